@@ -1,0 +1,4 @@
+#include "core/main_program.h"
+namespace zelk {
+void MAIN__() {}
+}  // namespace zelk

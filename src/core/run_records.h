@@ -1,0 +1,31 @@
+// The five run records owned by the main program and handed to a driver,
+// which copies them into the control variables.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "runtime/array.h"
+
+namespace zelk {
+
+struct RunRecords {
+  std::string CPROB1;                 // data-file path, 64 characters
+  rt::Array<int> RUNCON;              // 14 run-control values, 1-based
+  std::array<std::string, 4> HEAD;    // HEAD[1..3]: problem type, restart option, title (64 each)
+  rt::Array<int> CTRL;                // 29 control integers, 1-based; slot 23 is GMTOL below
+  double GMTOL = 0.0;                 // CTRL slot 23, the only real slot
+  std::array<std::string, 22> FILES;  // FILES[1..21], 64 characters each
+
+  RunRecords() { reset(); }
+  void reset() {
+    CPROB1.assign(64, ' ');
+    RUNCON.allocate(14);
+    for (auto& h : HEAD) h.assign(64, ' ');
+    CTRL.allocate(29);
+    GMTOL = 0.0;
+    for (auto& f : FILES) f.assign(64, ' ');
+  }
+};
+
+}  // namespace zelk

@@ -1,0 +1,54 @@
+// Numbered channels. A channel used before any open is connected to
+// "fort.N" in the working directory, with the form of its first use.
+// Unit 0 and unit 6 are the console (standard output); on unit 0 a record
+// whose first character is '+' overwrites the current line.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace zelk::rt {
+
+enum class Status { Unknown, Old, Replace };
+enum class Form { Formatted, Unformatted };
+enum class Position { AsIs, Append };
+
+struct OpenSpec {
+  Status status = Status::Unknown;
+  Form form = Form::Formatted;
+  Position position = Position::AsIs;
+};
+
+// Connects `unit` to `file`. Opening a unit already connected to the same
+// file keeps it and its position. On failure: with mustSucceed, ioError();
+// otherwise returns false and the unit stays unconnected.
+bool open(int unit, const std::string& file, OpenSpec spec = {}, bool mustSucceed = true);
+void close(int unit, bool deleteFile = false);  // an unconnected unit is passed over
+bool isOpen(int unit);
+std::string fileName(int unit);  // empty when not connected
+bool exists(const std::string& file);
+
+void rewind(int unit);
+void backspace(int unit);      // one record back (formatted or unformatted)
+void endfile(int unit);        // truncates the file at the current position
+std::int32_t tell(int unit);   // byte offset from the start, buffered output included
+bool seek(int unit, std::int32_t offset);
+void flush(int unit);
+void flushAll();
+void closeAll();
+
+// Writes one formatted record (a line; the writer adds the line end).
+void writeRecord(int unit, std::string_view text);
+// Reads one formatted record without its line end. False at end of file.
+bool readRecord(int unit, std::string& line);
+// Line number of the last record read on a formatted unit (for messages).
+long lineNumber(int unit);
+
+// Tests and tools may redirect the console.
+void setConsole(std::ostream* out, std::istream* in);
+// Forget every channel (closing what is open); used between tests.
+void resetChannels();
+
+}  // namespace zelk::rt

@@ -1,0 +1,51 @@
+// Unformatted sequential record files: each record is framed by its 4-byte
+// little-endian length before and after; int32 and IEEE doubles are stored
+// little-endian. Writing a record ends the file after it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "runtime/listread.h"
+
+namespace zelk::rt {
+
+class RecordOut {
+ public:
+  RecordOut& put(std::int32_t v);
+  RecordOut& put(double v);
+  RecordOut& put(std::span<const std::int32_t> v);
+  RecordOut& put(std::span<const double> v);
+  RecordOut& put(std::string_view text);  // bytes as they stand
+  const std::string& bytes() const { return buf_; }
+
+ private:
+  std::string buf_;
+};
+
+class RecordIn {
+ public:
+  std::size_t remaining() const { return buf_.size() - pos_; }
+  // Error when the record holds fewer bytes than asked.
+  ReadStatus get(std::int32_t& v);
+  ReadStatus get(double& v);
+  ReadStatus get(std::span<std::int32_t> v);
+  ReadStatus get(std::span<double> v);
+  ReadStatus get(std::string& text, std::size_t len);
+  void skip(std::size_t bytes);
+  std::string& raw() { return buf_; }
+  void rewindRecord() { pos_ = 0; }
+
+ private:
+  std::string buf_;
+  std::size_t pos_ = 0;
+};
+
+void writeRecord(int unit, const RecordOut& rec);
+// End at a clean end of file; Error for a damaged or short frame.
+ReadStatus readRecord(int unit, RecordIn& rec);
+
+}  // namespace zelk::rt

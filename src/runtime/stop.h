@@ -1,0 +1,27 @@
+// The one way a run ends early. Every "stop the process" goes through
+// stop(): it flushes and closes all channels and throws RunStop, which only
+// main() (and tests) catch.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace zelk::rt {
+
+struct RunStop : std::exception {
+  int status;           // process exit status; 0 only for a normal end
+  std::string message;  // what was written to the console, if anything
+  RunStop(int s, std::string m) : status(s), message(std::move(m)) {}
+  const char* what() const noexcept override { return message.c_str(); }
+};
+
+// Writes `message` (when not empty) as one line to standard error, flushes
+// and closes every channel, and throws RunStop. Any end that reports an error
+// must pass a non-zero status.
+[[noreturn]] void stop(int status, const std::string& message = {});
+
+// Input/output failure on a channel: the message names the file, the line
+// (for formatted files) and what was expected. Exit status 2.
+[[noreturn]] void ioError(int unit, const std::string& what);
+
+}  // namespace zelk::rt
