@@ -18,6 +18,10 @@ struct ControlVars {
   double GMTOL = 0.0;
   int NNODM = 0, NFASE = 0, ICYCL = 0, IFREQ = 0, IELMF = 0;
 
+  // --- fault reporting: 64-character texts handed to the run end ---
+  std::string STOP_TEXT = std::string(64, ' ');
+  std::string DIAG_TEXT = std::string(64, ' ');
+
   void reset() { *this = ControlVars{}; }
 };
 

@@ -1,0 +1,19 @@
+// Small numeric routines shared by every program. Matrices are column-major
+// (first index fastest) with leading dimension equal to their row count.
+#pragma once
+
+#include "runtime/array.h"
+
+namespace zelk {
+
+int KF(int I);  // component 1..6 (xx, yy, xy, zz, xz, yz) -> first tensor index
+int LF(int I);  // -> second tensor index
+void CALRME(double PHI, double THETA, double PSI, rt::Array<double>& R);  // degrees; R 3x3
+int IEQFU(int I, int J);
+int JEQFU(int J);
+void PROCOM_V(double& VALUE, int IPROP);
+void PROCOM(double& VALUE, int IPROP);
+void PROMAT(double* R, const double* X, const double* Y, int M, int N, int K);
+void INGAUS_V3D(double* A, double* B, int N);
+
+}  // namespace zelk
