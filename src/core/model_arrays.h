@@ -4,12 +4,34 @@
 
 #include <string>
 
+#include <string>
+#include <vector>
+
 #include "runtime/array.h"
 
 namespace zelk {
 
 struct ModelArrays {
   rt::Array<double> COORD;  // 3D: 3 x (NPOIN + 1)
+
+  // --- 3D elements: element table and work arrays of the current element ---
+  rt::Array<int> VARELEM;    // 7 x NELEM: composite, release, NTYPE, NFASE, NNODE, NGAUS, NINTE
+  rt::Array<int> ACTIV;      // per element group: 1 active in the current stage
+  rt::Array<int> IFLIB;      // per equation: 1 = left out by elements with the release flag
+  rt::Array<double> SHAPEN;  // NNODM
+  rt::Array<double> DERIV;   // 3 x NNODM, local derivatives
+  rt::Array<double> CARTD;   // 3 x NNODM, Cartesian derivatives
+  rt::Array<double> ELCOD;   // 3 x NNODM, nodal coordinates
+  rt::Array<int> LNODS;      // NNODM, node numbers in local order
+  rt::Array<double> POSGP, WEIGP;  // one-dimensional rule of the current element
+
+  // --- 3D materials: one row per simple material (1..NMATS) ---
+  std::vector<std::string> MATNAME;  // 30 characters each, index 0 unused
+  rt::Array<int> NCRIT, NCRIP, NTINT, NFLUG, NHARD, NMATX;
+  rt::Array<double> PROPS;  // NMATS x 100
+  rt::Array<double> XTEMPE, YDATAE, XTEMPV, YDATAV, XTEMPS, YDATAS;  // 20 x NMATS
+  rt::Array<double> XEPS, YSIG;  // NMATS x points, widened by the curve reader
+  rt::Array<double> ELDAM;       // per element, only with the element file
 
   // --- materials and composites, read by the shared helpers ---
   rt::Array<double> PROPS;        // NMATS x 100
