@@ -1,0 +1,41 @@
+// 3D load-stage input: each stage's loads, dynamic data, boundary
+// conditions and increment cards, turned into element reference loads and
+// the stage's boundary-condition sets.
+#pragma once
+
+namespace zelk {
+
+// --- called by the 3D driver ---
+void LOADPS3D();      // loads block of the current stage (ctl.ISTAGE), dynamic block of ".din"
+void INPU3_V3D();     // fixity block of the stage, then its thermal records
+int INCREMV3D();      // increment card; 1 when the data file ended while a card was due
+void ALOKAPRES_V3D(); // pressure arrays of the mixed element type 8
+
+// --- stage readers and their checks ---
+void FACELOADONELEMENTS_EP();  // face-pressure records of the loads block
+void CHECK3_V3D();             // restrained-node list; stops the run on errors
+void INPU2T_V3D();             // thermal records (prescribed temperatures, faces)
+void CHECKTV3D();              // prescribed-temperature list; stops the run on errors
+
+// --- dynamic data ---
+void ALLOCAUNO_V3D();  // dynamic tables, allocated once
+// Linear resampling of a record (times in the dynamic tables' TC) onto the
+// time steps i*DTIME. NP: in the record's point count, out step count + 1.
+// X1 and F hold 5000 values each (F is work).
+void INTERP_V3D(int& NP, double* X1, double* F);
+// One point of the cyclic decomposition of a load-factor history.
+void LOADPRCSM(double CUR, double PREV, double VAL, int& NSEG, double LAST, int I, int& NPEAK,
+               double TOL);
+
+// Consistent nodal forces of a uniform pressure P on one face of a solid
+// element. NNODE is the loaded element's own node count (4, 10, 8, 20);
+// FACE lists the local positions (1-based, in the element's node list) of
+// the face's nodes in the face-function order (corners and mid-side nodes
+// alternating for quadratic faces, counter-clockwise seen from where the
+// normal points); NFACE is 3, 4, 6 or 8. XYZ(3, NFACE) holds their
+// coordinates column by column. The force on face node k is added to
+// F[3*(k-1) + m], m = 0..2. A positive P pushes against the normal formed
+// by the node order (right-hand rule).
+void faceLoadConsistent(int NFACE, const double* XYZ, double P, double* F);
+
+}  // namespace zelk
