@@ -44,6 +44,59 @@ struct ModelArrays {
   rt::Array<double> PARTV;        // NMATC x MLAYR x NMATS: volume fraction of each component
   rt::Array<std::string> TYLAY;   // NMATC x MLAYR: layer kind "P", "SP" or "NT" (64 characters)
 
+  // --- 3D model input: tables, element work arrays, DOF vectors, curves ---
+  rt::Array<double> FRACLONG;      // NELEM: characteristic length
+  rt::Array<int> ELECOM;           // NMATC x NELEM: elements of each composite, in reading order
+  rt::Array<int> ELECOMT;          // NMATC: element count of each composite
+  rt::Array<double> EAEULER;       // 3: Euler angles of the current element
+  rt::Array<int> LPNTN, LPNINV;    // NPOIN: internal number of an input node, and the inverse
+  rt::Array<double> MAEULER;       // 3 x NMATS
+  rt::Array<int> FLAGANI;          // 2 x NMATS
+  rt::Array<int> FER;              // NMATC: records per Gauss point
+  rt::Array<double> DENSV;         // NMATC
+  rt::Array<int> LOCMA;            // NMATC x MLAYR x (NMATS + 2): component record number
+  rt::Array<double> LAEULER;       // NMATC x MLAYR x 3
+  rt::Array<int> SPDFLAG;          // NMATC x MLAYR x MSTRE
+  rt::Array<double> NTDATA;        // 3 x MLAYR x NMATC
+  rt::Array<int> NOUTP;            // 4: output codes of the increment card
+  rt::Array<double> ESTIF, EMASA, EDAMP;          // MEVAB x MEVAB
+  rt::Array<double> TLOAD, TLOADM;                // MEVAB
+  rt::Array<double> ELOAD;                        // MEVAB x 2 (3 columns kept for the coupled problem)
+  rt::Array<double> ELOADM, RLOAD, RLOADM, EDISP; // MEVAB x 3
+  rt::Array<double> ANGUI;                        // NNODM
+  rt::Array<int> IFFIX, IFFIXT;                   // NEQNS x 2
+  rt::Array<double> FIXEM, FIXED, FIXWO, ASDIS;   // NEQNS
+  rt::Array<int> IPERM, FIXEMT;                   // NEQNS
+  rt::Array<double> TDISPT, DDISP, TDISP, TDISPM, DISPM;  // NEQNS x 3
+  rt::Array<double> STIFFG;                       // NEQNS x MBANDA
+  rt::Array<double> ELOADG;                       // NEQNS
+  rt::Array<int> NOFIX;                           // NFIXN: restrained nodes, working copy
+  rt::Array<std::string> CURVA;                   // (NCURV + 1) x 3, 64 characters
+  rt::Array<int> KDATS;                           // NCURV x 12
+  rt::Array<int> DATAMICRO;                       // NCURV x 8
+
+  // --- 3D load-stage input: stage boundary conditions ---
+  rt::Array<int> NOFIXM;           // NFIXN: restrained input nodes, in input order
+  rt::Array<int> NOFIXT;           // prescribed-temperature input nodes
+  rt::Array<double> NOINT;         // NNOINT: free-code input nodes (as reals)
+  rt::Array<int> IFFIXM;           // NEQNS x 2: restraint flags, previous-stage copy
+  rt::Array<double> FIXEMM;        // NEQNS: prescribed values of the stage
+  rt::Array<double> TREACM, TREACT;  // NFIXN x MDOFN: accumulated reactions (row = place in NOFIXM)
+  rt::Array<int> ICONVE;           // NCONVE x 5: element and nodes of each convection face
+  // --- 3D load-stage input: dynamic tables (5000 rows) and cyclic programme ---
+  rt::Array<double> TC, FAU;       // accelerogram times, resampling work
+  rt::Array<double> ACC, ACL;      // 5000 x 2: accelerogram and its copy for the inertial loads
+  rt::Array<double> FLEC;          // 5000 x 3: mechanical factor, thermal factor, output flag
+  rt::Array<double> FACTD, FACTDM, FACTDT;  // per-step factor increments
+  rt::Array<double> ICMAX, ICMIN, LPERIOD, RCARGA;  // per cyclic segment
+  rt::Array<int> NC;               // cycles of each segment
+  rt::Array<double> NORMA_FAT;     // fatigue norm per increment
+  rt::Array<double> NPM;           // 500 x 2: arc-length point pairs
+  // --- mixed element (type 8) pressure arrays ---
+  rt::Array<double> PV, KPP, FP, PVSUAV;  // NELEM
+  rt::Array<double> KUP;           // NNODM*MDOFN x NELEM
+  rt::Array<double> PVNOD;         // NEQNS/3 x 3
+
   void reset() { *this = ModelArrays{}; }
 };
 

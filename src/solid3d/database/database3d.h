@@ -1,0 +1,69 @@
+// The in-memory databases of the 3D program and the routines that move one
+// element, node or Gauss-point record between a database and the current
+// element, node or work vector. Layout variables (LREC5, NPOS5, LREC1, NPOS1,
+// LREC2, LREC4, NPOS4, NREC, MEVAB, NSYM, MSTRE2, MAXFER, ...) live in `ctl`.
+//
+//   VBAS5(LREC5, NELEM)       element records (node list in input numbering, loads, angles)
+//   VBAS6(LREC6, NPOIN)       node records (DOF count, last equation)
+//   BAS1_V3D(LREC1, NREC)     stresses and strains of every Gauss-point record, AUXBAS1_V3D its iteration copy
+//   BAS2_V3D(LREC2, NREC)     internal variables of every Gauss-point record, AUXBAS2_V3D its iteration copy
+//   BAS4_V3D(LREC4, NMATS+NMATC) tensors of every simple and composite material
+//   POINT_12(MAXFER, 27, NELEM) column of record k+1 (0 point, LOCMA component) of a Gauss point
+//   TANCOMP(ngaus x NELEM)    tangent of each Gauss point, REDATA allocated by the element code
+#pragma once
+
+#include "runtime/array.h"
+
+namespace zelk {
+
+// A record holding one growable real array (the tangent of one Gauss point).
+struct TangentRecord {
+  rt::Array<double> REDATA;
+};
+
+struct Database3D {
+  rt::Array<double> VB5, VBAS5;
+  rt::Array<double> VB6, VBAS6;
+  rt::Array<int> POINT_12;
+  rt::Array<double> VB1_V3D, BAS1_V3D, AUXBAS1_V3D;
+  rt::Array<double> VB2_V3D, BAS2_V3D, AUXBAS2_V3D;
+  rt::Array<double> VB4_V3D, BAS4_V3D;
+  rt::Array<TangentRecord> TANCOMP;
+  rt::Array<int> IIFLAG;   // LREC2 result switches, one per internal variable
+  rt::Array<int> IPOST3D;  // 4 GiD result switches
+
+  void reset() { *this = Database3D{}; }
+};
+
+inline Database3D db3d;
+
+// Number of Gauss points of an element with NNODE nodes and NGAUS points per
+// direction: 4 for 10-node tetrahedra and for 4-node ones with NGAUS 2, else NGAUS^3.
+inline int gaussPointCount(int nnode, int ngaus) {
+  if (nnode == 10 || (nnode == 4 && ngaus == 2)) return 4;
+  return ngaus * ngaus * ngaus;
+}
+
+// Element database: store / load the current element (column IELEM).
+void BASE5I_V3D(int IELEM);
+void BASE5O_V3D(int IELEM);
+// Node database: store / load the current node (NDOFNP, LASTEQ); a negative number loads |IPOIN|.
+void BASE6I_V3D(int IPOIN);
+void BASE6O_V3D(int IPOIN);
+// Loads an element for the face readers: NFN 3 for types 6 and 8 (else unchanged), NG its point count.
+void NODEG1_V3D(int IELEM, int& NFN, int& NG);
+// Gauss-point databases. IBASE 1 database, 2 iteration copy, other: nothing.
+// ITASK 1 stores the work vector, any other value fetches into it.
+void BASE1_V3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK);
+void BASE2_V3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK);
+// Database 4: column IREC when not 0, else NMATS + IMAT.
+void BASE4_V3D(int IMAT, int IREC, int ITASK);
+
+// Layout and allocation (model reader).
+void OTABR01_V3D();
+void OTABR02_V3D();
+
+// Initial state of a fresh run.
+void ZERO_V3D();
+
+}  // namespace zelk

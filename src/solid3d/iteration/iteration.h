@@ -1,0 +1,22 @@
+// The 3D equilibrium iteration as the driver calls it.
+#pragma once
+
+namespace zelk {
+
+void ALGORV3D();
+void EQFOR0_V3D();
+void SOLVER_V3D(int MODE);
+void ARCLE_V3D();
+void UPDAT_V3D(int MODE);
+void RESIDU_V3D();
+void EQFOR1_V3D();
+void CONVER_V3D();
+void FINISH_V3D();
+// Material-point evaluation (M = MSTRE = 6): STRSG(M) out, STRAT(M), STRAN(M) in,
+// STRAP(M) out, VSTRAT(M), VSTRAN(M) in, IGAUS, DVOLU, DCOMP(M x M) in,
+// VB2COM(16) out, TANG(M x M) out, FGRAD(3 x 3) in, DETF in.
+void RESI2D_V3D(double* STRSG, double* STRAT, double* STRAN, double* STRAP, double* VSTRAT,
+                double* VSTRAN, int& IGAUS, double& DVOLU, double* DCOMP, double* VB2COM,
+                double* TANG, double* FGRAD, double& DETF);
+
+}  // namespace zelk
