@@ -65,15 +65,12 @@ struct ControlVars {
   int NGAUX = 0;  // weight selector count
 
   // --- 3D current element, current node and point (element kinematics) ---
-  int NTYPE = 0, NNODE = 0, NGAUS = 0, NINTE = 0;  // of the element unpacked last
-  int IELEM = 0;                                   // element of the running loop
-  int ICOMP = 0;                                   // composite number of the current element
-  int IRELE = 0;                                   // release flag of the current element (VARELEM slot 2)
-  int KGPNT = 0;                                   // running Gauss-point counter of the element
+  int IELEM = 0;  // element of the running loop
+  int IRELE = 0;  // release flag of the current element (VARELEM slot 2)
+  int KGPNT = 0;  // running Gauss-point counter of the element
   int MDOFN = 0, MSTRE = 0, NSTRE = 0, NSTR1 = 0, NDOFN = 0, NEVAB = 0;
-  int NDOFNP = 0, LASTEQ = 0;                      // current node: DOF count, last equation
-  int IINCS = 0, IITER = 0;
-  double DETF = 1.0;                               // det F of the current Gauss point
+  int NDOFNP = 0, LASTEQ = 0;  // current node: DOF count, last equation
+  double DETF = 1.0;           // det F of the current Gauss point
 
   // --- 3D driver, databases and model input ---
   int NEQNS = 0;                 // total degrees of freedom

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <string>
-
-#include <string>
 #include <vector>
 
 #include "runtime/array.h"
@@ -27,8 +25,7 @@ struct ModelArrays {
 
   // --- 3D materials: one row per simple material (1..NMATS) ---
   std::vector<std::string> MATNAME;  // 30 characters each, index 0 unused
-  rt::Array<int> NCRIT, NCRIP, NTINT, NFLUG, NHARD, NMATX;
-  rt::Array<double> PROPS;  // NMATS x 100
+  rt::Array<int> NCRIT, NCRIP, NFLUG, NHARD, NMATX;  // with NTINT and PROPS below
   rt::Array<double> XTEMPE, YDATAE, XTEMPV, YDATAV, XTEMPS, YDATAS;  // 20 x NMATS
   rt::Array<double> XEPS, YSIG;  // NMATS x points, widened by the curve reader
   rt::Array<double> ELDAM;       // per element, only with the element file
