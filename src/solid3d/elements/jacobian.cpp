@@ -1,0 +1,98 @@
+// Jacobian of the solids, small-matrix determinant and inverse.
+#include <string>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "core/numeric_helpers.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/stop.h"
+#include "solid3d/elements/kinematics.h"
+#include "solid3d/elements/work_columns.h"
+
+namespace zelk {
+
+void DETERM3D(const double* A, int N, double& DET) {
+  // Leading dimension 3 for both sizes.
+  auto a = [A](int i, int j) { return A[(i - 1) + 3 * (j - 1)]; };
+  if (N == 3) {
+    DET = (a(1, 1) * (a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3)) + a(1, 2) * (a(3, 1) * a(2, 3) - a(2, 1) * a(3, 3))) +
+          a(1, 3) * (a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2));
+  } else if (N == 2) {
+    DET = a(1, 1) * a(2, 2) - a(2, 1) * a(1, 2);
+  }
+}
+
+void INVERT3D(int N, double* AD, double* AINV, double* ADOLD) {
+  if (N == 2) {
+    const double det = AD[0] * AD[3] - AD[1] * AD[2];
+    if (det == 0.0) return;
+    const double r = 1.0 / det;
+    const double a11 = AD[0], a21 = AD[1], a12 = AD[2], a22 = AD[3];
+    AINV[0] = a22 * r;
+    AINV[3] = a11 * r;
+    AINV[1] = -a21 * r;
+    AINV[2] = -a12 * r;
+    return;
+  }
+  if (N == 3) {
+    auto a = [AD](int i, int j) { return AD[(i - 1) + 3 * (j - 1)]; };
+    const double c11 = a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3);
+    const double c12 = a(3, 1) * a(2, 3) - a(2, 1) * a(3, 3);
+    const double c13 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2);
+    const double det = a(1, 1) * c11 + a(1, 2) * c12 + a(1, 3) * c13;
+    if (det == 0.0) return;
+    const double r = 1.0 / det;
+    double inv[9];
+    inv[0] = c11 * r;
+    inv[1] = c12 * r;
+    inv[2] = c13 * r;
+    inv[3] = (a(3, 2) * a(1, 3) - a(1, 2) * a(3, 3)) * r;
+    inv[4] = (a(1, 1) * a(3, 3) - a(3, 1) * a(1, 3)) * r;
+    inv[5] = (a(3, 1) * a(1, 2) - a(1, 1) * a(3, 2)) * r;
+    inv[6] = (a(1, 2) * a(2, 3) - a(2, 2) * a(1, 3)) * r;
+    inv[7] = (a(2, 1) * a(1, 3) - a(1, 1) * a(2, 3)) * r;
+    inv[8] = (a(1, 1) * a(2, 2) - a(2, 1) * a(1, 2)) * r;
+    for (int k = 0; k < 9; ++k) AINV[k] = inv[k];
+    return;
+  }
+  const int nn = N * N;
+  for (int k = 0; k < nn; ++k) ADOLD[k] = AD[k];
+  INGAUS_V3D(AD, AINV, N);
+  for (int k = 0; k < nn; ++k) AD[k] = ADOLD[k];
+}
+
+void HESSIAM3D() {}
+
+void JACOB3D(double* XJACM, double& DJACB) {
+  const int nnode = ctl.NNODE;
+  requireWorkColumns(nnode, "JACOB3D");
+  const double* dv = mdl.DERIV.data();
+  const double* xc = mdl.ELCOD.data();
+  // Columns past NNODE hold zero derivatives, so the sums stop at NNODE.
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      double s = 0.0;
+      for (int k = 0; k < nnode; ++k) s += dv[i + 3 * k] * xc[j + 3 * k];
+      XJACM[i + 3 * j] = s;
+    }
+  DETERM3D(XJACM, 3, DJACB);
+  if (DJACB <= 0.0) {
+    rt::writeRecord(2, "");
+    rt::writeRecord(2, "");
+    rt::writeRecord(2, " PROGRAMA DETENIDO EN LA SUBROUTINA JACOB3D");
+    rt::writeRecord(2, "           " " AREA CERO O NEGATIVA ");
+    rt::writeRecord(2, "          " " ELEMENTO NUMER " + rt::fmtI(ctl.IELEM, 5));
+    rt::stop(1);
+  }
+  double xjaci[9], work[9], xj[9];
+  for (int k = 0; k < 9; ++k) xj[k] = XJACM[k];
+  INVERT3D(3, xj, xjaci, work);
+  mdl.CARTD.fill(0.0);
+  double* cd = mdl.CARTD.data();
+  for (int k = 0; k < nnode; ++k)
+    for (int i = 0; i < 3; ++i)
+      cd[i + 3 * k] = xjaci[i] * dv[3 * k] + xjaci[i + 3] * dv[1 + 3 * k] + xjaci[i + 6] * dv[2 + 3 * k];
+}
+
+}  // namespace zelk

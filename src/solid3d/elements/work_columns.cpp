@@ -1,0 +1,23 @@
+#include "solid3d/elements/work_columns.h"
+
+#include <string>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "core/runend.h"
+#include "runtime/text.h"
+
+namespace zelk {
+
+void setStopText(const char* text) { ctl.STOP_TEXT = rt::fpad(text, 64); }
+
+void requireWorkColumns(int n, const char* routine) {
+  const auto n3 = static_cast<std::size_t>(3 * n);
+  if (static_cast<std::size_t>(n) <= mdl.SHAPEN.size() && n3 <= mdl.DERIV.size() && n3 <= mdl.CARTD.size() &&
+      n3 <= mdl.ELCOD.size())
+    return;
+  setStopText((std::string(" >>>>ELEMENT WITH MORE NODES THAN ELEMENT 1 IN ") + routine).c_str());
+  RUNEND_V3D(static_cast<double>(ctl.IELEM), static_cast<double>(n), ctl.STOP_TEXT);
+}
+
+}  // namespace zelk

@@ -1,0 +1,14 @@
+// Guard of the element work arrays: they are sized for the node count of
+// element 1, so a later element with more nodes must not write past them.
+#pragma once
+
+namespace zelk {
+
+// Stops the run with a message naming the routine and the element when the
+// work arrays hold fewer than n node columns.
+void requireWorkColumns(int n, const char* routine);
+
+// Sets the shared 64-character stop text.
+void setStopText(const char* text);
+
+}  // namespace zelk
