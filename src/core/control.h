@@ -104,6 +104,11 @@ struct ControlVars {
   int NEQFREE = 0, NBANDR = 0, NBAND = 0;  // free equations, renumbered band, half band width
   int IGIDMSH = 0, IGIDRES = 0;  // GiD mesh-file and result-file handles
 
+  // --- linear equation solvers ---
+  int NEQ = 0;     // number of equations (free DOFs) of the equation numbering
+  int NBANDI = 0;  // half bandwidth the DOFs would have without node renumbering
+  int GMPRT = 0;   // GMRES report switch (header)
+
   // --- fault reporting: 64-character texts handed to the run end ---
   std::string STOP_TEXT = std::string(64, ' ');
   std::string DIAG_TEXT = std::string(64, ' ');

@@ -1,0 +1,110 @@
+// Banded LU without exchanges: STIFFG(i, j - i + NBAND) holds K(i, j); the
+// factors overwrite it and are kept while the reassemble flag is 2.
+#include <cmath>
+#include <vector>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "solvers/solver_common.h"
+#include "solvers/solvers.h"
+
+namespace zelk {
+
+namespace {
+
+// A pivot that lost this much of its row's own diagonal means the matrix is
+// singular to working precision (a mechanism, a body without supports).
+constexpr double kSingularPivot = 1.0e-11;
+
+struct Band {
+  double* a;
+  long ld;
+  int nband;
+  double& operator()(int i, int j) const { return a[(i - 1) + static_cast<long>(j - i + nband - 1) * ld]; }
+};
+
+Band band() { return {mdl.STIFFG.data(), mdl.STIFFG.extent(1), ctl.NBAND}; }
+
+[[noreturn]] void singular(const SolverProgram& prog, int eq) {
+  solv::runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq, solv::dofOfEquation(eq));
+}
+
+bool pivotLost(double pivot, double diag) {
+  return !std::isfinite(pivot) || pivot == 0.0 || std::fabs(pivot) <= kSingularPivot * std::fabs(diag);
+}
+
+void factorise(const SolverProgram& prog) {
+  const int neq = ctl.NEQ;
+  if (neq < 1) return;
+  const Band A = band();
+  std::vector<double> diag(static_cast<std::size_t>(neq) + 1);
+  for (int i = 1; i <= neq; ++i) diag[i] = A(i, i);
+  for (int i = 1; i <= neq - 1; ++i) {
+    if (pivotLost(A(i, i), diag[i])) singular(prog, i);
+    const double r = 1.0 / A(i, i);
+    const int m = std::min(i + A.nband - 1, neq);
+    for (int j = i + 1; j <= m; ++j) A(j, i) *= r;
+    for (int j = i + 1; j <= m; ++j) {
+      const double aij = A(i, j);
+      if (aij == 0.0) continue;  // adds nothing
+      for (int k = i + 1; k <= m; ++k) A(k, j) -= A(k, i) * aij;
+    }
+  }
+  if (pivotLost(A(neq, neq), diag[neq])) singular(prog, neq);
+}
+
+void lower() {
+  const int neq = ctl.NEQ;
+  const Band A = band();
+  double* b = mdl.ELOADG.data() - 1;
+  for (int i = 1; i <= neq; ++i) {
+    const int m = std::min(i + A.nband - 1, neq);
+    const double bi = b[i];
+    for (int j = i + 1; j <= m; ++j) b[j] -= A(j, i) * bi;
+  }
+}
+
+void upper(const SolverProgram& prog, int MODE) {
+  const int neq = ctl.NEQ;
+  double* b = mdl.ELOADG.data() - 1;
+  if (neq > 0) {
+    const Band A = band();
+    for (int i = neq; i >= 1; --i) {
+      b[i] /= A(i, i);
+      const int m = std::max(i - A.nband + 1, 1);
+      const double bi = b[i];
+      for (int j = m; j <= i - 1; ++j) b[j] -= A(j, i) * bi;
+    }
+  }
+  solv::scatterSolution(prog, MODE, b + 1);
+}
+
+void solveLU(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
+  assemble(MODE);
+  double t1 = solv::clockNow();
+  if (solv::rebuildDue()) factorise(prog);
+  double t2 = solv::clockNow();
+  solv::clockAdd(t1, t2);
+  lower();
+  t1 = solv::clockNow();
+  solv::clockAdd(t2, t1);
+  upper(prog, MODE);
+  solv::clockAdd(t1, solv::clockNow());
+}
+
+}  // namespace
+
+void SOLV_LU_V3D(int MODE) { solveLU(slv.v3d, MODE, KGLOB_V3D); }
+void SOLV_LU_V2D(int MODE) { solveLU(slv.v2d, MODE, KGLOB_V2D); }
+void SOLV_LU_B3D(int MODE) { solveLU(slv.b3d, MODE, KGLOB_B3D); }
+void COMP_LU_V3D() { factorise(slv.v3d); }
+void COMP_LU_V2D() { factorise(slv.v2d); }
+void COMP_LU_B3D() { factorise(slv.b3d); }
+void S_LOWER_V3D() { lower(); }
+void S_LOWER_V2D() { lower(); }
+void S_LOWER_B3D() { lower(); }
+void S_UPPER_V3D(int MODE) { upper(slv.v3d, MODE); }
+void S_UPPER_V2D(int MODE) { upper(slv.v2d, MODE); }
+void S_UPPER_B3D(int MODE) { upper(slv.b3d, MODE); }
+
+}  // namespace zelk

@@ -1,0 +1,46 @@
+// Helpers shared by the solver paths (not part of the public interface).
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "solvers/solver_state.h"
+
+namespace zelk::solv {
+
+// Elapsed-time reading and accumulation into the run's computing-time sums.
+double clockNow();
+void clockAdd(double t1, double t2);
+
+// Sets ctl.STOP_TEXT (blank-padded to 64) and ends the run through the
+// program's run end.
+[[noreturn]] void runEnd(const SolverProgram& prog, std::string_view text, double v1, double v2);
+
+// DOF index range of every node: first[n] .. first[n]+count[n]-1, n = 1..NPOIN.
+struct NodeDofTable {
+  std::vector<int> first, count;
+  void build(const SolverProgram& prog, int npoin);
+};
+
+// DOF indices of the element's NEVAB DOFs, node by node.
+void elementDofs(const SolverProgram& prog, const SolverElement& e, std::vector<int>& dofs);
+
+// A new matrix is due in this solution: reassemble flag below 2 or ICOUP 2.
+bool rebuildDue();
+
+// The single-precision constant by which elements of inactive stages are scaled.
+constexpr double kInactiveScale = static_cast<double>(1.0E-29f);
+void scaleInactive(SolverElement& e);
+
+// The result vector of the mode: ASDIS (mode 1) or column 1 of DISPM.
+double* resultVector(int MODE);
+const double* prescribedValues(int MODE);
+
+// Writes the prescribed value to every DOF of every node and adds the
+// solution x(IPERM(d)) (one-based equation index) of the free ones.
+void scatterSolution(const SolverProgram& prog, int MODE, const double* x1);
+
+// Equation number of a DOF index, for messages: the DOF index of equation eq.
+int dofOfEquation(int eq);
+
+}  // namespace zelk::solv

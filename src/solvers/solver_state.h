@@ -1,0 +1,76 @@
+// State owned by the linear equation solvers: the compressed-row system of
+// the sparse path (module PARDPARAM), the hooks through which each program
+// hands its elements and nodes to the solvers, and the sparse solver's
+// settings. One instance: `slv`.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "runtime/array.h"
+
+namespace zelk {
+
+// The element in hand, as the program's element routines leave it.
+struct SolverElement {
+  int NNODE = 0, NDOFN = 0, NTYPE = 0;
+  const int* LNODS = nullptr;     // NNODE internal node numbers; the sign is ignored
+  double* ESTIF = nullptr;        // NEVAB x NEVAB, column-major (row first), leading dimension LDE
+  int LDE = 0;
+  const double* ELOAD = nullptr;  // column 1: residual forces (mode 1), NEVAB
+  const double* RLOAD = nullptr;  // column 1: reference loads (other modes), NEVAB
+  double* EMASA = nullptr;        // optional, leading dimension LDE; scaled with ESTIF
+  double* EDAMP = nullptr;        //   for elements of inactive stages
+  bool active = true;             // false: the element's construction stage is not active
+  int nevab() const { return NNODE * NDOFN; }
+};
+
+// What a program gives the solvers. Set by the program's driver at the start
+// of its run; the thin entries (..._V3D, _V2D, _B3D) pick their program.
+struct SolverProgram {
+  // Node record: DOF count and last DOF index of node n (internal number,
+  // its absolute value is used). The node's DOFs are last-count+1 .. last.
+  std::function<void(int n, int& count, int& last)> nodeDofs;
+  // Element fetch: node count, DOFs per node, type and node list of element
+  // ielem; the matrices need not be current.
+  std::function<void(int ielem, SolverElement& e)> fetchElement;
+  // Element matrices: fetches element ielem and forms ESTIF (with the
+  // dynamic terms) and its loads; sets `active`.
+  std::function<void(int ielem, SolverElement& e)> elementMatrices;
+  // Input number of an internal node (LPNINV); identity when not set.
+  std::function<int(int n)> inputNode;
+  // Called once before each assembly loop (running Gauss-point counters...).
+  std::function<void()> startAssembly;
+  // The program's run end with ctl.STOP_TEXT and two numbers; never returns.
+  // Not set: RUNEND_V3D.
+  std::function<void(double V1, double V2)> runEnd;
+};
+
+struct SparseDirect;  // the factorisation kept between calls (sparse_direct.cpp)
+
+struct SolverState {
+  // module PARDPARAM
+  int N_PARD = 0, NNZ_PARD = 0, NRHS_PARD = 0;
+  rt::Array<int> IA_PARD, JA_PARD;      // N_PARD+1 row pointers, NNZ_PARD columns (one-based)
+  rt::Array<double> A_PARD, B_PARD, X_PARD;
+  rt::Array<int> NEIG_NODES;            // (largest neighbour count + 1, NPOIN)
+
+  SolverProgram v3d, v2d, b3d;
+
+  // Sparse direct solver settings.
+  int blasThreads = 0;          // 0: environment or up to 16
+  bool symmetricMode = true;    // use the symmetric factorisation when the matrix is symmetric
+  bool reuseAnalysis = true;    // keep the analysis while the pattern is unchanged
+  // Statistics of the last factorisation (benchmarks).
+  double lastFactorFlops = 0.0, lastFactorSeconds = 0.0, lastAnalysisSeconds = 0.0;
+  bool lastSymmetric = false;
+  long analysisCount = 0;
+
+  std::shared_ptr<SparseDirect> sparse;  // kept analysis and factors
+
+  void reset();
+};
+
+inline SolverState slv;
+
+}  // namespace zelk
