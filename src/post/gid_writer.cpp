@@ -1,0 +1,616 @@
+#include "post/gid_writer.h"
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zelk::gid {
+
+namespace {
+
+constexpr const char* kResultHeader = "GiD Post Results File 1.0";
+constexpr const char* kBinaryHeader = "GiDPostEx1.1";
+constexpr std::int32_t kByteOrderCheck = 2333;
+constexpr int kDefaultMaterial = 1;
+constexpr std::size_t kDrainAt = 1 << 16;
+
+// Text lines are built piece by piece in one reused string.
+struct Text {
+  std::string s;
+  Text& operator<<(const char* t) {
+    s.append(t);
+    return *this;
+  }
+  Text& operator<<(char c) {
+    s.push_back(c);
+    return *this;
+  }
+  Text& operator<<(int v) {
+    char b[16];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    s.append(b, r.ptr);
+    return *this;
+  }
+};
+
+struct G {  // a real as %g
+  double v;
+};
+struct Step {  // the step value, %.16g
+  double v;
+};
+struct Quoted {  // a name in double quotes, any quote inside turned into an apostrophe
+  const char* s;
+};
+
+Text& operator<<(Text& t, G g) {
+  char b[40];
+  int n = std::snprintf(b, sizeof b, "%g", g.v);
+  t.s.append(b, static_cast<std::size_t>(n));
+  return t;
+}
+Text& operator<<(Text& t, Step g) {
+  char b[40];
+  int n = std::snprintf(b, sizeof b, "%.16g", g.v);
+  t.s.append(b, static_cast<std::size_t>(n));
+  return t;
+}
+Text& operator<<(Text& t, Quoted q) {
+  t.s.push_back('"');
+  if (q.s)
+    for (const char* p = q.s; *p; ++p) t.s.push_back(*p == '"' ? '\'' : *p);
+  t.s.push_back('"');
+  return t;
+}
+
+bool present(const char* s) { return s && *s; }
+
+// One open file: text or binary bytes gathered in a buffer and drained to a
+// plain stream or a gzip stream.
+struct PostFile {
+  int mode = Ascii;
+  std::FILE* plain = nullptr;
+  gzFile zipped = nullptr;
+  std::string buf;
+  bool ioFailed = false;
+
+  int nnode = 0;             // nodes per element of the current mesh
+  bool haveLastId = false;   // id of the previous value row in this block
+  int lastId = 0;
+  bool valuesPending = false;  // "Values" still to come before the first row
+  Text text;                   // the line being built
+
+  Text& start() {
+    text.s.clear();
+    return text;
+  }
+  void emit() { line(text.s); }
+
+  bool binary() const { return mode == Binary; }
+
+  void drain() {
+    if (buf.empty()) return;
+    if (plain) {
+      if (std::fwrite(buf.data(), 1, buf.size(), plain) != buf.size()) ioFailed = true;
+    } else if (zipped) {
+      if (gzwrite(zipped, buf.data(), static_cast<unsigned>(buf.size())) !=
+          static_cast<int>(buf.size()))
+        ioFailed = true;
+    }
+    buf.clear();
+  }
+  void bytes(const void* p, std::size_t n) {
+    buf.append(static_cast<const char*>(p), n);
+    if (buf.size() >= kDrainAt) drain();
+  }
+  // Text modes: one line. Binary mode: the same text as a counted string.
+  void line(const std::string& s) {
+    if (binary()) {
+      str(s.c_str());
+    } else {
+      buf += s;
+      buf += '\n';
+      if (buf.size() >= kDrainAt) drain();
+    }
+  }
+  void i32(std::int32_t v) { bytes(&v, 4); }  // x86-64: little-endian in memory
+  void f32(double v) {
+    float f = static_cast<float>(v);
+    bytes(&f, 4);
+  }
+  void str(const char* s) {
+    std::int32_t len = static_cast<std::int32_t>(std::strlen(s) + 1);
+    i32(len);
+    bytes(s, static_cast<std::size_t>(len));
+  }
+  int closeStream() {
+    drain();
+    int rc = 0;
+    if (plain) {
+      if (std::fclose(plain) != 0) rc = -1;
+      plain = nullptr;
+    }
+    if (zipped) {
+      if (gzclose(zipped) != Z_OK) rc = -1;
+      zipped = nullptr;
+    }
+    return ioFailed ? -1 : rc;
+  }
+};
+
+struct Table {
+  bool ready = false;
+  std::int32_t next = 1;
+  GiDFile globalMesh{-1}, globalResult{-1};
+  std::map<std::int32_t, std::unique_ptr<PostFile>> files;
+  // Files left open when the process ends still get their trailers.
+  ~Table() {
+    for (auto& [h, f] : files) f->closeStream();
+  }
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+PostFile* find(GiDFile fd) {
+  Table& t = table();
+  if (!t.ready) return nullptr;
+  auto it = t.files.find(fd.fileId);
+  return it == t.files.end() ? nullptr : it->second.get();
+}
+
+GiDFile openFile(const char* name, int mode, bool result) {
+  if (!name || (mode != Ascii && mode != AsciiZipped && mode != Binary)) return {0};
+  if (!result && mode == Binary) return {0};
+  init();
+  auto f = std::make_unique<PostFile>();
+  f->mode = mode;
+  if (mode == Ascii) {
+    f->plain = std::fopen(name, "w");
+    if (!f->plain) return {0};
+  } else {
+    f->zipped = gzopen(name, mode == Binary ? "wb1" : "w1");
+    if (!f->zipped) return {0};
+  }
+  if (result) {
+    if (mode == Binary) {
+      f->i32(kByteOrderCheck);
+      f->str(kBinaryHeader);
+    } else {
+      f->line(kResultHeader);
+    }
+  }
+  Table& t = table();
+  GiDFile fd{t.next++};
+  t.files[fd.fileId] = std::move(f);
+  return fd;
+}
+
+// The id of a value row, written only when it differs from the previous
+// row's. Begins the "Values" section when the header left it pending.
+void rowStart(PostFile& f, int id) {
+  if (f.valuesPending) {
+    f.line(f.binary() ? "Values -1 Indexed" : "Values");
+    f.valuesPending = false;
+  }
+  bool newId = !f.haveLastId || f.lastId != id;
+  f.haveLastId = true;
+  f.lastId = id;
+  Text& t = f.start();
+  if (f.binary()) {
+    if (newId) f.i32(id);
+  } else if (newId) {
+    t << id;
+  }
+}
+
+int valueRow(GiDFile fd, int id, std::initializer_list<double> text,
+             std::initializer_list<double> bin) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  rowStart(*f, id);
+  if (f->binary()) {
+    for (double v : bin) f->f32(v);
+  } else {
+    for (double v : text) f->text << ' ' << G{v};
+    f->emit();
+  }
+  return 0;
+}
+
+int fixedLine(GiDFile fd, const char* s) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  f->line(s);
+  return 0;
+}
+
+// "<keyword> "<name>"", the form of several header lines.
+int namedLine(GiDFile fd, const char* keyword, const char* name) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  f->start() << keyword << ' ' << Quoted{name};
+  f->emit();
+  return 0;
+}
+
+int element(GiDFile fd, int id, const int* nodes, bool withMaterial) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  if (f->binary()) {
+    f->i32(id);
+    for (int i = 0; i < f->nnode; ++i) f->i32(nodes[i]);
+    f->i32(withMaterial ? nodes[f->nnode] : kDefaultMaterial);
+  } else {
+    Text& t = f->start();
+    t << id;
+    int n = f->nnode + (withMaterial ? 1 : 0);
+    for (int i = 0; i < n; ++i) t << ' ' << nodes[i];
+    f->emit();
+  }
+  return 0;
+}
+
+}  // namespace
+
+const char* elementTypeName(int type) {
+  static const char* names[] = {"",           "Point",     "Linear", "Triangle",
+                                "Quadrilateral", "Tetrahedra", "Hexahedra", "Prism",
+                                "Pyramid",    "Sphere",    "Circle"};
+  return (type >= 0 && type <= 10) ? names[type] : "";
+}
+
+const char* resultTypeName(int type) {
+  static const char* names[] = {"Scalar",    "Vector",     "Matrix",
+                                "PlainDeformationMatrix", "MainMatrix", "LocalAxes"};
+  return (type >= 0 && type <= 5) ? names[type] : "";
+}
+
+void init() { table().ready = true; }
+bool initialized() { return table().ready; }
+
+void closeAll() {
+  Table& t = table();
+  for (auto& [h, f] : t.files) f->closeStream();
+  t.files.clear();
+}
+
+void reset() {
+  closeAll();
+  Table& t = table();
+  t.ready = false;
+  t.next = 1;
+  t.globalMesh = {-1};
+  t.globalResult = {-1};
+}
+
+int openGlobalMeshFile(const char* name, int mode) {
+  GiDFile fd = openPostMeshFile(name, mode);
+  table().globalMesh = fd;
+  return fd.fileId > 0 ? 0 : 1;
+}
+
+int openGlobalResultFile(const char* name, int mode) {
+  GiDFile fd = openPostResultFile(name, mode);
+  table().globalResult = fd;
+  return fd.fileId > 0 ? 0 : 1;
+}
+
+int closeGlobalMeshFile() {
+  int rc = close(table().globalMesh);
+  table().globalMesh = {-1};
+  return rc;
+}
+
+int closeGlobalResultFile() {
+  int rc = close(table().globalResult);
+  table().globalResult = {-1};
+  return rc;
+}
+
+GiDFile globalMeshFile() {
+  Table& t = table();
+  return find(t.globalMesh) ? t.globalMesh : t.globalResult;
+}
+
+GiDFile globalResultFile() { return table().globalResult; }
+
+GiDFile openPostMeshFile(const char* name, int mode) { return openFile(name, mode, false); }
+GiDFile openPostResultFile(const char* name, int mode) { return openFile(name, mode, true); }
+
+int close(GiDFile fd) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  int rc = f->closeStream();
+  table().files.erase(fd.fileId);
+  return rc;
+}
+
+int flush(GiDFile fd) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  f->drain();
+  if (f->plain) std::fflush(f->plain);
+  if (f->zipped) gzflush(f->zipped, Z_SYNC_FLUSH);
+  return f->ioFailed ? -1 : 0;
+}
+
+bool isOpen(GiDFile fd) { return find(fd) != nullptr; }
+
+int meshNodes(GiDFile fd) {
+  PostFile* f = find(fd);
+  return f ? f->nnode : 0;
+}
+
+int postMode(GiDFile fd) {
+  PostFile* f = find(fd);
+  return f ? f->mode : -1;
+}
+
+int beginMeshGroup(GiDFile fd, const char* name) { return namedLine(fd, "Group", name); }
+int endMeshGroup(GiDFile fd) { return fixedLine(fd, "End Group"); }
+
+int beginMesh(GiDFile fd, const char* name, int dimension, int elementType, int nnode) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  f->nnode = nnode;
+  f->start() << "MESH " << Quoted{name} << " dimension " << dimension << " ElemType "
+             << elementTypeName(elementType) << " Nnode " << nnode;
+  f->emit();
+  return 0;
+}
+
+int beginMeshColor(GiDFile fd, const char* name, int dimension, int elementType, int nnode,
+                   double red, double green, double blue) {
+  int rc = beginMesh(fd, name, dimension, elementType, nnode);
+  if (rc != 0) return rc;
+  PostFile* f = find(fd);
+  f->start() << "# color " << G{red} << ' ' << G{green} << ' ' << G{blue};
+  f->emit();
+  return 0;
+}
+
+int meshUnit(GiDFile fd, const char* unit) { return namedLine(fd, "Unit", unit); }
+
+int endMesh(GiDFile fd) { return find(fd) ? 0 : UnknownHandle; }
+
+int beginCoordinates(GiDFile fd) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  f->haveLastId = false;
+  f->line(f->binary() ? "Coordinates -1 Indexed" : "Coordinates");
+  return 0;
+}
+
+int endCoordinates(GiDFile fd) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  f->haveLastId = false;
+  f->line("End Coordinates");
+  return 0;
+}
+
+int writeCoordinates(GiDFile fd, int id, double x, double y, double z) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  if (f->binary()) {
+    f->i32(id);
+    f->f32(x);
+    f->f32(y);
+    f->f32(z);
+  } else {
+    f->start() << id << ' ' << G{x} << ' ' << G{y} << ' ' << G{z};
+    f->emit();
+  }
+  return 0;
+}
+
+int writeCoordinates2D(GiDFile fd, int id, double x, double y) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  if (f->binary()) return writeCoordinates(fd, id, x, y, 0.0);
+  f->start() << id << ' ' << G{x} << ' ' << G{y};
+  f->emit();
+  return 0;
+}
+
+int beginElements(GiDFile fd) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  f->line(f->binary() ? "Elements -1 Indexed" : "Elements");
+  return 0;
+}
+
+int endElements(GiDFile fd) { return fixedLine(fd, "End Elements"); }
+
+int writeElement(GiDFile fd, int id, const int* nodes) { return element(fd, id, nodes, false); }
+int writeElementMat(GiDFile fd, int id, const int* nodesAndMaterial) {
+  return element(fd, id, nodesAndMaterial, true);
+}
+
+int beginGaussPoint(GiDFile fd, const char* name, int elementType, const char* meshName,
+                    int npoints, int nodesIncluded, int internalCoord) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  Text& t = f->start();
+  t << "GaussPoints " << Quoted{name} << " ElemType " << elementTypeName(elementType);
+  if (present(meshName)) t << ' ' << Quoted{meshName};
+  f->emit();
+  f->start() << "Number Of Gauss Points: " << npoints;
+  f->emit();
+  if (elementType == Linear)
+    f->line(nodesIncluded ? "  Nodes included" : "  Nodes not included");
+  f->line(internalCoord ? "Natural Coordinates: Internal" : "Natural Coordinates: Given");
+  return 0;
+}
+
+int writeGaussPoint2D(GiDFile fd, double xi, double eta) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  if (f->binary()) {
+    f->f32(xi);
+    f->f32(eta);
+  } else {
+    f->start() << G{xi} << ' ' << G{eta};
+    f->emit();
+  }
+  return 0;
+}
+
+int writeGaussPoint3D(GiDFile fd, double xi, double eta, double zeta) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  if (f->binary()) {
+    f->f32(xi);
+    f->f32(eta);
+    f->f32(zeta);
+  } else {
+    f->start() << G{xi} << ' ' << G{eta} << ' ' << G{zeta};
+    f->emit();
+  }
+  return 0;
+}
+
+int endGaussPoint(GiDFile fd) { return fixedLine(fd, "End GaussPoints"); }
+
+int beginRangeTable(GiDFile fd, const char* name) {
+  return namedLine(fd, "ResultRangesTable", name);
+}
+
+int writeMinRange(GiDFile fd, double max, const char* name) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  f->start() << " - " << G{max} << " : " << Quoted{name};
+  f->emit();
+  return 0;
+}
+
+int writeRange(GiDFile fd, double min, double max, const char* name) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  f->start() << ' ' << G{min} << " - " << G{max} << " : " << Quoted{name};
+  f->emit();
+  return 0;
+}
+
+int writeMaxRange(GiDFile fd, double min, const char* name) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  f->start() << G{min} << " - : " << Quoted{name};
+  f->emit();
+  return 0;
+}
+
+int endRangeTable(GiDFile fd) { return fixedLine(fd, "End ResultRangesTable"); }
+
+int beginResultHeader(GiDFile fd, const char* result, const char* analysis, double step,
+                      int type, int location, const char* gaussName) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  Text& t = f->start();
+  t << "Result " << Quoted{result} << ' ' << Quoted{analysis} << ' ' << Step{step} << ' '
+    << resultTypeName(type) << ' ' << (location == OnGaussPoints ? "OnGaussPoints" : "OnNodes");
+  if (location == OnGaussPoints && gaussName) t << ' ' << Quoted{gaussName};
+  f->emit();
+  f->haveLastId = false;
+  f->valuesPending = true;
+  return 0;
+}
+
+int resultRange(GiDFile fd, const char* rangeTable) {
+  return namedLine(fd, "ResultRangesTable", rangeTable);
+}
+
+int resultComponents(GiDFile fd, int n, const char* const* comps) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  if (n <= 0 || !comps || !comps[0]) return 0;
+  Text& t = f->start();
+  t << "ComponentNames";
+  for (int i = 0; i < n && comps[i]; ++i) t << ' ' << Quoted{comps[i]};
+  f->emit();
+  return 0;
+}
+
+int resultUnit(GiDFile fd, const char* unit) { return namedLine(fd, "Unit", unit); }
+
+int resultValues(GiDFile fd) { return find(fd) ? 0 : UnknownHandle; }
+
+int beginResult(GiDFile fd, const char* result, const char* analysis, double step, int type,
+                int location, const char* gaussName, const char* rangeTable, int ncomp,
+                const char* const* comps) {
+  int rc = beginResultHeader(fd, result, analysis, step, type, location, gaussName);
+  if (rc != 0) return rc;
+  PostFile* f = find(fd);
+  if (present(rangeTable)) resultRange(fd, rangeTable);
+  resultComponents(fd, ncomp, comps);
+  f->line(f->binary() ? "Values -1 Indexed" : "Values");
+  f->valuesPending = false;
+  return 0;
+}
+
+int beginOnMeshGroup(GiDFile fd, const char* name) { return namedLine(fd, "OnGroup", name); }
+int endOnMeshGroup(GiDFile fd) { return fixedLine(fd, "End OnGroup"); }
+
+int endResult(GiDFile fd) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  // A result without rows still gets its "Values" line: GiD cannot read
+  // "End Values" without it.
+  if (f->valuesPending) {
+    f->line(f->binary() ? "Values -1 Indexed" : "Values");
+    f->valuesPending = false;
+  }
+  if (f->binary()) f->i32(-1);
+  f->line("End Values");
+  f->haveLastId = false;
+  return 0;
+}
+
+int writeScalar(GiDFile fd, int id, double v) { return valueRow(fd, id, {v}, {v}); }
+
+int write2DVector(GiDFile fd, int id, double x, double y) {
+  return valueRow(fd, id, {x, y}, {x, y, 0.0, std::sqrt(x * x + y * y)});
+}
+
+int writeVector(GiDFile fd, int id, double x, double y, double z) {
+  return valueRow(fd, id, {x, y, z}, {x, y, z, std::sqrt(x * x + y * y + z * z)});
+}
+
+int writeVectorModule(GiDFile fd, int id, double x, double y, double z, double mod) {
+  return valueRow(fd, id, {x, y, z, mod}, {x, y, z, mod});
+}
+
+int write2DMatrix(GiDFile fd, int id, double sxx, double syy, double sxy) {
+  return valueRow(fd, id, {sxx, syy, sxy}, {sxx, syy, 0.0, sxy, 0.0, 0.0});
+}
+
+int write3DMatrix(GiDFile fd, int id, double v1, double v2, double v3, double v4, double v5,
+                  double v6) {
+  return valueRow(fd, id, {v1, v2, v3, v4, v5, v6}, {v1, v2, v3, v4, v5, v6});
+}
+
+int writePlainDefMatrix(GiDFile fd, int id, double sxx, double syy, double sxy, double szz) {
+  return valueRow(fd, id, {sxx, syy, sxy, szz}, {sxx, syy, sxy, szz});
+}
+
+int writeMainMatrix(GiDFile fd, int id, const double v[12]) {
+  std::initializer_list<double> l = {v[0], v[1], v[2], v[3], v[4],  v[5],
+                                     v[6], v[7], v[8], v[9], v[10], v[11]};
+  return valueRow(fd, id, l, l);
+}
+
+int writeLocalAxes(GiDFile fd, int id, double e1, double e2, double e3) {
+  return valueRow(fd, id, {e1, e2, e3}, {e1, e2, e3});
+}
+
+}  // namespace zelk::gid

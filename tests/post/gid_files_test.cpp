@@ -1,0 +1,399 @@
+// The GiD writer and its binding, checked on the bytes GiD reads.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "post/gidpost.h"
+
+namespace {
+
+using namespace zelk;
+namespace fs = std::filesystem;
+
+class GidFiles : public ::testing::Test {
+ protected:
+  fs::path old, dir;
+  void SetUp() override {
+    old = fs::current_path();
+    dir = fs::temp_directory_path() / ("zelk_gid_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    gid::reset();
+  }
+  void TearDown() override {
+    gid::reset();
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+};
+
+std::string slurp(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string gunzip(const std::string& name) {
+  gzFile z = gzopen(name.c_str(), "rb");
+  std::string out;
+  char buf[4096];
+  int n;
+  while ((n = gzread(z, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  gzclose(z);
+  return out;
+}
+
+std::vector<std::string> lines(const std::string& s) {
+  std::vector<std::string> v;
+  std::stringstream ss(s);
+  for (std::string l; std::getline(ss, l);) v.push_back(l);
+  return v;
+}
+
+// Two tetrahedra sharing a face, written as the 3D program writes them: a
+// mesh with materials, one Gauss-point set, displacements on nodes and a
+// stress tensor on four Gauss points per element, names padded with blanks.
+const double kXYZ[5][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1.5}, {1, 1, 1}};
+const int kConn[2][5] = {{1, 2, 3, 4, 7}, {2, 3, 4, 5, 8}};
+
+void writeModel(GiDFile mesh, GiDFile res) {
+  gid::init();
+  GID_FBEGINMESH(mesh, "solid     ", 3, GID_TETRAHEDRA, 4);
+  gid::beginCoordinates(mesh);
+  for (int i = 0; i < 5; ++i) GID_FWRITECOORDINATES3D(mesh, i + 1, kXYZ[i][0], kXYZ[i][1], kXYZ[i][2]);
+  gid::endCoordinates(mesh);
+  gid::beginElements(mesh);
+  for (int e = 0; e < 2; ++e) gid::writeElementMat(mesh, e + 1, kConn[e]);
+  gid::endElements(mesh);
+  gid::resultValues(mesh);
+  GID_FBEGINGAUSSPOINT(res, "TETRA4-G4   ", GID_TETRAHEDRA, "    ", 4, 0, 1);
+  gid::endGaussPoint(res);
+
+  GID_FBEGINRESULTHEADER(res, "DISPLACEMENTS", "DISPLACEMENTS", 0.25, GID_VECTOR, GID_ONNODES,
+                         GID_NULL_NAME);
+  GID_FRESULTCOMPONENTS(res, 3, {"Dx", "Dy", "Dz"});
+  gid::resultValues(res);
+  for (int i = 1; i <= 5; ++i) gid::writeVector(res, i, 0.001 * i, -2e-05, 0.0);
+  gid::endResult(res);
+
+  GID_FBEGINRESULTHEADER(res, "Stresses//Composite", "MECHANICAL", 1.0, GID_MATRIX,
+                         GID_ONGAUSSPOINTS, "TETRA4-G4   ");
+  GID_FRESULTCOMPONENTS(res, 6, {"Sxx", "Syy", "Szz", "Sxy", "Sxz", "Syz"});
+  for (int e = 1; e <= 2; ++e)
+    for (int g = 1; g <= 4; ++g) gid::write3DMatrix(res, e, 10.0 * e + g, 2, 0, 0.5, -1.25e6, 1e-07);
+  gid::endResult(res);
+}
+
+const char* kExpectedMesh =
+    "MESH \"solid\" dimension 3 ElemType Tetrahedra Nnode 4\n"
+    "Coordinates\n"
+    "1 0 0 0\n"
+    "2 1 0 0\n"
+    "3 0 1 0\n"
+    "4 0 0 1.5\n"
+    "5 1 1 1\n"
+    "End Coordinates\n"
+    "Elements\n"
+    "1 1 2 3 4 7\n"
+    "2 2 3 4 5 8\n"
+    "End Elements\n";
+
+const char* kExpectedResults =
+    "GiD Post Results File 1.0\n"
+    "GaussPoints \"TETRA4-G4\" ElemType Tetrahedra\n"
+    "Number Of Gauss Points: 4\n"
+    "Natural Coordinates: Internal\n"
+    "End GaussPoints\n"
+    "Result \"DISPLACEMENTS\" \"DISPLACEMENTS\" 0.25 Vector OnNodes\n"
+    "ComponentNames \"Dx\" \"Dy\" \"Dz\"\n"
+    "Values\n"
+    "1 0.001 -2e-05 0\n"
+    "2 0.002 -2e-05 0\n"
+    "3 0.003 -2e-05 0\n"
+    "4 0.004 -2e-05 0\n"
+    "5 0.005 -2e-05 0\n"
+    "End Values\n"
+    "Result \"Stresses//Composite\" \"MECHANICAL\" 1 Matrix OnGaussPoints \"TETRA4-G4\"\n"
+    "ComponentNames \"Sxx\" \"Syy\" \"Szz\" \"Sxy\" \"Sxz\" \"Syz\"\n"
+    "Values\n"
+    "1 11 2 0 0.5 -1.25e+06 1e-07\n"
+    " 12 2 0 0.5 -1.25e+06 1e-07\n"
+    " 13 2 0 0.5 -1.25e+06 1e-07\n"
+    " 14 2 0 0.5 -1.25e+06 1e-07\n"
+    "2 21 2 0 0.5 -1.25e+06 1e-07\n"
+    " 22 2 0 0.5 -1.25e+06 1e-07\n"
+    " 23 2 0 0.5 -1.25e+06 1e-07\n"
+    " 24 2 0 0.5 -1.25e+06 1e-07\n"
+    "End Values\n";
+
+TEST_F(GidFiles, AsciiMeshAndResultsOfTwoElementsLineForLine) {
+  gid::init();
+  GiDFile mesh = GID_FOPENPOSTMESHFILE("two.post.msh   ", GID_POST_ASCII);
+  GiDFile res = GID_FOPENPOSTRESULTFILE("two.post.res", GID_POST_ASCII);
+  EXPECT_EQ(mesh.fileId, 1);
+  EXPECT_EQ(res.fileId, 2);
+  writeModel(mesh, res);
+  EXPECT_EQ(gid::close(mesh), 0);
+  EXPECT_EQ(gid::close(res), 0);
+  EXPECT_EQ(lines(slurp("two.post.msh")), lines(kExpectedMesh));
+  EXPECT_EQ(lines(slurp("two.post.res")), lines(kExpectedResults));
+  // LF only, last line terminated, nothing else.
+  EXPECT_EQ(slurp("two.post.res"), kExpectedResults);
+}
+
+TEST_F(GidFiles, CompressedFileIsOneGzipStreamOfTheAsciiText) {
+  gid::init();
+  GiDFile mesh = GID_FOPENPOSTMESHFILE("z.post.msh", GID_POST_ASCII);
+  GiDFile res = GID_FOPENPOSTRESULTFILE("z.post.res", GID_POST_ASCII_ZIPPED);
+  ASSERT_GT(res.fileId, 0);
+  writeModel(mesh, res);
+  gid::close(mesh);
+  gid::close(res);
+  std::string raw = slurp("z.post.res");
+  ASSERT_GE(raw.size(), 10u);
+  EXPECT_EQ(static_cast<unsigned char>(raw[0]), 0x1f);
+  EXPECT_EQ(static_cast<unsigned char>(raw[1]), 0x8b);
+  EXPECT_EQ(gunzip("z.post.res"), kExpectedResults);
+}
+
+// Reader of the decompressed binary stream.
+struct BinReader {
+  std::string s;
+  std::size_t p = 0;
+  std::int32_t i32() {
+    std::int32_t v;
+    std::memcpy(&v, s.data() + p, 4);
+    p += 4;
+    return v;
+  }
+  float f32() {
+    float v;
+    std::memcpy(&v, s.data() + p, 4);
+    p += 4;
+    return v;
+  }
+  std::string str() {
+    std::int32_t n = i32();
+    EXPECT_GT(n, 0);
+    std::string t(s.data() + p, static_cast<std::size_t>(n));
+    p += static_cast<std::size_t>(n);
+    EXPECT_EQ(t.back(), '\0');
+    t.pop_back();
+    return t;
+  }
+};
+
+TEST_F(GidFiles, BinaryFileReadsBackTheWrittenValues) {
+  gid::init();
+  // Binary meshes are refused as files of their own: they go into the result file.
+  EXPECT_EQ(GID_FOPENPOSTMESHFILE("m.post.msh", GID_POST_BINARY).fileId, 0);
+  GiDFile res = GID_FOPENPOSTRESULTFILE("b.post.bin", GID_POST_BINARY);
+  ASSERT_EQ(res.fileId, 1);
+  writeModel(res, res);
+  gid::close(res);
+
+  BinReader r{gunzip("b.post.bin")};
+  EXPECT_EQ(r.i32(), 2333);
+  EXPECT_EQ(r.str(), "GiDPostEx1.1");
+  EXPECT_EQ(r.str(), "MESH \"solid\" dimension 3 ElemType Tetrahedra Nnode 4");
+  EXPECT_EQ(r.str(), "Coordinates -1 Indexed");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(r.i32(), i + 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(r.f32(), static_cast<float>(kXYZ[i][k]));
+  }
+  EXPECT_EQ(r.str(), "End Coordinates");
+  EXPECT_EQ(r.str(), "Elements -1 Indexed");
+  for (int e = 0; e < 2; ++e) {
+    EXPECT_EQ(r.i32(), e + 1);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(r.i32(), kConn[e][k]);
+  }
+  EXPECT_EQ(r.str(), "End Elements");
+  EXPECT_EQ(r.str(), "GaussPoints \"TETRA4-G4\" ElemType Tetrahedra");
+  EXPECT_EQ(r.str(), "Number Of Gauss Points: 4");
+  EXPECT_EQ(r.str(), "Natural Coordinates: Internal");
+  EXPECT_EQ(r.str(), "End GaussPoints");
+  EXPECT_EQ(r.str(), "Result \"DISPLACEMENTS\" \"DISPLACEMENTS\" 0.25 Vector OnNodes");
+  EXPECT_EQ(r.str(), "ComponentNames \"Dx\" \"Dy\" \"Dz\"");
+  EXPECT_EQ(r.str(), "Values -1 Indexed");
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(r.i32(), i);
+    float x = r.f32(), y = r.f32(), z = r.f32(), m = r.f32();
+    EXPECT_EQ(x, static_cast<float>(0.001 * i));
+    EXPECT_EQ(y, static_cast<float>(-2e-05));
+    EXPECT_EQ(z, 0.0f);
+    // A single vector result carries its modulus in binary.
+    EXPECT_FLOAT_EQ(m, static_cast<float>(std::hypot(0.001 * i, 2e-05)));
+  }
+  EXPECT_EQ(r.i32(), -1);
+  EXPECT_EQ(r.str(), "End Values");
+  EXPECT_EQ(r.str(), "Result \"Stresses//Composite\" \"MECHANICAL\" 1 Matrix OnGaussPoints \"TETRA4-G4\"");
+  EXPECT_EQ(r.str(), "ComponentNames \"Sxx\" \"Syy\" \"Szz\" \"Sxy\" \"Sxz\" \"Syz\"");
+  EXPECT_EQ(r.str(), "Values -1 Indexed");
+  for (int e = 1; e <= 2; ++e) {
+    EXPECT_EQ(r.i32(), e);  // one id per element, then 4 x 6 floats
+    for (int g = 1; g <= 4; ++g) {
+      const float want[6] = {static_cast<float>(10.0 * e + g), 2, 0, 0.5f, -1.25e6f, 1e-07f};
+      for (float w : want) EXPECT_EQ(r.f32(), w);
+    }
+  }
+  EXPECT_EQ(r.i32(), -1);
+  EXPECT_EQ(r.str(), "End Values");
+  EXPECT_EQ(r.p, r.s.size());
+}
+
+TEST_F(GidFiles, HandlesCountFromOneAndUnknownHandlesWriteNothing) {
+  // Before init no handle is known.
+  EXPECT_EQ(gid::writeScalar(GiDFile{1}, 1, 1.0), gid::UnknownHandle);
+  gid::init();
+  GiDFile a = GID_FOPENPOSTRESULTFILE("a.post.res", GID_POST_ASCII);
+  EXPECT_EQ(a.fileId, 1);
+  // A mode other than 0, 1, 2 and a file that cannot be created give 0.
+  GiDFile bad = GID_FOPENPOSTRESULTFILE("x.post.res", 3);
+  EXPECT_EQ(bad.fileId, 0);
+  EXPECT_FALSE(fs::exists("x.post.res"));
+  EXPECT_EQ(GID_FOPENPOSTRESULTFILE("no/such/dir/y.res", GID_POST_ASCII).fileId, 0);
+  GiDFile b = GID_FOPENPOSTMESHFILE("b.post.msh", GID_POST_ASCII);
+  EXPECT_EQ(b.fileId, 2);
+  gid::init();  // a repeated init keeps the open files
+  EXPECT_TRUE(gid::isOpen(a));
+
+  for (GiDFile h : {GiDFile{-1}, bad, GiDFile{99}}) {
+    EXPECT_EQ(GID_FBEGINRESULTHEADER(h, "R", "A", 1, GID_SCALAR, GID_ONNODES, GID_NULL_NAME),
+              gid::UnknownHandle);
+    EXPECT_EQ(gid::writeScalar(h, 1, 1.0), gid::UnknownHandle);
+    EXPECT_EQ(gid::endResult(h), gid::UnknownHandle);
+    EXPECT_EQ(gid::close(h), gid::UnknownHandle);
+  }
+  EXPECT_EQ(gid::close(a), 0);
+  EXPECT_EQ(gid::writeScalar(a, 1, 1.0), gid::UnknownHandle);  // closed: forgotten
+  EXPECT_EQ(gid::close(a), gid::UnknownHandle);
+  EXPECT_EQ(slurp("a.post.res"), "GiD Post Results File 1.0\n");
+  // Handles are never reused.
+  EXPECT_EQ(GID_FOPENPOSTRESULTFILE("c.post.res", GID_POST_ASCII).fileId, 3);
+}
+
+TEST_F(GidFiles, NameConversions) {
+  struct Case {
+    std::string_view in;
+    const char* text;     // C_STRING
+    const char* optional; // C_PTR_STRING, nullptr = absent
+  };
+  const Case cases[] = {
+      {"  Lead and trail   ", "  Lead and trail", "  Lead and trail"},
+      {"      ", "", ""},
+      {"", "", ""},
+      {GID_NULL_NAME, "", nullptr},
+      {std::string_view("\0\0\0\0    ", 8), "", nullptr},
+      {std::string_view("\0\0\0\0x", 5), nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    std::array<char, GID_TEXT_BUFFER> tb;
+    std::array<char, GID_NAME_BUFFER> nb;
+    if (c.text) {
+      EXPECT_STREQ(C_STRING(c.in, tb), c.text);
+    }
+    const char* p = C_PTR_STRING(c.in, nb);
+    if (c.optional) {
+      EXPECT_STREQ(p, c.optional);
+    } else {
+      EXPECT_EQ(p, nullptr);
+    }
+  }
+  // Names too long for their buffers are cut, never overrun.
+  std::array<char, GID_NAME_BUFFER> nb;
+  EXPECT_EQ(std::strlen(C_PTR_STRING(std::string(100, 'a'), nb)), GID_NAME_BUFFER - 1);
+}
+
+TEST_F(GidFiles, ResultHeaderEdgesAndSizeDispatchedWriters) {
+  gid::init();
+  GiDFile f = GID_FOPENPOSTRESULTFILE("e.post.res", GID_POST_ASCII);
+  // Blank set name on Gauss points gives "", absent names none; on nodes no set.
+  GID_FBEGINRESULTHEADER(f, "   ", "A\"B", 2.5, GID_SCALAR, GID_ONGAUSSPOINTS, "   ");
+  GID_FRESULTCOMPONENTS(f, 1, {"   "});
+  gid::endResult(f);  // no rows: "Values" still precedes "End Values"
+  GID_FBEGINRESULTHEADER(f, "P", "P", 3, GID_SCALAR, GID_ONGAUSSPOINTS, GID_NULL_NAME);
+  GID_FRESULTCOMPONENTS(f, 0, {"x"});
+  gid::writeScalar(f, 7, 1.5);
+  gid::writeScalar(f, 7, 2.5);
+  gid::writeScalar(f, 8, 3.5);
+  gid::endResult(f);
+  GID_FBEGINRESULTHEADER(f, "V", "V", 0.1, GID_VECTOR, GID_ONNODES, "G");
+  const double four[4] = {1, 2, 3, 4};
+  const double two[2] = {1, 2};
+  GID_FWRITEVECTOR_F(f, 1, std::span<const double>(four, 4));  // nothing
+  GID_FWRITEVECTOR_F(f, 2, std::span<const double>(two, 2));
+  GID_FWRITECOORDINATES_F(f, 3, std::span<const double>(four, 4));  // nothing
+  gid::endResult(f);
+  GID_FBEGINRESULTHEADER(f, "M", "M", 1, GID_MATRIX, GID_ONGAUSSPOINTS, "HEXA8-G8");
+  const double six[6] = {1, 2, 3, 4, 5, 6};
+  WRITEVECTOR(f, 4, std::span<const double>(six, 6));
+  WRITEVECTOR(f, 5, std::span<const double>(six, 5));  // nothing
+  WRITEVECTOR(f, 6, std::span<const double>(six, 3));
+  gid::endResult(f);
+  gid::close(f);
+  EXPECT_EQ(slurp("e.post.res"),
+            "GiD Post Results File 1.0\n"
+            "Result \"\" \"A'B\" 2.5 Scalar OnGaussPoints \"\"\n"
+            "ComponentNames \"\"\n"
+            "Values\n"
+            "End Values\n"
+            "Result \"P\" \"P\" 3 Scalar OnGaussPoints\n"
+            "Values\n"
+            "7 1.5\n"
+            " 2.5\n"
+            "8 3.5\n"
+            "End Values\n"
+            "Result \"V\" \"V\" 0.1 Vector OnNodes\n"
+            "Values\n"
+            "2 1 2\n"
+            "End Values\n"
+            "Result \"M\" \"M\" 1 Matrix OnGaussPoints \"HEXA8-G8\"\n"
+            "Values\n"
+            "4 1 2 4 3 5 6\n"
+            "6 1 2 3\n"
+            "End Values\n");
+}
+
+TEST_F(GidFiles, GlobalFileRangeTableAndOneCallResult) {
+  ASSERT_EQ(GID_OPENPOSTRESULTFILE("g.post.res", GID_POST_ASCII), 0);
+  GID_BEGINRANGETABLE("Damage");
+  GID_WRITEMINRANGE(0.1, "low");
+  GID_WRITERANGE(0.1, 0.5, "mid");
+  GID_WRITEMAXRANGE(0.5, "high");
+  GID_ENDRANGETABLE();
+  const std::string_view comps[] = {"d"};
+  GID_BEGINRESULT("DAMAGE", "MECHANICAL", 1, GID_SCALAR, GID_ONNODES, GID_NULL_NAME, "Damage", 1,
+                  comps);
+  GID_WRITESCALAR(1, 0.25);
+  GID_ENDRESULT();
+  GID_CLOSEPOSTRESULTFILE();
+  EXPECT_EQ(GID_WRITESCALAR(1, 0.25), gid::UnknownHandle);
+  EXPECT_EQ(slurp("g.post.res"),
+            "GiD Post Results File 1.0\n"
+            "ResultRangesTable \"Damage\"\n"
+            " - 0.1 : \"low\"\n"
+            " 0.1 - 0.5 : \"mid\"\n"
+            "0.5 - : \"high\"\n"
+            "End ResultRangesTable\n"
+            "Result \"DAMAGE\" \"MECHANICAL\" 1 Scalar OnNodes\n"
+            "ResultRangesTable \"Damage\"\n"
+            "ComponentNames \"d\"\n"
+            "Values\n"
+            "1 0.25\n"
+            "End Values\n");
+}
+
+}  // namespace
