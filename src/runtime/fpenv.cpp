@@ -1,0 +1,67 @@
+#include "runtime/fpenv.h"
+
+#include <fenv.h>
+#include <signal.h>
+#include <unistd.h>
+#include <xmmintrin.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/channels.h"
+
+namespace zelk::rt {
+namespace {
+
+constexpr int kTraps = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
+
+void say(const char* s) {
+  ssize_t r = ::write(2, s, std::strlen(s));
+  (void)r;
+}
+
+void onTrap(int, siginfo_t* info, void*) {
+  const char* what = "unknown";
+  switch (info->si_code) {
+    case FPE_FLTDIV: what = "division by zero"; break;
+    case FPE_FLTOVF: what = "overflow"; break;
+    case FPE_FLTINV: what = "invalid operation"; break;
+    case FPE_FLTUND: what = "underflow"; break;
+    case FPE_FLTRES: what = "inexact result"; break;
+    case FPE_INTDIV: what = "integer division by zero"; break;
+    case FPE_INTOVF: what = "integer overflow"; break;
+    default: break;
+  }
+  say("\nzelk: floating-point exception: ");
+  say(what);
+  say("\n");
+  // Keep what the run wrote so far; not signal-safe, but the process ends here.
+  fedisableexcept(FE_ALL_EXCEPT);
+  flushAll();
+  std::fflush(stdout);
+  _exit(3);
+}
+
+}  // namespace
+
+void setFpEnvironment() {
+  // Flush-to-zero (bit 15) and denormals-are-zero (bit 6).
+  _mm_setcsr(_mm_getcsr() | 0x8040);
+  feclearexcept(FE_ALL_EXCEPT);
+  feenableexcept(kTraps);
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_sigaction = onTrap;
+  sa.sa_flags = SA_SIGINFO;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGFPE, &sa, nullptr);
+}
+
+FpTrapsOff::FpTrapsOff() : saved_(fegetexcept()) { fedisableexcept(FE_ALL_EXCEPT); }
+
+FpTrapsOff::~FpTrapsOff() {
+  feclearexcept(FE_ALL_EXCEPT);
+  feenableexcept(saved_);
+}
+
+}  // namespace zelk::rt

@@ -1,0 +1,120 @@
+#include "runtime/records.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/channel_table.h"
+#include "runtime/stop.h"
+
+namespace zelk::rt {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "record files are little-endian");
+
+void putBytes(std::string& buf, const void* p, std::size_t n) { buf.append(static_cast<const char*>(p), n); }
+
+std::uint32_t frameLength(const unsigned char* b) {
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+}  // namespace
+
+RecordOut& RecordOut::put(std::int32_t v) {
+  putBytes(buf_, &v, sizeof v);
+  return *this;
+}
+RecordOut& RecordOut::put(double v) {
+  putBytes(buf_, &v, sizeof v);
+  return *this;
+}
+RecordOut& RecordOut::put(std::span<const std::int32_t> v) {
+  putBytes(buf_, v.data(), v.size_bytes());
+  return *this;
+}
+RecordOut& RecordOut::put(std::span<const double> v) {
+  putBytes(buf_, v.data(), v.size_bytes());
+  return *this;
+}
+RecordOut& RecordOut::put(std::string_view text) {
+  putBytes(buf_, text.data(), text.size());
+  return *this;
+}
+
+ReadStatus RecordIn::get(std::int32_t& v) {
+  if (remaining() < sizeof v) return ReadStatus::Error;
+  std::memcpy(&v, buf_.data() + pos_, sizeof v);
+  pos_ += sizeof v;
+  return ReadStatus::Ok;
+}
+ReadStatus RecordIn::get(double& v) {
+  if (remaining() < sizeof v) return ReadStatus::Error;
+  std::memcpy(&v, buf_.data() + pos_, sizeof v);
+  pos_ += sizeof v;
+  return ReadStatus::Ok;
+}
+ReadStatus RecordIn::get(std::span<std::int32_t> v) {
+  if (remaining() < v.size_bytes()) return ReadStatus::Error;
+  if (!v.empty()) std::memcpy(v.data(), buf_.data() + pos_, v.size_bytes());
+  pos_ += v.size_bytes();
+  return ReadStatus::Ok;
+}
+ReadStatus RecordIn::get(std::span<double> v) {
+  if (remaining() < v.size_bytes()) return ReadStatus::Error;
+  if (!v.empty()) std::memcpy(v.data(), buf_.data() + pos_, v.size_bytes());
+  pos_ += v.size_bytes();
+  return ReadStatus::Ok;
+}
+ReadStatus RecordIn::get(std::string& text, std::size_t len) {
+  if (remaining() < len) return ReadStatus::Error;
+  text.assign(buf_, pos_, len);
+  pos_ += len;
+  return ReadStatus::Ok;
+}
+void RecordIn::skip(std::size_t bytes) { pos_ += std::min(bytes, remaining()); }
+
+void writeRecord(int unit, const RecordOut& rec) {
+  detail::Channel& c = detail::channelFor(unit, Form::Unformatted);
+  if (c.console) ioError(unit, "unformatted record on the console");
+  const std::string& b = rec.bytes();
+  if (b.size() > 0x7fffffffu) ioError(unit, "record longer than 2 GiB");
+  std::uint32_t n = static_cast<std::uint32_t>(b.size());
+  detail::beginWrite(c);
+  bool ok = std::fwrite(&n, 4, 1, c.fp) == 1 && std::fwrite(b.data(), 1, b.size(), c.fp) == b.size() &&
+            std::fwrite(&n, 4, 1, c.fp) == 1;
+  if (!ok) ioError(unit, std::string("write failed: ") + std::strerror(errno));
+  detail::endWrite(c);
+}
+
+ReadStatus readRecord(int unit, RecordIn& rec) {
+  detail::Channel& c = detail::channelFor(unit, Form::Unformatted);
+  rec.raw().clear();
+  rec.rewindRecord();
+  if (c.console) return ReadStatus::Error;
+  detail::beginRead(c);
+  unsigned char head[4];
+  std::size_t got = std::fread(head, 1, 4, c.fp);
+  if (got == 0) return ReadStatus::End;
+  if (got != 4) return ReadStatus::Error;
+  std::uint32_t n = frameLength(head);
+  if (n > 0x7fffffffu) return ReadStatus::Error;
+  // Grow in steps so that a damaged length does not allocate gigabytes.
+  std::string& buf = rec.raw();
+  std::size_t have = 0;
+  while (have < n) {
+    std::size_t step = std::min<std::size_t>(n - have, std::size_t(1) << 26);
+    buf.resize(have + step);
+    if (std::fread(buf.data() + have, 1, step, c.fp) != step) {
+      buf.clear();
+      return ReadStatus::Error;
+    }
+    have += step;
+  }
+  unsigned char tail[4];
+  if (std::fread(tail, 1, 4, c.fp) != 4 || frameLength(tail) != n) {
+    buf.clear();
+    return ReadStatus::Error;
+  }
+  return ReadStatus::Ok;
+}
+
+}  // namespace zelk::rt

@@ -1,0 +1,28 @@
+#include "runtime/stop.h"
+
+#include <cstdio>
+
+#include "runtime/channel_table.h"
+#include "runtime/channels.h"
+
+namespace zelk::rt {
+
+void stop(int status, const std::string& message) {
+  detail::finishConsoleLine();
+  flushAll();
+  if (!message.empty()) {
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+  closeAll();
+  throw RunStop(status, message);
+}
+
+void ioError(int unit, const std::string& what) {
+  std::string msg = "zelk: error on " + detail::describe(unit);
+  if (long line = lineNumber(unit); line > 0) msg += ", line " + std::to_string(line);
+  stop(2, msg + ": " + what);
+}
+
+}  // namespace zelk::rt
