@@ -1,0 +1,32 @@
+// Tangent of the real (anisotropic) material from the mapped isotropic one.
+#include "constitutive/elastic/tensor_utils.h"
+#include "constitutive/interface/constmod.h"
+
+namespace zelk {
+
+void ANISOT(const double* DMATX, const double* AEMX, const double* ASMTI, double* DMATP) {
+  const int N = cmod.NSTRE;
+  double AUX1[36];
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < N; ++k) s += ASMTI[i + k * N] * DMATX[k + j * N];
+      AUX1[i + j * N] = s;
+    }
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < N; ++k) s += AUX1[i + k * N] * AEMX[k + j * N];
+      DMATP[i * N + j] = s;
+    }
+}
+
+void ELRIGI(double* DMATX, const double* F, const double* AEMX, const double* ASMTI, double* DMATP, double& FLAG) {
+  if (cmod.LARGE != 0) {
+    FLAG = 0.0;
+    if (cmod.NLARG != 1 && cmod.NLARG != 3) PFB_C(DMATX, F, 2);
+  }
+  ANISOT(DMATX, AEMX, ASMTI, DMATP);
+}
+
+}  // namespace zelk

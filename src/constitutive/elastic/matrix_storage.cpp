@@ -1,0 +1,112 @@
+// Matrix storage conversion, inversion and determinant of the constitutive
+// library. Column-major storage, leading dimension N.
+#include <cmath>
+
+#include "constitutive/elastic/tensor_utils.h"
+
+namespace zelk {
+
+void COMPON(double* VECT, double* DMAT, int NVECT, int ISYMM, int MODE, int N) {
+  int p = 0;
+  if (MODE == 1) {
+    for (int j = 0; j < N; ++j)
+      for (int k = (ISYMM == 0 ? j : 0); k < N; ++k) {
+        DMAT[j + k * N] = VECT[p++];
+        if (ISYMM == 0) DMAT[k + j * N] = DMAT[j + k * N];
+      }
+  } else if (MODE == 2) {
+    for (int j = 0; j < N; ++j)
+      for (int k = (ISYMM == 0 ? j : 0); k < N; ++k) VECT[p++] = DMAT[j + k * N];
+  }
+}
+
+void INGAUS(double* A, double* B, int N) {
+  constexpr double TINY = 1.0000000031710769e-30;  // 1e-30 held in single precision
+  constexpr double SUBST = 1.0000000036274937e-15;
+  auto a = [&](int i, int j) -> double& { return A[i + j * N]; };
+  auto b = [&](int i, int j) -> double& { return B[i + j * N]; };
+  for (int i = 0; i < N; ++i)
+    if (std::fabs(a(i, i)) < TINY) a(i, i) = SUBST;
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) b(i, j) = (i == j) ? 1.0 : 0.0;
+  for (int i = 0; i < N; ++i) {
+    const double p = a(i, i);
+    if (std::fabs(p) < TINY) ENDSERROR("  >>>> ERROR EN LA RUTINA DE INVERSION DE MATRICES", p, TINY);
+    const double f = 1.0 / p;
+    for (int j = 0; j < N; ++j) {
+      b(i, j) *= f;
+      a(i, j) *= f;
+    }
+    for (int k = 0; k < N; ++k) {
+      if (k == i) continue;
+      const double g = a(k, i);
+      for (int l = 0; l < N; ++l) {
+        a(k, l) -= a(i, l) * g;
+        b(k, l) -= b(i, l) * g;
+      }
+    }
+  }
+}
+
+void INVMTX(int N, double* AD, double* ADINV) {
+  if (N <= 0) return;
+  auto a = [&](int i, int j) { return AD[(i - 1) + (j - 1) * N]; };
+  auto r = [&](int i, int j) -> double& { return ADINV[(i - 1) + (j - 1) * N]; };
+  if (N == 2) {
+    const double d = a(1, 1) * a(2, 2) - a(2, 1) * a(1, 2);
+    if (d == 0.0) return;
+    const double q = 1.0 / d;
+    const double a11 = a(1, 1), a12 = a(1, 2), a21 = a(2, 1), a22 = a(2, 2);
+    r(1, 1) = q * a22;
+    r(2, 2) = q * a11;
+    r(1, 2) = -q * a12;
+    r(2, 1) = -q * a21;
+    return;
+  }
+  if (N == 3) {
+    const double c11 = a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3);
+    const double c12 = a(3, 1) * a(2, 3) - a(2, 1) * a(3, 3);
+    const double c13 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2);
+    const double d = a(1, 1) * c11 + a(1, 2) * c12 + a(1, 3) * c13;
+    if (d == 0.0) return;
+    const double q = 1.0 / d;
+    double m[3][3];
+    m[0][0] = c11;
+    m[1][0] = c12;
+    m[2][0] = c13;
+    m[0][1] = a(3, 2) * a(1, 3) - a(1, 2) * a(3, 3);
+    m[1][1] = a(1, 1) * a(3, 3) - a(3, 1) * a(1, 3);
+    m[2][1] = a(3, 1) * a(1, 2) - a(1, 1) * a(3, 2);
+    m[0][2] = a(1, 2) * a(2, 3) - a(2, 2) * a(1, 3);
+    m[1][2] = a(2, 1) * a(1, 3) - a(1, 1) * a(2, 3);
+    m[2][2] = a(1, 1) * a(2, 2) - a(2, 1) * a(1, 2);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r(i + 1, j + 1) = q * m[i][j];
+    return;
+  }
+  // Elimination destroys its input: work on a copy so AD comes back unchanged.
+  double work[64];
+  double* w = work;
+  double* heap = nullptr;
+  if (N * N > 64) w = heap = new double[static_cast<size_t>(N) * N];
+  for (int i = 0; i < N * N; ++i) w[i] = AD[i];
+  try {
+    INGAUS(w, ADINV, N);
+  } catch (...) {
+    delete[] heap;
+    throw;
+  }
+  delete[] heap;
+}
+
+void DETERM(const double* A, int N, double& DET) {
+  auto a = [&](int i, int j) { return A[(i - 1) + (j - 1) * N]; };
+  if (N == 2) {
+    DET = a(1, 1) * a(2, 2) - a(2, 1) * a(1, 2);
+  } else if (N == 3) {
+    DET = a(1, 1) * (a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3)) + a(1, 2) * (a(3, 1) * a(2, 3) - a(2, 1) * a(3, 3)) +
+          a(1, 3) * (a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2));
+  }
+}
+
+}  // namespace zelk

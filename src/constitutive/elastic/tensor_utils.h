@@ -1,0 +1,59 @@
+// Tensor utilities of the constitutive library. Matrices are column-major
+// with leading dimension equal to their order; a matrix travelling as a
+// vector is stored row by row. Component order xx, yy, xy, zz, xz, yz.
+#pragma once
+
+#include <string_view>
+
+namespace zelk {
+
+// Fatal exit of the constitutive library: writes the report to "ErrMsg.dat"
+// (channel 201) and ends the run with a non-zero status.
+[[noreturn]] void ENDSERROR(std::string_view CPARA, double VALUE1, double VALUE2);
+// The report of ENDSERROR alone, for exits that also tell the console.
+void writeErrMsg(std::string_view CPARA, double VALUE1, double VALUE2);
+
+// Matrix <-> vector (row by row). ISYMM 0: upper triangle; MODE 1 unpack, 2 pack.
+void COMPON(double* VECT, double* DMAT, int NVECT, int ISYMM, int MODE, int N);
+// Inverse of the N x N matrix AD (unchanged); closed forms for N = 2, 3.
+void INVMTX(int N, double* AD, double* ADINV);
+// Gauss-Jordan without row exchanges; A is destroyed.
+void INGAUS(double* A, double* B, int N);
+void DETERM(const double* A, int N, double& DET);
+
+// Stress transformation NEWA (N x N) of the 3 x 3 rotation OLDA; N = 4 or 6.
+void N_ROTM(const double* OLDA, double* NEWA, int N);
+// Vector rotation by Euler angles (degrees). KROT 1 into the angles' axes,
+// other back; KFORM 1 strain (engineering shears), 2 stress.
+void ROTV(double* V, const double* EULER, int N, int KROT, int KFORM);
+// Constitutive-matrix rotation; KROT 1 into the angles' axes, other back.
+void ROTM(double* DROT, const double* EULER, int N, int KROT);
+
+// Cyclic Jacobi eigen-decomposition of the symmetric tensor VSIGMA (6, tensor
+// shears); eigenvalues unsorted, eigenvectors in the columns of VP (3 x 3).
+void JACOBIEIGEN(const double* VSIGMA, int N, double* DEIG, double* VP);
+// LAPACK eigen-decomposition of a symmetric 3 x 3 matrix A (column-major):
+// on return A holds the eigenvectors by columns, W the ascending eigenvalues.
+// Returns LAPACK's INFO (0 = success).
+int SYMEIG3(double* A, double* W);
+
+// Piecewise-linear value of the table (X, Y) of N points at T, extrapolated
+// along the end segments. V is written only when a rule applies.
+void CAMBIOPORTEMP(double T, const double* X, const double* Y, int N, double& V);
+double CAMBIOPORTEMP(double T, const double* X, const double* Y, int N);
+void PARAMCURLIN(const double* X, const double* Y, double& A, double& B);
+
+// Tangent of the real material from the mapped isotropic one: DMATP (row by
+// row) = ASMTI * DMATX * AEMX. N is the module's component count.
+void ANISOT(const double* DMATX, const double* AEMX, const double* ASMTI, double* DMATP);
+void ELRIGI(double* DMATX, const double* F, const double* AEMX, const double* ASMTI, double* DMATP,
+            double& FLAG);
+
+// Large-strain transforms with the deformation gradient F (3 x 3).
+// PFB_STR selectors: 1 push stress (F), 2 pull stress (F^-1), 3 push strain
+// (F^-T), 4 pull strain (F^T). PFB_C selectors 1..6.
+void PFB_STR(double* SVE, const double* F, int MODE);
+void PFB_C(double* D, const double* F, int MODE);
+void P_FB_4(double* SVE, const double* F1, const double* F2, const double* F3, const double* F4);
+
+}  // namespace zelk

@@ -1,0 +1,109 @@
+// The two halves wrapped around the law of one component: into material
+// axes with the component's matrices and start-of-increment state, and
+// back to layer axes with the new state stored in block 2 of its records.
+#include "constitutive/elastic/tensor_utils.h"
+#include "constitutive/interface/constitutive.h"
+#include "constitutive/interface/constmod.h"
+
+namespace zelk {
+
+void DECOMP(double* DMATX, double* DMANX, double* STRSGC, double* STRES, double* STRATC, double* STRANC,
+            double* STRAPC, const double* STRAT, const double* STRAN, double* VSTRATC, double* VSTRANC,
+            const double* VSTRAT, const double* VSTRAN, double* STRANTC, double& EQSTR, double* AEMX,
+            double* AEMXI, double* ASMT, double* ASMTI, const double* F, const double* VB1, const double* VB2,
+            const double* VB4, int N, double T) {
+  const ConstMod& c = cmod;
+  const auto& L = c.LAYOUT;
+  double VDMATX[21], VDMANX[36];
+  for (int i = 0; i < 21; ++i) VDMATX[i] = VB4[i];
+  for (int i = 0; i < 36; ++i) VDMANX[i] = VB4[L[27] + i];
+  COMPON(VDMATX, DMATX, 21, 0, 1, 6);
+  COMPON(VDMANX, DMANX, 36, 1, 1, 6);
+  for (int i = 0; i < N * N; ++i) ASMT[i] = ASMTI[i] = 0.0;
+  for (int i = 0; i < N; ++i) {
+    ASMT[i + i * N] = VB4[L[29] + i];
+    ASMTI[i + i * N] = VB4[L[32] + i];
+    for (int k = 0; k < N; ++k) {
+      AEMX[i + k * N] = VB4[L[25] + i * N + k];
+      AEMXI[i + k * N] = VB4[L[33] + i * N + k];
+    }
+  }
+  for (int i = 0; i < N; ++i) {
+    STRATC[i] = STRAT[i];
+    STRANC[i] = STRAN[i];
+    VSTRATC[i] = VSTRAT[i];
+    VSTRANC[i] = VSTRAN[i];
+    STRANTC[i] = 0.0;
+  }
+  const int m = c.NUMAT;
+  const double T0 = c.MATPROPS(64, m);
+  if (T != T0) {
+    STRANTC[0] = (T - T0) * c.MATPROPS(61, m);
+    STRANTC[1] = (T - T0) * c.MATPROPS(62, m);
+    STRANTC[3] = (T - T0) * c.MATPROPS(63, m);
+  }
+  const double* ang = &c.MATAEULER(1, m);
+  if (hasAngles(ang)) {
+    ROTV(STRATC, ang, N, 1, 1);
+    ROTV(STRANC, ang, N, 1, 1);
+    ROTV(VSTRATC, ang, N, 1, 1);
+    ROTV(VSTRANC, ang, N, 1, 1);
+  }
+  const int kind = c.NTYPEL;
+  if (c.LARGE != 0 && c.NLARG == 2 && kind >= 3 && kind <= 6) {
+    PFB_STR(STRATC, F, 3);
+    CALTEN(DMANX, STRES, STRATC, N);
+    PFB_STR(STRATC, F, 4);
+    PFB_STR(STRES, F, 2);
+  } else {
+    CALTEN(DMANX, STRES, STRATC, N);
+  }
+  for (int i = 0; i < N; ++i) {
+    STRSGC[i] = VB1[i];
+    STRAPC[i] = VB1[L[2] + i];
+  }
+  EQSTR = VB1[L[5] - 1];
+  for (int i = 0; i < c.LREC2L(); ++i) cmod.INTVAR(i + 1) = VB2[i];
+}
+
+void RECOMP(const double* DMANX, double* STRSGC, double* STRPLC, double* STRAPC, const double* STRATC,
+            const double* VSTRATC, double EQSTR, double* VB1B2, double* VB2B2, int N) {
+  const ConstMod& c = cmod;
+  const auto& L = c.LAYOUT;
+  for (int i = 0; i < N; ++i) {
+    VB1B2[i] = STRSGC[i];
+    VB1B2[L[1] + i] = STRATC[i];
+    VB1B2[L[2] + i] = STRAPC[i];
+    VB1B2[L[6] + i] = VSTRATC[i];
+  }
+  VB1B2[L[5] - 1] = EQSTR;
+  for (int i = 0; i < c.LREC2L(); ++i) VB2B2[i] = c.INTVAR(i + 1);
+  for (int i = 0; i < N; ++i) STRPLC[i] = 0.0;
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) STRPLC[i] += DMANX[i + j * N] * STRAPC[j];
+  const double* ang = &c.MATAEULER(1, c.NUMAT);
+  if (hasAngles(ang)) {
+    ROTV(STRAPC, ang, N, 2, 1);
+    ROTV(STRPLC, ang, N, 2, 2);
+    ROTV(STRSGC, ang, N, 2, 2);
+  }
+}
+
+void CALTEN(const double* D, double* S, const double* E, int N) {
+  if (N <= 0) return;
+  for (int i = 0; i < N; ++i) S[i] = 0.0;
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) S[i] += D[i + j * N] * E[j];
+}
+
+void OBCTAN(double* CMAT, int K, int N, const double* VB2) {
+  ConstMod& c = cmod;
+  const int P = c.LREC2();
+  for (int J = 0; J < N; ++J)
+    for (int I = 0; I < N; ++I) CMAT[J + I * N] = VB2[P + J * N + I];
+  c.NUMAT = c.IDMATS(K, c.ILAY);
+  const double* ang = &c.MATAEULER(1, c.NUMAT);
+  if (hasAngles(ang)) ROTM(CMAT, ang, N, 2);
+}
+
+}  // namespace zelk
