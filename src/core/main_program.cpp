@@ -1,4 +1,100 @@
 #include "core/main_program.h"
+
+#include "beam/beam3d.h"
+#include "core/control.h"
+#include "core/file_set.h"
+#include "core/header.h"
+#include "core/run_records.h"
+#include "core/runend.h"
+#include "plane2d/ver2d.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/fpenv.h"
+#include "runtime/stop.h"
+#include "runtime/text.h"
+#include "shell/dktoptmainfile.h"
+#include "solid3d/driver/ver3d.h"
+
 namespace zelk {
-void MAIN__() {}
+
+namespace {
+
+// The run records live for the whole process.
+RunRecords R;
+
+// Every file of the run is named after the data-file path up to its last
+// ".": without one, or with a base too long for its name, no file can be
+// formed, and the run stops before any is created.
+void checkPath(const std::string& CPROB1) {
+  const std::string_view path = rt::rtrim(CPROB1);
+  if (path.empty())
+    rt::stop(kRunEndStatus, "ZELK: FOR005 is not set: set it to the data file, for example FOR005=plate.dts");
+  const int n = baseLength(CPROB1);
+  if (n < 0)
+    rt::stop(kRunEndStatus, "ZELK: FOR005=" + std::string(path) +
+                                " has no \".\": the data file must be named <base>.dts");
+  if (n > kMaxBase)
+    rt::stop(kRunEndStatus, "ZELK: FOR005=" + std::string(path) + " has a base name of " + std::to_string(n) +
+                                " characters; at most " + std::to_string(kMaxBase) + " are allowed");
+}
+
+}  // namespace
+
+void FILEDEF(std::string& CPROB) { CPROB = rt::getenvFixed("FOR005", 60); }
+
+void MAIN__() {
+  rt::setFpEnvironment();
+  R.reset();
+
+  std::string cprob;
+  FILEDEF(cprob);
+  R.CPROB1 = rt::fpad(cprob, 64);
+  checkPath(R.CPROB1);
+
+  for (long i = 1; i <= 14; ++i) R.RUNCON(i) = 0;
+  INICIA(R.RUNCON, R.FILES, R.CPROB1);
+
+  R.RUNCON(4) += 1;
+  if (R.RUNCON(4) == 1) INPU1(R.HEAD, R.CTRL, R.GMTOL, R.CPROB1);
+
+  const int n = baseLength(R.CPROB1);
+  const std::string base = R.CPROB1.substr(0, static_cast<std::size_t>(n));
+  if (rt::startsWith(R.HEAD[2], "START1")) {
+    if (R.CTRL(28) == 1) {
+      rt::open(161, "frecuencias.dts", {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
+      rt::write(161, "(1X,A)", {base + "."});
+    }
+    if (R.CTRL(29) == 1) rt::open(13, base + ".elm");
+  }
+
+  const std::string& type = R.HEAD[1];
+  if (rt::feq(type, "VIGAS2D")) {
+    R.CTRL(25) = 3;
+    VER2D(R);
+  } else if (rt::feq(type, "RUVUV3O")) {
+    R.CTRL(25) = 3;
+    BEAM3D(R);
+  } else if (rt::feq(type, "SUBPROG")) {
+    R.CTRL(25) = 6;
+    BEAM3D(R);
+  } else if (rt::feq(type, "SHELL")) {
+    R.CTRL(25) = 3;
+    DKTOPTMAINFILE(R);
+  } else if (rt::feq(type, "MEC2D")) {
+    R.CTRL(25) = 8;
+    VER2D(R);
+  } else if (rt::feq(type, "DOD3A")) {
+    VER3D(R);
+  } else if (rt::feq(type, "ACOP2D")) {
+    R.CTRL(25) = 8;
+    VER2D(R);
+  } else if (rt::feq(type, "VURI3Z")) {
+    R.CTRL(25) = 20;
+    VER3D(R);
+  }
+
+  // The shell program closes its own files.
+  if (!rt::feq(type, "SHELL")) INICIAL(2);
+}
+
 }  // namespace zelk

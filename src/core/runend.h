@@ -5,11 +5,19 @@
 
 namespace zelk {
 
+// Exit status of a run that ends by reporting an error.
+constexpr int kRunEndStatus = 1;
+
 // Error block in the listing, computing-time summary, close all, stop
 // (non-zero exit status). Used by the 3D program and every shared routine.
 [[noreturn]] void RUNEND_V3D(double V1, double V2, std::string_view TEXTO);
-// The header check's run end: error block, closes channels 1, 2, 8 and 16.
-[[noreturn]] void RUNEND(std::string_view TEXTO, double V1, double V2);
+// The header check's run end: error block, closes channels 1, 2, 8 and 16,
+// stops without a summary.
+[[noreturn]] void RUNEND(std::string_view CPARA, double V1, double V2);
+// The error block of both run ends, written to the listing.
+void writeErrorBlock(double V1, double V2, std::string_view text);
+// Computing-time summary and end line in the listing (and the summary on
+// channel 31); called only by the run ends.
 void SUMMAR();
 
 }  // namespace zelk

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/run_records.h"
+
+namespace zelk {
+
+// Runs a whole analysis of 3D beams with the run records of the main program.
+void BEAM3D(RunRecords& R);
+
+}  // namespace zelk

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/run_records.h"
+
+namespace zelk {
+
+// Runs a whole analysis of thin shells with the run records of the main program.
+void DKTOPTMAINFILE(RunRecords& R);
+
+}  // namespace zelk
