@@ -7,17 +7,18 @@
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "core/runend.h"
-#include "runtime/clock.h"
+#include "core/run_clock.h"
 #include "runtime/stop.h"
 
 namespace zelk::solv {
 
-double clockNow() { return rt::wallSeconds(); }
-
-void clockAdd(double t1, double t2) {
-  ctl.TTOTAL += t2 - t1;
-  ctl.TSUM2 += t2 - t1;
+double clockNow() {
+  double t = 0.0;
+  TIMUSE(t);
+  return t;
 }
+
+void clockAdd(double t1, double t2) { CPUTIM(t1, t2); }
 
 void runEnd(const SolverProgram& prog, std::string_view text, double v1, double v2) {
   std::string t(text.substr(0, 64));

@@ -56,6 +56,7 @@ struct SolverState {
   rt::Array<int> NEIG_NODES;            // (largest neighbour count + 1, NPOIN)
 
   SolverProgram v3d, v2d, b3d;
+  const SolverProgram* caller = nullptr;  // program whose solution is under way (run end)
 
   // Sparse direct solver settings.
   int blasThreads = 0;          // 0: environment or up to 16

@@ -1,0 +1,282 @@
+// The sparse direct solver call: MUMPS on a one-based compressed-row matrix.
+//
+// Control values (what the original platform call asked for, and what stands
+// for it here):
+//   fill-in reducing ordering          ICNTL(7) = 7, automatic (SCOTCH, PORD or AMD)
+//   scaling enabled                    ICNTL(8) = 77, automatic
+//   two steps of iterative refinement  ICNTL(10) = 2, with its stopping test
+//   small-pivot handling               CNTL(1) default threshold pivoting, and
+//                                      ICNTL(24) = 1 null-pivot detection with
+//                                      CNTL(3) = kNullPivot (relative to the
+//                                      scaled matrix): a null pivot is a
+//                                      singular system, never a perturbed one
+//   workspace                          ICNTL(14) = 30 %, raised and retried on -8/-9
+//   no output                          ICNTL(1..3) = -1, ICNTL(4) = 0
+// The matrix stays "real nonsymmetric" for the callers. A matrix whose values
+// are symmetric (one pass over the pattern) is factorised in the symmetric
+// mode with pivoting (SYM = 2) from its lower triangle: same solution, half
+// the work. The analysis is kept while the pattern (and the mode) is the
+// same; the factors are kept while the values are the same too.
+//
+// Messages: "The following ERROR was detected: " shows INFOG(1) of the
+// failed phase; "The following ERROR on release stage was detected: " shows
+// INFOG(1) of the release. A null pivot (or a non-finite solution) also
+// ends the run through the run end, naming the equation.
+#include <dmumps_c.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/control.h"
+#include "runtime/format.h"
+#include "runtime/fpenv.h"
+#include "runtime/stop.h"
+#include "solvers/solver_common.h"
+#include "solvers/solvers.h"
+
+extern "C" void openblas_set_num_threads(int);
+
+namespace zelk {
+
+namespace {
+constexpr double kNullPivot = 1.0e-11;
+constexpr int kUseCommWorld = -987654;
+constexpr double kSymTol = 1.0e-13;
+
+double seconds() {
+  using clock = std::chrono::steady_clock;
+  return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+
+bool threadsSet = false;
+
+void applyThreads() {
+  int n = slv.blasThreads;
+  if (n <= 0) {
+    if (const char* z = std::getenv("ZELK_BLAS_THREADS")) n = std::atoi(z);
+  }
+  if (n <= 0 && std::getenv("OPENBLAS_NUM_THREADS") != nullptr) {
+    threadsSet = true;  // the environment already told OpenBLAS
+    return;
+  }
+  if (n <= 0) n = std::min(16, std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
+  openblas_set_num_threads(n);
+  threadsSet = true;
+}
+}  // namespace
+
+struct SparseDirect {
+  DMUMPS_STRUC_C id{};
+  bool live = false;
+  int sym = -1;
+  std::uint64_t pattern = 0;
+  bool analysed = false, factorised = false;
+  std::vector<int> irn, jcn, src;  // entries handed over and their places in A
+  std::vector<double> a, anew;
+
+  int infog(int k) const { return id.infog[k - 1]; }
+  void call(int job) {
+    rt::FpTrapsOff off;  // the library's own arithmetic is not ours to trap
+    id.job = job;
+    dmumps_c(&id);
+  }
+  // Ends the instance; returns INFOG(1) of the release.
+  int release() {
+    if (!live) return 0;
+    call(-2);
+    live = false;
+    analysed = factorised = false;
+    return id.infog[0];
+  }
+  ~SparseDirect() { release(); }
+};
+
+namespace {
+
+[[noreturn]] void phaseFailed(SparseDirect& s, int code) {
+  rt::writeList(0, {"The following ERROR was detected: ", code});
+  const int rel = s.release();
+  if (rel < 0) rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
+  rt::stop(1);
+}
+
+[[noreturn]] void singular(SparseDirect& s, int code, int eq) {
+  rt::writeList(0, {"The following ERROR was detected: ", code});
+  const int rel = s.release();
+  if (rel < 0) rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
+  const SolverProgram& prog = slv.caller ? *slv.caller : slv.v3d;
+  solv::runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq, eq > 0 ? solv::dofOfEquation(eq) : 0);
+}
+
+// One pass over the pattern: true when it is structurally symmetric and
+// every entry equals its transpose to round-off.
+bool valuesSymmetric(const double* A, const int* IA, const int* JA, int N) {
+  double amax = 0.0;
+  const long nnz = IA[N] - 1;
+  for (long p = 0; p < nnz; ++p) amax = std::max(amax, std::fabs(A[p]));
+  std::vector<int> cur(static_cast<std::size_t>(N));
+  for (int r = 0; r < N; ++r) cur[r] = IA[r] - 1;
+  long lowerCount = 0, matched = 0;
+  for (int r = 1; r <= N; ++r) {
+    for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p) {
+      const int c = JA[p];
+      if (c < r) {
+        ++lowerCount;
+        continue;
+      }
+      if (c == r) continue;
+      if (c > N) return false;
+      int& q = cur[c - 1];
+      const int qend = IA[c] - 1;
+      while (q < qend && JA[q] < r) ++q;
+      if (q >= qend || JA[q] != r) return false;
+      const double x = A[p], y = A[q];
+      const double d = std::fabs(x - y);
+      if (d > kSymTol * std::max(std::fabs(x), std::fabs(y)) && d > 1.0e-15 * amax) return false;
+      ++matched;
+    }
+  }
+  return matched == lowerCount;
+}
+
+std::uint64_t patternHash(const int* IA, const int* JA, int N, int sym) {
+  std::uint64_t h = 1469598103934665603ULL ^ (static_cast<std::uint64_t>(N) << 2) ^ static_cast<std::uint64_t>(sym);
+  auto mix = [&h](std::uint64_t x) {
+    h ^= x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h *= 1099511628211ULL;
+  };
+  for (int r = 0; r <= N; ++r) mix(static_cast<std::uint32_t>(IA[r]));
+  const long nnz = IA[N] - 1;
+  for (long p = 0; p < nnz; ++p) mix(static_cast<std::uint32_t>(JA[p]));
+  return h;
+}
+
+void start(SparseDirect& s, int sym) {
+  s.id = DMUMPS_STRUC_C{};
+  s.id.comm_fortran = kUseCommWorld;
+  s.id.par = 1;
+  s.id.sym = sym;
+  s.call(-1);
+  if (s.id.infog[0] < 0) phaseFailed(s, s.id.infog[0]);
+  s.live = true;
+  s.sym = sym;
+  auto icntl = [&s](int k, int v) { s.id.icntl[k - 1] = v; };
+  icntl(1, -1);
+  icntl(2, -1);
+  icntl(3, -1);
+  icntl(4, 0);
+  icntl(7, 7);
+  icntl(8, 77);
+  icntl(10, 2);
+  icntl(14, 30);
+  icntl(24, 1);
+  s.id.cntl[2] = kNullPivot;
+}
+
+}  // namespace
+
+void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const int* IA, const int* JA, int N,
+                            int /*NNZ*/, int NRHS) {
+  if (N <= 0) return;
+  if (!threadsSet) applyThreads();
+  if (!slv.sparse) slv.sparse = std::make_shared<SparseDirect>();
+  SparseDirect& s = *slv.sparse;
+  const long nnz = IA[N] - 1;
+
+  const int sym = slv.symmetricMode && valuesSymmetric(A, IA, JA, N) ? 2 : 0;
+  const std::uint64_t pat = patternHash(IA, JA, N, sym);
+  if (s.live && (s.sym != sym || !slv.reuseAnalysis)) {
+    const int rel = s.release();
+    if (rel < 0) {
+      rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
+      rt::stop(1);
+    }
+  }
+  if (!s.live) start(s, sym);
+
+  // Analysis, once per pattern.
+  if (!s.analysed || s.pattern != pat || s.id.n != N) {
+    const double t0 = seconds();
+    s.irn.clear();
+    s.jcn.clear();
+    s.src.clear();
+    for (int r = 1; r <= N; ++r)
+      for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p) {
+        const int c = JA[p];
+        if (sym != 0 && c > r) continue;
+        s.irn.push_back(r);
+        s.jcn.push_back(c);
+        s.src.push_back(p);
+      }
+    s.a.assign(s.src.size(), 0.0);
+    s.id.n = N;
+    s.id.nnz = static_cast<MUMPS_INT8>(s.src.size());
+    s.id.irn = s.irn.data();
+    s.id.jcn = s.jcn.data();
+    s.id.a = s.a.data();
+    s.call(1);
+    if (s.id.infog[0] < 0) phaseFailed(s, s.id.infog[0]);
+    s.analysed = true;
+    s.factorised = false;
+    s.pattern = pat;
+    ++slv.analysisCount;
+    slv.lastAnalysisSeconds = seconds() - t0;
+  }
+  (void)nnz;
+
+  // Factorisation, unless the values are those of the kept factors.
+  s.anew.resize(s.src.size());
+  for (std::size_t k = 0; k < s.src.size(); ++k) s.anew[k] = A[s.src[k]];
+  if (!s.factorised || std::memcmp(s.anew.data(), s.a.data(), s.a.size() * sizeof(double)) != 0) {
+    std::swap(s.a, s.anew);
+    s.id.a = s.a.data();
+    const double t0 = seconds();
+    for (int attempt = 0;; ++attempt) {
+      s.call(2);
+      const int err = s.id.infog[0];
+      if ((err == -8 || err == -9) && attempt < 4) {
+        s.id.icntl[13] *= 2;  // more workspace and again
+        continue;
+      }
+      if (err == -10) singular(s, err, 0);
+      if (err < 0) phaseFailed(s, err);
+      break;
+    }
+    s.factorised = true;
+    slv.lastFactorSeconds = seconds() - t0;
+    slv.lastFactorFlops = s.id.rinfog[2];
+    slv.lastSymmetric = sym != 0;
+    if (s.infog(28) > 0) {
+      s.factorised = false;
+      singular(s, -10, s.id.pivnul_list ? s.id.pivnul_list[0] : 0);
+    }
+  }
+
+  // Solve: the right-hand side is copied into X, which MUMPS overwrites.
+  for (int k = 0; k < NRHS; ++k) {
+    std::copy(B + static_cast<long>(k) * N, B + static_cast<long>(k + 1) * N, X + static_cast<long>(k) * N);
+  }
+  s.id.rhs = X;
+  s.id.nrhs = std::max(1, NRHS);
+  s.id.lrhs = N;
+  s.call(3);
+  if (s.id.infog[0] < 0) phaseFailed(s, s.id.infog[0]);
+  for (long i = 0; i < static_cast<long>(N) * std::max(1, NRHS); ++i)
+    if (!std::isfinite(X[i])) singular(s, -10, static_cast<int>(i % N) + 1);
+}
+
+void setSolverThreads(int n) {
+  slv.blasThreads = n;
+  applyThreads();
+}
+
+void SolverState::reset() { *this = SolverState{}; }
+
+}  // namespace zelk
