@@ -80,6 +80,7 @@ struct ModelArrays {
   rt::Array<double> FIXEMM;        // NEQNS: prescribed values of the stage
   rt::Array<double> TREACM, TREACT;  // NFIXN x MDOFN: accumulated reactions (row = place in NOFIXM)
   rt::Array<int> ICONVE;           // NCONVE x 5: element and nodes of each convection face
+  rt::Array<double> RLOAD3;        // MEVAB x NELEM: each element's load applied once (first increment)
   // --- 3D load-stage input: dynamic tables (5000 rows) and cyclic programme ---
   rt::Array<double> TC, FAU;       // accelerogram times, resampling work
   rt::Array<double> ACC, ACL;      // 5000 x 2: accelerogram and its copy for the inertial loads

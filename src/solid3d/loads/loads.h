@@ -37,5 +37,11 @@ void LOADPRCSM(double CUR, double PREV, double VAL, int& NSEG, double LAST, int 
 // F[3*(k-1) + m], m = 0..2. A positive P pushes against the normal formed
 // by the node order (right-hand rule).
 void faceLoadConsistent(int NFACE, const double* XYZ, double P, double* F);
+// The face of an element with NNODE nodes (4, 10, 8, 20) whose corners sit at
+// the local positions CORNER[0..NCORNER-1], listed around the face: fills
+// FACE with the face's local positions in face-function order (mid-side
+// nodes of quadratic elements included) and returns its node count, or 0
+// when the corners are not a face of the element.
+int faceLocalNodes(int NNODE, const int* CORNER, int NCORNER, int* FACE);
 
 }  // namespace zelk

@@ -1,0 +1,248 @@
+// Fixity block of a stage: restrained nodes with their codes and prescribed
+// values, released DOFs, the carry-over of reactions from the previous
+// stage and the previous-stage copies of flags and reference loads.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "core/runend.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/stop.h"
+#include "runtime/text.h"
+#include "solid3d/database/database3d.h"
+#include "solid3d/driver/checks3d.h"
+#include "solid3d/loads/free_read.h"
+#include "solid3d/loads/loads.h"
+#include "solid3d/loads/loads_internal.h"
+
+namespace zelk {
+
+void makeNodeListsPositive() {
+  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    BASE5O_V3D(ie);
+    for (int j = 1; j <= ctl.NNODM; ++j) mdl.LNODS(j) = std::abs(mdl.LNODS(j));
+    BASE5I_V3D(ie);
+  }
+}
+
+bool validInputNode(int n) { return n >= 1 && n <= ctl.NPOIN && mdl.LPNTN(n) >= 1 && mdl.LPNTN(n) <= ctl.NPOIN; }
+
+long countRepeatedPairs(const int* nodes, int n) {
+  std::unordered_map<int, long> seen;
+  long pairs = 0;
+  for (int i = 0; i < n; ++i)
+    if (validInputNode(nodes[i])) pairs += seen[mdl.LPNTN(nodes[i])]++;
+  return pairs;
+}
+
+void writeCheckLine(const char* who, int err, long value) {
+  rt::writeRecord(2, "");
+  rt::writeRecord(2, "");
+  rt::writeRecord(2, std::string(" *** DIAGNOSTIGO DE ") + who + ", ERROR" + rt::fmtI(err, 3) + "      ASOCIADO" +
+                         " CON EL NUMERO" + rt::fmtI(value, 5));
+}
+
+namespace {
+
+int dofsPerNode() { return ctl.NDOFN > 0 ? ctl.NDOFN : ctl.MDOFN; }
+
+// Digits of a restraint or free code, most significant for DOF 1: each 0 or
+// 1, at most `ndofn` of them.
+bool codeInRange(int code, int ndofn) {
+  if (code < 0) return false;
+  for (int k = 0; k < ndofn; ++k, code /= 10)
+    if (code % 10 > 1) return false;
+  return code == 0;
+}
+
+// Global DOFs of the node's restrained digits; calls mark(d, flagged).
+template <class F>
+void decodeCode(int inputNode, int code, int ndofn, F mark) {
+  BASE6O_V3D(mdl.LPNTN(inputNode));
+  int place = 1;
+  for (int k = 1; k < ndofn; ++k) place *= 10;
+  for (int k = 1; k <= ndofn; ++k) {
+    const int d = ctl.LASTEQ - ctl.NDOFNP + k;
+    const bool flagged = code >= place;
+    if (flagged) code -= place;
+    if (d >= 1 && d <= ctl.NEQNS && k <= ctl.NDOFNP) mark(d, k, flagged);
+    place /= 10;
+  }
+}
+
+std::string nodeLine(int node, int code) {
+  std::string s(1, ' ');
+  s += rt::fmtI(node, 9);
+  s += "     ";
+  s += rt::fmtI(code, 6);
+  return s;
+}
+
+}  // namespace
+
+void INPU3_V3D() {
+  const bool echo = rt::feq(ctl.ECHO_SW, "true");
+  const int prevNfixn = ctl.NFIXN;
+  const std::string stage = stageText();
+  {
+    FreeRead r(1, "fixity count record" + stage);
+    r.need(ctl.NFIXN), r.need(ctl.NNOINT);
+  }
+  const int mdofn = ctl.MDOFN > 0 ? ctl.MDOFN : 3;
+
+  // Previous stage's reactions and restrained nodes.
+  std::vector<int> oldNodes;
+  std::vector<double> oldTrm, oldTrt;
+  if (ctl.ISTAGE >= 2 && mdl.NOFIXM.allocated()) {
+    const int n = std::min<int>(prevNfixn, static_cast<int>(mdl.NOFIXM.size()));
+    oldNodes.assign(mdl.NOFIXM.begin(), mdl.NOFIXM.begin() + std::max(n, 0));
+    oldTrm.assign(static_cast<std::size_t>(std::max(n, 0)) * mdofn, 0.0);
+    oldTrt = oldTrm;
+    for (int t = 1; t <= n; ++t)
+      for (int k = 1; k <= mdofn; ++k)
+        oldTrm[(t - 1) * mdofn + k - 1] = mdl.TREACM(t, k), oldTrt[(t - 1) * mdofn + k - 1] = mdl.TREACT(t, k);
+  }
+  const int nfix = std::max(ctl.NFIXN, 0), nfree = std::max(ctl.NNOINT, 0);
+  mdl.NOFIXM.allocate(nfix);
+  mdl.NOFIXT.allocate(nfix);
+  mdl.NOINT.allocate(nfree);
+  mdl.IFFIXM.allocate(ctl.NEQNS, 2);
+  mdl.IFLIB.allocate(ctl.NEQNS);
+  mdl.FIXEMM.allocate(ctl.NEQNS);
+  mdl.TREACM.allocate(nfix, mdofn);
+  mdl.TREACT.allocate(nfix, mdofn);
+
+  if (ctl.NPOIN * mdofn < ctl.NFIXN)
+    failInput3D("  >>>> DETENIDO EN LA RUTINA INPU2 ", "*** DIAG. DE INPU2, NUMERO DE RESTRICCIONES > NPOIN*MDOFN", 0,
+                ctl.NPOIN * mdofn);
+  makeNodeListsPositive();
+  const int ndofn = std::min(dofsPerNode(), 9);
+
+  if (echo) {
+    rt::writeRecord(2, "");
+    rt::writeRecord(2, "");
+    rt::writeRecord(2, std::string(10, ' ') + "ECHO OF FIXITY DATA FOLLOWS :");
+    rt::writeRecord(2, std::string(10, ' ') + std::string(27, '='));
+    rt::writeRecord(2, "");
+    rt::writeRecord(2, "      NODE      CODE              FIXED VALUES");
+  }
+  const bool freq = ctl.ISTAGE == 1 && ctl.IFREQ == 1;
+  std::vector<double> presc(ndofn);
+  for (int i = 1; i <= ctl.NFIXN; ++i) {
+    const std::string rec = "fixity record " + std::to_string(i) + stage;
+    int node = 0, code = 0;
+    {
+      FreeRead r(1, rec);
+      r.need(node), r.need(code);
+      for (double& p : presc) r.need(p);
+    }
+    mdl.NOFIXM(i) = node;
+    std::string out = nodeLine(node, code) + "     ";
+    for (int k = 0; k < ndofn; ++k) {
+      if (k > 0 && k % 5 == 0) out += "\n" + std::string(26, ' ');
+      out += rt::fmtF(presc[k], 10, 6);
+    }
+    auto emit = [&](int unit) {
+      std::size_t a = 0, b;
+      while ((b = out.find('\n', a)) != std::string::npos) rt::writeRecord(unit, out.substr(a, b - a)), a = b + 1;
+      rt::writeRecord(unit, out.substr(a));
+    };
+    if (echo) emit(2);
+    if (freq) {
+      if (i == 1) rt::writeList(161, {ctl.NFIXN});
+      emit(161);
+    }
+    if (!codeInRange(code, ndofn))
+      rt::ioError(1, "fixity code " + std::to_string(code) + " of node " + std::to_string(node) +
+                         " is not a code of " + std::to_string(ndofn) + " digits 0 or 1 in " + rec);
+    if (!validInputNode(node)) continue;  // reported by the check below
+    decodeCode(node, code, ndofn, [&](int d, int k, bool flagged) {
+      mdl.FIXEMM(d) = presc[k - 1];
+      if (flagged) mdl.IFFIXM(d, 1) = 1;
+    });
+  }
+
+  // Reactions survive for nodes restrained in both stages.
+  for (int o = 1; o <= ctl.NFIXN; ++o)
+    for (std::size_t t = 0; t < oldNodes.size(); ++t)
+      if (oldNodes[t] == mdl.NOFIXM(o))
+        for (int k = 1; k <= mdofn; ++k) mdl.TREACM(o, k) = oldTrm[t * mdofn + k - 1], mdl.TREACT(o, k) = oldTrt[t * mdofn + k - 1];
+
+  if (ctl.ISTAGE <= 1) {
+    for (int d = 1; d <= ctl.NEQNS; ++d) mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);
+    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+      BASE5O_V3D(ie);
+      for (int v = 1; v <= ctl.NEVAB; ++v) mdl.RLOAD(v, 2) = mdl.RLOAD(v, 1);
+      BASE5I_V3D(ie);
+    }
+  } else {
+    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+      BASE5O_V3D(ie);
+      for (int a = 1; a <= ctl.NNODE; ++a) {
+        BASE6O_V3D(std::abs(mdl.LNODS(a)));
+        for (int k = 1; k <= ctl.NDOFN; ++k) {
+          const int d = ctl.LASTEQ - ctl.NDOFNP + k;
+          const int v = (a - 1) * ctl.NDOFN + k;
+          if (d >= 1 && d <= ctl.NEQNS) mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);
+          if (ctl.ILCON == 0 && mdl.RLOAD(v, 1) != mdl.RLOAD(v, 2)) mdl.TLOAD(v) = 0.0;
+          mdl.RLOAD(v, 2) = mdl.RLOAD(v, 1);
+        }
+      }
+      BASE5I_V3D(ie);
+    }
+  }
+
+  if (ctl.NNOINT > 0) {
+    if (echo) {
+      rt::writeRecord(2, "");
+      rt::writeRecord(2, "");
+      rt::writeRecord(2, " NODE      COD. FREE ");
+    }
+    for (int j = 1; j <= ctl.NNOINT; ++j) {
+      const std::string rec = "free-code record " + std::to_string(j) + stage;
+      int code = 0;
+      {
+        FreeRead r(1, rec);
+        r.need(mdl.NOINT(j)), r.need(code);
+      }
+      const double x = mdl.NOINT(j);
+      const int node = std::fabs(x) < 2.0e9 ? static_cast<int>(x) : 0;
+      if (echo) rt::writeRecord(2, nodeLine(node, code));
+      if (!validInputNode(node))
+        rt::ioError(1, "node " + std::to_string(node) + " outside 1.." + std::to_string(ctl.NPOIN) + " in " + rec);
+      if (!codeInRange(code, ndofn))
+        rt::ioError(1, "free code " + std::to_string(code) + " of node " + std::to_string(node) +
+                           " is not a code of " + std::to_string(ndofn) + " digits 0 or 1 in " + rec);
+      decodeCode(node, code, ndofn, [&](int d, int, bool flagged) {
+        if (flagged) mdl.IFLIB(d) = 1;
+      });
+    }
+  }
+  CHECK3_V3D();
+  INPU2T_V3D();
+}
+
+void CHECK3_V3D() {
+  long e21 = 0, e23 = 0, e25 = 0;
+  if ((ctl.NFIXN <= 0 || ctl.NFIXN > ctl.NPOIN) && ctl.NTYPE < 10) e21 = 1;
+  const int n = mdl.NOFIXM.allocated() ? std::min<int>(std::max(ctl.NFIXN, 0), static_cast<int>(mdl.NOFIXM.size())) : 0;
+  for (int i = 1; i <= n; ++i)
+    if (!validInputNode(mdl.NOFIXM(i))) ++e23;
+  if (n > 0) e25 = countRepeatedPairs(mdl.NOFIXM.data(), n);
+  makeNodeListsPositive();
+  if (e21) writeCheckLine("CHECK3", 21, e21);
+  if (e23) writeCheckLine("CHECK3", 23, e23);
+  if (e25) writeCheckLine("CHECK3", 25, e25);
+  if (e21 || e23 || e25) {
+    ECHO_V3D();
+    ctl.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK3", 64);
+    RUNEND_V3D(0, 0, ctl.STOP_TEXT);
+  }
+}
+
+}  // namespace zelk

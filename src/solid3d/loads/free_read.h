@@ -1,0 +1,43 @@
+// Free-format records read item by item: a record starts on a new line,
+// runs over as many lines as its items need and the rest of its last line
+// is skipped. Blanks, tabs and commas separate; "r*v" repeats; an empty
+// field between commas and the items after a "/" leave their targets as
+// they were. The stage readers need this because several records carry a
+// count followed by that many values.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zelk {
+
+class FreeRead {
+ public:
+  // `what` names the record in messages, with the stage when there is one.
+  FreeRead(int unit, std::string what);
+  // Each returns false only at the end of the file; a value that does not
+  // convert stops the run naming the file, the line and the record.
+  bool integer(int& v);
+  bool real(double& v);
+  // As above, but the end of the file stops the run too.
+  int integer();
+  double real();
+  void need(int& v) { v = integer(); }
+  void need(double& v) { v = real(); }
+
+ private:
+  bool next(std::string& tok);  // false at end of file; tok "" = null value
+  [[noreturn]] void fail(const std::string& why);
+  int unit_;
+  std::string what_;
+  std::vector<std::string> toks_;
+  std::size_t pos_ = 0;
+  std::string repeatTok_;
+  long repeatLeft_ = 0;
+  bool slash_ = false;
+};
+
+// " of stage N" for messages.
+std::string stageText();
+
+}  // namespace zelk
