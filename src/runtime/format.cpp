@@ -192,9 +192,6 @@ class Parser {
           fail(c ? std::string("unsupported descriptor '") + s_[pos_] + "'" : "unexpected end");
       }
       if (n.type == FormatNode::X && n.w == 0) fail("0X");
-      if ((n.type == FormatNode::E || n.type == FormatNode::ES || n.type == FormatNode::G) && n.d == 0 && n.w > 0) {
-        fail("no digits after the point");
-      }
       out.push_back(std::move(n));
     }
   }

@@ -139,7 +139,7 @@ TEST(FormatWriter, NonFiniteValues) {
 }
 
 TEST(FormatWriter, BadFormatsAndItemsStopTheRun) {
-  for (const char* fmt : {"(I5,P3)", "(3L2)", "(I5", "(F10)", "(E12.0)", "(T5,I2)"}) {
+  for (const char* fmt : {"(I5,P3)", "(3L2)", "(I5", "(F10)", "(T5,I2)"}) {
     EXPECT_THROW(rt::format(fmt, {1}), rt::RunStop) << fmt;
   }
   EXPECT_THROW(rt::format("(I5)", {1.5}), rt::RunStop);

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/channels.h"
+#include "runtime/records.h"
+#include "scratch_dir.h"
+
+namespace rt = zelk::rt;
+using zelk::testing::ScratchDir;
+
+namespace {
+
+TEST(Records, FramingAndRoundTrip) {
+  ScratchDir dir;
+  rt::open(7, "restart.bin", {.form = rt::Form::Unformatted});
+  std::vector<double> u{1.5, -2.0};
+  rt::writeRecord(7, rt::RecordOut().put(std::int32_t{3}).put(std::span<const double>(u)));
+  rt::writeRecord(7, rt::RecordOut().put("AB"));
+  rt::close(7);
+  const std::string bytes = ScratchDir::slurp("restart.bin");
+  ASSERT_EQ(bytes.size(), 4 + 20 + 4 + 4 + 2 + 4u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x14\0\0\0\x03\0\0\0", 8));  // length 20, then int 3
+  EXPECT_EQ(bytes.substr(24, 4), std::string("\x14\0\0\0", 4));
+
+  rt::open(7, "restart.bin", {.form = rt::Form::Unformatted});
+  rt::RecordIn rec;
+  ASSERT_EQ(rt::readRecord(7, rec), rt::ReadStatus::Ok);
+  std::int32_t n = 0;
+  double first = 0;
+  ASSERT_EQ(rec.get(n), rt::ReadStatus::Ok);
+  ASSERT_EQ(rec.get(first), rt::ReadStatus::Ok);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(first, 1.5);
+  EXPECT_EQ(rec.remaining(), 8u);
+  // reading fewer items than the record holds skips the rest
+  ASSERT_EQ(rt::readRecord(7, rec), rt::ReadStatus::Ok);
+  std::string t;
+  EXPECT_EQ(rec.get(t, 3), rt::ReadStatus::Error);  // more than the record holds
+  ASSERT_EQ(rec.get(t, 2), rt::ReadStatus::Ok);
+  EXPECT_EQ(t, "AB");
+  EXPECT_EQ(rt::readRecord(7, rec), rt::ReadStatus::End);
+}
+
+TEST(Records, RewindBackspaceEndfileAndWritingInTheMiddle) {
+  ScratchDir dir;
+  rt::open(15, "trace.bin", {.form = rt::Form::Unformatted});
+  for (std::int32_t k = 1; k <= 4; ++k) rt::writeRecord(15, rt::RecordOut().put(k));
+  rt::rewind(15);
+  rt::RecordIn rec;
+  std::int32_t v = 0;
+  ASSERT_EQ(rt::readRecord(15, rec), rt::ReadStatus::Ok);
+  ASSERT_EQ(rt::readRecord(15, rec), rt::ReadStatus::Ok);
+  rt::backspace(15);
+  ASSERT_EQ(rt::readRecord(15, rec), rt::ReadStatus::Ok);
+  rec.get(v);
+  EXPECT_EQ(v, 2);
+  // a write after record 2 makes the new record the file's last
+  rt::writeRecord(15, rt::RecordOut().put(std::int32_t{9}));
+  rt::rewind(15);
+  std::vector<std::int32_t> seen;
+  while (rt::readRecord(15, rec) == rt::ReadStatus::Ok && rec.get(v) == rt::ReadStatus::Ok) seen.push_back(v);
+  EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 2, 9}));
+  rt::rewind(15);
+  ASSERT_EQ(rt::readRecord(15, rec), rt::ReadStatus::Ok);
+  rt::endfile(15);
+  rt::rewind(15);
+  ASSERT_EQ(rt::readRecord(15, rec), rt::ReadStatus::Ok);
+  EXPECT_EQ(rt::readRecord(15, rec), rt::ReadStatus::End);
+}
+
+TEST(Records, DamagedFramesAreErrorsNotEnd) {
+  ScratchDir dir;
+  const std::string one("\x04\0\0\0\x01\0\0\0\x04\0\0\0", 12);
+  for (const std::string& bytes : {one + std::string("\x04\0", 2),                   // cut length
+                                   one + std::string("\x08\0\0\0\x01\0\0\0", 8),     // cut payload
+                                   one + std::string("\x04\0\0\0\x01\0\0\0\x05\0\0\0", 12)}) {  // bad tail
+    ScratchDir::put("bad.bin", bytes);
+    rt::open(14, "bad.bin", {.form = rt::Form::Unformatted});
+    rt::RecordIn rec;
+    EXPECT_EQ(rt::readRecord(14, rec), rt::ReadStatus::Ok);
+    EXPECT_EQ(rt::readRecord(14, rec), rt::ReadStatus::Error);
+    rt::close(14);
+  }
+  // a unit used before open takes the unformatted form of its first use
+  rt::writeRecord(14, rt::RecordOut().put(2.5));
+  rt::close(14);
+  EXPECT_EQ(ScratchDir::slurp("fort.14").size(), 16u);
+}
+
+}  // namespace
