@@ -1,0 +1,183 @@
+// The material block of the 3D data file, card by card.
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "core/read_line.h"
+#include "core/runend.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/listread.h"
+#include "runtime/text.h"
+#include "solid3d/driver/checks3d.h"
+#include "solid3d/input/input3d.h"
+#include "solid3d/materials/material_steps.h"
+#include "solid3d/materials/materials.h"
+
+namespace zelk {
+namespace matin {
+
+double& slot(int imat, int k) { return mdl.PROPS(imat, k); }
+
+int truncInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+std::string materialName(int imat) {
+  if (imat < 1 || imat >= static_cast<int>(mdl.MATNAME.size())) return {};
+  return std::string(rt::rtrim(mdl.MATNAME[imat]));
+}
+
+void stopRun(const std::string& text, double v1, double v2) {
+  ctl.STOP_TEXT = rt::fpad(text, 64);
+  RUNEND_V3D(v1, v2, ctl.STOP_TEXT);
+}
+
+}  // namespace matin
+
+namespace {
+
+using namespace matin;
+
+constexpr int kSlots = 100;
+
+// Reading groups 1 to 16 and the slots they fill, in reading order.
+const std::vector<std::vector<int>>& propertyGroups() {
+  static const std::vector<std::vector<int>> groups = {
+      {1, 2, 3, 4, 5, 6, 7},
+      {8, 9, 10, 11, 12, 13},
+      {14, 15, 16, 17, 18, 19},
+      {20, 21, 22},
+      {23, 24, 25},
+      {26, 27, 28, 29},
+      {30, 31, 51, 52, 53, 54, 93, 94, 95, 96, 97, 98, 99, 100},
+      {32, 33, 34},
+      {36, 37, 38, 39, 40, 41, 42, 43, 68, 69},
+      {44, 72, 73},
+      {74, 75, 76, 77, 78, 79},
+      {45, 46, 47, 48, 70, 71},
+      {49, 50},
+      {55, 56, 57, 58},
+      {59, 60},
+      {61, 62, 63, 64},
+  };
+  return groups;
+}
+
+// The per-material arrays are the model reader's; a block read on its own
+// (or after a model without them) gets them here, keeping what exists.
+void ensureArrays() {
+  const int n = std::max(ctl.NMATS, 0);
+  if (static_cast<int>(mdl.MATNAME.size()) < n + 1) mdl.MATNAME.resize(n + 1);
+  for (rt::Array<int>* a : {&mdl.NCRIT, &mdl.NCRIP, &mdl.NTINT, &mdl.NFLUG, &mdl.NHARD, &mdl.NMATX})
+    if (!a->allocated()) a->allocate(n);
+  if (!mdl.PROPS.allocated()) mdl.PROPS.allocate(n, kSlots);
+  for (rt::Array<double>* a :
+       {&mdl.XTEMPE, &mdl.YDATAE, &mdl.XTEMPV, &mdl.YDATAV, &mdl.XTEMPS, &mdl.YDATAS})
+    if (!a->allocated()) a->allocate(kMaxTablePoints, n);
+}
+
+std::string defaultName(int imat) {
+  const std::string num = imat >= 10 ? rt::fmtI(imat, 2) : "0" + rt::fmtI(imat, 1);
+  return "Sim-Mat" + num;
+}
+
+void readTable(int imat, int countSlot, rt::Array<double>& x, rt::Array<double>& y) {
+  double count = 0.0;
+  rt::readList(1, {count});
+  slot(imat, countSlot) = count;
+  const int n = truncInt(count);
+  if (n > kMaxTablePoints)
+    stopRun(" >>>> MORE THAN 20 POINTS IN A TEMPERATURE TABLE, MATERIAL " + materialName(imat), imat, count);
+  for (int i = 1; i <= n; ++i) rt::readList(1, {x(i, imat), y(i, imat)});
+}
+
+}  // namespace
+
+void CONSTITUTIVAS() {
+  ensureArrays();
+  const bool restart = rt::startsWith(ctl.RESTART, "START2");
+  if (!restart) {
+    rt::writeRecord(2, "");
+    rt::writeRecord(2, "");
+    rt::writeRecord(2, "       MATERIAL PROPERTIES DEFINITION :");
+    rt::writeRecord(2, std::string(6, ' ') + std::string(31, '-'));
+  }
+  std::string w[5];
+  int iend = 0, nnum = 0;
+  rt::Array<double> nums;
+  HyperelasticFile hyper;
+  CardPoints points;
+  std::vector<double> buf;
+  for (int card = 1; card <= ctl.NMATS; ++card) {
+    READ_LINE(1, iend, w[0], w[1], w[2], w[3], w[4], nnum, nums);
+    int imat = 0;
+    rt::readList(1, {imat});
+    if (imat < 1 || imat > ctl.NMATS) {
+      ctl.STOP_TEXT = rt::fpad(" >>>> MATERIAL NUMBER OUT OF RANGE IN THE MATERIAL BLOCK", 64);
+      RUNEND_V3D(imat, ctl.NMATS, ctl.STOP_TEXT);
+    }
+
+    std::string name;
+    if (w[0][0] == '!' || rt::startsWith(w[0], "---")) {
+      name = defaultName(imat);
+    } else {
+      for (const std::string& word : w) name += rt::rtrim(word);
+    }
+    mdl.MATNAME[imat] = rt::fpad(name, 30);
+
+    READ_LINE(1, iend, w[0], w[1], w[2], w[3], w[4], nnum, nums);
+    mdl.NCRIT(imat) = truncInt(nums(1));
+    mdl.NCRIP(imat) = truncInt(nums(2));
+    mdl.NTINT(imat) = truncInt(nums(3));
+    mdl.NFLUG(imat) = truncInt(nums(4));
+    mdl.NHARD(imat) = truncInt(nums(5));
+    mdl.NMATX(imat) = truncInt(nums(6));
+    // The law code picks the constitutive law: one the library does not
+    // have cannot be analysed.
+    if (mdl.NTINT(imat) < 0 || mdl.NTINT(imat) > 23)
+      stopRun(" >>>> UNKNOWN CONSTITUTIVE LAW, MATERIAL " + materialName(imat), imat, mdl.NTINT(imat));
+
+    for (const std::vector<int>& group : propertyGroups()) {
+      buf.assign(group.size(), 0.0);
+      rt::readList(1, {std::span<double>(buf)});
+      for (std::size_t k = 0; k < group.size(); ++k) slot(imat, group[k]) = buf[k];
+    }
+    readTable(imat, 65, mdl.XTEMPE, mdl.YDATAE);
+    readTable(imat, 66, mdl.XTEMPV, mdl.YDATAV);
+    readTable(imat, 67, mdl.XTEMPS, mdl.YDATAS);
+
+    points.EPS.clear();
+    points.SIG.clear();
+    const int nhard = mdl.NHARD(imat);
+    if ((nhard == 3 && slot(imat, 8) == 5.0) || (nhard == 1 && slot(imat, 8) == 6.0) ||
+        (nhard == 1 && slot(imat, 14) == 6.0)) {
+      const int n = std::max(truncInt(slot(imat, 9)), 0);
+      points.EPS.assign(n, 0.0);
+      points.SIG.assign(n, 0.0);
+      for (int i = 0; i < n; ++i) rt::readList(1, {points.EPS[i], points.SIG[i]});
+    }
+
+    const int law = mdl.NTINT(imat);
+    if (law == 16 || law == 17 || law == 23) hyperelasticStep(imat, hyper);
+    double eref = 0.0;
+    derivedConstants(imat, eref);
+    hardeningCurves(imat, eref, points);
+    if (!restart) {
+      echoFirstHalf(imat);
+      echoSecondHalf(imat);
+    }
+  }
+  std::string closing;
+  rt::readList(1, {rt::Target(closing, 30)});
+  INTEGR3D(ctl.NGAUP);
+  CHECK2_V3D();
+}
+
+}  // namespace zelk
