@@ -1,0 +1,142 @@
+// Power and energy balance of a dynamic 3D increment, and the global damage
+// lines of every converged increment.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/control.h"
+#include "core/memory.h"
+#include "core/model_arrays.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
+#include "solid3d/database/database3d.h"
+#include "solid3d/output/output3d.h"
+
+namespace zelk {
+
+// Element matrices of the equilibrium iteration: with MODE 2 the plain
+// stiffness, the mass and (dynamic stage) the Rayleigh damping matrix.
+// Referenced weakly so that the output links before the iteration exists.
+[[gnu::weak]] void RIGIV3D(int IELEM, int MODE);
+
+namespace {
+
+// Element DOF e of the current element and its equation, node by node.
+template <class F>
+void forElementDofs(F&& f) {
+  int e = 0;
+  for (int i = 1; i <= ctl.NNODE; ++i) {
+    const int node = std::abs(mdl.LNODS(i));
+    if (node == 0) {
+      e += ctl.NDOFN;
+      continue;
+    }
+    BASE6O_V3D(node);
+    for (int k = 1; k <= ctl.NDOFN; ++k) f(++e, ctl.LASTEQ - ctl.NDOFNP + k);
+  }
+}
+
+// Times vᵀ C v counts: one per layer component whose material law is not 7.
+int dampedComponents(int c) {
+  int n = 0;
+  for (int l = 1; l <= mdl.NULAY(c); ++l) {
+    const bool nt = rt::feq(mdl.TYLAY(c, l), "NT");
+    for (int m = 1; m <= mdl.NUCOMF(c, l); ++m) {
+      int mat = mdl.LCPRO(c, l, m);
+      if (nt && m == 4) mat = mdl.LCPRO(c, l, 2);
+      if (nt && m == 5) mat = mdl.LCPRO(c, l, 3);
+      if (mat >= 1 && mat <= mdl.NTINT.extent(1) && mdl.NTINT(mat) != 7) ++n;
+    }
+  }
+  return n;
+}
+
+void valueLine(int lu, const char* label, double v) {
+  rt::writeRecord(lu, std::string(label) + "  " + rt::fmtE(v, 14, 6));
+}
+
+}  // namespace
+
+void MENERG_V3D() {
+  Output3DState& o = out3d;
+  const double pinOld = o.POTINT, pdisOld = o.POTDIS;
+  o.POTINT = o.POTDEF = o.POTCIN = o.POTDIS = 0.0;
+
+  rt::Array<double> STFOR, TOFOR;
+  AMEMRP1(STFOR, ctl.NEQNS, "STFOR", "Calculo_energia");
+  AMEMRP1(TOFOR, ctl.NEQNS, "TOFOR", "Calculo_energia");
+  // The allocator only logs a failure: without the vectors there is no balance.
+  const bool haveVectors = STFOR.allocated() && TOFOR.allocated() && ctl.NEQNS > 0;
+
+  if (haveVectors) {
+    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+      BASE5O_V3D(ie);
+      forElementDofs([&](int e, int q) {
+        STFOR(q) += mdl.TLOAD(e);
+        TOFOR(q) += mdl.ELOAD(e, 2);
+      });
+    }
+    for (int q = 1; q <= ctl.NEQNS; ++q) {
+      o.POTDEF += TOFOR(q) * mdl.TDISP(q, 2);
+      o.POTINT += STFOR(q) * mdl.TDISP(q, 2);
+    }
+  }
+  o.ENEINT += 0.5 * ctl.DTIME * (o.POTINT + pinOld);
+
+  if (RIGIV3D) {
+    std::vector<double> v(static_cast<std::size_t>(ctl.MEVAB) + 1), a(v.size());
+    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+      BASE5O_V3D(ie);
+      const int kgpnt = ctl.KGPNT;
+      RIGIV3D(ie, 2);  // EMASA, and EDAMP = alpha M + beta K on a cleared matrix
+      ctl.KGPNT = kgpnt;
+      BASE5O_V3D(ie);
+      std::fill(v.begin(), v.end(), 0.0);
+      std::fill(a.begin(), a.end(), 0.0);
+      forElementDofs([&](int e, int q) {
+        v[e] = mdl.TDISP(q, 2);
+        a[e] = mdl.TDISP(q, 3);
+      });
+      const int n = ctl.NEVAB;
+      const int times = dampedComponents(mdl.VARELEM(1, ie));
+      double kin = 0.0, dis = 0.0;
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+          kin += mdl.EMASA(j, i) * a[i] * v[j];
+          dis += mdl.EDAMP(j, i) * v[i] * v[j];
+        }
+      o.POTCIN += kin;
+      o.POTDIS += times * dis;
+    }
+  }
+  o.ENEDIS += 0.5 * ctl.DTIME * (o.POTDIS + pdisOld);
+
+  DMEMRP1(STFOR, "STFOR", "Calculo_energia");
+  DMEMRP1(TOFOR, "TOFOR", "Calculo_energia");
+
+  if (ctl.NTYPE >= 20) return;
+  const int lu = 2;
+  rt::writeRecord(lu, std::string(72, '-'));
+  valueLine(lu, " Pot. deformativa           :", o.POTDEF);
+  valueLine(lu, " Pot. cinetica              :", o.POTCIN);
+  valueLine(lu, " Pot. disipada              :", o.POTDIS);
+  valueLine(lu, " Pot. (def.)+(cin.)+(disip.):", o.POTDEF + o.POTCIN + o.POTDIS);
+  valueLine(lu, " Pot. introducida           :", o.POTINT);
+  valueLine(lu, " Energ. introducida         :", o.ENEINT);
+  valueLine(lu, " Energ. disipada            :", o.ENEDIS);
+  rt::writeRecord(lu, std::string(72, '-'));
+}
+
+void DAMAGE_V3D() {
+  if (ctl.NTYPE >= 20) return;
+  const int lu = 2;
+  rt::writeRecord(lu, "********  DANO GLOBAL -medida energetica-:      " +
+                          rt::fmtE(out3d.DAMGLOB, 15, 6) + "  ********");
+  rt::writeRecord(lu, "********  DISIPACI\xD3N GLOBAL -medida energetica-:" +
+                          rt::fmtE(out3d.DISGLOB, 15, 6) + "  ********");
+  rt::writeRecord(lu, "");
+}
+
+}  // namespace zelk
