@@ -57,6 +57,12 @@ double seconds() {
 
 bool threadsSet = false;
 
+// Nested dissection (SCOTCH) unless ZELK_MUMPS_ORDERING names another MUMPS ordering.
+int orderingChoice() {
+  if (const char* o = std::getenv("ZELK_MUMPS_ORDERING")) return std::atoi(o);
+  return 3;
+}
+
 void applyThreads() {
   int n = slv.blasThreads;
   if (n <= 0) {
@@ -172,7 +178,7 @@ void start(SparseDirect& s, int sym) {
   icntl(2, -1);
   icntl(3, -1);
   icntl(4, 0);
-  icntl(7, 7);
+  icntl(7, orderingChoice());
   icntl(8, 77);
   icntl(10, 2);
   icntl(14, 30);

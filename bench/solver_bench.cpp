@@ -1,0 +1,178 @@
+// Sparse path on a 3D elastic cube of n x n x n hexahedra (bottom face held,
+// top face loaded): pattern, assembly and factorisation times, factorisation
+// speed and peak memory, for each n on the command line.
+//
+//   bench_solvers [n ...]            default: 10 20 30 45
+//   ZELK_BLAS_THREADS=8 bench_solvers 45
+#include <sys/resource.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/control.h"
+#include "core/memory.h"
+#include "core/model_arrays.h"
+#include "runtime/stop.h"
+#include "solvers/solvers.h"
+
+using namespace zelk;
+
+namespace {
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double peakGiB() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return r.ru_maxrss / (1024.0 * 1024.0);
+}
+
+// Unit-cube hexahedron, isotropic elasticity, 2x2x2 Gauss points.
+std::vector<double> unitHex(double E, double nu) {
+  static const int s[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                              {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+  const double lam = E * nu / ((1 + nu) * (1 - 2 * nu)), mu = E / (2 * (1 + nu));
+  double D[6][6] = {};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) D[i][j] = lam;
+    D[i][i] = lam + 2 * mu;
+    D[i + 3][i + 3] = mu;
+  }
+  std::vector<double> K(24 * 24, 0.0);
+  const double g = 1.0 / std::sqrt(3.0);
+  for (int gp = 0; gp < 8; ++gp) {
+    const double xi[3] = {s[gp][0] * g, s[gp][1] * g, s[gp][2] * g};
+    double B[6][24] = {};
+    for (int a = 0; a < 8; ++a) {
+      double dx[3];
+      for (int d = 0; d < 3; ++d) {
+        double v = 0.125 * s[a][d] * 2.0;  // d/dx = 2 d/dxi on a unit cube
+        for (int o = 0; o < 3; ++o)
+          if (o != d) v *= 1 + s[a][o] * xi[o];
+        dx[d] = v;
+      }
+      const int c = 3 * a;
+      B[0][c] = dx[0];
+      B[1][c + 1] = dx[1];
+      B[2][c + 2] = dx[2];
+      B[3][c] = dx[1], B[3][c + 1] = dx[0];
+      B[4][c + 1] = dx[2], B[4][c + 2] = dx[1];
+      B[5][c] = dx[2], B[5][c + 2] = dx[0];
+    }
+    for (int i = 0; i < 24; ++i)
+      for (int j = 0; j < 24; ++j) {
+        double v = 0;
+        for (int p = 0; p < 6; ++p)
+          for (int q = 0; q < 6; ++q) v += B[p][i] * D[p][q] * B[q][j];
+        K[i + 24 * j] += v * 0.125;  // det J of a unit cube
+      }
+  }
+  return K;
+}
+
+void run(int n) {
+  ctl.reset();
+  mdl.reset();
+  slv.reset();
+  const int np = n + 1;
+  auto id = [np](int i, int j, int k) { return 1 + i + np * (j + np * k); };
+  std::vector<std::array<int, 8>> conn;
+  conn.reserve(static_cast<std::size_t>(n) * n * n);
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i)
+        conn.push_back({id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k), id(i, j, k + 1),
+                        id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)});
+  const std::vector<double> K0 = unitHex(1000.0, 0.3);
+  std::vector<double> estif(K0.size()), load(24, 0.0), topLoad(24, 0.0);
+  for (int a = 4; a < 8; ++a) topLoad[3 * a + 2] = -1.0;
+
+  ctl.NPOIN = np * np * np;
+  ctl.NELEM = static_cast<int>(conn.size());
+  ctl.NEQNS = 3 * ctl.NPOIN;
+  ctl.NSOLV = 6;
+  ctl.IREAS = 1;
+  ctl.IINCS = 1;
+  const int neqns = ctl.NEQNS;
+  mdl.IFFIX.allocate(neqns, 2);
+  mdl.IPERM.allocate(neqns);
+  mdl.FIXED.allocate(neqns);
+  mdl.FIXWO.allocate(neqns);
+  mdl.ASDIS.allocate(neqns);
+  mdl.DISPM.allocate(neqns, 3);
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      for (int c = 1; c <= 3; ++c) mdl.IFFIX(3 * (id(i, j, 0) - 1) + c, 1) = 1;
+
+  SolverProgram& p = slv.v3d;
+  p.nodeDofs = [](int node, int& count, int& last) {
+    count = 3;
+    last = 3 * std::abs(node);
+  };
+  auto view = [&](int ielem, SolverElement& e) {
+    e.NNODE = 8;
+    e.NDOFN = 3;
+    e.NTYPE = 6;
+    e.LNODS = conn[ielem - 1].data();
+    e.LDE = 24;
+    const bool top = (ielem - 1) / (n * n) == n - 1;
+    e.ELOAD = top ? topLoad.data() : load.data();
+    e.RLOAD = e.ELOAD;
+  };
+  p.fetchElement = view;
+  p.elementMatrices = [&](int ielem, SolverElement& e) {
+    view(ielem, e);
+    estif = K0;
+    e.ESTIF = estif.data();
+  };
+
+  PERMUTV3D();
+  double t0 = now();
+  STARTENDPARDISO_V3D(1);
+  const double tPattern = now() - t0;
+
+  AMEMRP1(slv.X_PARD, slv.N_PARD, "x_pard", "Solver_macro");
+  AMEMRP1(slv.B_PARD, slv.N_PARD, "b_pard", "Solver_macro");
+  AMEMRP1(slv.A_PARD, slv.NNZ_PARD, "a_pard", "Solver_macro");
+  t0 = now();
+  KGLOB_V3D(1);
+  const double tAssembly = now() - t0;
+  t0 = now();
+  SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD, slv.NNZ_PARD,
+                         1);
+  const double tSolver = now() - t0;
+  const double tSolve = tSolver - slv.lastAnalysisSeconds - slv.lastFactorSeconds;
+
+  // Top face: total load n*n... spread as 4 quarter loads per element; the
+  // centre of the top face moves by about -load/(E A) * height.
+  const int centre = id(n / 2, n / 2, n);
+  const double uz = slv.X_PARD(mdl.IPERM(3 * centre));
+  std::printf("%4d^3 %9d DOFs %11d nnz | pattern %7.3f s  assembly %7.3f s  (%.1f %% of factor) | analysis %7.2f s"
+              "  factor %8.2f s  %6.1f GFLOP/s %s | solve %6.2f s | peak %6.2f GiB | uz(top centre) %.6g\n",
+              n, slv.N_PARD, slv.NNZ_PARD, tPattern, tAssembly,
+              100.0 * (tPattern + tAssembly) / slv.lastFactorSeconds, slv.lastAnalysisSeconds,
+              slv.lastFactorSeconds, slv.lastFactorFlops / slv.lastFactorSeconds * 1e-9,
+              slv.lastSymmetric ? "(sym)" : "(unsym)", tSolve, peakGiB(), uz);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {10, 20, 30, 45};
+  try {
+    for (int n : sizes) run(n);
+  } catch (const rt::RunStop& s) {
+    std::fprintf(stderr, "stopped: %s\n", s.message.c_str());
+    return s.status;
+  }
+  return 0;
+}
