@@ -84,6 +84,7 @@ struct ControlVars {
   int IATT1 = 0, IATT2 = 0;      // reserved attributes of the current element record
   double VOLUM = 0.0;            // current element volume
   int NGAUP = 0;                 // points-per-direction count of the current element
+  int NNODEC = 0;                // node-count copy for the face readers
   int ISAME = 0;                 // 1: the last two element cards share a type
   int IMIXED = 0;                // 1: a type-8 (mixed) element was read
   int ICOUPF = 1;                // coupled-field code
@@ -101,7 +102,7 @@ struct ControlVars {
   std::string POST_SW = "false"; // post-process text switch
   int IFRQ1 = 0, IFRQ3 = 0, IFRQ4 = 0;  // frequency record (integers)
   double FFRQ2 = 0.0;            // frequency record (real)
-  int NEQFREE = 0, NBANDR = 0, NBAND = 0;  // free equations, renumbered band, half band width
+  int NBANDR = 0, NBAND = 0;     // renumbered band width, half band width
   int IGIDMSH = 0, IGIDRES = 0;  // GiD mesh-file and result-file handles
 
   // --- linear equation solvers ---

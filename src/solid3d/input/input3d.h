@@ -13,7 +13,6 @@ void NGLIB1_V3D(int IPOIN);
 void ALOKA_V3D();
 void ALOKA3_V3D();
 void ALOKA2_V3D(int ITASK);
-void EVALMBANDA_V3D();
 
 // Counts of the current element from NTYPE, NNODE, NGAUS; rule POSGP/WEIGP for NINTE.
 void TYPEV3D();

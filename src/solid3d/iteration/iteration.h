@@ -5,7 +5,6 @@ namespace zelk {
 
 void ALGORV3D();
 void EQFOR0_V3D();
-void SOLVER_V3D(int MODE);
 void ARCLE_V3D();
 void UPDAT_V3D(int MODE);
 void RESIDU_V3D();

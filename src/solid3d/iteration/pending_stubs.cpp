@@ -16,7 +16,6 @@ namespace {
 
 void ALGORV3D() { notAvailable("ALGORV3D"); }
 void EQFOR0_V3D() { notAvailable("EQFOR0_V3D"); }
-void SOLVER_V3D(int) { notAvailable("SOLVER_V3D"); }
 void ARCLE_V3D() { notAvailable("ARCLE_V3D"); }
 void UPDAT_V3D(int) { notAvailable("UPDAT_V3D"); }
 void RESIDU_V3D() { notAvailable("RESIDU_V3D"); }

@@ -1,0 +1,125 @@
+// Composite block of the 3D model: layers with their kind, fraction, angles
+// and component materials.
+#include <string>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "core/read_line.h"
+#include "core/runend.h"
+#include "runtime/listread.h"
+#include "runtime/text.h"
+#include "solid3d/input/input3d.h"
+
+namespace zelk {
+
+namespace {
+
+[[noreturn]] void compositeEnd(int layer, int ic, const std::string& msg) {
+  ctl.STOP_TEXT = rt::fpad(msg, 64);
+  RUNEND_V3D(layer, ic, ctl.STOP_TEXT);
+}
+
+}  // namespace
+
+void readCompositeBlock3D() {
+  std::string w1, w2, w3, w4, w5;
+  int nnum = 0, iend = 0;
+  rt::Array<double> nums;
+  nums.allocate(100);
+  bool haveData = false;
+  auto num = [&](int k) { return nums(k); };
+  auto validMaterial = [&](int m, int j, int ic) {
+    if (m < 1 || m > ctl.NMATS)
+      compositeEnd(j, ic, "Material de componente fuera de 1..NMATS en la Layer nro, Compuesto nro,");
+  };
+
+  for (int i = 1; i <= ctl.NMATC; ++i) {
+    int ic = 0, nl = 0;
+    rt::readList(1, {ic, nl});
+    if (ic < 1 || ic > ctl.NMATC) compositeEnd(0, ic, "Numero de Compuesto fuera de 1..NMATC, Compuesto nro,");
+    if (nl > ctl.MLAYR) compositeEnd(nl, ic, "Numero de Layers mayor que MLAYR, Layers nro, Compuesto nro,");
+    mdl.NULAY(ic) = nl;
+    for (int j = 1; j <= nl; ++j) {
+      std::string kind(64, ' ');
+      double pv = 0, a1 = 0, a2 = 0, a3 = 0;
+      rt::readList(1, {rt::Target(kind, 64), pv, a1, a2, a3});
+      mdl.TYLAY(ic, j) = kind;
+      mdl.PVLAY(ic, j) = pv;
+      mdl.LAEULER(ic, j, 1) = a1;
+      mdl.LAEULER(ic, j, 2) = a2;
+      mdl.LAEULER(ic, j, 3) = a3;
+      const bool isP = rt::feq(kind, "P"), isSP = rt::feq(kind, "SP"), isNT = rt::feq(kind, "NT");
+      if (!isP && !isSP && !isNT) continue;
+
+      READ_LINE(1, iend, w1, w2, w3, w4, w5, nnum, nums);
+      if (iend != 0) compositeEnd(j, ic, "Fin del archivo en la Layer nro, Compuesto nro,");
+      if (!w1.empty() && w1[0] == '!') {
+        // A comment line leaves the previous data line in force; there is
+        // none for the first layer of the block.
+        if (!haveData) compositeEnd(j, ic, "Falta la linea de datos en la Layer nro, Compuesto nro,");
+      } else {
+        haveData = true;
+      }
+
+      if (isP) {
+        const int c = static_cast<int>(num(1));
+        mdl.NUCOMF(ic, j) = c;
+        if (2 * c + 1 != nnum) compositeEnd(j, ic, "Falta o sobra algun dato en la Layer P nro, Compuesto nro,");
+        if (c > ctl.NMATS) compositeEnd(j, ic, "Mas componentes que NMATS en la Layer P nro, Compuesto nro,");
+        for (int l = 1; l <= c; ++l) {
+          mdl.LCPRO(ic, j, l) = static_cast<int>(num(2 * l));
+          mdl.PARTV(ic, j, l) = num(2 * l + 1);
+        }
+        double prod = 1.0;
+        for (int k = 1; k <= nnum; ++k) prod *= num(k);
+        if (!(prod > 0.0)) compositeEnd(j, ic, "Algun dato es cero en la Layer P nro, Compuesto nro,");
+        double sum = 0.0;
+        for (int l = 1; l <= c; ++l) sum += mdl.PARTV(ic, j, l);
+        if (sum > 1.0) compositeEnd(j, ic, "Suma Part. Vol. es mayor a 1 en la Layer P nro, Compuesto nro,");
+        for (int l = 1; l <= c; ++l) validMaterial(mdl.LCPRO(ic, j, l), j, ic);
+      } else if (isSP) {
+        if (nnum != 10) compositeEnd(j, ic, "Falta o sobra algun dato en la Layer SP nro, Compuesto nro,");
+        if (ctl.NMATS < 2) compositeEnd(j, ic, "Layer SP requiere NMATS >= 2, Layer nro, Compuesto nro,");
+        for (int l = 1; l <= 2; ++l) {
+          mdl.LCPRO(ic, j, l) = static_cast<int>(num(2 * l - 1));
+          mdl.PARTV(ic, j, l) = num(2 * l);
+        }
+        for (int k = 1; k <= 6; ++k) mdl.SPDFLAG(ic, j, k) = static_cast<int>(num(4 + k));
+        mdl.NUCOMF(ic, j) = 2;
+        if (!(num(1) * num(2) * num(3) * num(4) > 0.0))
+          compositeEnd(j, ic, "Alguno de los primeros 4 datos es cero en la Layer SP nro, Compuesto nro,");
+        if (mdl.PARTV(ic, j, 1) + mdl.PARTV(ic, j, 2) > 1.0)
+          compositeEnd(j, ic, "Suma Part. Vol. es mayor a 1 en la Layer SP nro, Compuesto nro,");
+        int s = 0, s2 = 0;
+        for (int k = 1; k <= 6; ++k) {
+          s += mdl.SPDFLAG(ic, j, k);
+          s2 += mdl.SPDFLAG(ic, j, k) * mdl.SPDFLAG(ic, j, k);
+        }
+        if (s != s2)
+          compositeEnd(j, ic, "Algun data Serie/paralelo no es 0 o 1 en la Layer SP nro, Compuesto nro,");
+        for (int l = 1; l <= 2; ++l) validMaterial(mdl.LCPRO(ic, j, l), j, ic);
+      } else {
+        if (nnum != 9) compositeEnd(j, ic, "Falta o sobra algun dato en la Layer NT nro, Compuesto nro,");
+        if (ctl.NMATS < 3) compositeEnd(j, ic, "Layer NT requiere NMATS >= 3, Layer nro, Compuesto nro,");
+        for (int l = 1; l <= 3; ++l) {
+          mdl.LCPRO(ic, j, l) = static_cast<int>(num(2 * l - 1));
+          mdl.PARTV(ic, j, l) = num(2 * l);
+          mdl.NTDATA(l, j, ic) = num(6 + l);
+        }
+        mdl.LCPRO(ic, j, 4) = mdl.LCPRO(ic, j, 2);
+        mdl.LCPRO(ic, j, 5) = mdl.LCPRO(ic, j, 3);
+        mdl.NUCOMF(ic, j) = 5;
+        double prod = 1.0;
+        for (int k = 1; k <= 9; ++k) prod *= num(k);
+        if (!(prod > 0.0)) compositeEnd(j, ic, "Falta o algun dato es cero en la Layer NT nro, Compuesto nro,");
+        if (mdl.PARTV(ic, j, 1) + mdl.PARTV(ic, j, 2) + mdl.PARTV(ic, j, 3) > 1.0)
+          compositeEnd(j, ic, "Suma Part. Vol. es mayor a 1 en la Layer NT nro, Compuesto nro,");
+        if (num(9) > 1.0)
+          compositeEnd(j, ic, "Par\xE1metro distribuci\xF3n > 1 en la Layer NT nro, Compuesto nro,");
+        for (int l = 1; l <= 3; ++l) validMaterial(mdl.LCPRO(ic, j, l), j, ic);
+      }
+    }
+  }
+}
+
+}  // namespace zelk

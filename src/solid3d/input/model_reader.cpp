@@ -1,0 +1,224 @@
+// The 3D model reader: element block, composite block, coordinate block,
+// then the material, micro-cell and curve blocks.
+#include <cmath>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "core/runend.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/listread.h"
+#include "runtime/stop.h"
+#include "runtime/text.h"
+#include "solid3d/database/database3d.h"
+#include "solid3d/driver/checks3d.h"
+#include "solid3d/input/input3d.h"
+#include "solid3d/input/model_reader_ext.h"
+#include "solid3d/materials/materials.h"
+#include "multiscale/multiscale.h"
+
+namespace zelk {
+
+namespace {
+
+bool freshRun() { return !rt::startsWith(ctl.RESTART, "START2"); }
+bool echoOn() { return rt::feq(ctl.ECHO_SW, "true"); }
+
+void line(const std::string& s) { rt::writeRecord(2, s); }
+
+std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+const char* kStopReader = "  >>>> DETENIDO EN LA RUTINA INPUV3D";
+
+// One element line of the listing or of the frequency summary.
+std::string elementLine(int n, bool withFrac, bool freq, const int* nodes, int nnode,
+                        const double* ang, bool withDamage, double damage) {
+  std::string s = rt::fmtI(n, 6) + "   " + rt::fmtI(mdl.VARELEM(1, n), 5) + " ";
+  if (withFrac) s += rt::fmtF(mdl.FRACLONG(n), 10, 3) + " ";
+  s += rt::fmtI(mdl.VARELEM(3, n), 5) + " ";
+  for (int k : {4, 5, 6, 7}) s += rt::fmtI(mdl.VARELEM(k, n), 6);
+  s += "  ";
+  for (int i = 0; i < nnode; ++i) s += rt::fmtI(nodes[i], 8);
+  s += "   ";
+  for (int k = 0; k < 3; ++k) s += rt::fmtF(ang[k], 10, 2);
+  if (withDamage)
+    s += rt::fmtF(damage, 10, 3);
+  else
+    s += std::string(freq ? 9 : 6, ' ') + " 0.0";
+  return s;
+}
+
+std::string nodeGroup(int p) {
+  return "   " + rt::fmtI(p, 6) + rt::fmtF(mdl.COORD(1, p), 10, 3) + rt::fmtF(mdl.COORD(2, p), 10, 3) +
+         rt::fmtF(mdl.COORD(3, p), 10, 3);
+}
+
+}  // namespace
+
+bool modelCheck2Done = false;
+
+void INPUV3D() {
+  const bool fresh = freshRun();
+  const bool echo = fresh && echoOn();
+  modelCheck2Done = false;
+
+  // 1. Frequency header.
+  if (rt::startsWith(ctl.RESTART, "START1") && ctl.IFREQ == 1) {
+    rt::writeList(161, {ctl.PTYPE});
+    rt::writeList(161, {ctl.NPOIN, ctl.NELEM, ctl.NMATC, ctl.LARGE});
+  }
+  ALOKA_V3D();
+
+  if (echo) {
+    line(rep(' ', 25) + rep('=', 30));
+    line(rep(' ', 36) + "MESH DATA");
+    line(rep(' ', 25) + rep('=', 30));
+    line("");
+    line("");
+    line("      ELEMENTS DEFINITION :");
+    line("      -------------------");
+    line("");
+    line("");
+    line("");
+    line("");
+    line(" ELEMENT" + rep(' ', 3) + "MATNO" + rep(' ', 4) + "FRACL" + rep(' ', 3) + "NTYPE" +
+         rep(' ', 3) + "NFASE NNODE NGAUS NINTE" + rep(' ', 5) + "NODE" + rep(' ', 5) + "NUMBERS" +
+         rep(' ', 51) + "ANGLES" + rep(' ', 23) + "DAMAGE");
+  }
+  for (int i = 1; i <= ctl.NPOIN; ++i) mdl.LPNTN(i) = mdl.LPNINV(i) = i;
+
+  int prevType = 0;
+  int auxnods[20];
+  for (int iel = 1; iel <= ctl.NELEM; ++iel) {
+    ctl.IELEM = iel;
+    for (int& a : auxnods) a = 0;
+    // The card is one read whose length depends on its own node count: read
+    // the fixed head first, check it, then the rest of the same record.
+    int n = 0, mat = 0, rel = 0, ntype = 0, nfase = 0, nnode = 0, ngaus = 0, ninte = 0;
+    double fracl = 0.0;
+    double ang[3] = {0, 0, 0};
+    readElementCard(n, mat, rel, fracl, ntype, nfase, nnode, ngaus, ninte, auxnods, ang);
+    mdl.VARELEM(1, n) = mat;
+    mdl.VARELEM(2, n) = rel;
+    mdl.FRACLONG(n) = fracl;
+    mdl.VARELEM(3, n) = ntype;
+    mdl.VARELEM(4, n) = nfase;
+    mdl.VARELEM(5, n) = nnode;
+    mdl.VARELEM(6, n) = ngaus;
+    mdl.VARELEM(7, n) = ninte;
+    for (int k = 0; k < 3; ++k) mdl.EAEULER(k + 1) = ang[k];
+    ctl.NTYPE = ntype;
+    ctl.NNODE = nnode;
+    ctl.NGAUS = ngaus;
+    ctl.NINTE = ninte;
+    if (ctl.NTYPE == 8) ctl.IMIXED = 1;
+    if (iel == 1) {
+      ctl.NNODM = ctl.NNODE;
+      OTABR01_V3D();
+      ALOKA3_V3D();
+    }
+    for (int i = 1; i <= ctl.NNODM; ++i) mdl.LNODS(i) = i <= 20 ? auxnods[i - 1] : 0;
+
+    if (echo) {
+      if (ctl.IELMF == 0)
+        line(elementLine(n, true, false, auxnods, nnode, ang, false, 0.0));
+      if (ctl.IFREQ == 1) {
+        if (iel == 1) rt::writeList(161, {nnode});
+        rt::writeRecord(161, elementLine(n, false, true, auxnods, nnode, ang, false, 0.0));
+      }
+      if (ctl.IELMF == 1) {
+        int m = 0;
+        double dam = 0.0;
+        rt::readList(13, {m, dam});
+        if (m != n) {
+          rt::writeList(2, {"**** ERROR : Elements in .elm are not correctly defined ****"});
+          rt::stop(1, "**** ERROR : Elements in .elm are not correctly defined ****");
+        }
+        mdl.ELDAM(m) = dam;
+        line(elementLine(n, true, false, auxnods, nnode, ang, true, dam));
+      }
+    }
+    if (iel > 1) ctl.ISAME = ctl.NTYPE == prevType ? 1 : 0;
+    prevType = ctl.NTYPE;
+
+    TYPEV3D();
+    INTEGR3D(ctl.NGAUP);
+    BASE5I_V3D(n);
+    CHECK1_V3D();
+    const int m = mdl.VARELEM(1, n);
+    mdl.ELECOMT(m) += 1;
+    mdl.ELECOM(m, mdl.ELECOMT(m)) = n;
+  }
+
+  // Degrees of freedom.
+  ctl.LASTEQ = 0;
+  countNodeDofs();
+  for (int ip = 1; ip <= ctl.NPOIN; ++ip) {
+    ctl.NDOFNP = nodeDofCount(ip);
+    ctl.LASTEQ += ctl.NDOFNP;
+    BASE6I_V3D(ip);
+  }
+  ctl.NEQNS = ctl.LASTEQ;
+  ALOKA2_V3D(1);
+
+  readCompositeBlock3D();
+  OTABR02_V3D();
+
+  // Coordinates.
+  mdl.COORD.fill(0.0);
+  if (echo) {
+    line("");
+    line("");
+    line("      COORDINATES DEFINITION :");
+    line("      ----------------------");
+    line("");
+    line("");
+    const std::string group = " NODE  X-COORD  Y-COORD  Z-COORD";
+    line(rep(' ', 5) + group + rep(' ', 13) + group);
+  }
+  for (int k = 1; k <= ctl.NPOIN; ++k) {
+    int p = 0;
+    double x[3] = {0, 0, 0};
+    rt::readList(1, {p, x[0], x[1], x[2]});
+    if (p < 1 || p > ctl.NPOIN)
+      failInput3D(kStopReader, "*** COORDENADAS: NUMERO DE NODO FUERA DE 1..NPOIN", k, p);
+    for (int c = 0; c < 3; ++c) mdl.COORD(c + 1, p) = x[c];
+  }
+  if (fresh) {
+    for (int h = 1; h <= ctl.NPOIN; h += 2) {
+      const bool pair = h < ctl.NPOIN;
+      if (echo) line(nodeGroup(h) + (pair ? std::string(7, ' ') + nodeGroup(h + 1) : std::string()));
+      if (ctl.IFREQ == 1) {
+        rt::writeRecord(161, nodeGroup(h));
+        if (pair) rt::writeRecord(161, nodeGroup(h + 1));
+      }
+    }
+  }
+
+  CONSTITUTIVAS();
+  // The element node lists must have been checked before anything maps
+  // them through the node tables.
+  if (!modelCheck2Done) CHECK2_V3D();
+  if (ctl.IMICRO != 0) READMICRO();
+  INPCUV3D();
+}
+
+void NGLIB1_V3D(int IPOIN) {
+  int count = 0;
+  if (ctl.ISAME != 0) {
+    BASE5O_V3D(1);
+    count = ctl.NDOFN;
+  } else {
+    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+      BASE5O_V3D(ie);
+      for (int i = 1; i <= ctl.NNODE; ++i)
+        if (std::abs(mdl.LNODS(i)) == IPOIN && ctl.NDOFN > count) count = ctl.NDOFN;
+    }
+  }
+  ctl.NDOFNP = count;
+}
+
+}  // namespace zelk
