@@ -1,0 +1,152 @@
+// Node adjacency, compressed-row pattern, set-up and release, and the sparse
+// direct solver call.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "solver_fixture.h"
+
+namespace zelk::test {
+namespace {
+
+std::vector<int> iaOf() { return std::vector<int>(slv.IA_PARD.begin(), slv.IA_PARD.begin() + slv.N_PARD + 1); }
+std::vector<int> jaOf() { return std::vector<int>(slv.JA_PARD.begin(), slv.JA_PARD.begin() + slv.NNZ_PARD); }
+
+// Two bars 1-2 and 2-3, two DOFs per node, node 1's second DOF restrained:
+// DOFs 1..6 -> equations 1,0,2,3,4,5.
+TEST(SparsePattern, TwoElementMeshEqualsHandBuilt) {
+  ScratchDir dir;
+  Model m;
+  m.ndofn = 2;
+  m.X.resize(3);
+  m.addElement({1, 2}, std::vector<double>(16, 0.0));
+  m.addElement({2, 3}, std::vector<double>(16, 0.0));
+  m.install(6);
+  m.restrain(1, 2);
+  PERMUTV3D();
+  STARTENDPARDISO_V3D(1);
+  // Row of node 1: nodes 1, 2 -> eq 1, 2, 3. Rows of node 2: nodes 1, 2, 3 ->
+  // eq 1..5. Rows of node 3: nodes 2, 3 -> eq 2..5.
+  EXPECT_EQ(slv.N_PARD, 5);
+  EXPECT_EQ(slv.NRHS_PARD, 1);
+  EXPECT_EQ(iaOf(), (std::vector<int>{1, 4, 9, 14, 18, 22}));
+  EXPECT_EQ(jaOf(), (std::vector<int>{1, 2, 3, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 2, 3, 4, 5, 2, 3, 4, 5}));
+  EXPECT_FALSE(slv.NEIG_NODES.allocated());  // the 3D set-up keeps only the pattern
+  const std::string mem = dir.read("fort.3");
+  for (const char* name : {"AuxPointer1_Pard", "AuxPointer1_Neig", "AuxPointer_Pard", "Axp_node", "Neig_Nodes",
+                           "ia_pard", "ja_pard"})
+    EXPECT_NE(mem.find(name), std::string::npos) << name;
+}
+
+// The pattern of hexahedral meshes against the adjacency built from sets.
+TEST(SparsePattern, HexMeshesMatchElementAdjacency) {
+  struct Case {
+    int nx, ny, nz;
+    int restrainedNode;  // 0: none
+    int n, nnz;          // expected sizes, where known by hand
+  };
+  const Case cases[] = {
+      {1, 1, 1, 0, 24, 576},    // one hexahedron
+      {1, 1, 1, 1, 21, 441},    // one node fully held
+      {2, 1, 1, 0, 36, 1008},   // two sharing a face
+      {3, 2, 2, 5, 0, 0},       // larger, one interior-side node held
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Model m = hexBox(c.nx, c.ny, c.nz, 1.0, 0.3);
+    m.install(6);
+    if (c.restrainedNode) m.restrain(c.restrainedNode, 1), m.restrain(c.restrainedNode, 2), m.restrain(c.restrainedNode, 3);
+    PERMUTV3D();
+    STARTENDPARDISO_V3D(1);
+    if (c.n) {
+      EXPECT_EQ(slv.N_PARD, c.n);
+      EXPECT_EQ(slv.NNZ_PARD, c.nnz);
+    }
+    std::vector<std::set<int>> rows(static_cast<std::size_t>(ctl.NEQ) + 1);
+    for (const auto& el : m.conn)
+      for (int a : el)
+        for (int b : el)
+          for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) {
+              const int r = mdl.IPERM(3 * (a - 1) + i), col = mdl.IPERM(3 * (b - 1) + j);
+              if (r && col) rows[r].insert(col);
+            }
+    ASSERT_EQ(slv.N_PARD, ctl.NEQ);
+    for (int r = 1; r <= ctl.NEQ; ++r) {
+      const std::vector<int> got(slv.JA_PARD.begin() + slv.IA_PARD(r) - 1, slv.JA_PARD.begin() + slv.IA_PARD(r + 1) - 1);
+      EXPECT_EQ(got, std::vector<int>(rows[r].begin(), rows[r].end())) << "row " << r;
+    }
+  }
+}
+
+TEST(SparseSetUp, PlaneReleaseAndRefill) {
+  ScratchDir dir;
+  Model m;
+  m.ndofn = 2;
+  m.X.resize(4);
+  m.addElement({1, 2, 3, 4}, std::vector<double>(64, 0.0));
+  m.install(6);
+  slv.v2d = slv.v3d;
+  PERMUTV3D();
+  STARTENDPARDISO_V2D(1);
+  EXPECT_EQ(slv.N_PARD, 8);
+  EXPECT_EQ(slv.NNZ_PARD, 64);
+  EXPECT_TRUE(slv.NEIG_NODES.allocated());
+  EXPECT_EQ(slv.A_PARD.size(), 64u);
+  STARTENDPARDISO_V2D(2);  // any other mode: nothing
+  EXPECT_TRUE(slv.A_PARD.allocated());
+  STARTENDPARDISO_V2D(0);
+  for (auto* a : {&slv.NEIG_NODES, &slv.IA_PARD, &slv.JA_PARD}) EXPECT_FALSE(a->allocated());
+  for (auto* a : {&slv.A_PARD, &slv.B_PARD, &slv.X_PARD}) EXPECT_FALSE(a->allocated());
+  EXPECT_EQ(dir.read("fort.3").find("ia_pard"), std::string::npos);  // the plane path logs nothing
+}
+
+// Compressed rows of a small matrix: [[4,1,0],[1,3,1],[0,1,2]] and an
+// unsymmetric variant.
+TEST(SparseDirect, SymmetricAndUnsymmetricSystems) {
+  struct Case {
+    std::vector<double> a;
+    bool symmetric;
+  };
+  const std::vector<int> ia = {1, 3, 6, 8}, ja = {1, 2, 1, 2, 3, 2, 3};
+  const Case cases[] = {{{4, 1, 1, 3, 1, 1, 2}, true}, {{4, 2, 1, 3, 1, -1, 2}, false}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    slv.reset();
+    const std::vector<double> x0 = {1.0, -2.0, 0.5};
+    std::vector<double> b(3, 0.0), x(3, 0.0);
+    for (int r = 0; r < 3; ++r)
+      for (int p = ia[r] - 1; p < ia[r + 1] - 1; ++p) b[r] += c.a[p] * x0[ja[p] - 1];
+    const std::vector<double> bCopy = b;
+    SOLVER_PARDISO_NON_SYM(c.a.data(), b.data(), x.data(), ia.data(), ja.data(), 3, 0, 1);
+    EXPECT_EQ(slv.lastSymmetric, c.symmetric);
+    EXPECT_EQ(b, bCopy);  // the right-hand side is not overwritten
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], x0[i], 1e-14);
+    // A second call with the same pattern keeps the analysis and gives the same answer.
+    std::vector<double> x2(3, 0.0);
+    SOLVER_PARDISO_NON_SYM(c.a.data(), b.data(), x2.data(), ia.data(), ja.data(), 3, 7, 1);
+    EXPECT_EQ(x2, x);
+    EXPECT_EQ(slv.analysisCount, 1);
+  }
+}
+
+TEST(SparseDirect, NewPatternIsAnalysedAgain) {
+  ScratchDir dir;
+  slv.reset();
+  const std::vector<int> ia1 = {1, 2, 3}, ja1 = {1, 2};
+  const std::vector<double> a1 = {2, 4}, b1 = {2, 4};
+  std::vector<double> x(3, 0.0);
+  SOLVER_PARDISO_NON_SYM(a1.data(), b1.data(), x.data(), ia1.data(), ja1.data(), 2, 2, 1);
+  EXPECT_DOUBLE_EQ(x[0], 1.0);
+  EXPECT_DOUBLE_EQ(x[1], 1.0);
+  const std::vector<int> ia2 = {1, 3, 5, 6}, ja2 = {1, 2, 1, 2, 3};
+  const std::vector<double> a2 = {2, 1, 1, 2, 5}, b2 = {3, 3, 10};
+  SOLVER_PARDISO_NON_SYM(a2.data(), b2.data(), x.data(), ia2.data(), ja2.data(), 3, 5, 1);
+  EXPECT_EQ(slv.analysisCount, 2);
+  EXPECT_NEAR(x[0], 1.0, 1e-14);
+  EXPECT_NEAR(x[1], 1.0, 1e-14);
+  EXPECT_NEAR(x[2], 2.0, 1e-14);
+}
+
+}  // namespace
+}  // namespace zelk::test
