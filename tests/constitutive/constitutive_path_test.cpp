@@ -14,6 +14,8 @@
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
 #include "model_fixture.h"
+#include "core/control.h"
+#include "core/model_arrays.h"
 #include "runtime/stop.h"
 
 using namespace zelk;
@@ -353,4 +355,35 @@ TEST(ShellRecords, ReorderSwapsXyAndZz) {
   EXPECT_EQ(r[20], 21);  // slots 19-22 untouched
   TRADDATABASE1(r);
   for (int i = 0; i < 65; ++i) EXPECT_EQ(r[i], orig[i]);
+}
+
+TEST(TangentRecord, IsotropicPlaneStressRecordMapsToIdentity) {
+  mdl.reset();
+  ctl.reset();
+  mdl.PROPS.allocate(1, 100);
+  mdl.MAEULER.allocate(3, 1);
+  const double E = 120, nu = 0.3;
+  mdl.PROPS(1, 1) = mdl.PROPS(1, 37) = E;
+  mdl.PROPS(1, 2) = mdl.PROPS(1, 36) = nu;
+  for (int s : {45, 46, 47, 48, 70, 71}) mdl.PROPS(1, s) = 1.0;
+  mdl.PROPS(1, 72) = 15;
+  ctl.NTYPE = 6;
+  double rec[213];
+  TRADDATABASE4(rec, 1);
+  // Plane-stress closed form in the isotropic block (packed upper triangle).
+  EXPECT_NEAR(rec[0], E / (1 - nu * nu), 1e-12);
+  EXPECT_NEAR(rec[1], nu * E / (1 - nu * nu), 1e-12);
+  EXPECT_NEAR(rec[11], E / (2 * (1 + nu)), 1e-12);  // (3,3)
+  // The derived shear makes the orthotropic matrix the isotropic one, so
+  // the map and its inverse are the identity.
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) {
+      EXPECT_NEAR(rec[21 + i * 6 + j], i == j ? 1.0 : 0.0, 1e-9);
+      EXPECT_NEAR(rec[141 + i * 6 + j], i == j ? 1.0 : 0.0, 1e-9);
+    }
+  EXPECT_NEAR(rec[99], 1.0 / E, 1e-14);  // plane-stress compliance (1,1)
+  for (int i = 177; i < 213; ++i) EXPECT_EQ(rec[i], 0.0);
+  EXPECT_EQ(mdl.MAEULER(1, 1), 15.0);
+  mdl.reset();
+  ctl.reset();
 }

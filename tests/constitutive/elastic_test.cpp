@@ -55,7 +55,9 @@ TEST(ElasticRecord, OrthotropicWithEqualConstantsIsIsotropic) {
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j) {
       EXPECT_NEAR(full[i * 6 + j], iso(i, j, E, nu), 1e-12);
-      if (j >= i) EXPECT_NEAR(packed[p++], iso(i, j, E, nu), 1e-12);
+      if (j >= i) {
+        EXPECT_NEAR(packed[p++], iso(i, j, E, nu), 1e-12);
+      }
     }
   // A zero in-plane shear modulus is derived from the moduli and ratios.
   test::Model m(1);

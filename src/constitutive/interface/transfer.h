@@ -60,4 +60,8 @@ void IMPORTINFON3(int ICO, int NMATC, int MLAYR, int NMATS, int MODE, const rt::
 // nine vectors.
 void TRADDATABASE1(double* REC);
 
+// Plane-stress tangent record (213 values) of material IMAT from the model's
+// property table at the stage temperature; sets the material's MAEULER.
+void TRADDATABASE4(double* REC, int IMAT);
+
 }  // namespace zelk
