@@ -1,6 +1,7 @@
 #include "core/run_clock.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/control.h"
 #include "runtime/clock.h"
@@ -54,8 +55,10 @@ void MAKINA(std::string_view WHAT) {
               "' REMAX:',E9.2)",
               {H, M, S, ctl.ISTAGE, ctl.IINCS, ctl.IITER, ctl.RATIO, ctl.REMAX});
     if (ctl.IMICRO != 0)
-      rt::write(0, "('+',' STAGE:',I2,' STEP:',I4,' ITER:',I3,' Elem:',I6,' Gauss:',I2,' Itermicro:',I3,16X)",
-                {ctl.ISTAGE, ctl.IINCS, ctl.IITER, ctl.IELEM_MICRO, ctl.IGAUS_MICRO, ctl.ITER_MICRO});
+      // The trailing blanks wipe the end of the longer first record.
+      rt::write(0, "('+',' STAGE:',I2,' STEP:',I4,' ITER:',I3,' Elem:',I6,' Gauss:',I2,' Itermicro:',I3,A)",
+                {ctl.ISTAGE, ctl.IINCS, ctl.IITER, ctl.IELEM_MICRO, ctl.IGAUS_MICRO, ctl.ITER_MICRO,
+                 std::string(16, ' ')});
   }
 }
 
