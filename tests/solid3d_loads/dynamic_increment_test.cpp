@@ -1,0 +1,172 @@
+// Resampling of a record onto the time steps, the per-step factors of a
+// load history, and the increment card's repeat count.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "runtime/channels.h"
+#include "runtime/stop.h"
+#include "solid3d/database/database3d.h"
+#include "solid3d/loads/loads.h"
+
+namespace zelk {
+namespace {
+
+struct ResampleCase {
+  const char* name;
+  std::vector<double> t, x;
+  double dtime;
+  int tableLength, steps;
+  std::vector<double> expected;  // steps + 1 values
+};
+
+TEST(Resampling, LinearOntoTimeSteps) {
+  const std::vector<ResampleCase> cases = {
+      // Halving the record's interval: points and midpoints of a triangle pulse.
+      {"finer", {0, 0.1, 0.2}, {0, 1, 0}, 0.05, 5, 4, {0, 0.5, 1, 0.5, 0}},
+      // Same step as the record: its own values.
+      {"same", {0, 1, 2, 3}, {2, 4, 8, 16}, 1.0, 4, 3, {2, 4, 8, 16}},
+      // A step longer than the record's interval advances one point per step,
+      // so at t = 0.5 the value runs on along 0.2..0.3 (5) instead of 3.29.
+      {"coarser", {0, 0.1, 0.2, 0.3, 1.0}, {0, 1, 2, 3, 4}, 0.25, 3, 2, {0, 2.5, 5}},
+      // Beyond the last record time the rest stays 0.
+      {"past the end", {0, 1}, {1, 3}, 0.5, 5, 4, {1, 2, 3, 0, 0}},
+      // A table length of 1 keeps only the first value.
+      {"length one", {0, 1}, {5, 7}, 0.5, 1, 3, {5, 0, 0, 0}},
+  };
+  for (const ResampleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    mdl.reset();
+    ctl.reset();
+    mdl.TC.allocate(5000);
+    std::vector<double> x(5000, 0.0), f(5000, 0.0);
+    for (std::size_t i = 0; i < c.t.size(); ++i) mdl.TC(i + 1) = c.t[i], x[i] = c.x[i];
+    ctl.DTIME = c.dtime;
+    ctl.NTABL = c.tableLength;
+    ctl.NSTEP = c.steps;
+    int np = static_cast<int>(c.t.size());
+    INTERP_V3D(np, x.data(), f.data());
+    EXPECT_EQ(np, c.steps + 1);
+    for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(x[i], c.expected[i], 1e-12) << "step " << i;
+  }
+  mdl.reset();
+  ctl.reset();
+}
+
+// Runs in a fresh directory with the given data file on channel 1.
+struct DataFileDir : ::testing::Test {
+  std::filesystem::path old, dir;
+  void SetUp() override {
+    old = std::filesystem::current_path();
+    dir = std::filesystem::temp_directory_path() /
+          ("zelk_loads_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    rt::resetChannels();
+    ctl.reset();
+    mdl.reset();
+    db3d.reset();
+  }
+  void TearDown() override {
+    rt::resetChannels();
+    ctl.reset();
+    mdl.reset();
+    db3d.reset();
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+  }
+  void data(const std::string& text) {
+    std::ofstream("case.dts") << text;
+    rt::open(1, "case.dts");
+    rt::open(2, "case.mec.sal");
+  }
+};
+
+TEST_F(DataFileDir, RepeatCountGovernsThatManyIncrements) {
+  // Card 1: 3 increments of 0.5; card 2: 0 (every later increment) of 0.25.
+  // 16 internal-variable switches follow the 4 GiD switches.
+  std::string tail = " 2 0 0.0 0 0 0  0 0 0 0 ";
+  for (int i = 0; i < 16; ++i) tail += " 0";
+  tail += "\n";
+  data("3 0.5 1.0 0.001 10  0 0 0 0" + tail + "0 0.25 1.0 0.001 10  0 0 0 0" + tail);
+  ctl.LREC2 = 16;
+  ctl.ICOUPF = 1;
+  ctl.ISTAGE = 1;
+  const std::vector<double> factor = {0.5, 1.0, 1.5, 1.75, 2.0, 2.25};
+  for (int inc = 1; inc <= 6; ++inc) {
+    ctl.IINCS = inc;
+    ASSERT_EQ(INCREMV3D(), 0) << "increment " << inc;
+    EXPECT_DOUBLE_EQ(ctl.FACTA, factor[inc - 1]) << "increment " << inc;
+    EXPECT_DOUBLE_EQ(ctl.TREAL, inc * 1.0);
+  }
+  // The second card governs on; the file's end is never reached.
+  ctl.IINCS = 7;
+  EXPECT_EQ(INCREMV3D(), 0);
+}
+
+TEST_F(DataFileDir, EndOfDataWhereACardIsDueEndsTheStage) {
+  data("");
+  ctl.LREC2 = 16;
+  ctl.ICOUPF = 1;
+  ctl.IINCS = 1;
+  EXPECT_EQ(INCREMV3D(), 1);
+}
+
+TEST_F(DataFileDir, NonNumericCardFieldStopsNamingTheRecord) {
+  data("2 0.5 abc 0.001 10 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+  ctl.LREC2 = 16;
+  ctl.ICOUPF = 1;
+  ctl.IINCS = 1;
+  ctl.ISTAGE = 2;
+  try {
+    INCREMV3D();
+    FAIL() << "no stop";
+  } catch (const rt::RunStop& s) {
+    EXPECT_NE(s.status, 0);
+    EXPECT_NE(s.message.find("increment card of stage 2"), std::string::npos) << s.message;
+    EXPECT_NE(s.message.find("abc"), std::string::npos) << s.message;
+  }
+}
+
+TEST_F(DataFileDir, CyclicDecompositionFindsFlatStretches) {
+  struct Case {
+    const char* name;
+    std::vector<double> history;
+    int segments;
+    std::vector<int> cycles;
+    std::vector<double> level;  // maximum = minimum of each segment
+  };
+  const std::vector<Case> cases = {
+      {"one level", {0, 2, 2, 2, 2}, 1, {2}, {2}},
+      {"two levels", {0, 2, 2, 2, 5, 5, 5}, 2, {1, 1}, {2, 5}},
+      {"below the threshold", {0, 5e-5, 5e-5, 5e-5}, 1, {0}, {0}},
+  };
+  data("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto* a : {&mdl.ICMAX, &mdl.ICMIN, &mdl.LPERIOD, &mdl.RCARGA}) a->allocate(5000);
+    mdl.NC.allocate(5000);
+    int nseg = 1, npeak = 0;
+    const std::size_t n = c.history.size();
+    for (std::size_t i = 2; i <= n; ++i) {
+      const double cur = c.history[i - 1] - c.history[i - 2];
+      const double prev = i > 2 ? c.history[i - 2] - c.history[i - 3] : c.history[0];
+      LOADPRCSM(cur, prev, c.history[i - 2], nseg, i == n ? 1.0 : 0.0, static_cast<int>(i), npeak, 0.01);
+    }
+    ASSERT_EQ(nseg, c.segments);
+    for (int k = 1; k <= nseg; ++k) {
+      EXPECT_EQ(mdl.NC(k), c.cycles[k - 1]);
+      EXPECT_DOUBLE_EQ(mdl.ICMAX(k), c.level[k - 1]);
+      EXPECT_DOUBLE_EQ(mdl.ICMIN(k), c.level[k - 1]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk
