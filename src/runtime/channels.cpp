@@ -197,7 +197,8 @@ bool exists(const std::string& file) {
 
 bool open(int unit, const std::string& file, OpenSpec spec, bool mustSucceed) {
   if (Channel* c = findChannel(unit)) {
-    if (!c->console && sameFile(c->file, file)) return true;
+    bool con = file == "con" || file == "CON";
+    if (c->console ? con : sameFile(c->file, file)) return true;
     close(unit);
   }
   auto ch = std::make_unique<Channel>();
@@ -205,6 +206,13 @@ bool open(int unit, const std::string& file, OpenSpec spec, bool mustSucceed) {
   ch->file = file;
   ch->form = spec.form;
   ch->formKnown = true;
+  if (file == "con" || file == "CON") {
+    // The console device of the old systems: standard output here.
+    ch->console = true;
+    ch->file = "console";
+    detail::insert(unit, std::move(ch));
+    return true;
+  }
   ch->fp = detail::openStream(file, spec.status);
   if (!ch->fp) {
     std::string why = std::strerror(errno);
@@ -356,14 +364,12 @@ bool readRecord(int unit, std::string& line) {
     if (!std::getline(*t.in, line)) return false;
   } else {
     detail::beginRead(c);
-    int ch;
-    bool any = false;
-    while ((ch = getc_unlocked(c.fp)) != EOF) {
-      any = true;
-      if (ch == '\n') break;
-      line.push_back(static_cast<char>(ch));
-    }
-    if (!any) return false;
+    static char* buf = nullptr;
+    static std::size_t cap = 0;
+    ssize_t n = ::getline(&buf, &cap, c.fp);
+    if (n <= 0) return false;
+    if (buf[n - 1] == '\n') --n;
+    line.assign(buf, static_cast<std::size_t>(n));
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();  // data files written on other systems
   ++c.line;

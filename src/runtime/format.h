@@ -37,6 +37,8 @@ struct Item {
   Item(std::span<const double> v) : kind(RealSpan), rs(v) {}
   Item(const std::vector<int>& v) : kind(IntSpan), is(v) {}
   Item(const std::vector<double>& v) : kind(RealSpan), rs(v) {}
+  Item(std::span<int> v) : kind(IntSpan), is(v) {}  // Array::span() of a non-const array
+  Item(std::span<double> v) : kind(RealSpan), rs(v) {}
 };
 
 using Items = std::initializer_list<Item>;

@@ -205,9 +205,9 @@ class ListReader {
       }
       return;  // unclosed at the end of the line: take what is there
     }
-    while (pos_ < line_.size() && !isBlank(line_[pos_]) && line_[pos_] != ',' && line_[pos_] != '/') {
-      tok.push_back(line_[pos_++]);
-    }
+    std::size_t from = pos_;
+    while (pos_ < line_.size() && !isBlank(line_[pos_]) && line_[pos_] != ',' && line_[pos_] != '/') ++pos_;
+    tok.assign(line_, from, pos_ - from);
   }
 
   Source& src_;

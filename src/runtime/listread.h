@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelk::rt {
 
@@ -31,6 +32,8 @@ struct Target {
   Target(std::string& v, std::size_t n) : kind(Text), s(&v), len(n) {}
   Target(std::span<int> v) : kind(IntSpan), is(v) {}
   Target(std::span<double> v) : kind(RealSpan), rs(v) {}
+  Target(std::vector<int>& v) : kind(IntSpan), is(v) {}
+  Target(std::vector<double>& v) : kind(RealSpan), rs(v) {}
 };
 
 using Targets = std::initializer_list<Target>;

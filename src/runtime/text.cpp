@@ -43,17 +43,27 @@ double f32(double x) { return static_cast<double>(static_cast<float>(x)); }
 std::optional<double> parseNumber(std::string_view t) {
   // sign, digits with an optional point, then an optional exponent: E or D
   // with an optional sign, or a bare sign ("1.5+3").
-  std::string buf;
-  buf.reserve(t.size() + 1);
-  std::size_t i = 0, n = t.size();
-  if (i < n && (t[i] == '+' || t[i] == '-')) buf.push_back(t[i++]);
+  char local[96];
+  std::string big;
+  char* buf = local;
+  if (t.size() + 2 > sizeof local) {
+    big.resize(t.size() + 2);
+    buf = big.data();
+  }
+  std::size_t len = 0, i = 0, n = t.size();
+  auto digit = [&](std::size_t k) { return k < n && t[k] >= '0' && t[k] <= '9'; };
+  if (i < n && (t[i] == '+' || t[i] == '-')) {
+    if (t[i] == '-') buf[len++] = '-';
+    ++i;
+  }
   std::size_t digits = 0;
-  while (i < n && t[i] >= '0' && t[i] <= '9') buf.push_back(t[i++]), ++digits;
+  while (digit(i)) buf[len++] = t[i++], ++digits;
   if (i < n && t[i] == '.') {
-    buf.push_back(t[i++]);
-    while (i < n && t[i] >= '0' && t[i] <= '9') buf.push_back(t[i++]), ++digits;
+    buf[len++] = t[i++];
+    while (digit(i)) buf[len++] = t[i++], ++digits;
   }
   if (digits == 0) return std::nullopt;
+  bool negativeExponent = false;
   if (i < n) {
     char c = t[i];
     if (c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q') {
@@ -61,22 +71,23 @@ std::optional<double> parseNumber(std::string_view t) {
     } else if (c != '+' && c != '-') {
       return std::nullopt;
     }
-    buf.push_back('e');
-    if (i < n && (t[i] == '+' || t[i] == '-')) buf.push_back(t[i++]);
+    buf[len++] = 'e';
+    if (i < n && (t[i] == '+' || t[i] == '-')) {
+      negativeExponent = t[i] == '-';
+      buf[len++] = t[i++];
+    }
     std::size_t ed = 0;
-    while (i < n && t[i] >= '0' && t[i] <= '9') buf.push_back(t[i++]), ++ed;
+    while (digit(i)) buf[len++] = t[i++], ++ed;
     if (ed == 0 || i != n) return std::nullopt;
   }
   // from_chars raises no floating-point exception, and a value beyond the
   // double range is refused rather than carried on as an infinity.
-  const char* first = buf.data();
-  if (*first == '+') ++first;
   double v = 0;
-  auto [ptr, ec] = std::from_chars(first, buf.data() + buf.size(), v);
-  if (ec == std::errc::result_out_of_range && buf.find("e-") != std::string::npos) {
+  auto [ptr, ec] = std::from_chars(buf, buf + len, v);
+  if (ec == std::errc::result_out_of_range && negativeExponent) {
     return buf[0] == '-' ? -0.0 : 0.0;  // below the smallest double
   }
-  if (ec != std::errc() || ptr != buf.data() + buf.size()) return std::nullopt;
+  if (ec != std::errc() || ptr != buf + len) return std::nullopt;
   return v;
 }
 

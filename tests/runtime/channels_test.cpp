@@ -124,6 +124,7 @@ TEST(Channels, ConsoleOverprintAndUnitSix) {
   ScratchDir dir;
   std::ostringstream out;
   rt::setConsole(&out, nullptr);
+  rt::open(0, "con");
   rt::writeRecord(0, " banner");
   rt::writeRecord(0, "+ CPU: 1");
   rt::writeRecord(0, "+ CPU: 2");
@@ -133,6 +134,7 @@ TEST(Channels, ConsoleOverprintAndUnitSix) {
   EXPECT_EQ(out.str(), " banner\r CPU: 1\r CPU: 2\n frame\n0 kept\n");
   EXPECT_FALSE(rt::exists("fort.0"));
   EXPECT_FALSE(rt::exists("fort.6"));
+  EXPECT_FALSE(rt::exists("con"));
   rt::setConsole(nullptr, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "runtime/array.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
 
@@ -126,6 +127,9 @@ TEST(FormatWriter, ArraysExpandInOrder) {
   EXPECT_EQ(rt::format("(3I3)", {two, none, 3}), "  1  2  3");
   EXPECT_EQ(rt::format("(I2,2E12.4)", {7, reals}), " 7  0.5000E+00  0.2500E+02");
   EXPECT_EQ(rt::listFormat({two}), "           1           2");
+  rt::Array<double> a(2, 2);
+  a(2, 1) = 1.0;
+  EXPECT_EQ(rt::format("(4F4.1)", {a.span()}), " 0.0 1.0 0.0 0.0");
 }
 
 TEST(FormatWriter, NonFiniteValues) {
