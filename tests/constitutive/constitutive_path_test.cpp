@@ -13,9 +13,9 @@
 #include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
-#include "model_fixture.h"
 #include "core/control.h"
 #include "core/model_arrays.h"
+#include "model_fixture.h"
 #include "runtime/stop.h"
 
 using namespace zelk;
@@ -77,8 +77,12 @@ struct LayerCopies {
     vb2.assign(static_cast<size_t>(LI) * 2 * (NC + 1), 0.0);
     vb4.assign(static_cast<size_t>(L4) * (NC + 1), 0.0);
   }
-  double& v1(int s, int copy, int k) { return vb1[(s - 1) + static_cast<size_t>(L1) * ((copy - 1) + 2 * (k - 1))]; }
-  double& v2(int s, int copy, int k) { return vb2[(s - 1) + static_cast<size_t>(LI) * ((copy - 1) + 2 * (k - 1))]; }
+  double& v1(int s, int copy, int k) {
+    return vb1[(s - 1) + static_cast<size_t>(L1) * ((copy - 1) + 2 * (k - 1))];
+  }
+  double& v2(int s, int copy, int k) {
+    return vb2[(s - 1) + static_cast<size_t>(LI) * ((copy - 1) + 2 * (k - 1))];
+  }
 };
 
 class ConstitutivePath : public ::testing::Test {
@@ -110,8 +114,8 @@ TEST_F(ConstitutivePath, ParallelLayerOfTwoElasticComponents) {
   std::copy(EPS, EPS + 6, stran);
   std::copy(EPS, EPS + 6, strat);
   double s1 = 0, s2 = 0, s3 = 0;
-  CONSTITUTIVEMAIN(L.vb1.data(), L.vb2.data(), L.vb4.data(), stran, strat, zero, zero, F, 1.0, 1.0, 6, s1, s2, s3,
-                   sig, spl, 20.0);
+  CONSTITUTIVEMAIN(L.vb1.data(), L.vb2.data(), L.vb4.data(), stran, strat, zero, zero, F, 1.0, 1.0, 6, s1, s2,
+                   s3, sig, spl, 20.0);
   for (int i = 0; i < 6; ++i) {
     double expect = 0;
     for (int j = 0; j < 6; ++j) {
@@ -158,8 +162,8 @@ TEST_F(ConstitutivePath, RotatedComponentAnswersInLayerAxes) {
   double e[6], zero[6] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, sig[6], spl[6];
   std::copy(EPS, EPS + 6, e);
   double s1 = 0, s2 = 0, s3 = 0;
-  CONSTITUTIVEMAIN(L.vb1.data(), L.vb2.data(), L.vb4.data(), e, e, zero, zero, F, 1.0, 1.0, 6, s1, s2, s3, sig,
-                   spl, 20.0);
+  CONSTITUTIVEMAIN(L.vb1.data(), L.vb2.data(), L.vb4.data(), e, e, zero, zero, F, 1.0, 1.0, 6, s1, s2, s3,
+                   sig, spl, 20.0);
   // Expected: the material stiffness turned into the layer axes, times the strain.
   double C[36];
   for (int i = 0; i < 6; ++i)
@@ -203,8 +207,8 @@ TEST_F(ConstitutivePath, LawSwitchTable) {
     cmod.INTSCH(1) = k.law;
     cmod.POTSCH(1) = k.potsch;
     cmod.INTVAR(9) = k.flagIn;
-    double stres[6], strsg[6] = {1, 1, 1, 1, 1, 1}, strat[6], sp[6], st[6], z[6] = {}, eq = 0, A = 1, B = 1, a = 0,
-                     b = 0, c = 0;
+    double stres[6], strsg[6] = {1, 1, 1, 1, 1, 1}, strat[6], sp[6], st[6], z[6] = {}, eq = 0, A = 1, B = 1,
+                     a = 0, b = 0, c = 0;
     std::vector<double> Dm(D, D + 36), I(36, 0.0);
     for (int i = 0; i < 6; ++i) I[i * 7] = 1.0;
     for (int i = 0; i < 6; ++i) {
@@ -242,10 +246,12 @@ TEST_F(ConstitutivePath, StaticViscousLawAndMissingLawsStop) {
   struct Case {
     int law;
     std::string text;
-  } cases[] = {{7, " >>> ERROR at VISCOK!! not for Static Cases"}, {4, "CONSTITUTIVE LAW 4 IS NOT AVAILABLE"}};
+  } cases[] = {{7, " >>> ERROR at VISCOK!! not for Static Cases"},
+               {4, "CONSTITUTIVE LAW 4 IS NOT AVAILABLE"}};
   for (const Case& k : cases) {
     cmod.INTSCH(1) = k.law;
-    double v[6] = {}, D[36] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, eq = 0, A = 1, B = 1, a = 0, b = 0, c = 0;
+    double v[6] = {}, D[36] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, eq = 0, A = 1, B = 1, a = 0, b = 0,
+           c = 0;
     try {
       MODULP(v, v, v, v, v, v, v, v, eq, D, D, D, D, D, D, F, A, B, a, b, c);
       FAIL() << "law " << k.law << " did not stop";
@@ -278,8 +284,8 @@ TEST_F(ConstitutivePath, NumericalTangentOfElasticLawIsAnalytic) {
   double DMATX[36], DMANX[36], AEMX[36], AEMXI[36], ASMT[36], ASMTI[36], CMAT[36];
   double sg[6], stres[6], strat[6], stran[6], sp[6], vt[6], vn[6], sth[6], zero[6] = {}, eq = 0;
   double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  DECOMP(DMATX, DMANX, sg, stres, strat, stran, sp, EPS, EPS, vt, vn, zero, zero, sth, eq, AEMX, AEMXI, ASMT, ASMTI,
-         F, L.vb1.data(), L.vb2.data(), L.vb4.data(), 6, T);
+  DECOMP(DMATX, DMANX, sg, stres, strat, stran, sp, EPS, EPS, vt, vn, zero, zero, sth, eq, AEMX, AEMXI, ASMT,
+         ASMTI, F, L.vb1.data(), L.vb2.data(), L.vb4.data(), 6, T);
   // The law-0 stress of the strain from a zero start: D (eps - eps_th).
   double ref[6];
   for (int i = 0; i < 6; ++i) {
@@ -287,8 +293,8 @@ TEST_F(ConstitutivePath, NumericalTangentOfElasticLawIsAnalytic) {
     for (int j = 0; j < 6; ++j) ref[i] += DMANX[i + 6 * j] * (EPS[j] - sth[j]);
   }
   double a = 0, b = 0, c = 0;
-  CTANG(DMATX, DMANX, CMAT, ref, EPS, sp, vt, eq, AEMX, AEMXI, ASMT, ASMTI, F, 1.0, L.vb1.data(), L.vb2.data(), 6,
-        1.0, a, b, c, sth, vn);
+  CTANG(DMATX, DMANX, CMAT, ref, EPS, sp, vt, eq, AEMX, AEMXI, ASMT, ASMTI, F, 1.0, L.vb1.data(),
+        L.vb2.data(), 6, 1.0, a, b, c, sth, vn);
   // Forward differences of a linear law: exact up to rounding of stress/h.
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j) {
@@ -339,9 +345,10 @@ TEST_F(ConstitutivePath, TransferTablesAndCompositeDescription) {
   const int varelem[7] = {2, 0, 6, 0, 8, 2, 1};
   const double ea[3] = {};
   const auto lay = test::layout3d(6);
-  EXPECT_THROW(IMPORTINFON2(1, 1, varelem, 0.1, 2, 1, 3, 1, 6, lay.data(), m.NULAY, m.NUCOMF, m.TYLAY, m.PVLAY,
-                            m.PARTV, m.LCPRO, ea, m.LAEULER, m.MAEULER, m.SPDFLAG, m.FLAGANI, 1, m.PV, 0, m.NTDATA),
-               rt::RunStop);
+  EXPECT_THROW(
+      IMPORTINFON2(1, 1, varelem, 0.1, 2, 1, 3, 1, 6, lay.data(), m.NULAY, m.NUCOMF, m.TYLAY, m.PVLAY,
+                   m.PARTV, m.LCPRO, ea, m.LAEULER, m.MAEULER, m.SPDFLAG, m.FLAGANI, 1, m.PV, 0, m.NTDATA),
+      rt::RunStop);
 }
 
 TEST(ShellRecords, ReorderSwapsXyAndZz) {
@@ -386,4 +393,36 @@ TEST(TangentRecord, IsotropicPlaneStressRecordMapsToIdentity) {
   EXPECT_EQ(mdl.MAEULER(1, 1), 15.0);
   mdl.reset();
   ctl.reset();
+}
+
+TEST_F(ConstitutivePath, FatigueHandshakeAndNormGrowth) {
+  test::Model m(1);
+  auto pass = [&](int iincs, int iiter, int jumpcy, int lastinc, int cycst) {
+    IMPORTINFON1(0, 0, 0, 1, 2, 0.01, 0.1, 0, m.CODES, m.NMATX, m.CODES, m.CODES, m.NTINT, m.CODES, m.PROPS,
+                 1, iincs, iiter, 1, 3.0, 2.5, 20.0, m.XT, m.YT, 2, m.XEPS, m.YSIG, jumpcy, lastinc, cycst);
+  };
+  pass(2, 1, 1, 4, 7);
+  EXPECT_EQ(cmod.JMPOK, 1);
+  EXPECT_EQ(cmod.JMPINC, 7);
+  EXPECT_EQ(cmod.JUMPCY, 1);
+  EXPECT_DOUBLE_EQ(cmod.VOLEL, 2.5);
+  cmod.NORMA_FAT_M(2) = 0.4;  // what the damage law would leave
+  cmod.NORMA_FAT_M(1) = 0.3;
+  rt::Array<double> norms(6);
+  int jumpcy = 1, cycst = 7;
+  EXPORTINFON1(jumpcy, norms, cycst, 4);
+  EXPECT_EQ(jumpcy, 1);  // restart flag still armed: driver untouched
+  EXPECT_EQ(cycst, 7);
+  EXPECT_DOUBLE_EQ(norms(2), 0.4);
+  cmod.JMPOK = 0;
+  cmod.JMPINC = 2;
+  EXPORTINFON1(jumpcy, norms, cycst, 4);
+  EXPECT_EQ(jumpcy, 0);
+  EXPECT_EQ(cycst, 2);
+  // A later stage with more increments than the first: the norms grow and keep
+  // what they held; the entry of the increment starts at zero.
+  pass(6, 2, 0, 6, 2);
+  EXPECT_DOUBLE_EQ(cmod.NORMA_FAT_M(1), 0.3);
+  EXPECT_DOUBLE_EQ(cmod.NORMA_FAT_M(6), 0.0);
+  EXPECT_EQ(cmod.JUMPCY, 1);  // copied only at the first iteration
 }

@@ -1,9 +1,10 @@
 // Elastic records of simple materials and composites against closed forms.
+#include "constitutive/elastic/elastic.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "constitutive/elastic/elastic.h"
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
 #include "model_fixture.h"

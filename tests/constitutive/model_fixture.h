@@ -37,14 +37,42 @@ struct TempDir {
   }
 };
 
-
 // Record layout of the 3D databases for M stress components ("DOD3A").
 inline std::array<int, 33> layout3d(int M) {
   const int B = M * (M + 1) / 2, C = M * M;
-  return {M, 2 * M, 3 * M, 3 * M + 1, 3 * M + 2, 3 * M + 4, 4 * M + 4, 5 * M + 4, 6 * M + 4, 7 * M + 4,
-          7 * M + 12, 8 * M + 12, 9 * M + 12, 4 * M + 4, 16, C + 16, C + 16, B, B, B + C, B + C, B + 2 * C,
-          B + 2 * C, B + 2 * C + M, B + 3 * C + M, B + 3 * C + M, B + 3 * C + 2 * M, B + 4 * C + 2 * M,
-          B + 4 * C + 2 * M, B + 5 * C + 2 * M, B + 5 * C + 2 * M, B, C};
+  return {M,
+          2 * M,
+          3 * M,
+          3 * M + 1,
+          3 * M + 2,
+          3 * M + 4,
+          4 * M + 4,
+          5 * M + 4,
+          6 * M + 4,
+          7 * M + 4,
+          7 * M + 12,
+          8 * M + 12,
+          9 * M + 12,
+          4 * M + 4,
+          16,
+          C + 16,
+          C + 16,
+          B,
+          B,
+          B + C,
+          B + C,
+          B + 2 * C,
+          B + 2 * C,
+          B + 2 * C + M,
+          B + 3 * C + M,
+          B + 3 * C + M,
+          B + 3 * C + 2 * M,
+          B + 4 * C + 2 * M,
+          B + 4 * C + 2 * M,
+          B + 5 * C + 2 * M,
+          B + 5 * C + 2 * M,
+          B,
+          C};
 }
 
 struct Model {
@@ -107,13 +135,13 @@ struct Model {
   }
   // The per-pass and per-point imports of the 3D residual (one element, one point).
   void importPoint(int KRESL = 2, double T = 20.0) {
-    IMPORTINFON1(0, 0, 0, NMATS, KRESL, 0.01, 0.0, 0, CODES, NMATX, CODES, CODES, NTINT, CODES, PROPS, 1, 1, 1, 0,
-                 0.0, 0.0, T, XT, YT, 2, XEPS, YSIG, 0, 1, 0);
+    IMPORTINFON1(0, 0, 0, NMATS, KRESL, 0.01, 0.0, 0, CODES, NMATX, CODES, CODES, NTINT, CODES, PROPS, 1, 1,
+                 1, 0, 0.0, 0.0, T, XT, YT, 2, XEPS, YSIG, 0, 1, 0);
     const int varelem[7] = {1, 0, 6, 0, 8, 2, 1};
     const double eaeuler[3] = {0, 0, 0};
     const auto lay = layout3d(6);
-    IMPORTINFON2(1, 1, varelem, 0.1, 1, NMATC, NMATS, MLAYR, 6, lay.data(), NULAY, NUCOMF, TYLAY, PVLAY, PARTV,
-                 LCPRO, eaeuler, LAEULER, MAEULER, SPDFLAG, FLAGANI, 1, PV, 0, NTDATA);
+    IMPORTINFON2(1, 1, varelem, 0.1, 1, NMATC, NMATS, MLAYR, 6, lay.data(), NULAY, NUCOMF, TYLAY, PVLAY,
+                 PARTV, LCPRO, eaeuler, LAEULER, MAEULER, SPDFLAG, FLAGANI, 1, PV, 0, NTDATA);
   }
 };
 

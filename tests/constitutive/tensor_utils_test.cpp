@@ -1,6 +1,8 @@
 // Tensor utilities: storage, inversion, fatal exit, rotations, eigen-pairs,
 // temperature tables and large-strain transforms, checked against closed
 // forms and invariants.
+#include "constitutive/elastic/tensor_utils.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
 #include "model_fixture.h"
 #include "runtime/channels.h"
@@ -83,7 +84,10 @@ TEST(MatrixStorage, PackUnpackAndInverse) {
 
 TEST(FatalExit, SingularEliminationWritesReportAndFails) {
   test::TempDir tmp;
-  { std::ofstream("ErrMsg.dat") << std::string(500, 'x') << "\nold\nold\nold\nold\nold\nold\nold\nold\nold\nold\nold\n"; }
+  {
+    std::ofstream("ErrMsg.dat") << std::string(500, 'x')
+                                << "\nold\nold\nold\nold\nold\nold\nold\nold\nold\nold\nold\n";
+  }
   double A[16] = {1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, AI[16] = {};
   try {
     INVMTX(4, A, AI);
@@ -186,7 +190,8 @@ TEST(Eigen, JacobiAndLapackKnownPairs) {
   ASSERT_EQ(SYMEIG3(A, W), 0);
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(W[k], lam[k], 1e-13);
-    const double dot = A[0 + 3 * k] * Q[0 + 3 * k] + A[1 + 3 * k] * Q[1 + 3 * k] + A[2 + 3 * k] * Q[2 + 3 * k];
+    const double dot =
+        A[0 + 3 * k] * Q[0 + 3 * k] + A[1 + 3 * k] * Q[1 + 3 * k] + A[2 + 3 * k] * Q[2 + 3 * k];
     EXPECT_NEAR(std::fabs(dot), 1.0, 1e-13);  // same direction up to sign
   }
 }
@@ -196,8 +201,10 @@ TEST(TemperatureTables, InterpolationAndExtrapolation) {
     std::vector<double> x, y;
     double T, expect;
   } cases[] = {
-      {{100, 200}, {10, 20}, 50, 5},    {{100, 200}, {10, 20}, 300, 30},
-      {{0, 100, 200}, {0, 10, 40}, 100, 10}, {{0, 100, 200}, {0, 10, 40}, 150, 25},
+      {{100, 200}, {10, 20}, 50, 5},
+      {{100, 200}, {10, 20}, 300, 30},
+      {{0, 100, 200}, {0, 10, 40}, 100, 10},
+      {{0, 100, 200}, {0, 10, 40}, 150, 25},
       {{0, 100, 100, 200}, {1, 1, 2, 2}, 100, 2},  // step: the value above it
   };
   for (const Case& k : cases) {

@@ -21,7 +21,8 @@ void ANISOT(const double* DMATX, const double* AEMX, const double* ASMTI, double
     }
 }
 
-void ELRIGI(double* DMATX, const double* F, const double* AEMX, const double* ASMTI, double* DMATP, double& FLAG) {
+void ELRIGI(double* DMATX, const double* F, const double* AEMX, const double* ASMTI, double* DMATP,
+            double& FLAG) {
   if (cmod.LARGE != 0) {
     FLAG = 0.0;
     if (cmod.NLARG != 1 && cmod.NLARG != 3) PFB_C(DMATX, F, 2);

@@ -27,12 +27,13 @@ void MODPS(const double* PROPR, int NTINT, double T, const double* XTEMPE, const
 // NTDATA(3,MLAYR,NMATC), XTEMP*/YDATA*(20,NMATS), DENSV(NMATC),
 // MAEULER(3,NMATS), BAS4_V3D(213,NMATS+NMATC), FLAGANI(2,NMATS).
 void CALCIN(rt::Array<double>& PROPS, const rt::Array<int>& NULAY, const rt::Array<double>& PVLAY,
-            const rt::Array<std::string>& TYLAY, const rt::Array<double>& LAEULER, const rt::Array<int>& NUCOMF,
-            const rt::Array<int>& NTINT, const rt::Array<int>& LCPRO, const rt::Array<double>& PARTV,
-            const rt::Array<int>& SPDFLAG, const rt::Array<double>& NTDATA, int NMATS, int IMICRO, int NMATC,
-            int MLAYR, double T, const rt::Array<double>& XTEMPE, const rt::Array<double>& YDATAE,
-            const rt::Array<double>& XTEMPV, const rt::Array<double>& YDATAV, rt::Array<double>& DENSV,
-            rt::Array<double>& MAEULER, rt::Array<double>& BAS4_V3D, rt::Array<int>& FLAGANI, int N);
+            const rt::Array<std::string>& TYLAY, const rt::Array<double>& LAEULER,
+            const rt::Array<int>& NUCOMF, const rt::Array<int>& NTINT, const rt::Array<int>& LCPRO,
+            const rt::Array<double>& PARTV, const rt::Array<int>& SPDFLAG, const rt::Array<double>& NTDATA,
+            int NMATS, int IMICRO, int NMATC, int MLAYR, double T, const rt::Array<double>& XTEMPE,
+            const rt::Array<double>& YDATAE, const rt::Array<double>& XTEMPV, const rt::Array<double>& YDATAV,
+            rt::Array<double>& DENSV, rt::Array<double>& MAEULER, rt::Array<double>& BAS4_V3D,
+            rt::Array<int>& FLAGANI, int N);
 
 // Stiffness D (6x6), viscous matrix V (6x6) and density of parallel layer L
 // of composite IC.
@@ -44,6 +45,7 @@ void MODCO(const rt::Array<double>& PROPS, const rt::Array<int>& NUCOMF, const r
 // Elastic data of a multiscale material (the micro-cell model); same
 // arguments as MODPS, PROPR receives the homogenised constants.
 void MODPS_HOMO(double* PROPR, int NTINT, double T, const double* XTEMPE, const double* YDATAE,
-                const double* XTEMPV, const double* YDATAV, double* MAEULER, double* VB4, int* FLAGANI, int N);
+                const double* XTEMPV, const double* YDATAV, double* MAEULER, double* VB4, int* FLAGANI,
+                int N);
 
 }  // namespace zelk

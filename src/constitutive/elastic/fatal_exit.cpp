@@ -28,7 +28,8 @@ void writeErrMsg(std::string_view CPARA, double VALUE1, double VALUE2) {
   rt::writeRecord(LUERR, "");
   rt::writeRecord(LUERR, stars);
   rt::writeRecord(LUERR, " -->" + std::string(6, ' ') + rt::fpad(CPARA, 64));
-  rt::writeRecord(LUERR, std::string(13, ' ') + rt::fmtE(VALUE1, 12, 4) + std::string(3, ' ') + rt::fmtE(VALUE2, 12, 4));
+  rt::writeRecord(
+      LUERR, std::string(13, ' ') + rt::fmtE(VALUE1, 12, 4) + std::string(3, ' ') + rt::fmtE(VALUE2, 12, 4));
   rt::close(LUERR);
 }
 

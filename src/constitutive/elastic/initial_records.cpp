@@ -35,16 +35,19 @@ void MODCO(const rt::Array<double>& PROPS, const rt::Array<int>& NUCOMF, const r
 }
 
 void CALCIN(rt::Array<double>& PROPS, const rt::Array<int>& NULAY, const rt::Array<double>& PVLAY,
-            const rt::Array<std::string>& TYLAY, const rt::Array<double>& LAEULER, const rt::Array<int>& NUCOMF,
-            const rt::Array<int>& NTINT, const rt::Array<int>& LCPRO, const rt::Array<double>& PARTV,
-            const rt::Array<int>& SPDFLAG, const rt::Array<double>& NTDATA, int NMATS, int IMICRO, int NMATC,
-            int MLAYR, double T, const rt::Array<double>& XTEMPE, const rt::Array<double>& YDATAE,
-            const rt::Array<double>& XTEMPV, const rt::Array<double>& YDATAV, rt::Array<double>& DENSV,
-            rt::Array<double>& MAEULER, rt::Array<double>& BAS4_V3D, rt::Array<int>& FLAGANI, int N) {
+            const rt::Array<std::string>& TYLAY, const rt::Array<double>& LAEULER,
+            const rt::Array<int>& NUCOMF, const rt::Array<int>& NTINT, const rt::Array<int>& LCPRO,
+            const rt::Array<double>& PARTV, const rt::Array<int>& SPDFLAG, const rt::Array<double>& NTDATA,
+            int NMATS, int IMICRO, int NMATC, int MLAYR, double T, const rt::Array<double>& XTEMPE,
+            const rt::Array<double>& YDATAE, const rt::Array<double>& XTEMPV, const rt::Array<double>& YDATAV,
+            rt::Array<double>& DENSV, rt::Array<double>& MAEULER, rt::Array<double>& BAS4_V3D,
+            rt::Array<int>& FLAGANI, int N) {
   BAS4_V3D.fill(0.0);
   double PROPR[100];
   double VB4[LREC4_3D];
-  auto column = [](const rt::Array<double>& a, int m) { return a.data() + static_cast<std::size_t>(m - 1) * 20; };
+  auto column = [](const rt::Array<double>& a, int m) {
+    return a.data() + static_cast<std::size_t>(m - 1) * 20;
+  };
   for (int m = 1; m <= NMATS; ++m) {
     for (int k = 1; k <= 100; ++k) PROPR[k - 1] = PROPS(m, k);
     for (double& v : VB4) v = 0.0;
@@ -52,8 +55,8 @@ void CALCIN(rt::Array<double>& PROPS, const rt::Array<int>& NULAY, const rt::Arr
       MODPS(PROPR, NTINT(m), T, column(XTEMPE, m), column(YDATAE, m), column(XTEMPV, m), column(YDATAV, m),
             MAEULER.ptr(1, m), VB4, FLAGANI.ptr(1, m), N);
     } else {
-      MODPS_HOMO(PROPR, NTINT(m), T, column(XTEMPE, m), column(YDATAE, m), column(XTEMPV, m), column(YDATAV, m),
-                 MAEULER.ptr(1, m), VB4, FLAGANI.ptr(1, m), N);
+      MODPS_HOMO(PROPR, NTINT(m), T, column(XTEMPE, m), column(YDATAE, m), column(XTEMPV, m),
+                 column(YDATAV, m), MAEULER.ptr(1, m), VB4, FLAGANI.ptr(1, m), N);
       for (int k = 1; k <= 100; ++k) PROPS(m, k) = PROPR[k - 1];
     }
     for (int i = 1; i <= LREC4_3D; ++i) BAS4_V3D(i, m) = VB4[i - 1];
@@ -72,8 +75,8 @@ void CALCIN(rt::Array<double>& PROPS, const rt::Array<int>& NULAY, const rt::Arr
       } else if (rt::feq(rule, "SP")) {
         CLAY_SP(PROPS, NTINT, LCPRO, PARTV, SPDFLAG, MAEULER, c, l, NMATS, NMATC, MLAYR, BAS4_V3D, D, Vl, rl);
       } else if (rt::feq(rule, "NT")) {
-        CLAY_NT(PROPS, NTINT, LCPRO, PARTV, MAEULER, &NTDATA(1, l, c), c, l, NMATS, NMATC, MLAYR, BAS4_V3D,
-                D, Vl, rl);
+        CLAY_NT(PROPS, NTINT, LCPRO, PARTV, MAEULER, &NTDATA(1, l, c), c, l, NMATS, NMATC, MLAYR, BAS4_V3D, D,
+                Vl, rl);
       } else {
         // A layer with no rule has no stiffness to give: refuse it rather than drop it.
         ENDSERROR(" >>> UNKNOWN MIXING RULE OF A COMPOSITE LAYER (COMPOSITE, LAYER)", c, l);

@@ -133,12 +133,24 @@ void PFB_C(double* D, const double* F, int MODE) {
   transpose3(F, FT);
   transpose3(FI, FIT);
   switch (MODE) {
-    case 1: P_FB_4(D, F, F, F, F); break;
-    case 3: P_FB_4(D, FIT, FIT, F, F); break;
-    case 4: P_FB_4(D, FT, FT, FI, FI); break;
-    case 5: P_FB_4(D, F, F, FIT, FIT); break;
-    case 6: P_FB_4(D, FI, FI, FT, FT); break;
-    default: P_FB_4(D, FI, FI, FI, FI); break;
+    case 1:
+      P_FB_4(D, F, F, F, F);
+      break;
+    case 3:
+      P_FB_4(D, FIT, FIT, F, F);
+      break;
+    case 4:
+      P_FB_4(D, FT, FT, FI, FI);
+      break;
+    case 5:
+      P_FB_4(D, F, F, FIT, FIT);
+      break;
+    case 6:
+      P_FB_4(D, FI, FI, FT, FT);
+      break;
+    default:
+      P_FB_4(D, FI, FI, FI, FI);
+      break;
   }
 }
 

@@ -23,8 +23,9 @@ void mapVector(const double* M, double* v, int N) {
 }  // namespace
 
 void MODUCO(double* STRSGC, double* STRPLC, double* STRAPC, const double* STRAT, const double* STRAN,
-            double DVOLU, const double* VSTRAT, const double* VSTRAN, const double* F, double* VB1, double* VB2,
-            const double* VB4, int N, double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, double T) {
+            double DVOLU, const double* VSTRAT, const double* VSTRAN, const double* F, double* VB1,
+            double* VB2, const double* VB4, int N, double DETF, double& DAMNUM, double& DISINC,
+            double& DAMDEN, double T) {
   ConstMod& c = cmod;
   c.NSTRE = N;
   c.NUMAT = c.IDMATS(c.ICOMP, c.ILAY);
@@ -63,8 +64,8 @@ void MODUCO(double* STRSGC, double* STRPLC, double* STRAPC, const double* STRAT,
   }
 
   double A = DVOLU, B = DETF;
-  MODULP(STRES, STRSGC, STRATC, STRANC, STRAPC, STRANTC, VSTRATC, VSTRANC, EQSTR, DMANX, DMATX, ASMT, AEMX, AEMXI,
-         ASMTI, Fm, A, B, DAMNUM, DISINC, DAMDEN);
+  MODULP(STRES, STRSGC, STRATC, STRANC, STRAPC, STRANTC, VSTRATC, VSTRANC, EQSTR, DMANX, DMATX, ASMT, AEMX,
+         AEMXI, ASMTI, Fm, A, B, DAMNUM, DISINC, DAMDEN);
 
   const int K = c.LREC2();
   if (current) {
@@ -83,8 +84,8 @@ void MODUCO(double* STRSGC, double* STRPLC, double* STRAPC, const double* STRAT,
     for (double* v : {STRAPC, STRATC, VSTRATC}) mapVector(AEMXI, v, N);
 
   if (c.INTVAR(9) == 0.0 && c.NMATX_M(m) == 3 && c.KRESL > 1) {
-    CTANG(DMATX, DMANX, WORK, STRSGC, STRATC, STRAPC, VSTRATC, EQSTR, AEMX, AEMXI, ASMT, ASMTI, Fm, DVOLU, VB1, VB2,
-          N, DETF, DAMNUM, DISINC, DAMDEN, STRANT0, VSTRAN0);
+    CTANG(DMATX, DMANX, WORK, STRSGC, STRATC, STRAPC, VSTRATC, EQSTR, AEMX, AEMXI, ASMT, ASMTI, Fm, DVOLU,
+          VB1, VB2, N, DETF, DAMNUM, DISINC, DAMDEN, STRANT0, VSTRAN0);
   }
   RECOMP(DMANX, STRSGC, STRPLC, STRAPC, STRATC, VSTRATC, EQSTR, VB1 + c.LREC1(), VB2 + c.LREC2L(), N);
 }

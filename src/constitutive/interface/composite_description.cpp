@@ -8,11 +8,11 @@
 
 namespace zelk {
 
-void IMPORTINFON2(int IELEM, int IGAUS, const int* VARELEM, double FRACL, int ICO, int NMATC, int NMATS, int MLAYR,
-                  int NSTR, const int* LAYOUT, const rt::Array<int>& NULAY, const rt::Array<int>& NUCOMF,
-                  const rt::Array<std::string>& TYLAY, const rt::Array<double>& PVLAY,
-                  const rt::Array<double>& PARTV, const rt::Array<int>& LCPRO, const double* EAEULER,
-                  const rt::Array<double>& LAEULER, const rt::Array<double>& MAEULER,
+void IMPORTINFON2(int IELEM, int IGAUS, const int* VARELEM, double FRACL, int ICO, int NMATC, int NMATS,
+                  int MLAYR, int NSTR, const int* LAYOUT, const rt::Array<int>& NULAY,
+                  const rt::Array<int>& NUCOMF, const rt::Array<std::string>& TYLAY,
+                  const rt::Array<double>& PVLAY, const rt::Array<double>& PARTV, const rt::Array<int>& LCPRO,
+                  const double* EAEULER, const rt::Array<double>& LAEULER, const rt::Array<double>& MAEULER,
                   const rt::Array<int>& SPDFLAG, const rt::Array<int>& FLAGANI, int NELEM,
                   const rt::Array<double>& PV, int IPRES, const rt::Array<double>& NTDATA) {
   ConstMod& c = cmod;
@@ -80,7 +80,8 @@ void IMPORTINFON2(int IELEM, int IGAUS, const int* VARELEM, double FRACL, int IC
   c.NINTV = c.LAYOUT[21];
   c.LTANG = c.LAYOUT[39];
   if (IPRES == 1) {
-    if (IELEM < 1 || IELEM > NELEM) ENDSERROR(" >>> ELEMENT NUMBER OUT OF RANGE OF THE PRESSURES", IELEM, NELEM);
+    if (IELEM < 1 || IELEM > NELEM)
+      ENDSERROR(" >>> ELEMENT NUMBER OUT OF RANGE OF THE PRESSURES", IELEM, NELEM);
     c.PRESEL = PV(IELEM);
   }
   if (c.ICYCL == 1) c.VARFAT.allocate(8);

@@ -16,8 +16,9 @@ void CONSTITUTIVEMAIN(double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL, doub
 // One component material (cmod.ICOMP of layer cmod.ILAY). VB1/VB2: the
 // component's record pair (block 1 then block 2); VB4 its tangent record.
 void MODUCO(double* STRSGC, double* STRPLC, double* STRAPC, const double* STRAT, const double* STRAN,
-            double DVOLU, const double* VSTRAT, const double* VSTRAN, const double* F, double* VB1, double* VB2,
-            const double* VB4, int N, double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, double T);
+            double DVOLU, const double* VSTRAT, const double* VSTRAN, const double* F, double* VB1,
+            double* VB2, const double* VB4, int N, double DETF, double& DAMNUM, double& DISINC,
+            double& DAMDEN, double T);
 
 void DECOMP(double* DMATX, double* DMANX, double* STRSGC, double* STRES, double* STRATC, double* STRANC,
             double* STRAPC, const double* STRAT, const double* STRAN, double* VSTRATC, double* VSTRANC,
@@ -35,8 +36,8 @@ void CALTEN(const double* D, double* S, const double* E, int N);
 // Law switch of the component cmod.NUMAT.
 void MODULP(double* STRES, double* STRSG, double* STRAT, double* STRAN, double* STRAP, double* STRANT,
             double* VSTRAT, double* VSTRAN, double& EQSTR, double* DMANX, double* DMATX, double* ASMT,
-            double* AEMX, double* AEMXI, double* ASMTI, double* F, double& DVOLU, double& DETF, double& DAMNUM,
-            double& DISINC, double& DAMDEN);
+            double* AEMX, double* AEMXI, double* ASMTI, double* F, double& DVOLU, double& DETF,
+            double& DAMNUM, double& DISINC, double& DAMDEN);
 
 // Forward-difference tangent of the component; written into the tangent
 // block of cmod.INTVAR. VB1/VB2: the component's record pairs. STRANTC and

@@ -15,62 +15,62 @@ namespace zelk {
 struct ConstMod {
   // --- per-material tables, built on the first IMPORTINFON1 of the run ---
   rt::Array<int> NMATX_M, FLXCRIT, POTSCH, TYPEFLUX, INTSCH, HARTYP;  // (NMAT)
-  rt::Array<double> MATPROPS;     // (100, NMAT): property slot first
-  rt::Array<double> AXISX, AXISY; // (NMAT, NPT)
-  rt::Array<double> NORMA_FAT_M;  // (increments), fatigue runs only
-  rt::Array<int> MATFLAGANI;      // (2, NMATS), first IMPORTINFON2 only
+  rt::Array<double> MATPROPS;                                         // (100, NMAT): property slot first
+  rt::Array<double> AXISX, AXISY;                                     // (NMAT, NPT)
+  rt::Array<double> NORMA_FAT_M;                                      // (increments), fatigue runs only
+  rt::Array<int> MATFLAGANI;                                          // (2, NMATS), first IMPORTINFON2 only
 
   // --- composite description of the current Gauss point ---
-  rt::Array<int> ELVAR;             // (7) element-card integers; 3 = element type
-  rt::Array<int> NUMATS;            // (NLAY) components per layer
-  rt::Array<std::string> TYPELAY;   // (NLAY) mixing rule, 4 characters
-  rt::Array<double> VOLFLAY;        // (NLAY)
-  rt::Array<double> VOLFMAT;        // (NMAT, NLAY), component first
-  rt::Array<int> IDMATS;            // (MAXC, NLAY) material of each component
-  rt::Array<double> ELEMAEULER;     // (3)
-  rt::Array<double> LAYAEULER;      // (3, NLAY)
-  rt::Array<double> MATAEULER;      // (3, NMATS)
-  rt::Array<int> SPCOMP;            // (NSTR, NLAY) serial/parallel flags
-  rt::Array<double> NTDATOS;        // (3, NLAY)
-  rt::Array<double> INTVAR;         // (layout 23) internal variables + tangent block
-  rt::Array<double> VARFAT;         // (8) fatigue history of the component in hand
+  rt::Array<int> ELVAR;            // (7) element-card integers; 3 = element type
+  rt::Array<int> NUMATS;           // (NLAY) components per layer
+  rt::Array<std::string> TYPELAY;  // (NLAY) mixing rule, 4 characters
+  rt::Array<double> VOLFLAY;       // (NLAY)
+  rt::Array<double> VOLFMAT;       // (NMAT, NLAY), component first
+  rt::Array<int> IDMATS;           // (MAXC, NLAY) material of each component
+  rt::Array<double> ELEMAEULER;    // (3)
+  rt::Array<double> LAYAEULER;     // (3, NLAY)
+  rt::Array<double> MATAEULER;     // (3, NMATS)
+  rt::Array<int> SPCOMP;           // (NSTR, NLAY) serial/parallel flags
+  rt::Array<double> NTDATOS;       // (3, NLAY)
+  rt::Array<double> INTVAR;        // (layout 23) internal variables + tangent block
+  rt::Array<double> VARFAT;        // (8) fatigue history of the component in hand
 
   // --- run switches and current-point scalars ---
   std::string MSG_SP = std::string(64, ' ');  // message of a failed SP iteration
   std::string MSG_NT = std::string(64, ' ');  // message of a failed NT iteration
-  int LARGE = 0;    // large-strain flag
-  int KLAR1 = 0;    // kept, read by nothing
-  int NLARG = 0;    // large-strain formulation (2 = updated Lagrangian)
-  int NMAT = 0;     // material count; first extent of VOLFMAT
-  int KRESL = 0;    // tangent switch (stiffness-update code)
-  int NSTRE = 0;    // component count of the component in hand
-  int NUMAT = 0;    // material of the component in hand
-  int NTYPEL = 0;   // copy of ELVAR(3)
-  int ISHELL = 0;   // written by the shell's import only
-  int IELEM = 0;    // element number
-  int IGAUS = 0;    // Gauss-point number
-  double VOLEL = 0.0;  // element volume copy (fatigue runs)
-  double TOLER = 0.0;  // increment tolerance
-  double DYNAM = 0.0;  // 1.0 in a dynamic stage
-  double DTIME = 0.0;  // time increment
-  double SPARE = 0.0;  // never written
-  double FRACL = 0.0;  // characteristic length of the element
-  int IERR_SP = 0, IERR_NT = 0;  // 2 = mixing iteration failed
-  int NLAYR = 0;    // layer count of the current element
-  int ILAY = 0;     // current layer
-  int ICOMP = 0;    // current component within the layer
-  std::array<int, 40> LAYOUT{};  // record layout copy, positions 1..39
-  double CYCNUM = 0.0;  // load cycles reached (fatigue)
-  int ISTAGE = 0;   // stage number (fatigue)
-  int IINCS = 0;    // increment number (fatigue); index of NORMA_FAT_M
-  int IITER = 0;    // iteration number (fatigue)
-  int JUMPCY = 0;   // cycle-flag copy at the first iteration
-  int JMPOK = 0;    // fatigue restart flag
-  int ICYCL = 0;    // 1 = fatigue on
-  int JMPINC = 0;   // saved cycle start
-  double PRESEL = 0.0;  // element pressure (hybrid elements)
-  int NINTV = 0;    // internal variables before the tangent block (layout 21)
-  int LTANG = 0;    // tangent-block length (layout 39)
+  int LARGE = 0;                              // large-strain flag
+  int KLAR1 = 0;                              // kept, read by nothing
+  int NLARG = 0;                              // large-strain formulation (2 = updated Lagrangian)
+  int NMAT = 0;                               // material count; first extent of VOLFMAT
+  int KRESL = 0;                              // tangent switch (stiffness-update code)
+  int NSTRE = 0;                              // component count of the component in hand
+  int NUMAT = 0;                              // material of the component in hand
+  int NTYPEL = 0;                             // copy of ELVAR(3)
+  int ISHELL = 0;                             // written by the shell's import only
+  int IELEM = 0;                              // element number
+  int IGAUS = 0;                              // Gauss-point number
+  double VOLEL = 0.0;                         // element volume copy (fatigue runs)
+  double TOLER = 0.0;                         // increment tolerance
+  double DYNAM = 0.0;                         // 1.0 in a dynamic stage
+  double DTIME = 0.0;                         // time increment
+  double SPARE = 0.0;                         // never written
+  double FRACL = 0.0;                         // characteristic length of the element
+  int IERR_SP = 0, IERR_NT = 0;               // 2 = mixing iteration failed
+  int NLAYR = 0;                              // layer count of the current element
+  int ILAY = 0;                               // current layer
+  int ICOMP = 0;                              // current component within the layer
+  std::array<int, 40> LAYOUT{};               // record layout copy, positions 1..39
+  double CYCNUM = 0.0;                        // load cycles reached (fatigue)
+  int ISTAGE = 0;                             // stage number (fatigue)
+  int IINCS = 0;                              // increment number (fatigue); index of NORMA_FAT_M
+  int IITER = 0;                              // iteration number (fatigue)
+  int JUMPCY = 0;                             // cycle-flag copy at the first iteration
+  int JMPOK = 0;                              // fatigue restart flag
+  int ICYCL = 0;                              // 1 = fatigue on
+  int JMPINC = 0;                             // saved cycle start
+  double PRESEL = 0.0;                        // element pressure (hybrid elements)
+  int NINTV = 0;                              // internal variables before the tangent block (layout 21)
+  int LTANG = 0;                              // tangent-block length (layout 39)
   // True between IMPORTINFON2 and DEALLOCTRANSFERDATA. The per-point arrays
   // keep their storage across points (no heap traffic per Gauss point);
   // this flag is what "allocated" means for them.

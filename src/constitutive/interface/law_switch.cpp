@@ -9,8 +9,8 @@ namespace zelk {
 
 void MODULP(double* STRES, double* STRSG, double* STRAT, double* STRAN, double* STRAP, double* STRANT,
             double* VSTRAT, double* VSTRAN, double& EQSTR, double* DMANX, double* DMATX, double* ASMT,
-            double* AEMX, double* AEMXI, double* ASMTI, double* F, double& A, double& B, double& S1, double& S2,
-            double& S3) {
+            double* AEMX, double* AEMXI, double* ASMTI, double* F, double& A, double& B, double& S1,
+            double& S2, double& S3) {
   ConstMod& c = cmod;
   const int N = c.NSTRE;
   const int K = c.LREC2();
@@ -43,39 +43,81 @@ void MODULP(double* STRES, double* STRSG, double* STRAT, double* STRAN, double* 
   double* DMATP = c.INTVAR.ptr(K + 1);
   double& FLAG = c.INTVAR(9);
   switch (c.INTSCH(m)) {
-    case 0: ECUA0(SIGMA, SGTOT, FLAG); break;
-    case 1: ECUAA(SIGMA, STRAT, STRAP, F, B, A, DMATX, AEMX, AEMXI, ASMT, ASMTI, S1, S2, S3, SGTOT, DMATP, FLAG); break;
-    case 2:
-      ECUAB(SIGMA, STRES, PRESG, STRAP, F, B, A, EQSTR, DMATX, AEMX, ASMT, ASMTI, S1, S2, S3, SGTOT, DMATP, FLAG);
+    case 0:
+      ECUA0(SIGMA, SGTOT, FLAG);
       break;
-    case 3: ECUAC(SIGMA, PRESG, STRAP, STRAN, F, B, A, DMATX, AEMX, ASMT, ASMTI, S1, S2, S3, SGTOT, DMATP, FLAG); break;
-    case 4: DEGRAA(SIGMA, STRAT, STRAP, F, B, A, DMATX, AEMX, ASMTI, S1, S2, S3, SGTOT, DMATP, FLAG); break;
-    case 5: DEGRAB(SIGMA, STRAT, STRAP, F, B, A, DMATX, AEMX, ASMTI, S1, S2, S3, SGTOT, DMATP, FLAG); break;
-    case 6: VISCOE(PRESG, STRAT, STRAN, DMATX, c.MATPROPS(49, m), c.MATPROPS(50, m), FLAG, SGTOT); break;
+    case 1:
+      ECUAA(SIGMA, STRAT, STRAP, F, B, A, DMATX, AEMX, AEMXI, ASMT, ASMTI, S1, S2, S3, SGTOT, DMATP, FLAG);
+      break;
+    case 2:
+      ECUAB(SIGMA, STRES, PRESG, STRAP, F, B, A, EQSTR, DMATX, AEMX, ASMT, ASMTI, S1, S2, S3, SGTOT, DMATP,
+            FLAG);
+      break;
+    case 3:
+      ECUAC(SIGMA, PRESG, STRAP, STRAN, F, B, A, DMATX, AEMX, ASMT, ASMTI, S1, S2, S3, SGTOT, DMATP, FLAG);
+      break;
+    case 4:
+      DEGRAA(SIGMA, STRAT, STRAP, F, B, A, DMATX, AEMX, ASMTI, S1, S2, S3, SGTOT, DMATP, FLAG);
+      break;
+    case 5:
+      DEGRAB(SIGMA, STRAT, STRAP, F, B, A, DMATX, AEMX, ASMTI, S1, S2, S3, SGTOT, DMATP, FLAG);
+      break;
+    case 6:
+      VISCOE(PRESG, STRAT, STRAN, DMATX, c.MATPROPS(49, m), c.MATPROPS(50, m), FLAG, SGTOT);
+      break;
     case 7:
       if (c.DYNAM != 1.0) ENDSERROR(" >>> ERROR at VISCOK!! not for Static Cases", 0.0, 0.0);
       VISCOK(STRAT, VSTRAT, VSTRAN, DMATX, A, B, SGTOT, S2, FLAG);
       break;
-    case 8: ECUAD(SIGMA, STRAP, F, B, A, DMATX, AEMX, ASMT, ASMTI, S1, S2, SGTOT, DMATP, FLAG); break;
-    case 9: ECUAE(SIGMA, STRAP, F, B, A, DMATX, AEMX, ASMT, ASMTI, S1, S2, SGTOT, DMATP, FLAG); break;
-    case 10: ECUAF(SIGMA, STRAP, F, B, A, DMATX, AEMX, ASMT, ASMTI, S1, S2, SGTOT, DMATP, FLAG); break;
-    case 11: VISDAM(SIGMA, STRES, PRESG, STRAT, STRAP, STRAN, DMATX, A, F, B, S1, S2, S3, SGTOT, FLAG); break;
-    case 12: ECUAG(SIGMA, STRAT, STRAP, F, B, A, DMATX, AEMX, ASMT, ASMTI, S1, S2, S3, SGTOT); break;
-    case 13: ECUAH(SIGMA, STRAT, STRAP, F, B, A, DMATX, DMANX, AEMX, ASMT, ASMTI, S1, S2, S3, SGTOT); break;
-    case 14: ECUAI(); break;
-    case 15: ECUAJ(SGTOT, DMATP, FLAG); break;
-    case 16: NHOOK(F, B, SGTOT, DMATP, FLAG); break;
-    case 17: OGDENIZQ(F, B, SGTOT, DMATP, FLAG); break;
-    case 18: DEGRA18(SIGMA, STRAT, B, A, S1, S2, S3, SGTOT, FLAG); break;
-    case 19: DEGRAC(SIGMA, DMATX, STRAT, B, A, S1, S2, S3, SGTOT, FLAG); break;
+    case 8:
+      ECUAD(SIGMA, STRAP, F, B, A, DMATX, AEMX, ASMT, ASMTI, S1, S2, SGTOT, DMATP, FLAG);
+      break;
+    case 9:
+      ECUAE(SIGMA, STRAP, F, B, A, DMATX, AEMX, ASMT, ASMTI, S1, S2, SGTOT, DMATP, FLAG);
+      break;
+    case 10:
+      ECUAF(SIGMA, STRAP, F, B, A, DMATX, AEMX, ASMT, ASMTI, S1, S2, SGTOT, DMATP, FLAG);
+      break;
+    case 11:
+      VISDAM(SIGMA, STRES, PRESG, STRAT, STRAP, STRAN, DMATX, A, F, B, S1, S2, S3, SGTOT, FLAG);
+      break;
+    case 12:
+      ECUAG(SIGMA, STRAT, STRAP, F, B, A, DMATX, AEMX, ASMT, ASMTI, S1, S2, S3, SGTOT);
+      break;
+    case 13:
+      ECUAH(SIGMA, STRAT, STRAP, F, B, A, DMATX, DMANX, AEMX, ASMT, ASMTI, S1, S2, S3, SGTOT);
+      break;
+    case 14:
+      ECUAI();
+      break;
+    case 15:
+      ECUAJ(SGTOT, DMATP, FLAG);
+      break;
+    case 16:
+      NHOOK(F, B, SGTOT, DMATP, FLAG);
+      break;
+    case 17:
+      OGDENIZQ(F, B, SGTOT, DMATP, FLAG);
+      break;
+    case 18:
+      DEGRA18(SIGMA, STRAT, B, A, S1, S2, S3, SGTOT, FLAG);
+      break;
+    case 19:
+      DEGRAC(SIGMA, DMATX, STRAT, B, A, S1, S2, S3, SGTOT, FLAG);
+      break;
     case 20: {
       int n = N;
       MICROA(SGTOT, STRAT, FLAG, n);
       break;
     }
-    case 22: ECUAK(F, B, STRAT, SGTOT, DMATP, FLAG); break;
-    case 23: ECUAL(F, B, STRAT, SGTOT, DMATP, FLAG); break;
-    default: break;  // law 21 and numbers outside the table: the elastic answer stands
+    case 22:
+      ECUAK(F, B, STRAT, SGTOT, DMATP, FLAG);
+      break;
+    case 23:
+      ECUAL(F, B, STRAT, SGTOT, DMATP, FLAG);
+      break;
+    default:
+      break;  // law 21 and numbers outside the table: the elastic answer stands
   }
   if (c.POTSCH(m) == 7) {
     for (int i : {0, 1, 3})

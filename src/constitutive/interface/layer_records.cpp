@@ -26,7 +26,9 @@ void IMPORTINFON3(int ICO, int NMATC, int MLAYR, int NMATS, int MODE, const rt::
   auto vb2 = [&](int slot, int copy, int comp) -> double& {
     return VB2_V3DL[(slot - 1) + static_cast<size_t>(LI) * ((copy - 1) + 2 * (comp - 1))];
   };
-  auto vb4 = [&](int slot, int comp) -> double& { return VB4_V3DL[(slot - 1) + static_cast<size_t>(L4) * (comp - 1)]; };
+  auto vb4 = [&](int slot, int comp) -> double& {
+    return VB4_V3DL[(slot - 1) + static_cast<size_t>(L4) * (comp - 1)];
+  };
 
   for (int i = 1; i <= NC; ++i) {
     const int R = LOCMA(ICO, c.ILAY, i);

@@ -12,13 +12,13 @@ namespace zelk {
 
 namespace {
 
-constexpr double STEP_FACTOR = 9.999999747378752e-6;   // 1e-5 held in single precision
+constexpr double STEP_FACTOR = 9.999999747378752e-6;    // 1e-5 held in single precision
 constexpr double FLOOR_FACTOR = 1.000000013351432e-10;  // 1e-10 held in single precision
 // Step for a strain with no non-zero component: the step a strain of 1e-3 would get.
 constexpr double STEP_AT_ZERO = STEP_FACTOR * 1e-3;
 
-void AUXDECOMP(double* STRSGC, double* STRAT0, double* STRAPC, double& EQSTR, const double* VB1, const double* VB2,
-               int N) {
+void AUXDECOMP(double* STRSGC, double* STRAT0, double* STRAPC, double& EQSTR, const double* VB1,
+               const double* VB2, int N) {
   ConstMod& c = cmod;
   for (int i = 0; i < N; ++i) {
     STRSGC[i] = VB1[i];
@@ -96,8 +96,8 @@ void CTANG(double* DMATX, double* DMANX, double* CMAT, const double* STRSGORI, c
     if (c.MATFLAGANI(2, m) == 1)
       for (double* v : {STRAPC, STRATC, STRANC, STRANTW}) mapVector(AEMX, v, N);
     double A = DVOLU, B = DETF;
-    MODULP(STRES, STRSGC, STRATC, STRANC, STRAPC, STRANTW, VSTRATC, VSTRANW, eq, DMANX, DMATX, ASMT, AEMX, AEMXI,
-           ASMTI, F, A, B, DAMNUM, DISINC, DAMDEN);
+    MODULP(STRES, STRSGC, STRATC, STRANC, STRAPC, STRANTW, VSTRATC, VSTRANW, eq, DMANX, DMATX, ASMT, AEMX,
+           AEMXI, ASMTI, F, A, B, DAMNUM, DISINC, DAMDEN);
     if (c.MATFLAGANI(1, m) == 1) mapVector(ASMTI, STRSGC, N);
     const double rh = 1.0 / h;
     for (int j = 0; j < N; ++j) CMAT[j + i * N] = (STRSGC[j] - STRSGORI[j]) * rh;

@@ -13,12 +13,13 @@ namespace zelk {
 // call of the run. Shapes: codes (NMATS), PROPS (NMATS,100), XTEMPS/YDATAS
 // (20,NMATS), XEPS/YSIG (NMATS,NPT). JUMPCY is the driver's cycle flag,
 // LASTINC the last increment of the stage, ICYCST the driver's cycle start.
-void IMPORTINFON1(int LARGE, int KLAR1, int KLAR2, int NMATS, int KRESL, double TOLER, double DTIME, int IDINA,
-                  const rt::Array<int>& NFLUG, const rt::Array<int>& NMATX, const rt::Array<int>& NCRIT,
-                  const rt::Array<int>& NCRIP, const rt::Array<int>& NTINT, const rt::Array<int>& NHARD,
-                  const rt::Array<double>& PROPS, int ISTAGE, int IINCS, int IITER, int ICYCL, double CYCNUM,
-                  double VOLEL, double TEMP, const rt::Array<double>& XTEMPS, const rt::Array<double>& YDATAS,
-                  int NPT, const rt::Array<double>& XEPS, const rt::Array<double>& YSIG, int JUMPCY, int LASTINC,
+void IMPORTINFON1(int LARGE, int KLAR1, int KLAR2, int NMATS, int KRESL, double TOLER, double DTIME,
+                  int IDINA, const rt::Array<int>& NFLUG, const rt::Array<int>& NMATX,
+                  const rt::Array<int>& NCRIT, const rt::Array<int>& NCRIP, const rt::Array<int>& NTINT,
+                  const rt::Array<int>& NHARD, const rt::Array<double>& PROPS, int ISTAGE, int IINCS,
+                  int IITER, int ICYCL, double CYCNUM, double VOLEL, double TEMP,
+                  const rt::Array<double>& XTEMPS, const rt::Array<double>& YDATAS, int NPT,
+                  const rt::Array<double>& XEPS, const rt::Array<double>& YSIG, int JUMPCY, int LASTINC,
                   int ICYCST);
 
 // Fatigue hand-back after the element loop (cyclic runs only): may move the
@@ -29,11 +30,11 @@ void EXPORTINFON1(int& JUMPCY, rt::Array<double>& NORMA_FAT, int& ICYCST, int LA
 // Composite description of one Gauss point. VARELEM: the element's 7 card
 // integers; LAYOUT: the 33 record-layout values of the databases in order.
 // Model-array shapes as the 3D model input allocates them.
-void IMPORTINFON2(int IELEM, int IGAUS, const int* VARELEM, double FRACL, int ICO, int NMATC, int NMATS, int MLAYR,
-                  int NSTR, const int* LAYOUT, const rt::Array<int>& NULAY, const rt::Array<int>& NUCOMF,
-                  const rt::Array<std::string>& TYLAY, const rt::Array<double>& PVLAY,
-                  const rt::Array<double>& PARTV, const rt::Array<int>& LCPRO, const double* EAEULER,
-                  const rt::Array<double>& LAEULER, const rt::Array<double>& MAEULER,
+void IMPORTINFON2(int IELEM, int IGAUS, const int* VARELEM, double FRACL, int ICO, int NMATC, int NMATS,
+                  int MLAYR, int NSTR, const int* LAYOUT, const rt::Array<int>& NULAY,
+                  const rt::Array<int>& NUCOMF, const rt::Array<std::string>& TYLAY,
+                  const rt::Array<double>& PVLAY, const rt::Array<double>& PARTV, const rt::Array<int>& LCPRO,
+                  const double* EAEULER, const rt::Array<double>& LAEULER, const rt::Array<double>& MAEULER,
                   const rt::Array<int>& SPDFLAG, const rt::Array<int>& FLAGANI, int NELEM,
                   const rt::Array<double>& PV, int IPRES, const rt::Array<double>& NTDATA);
 void DEALLOCTRANSFERDATA();

@@ -24,12 +24,13 @@ void ensureFatigueSize(int n) {
 
 }  // namespace
 
-void IMPORTINFON1(int LARGE, int KLAR1, int KLAR2, int NMATS, int KRESL, double TOLER, double DTIME, int IDINA,
-                  const rt::Array<int>& NFLUG, const rt::Array<int>& NMATX, const rt::Array<int>& NCRIT,
-                  const rt::Array<int>& NCRIP, const rt::Array<int>& NTINT, const rt::Array<int>& NHARD,
-                  const rt::Array<double>& PROPS, int ISTAGE, int IINCS, int IITER, int ICYCL, double CYCNUM,
-                  double VOLEL, double TEMP, const rt::Array<double>& XTEMPS, const rt::Array<double>& YDATAS,
-                  int NPT, const rt::Array<double>& XEPS, const rt::Array<double>& YSIG, int JUMPCY, int LASTINC,
+void IMPORTINFON1(int LARGE, int KLAR1, int KLAR2, int NMATS, int KRESL, double TOLER, double DTIME,
+                  int IDINA, const rt::Array<int>& NFLUG, const rt::Array<int>& NMATX,
+                  const rt::Array<int>& NCRIT, const rt::Array<int>& NCRIP, const rt::Array<int>& NTINT,
+                  const rt::Array<int>& NHARD, const rt::Array<double>& PROPS, int ISTAGE, int IINCS,
+                  int IITER, int ICYCL, double CYCNUM, double VOLEL, double TEMP,
+                  const rt::Array<double>& XTEMPS, const rt::Array<double>& YDATAS, int NPT,
+                  const rt::Array<double>& XEPS, const rt::Array<double>& YSIG, int JUMPCY, int LASTINC,
                   int ICYCST) {
   ConstMod& c = cmod;
   c.LARGE = LARGE;
@@ -60,7 +61,8 @@ void IMPORTINFON1(int LARGE, int KLAR1, int KLAR2, int NMATS, int KRESL, double 
         const int np = static_cast<int>(npts);
         if (np < 2 || np > 20)
           ENDSERROR(" >>> TEMPERATURE TABLE NEEDS 2 TO 20 POINTS (MATERIAL, POINTS)", i, npts);
-        if (c.MATPROPS(7, i) == 0.0) ENDSERROR(" >>> TEMPERATURE TABLE SCALES A ZERO SLOT 7 (MATERIAL)", i, 0.0);
+        if (c.MATPROPS(7, i) == 0.0)
+          ENDSERROR(" >>> TEMPERATURE TABLE SCALES A ZERO SLOT 7 (MATERIAL)", i, 0.0);
         const double E = CAMBIOPORTEMP(TEMP, &XTEMPS(1, i), &YDATAS(1, i), np);
         const double ratio = E / c.MATPROPS(7, i);
         for (int slot : {10, 16, 9, 15}) c.MATPROPS(slot, i) *= ratio;
@@ -95,8 +97,9 @@ void EXPORTINFON1(int& JUMPCY, rt::Array<double>& NORMA_FAT, int& ICYCST, int LA
     ICYCST = cmod.JMPINC;
     JUMPCY = 0;
   }
-  const long n = std::min<long>({LASTINC, static_cast<long>(NORMA_FAT.size()),
-                                 cmod.NORMA_FAT_M.allocated() ? static_cast<long>(cmod.NORMA_FAT_M.size()) : 0L});
+  const long n =
+      std::min<long>({LASTINC, static_cast<long>(NORMA_FAT.size()),
+                      cmod.NORMA_FAT_M.allocated() ? static_cast<long>(cmod.NORMA_FAT_M.size()) : 0L});
   for (long i = 1; i <= n; ++i) NORMA_FAT(i) = cmod.NORMA_FAT_M(i);
 }
 

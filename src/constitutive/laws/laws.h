@@ -8,23 +8,23 @@
 namespace zelk {
 
 void ECUA0(const double* SIGMA, double* SGTOT, double& FLAG);  // 0 linear elastic
-void ECUAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB, double* DMATX,
-           double* AEMX, double* AEMXI, double* ASMT, double* ASMTI, double& S1, double& S2, double& S3,
-           double* SGTOT, double* DMATP, double& FLAG);
-void ECUAB(double* SIGMA, double* STRES, double* PRESG, double* STRAP, double* F, double& DVOLA, double& DVOLB,
-           double& EQSTR, double* DMATX, double* AEMX, double* ASMT, double* ASMTI, double& S1, double& S2,
+void ECUAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB,
+           double* DMATX, double* AEMX, double* AEMXI, double* ASMT, double* ASMTI, double& S1, double& S2,
            double& S3, double* SGTOT, double* DMATP, double& FLAG);
-void ECUAC(double* SIGMA, double* PRESG, double* STRAP, double* STRAN, double* F, double& DVOLA, double& DVOLB,
-           double* DMATX, double* AEMX, double* ASMT, double* ASMTI, double& S1, double& S2, double& S3,
-           double* SGTOT, double* DMATP, double& FLAG);
-void DEGRAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB, double* DMATX,
-            double* AEMX, double* ASMTI, double& S1, double& S2, double& S3, double* SGTOT, double* DMATP,
-            double& FLAG);
-void DEGRAB(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB, double* DMATX,
-            double* AEMX, double* ASMTI, double& S1, double& S2, double& S3, double* SGTOT, double* DMATP,
-            double& FLAG);
-void VISCOE(double* PRESG, double* STRAT, double* STRAN, double* DMATX, double& P49, double& P50, double& FLAG,
-            double* SGTOT);
+void ECUAB(double* SIGMA, double* STRES, double* PRESG, double* STRAP, double* F, double& DVOLA,
+           double& DVOLB, double& EQSTR, double* DMATX, double* AEMX, double* ASMT, double* ASMTI, double& S1,
+           double& S2, double& S3, double* SGTOT, double* DMATP, double& FLAG);
+void ECUAC(double* SIGMA, double* PRESG, double* STRAP, double* STRAN, double* F, double& DVOLA,
+           double& DVOLB, double* DMATX, double* AEMX, double* ASMT, double* ASMTI, double& S1, double& S2,
+           double& S3, double* SGTOT, double* DMATP, double& FLAG);
+void DEGRAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB,
+            double* DMATX, double* AEMX, double* ASMTI, double& S1, double& S2, double& S3, double* SGTOT,
+            double* DMATP, double& FLAG);
+void DEGRAB(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB,
+            double* DMATX, double* AEMX, double* ASMTI, double& S1, double& S2, double& S3, double* SGTOT,
+            double* DMATP, double& FLAG);
+void VISCOE(double* PRESG, double* STRAT, double* STRAN, double* DMATX, double& P49, double& P50,
+            double& FLAG, double* SGTOT);
 void VISCOK(double* STRAT, double* VSTRAT, double* VSTRAN, double* DMATX, double& DVOLB, double& DVOLA,
             double* SGTOT, double& S2, double& FLAG);
 void ECUAD(double* SIGMA, double* STRAP, double* F, double& DVOLA, double& DVOLB, double* DMATX, double* AEMX,
@@ -36,12 +36,13 @@ void ECUAF(double* SIGMA, double* STRAP, double* F, double& DVOLA, double& DVOLB
 void VISDAM(double* SIGMA, double* STRES, double* PRESG, double* STRAT, double* STRAP, double* STRAN,
             double* DMATX, double& DVOLB, double* F, double& DVOLA, double& S1, double& S2, double& S3,
             double* SGTOT, double& FLAG);
-void ECUAG(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB, double* DMATX,
-           double* AEMX, double* ASMT, double* ASMTI, double& S1, double& S2, double& S3, double* SGTOT);
-void ECUAH(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB, double* DMATX,
-           double* DMANX, double* AEMX, double* ASMT, double* ASMTI, double& S1, double& S2, double& S3,
+void ECUAG(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB,
+           double* DMATX, double* AEMX, double* ASMT, double* ASMTI, double& S1, double& S2, double& S3,
            double* SGTOT);
-void ECUAI();                                          // 14 empty law
+void ECUAH(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB,
+           double* DMATX, double* DMANX, double* AEMX, double* ASMT, double* ASMTI, double& S1, double& S2,
+           double& S3, double* SGTOT);
+void ECUAI();                                            // 14 empty law
 void ECUAJ(double* SGTOT, double* DMATP, double& FLAG);  // 15 null material
 void NHOOK(double* F, double& DVOLA, double* SGTOT, double* DMATP, double& FLAG);
 void OGDENIZQ(double* F, double& DVOLA, double* SGTOT, double* DMATP, double& FLAG);

@@ -36,7 +36,9 @@ void DEGRAB(double*, double*, double*, double*, double&, double&, double*, doubl
   LAWNOTBUILT(5);
 }
 void VISCOE(double*, double*, double*, double*, double&, double&, double&, double*) { LAWNOTBUILT(6); }
-void VISCOK(double*, double*, double*, double*, double&, double&, double*, double&, double&) { LAWNOTBUILT(7); }
+void VISCOK(double*, double*, double*, double*, double&, double&, double*, double&, double&) {
+  LAWNOTBUILT(7);
+}
 void ECUAD(double*, double*, double*, double&, double&, double*, double*, double*, double*, double&, double&,
            double*, double*, double&) {
   LAWNOTBUILT(8);
@@ -63,7 +65,9 @@ void ECUAH(double*, double*, double*, double*, double&, double&, double*, double
 }
 void NHOOK(double*, double&, double*, double*, double&) { LAWNOTBUILT(16); }
 void OGDENIZQ(double*, double&, double*, double*, double&) { LAWNOTBUILT(17); }
-void DEGRA18(double*, double*, double&, double&, double&, double&, double&, double*, double&) { LAWNOTBUILT(18); }
+void DEGRA18(double*, double*, double&, double&, double&, double&, double&, double*, double&) {
+  LAWNOTBUILT(18);
+}
 void DEGRAC(double*, double*, double*, double&, double&, double&, double&, double&, double*, double&) {
   LAWNOTBUILT(19);
 }

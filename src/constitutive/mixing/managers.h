@@ -13,24 +13,24 @@
 namespace zelk {
 
 void P_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, double DVOLU, double* VSTRAT,
-                 double* VSTRAN, double* FGRAD, double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL, int MSTRE,
-                 double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, double TEMPL);
+                 double* VSTRAN, double* FGRAD, double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL,
+                 int MSTRE, double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, double TEMPL);
 void SP_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double DVOLU, double* VSTRAT, double* VSTRAN,
                   double* FGRAD, double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL, int MSTRE, double DETF,
                   double& DAMNUM, double& DISINC, double& DAMDEN, double TEMPL);
 void NT_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, double DVOLU, double* VSTRAT,
-                  double* VSTRAN, double* FGRAD, double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL, int MSTRE,
-                  double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, double TEMPL);
+                  double* VSTRAN, double* FGRAD, double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL,
+                  int MSTRE, double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, double TEMPL);
 
 // Initial elastic tensors of one "SP" / "NT" layer (IL) of composite IC:
 // stiffness D (6x6, layer axes), viscous matrix V (6x6, zero) and density.
 void CLAY_SP(const rt::Array<double>& PROPS, const rt::Array<int>& NTINT, const rt::Array<int>& LCPRO,
-             const rt::Array<double>& PARTV, const rt::Array<int>& SPDFLAG, const rt::Array<double>& MAEULER, int IC,
-             int IL, int NMATS, int NMATC, int MLAYR, const rt::Array<double>& BAS4_V3D, double* D, double* V,
-             double& DENS);
+             const rt::Array<double>& PARTV, const rt::Array<int>& SPDFLAG, const rt::Array<double>& MAEULER,
+             int IC, int IL, int NMATS, int NMATC, int MLAYR, const rt::Array<double>& BAS4_V3D, double* D,
+             double* V, double& DENS);
 void CLAY_NT(const rt::Array<double>& PROPS, const rt::Array<int>& NTINT, const rt::Array<int>& LCPRO,
-             const rt::Array<double>& PARTV, const rt::Array<double>& MAEULER, const double* NTDATA, int IC, int IL,
-             int NMATS, int NMATC, int MLAYR, const rt::Array<double>& BAS4_V3D, double* D, double* V,
+             const rt::Array<double>& PARTV, const rt::Array<double>& MAEULER, const double* NTDATA, int IC,
+             int IL, int NMATS, int NMATC, int MLAYR, const rt::Array<double>& BAS4_V3D, double* D, double* V,
              double& DENS);
 
 }  // namespace zelk

@@ -9,14 +9,16 @@
 namespace zelk {
 
 void P_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, double DVOLU, double* VSTRAT,
-                 double* VSTRAN, double* FGRAD, double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL, int MSTRE,
-                 double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, double TEMPL) {
+                 double* VSTRAN, double* FGRAD, double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL,
+                 int MSTRE, double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, double TEMPL) {
   ConstMod& c = cmod;
   const int K = MSTRE;
   const int L1 = c.LREC1(), L2 = c.LREC2(), LI = c.LREC2L(), L4 = c.LREC4();
   const int NC = c.NUMATS(c.ILAY);
   const int L = NC + 1;
-  auto rec2 = [&](int copy, int comp) { return VB2_V3DL + static_cast<size_t>(LI) * ((copy - 1) + 2 * (comp - 1)); };
+  auto rec2 = [&](int copy, int comp) {
+    return VB2_V3DL + static_cast<size_t>(LI) * ((copy - 1) + 2 * (comp - 1));
+  };
   double CLAY[36] = {}, CMAT[36], V1[6], V2[6], V3[6];
   for (int i = 0; i < K; ++i) LSTRSG[i] = LSTRPL[i] = 0.0;
   c.ICOMP = 1;
@@ -24,8 +26,8 @@ void P_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, d
   for (int k = 1; k <= NC; ++k) {
     c.ICOMP = k;
     MODUCO(V1, V2, V3, STRAT, STRAN, DVOLU, VSTRAT, VSTRAN, FGRAD,
-           VB1_V3DL + static_cast<size_t>(L1) * 2 * (k - 1), rec2(1, k), VB4_V3DL + static_cast<size_t>(L4) * (k - 1),
-           MSTRE, DETF, DAMNUM, DISINC, DAMDEN, TEMPL);
+           VB1_V3DL + static_cast<size_t>(L1) * 2 * (k - 1), rec2(1, k),
+           VB4_V3DL + static_cast<size_t>(L4) * (k - 1), MSTRE, DETF, DAMNUM, DISINC, DAMDEN, TEMPL);
     const double w = c.VOLFMAT(k, c.ILAY);
     for (int i = 0; i < K; ++i) {
       LSTRSG[i] += w * V1[i];
