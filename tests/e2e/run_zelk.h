@@ -1,0 +1,144 @@
+// Runs the zelk executable in a fresh temporary directory.
+//
+//   zelk::e2e::ZelkRun run;                       // makes <tmp>/zelk-e2e-XXXXXX/run
+//   run.write("plate.dts", "DOD3A\n...");         // or run.copy("plate.dts") from tests/data
+//   auto r = run.run("plate.dts");                // FOR005=plate.dts, cwd = run.dir()
+//   EXPECT_EQ(r.status, 0) << r.err;
+//   std::string listing = run.read("plate.mec.sal");
+//
+// run() with std::nullopt leaves FOR005 unset. Standard output and error
+// are kept beside the run directory, so the directory holds only what the
+// program wrote. Set ZELK_KEEP_TMP=1 to keep the directory for a look.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifndef ZELK_EXE
+#error "ZELK_EXE must name the zelk executable"
+#endif
+
+namespace zelk::e2e {
+
+struct RunResult {
+  int status = -1;  // exit status; 128 + n when killed by signal n
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+class ZelkRun {
+ public:
+  ZelkRun() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zelk-e2e-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary directory");
+    root_ = tmpl;
+    dir_ = root_ / "run";
+    std::filesystem::create_directory(dir_);
+  }
+  ~ZelkRun() {
+    const char* keep = std::getenv("ZELK_KEEP_TMP");
+    if (!(keep && *keep == '1')) {
+      std::error_code ec;
+      std::filesystem::remove_all(root_, ec);
+    }
+  }
+  ZelkRun(const ZelkRun&) = delete;
+  ZelkRun& operator=(const ZelkRun&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+
+  // Writes a file (bytes as given) in the run directory.
+  void write(const std::string& name, const std::string& text) const {
+    std::filesystem::create_directories(path(name).parent_path());
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
+  // Copies a file of tests/data into the run directory.
+  void copy(const std::string& dataFile, const std::string& name = {}) const {
+    std::filesystem::copy_file(std::filesystem::path(dataDir()) / dataFile, path(name.empty() ? dataFile : name),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+  std::string read(const std::string& name) const { return slurp(path(name)); }
+  std::vector<std::string> readLines(const std::string& name) const { return lines(read(name)); }
+  // Names of the files in the run directory, sorted.
+  std::vector<std::string> files() const {
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+
+  // Runs zelk with FOR005 = for005 (unset when nullopt) in the run directory.
+  RunResult run(const std::optional<std::string>& for005) const {
+    const std::string outFile = (root_ / "stdout").string(), errFile = (root_ / "stderr").string();
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      if (for005)
+        ::setenv("FOR005", for005->c_str(), 1);
+      else
+        ::unsetenv("FOR005");
+      const int in = ::open("/dev/null", O_RDONLY);
+      const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || out < 0 || err < 0) ::_exit(126);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      ::execl(ZELK_EXE, ZELK_EXE, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int ws = 0;
+    while (::waitpid(pid, &ws, 0) < 0) {
+    }
+    RunResult r;
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    r.out = slurp(outFile);
+    r.err = slurp(errFile);
+    return r;
+  }
+
+  static std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Lines of a text without their line ends.
+  static std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      out.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return out;
+  }
+  static const char* dataDir() {
+#ifdef ZELK_TEST_DATA
+    return ZELK_TEST_DATA;
+#else
+    return "tests/data";
+#endif
+  }
+
+ private:
+  std::filesystem::path root_, dir_;
+};
+
+}  // namespace zelk::e2e
