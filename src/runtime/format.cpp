@@ -212,7 +212,7 @@ std::unordered_map<std::string, std::unique_ptr<ParsedFormat>, Hash, std::equal_
 
 // ---------------------------------------------------------------- fields
 
-void stars(std::string& out, int w) { out.append(static_cast<std::size_t>(w), '*'); }
+void stars(std::string& out, int w) { out.append(static_cast<std::size_t>(std::max(w, 0)), '*'); }
 
 void rightAlign(std::string& out, int w, std::string_view body) {
   if (w == 0) {
@@ -396,7 +396,17 @@ void appendG(std::string& out, double v, int w, int d, int e) {
     k = exp10 + 1;
   }
   if (k >= 0 && k <= d) {
-    appendF(out, v, w - blanks, d - k);
+    if (w > 0 && w <= blanks) {
+      stars(out, w);
+      return;
+    }
+    std::size_t at = out.size();
+    appendF(out, v, w == 0 ? 0 : w - blanks, d - k);
+    if (out.size() > at && out[at] == '*') {
+      out.resize(at);
+      stars(out, w);  // the whole field, as for any value that does not fit
+      return;
+    }
     out.append(static_cast<std::size_t>(blanks), ' ');
   } else {
     appendE(out, v, w, d, e, false);

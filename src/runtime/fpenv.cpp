@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/channel_table.h"
 #include "runtime/channels.h"
 
 namespace zelk::rt {
@@ -32,13 +33,14 @@ void onTrap(int, siginfo_t* info, void*) {
     case FPE_INTOVF: what = "integer overflow"; break;
     default: break;
   }
-  say("\nzelk: floating-point exception: ");
-  say(what);
-  say("\n");
   // Keep what the run wrote so far; not signal-safe, but the process ends here.
   fedisableexcept(FE_ALL_EXCEPT);
+  detail::finishConsoleLine();
   flushAll();
   std::fflush(stdout);
+  say("zelk: floating-point exception: ");
+  say(what);
+  say("\n");
   _exit(3);
 }
 

@@ -84,6 +84,11 @@ TEST(FormatWriter, FieldsMatchTheFortranRunTime) {
       {"(G10.3)", {1.0}, "  1.00    "},
       {"(G12.4)", {7}, "           7"},
       {"(G12.4)", {"ab"}, "          ab"},
+      {"(G4.1)", {1.0}, "****"},
+      {"(G5.1)", {1.0}, "*****"},
+      {"(G9.3)", {-999.6}, "-.100E+04"},
+      {"(G12.4)", {-0.0}, "  -0.000    "},
+      {"(F8.3)", {-0.0}, "  -0.000"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rt::format(c.fmt, c.items), c.expected) << c.fmt;
