@@ -1,0 +1,293 @@
+// Node renumbering narrows the band, also of quadratic meshes with many
+// neighbours per node; the restart file brings back the saved state bit for
+// bit and refuses files that are missing, short or of another model.
+#include <cstring>
+#include <fstream>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "fixture3d.h"
+#include "solid3d/driver/renumber3d.h"
+#include "solid3d/driver/restart3d.h"
+
+namespace zelk::test3d {
+namespace {
+
+using Renumber3D = Model3D;
+using Restart3D = Model3D;
+
+const char* kMaterialAndCurves =
+    "STEEL\n1\n0 0 0 1 1 1\n200000.0 0.3 0.0 0.0 0.0 0.0 250.0\n0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n"
+    "0 0 0\n0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0\n0 0 0\n"
+    "0.3 200000.0 0.3 0.3 200000.0 0.3 0.3 200000.0 0 0\n0 0 0\n0 0 0 0 0 0\n0 0 0 0 0 0\n0 0\n"
+    "0 0 0 0\n0 0\n0 0 0 0\n0\n0\n0\nEND_MATERIALS\nCURV,    0\n";
+
+// A bar of n 8-node hexahedra along x whose four nodes per section are
+// numbered far apart: section s, corner c gets number c*(n+1) + s + 1.
+std::string badBar(int n) {
+  std::string t;
+  auto node = [&](int s, int c) { return c * (n + 1) + s + 1; };
+  for (int e = 0; e < n; ++e) {
+    t += std::to_string(e + 1) + " 1 0 1.0 6 1 8 2 1";
+    for (int c : {0, 1, 2, 3}) t += " " + std::to_string(node(e, c));
+    for (int c : {0, 1, 2, 3}) t += " " + std::to_string(node(e + 1, c));
+    t += " 0 0 0\n";
+  }
+  t += "1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n";
+  const double yz[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int s = 0; s <= n; ++s)
+    for (int c = 0; c < 4; ++c)
+      t += std::to_string(node(s, c)) + " " + std::to_string(s) + " " + std::to_string(yz[c][0]) + " " +
+           std::to_string(yz[c][1]) + "\n";
+  return t + kMaterialAndCurves;
+}
+
+// m x m x m 20-node hexahedra on the lattice of a quadratic mesh (corner
+// and mid-side points; face and body centres are not nodes).
+std::string hex20Block(int m, int& npoin, int& nelem) {
+  const int q = 2 * m + 1;
+  std::vector<int> id(q * q * q, 0);
+  int count = 0;
+  std::string coords;
+  for (int k = 0; k < q; ++k)
+    for (int j = 0; j < q; ++j)
+      for (int i = 0; i < q; ++i) {
+        if ((i % 2) + (j % 2) + (k % 2) >= 2) continue;
+        id[(k * q + j) * q + i] = ++count;
+        coords += std::to_string(count) + " " + std::to_string(i) + " " + std::to_string(j) + " " +
+                  std::to_string(k) + "\n";
+      }
+  std::string t;
+  int e = 0;
+  for (int ek = 0; ek < m; ++ek)
+    for (int ej = 0; ej < m; ++ej)
+      for (int ei = 0; ei < m; ++ei) {
+        t += std::to_string(++e) + " 1 0 1.0 6 1 20 2 1";
+        for (int k = 0; k < 3; ++k)
+          for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+              const int v = id[((2 * ek + k) * q + 2 * ej + j) * q + 2 * ei + i];
+              if (v) t += " " + std::to_string(v);
+            }
+        t += " 0 0 0\n";
+      }
+  npoin = count;
+  nelem = e;
+  return t + "1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n" + coords + kMaterialAndCurves;
+}
+
+void expectPermutation() {
+  for (int i = 1; i <= ctl.NPOIN; ++i) ASSERT_EQ(mdl.LPNINV(mdl.LPNTN(i)), i);
+}
+
+TEST_F(Renumber3D, BadlyNumberedBarGetsANarrowBand) {
+  const int n = 12;
+  begin(badBar(n), {4 * (n + 1), n});
+  ASSERT_EQ(read(), 0) << listing();
+  const int before = nodalBand3D();
+  EXPECT_EQ(before, 3 * (n + 1) + 1);
+  RENUMN_V3D();
+  expectPermutation();
+  const int after = nodalBand3D();
+  // Breadth-first numbering of a bar of 4-node sections: neighbours of a
+  // node span at most the next section and a half, band 7 or less.
+  EXPECT_LE(after, 7);
+  // The node database follows the internal numbering: 3 DOFs each.
+  for (int k = 1; k <= ctl.NPOIN; ++k) {
+    BASE6O_V3D(k);
+    ASSERT_EQ(ctl.LASTEQ, 3 * k);
+  }
+  // The element database still holds input numbers.
+  BASE5O_V3D(1);
+  EXPECT_EQ(mdl.LPNINV(mdl.LNODS(1)), 1);
+}
+
+TEST_F(Renumber3D, AlreadyOptimalNumberingIsKept) {
+  // One element: every node neighbours every other, no start does better.
+  begin(dataText("tet10.dts"), {10, 1});
+  ASSERT_EQ(read(), 0) << listing();
+  RENUMN_V3D();
+  for (int i = 1; i <= ctl.NPOIN; ++i) ASSERT_EQ(mdl.LPNTN(i), i);
+}
+
+TEST_F(Renumber3D, QuadraticHexahedraWithEightyNeighboursAreRenumbered) {
+  int npoin = 0, nelem = 0;
+  const std::string text = hex20Block(2, npoin, nelem);
+  begin(text, {npoin, nelem});
+  ASSERT_EQ(read(), 0) << listing();
+  const int before = nodalBand3D();
+  try {
+    RENUMN_V3D();
+  } catch (const rt::RunStop& e) {
+    FAIL() << "renumbering stopped: " << e.message;
+  }
+  expectPermutation();
+  EXPECT_LE(nodalBand3D(), before);
+}
+
+// ---- restart ----
+
+template <class T>
+bool sameBits(const rt::Array<T>& a, const rt::Array<T>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+void pattern(rt::Array<double>& a, double seed) {
+  double v = seed;
+  for (double& x : a) {
+    x = v;
+    v = v * 1.0000001 + 0.1;
+  }
+}
+
+void setStageState() {
+  ctl.IINCS = 1;
+  ctl.NINCST = 5;
+  ctl.ISTAGE = 2;
+  ctl.IPASS = 3;
+  ctl.NFIXN = 2;
+  ctl.FACTA = 0.375;
+  ctl.FACTM = 0.25;
+  ctl.TREAL = 1.0 / 3.0;
+  out3d.DISGLOB = 2.5e-7;
+  mdl.NOFIX.allocate(2);
+  mdl.NOFIXM.allocate(2);
+  mdl.NOFIXM(1) = 4;
+  mdl.NOFIXM(2) = 9;
+  mdl.IFFIXM.allocate(ctl.NEQNS, 2);
+  mdl.FIXEMM.allocate(ctl.NEQNS);
+  mdl.TREACM.allocate(2, 3);
+  mdl.TREACT.allocate(2, 3);
+  pattern(mdl.TREACM, -1.5);
+  pattern(mdl.FIXEMM, 0.01);
+  mdl.STIFFG.allocate(ctl.NEQNS, 17);
+  pattern(mdl.STIFFG, 3.0);
+  pattern(db3d.BAS1_V3D, 1.0 / 7.0);
+  pattern(db3d.BAS2_V3D, 2.0 / 7.0);
+  pattern(db3d.BAS4_V3D, 3.0 / 7.0);
+  pattern(mdl.TDISP, 1e-3);
+  pattern(mdl.TDISPM, 2e-3);
+  for (int q = 1; q <= ctl.NEQNS; ++q) mdl.IPERM(q) = ctl.NEQNS + 1 - q;
+}
+
+TEST_F(Restart3D, SaveThenRestoreBringsBackTheStateBitForBit) {
+  begin(dataText("hexa2.dts"), {12, 2});
+  ASSERT_EQ(read(), 0) << listing();
+  ZERO_V3D();
+  RENUMN_V3D();
+  setStageState();
+  rt::writeRecord(2, "LINE WRITTEN BEFORE THE SAVE");
+  SAVE_START_V3D(1);
+  rt::writeRecord(2, "LINE WRITTEN AFTER THE SAVE");
+
+  const Database3D savedDb = db3d;
+  const ModelArrays savedMdl = mdl;
+  const ControlVars savedCtl = ctl;
+  const double savedDis = out3d.DISGLOB;
+  rt::closeAll();
+  const std::string listingBefore = readFile("listing.sal");
+  resetAll();
+
+  // A later run appends to the same listing, reads the model again and restores.
+  begin(dataText("hexa2.dts"), {12, 2}, "DOD3A", "START2");
+  rt::close(2);
+  std::ofstream("listing.sal", std::ios::binary | std::ios::trunc) << listingBefore;
+  rt::open(2, "listing.sal", {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
+  ASSERT_EQ(read(), 0) << listing();
+  try {
+    SAVE_START_V3D(0);
+  } catch (const rt::RunStop& e) {
+    FAIL() << e.message << listing();
+  }
+
+  EXPECT_TRUE(sameBits(db3d.BAS1_V3D, savedDb.BAS1_V3D));
+  EXPECT_TRUE(sameBits(db3d.BAS2_V3D, savedDb.BAS2_V3D));
+  EXPECT_TRUE(sameBits(db3d.BAS4_V3D, savedDb.BAS4_V3D));
+  EXPECT_TRUE(sameBits(db3d.VBAS5, savedDb.VBAS5));
+  EXPECT_TRUE(sameBits(db3d.VBAS6, savedDb.VBAS6));
+  EXPECT_TRUE(sameBits(mdl.STIFFG, savedMdl.STIFFG));
+  EXPECT_TRUE(sameBits(mdl.TDISP, savedMdl.TDISP));
+  EXPECT_TRUE(sameBits(mdl.TDISPM, savedMdl.TDISPM));
+  EXPECT_TRUE(sameBits(mdl.TREACM, savedMdl.TREACM));
+  EXPECT_TRUE(sameBits(mdl.FIXEMM, savedMdl.FIXEMM));
+  EXPECT_TRUE(sameBits(mdl.IPERM, savedMdl.IPERM));
+  EXPECT_TRUE(sameBits(mdl.NOFIXM, savedMdl.NOFIXM));
+  EXPECT_TRUE(sameBits(mdl.LPNTN, savedMdl.LPNTN));
+  EXPECT_TRUE(sameBits(mdl.LPNINV, savedMdl.LPNINV));
+  EXPECT_TRUE(sameBits(mdl.IFFIX, savedMdl.IFFIX));
+  EXPECT_EQ(ctl.FACTA, savedCtl.FACTA);
+  EXPECT_EQ(ctl.FACTM, savedCtl.FACTM);
+  EXPECT_EQ(ctl.TREAL, savedCtl.TREAL);
+  EXPECT_EQ(out3d.DISGLOB, savedDis);
+  EXPECT_EQ(ctl.MBANDA, 17);
+  // Increment 1 of 5 of stage 2 saved: go on with increment 2 of stage 2.
+  EXPECT_EQ(ctl.IINCS, 2);
+  EXPECT_EQ(ctl.INCR1, 2);
+  EXPECT_EQ(ctl.ISTAG1, 2);
+  EXPECT_EQ(ctl.ILASTI, 5);
+  EXPECT_EQ(ctl.IPASS, 3);
+
+  // The listing is cut back to the save, then marked.
+  const std::string out = listing();
+  EXPECT_NE(out.find("LINE WRITTEN BEFORE THE SAVE"), std::string::npos);
+  EXPECT_EQ(out.find("LINE WRITTEN AFTER THE SAVE"), std::string::npos);
+  EXPECT_NE(out.find(std::string(80, '=') + "\n####---> RESTART   Nro.:    4\n"), std::string::npos) << out;
+}
+
+TEST_F(Restart3D, FinishedStageResumesWithTheNextStage) {
+  begin(dataText("hexa2.dts"), {12, 2});
+  ASSERT_EQ(read(), 0);
+  ZERO_V3D();
+  setStageState();
+  ctl.IINCS = 5;
+  SAVE_START_V3D(1);
+  rt::closeAll();
+  resetAll();
+  begin(dataText("hexa2.dts"), {12, 2}, "DOD3A", "START2");
+  ASSERT_EQ(read(), 0);
+  SAVE_START_V3D(0);
+  EXPECT_EQ(ctl.ISTAG1, 3);
+  EXPECT_EQ(ctl.IINCS, 1);
+}
+
+TEST_F(Restart3D, MissingShortOrForeignFilesEndTheRun) {
+  struct Case {
+    const char* what;
+    int cut;  // bytes kept of the saved file; -1 no file; -2 a file of another model
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"missing", -1, "RESTART FILE NOT FOUND"},
+      {"empty", 0, "RESTART FILE ENDS BEFORE ITS LAST RECORD"},
+      {"short", 900, "RESTART FILE"},
+      {"other model", -2, "RESTART FILE IS FROM ANOTHER MODEL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.cut != -1) {
+      begin(dataText(c.cut == -2 ? "tet10.dts" : "hexa2.dts"), c.cut == -2 ? Sizes{10, 1} : Sizes{12, 2});
+      ASSERT_EQ(read(), 0);
+      ZERO_V3D();
+      SAVE_START_V3D(1);
+      rt::closeAll();
+      if (c.cut >= 0) std::filesystem::resize_file("fort.7", static_cast<std::uintmax_t>(c.cut));
+    }
+    resetAll();
+    begin(dataText("hexa2.dts"), {12, 2}, "DOD3A", "START2");
+    ASSERT_EQ(read(), 0);
+    int status = 0;
+    try {
+      SAVE_START_V3D(0);
+    } catch (const rt::RunStop& e) {
+      status = e.status;
+    }
+    EXPECT_NE(status, 0);
+    EXPECT_NE(listing().find(c.text), std::string::npos) << listing();
+    resetAll();
+    std::filesystem::remove("fort.7");
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test3d
