@@ -149,6 +149,11 @@ struct ControlVars {
   int NFIXN = 0, NNOINT = 0;     // restrained and free-code nodes of the stage
   int NFIXT = 0, NCONVE = 0;     // prescribed-temperature nodes, convection/radiation faces
 
+  // --- 3D equilibrium iteration: energy sums of one residual pass ---
+  double DAMNUM = 0.0;  // damage-energy sum
+  double DISINC = 0.0;  // step dissipation
+  double DAMDEN = 0.0;  // reference-energy sum
+
   void reset() { *this = ControlVars{}; }
 
  private:
