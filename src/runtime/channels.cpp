@@ -304,11 +304,12 @@ void backspace(int unit) {
 }
 
 void endfile(int unit) {
-  Channel& c = detail::channelFor(unit, findChannel(unit) ? findChannel(unit)->form : Form::Formatted);
-  if (c.console) return;
-  c.atEnd = false;
-  detail::endWrite(c);
-  c.last = Channel::Op::None;
+  Channel* c = findChannel(unit);
+  if (!c || c->console) return;  // nothing to end: no stray fort.N file
+  c->atEnd = false;
+  detail::beginWrite(*c);
+  detail::endWrite(*c);
+  c->last = Channel::Op::None;
 }
 
 std::int32_t tell(int unit) {

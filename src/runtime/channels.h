@@ -22,19 +22,23 @@ struct OpenSpec {
 };
 
 // Connects `unit` to `file`. Opening a unit already connected to the same
-// file keeps it and its position. On failure: with mustSucceed, ioError();
-// otherwise returns false and the unit stays unconnected.
+// file keeps it and its position. On failure: with mustSucceed, the run
+// stops (status 2, message naming the file); otherwise returns false and the
+// unit stays unconnected. The file name "con" is the console. Until opened
+// on a file, units 0, 5 and 6 are the console: writes go to standard
+// output, reads take lines from standard input.
 bool open(int unit, const std::string& file, OpenSpec spec = {}, bool mustSucceed = true);
 void close(int unit, bool deleteFile = false);  // an unconnected unit is passed over
 bool isOpen(int unit);
 std::string fileName(int unit);  // empty when not connected
 bool exists(const std::string& file);
 
+// Positioning an unconnected unit (or the console) is passed over.
 void rewind(int unit);
 void backspace(int unit);      // one record back (formatted or unformatted)
 void endfile(int unit);        // truncates the file at the current position
-std::int32_t tell(int unit);   // byte offset from the start, buffered output included
-bool seek(int unit, std::int32_t offset);
+std::int32_t tell(int unit);   // byte offset from the start, buffered output included; -1 when unknown
+bool seek(int unit, std::int32_t offset);  // false (nothing moved) for -1 or an unconnected unit
 void flush(int unit);
 void flushAll();
 void closeAll();
@@ -46,9 +50,12 @@ bool readRecord(int unit, std::string& line);
 // Line number of the last record read on a formatted unit (for messages).
 long lineNumber(int unit);
 
-// Tests and tools may redirect the console.
+// Tests and tools may redirect the console (null: the standard streams).
+// Records on the console are ended lazily, so that a '+' record can
+// overwrite the line before it: write console text only through here.
 void setConsole(std::ostream* out, std::istream* in);
-// Forget every channel (closing what is open); used between tests.
+// Forget every channel (closing what is open) and restore the standard
+// console streams; used between tests (redirect after calling it).
 void resetChannels();
 
 }  // namespace zelk::rt
