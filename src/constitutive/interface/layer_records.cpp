@@ -5,15 +5,12 @@
 
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/transfer.h"
-#include "runtime/stop.h"
 
 namespace zelk {
 
 void IMPORTINFON3(int ICO, int NMATC, int MLAYR, int NMATS, int MODE, const rt::Array<int>& LOCMA, int IGAUS,
                   double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL) {
   ConstMod& c = cmod;
-  if (!gaussDb.base1 || !gaussDb.base2 || !gaussDb.base4)
-    rt::stop(1, "IMPORTINFON3: the Gauss-point databases are not connected to the constitutive library");
   const int L1 = c.LREC1(), L2 = c.LREC2(), LI = c.LREC2L(), L4 = c.LREC4();
   const int NC = c.NUMATS(c.ILAY);
   const bool fatigue = (c.ICYCL == 1);

@@ -39,14 +39,18 @@ void IMPORTINFON2(int IELEM, int IGAUS, const int* VARELEM, double FRACL, int IC
                   const rt::Array<double>& PV, int IPRES, const rt::Array<double>& NTDATA);
 void DEALLOCTRANSFERDATA();
 
-// The 3D databases as the layer-record mover reaches them. base1/base2 move
-// the record of layer component ILAYC of (IELEM, IGAUS) between REC and the
-// accepted base (IBASE 1) or its iteration copy (other): ITASK 1 stores, other
-// fetches. base4 moves tangent record IREC (0: composite IMAT) likewise.
+// The Gauss-point databases as the layer-record mover reaches them.
+// base1/base2 move the record of layer component ILAYC of (IELEM, IGAUS)
+// between REC and the accepted base (IBASE 1) or its iteration copy (other):
+// ITASK 1 stores, other fetches. base4 moves tangent record IREC (0: the
+// composite IMAT) likewise. By default they reach the 3D program's databases.
+void base1From3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC);
+void base2From3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC);
+void base4From3D(int IMAT, int IREC, int ITASK, double* REC);
 struct GaussDbAccess {
-  void (*base1)(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC) = nullptr;
-  void (*base2)(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC) = nullptr;
-  void (*base4)(int IMAT, int IREC, int ITASK, double* REC) = nullptr;
+  void (*base1)(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC) = base1From3D;
+  void (*base2)(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC) = base2From3D;
+  void (*base4)(int IMAT, int IREC, int ITASK, double* REC) = base4From3D;
 };
 inline GaussDbAccess gaussDb;
 
