@@ -426,3 +426,32 @@ TEST_F(ConstitutivePath, FatigueHandshakeAndNormGrowth) {
   EXPECT_DOUBLE_EQ(cmod.NORMA_FAT_M(6), 0.0);
   EXPECT_EQ(cmod.JUMPCY, 1);  // copied only at the first iteration
 }
+
+TEST_F(ConstitutivePath, MappedMaterialGivesItsRealElasticStress) {
+  // An elastic law in the mapped isotropic space must give back the real
+  // material's stress: the mappings in and out cancel.
+  test::Model m(1);
+  m.PROPS(1, 1) = 250;
+  m.PROPS(1, 37) = m.PROPS(1, 40) = 60;
+  m.PROPS(1, 45) = 2.0;
+  m.PROPS(1, 47) = 0.5;
+  m.parallelLayer({1}, {1.0});
+  m.buildRecords();
+  ASSERT_EQ(m.FLAGANI(1, 1), 1);
+  ASSERT_EQ(m.FLAGANI(2, 1), 1);
+  connectFakeDb(m);
+  m.importPoint();
+  cmod.ILAY = 1;
+  LayerCopies L;
+  IMPORTINFON3(1, 1, 1, 1, 2, m.LOCMA, 1, L.vb1.data(), L.vb2.data(), L.vb4.data());
+  double e[6], zero[6] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, sig[6], spl[6], s1 = 0, s2 = 0, s3 = 0;
+  std::copy(EPS, EPS + 6, e);
+  CONSTITUTIVEMAIN(L.vb1.data(), L.vb2.data(), L.vb4.data(), e, e, zero, zero, F, 1.0, 1.0, 6, s1, s2, s3,
+                   sig, spl, 20.0);
+  for (int i = 0; i < 6; ++i) {
+    double s = 0;
+    for (int j = 0; j < 6; ++j) s += m.BAS4(58 + i * 6 + j, 1) * EPS[j];
+    EXPECT_NEAR(sig[i], s, 1e-12);
+  }
+  DEALLOCTRANSFERDATA();
+}
