@@ -1,0 +1,271 @@
+// The 3D analysis driver: model, fresh start or restart, then stages,
+// increments and equilibrium iterations.
+#include "solid3d/driver/ver3d.h"
+
+#include <string>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "core/run_clock.h"
+#include "core/runend.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/listread.h"
+#include "runtime/text.h"
+#include "solid3d/database/database3d.h"
+#include "solid3d/driver/checks3d.h"
+#include "solid3d/driver/renumber3d.h"
+#include "solid3d/driver/restart3d.h"
+#include "solid3d/driver/ver3d_steps.h"
+#include "solid3d/input/input3d.h"
+#include "solid3d/iteration/iteration.h"
+#include "solid3d/loads/loads.h"
+#include "solid3d/output/output3d.h"
+#include "solvers/solvers.h"
+
+namespace zelk {
+
+namespace {
+
+bool restarting() { return rt::startsWith(ctl.RESTART, "START2"); }
+
+// Runs `step` and adds its wall-clock time to the run total.
+template <class F>
+void timed(F&& step) {
+  double t1 = 0.0, t2 = 0.0;
+  TIMUSE(t1);
+  step();
+  TIMUSE(t2);
+  CPUTIM(t1, t2);
+}
+
+void copyRunRecords(RunRecords& R) {
+  const int iecho = R.CTRL(14);
+  ctl.IECHO = iecho;
+  if (iecho == 0) {
+    ctl.ECHO_SW = "false";
+    ctl.POST_SW = "false";
+  } else if (iecho == 1) {
+    ctl.ECHO_SW = "true ";
+    ctl.POST_SW = "false";
+  } else if (iecho == 2) {
+    ctl.ECHO_SW = "true ";
+    ctl.POST_SW = "true ";
+  }
+  ctl.INCR1 = R.RUNCON(1);
+  ctl.ISTRT2 = R.RUNCON(2);
+  ctl.ISTAG1 = R.RUNCON(3);
+  ctl.IPASS = R.RUNCON(4);
+  ctl.NOUT1 = R.RUNCON(5);
+  ctl.NOUT2 = R.RUNCON(6);
+  ctl.LURES = R.RUNCON(7);
+  ctl.LUAUX = R.RUNCON(8);
+  ctl.NBASE = R.RUNCON(14);
+  ctl.PTYPE = rt::fpad(R.HEAD[1], 64);
+  ctl.RESTART = rt::fpad(R.HEAD[2], 64);
+  ctl.TITLE = rt::fpad(R.HEAD[3], 64);
+  ctl.IPATH = R.CTRL(1);
+  ctl.LARGE = R.CTRL(2);
+  ctl.ISIME = R.CTRL(3);
+  ctl.KLAR1 = R.CTRL(4);
+  ctl.KLAR2 = R.CTRL(5);
+  ctl.NPOIN = R.CTRL(6);
+  ctl.NELEM = R.CTRL(7);
+  ctl.NMATC = R.CTRL(8);
+  ctl.NMATS = R.CTRL(9);
+  ctl.NINCM = R.CTRL(10);
+  ctl.IMICRO = R.CTRL(11);
+  ctl.NSOLV = R.CTRL(12);
+  ctl.IRENU = R.CTRL(13);
+  ctl.MLAYR = R.CTRL(15);
+  ctl.ICOUP = R.CTRL(19);
+  ctl.NKRYLO = R.CTRL(21);
+  ctl.NITER = R.CTRL(22);
+  ctl.GMTOL = R.GMTOL;
+  ctl.GMPRT = R.CTRL(24);
+  ctl.NFASE = R.CTRL(26);
+  ctl.ICYCL = R.CTRL(27);
+  ctl.IFREQ = R.CTRL(28);
+  ctl.IELMF = R.CTRL(29);
+  for (int k = 1; k <= 21; ++k) ctl.FILES[k] = R.FILES[k];
+  ctl.CPROB = rt::fpad(R.CPROB1, 64);
+}
+
+// The element and node data the shared solvers take from the 3D program.
+void setSolverHooks() {
+  slv.v3d.nodeDofs = [](int n, int& count, int& last) {
+    BASE6O_V3D(n);
+    count = ctl.NDOFNP;
+    last = ctl.LASTEQ;
+  };
+  slv.v3d.fetchElement = [](int ie, SolverElement& e) {
+    BASE5O_V3D(ie);
+    e.NNODE = ctl.NNODE;
+    e.NDOFN = ctl.NDOFN;
+    e.NTYPE = ctl.NTYPE;
+    e.LNODS = mdl.LNODS.data();
+  };
+  slv.v3d.inputNode = [](int n) { return mdl.LPNINV(n); };
+}
+
+int sumOf(const rt::Array<int>& a) {
+  int s = 0;
+  if (a.allocated())
+    for (int v : a) s += v;
+  return s;
+}
+
+}  // namespace
+
+void TERMECV3D(int ITASK) {
+  const auto copyInt = [](rt::Array<int>& to, const rt::Array<int>& from) {
+    if (!to.allocated() || !from.allocated()) return;
+    const std::size_t n = std::min(to.size(), from.size());
+    std::copy(from.data(), from.data() + n, to.data());
+  };
+  const auto copyReal = [](rt::Array<double>& to, const rt::Array<double>& from) {
+    if (!to.allocated() || !from.allocated()) return;
+    const std::size_t n = std::min(to.size(), from.size());
+    std::copy(from.data(), from.data() + n, to.data());
+  };
+  if (ITASK == 1) {
+    if (ctl.IDINA != 0 && ctl.IPROG == 0) copyReal(mdl.FACTD, mdl.FACTDM);
+    ctl.FACTA = ctl.FACTM;
+    copyInt(mdl.NOFIX, mdl.NOFIXM);
+    copyReal(mdl.FIXEM, mdl.FIXEMM);
+    copyInt(mdl.IFFIX, mdl.IFFIXM);
+    copyReal(mdl.TDISP, mdl.TDISPM);
+  } else {
+    copyInt(mdl.NOFIXM, mdl.NOFIX);
+    ctl.FACTM = ctl.FACTA;
+    copyReal(mdl.FIXEMM, mdl.FIXEM);
+    copyInt(mdl.IFFIXM, mdl.IFFIX);
+    copyReal(mdl.TDISPM, mdl.TDISP);
+  }
+}
+
+void ELASTICINICIO() {
+  // Kept between calls, as the material-point step may look at them.
+  static double STRSG[6], STRAT[6], STRAN[6], STRAP[6], VSTRAT[6], VSTRAN[6];
+  static double DCOMP[36], VB2COM[52], TANG[36], FGRAD[9];
+  for (double& v : STRAT) v = 0.0;
+  int igaus = 0;
+  double dvolu = 0.0;
+  RESI2D_V3D(STRSG, STRAT, STRAN, STRAP, VSTRAT, VSTRAN, igaus, dvolu, DCOMP, VB2COM, TANG, FGRAD,
+             ctl.DETF);
+}
+
+void VER3D(RunRecords& R) {
+  copyRunRecords(R);
+  ctl.MSTRE = 6;
+  ctl.ICOUPF = 1;
+  ctl.ISAME = 0;
+  ctl.IFRONT = 1;
+  ctl.MDOFN = 3;
+  MAKINA("Write_time_file");
+  ctl.NREPT = 0;
+  ctl.IINCS = ctl.INCR1;
+  setSolverHooks();
+
+  timed([] { INPUV3D(); });
+  if (ctl.IMIXED == 1) ALOKAPRES_V3D();
+  if (ctl.IFREQ == 1) rt::readList(1, {ctl.IFRQ1, ctl.FFRQ2, ctl.IFRQ3, ctl.IFRQ4});
+  rt::readList(1, {ctl.ILAST});
+
+  if (restarting()) {
+    if (rt::feq(ctl.PTYPE, "VURI3Z")) CHKCON_V3D();
+    SAVE_START_V3D(0);
+  } else {
+    GEOPOST_V3D(ctl.CPROB);
+    ZERO_V3D();
+    if (ctl.NSOLV != 1) timed([] { RENUMN_V3D(); });
+    ctl.FACTA = 0.0;
+  }
+
+  for (ctl.ISTAGE = ctl.ISTAG1; ctl.ISTAGE <= ctl.ILAST; ++ctl.ISTAGE) {
+    if (!(restarting() && ctl.IINCS != 1)) {
+      ctl.DFACT = 0.0;
+      LOADPS3D();
+      ctl.INCR1 = 1;
+      INPU3_V3D();
+      if (ctl.IFREQ == 1 && ctl.ISTAGE == 1) {
+        rt::writeList(161, {ctl.IFRQ1, ctl.FFRQ2, ctl.IFRQ3, ctl.IFRQ4});
+        rt::close(161);
+      }
+      if (ctl.ISTAGE >= 2) mdl.NOFIX.deallocate();
+      mdl.NOFIX.allocate(ctl.NFIXN);
+      ctl.IPASS = 1;
+      ctl.ICOUP = 1;
+    }
+
+    ctl.IINCS = ctl.INCR1;
+    ctl.NSTAGC = 1;
+    const int lastInc = ctl.ILASTI;
+    bool endOfData = false;
+    while (ctl.IINCS <= lastInc) {
+      if (ctl.IINCS > ctl.NINCM) {
+        ctl.STOP_TEXT = rt::fpad("Numero de incrementos supera el m\xE1ximo permitido", 64);
+        RUNEND_V3D(ctl.NINCM, ctl.IINCS, ctl.STOP_TEXT);
+      }
+      TERMECV3D(1);
+      if (ctl.NSOLV != 1 && ctl.IINCS == 1) {
+        timed([] { PERMUTV3D(); });
+        if (ctl.NSOLV != 6) {
+          timed([] { ALOKA2_V3D(2); });
+          timed([] { CALC_NBAV3D(); });
+        }
+      }
+      if (INCREMV3D() == 1) {
+        endOfData = true;
+        break;
+      }
+      if (ctl.ICOUP == 2 || ctl.IPASS == 1) {
+        ELASTICINICIO();
+        ctl.IPASS += 1;
+      }
+      ctl.RATIO = ctl.REMAX = 9.999e98;
+      ctl.IITER = 0;
+      ctl.ICONV = 2;
+      if (ctl.MITER >= 0) {
+        while (ctl.ICONV != 0) {
+          ctl.IITER += 1;
+          ALGORV3D();
+          if (ctl.IDINA == 1 && ctl.IITER == 1) EQFOR0_V3D();
+          SOLVER_V3D(1);
+          if (ctl.IARCL != 0) ARCLE_V3D();
+          timed([] { UPDAT_V3D(1); });
+          timed([] { RESIDU_V3D(); });
+          if (ctl.IDINA == 1) EQFOR1_V3D();
+          timed([] { CONVER_V3D(); });
+          if (ctl.IPATH == 2) FINISH_V3D();
+          if (mdl.NOUTP(1) > 0) timed([] { OUTPUT_V3D(2); });
+          MAKINA("Write_time__CMD");
+          if (ctl.IITER > ctl.MITER) break;
+        }
+      }
+      if (ctl.ICONV != 0) {
+        ctl.STOP_TEXT = rt::fpad("Numero de Iteraciones supera el m\xE1ximo permitido", 64);
+        RUNEND_V3D(ctl.MITER, ctl.IITER, ctl.STOP_TEXT);
+      }
+      if (ctl.IPATH == 1) FINISH_V3D();
+      if (ctl.IDINA == 1) MENERG_V3D();
+      timed([] {
+        DAMAGE_V3D();
+        if (mdl.NOUTP(2) != 0) OUTPUT_V3D(1);
+        rt::write(2, "(10X,'FACTOR DE CARGA TOTAL ACUMULADO =',F12.5)", {ctl.FACTA});
+        rt::writeRecord(2, std::string(83, '='));
+        rt::writeRecord(2, std::string(83, '='));
+        rt::writeRecord(2, "");
+        if (ctl.NCURV > 0) OUTCU_V3D();
+      });
+      if (sumOf(db3d.IPOST3D) > 0 || sumOf(db3d.IIFLAG) > 0) timed([] { POSPRO_V3D(); });
+      TERMECV3D(2);
+      if (ctl.NSTAGC == 1 || ctl.IINCS == lastInc) SAVE_START_V3D(ctl.NSTAGC);
+      ctl.IINCS += 1;
+      ctl.NSTAGC += 1;
+    }
+    if (!endOfData && restarting()) ctl.RESTART = rt::fpad("START1", 64);
+  }
+}
+
+}  // namespace zelk
