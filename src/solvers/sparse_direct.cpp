@@ -194,8 +194,6 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
   if (!threadsSet) applyThreads();
   if (!slv.sparse) slv.sparse = std::make_shared<SparseDirect>();
   SparseDirect& s = *slv.sparse;
-  const long nnz = IA[N] - 1;
-
   const int sym = slv.symmetricMode && valuesSymmetric(A, IA, JA, N) ? 2 : 0;
   const std::uint64_t pat = patternHash(IA, JA, N, sym);
   if (s.live && (s.sym != sym || !slv.reuseAnalysis)) {
@@ -235,7 +233,6 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
     ++slv.analysisCount;
     slv.lastAnalysisSeconds = seconds() - t0;
   }
-  (void)nnz;
 
   // Factorisation, unless the values are those of the kept factors.
   s.anew.resize(s.src.size());
