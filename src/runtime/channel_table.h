@@ -14,13 +14,13 @@ namespace zelk::rt::detail {
 struct Channel {
   int unit = 0;
   std::string file;
-  std::FILE* fp = nullptr;       // null for the console
+  std::FILE* fp = nullptr;  // null for the console
   bool console = false;
-  bool formKnown = false;        // a default connection takes the form of its first use
+  bool formKnown = false;  // a default connection takes the form of its first use
   Form form = Form::Formatted;
-  bool atEnd = false;            // a write here needs no truncation after it
+  bool atEnd = false;  // a write here needs no truncation after it
   enum class Op { None, Read, Write } last = Op::None;
-  long line = 0;                 // records read since the start (formatted)
+  long line = 0;  // records read since the start (formatted)
   std::unique_ptr<char[]> buffer;
 };
 

@@ -73,7 +73,8 @@ std::FILE* openStream(const std::string& file, Status status) {
 }
 
 void seekOrFail(Channel& c, long offset, int whence) {
-  if (std::fseek(c.fp, offset, whence) != 0) ioError(c.unit, std::string("cannot position: ") + std::strerror(errno));
+  if (std::fseek(c.fp, offset, whence) != 0)
+    ioError(c.unit, std::string("cannot position: ") + std::strerror(errno));
 }
 
 }  // namespace
@@ -153,7 +154,8 @@ void writeText(int unit, std::string_view records) {
     std::size_t start = 0;
     while (true) {
       std::size_t end = records.find('\n', start);
-      std::string_view rec = records.substr(start, end == std::string_view::npos ? records.npos : end - start);
+      std::string_view rec =
+          records.substr(start, end == std::string_view::npos ? records.npos : end - start);
       if (unit == 0 && !rec.empty() && rec[0] == '+') {
         // Overprint: back to the start of the current line.
         if (t.lineOpen) t.out->put('\r');
@@ -170,7 +172,8 @@ void writeText(int unit, std::string_view records) {
     return;
   }
   beginWrite(c);
-  if (std::fwrite(records.data(), 1, records.size(), c.fp) != records.size() || std::fputc('\n', c.fp) == EOF) {
+  if (std::fwrite(records.data(), 1, records.size(), c.fp) != records.size() ||
+      std::fputc('\n', c.fp) == EOF) {
     ioError(unit, std::string("write failed: ") + std::strerror(errno));
   }
   endWrite(c);
@@ -216,7 +219,8 @@ bool open(int unit, const std::string& file, OpenSpec spec, bool mustSucceed) {
   ch->fp = detail::openStream(file, spec.status);
   if (!ch->fp) {
     std::string why = std::strerror(errno);
-    if (mustSucceed) stop(2, "zelk: cannot open file " + file + " on unit " + std::to_string(unit) + ": " + why);
+    if (mustSucceed)
+      stop(2, "zelk: cannot open file " + file + " on unit " + std::to_string(unit) + ": " + why);
     return false;
   }
   ch->buffer.reset(new char[detail::kBufferSize]);

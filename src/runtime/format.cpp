@@ -517,8 +517,8 @@ class Writer {
 
   [[noreturn]] void mismatch(const FormatNode& n, Item::Kind k) {
     static const char* names[] = {"I", "F", "E", "ES", "G", "A"};
-    stop(2, "zelk: format " + f_.source + ": item " + std::to_string(items_.count() + 1) + " is " + kindName(k) +
-                ", written with " + names[n.type]);
+    stop(2, "zelk: format " + f_.source + ": item " + std::to_string(items_.count() + 1) + " is " +
+                kindName(k) + ", written with " + names[n.type]);
   }
 
   void data(const FormatNode& n) {
@@ -640,7 +640,8 @@ void listInto(std::string& out, const Item* b, const Item* e) {
       prevText = true;
     } else if (k == Item::Int) {
       std::int64_t v = items.takeInt();
-      bool small = v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
+      bool small =
+          v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
       out.push_back(' ');
       appendInt(out, v, small ? 11 : 20, -1);
       prevText = false;

@@ -13,9 +13,9 @@ struct FormatNode {
   int repeat = 1;
   int w = -1;  // -1: no width given (bare A)
   int d = 0;
-  int m = -1;  // Iw.m minimum digits; -1 when absent
-  int e = 0;   // exponent digits of Ew.dEe; 0 when absent
-  std::string text;                 // literal
+  int m = -1;                        // Iw.m minimum digits; -1 when absent
+  int e = 0;                         // exponent digits of Ew.dEe; 0 when absent
+  std::string text;                  // literal
   std::vector<FormatNode> children;  // group
 
   bool isData() const { return type <= A; }

@@ -24,14 +24,29 @@ void say(const char* s) {
 void onTrap(int, siginfo_t* info, void*) {
   const char* what = "unknown";
   switch (info->si_code) {
-    case FPE_FLTDIV: what = "division by zero"; break;
-    case FPE_FLTOVF: what = "overflow"; break;
-    case FPE_FLTINV: what = "invalid operation"; break;
-    case FPE_FLTUND: what = "underflow"; break;
-    case FPE_FLTRES: what = "inexact result"; break;
-    case FPE_INTDIV: what = "integer division by zero"; break;
-    case FPE_INTOVF: what = "integer overflow"; break;
-    default: break;
+    case FPE_FLTDIV:
+      what = "division by zero";
+      break;
+    case FPE_FLTOVF:
+      what = "overflow";
+      break;
+    case FPE_FLTINV:
+      what = "invalid operation";
+      break;
+    case FPE_FLTUND:
+      what = "underflow";
+      break;
+    case FPE_FLTRES:
+      what = "inexact result";
+      break;
+    case FPE_INTDIV:
+      what = "integer division by zero";
+      break;
+    case FPE_INTOVF:
+      what = "integer overflow";
+      break;
+    default:
+      break;
   }
   // Keep what the run wrote so far; not signal-safe, but the process ends here.
   fedisableexcept(FE_ALL_EXCEPT);

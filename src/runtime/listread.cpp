@@ -244,7 +244,8 @@ ReadStatus listRead(Source& src, const Target* b, const Target* e) {
   while (t.more()) {
     Target::Kind k = t.kind();
     ListReader::Tok kind = r.next(tok, quoted);
-    if (kind == ListReader::End) return fail(ReadStatus::End, std::string("end of file, expected ") + expected(k));
+    if (kind == ListReader::End)
+      return fail(ReadStatus::End, std::string("end of file, expected ") + expected(k));
     if (kind == ListReader::Slash) break;
     if (kind == ListReader::Null) {
       t.skip();
@@ -280,8 +281,10 @@ class FormattedReader {
     if (!nextRecord()) return fail(ReadStatus::End, "end of file");
     ReadStatus s = exec(f_.nodes, 0);
     while (s == ReadStatus::Ok && !stopped_ && t_.more()) {
-      if (!f_.hasData) return fail(ReadStatus::Error, "format " + f_.source + " has no descriptor for the items");
-      if (!nextRecord()) return fail(ReadStatus::End, std::string("end of file, expected ") + expected(t_.kind()));
+      if (!f_.hasData)
+        return fail(ReadStatus::Error, "format " + f_.source + " has no descriptor for the items");
+      if (!nextRecord())
+        return fail(ReadStatus::End, std::string("end of file, expected ") + expected(t_.kind()));
       s = exec(f_.nodes, f_.reversion);
     }
     return s;
@@ -317,7 +320,8 @@ class FormattedReader {
   ReadStatus data(const FormatNode& n) {
     Target::Kind k = t_.kind();
     if (n.type == FormatNode::A) {
-      if (k != Target::Text) return fail(ReadStatus::Error, std::string("an A field read into ") + expected(k));
+      if (k != Target::Text)
+        return fail(ReadStatus::Error, std::string("an A field read into ") + expected(k));
       std::size_t len = t_.textLength();
       int w = n.w < 0 ? static_cast<int>(len) : n.w;
       std::string f(field(w));
@@ -330,8 +334,10 @@ class FormattedReader {
     std::string_view raw = field(n.w < 0 ? 0 : n.w);
     std::string s = squeeze(raw);
     if (k == Target::Text) return fail(ReadStatus::Error, "a numeric field read into a text");
-    if (n.type == FormatNode::I && k != Target::Int) return fail(ReadStatus::Error, "an I field read into a real");
-    if (k == Target::Int && n.type != FormatNode::I) return fail(ReadStatus::Error, "a real field read into an integer");
+    if (n.type == FormatNode::I && k != Target::Int)
+      return fail(ReadStatus::Error, "an I field read into a real");
+    if (k == Target::Int && n.type != FormatNode::I)
+      return fail(ReadStatus::Error, "a real field read into an integer");
     if (k == Target::Int) {
       auto v = s.empty() ? std::optional<int>(0) : parseInt(s);
       if (!v) return fail(ReadStatus::Error, "expected an integer, found " + quoteFound(raw));

@@ -1,8 +1,9 @@
+#include "runtime/channels.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
 #include "scratch_dir.h"

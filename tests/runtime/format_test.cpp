@@ -1,4 +1,6 @@
 // Expected texts are what the Fortran run-time prints for the same format.
+#include "runtime/format.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "runtime/array.h"
-#include "runtime/format.h"
 #include "runtime/stop.h"
 
 namespace rt = zelk::rt;
@@ -112,9 +113,11 @@ TEST(FormatWriter, RecordsGroupsAndReversion) {
       {"(/,'a',/)", {}, "\na\n"},
       {"(//)", {}, "\n\n"},
       {"(2/'x')", {}, "\n\nx"},
-      {"(/,/,5X,34('* '),/)", {},
+      {"(/,/,5X,34('* '),/)",
+       {},
        "\n\n     * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * \n"},
-      {"(' -->',A10,/,10X,2(3X,E12.4))", {"ab", 1.0, -2.0},
+      {"(' -->',A10,/,10X,2(3X,E12.4))",
+       {"ab", 1.0, -2.0},
        " -->        ab\n               0.1000E+01    -0.2000E+01"},
       {"('It''s',1X,\"q\"\"\")", {}, "It's q\""},
       {"(i3,e12.4)", {1, 25.0}, "  1  0.2500E+02"},

@@ -1,10 +1,11 @@
+#include "runtime/fpenv.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "runtime/channels.h"
 #include "runtime/clock.h"
-#include "runtime/fpenv.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "scratch_dir.h"
@@ -18,10 +19,24 @@ volatile double zero = 0.0;
 volatile double huge = 1e300;
 
 TEST(FpEnvironment, TrapsEndTheRunWithStatusThree) {
-  EXPECT_EXIT({ volatile double x = 1.0 / zero; (void)x; }, ::testing::ExitedWithCode(3),
-              "floating-point exception: division by zero");
-  EXPECT_EXIT({ volatile double x = huge * huge; (void)x; }, ::testing::ExitedWithCode(3), "overflow");
-  EXPECT_EXIT({ volatile double x = zero / zero; (void)x; }, ::testing::ExitedWithCode(3), "invalid operation");
+  EXPECT_EXIT(
+      {
+        volatile double x = 1.0 / zero;
+        (void)x;
+      },
+      ::testing::ExitedWithCode(3), "floating-point exception: division by zero");
+  EXPECT_EXIT(
+      {
+        volatile double x = huge * huge;
+        (void)x;
+      },
+      ::testing::ExitedWithCode(3), "overflow");
+  EXPECT_EXIT(
+      {
+        volatile double x = zero / zero;
+        (void)x;
+      },
+      ::testing::ExitedWithCode(3), "invalid operation");
 }
 
 TEST(FpEnvironment, TrapKeepsWhatWasWritten) {
@@ -43,7 +58,12 @@ TEST(FpEnvironment, GuardTurnsTrapsOffAndBack) {
     volatile double x = zero / zero;
     EXPECT_TRUE(std::isnan(x));
   }
-  EXPECT_EXIT({ volatile double x = 1.0 / zero; (void)x; }, ::testing::ExitedWithCode(3), "division by zero");
+  EXPECT_EXIT(
+      {
+        volatile double x = 1.0 / zero;
+        (void)x;
+      },
+      ::testing::ExitedWithCode(3), "division by zero");
   // denormals are flushed to zero
   volatile double tiny = 1e-300;
   EXPECT_EQ(tiny * 1e-20, 0.0);

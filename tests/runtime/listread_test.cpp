@@ -1,8 +1,9 @@
+#include "runtime/listread.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "runtime/listread.h"
 #include "runtime/stop.h"
 #include "scratch_dir.h"
 

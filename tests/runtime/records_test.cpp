@@ -1,9 +1,10 @@
+#include "runtime/records.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "runtime/channels.h"
-#include "runtime/records.h"
 #include "scratch_dir.h"
 
 namespace rt = zelk::rt;
@@ -72,8 +73,8 @@ TEST(Records, RewindBackspaceEndfileAndWritingInTheMiddle) {
 TEST(Records, DamagedFramesAreErrorsNotEnd) {
   ScratchDir dir;
   const std::string one("\x04\0\0\0\x01\0\0\0\x04\0\0\0", 12);
-  for (const std::string& bytes : {one + std::string("\x04\0", 2),                   // cut length
-                                   one + std::string("\x08\0\0\0\x01\0\0\0", 8),     // cut payload
+  for (const std::string& bytes : {one + std::string("\x04\0", 2),                              // cut length
+                                   one + std::string("\x08\0\0\0\x01\0\0\0", 8),                // cut payload
                                    one + std::string("\x04\0\0\0\x01\0\0\0\x05\0\0\0", 12)}) {  // bad tail
     ScratchDir::put("bad.bin", bytes);
     rt::open(14, "bad.bin", {.form = rt::Form::Unformatted});
