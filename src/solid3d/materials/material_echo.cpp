@@ -55,7 +55,10 @@ void heading(const char* text, int hyphens) {
 }
 void item(std::string_view text, const std::string& field, std::string_view tag = {}) {
   std::string line = "      " + label(text) + ".....:  " + field;
-  if (!tag.empty()) line += " " + std::string(tag);
+  if (!tag.empty()) {
+    line += ' ';
+    line += tag;
+  }
   put(line);
 }
 std::string F(double v, int w = 14, int d = 6) { return rt::fmtF(v, w, d); }
