@@ -340,7 +340,11 @@ void digitsOf(double a, int n, char* digits, int& exp10) {
   for (; p < end && *p != 'e'; ++p) {
     if (*p != '.') digits[k++] = *p;
   }
-  exp10 = std::atoi(p + 1);
+  // p is at 'e', then a sign and at least two digits
+  int sign = p[1] == '-' ? -1 : 1;
+  int e = 0;
+  for (const char* q = p + 2; q < end; ++q) e = e * 10 + (*q - '0');
+  exp10 = sign * e;
 }
 
 void appendE(std::string& out, double v, int w, int d, int e, bool scientific) {
