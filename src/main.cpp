@@ -1,6 +1,26 @@
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
 #include "core/main_program.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
+
+namespace {
+
+// A failure that escaped every routine still leaves the files whole and
+// says what happened.
+int internalFailure(const std::string& what) {
+  try {
+    zelk::rt::closeAll();
+  } catch (...) {
+  }
+  std::fprintf(stderr, "ZELK: %s\n", what.c_str());
+  return 4;
+}
+
+}  // namespace
 
 int main() {
   try {
@@ -9,5 +29,9 @@ int main() {
     return 0;
   } catch (const zelk::rt::RunStop& s) {
     return s.status;
+  } catch (const std::bad_alloc&) {
+    return internalFailure("out of memory");
+  } catch (const std::exception& e) {
+    return internalFailure(std::string("internal error: ") + e.what());
   }
 }
