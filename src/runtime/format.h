@@ -56,7 +56,7 @@ void write(int unit, std::string_view fmt, const std::vector<Item>& items);
 std::string listFormat(Items items);
 void writeList(int unit, Items items = {});
 
-// Single fields, for callers that build a line piece by piece.
+// Single fields, for callers that build a line field by field.
 std::string fmtI(std::int64_t v, int w);
 std::string fmtF(double v, int w, int d);
 std::string fmtE(double v, int w, int d);
