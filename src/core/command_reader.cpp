@@ -181,25 +181,27 @@ void LISTEN(Listener& L, std::string_view SUBNA) {
   }
 }
 
+namespace {
+// A keyword absent from the command: its default, unless the description
+// marks it compulsory ("!" or "*" first), which ends the run.
+void absent(const Listener& L, std::string_view key, std::string_view desc, std::string_view who) {
+  if (!rt::startsWith(desc, "!") && !rt::startsWith(desc, "*")) return;
+  rt::writeRecord(L.output, "");
+  rt::write(L.output, "(4X,'*** ERROR: ',A5,' = ',A)", {rt::fpad(key, 5), rt::fpad(desc.substr(1), 34)});
+  rt::write(L.output, "(15X,'IS A COMPULSORY PARAMETER. SPECIFY IT !')");
+  RUNEND_TESK(std::string(who) + ": COMPULSORY PARAM. NOT FOUND");
+}
+}  // namespace
+
 int GETINT(Listener& L, std::string_view key, int def, std::string_view desc) {
   if (int i = find(L, key)) return cut(L.PARAM(i));
-  if (rt::startsWith(desc, "!") || rt::startsWith(desc, "*")) {
-    rt::writeRecord(L.output, "");
-    rt::write(L.output, "(4X,'*** ERROR: ',A5,' = ',A)", {rt::fpad(key, 5), rt::fpad(desc.substr(1), 34)});
-    rt::write(L.output, "(15X,'IS A COMPULSORY PARAMETER. SPECIFY IT !')");
-    RUNEND_TESK("GETINT: COMPULSORY PARAM. NOT FOUND");
-  }
+  absent(L, key, desc, "GETINT");
   return def;
 }
 
 double GETREA(Listener& L, std::string_view key, double def, std::string_view desc) {
   if (int i = find(L, key)) return L.PARAM(i);
-  if (rt::startsWith(desc, "!") || rt::startsWith(desc, "*")) {
-    rt::writeRecord(L.output, "");
-    rt::write(L.output, "(4X,'*** ERROR: ',A5,' = ',A)", {rt::fpad(key, 5), rt::fpad(desc.substr(1), 34)});
-    rt::write(L.output, "(15X,'IS A COMPULSORY PARAMETER. SPECIFY IT !')");
-    RUNEND_TESK("GETREA: COMPULSORY PARAM. NOT FOUND");
-  }
+  absent(L, key, desc, "GETREA");
   return def;
 }
 

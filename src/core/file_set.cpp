@@ -13,9 +13,9 @@ namespace zelk {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kExtensions = {
-    ".dts", ".mec.sal", ".mem", ".mec.pos", ".din", ".arc", ".sec", ".mec.log", ".mec.sec", ".post.msh",
-    ".post.res", ".elm"};
+constexpr std::array<std::string_view, 12> kExtensions = {".dts",     ".mec.sal",  ".mem",      ".mec.pos",
+                                                          ".din",     ".arc",      ".sec",      ".mec.log",
+                                                          ".mec.sec", ".post.msh", ".post.res", ".elm"};
 
 // The name in large letters, seven rows, centred in the frame by the callers.
 constexpr std::array<std::string_view, 7> kDrawing = {
@@ -155,8 +155,10 @@ void INICIA(rt::Array<int>& RUNCON, std::array<std::string, 22>& FILES, const st
   RUNCON(13) = RUNCON(14) = firstDot == 0 ? 64 : static_cast<int>(firstDot) - 1;
 
   rt::open(1, std::string(rt::rtrim(FILES[1])));
-  rt::open(RUNCON(7), std::string(rt::rtrim(FILES[2])), {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
-  rt::open(3, std::string(rt::rtrim(FILES[3])), {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
+  rt::open(RUNCON(7), std::string(rt::rtrim(FILES[2])),
+           {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
+  rt::open(3, std::string(rt::rtrim(FILES[3])),
+           {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
 
   PRESENT();
   MAKINA("Write_time__CMD");

@@ -1,7 +1,7 @@
 #include "core/header.h"
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 #include "core/read_line.h"
 #include "core/runend.h"
@@ -97,8 +97,8 @@ void INPU1(std::array<std::string, 4>& HEAD, rt::Array<int>& CTRL, double& GMTOL
 
   switch (kind) {
     case Kind::Plane:
-      rt::readList(kData, {NPOIN, NELEM, NMATC, MLAYR, NMATS, NFASE, NINCM, IMICRO, NSOLV, IRENU, IECHO, ICOUP,
-                           ICYCL, IFREQ, IELMF});
+      rt::readList(kData, {NPOIN, NELEM, NMATC, MLAYR, NMATS, NFASE, NINCM, IMICRO, NSOLV, IRENU, IECHO,
+                           ICOUP, ICYCL, IFREQ, IELMF});
       break;
     case Kind::Solid: {
       READ_LINE(kData, iend, w[0], w[1], w[2], w[3], w[4], nnum, nums);
@@ -134,9 +134,11 @@ void INPU1(std::array<std::string, 4>& HEAD, rt::Array<int>& CTRL, double& GMTOL
   if (NSOLV == 3) {
     rt::readList(kData, {NKRYLO, NITER, gmtol, IGMRES4});
     rt::write(kListing, "(/,/,6X,'GMRES SOLVER PARAMETERS',/,6X,23('-'),/)");
-    rt::write(kListing, "(6X,'KRYLOVS SUBSPACE........................','.....:',6X,I5,'(NKRYLO)')", {NKRYLO});
+    rt::write(kListing, "(6X,'KRYLOVS SUBSPACE........................','.....:',6X,I5,'(NKRYLO)')",
+              {NKRYLO});
     rt::write(kListing, "(6X,'MAXIMUM NUMBER OF ITERATIONS............','.....:',6X,I5,'(NITER)')", {NITER});
-    rt::write(kListing, "(6X,'TOLERANCE...............................','.....:',6X,F10.5,'(GMTOL)')", {gmtol});
+    rt::write(kListing, "(6X,'TOLERANCE...............................','.....:',6X,F10.5,'(GMTOL)')",
+              {gmtol});
     for (int i = 0; i < 3; ++i) rt::writeRecord(kListing, "");
   }
 
@@ -175,19 +177,24 @@ void INPU1(std::array<std::string, 4>& HEAD, rt::Array<int>& CTRL, double& GMTOL
   HEAD[3] = ttl;
 
   rt::write(kListing, "(/,/,5X,'GENERAL INFORMATION : ',/,5X,19('-'),/)");
-  rt::write(kListing, "(1X,A)", {IPATH == 1 ? "     PATH INDEPENDENT SOLUTION" : "     PATH DEPENDENT SOLUTION"});
+  rt::write(kListing, "(1X,A)",
+            {IPATH == 1 ? "     PATH INDEPENDENT SOLUTION" : "     PATH DEPENDENT SOLUTION"});
   rt::write(kListing, "(1X,A)", {LARGE == 0 ? "     INFINTESIMAL STRAIN" : "     FINITE STRAIN"});
   if (NSOLV == 2)
-    rt::write(kListing, "(1X,A)", {IRENU == 0 ? "     LU SOLVER - NO RENUMBER" : "     LU SOLVER - RENUMBER"});
+    rt::write(kListing, "(1X,A)",
+              {IRENU == 0 ? "     LU SOLVER - NO RENUMBER" : "     LU SOLVER - RENUMBER"});
   else if (NSOLV == 6)
     rt::write(kListing, "(1X,A)", {"     PARDISO SOLVER"});
 
   rt::writeRecord(kListing, "");
   rt::writeRecord(kListing, "");
   const std::pair<const char*, int> sizes[] = {
-      {"NUMBER OF NODAL POINTS...................", NPOIN}, {"NUMBER OF ELEMENTS.......................", NELEM},
-      {"NUMBER OF COMPOSITES MATERIALS...........", NMATC}, {"NUMBER OF MATERIALS......................", NMATS},
-      {"NUMBER OF CONSTRUCTION STEPS.............", NFASE}, {"NUMBER OF LOAD INCREMENTS................", NINCM},
+      {"NUMBER OF NODAL POINTS...................", NPOIN},
+      {"NUMBER OF ELEMENTS.......................", NELEM},
+      {"NUMBER OF COMPOSITES MATERIALS...........", NMATC},
+      {"NUMBER OF MATERIALS......................", NMATS},
+      {"NUMBER OF CONSTRUCTION STEPS.............", NFASE},
+      {"NUMBER OF LOAD INCREMENTS................", NINCM},
   };
   const char* names[] = {"(NPOIN)", "(NELEM)", "(NMATC)", "(NMATS)", "(NFASE)", "(NINCM)"};
   for (int i = 0; i < 6; ++i)
@@ -206,13 +213,16 @@ void CHKCON(const std::array<std::string, 4>& HEAD, const rt::Array<int>& CTRL) 
   if (NELEM <= 0) RUNEND("*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE ELEMENTOS SUPERADO", NELEM, 1);
   if (NMATC <= 0) RUNEND("*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MAT.COMP.NO SUPERADO", NMATC, 1);
   if (NMATS <= 0) RUNEND("*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MATERIALES < 1", NMATS, 1);
-  if (NMATC <= 0 || NMATC > NELEM) RUNEND("*** DIAGNOSTICO DE CHKCON, NUMERO DE MAT. COMP.< 0 O > NELEM", 0, 0);
+  if (NMATC <= 0 || NMATC > NELEM)
+    RUNEND("*** DIAGNOSTICO DE CHKCON, NUMERO DE MAT. COMP.< 0 O > NELEM", 0, 0);
   const std::string_view type = HEAD[1];
-  const bool staged = rt::feq(type, "MEC2D") || rt::feq(type, "DOD3A") || rt::feq(type, "ACOP2D") ||
-                      rt::feq(type, "VURI3Z");
+  const bool staged =
+      rt::feq(type, "MEC2D") || rt::feq(type, "DOD3A") || rt::feq(type, "ACOP2D") || rt::feq(type, "VURI3Z");
   if (staged && (NFASE <= 0 || NFASE > NELEM))
-    RUNEND(rt::fpad("NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMERO DE FASES < 0  O  > NELEM", 64),
-           0, 0);
+    RUNEND(
+        rt::fpad("NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMERO DE FASES < 0  O  > NELEM",
+                 64),
+        0, 0);
 }
 
 }  // namespace zelk

@@ -31,8 +31,8 @@ void checkPath(const std::string& CPROB1) {
     rt::stop(kRunEndStatus, "ZELK: FOR005 is not set: set it to the data file, for example FOR005=plate.dts");
   const int n = baseLength(CPROB1);
   if (n < 0)
-    rt::stop(kRunEndStatus, "ZELK: FOR005=" + std::string(path) +
-                                " has no \".\": the data file must be named <base>.dts");
+    rt::stop(kRunEndStatus,
+             "ZELK: FOR005=" + std::string(path) + " has no \".\": the data file must be named <base>.dts");
   if (n > kMaxBase)
     rt::stop(kRunEndStatus, "ZELK: FOR005=" + std::string(path) + " has a base name of " + std::to_string(n) +
                                 " characters; at most " + std::to_string(kMaxBase) + " are allowed");

@@ -29,7 +29,8 @@ void chooseUnit(std::int64_t v, std::int64_t& divisor, std::string& unit) {
 }
 
 template <class T>
-void allocate(rt::Array<T>& A, std::initializer_list<long> ext, std::string_view name, std::string_view owner) {
+void allocate(rt::Array<T>& A, std::initializer_list<long> ext, std::string_view name,
+              std::string_view owner) {
   if (!memory_detail::tryAllocate(A, ext)) {
     MEMERR(0, name, owner);
     memory_detail::allocationRefused(name, owner);
@@ -65,8 +66,7 @@ void MEMCTR(std::int64_t bytes, std::string_view name) {
   std::int64_t divTot = 1, divLoc = 1;
   chooseUnit(memst.total, divTot, memst.unitTot);
   chooseUnit(bytes < 0 ? -bytes : bytes, divLoc, memst.unitLoc);
-  if (memst.calls == 1)
-    rt::write(kLog, "('$ Operation',20X,'Variable',10X,'Loc. memory',4X,'Tot. memory')");
+  if (memst.calls == 1) rt::write(kLog, "('$ Operation',20X,'Variable',10X,'Loc. memory',4X,'Tot. memory')");
   // The values pass through single precision, as the log always showed them.
   const float loc = static_cast<float>(bytes) / static_cast<float>(divLoc);
   const float tot = static_cast<float>(memst.total) / static_cast<float>(divTot);
@@ -93,10 +93,18 @@ void AMEMRP4(rt::Array<double>& A, long N1, long N2, long N3, long N4, std::stri
              std::string_view owner) {
   allocate(A, {N1, N2, N3, N4}, name, owner);
 }
-void DMEMRP1(rt::Array<double>& A, std::string_view name, std::string_view owner) { release(A, 8, name, owner); }
-void DMEMRP2(rt::Array<double>& A, std::string_view name, std::string_view owner) { release(A, 8, name, owner); }
-void DMEMRP3(rt::Array<double>& A, std::string_view name, std::string_view owner) { release(A, 8, name, owner); }
-void DMEMRP4(rt::Array<double>& A, std::string_view name, std::string_view owner) { release(A, 8, name, owner); }
+void DMEMRP1(rt::Array<double>& A, std::string_view name, std::string_view owner) {
+  release(A, 8, name, owner);
+}
+void DMEMRP2(rt::Array<double>& A, std::string_view name, std::string_view owner) {
+  release(A, 8, name, owner);
+}
+void DMEMRP3(rt::Array<double>& A, std::string_view name, std::string_view owner) {
+  release(A, 8, name, owner);
+}
+void DMEMRP4(rt::Array<double>& A, std::string_view name, std::string_view owner) {
+  release(A, 8, name, owner);
+}
 
 void AMEMIP1(rt::Array<int>& A, long N1, std::string_view name, std::string_view owner) {
   allocate(A, {N1}, name, owner);

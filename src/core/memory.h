@@ -21,8 +21,8 @@
 namespace zelk {
 
 struct MemoryState {
-  std::int32_t calls = 0;   // accounting calls so far (the number on each line)
-  std::int64_t total = 0;   // bytes held, as logged
+  std::int32_t calls = 0;  // accounting calls so far (the number on each line)
+  std::int64_t total = 0;  // bytes held, as logged
   std::string unitLoc = std::string(6, ' ');
   std::string unitTot = std::string(6, ' ');
   void reset() { *this = MemoryState{}; }
@@ -76,10 +76,18 @@ bool tryAllocate(rt::Array<T>& A, std::initializer_list<long> ext) {
   }
   try {
     switch (ext.size()) {
-      case 1: A.allocate(ext.begin()[0]); break;
-      case 2: A.allocate(ext.begin()[0], ext.begin()[1]); break;
-      case 3: A.allocate(ext.begin()[0], ext.begin()[1], ext.begin()[2]); break;
-      default: A.allocate(ext.begin()[0], ext.begin()[1], ext.begin()[2], ext.begin()[3]); break;
+      case 1:
+        A.allocate(ext.begin()[0]);
+        break;
+      case 2:
+        A.allocate(ext.begin()[0], ext.begin()[1]);
+        break;
+      case 3:
+        A.allocate(ext.begin()[0], ext.begin()[1], ext.begin()[2]);
+        break;
+      default:
+        A.allocate(ext.begin()[0], ext.begin()[1], ext.begin()[2], ext.begin()[3]);
+        break;
     }
   } catch (const std::bad_alloc&) {
     A.deallocate();

@@ -102,7 +102,8 @@ void INGAUS_V3D(double* A, double* B, int N) {
   for (int j = 1; j <= N; ++j)
     for (int i = 1; i <= N; ++i) b(i, j) = i == j ? 1.0 : 0.0;
   for (int i = 1; i <= N; ++i) {
-    if (std::fabs(a(i, i)) < tiny) RUNEND_V3D(a(i, i), tiny, "  >>>> ERROR EN LA RUTINA DE INVERSION DE MATRICES");
+    if (std::fabs(a(i, i)) < tiny)
+      RUNEND_V3D(a(i, i), tiny, "  >>>> ERROR EN LA RUTINA DE INVERSION DE MATRICES");
     const double r = 1.0 / a(i, i);
     for (int k = 1; k <= N; ++k) {
       a(i, k) *= r;

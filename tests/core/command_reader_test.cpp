@@ -1,6 +1,7 @@
+#include "core/command_reader.h"
+
 #include <gtest/gtest.h>
 
-#include "core/command_reader.h"
 #include "core_fixture.h"
 #include "runtime/stop.h"
 
@@ -143,12 +144,12 @@ TEST_F(Commands, RunEndReportsOnItsChannel) {
   RUNEND_TESK("O.K.!");
   EXPECT_EQ(console(), "\n\n     * * * END OF ANALYSIS * * *\n");
   EXPECT_THROW(RUNEND_TESK("BAD THING"), rt::RunStop);
-  EXPECT_EQ(readFile("report.txt"),
-            "\n\n     * * * END OF ANALYSIS * * *\n\n\n\n     " + [] {
-              std::string s;
-              for (int i = 0; i < 34; ++i) s += "* ";
-              return s;
-            }() + "\n\n                         AN ERROR HAS BEEN DETECTED:\n\n\n     BAD THING\n\n");
+  EXPECT_EQ(
+      readFile("report.txt"), "\n\n     * * * END OF ANALYSIS * * *\n\n\n\n     " + [] {
+        std::string s;
+        for (int i = 0; i < 34; ++i) s += "* ";
+        return s;
+      }() + "\n\n                         AN ERROR HAS BEEN DETECTED:\n\n\n     BAD THING\n\n");
 }
 
 TEST_F(Commands, Decod1AndUpcase) {

@@ -69,9 +69,7 @@ class CoreTest : public ::testing::Test {
     }
     return out;
   }
-  std::string console() {
-    return console_.str();
-  }
+  std::string console() { return console_.str(); }
 
   std::ostringstream console_;
   std::istringstream stdin_;

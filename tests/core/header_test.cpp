@@ -1,8 +1,9 @@
+#include "core/header.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "core/header.h"
 #include "core_fixture.h"
 #include "runtime/stop.h"
 
@@ -40,7 +41,8 @@ std::string solid(const std::string& sizes, const std::string& title = "Cube") {
 
 TEST_F(Header, SolidSizeLineChoosesSolverAndFillsControl) {
   ASSERT_FALSE(read(solid("8 1 1 2 1 1 10 0 2 1 1 1 1 1 1 99")));
-  const int expect[30] = {0, 1, 0, 0, 0, 0, 8, 1, 1, 1, 10, 0, 2, 1, 1, 2, 0, 0, 3, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1};
+  const int expect[30] = {0, 1, 0, 0, 0, 0, 8, 1, 1, 1, 10, 0, 2, 1, 1,
+                          2, 0, 0, 3, 1, 1, 0, 0, 0, 0, 0,  1, 1, 1, 1};
   for (int i = 1; i <= 29; ++i) EXPECT_EQ(CTRL(i), expect[i]) << "slot " << i;
   EXPECT_EQ(HEAD[1], rt::fpad("DOD3A", 64));
   EXPECT_EQ(HEAD[2], rt::fpad("START1", 64));
@@ -119,9 +121,9 @@ TEST_F(Header, PlaneSizeLineIsFreeFormatOverSeveralLines) {
 TEST_F(Header, BeamTypesReadThreeFlagsAndPresetTheRest) {
   ASSERT_FALSE(read("RUVUV3O\n1 0 5\nSTART1\nFrame\n4 3 1 1 6 0 2 0 1\n"));
   EXPECT_EQ(CTRL(1), 1);
-  EXPECT_EQ(CTRL(3), 0);  // ISIME always 0
-  EXPECT_EQ(CTRL(4), 1);  // KLAR1
-  EXPECT_EQ(CTRL(5), 1);  // KLAR2
+  EXPECT_EQ(CTRL(3), 0);   // ISIME always 0
+  EXPECT_EQ(CTRL(4), 1);   // KLAR1
+  EXPECT_EQ(CTRL(5), 1);   // KLAR2
   EXPECT_EQ(CTRL(19), 1);  // ICOUP
   EXPECT_EQ(CTRL(15), 0);  // MLAYR
   EXPECT_EQ(CTRL(10), 6);  // NINCM
@@ -134,14 +136,14 @@ TEST_F(Header, GmresParametersAreReadAndEchoed) {
   EXPECT_EQ(CTRL(22), 200);
   EXPECT_EQ(GMTOL, 1.5e-6);
   EXPECT_EQ(CTRL(24), 7);
-  EXPECT_NE(listing().find("\n\n\n      GMRES SOLVER PARAMETERS\n      -----------------------\n\n"
-                           "      KRYLOVS SUBSPACE.............................:         30(NKRYLO)\n"
-                           "      MAXIMUM NUMBER OF ITERATIONS.................:        200(NITER)\n"
-                           "      TOLERANCE....................................:         0.00000(GMTOL)\n\n\n\n"),
-            std::string::npos);
+  EXPECT_NE(
+      listing().find("\n\n\n      GMRES SOLVER PARAMETERS\n      -----------------------\n\n"
+                     "      KRYLOVS SUBSPACE.............................:         30(NKRYLO)\n"
+                     "      MAXIMUM NUMBER OF ITERATIONS.................:        200(NITER)\n"
+                     "      TOLERANCE....................................:         0.00000(GMTOL)\n\n\n\n"),
+      std::string::npos);
   // ICOUP 2 shows the coupled-problem frame on the console.
-  EXPECT_EQ(console(),
-            "\n\n      -----------------\n      PROBLEMA ACOPLADO\n      -----------------\n\n");
+  EXPECT_EQ(console(), "\n\n      -----------------\n      PROBLEMA ACOPLADO\n      -----------------\n\n");
 }
 
 TEST_F(Header, UnknownTypeStopsAtTheSizeLine) {
@@ -170,10 +172,10 @@ TEST_F(Header, SizeChecksAtTheirBoundaries) {
     const char* sizes;  // NPOIN NELEM NMATC MLAYR NMATS NFASE NINCM
     const char* stop;   // nullptr: passes
   } cases[] = {
-      {"DOD3A", "8 2 2 1 1 1 5", nullptr},                // NMATC = NELEM passes
+      {"DOD3A", "8 2 2 1 1 1 5", nullptr},  // NMATC = NELEM passes
       {"DOD3A", "8 2 3 1 1 1 5", "MAT. COMP.< 0 O > NELEM"},
-      {"DOD3A", "8 2 1 1 1 3 5", kStages},                // NFASE > NELEM
-      {"SHELL", "8 2 1 1 1 0 5", nullptr},                // shells have no stages to check
+      {"DOD3A", "8 2 1 1 1 3 5", kStages},  // NFASE > NELEM
+      {"SHELL", "8 2 1 1 1 0 5", nullptr},  // shells have no stages to check
       {"MEC2D", "8 2 1 1 1 0 5", kStages},
   };
   for (const Case& c : cases) {

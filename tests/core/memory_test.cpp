@@ -1,6 +1,7 @@
+#include "core/memory.h"
+
 #include <gtest/gtest.h>
 
-#include "core/memory.h"
 #include "core_fixture.h"
 #include "runtime/stop.h"
 
@@ -41,12 +42,10 @@ TEST_F(MemoryLog, UnitsAndValues) {
     std::int64_t bytes;
     const char* local;  // columns 47-60
   } cases[] = {
-      {8192, "   8.00 kbytes"},       // 1024 reals
-      {1024, "   1.00 kbytes"},       // 128 reals
-      {1016, "1016.00  bytes"},       // 127 reals
-      {0, "   0.00  bytes"},
-      {1048576, "   1.00 Mbytes"},
-      {1610612736, "   1.50 Gbytes"},
+      {8192, "   8.00 kbytes"},  // 1024 reals
+      {1024, "   1.00 kbytes"},  // 128 reals
+      {1016, "1016.00  bytes"},  // 127 reals
+      {0, "   0.00  bytes"},    {1048576, "   1.00 Mbytes"}, {1610612736, "   1.50 Gbytes"},
   };
   for (const Case& c : cases) {
     memst.reset();
@@ -124,7 +123,8 @@ TEST_F(MemoryLog, RefusedAllocationIsLoggedAndEndsTheRun) {
     EXPECT_NE(s.message.find("HUGE"), std::string::npos);
   }
   EXPECT_FALSE(a.allocated());
-  EXPECT_EQ(lines(readFile("run.mem")), std::vector<std::string>{"Aloka: MEMORY FOR HUGE CANNOT BE ALLOCATED"});
+  EXPECT_EQ(lines(readFile("run.mem")),
+            std::vector<std::string>{"Aloka: MEMORY FOR HUGE CANNOT BE ALLOCATED"});
 }
 
 TEST_F(MemoryLog, NegativeSizeGivesEmptyArrayAndZeroCount) {
@@ -190,10 +190,10 @@ TEST_F(MemoryLog, ShellRecordsAndCountOnlyEntries) {
   w(1).NLINES = 2;
   w(2).NLINES = 1;
   const std::int64_t before = memst.total;
-  CMEMMEMBBENDING(w, 1, "TotElem_mb");           // 32 + 4*5
-  CMEMLOADINGFASES(w, "J_FASE");                 // 16 + 52*2
-  CMEMTCMAT(w, "StrucMATC");                     // 16 + 4*4
-  CMEMBUNDARYCOND_INFO(w, 2, "BC_Data");         // 32 + 20*2*6 + 288*3 + 8*6
+  CMEMMEMBBENDING(w, 1, "TotElem_mb");    // 32 + 4*5
+  CMEMLOADINGFASES(w, "J_FASE");          // 16 + 52*2
+  CMEMTCMAT(w, "StrucMATC");              // 16 + 4*4
+  CMEMBUNDARYCOND_INFO(w, 2, "BC_Data");  // 32 + 20*2*6 + 288*3 + 8*6
   const auto l = log();
   EXPECT_EQ(l[1].substr(46, 14), " 440.00  bytes");  // 148 + 72 a record
   EXPECT_EQ(l[2].substr(46, 14), " 296.00  bytes");

@@ -1,8 +1,9 @@
+#include "core/numeric_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "core/numeric_helpers.h"
 #include "core_fixture.h"
 #include "runtime/stop.h"
 

@@ -1,6 +1,7 @@
+#include "core/read_line.h"
+
 #include <gtest/gtest.h>
 
-#include "core/read_line.h"
 #include "core_fixture.h"
 
 namespace zelk::test {
@@ -103,7 +104,7 @@ TEST_F(ReadLine, TokenThatLooksNumericButIsNotIsReportedAndDropped) {
 TEST_F(ReadLine, LongLinesAreCutAtColumn501AndNumbersPastTheHundredthDropped) {
   std::string many;
   for (int i = 1; i <= 120; ++i) many += std::to_string(i % 10) + " ";  // 240 columns
-  std::string longLine = std::string(495, ' ') + "12 3456789 WORD";  // token open at column 501
+  std::string longLine = std::string(495, ' ') + "12 3456789 WORD";     // token open at column 501
   open(many + "\n" + longLine + "\n");
   next();
   EXPECT_EQ(nnum, 100);

@@ -1,6 +1,7 @@
+#include "core/run_clock.h"
+
 #include <gtest/gtest.h>
 
-#include "core/run_clock.h"
 #include "core_fixture.h"
 
 namespace zelk::test {

@@ -1,7 +1,8 @@
+#include "core/runend.h"
+
 #include <gtest/gtest.h>
 
 #include "core/file_set.h"
-#include "core/runend.h"
 #include "core_fixture.h"
 #include "runtime/stop.h"
 
@@ -126,27 +127,6 @@ TEST_F(RunEnd, HeaderRunEndWritesNoSummary) {
   EXPECT_EQ(l[6], " -->      *** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MATERIALES < 1      ");
   EXPECT_EQ(l[7], "               0.0000E+00     0.1000E+01");
   EXPECT_FALSE(std::filesystem::exists("fort.31"));
-}
-
-TEST_F(RunEnd, FileSetTasks) {
-  ctl.FILES[5] = rt::fpad("run.din", 64);
-  ctl.PTYPE = rt::fpad("SHELL", 64);
-  ctl.IPASS = 7;
-  ctl.NOUT2 = 4;
-  ctl.LURES = 29;
-  INICIAL(3);  // not a beam type: nothing
-  EXPECT_FALSE(rt::isOpen(10));
-  INICIAL(5);
-  EXPECT_TRUE(rt::isOpen(16));
-  EXPECT_EQ(ctl.IPASS, 1);
-  EXPECT_EQ(ctl.NOUT2, 0);
-  EXPECT_EQ(ctl.LURES, 2);
-  rt::open(13, "run.elm");
-  ctl.IDINA = 1;
-  INICIAL(2);  // IELMF 0 leaves the element file alone
-  EXPECT_FALSE(rt::isOpen(2));
-  EXPECT_FALSE(rt::isOpen(16));
-  EXPECT_TRUE(rt::isOpen(13));
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ std::string header(const std::string& type, const Sizes& s, const std::string& r
   return pad(type, 10) + "\n0 0 0 0 0\n" + restart + "\n" + title + "\n" + std::to_string(s.npoin) + " " +
          std::to_string(s.nelem) + " " + std::to_string(s.nmatc) + " " + std::to_string(s.mlayr) + " " +
          std::to_string(s.nmats) + " " + std::to_string(s.nfase) + " " + std::to_string(s.nincm) + " 0 " +
-         std::to_string(s.solver) + " " + std::to_string(s.irenu) + " 0 1 0 " + std::to_string(s.ifreq) + " " +
-         std::to_string(s.ielmf) + "\n";
+         std::to_string(s.solver) + " " + std::to_string(s.irenu) + " 0 1 0 " + std::to_string(s.ifreq) +
+         " " + std::to_string(s.ielmf) + "\n";
 }
 
 // The listing banner, with the large-letter drawing (lines 4 to 10) checked
@@ -121,8 +121,14 @@ Lines headerEcho(const std::string& type, const std::string& title, const Sizes&
 }
 
 Lines errorBlock(const std::string& text, const std::string& values) {
-  return {"", "", stars(), "", "                         AN ERROR HAS BEEN DETECTED :", "",
-          " -->      " + pad(text, 64), "          " + values};
+  return {"",
+          "",
+          stars(),
+          "",
+          "                         AN ERROR HAS BEEN DETECTED :",
+          "",
+          " -->      " + pad(text, 64),
+          "          " + values};
 }
 
 Lines concat(std::initializer_list<Lines> parts) {
@@ -141,9 +147,10 @@ TEST(Frame, HeaderOnlyRunStoppedBySizeCheckWritesBannersEchoAndErrorBlock) {
   EXPECT_NE(r.err.find("NUMERO DE PUNTOS MENOR O IGUAL 0"), std::string::npos) << r.err;
 
   const Lines listing = maskDrawing(run.readLines("cube.mec.sal"), 3, 7, 52);
-  const Lines expect = concat({listingBanner(), headerEcho("DOD3A", " Header check", s, {"      LU SOLVER - RENUMBER"}),
-                               errorBlock("*** DIAGNOSTICO DE CHKCON, NUMERO DE PUNTOS MENOR O IGUAL 0",
-                                          "     0.0000E+00     0.0000E+00")});
+  const Lines expect =
+      concat({listingBanner(), headerEcho("DOD3A", " Header check", s, {"      LU SOLVER - RENUMBER"}),
+              errorBlock("*** DIAGNOSTICO DE CHKCON, NUMERO DE PUNTOS MENOR O IGUAL 0",
+                         "     0.0000E+00     0.0000E+00")});
   EXPECT_EQ(listing, expect);
   EXPECT_EQ(run.read("cube.mec.sal").back(), '\n');
   // Nothing is allocated before the size check: the memory log is empty.
@@ -161,7 +168,7 @@ TEST(Frame, HeaderOnlyRunStoppedBySizeCheckWritesBannersEchoAndErrorBlock) {
   console = maskDrawing(console, 25, 2, 54);  // version and date
   Lines banner = {m + std::string(56, '-')};
   for (int i = 0; i < 7; ++i) banner.push_back("<drawing>");
-  for (const char* t : {"!                                                      !", "", 
+  for (const char* t : {"!                                                      !", "",
                         "!                                                      !",
                         "!             NONLINEAR ANALYSIS PROGRAM               !",
                         "!                                                      !",
@@ -201,18 +208,18 @@ TEST(Frame, EverySizeCheckStopsWithItsBlock) {
     return s;
   };
   const Case cases[] = {
-      {"DOD3A", with([](Sizes& s) { s.npoin = -3; }), "*** DIAGNOSTICO DE CHKCON, NUMERO DE PUNTOS MENOR O IGUAL 0",
-       "     0.0000E+00     0.0000E+00"},
-      {"DOD3A", with([](Sizes& s) { s.nincm = 0; }), "*** DIAGNOSTICO DE CHKCON, NUMERO DE INCREMENTOS DE CARGA < 1",
-       "     0.0000E+00     0.0000E+00"},
+      {"DOD3A", with([](Sizes& s) { s.npoin = -3; }),
+       "*** DIAGNOSTICO DE CHKCON, NUMERO DE PUNTOS MENOR O IGUAL 0", "     0.0000E+00     0.0000E+00"},
+      {"DOD3A", with([](Sizes& s) { s.nincm = 0; }),
+       "*** DIAGNOSTICO DE CHKCON, NUMERO DE INCREMENTOS DE CARGA < 1", "     0.0000E+00     0.0000E+00"},
       {"DOD3A", with([](Sizes& s) { s.nelem = -2; }),
        "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE ELEMENTOS SUPERADO", "    -0.2000E+01     0.1000E+01"},
       {"VURI3Z", with([](Sizes& s) { s.nmatc = 0; }),
        "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MAT.COMP.NO SUPERADO", "     0.0000E+00     0.1000E+01"},
-      {"MEC2D", with([](Sizes& s) { s.nmats = -1; }), "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MATERIALES < 1",
-       "    -0.1000E+01     0.1000E+01"},
-      {"SHELL", with([](Sizes& s) { s.nmatc = 3; }), "*** DIAGNOSTICO DE CHKCON, NUMERO DE MAT. COMP.< 0 O > NELEM",
-       "     0.0000E+00     0.0000E+00"},
+      {"MEC2D", with([](Sizes& s) { s.nmats = -1; }),
+       "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MATERIALES < 1", "    -0.1000E+01     0.1000E+01"},
+      {"SHELL", with([](Sizes& s) { s.nmatc = 3; }),
+       "*** DIAGNOSTICO DE CHKCON, NUMERO DE MAT. COMP.< 0 O > NELEM", "     0.0000E+00     0.0000E+00"},
       {"ACOP2D", with([](Sizes& s) { s.nfase = 3; }),
        "NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMER", "     0.0000E+00     0.0000E+00"},
   };
@@ -238,9 +245,9 @@ TEST(Frame, UnknownProblemTypeStopsAfterTheTitle) {
   ASSERT_GE(r.out.size(), tail.size());
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
   const Lines l = maskDrawing(run.readLines("x.mec.sal"), 3, 7, 52);
-  EXPECT_EQ(l, concat({listingBanner(), {"", "", "     PROBLEM TYPE TO SOLVE : PLATE3D   ", "     ---------------------",
-                                          "", "", "     PROBLEM TITLE : " + pad(" Unknown", 64), "     -------------",
-                                          ""}}));
+  EXPECT_EQ(l, concat({listingBanner(),
+                       {"", "", "     PROBLEM TYPE TO SOLVE : PLATE3D   ", "     ---------------------", "",
+                        "", "     PROBLEM TITLE : " + pad(" Unknown", 64), "     -------------", ""}}));
 }
 
 TEST(Frame, TwoDotPathNamesEveryFileAfterItsLastDot) {
@@ -343,8 +350,8 @@ TEST(Frame, BundledExampleShowsBannersAndHeaderEcho) {
   run.run("header.dts");
   Sizes s;
   s.nelem = 1;
-  const Lines expect = concat({listingBanner(), headerEcho("DOD3A", " Header-only example", s,
-                                                           {"      LU SOLVER - RENUMBER"})});
+  const Lines expect = concat(
+      {listingBanner(), headerEcho("DOD3A", " Header-only example", s, {"      LU SOLVER - RENUMBER"})});
   Lines l = maskDrawing(run.readLines("header.mec.sal"), 3, 7, 52);
   ASSERT_GE(l.size(), expect.size());
   l.resize(expect.size());

@@ -66,7 +66,8 @@ class ZelkRun {
   }
   // Copies a file of tests/data into the run directory.
   void copy(const std::string& dataFile, const std::string& name = {}) const {
-    std::filesystem::copy_file(std::filesystem::path(dataDir()) / dataFile, path(name.empty() ? dataFile : name),
+    std::filesystem::copy_file(std::filesystem::path(dataDir()) / dataFile,
+                               path(name.empty() ? dataFile : name),
                                std::filesystem::copy_options::overwrite_existing);
   }
   bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
