@@ -144,6 +144,9 @@ void LISTEN(Listener& L, std::string_view SUBNA) {
           }
           const std::string file = rest.substr(0, rest.find(' '));
           L.text = rt::fpad(file, 151);
+          // Two levels are kept; a third would lose the way back to the first.
+          if (S.current == L.include2 && L.include2 != 0)
+            RUNEND_TESK(listenMessage("LISTEN: INCLUDE NESTED TOO DEEP"));
           int ch = 0;
           IOFILE(0, ch, file, "LISTEN_INCLUDE", "old", "formatted");
           if (S.current == L.include1 && L.include1 != 0)

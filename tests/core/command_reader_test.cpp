@@ -117,7 +117,11 @@ TEST_F(Commands, FaultsEndTheRunWithTheirMessage) {
       {"INCLUDE\n", "LISTEN: BLANK IS ILEGAL HEAR"},
       {"INCLUDE missing.txt\n", "ERROR WHEN OPENING THE LISTEN_INCLUDE FILE"},
       {"", "LISTEN: END OF FILE DETECTED"},
+      {"INCLUDE a.txt\n", "LISTEN: INCLUDE NESTED TOO DEEP"},
   };
+  writeFile("a.txt", "INCLUDE b.txt\n");
+  writeFile("b.txt", "INCLUDE c.txt\n");
+  writeFile("c.txt", "DEEP 1\n");
   for (const Case& c : cases) {
     resetAll();
     rt::setConsole(&console_, &stdin_);

@@ -267,7 +267,9 @@ TEST(Frame, TwoDotPathNamesEveryFileAfterItsLastDot) {
     EXPECT_TRUE(run.exists("plate.b.mem"));
     EXPECT_EQ(run.exists("plate.b.elm"), c.opened) << c.restart;
     EXPECT_EQ(run.exists("frecuencias.dts"), c.opened) << c.restart;
-    if (c.opened) EXPECT_EQ(run.read("frecuencias.dts"), " plate.b.\n");
+    if (c.opened) {
+      EXPECT_EQ(run.read("frecuencias.dts"), " plate.b.\n");
+    }
     EXPECT_NE(run.read("plate.b.mec.sal").find("PROBLEM TYPE TO SOLVE : MEC2D"), std::string::npos);
   }
 }
