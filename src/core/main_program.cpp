@@ -38,6 +38,18 @@ void checkPath(const std::string& CPROB1) {
                                 " characters; at most " + std::to_string(kMaxBase) + " are allowed");
 }
 
+// The analysis program of each problem type, in the order the types are
+// tried, with the node count it is handed (DOD3A keeps the header's 0).
+struct Driver {
+  const char* type;
+  int nnodm;
+  void (*run)(RunRecords&);
+};
+const Driver kDrivers[] = {
+    {"VIGAS2D", 3, VER2D}, {"RUVUV3O", 3, BEAM3D}, {"SUBPROG", 6, BEAM3D}, {"SHELL", 3, DKTOPTMAINFILE},
+    {"MEC2D", 8, VER2D},   {"DOD3A", -1, VER3D},   {"ACOP2D", 8, VER2D},   {"VURI3Z", 20, VER3D},
+};
+
 }  // namespace
 
 void FILEDEF(std::string& CPROB) { CPROB = rt::getenvFixed("FOR005", 60); }
@@ -68,30 +80,12 @@ void MAIN__() {
   }
 
   const std::string& type = R.HEAD[1];
-  if (rt::feq(type, "VIGAS2D")) {
-    R.CTRL(25) = 3;
-    VER2D(R);
-  } else if (rt::feq(type, "RUVUV3O")) {
-    R.CTRL(25) = 3;
-    BEAM3D(R);
-  } else if (rt::feq(type, "SUBPROG")) {
-    R.CTRL(25) = 6;
-    BEAM3D(R);
-  } else if (rt::feq(type, "SHELL")) {
-    R.CTRL(25) = 3;
-    DKTOPTMAINFILE(R);
-  } else if (rt::feq(type, "MEC2D")) {
-    R.CTRL(25) = 8;
-    VER2D(R);
-  } else if (rt::feq(type, "DOD3A")) {
-    VER3D(R);
-  } else if (rt::feq(type, "ACOP2D")) {
-    R.CTRL(25) = 8;
-    VER2D(R);
-  } else if (rt::feq(type, "VURI3Z")) {
-    R.CTRL(25) = 20;
-    VER3D(R);
-  }
+  for (const Driver& d : kDrivers)
+    if (rt::feq(type, d.type)) {
+      if (d.nnodm >= 0) R.CTRL(25) = d.nnodm;
+      d.run(R);
+      break;
+    }
 
   // The shell program closes its own files.
   if (!rt::feq(type, "SHELL")) INICIAL(2);
