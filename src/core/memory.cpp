@@ -31,10 +31,7 @@ void chooseUnit(std::int64_t v, std::int64_t& divisor, std::string& unit) {
 template <class T>
 void allocate(rt::Array<T>& A, std::initializer_list<long> ext, std::string_view name,
               std::string_view owner) {
-  if (!memory_detail::tryAllocate(A, ext)) {
-    MEMERR(0, name, owner);
-    memory_detail::allocationRefused(name, owner);
-  }
+  memory_detail::allocateOrStop(A, ext, name, owner);
   std::int64_t count = sizeof(T);
   for (long n : ext) count *= n > 0 ? n : 0;
   MEMCTR(count, name);
@@ -126,10 +123,7 @@ void DMEMIP4(rt::Array<int>& A, std::string_view name, std::string_view owner) {
 
 // The record arrays log 4 bytes per record, whatever the record holds.
 void AMEMR1P1(rt::Array<SingleArrayRecord>& A, long N, std::string_view name, std::string_view owner) {
-  if (!memory_detail::tryAllocate(A, {N})) {
-    MEMERR(0, name, owner);
-    memory_detail::allocationRefused(name, owner);
-  }
+  memory_detail::allocateOrStop(A, {N}, name, owner);
   MEMCTR(4 * static_cast<std::int64_t>(N), name);
 }
 
@@ -140,10 +134,7 @@ void DMEMR1P1(rt::Array<SingleArrayRecord>& A, std::string_view name, std::strin
 }
 
 void AMEMGAUSSDATAP1(rt::Array<GaussMacroRecord>& A, long N, std::string_view name, std::string_view owner) {
-  if (!memory_detail::tryAllocate(A, {N})) {
-    MEMERR(0, name, owner);
-    memory_detail::allocationRefused(name, owner);
-  }
+  memory_detail::allocateOrStop(A, {N}, name, owner);
   MEMCTR(4 * static_cast<std::int64_t>(N), name);
 }
 

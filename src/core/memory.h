@@ -101,6 +101,14 @@ bool tryAllocate(rt::Array<T>& A, std::initializer_list<long> ext) {
 // Ends the run after a refused allocation (its log line is written).
 [[noreturn]] void allocationRefused(std::string_view name, std::string_view owner);
 template <class T>
+void allocateOrStop(rt::Array<T>& A, std::initializer_list<long> ext, std::string_view name,
+                    std::string_view owner) {
+  if (!tryAllocate(A, ext)) {
+    MEMERR(0, name, owner);
+    allocationRefused(name, owner);
+  }
+}
+template <class T>
 std::int64_t held(const rt::Array<T>& a) {
   return a.allocated() ? static_cast<std::int64_t>(a.size()) : 0;
 }
@@ -114,10 +122,7 @@ std::int64_t held(const std::vector<T>& a) {
 // BFACT 6 x 3 zeros in each record when IFLAG is 0 (small deformations).
 template <class Rec>
 void AMEMDATABASE5(rt::Array<Rec>& A, long N, int IFLAG, std::string_view name, std::string_view owner) {
-  if (!memory_detail::tryAllocate(A, {N})) {
-    MEMERR(0, name, owner);
-    memory_detail::allocationRefused(name, owner);
-  }
+  memory_detail::allocateOrStop(A, {N}, name, owner);
   if (IFLAG == 0)
     for (Rec& r : A) r.BFACT.allocate(6, 3);
   const std::int64_t n = N;
@@ -127,10 +132,7 @@ void AMEMDATABASE5(rt::Array<Rec>& A, long N, int IFLAG, std::string_view name, 
 // Laminate layer records of CDMANX, every field zero.
 template <class Rec>
 void AMEMAUXZ(rt::Array<Rec>& A, long N, std::string_view name, std::string_view owner) {
-  if (!memory_detail::tryAllocate(A, {N})) {
-    MEMERR(0, name, owner);
-    memory_detail::allocationRefused(name, owner);
-  }
+  memory_detail::allocateOrStop(A, {N}, name, owner);
   MEMCTR(100 * static_cast<std::int64_t>(N), name);
 }
 
