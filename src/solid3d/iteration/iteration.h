@@ -18,4 +18,12 @@ void RESI2D_V3D(double* STRSG, double* STRAT, double* STRAN, double* STRAP, doub
                 double* VSTRAN, int& IGAUS, double& DVOLU, double* DCOMP, double* VB2COM,
                 double* TANG, double* FGRAD, double& DETF);
 
+// Element matrices of one element (MODE 1: for the solution, 2: for the
+// Newmark loads) and the reactions the convergence test starts with.
+void RIGIV3D(int IELEM, int MODE);
+void REACT_V3D();
+// Hands the solvers the 3D element matrices (RIGIV3D per element) and the
+// start of every assembly pass; the driver calls it with its other hooks.
+void connectElementMatrices3D();
+
 }  // namespace zelk

@@ -18,13 +18,8 @@ void ALGORV3D() { notAvailable("ALGORV3D"); }
 void EQFOR0_V3D() { notAvailable("EQFOR0_V3D"); }
 void ARCLE_V3D() { notAvailable("ARCLE_V3D"); }
 void UPDAT_V3D(int) { notAvailable("UPDAT_V3D"); }
-void RESIDU_V3D() { notAvailable("RESIDU_V3D"); }
 void EQFOR1_V3D() { notAvailable("EQFOR1_V3D"); }
 void CONVER_V3D() { notAvailable("CONVER_V3D"); }
 void FINISH_V3D() { notAvailable("FINISH_V3D"); }
-void RESI2D_V3D(double*, double*, double*, double*, double*, double*, int&, double&, double*,
-                double*, double*, double*, double&) {
-  notAvailable("RESI2D_V3D");
-}
 
 }  // namespace zelk

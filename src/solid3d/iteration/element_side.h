@@ -1,0 +1,87 @@
+// Element side of the 3D equilibrium iteration: internal forces, reactions,
+// the material-point step, element stiffness (standard and hybrid), the
+// Gauss-point tangent and viscous damping, the composite secant matrices and
+// the constitutive-matrix export files. The driver's calls are in
+// iteration.h; this header holds the rest, with the work arrays they share.
+#pragma once
+
+#include <vector>
+
+namespace zelk {
+
+struct SolverElement;
+
+// Work arrays of the element loops, sized once for MSTRE and MDOFN*NNODM
+// (and again only when those change), so that no element or Gauss point
+// allocates.
+struct ElementWork3D {
+  int mstre = 0, mevab = 0, nnodm = 0;
+  std::vector<double> ELDIS;   // MDOFN x NNODM x 2: displacements, velocities
+  std::vector<double> BMATX;   // MSTRE x MEVAB
+  std::vector<double> DB;      // MSTRE x MEVAB
+  std::vector<double> GEOM;    // MEVAB x MEVAB, the initial-stress stiffness
+  std::vector<double> CMAT;    // MSTRE x MSTRE
+  std::vector<double> DCOMP;   // MSTRE x MSTRE, composite compliance
+  std::vector<double> TANG;    // MSTRE^2 point tangent
+  std::vector<double> FINT;    // MEVAB, the internal force of one point
+  // Tangent store addressing: first entry - 1 of each element (NELEM + 1 values).
+  std::vector<long> tanFirst;
+  // Record kept by the writer of "Csec.txt" between calls.
+  int csecFlag = 0, csecStage = 0, csecIncr = 0, csecK = 0;
+
+  void size();  // (re)sizes the arrays for the current MSTRE, MDOFN, NNODM
+  void reset() { *this = ElementWork3D{}; }
+};
+
+inline ElementWork3D elw3d;
+
+// Gauss-point count of element IELEM from its card (VARELEM slots 5, 6).
+int elementGaussPoints(int IELEM);
+// Entry of the tangent store for point IGAUS of element IELEM. Every
+// element's points follow those of the elements before it, so models that
+// mix 4-point and 8-point elements address the store without overlap; for a
+// model of one rule this is (IELEM - 1) * NGP + IGAUS.
+long tangentEntry(int IELEM, int IGAUS);
+
+// Gathers ELCOD and the nodal displacements (plane 1) and, when VELOC, the
+// velocities (plane 2) of the element loaded last into ELDIS.
+void gatherElement(int IELEM, double* ELDIS, bool VELOC);
+
+// Residual: pressure change of a hybrid element by static condensation.
+void PRESV_V3D(double& DP, int NNODE, const int* LNODS, const double* KUPE, const double* ASDIS, double KPP,
+               double FP);
+
+// Reactions at the restrained DOFs from the element forces; then UPDAT_V3D(2).
+void REACT_V3D();
+
+// Element matrices of one element (MODE 1: solution, 2: Newmark loads).
+void RIGIV3D(int IELEM, int MODE);
+// Tangent of point IGAUS of element IELEM (MSTRE x MSTRE, column-major).
+void CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS);
+// Viscous damping of one point added to EDAMP.
+void DMAT_V3D(const double* BMATX, double DVOLU);
+// Material and geometric stiffness of one point added to ESTIF.
+void KMAT_V3D(const double* BMATX, double DVOLU, const double* CMAT, int IELEM, int IGAUS);
+// The same for the hybrid element, with its pressure coupling.
+void KMATRIUP_V3D(const double* BMATX, double DVOLU, const double* CMAT, int IELEM, int IGAUS,
+                  const double* FGRAD, double DETF, double BULK);
+// Bulk modulus of a hybrid element: property 80 of the last law-16/17
+// component of layer 1 of composite IC; 0 when there is none.
+double hybridBulkModulus(int IC);
+
+// Forward-difference tangent of a composite point (row by row into TANGCOM).
+void CTANCOMP(const double* STRSG, const double* STRATORI, const double* STRAN, const double* VSTRAT,
+              const double* VSTRAN, int IGAUS, double DVOLU, double* TANGCOM, double* FGRAD, double DETF);
+
+// Secant matrix of a composite point (36 values row by row) and its layer
+// routines (LAYM, the layer matrix, MSTRE x MSTRE column-major).
+void CALCSEC_V3D(int IELEM, int IGAUS, double* RESULT);
+void MODCSEC_V3D(double* LAYM, double* WORK, double& SCAL, int IELEM, int IGAUS);
+void CLAY_SP3DSEC(double* LAYM, double* WORK, double& SCAL, int IELEM, int IGAUS);
+
+// Export files of the frequency option.
+void EXCO(int IC, const double* V, double DENS);
+void EXGRANDEF(int A1, int A2, int A3, int A4, const double* S);
+void EXCSEC(int A1, int A2, const double* C);
+
+}  // namespace zelk

@@ -1,0 +1,78 @@
+// Nodal reactions of the current iterate: element force minus applied load,
+// summed at every restrained degree of freedom (and at the free ones of the
+// convection nodes of heat-conduction models).
+#include <cstdlib>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "solid3d/database/database3d.h"
+#include "solid3d/iteration/element_side.h"
+#include "solid3d/iteration/iteration.h"
+
+namespace zelk {
+
+namespace {
+
+// Face nodes of convection entry i: the nonzero node columns of its row.
+int faceNodeCount(int i) {
+  int f = 0;
+  for (int k = 2; k <= static_cast<int>(mdl.ICONVE.extent(2)); ++k)
+    if (mdl.ICONVE(i, k) != 0) ++f;
+  return f;
+}
+
+void convectionNodes() {
+  for (int i = 1; i <= ctl.NCONVE; ++i) {
+    const int f = faceNodeCount(i);
+    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+      ctl.IELEM = ie;
+      BASE5O_V3D(ie);
+      for (int j = 1; j <= ctl.NNODE; ++j) {
+        const int v = mdl.LNODS(j);
+        bool mark = false;
+        for (int k = 1; k <= f; ++k) {
+          const int in = mdl.ICONVE(i, k + 1);
+          if (in >= 1 && in <= ctl.NPOIN && mdl.LPNTN(in) == v) {
+            mdl.LNODS(j) = -mdl.LNODS(j);
+            mark = true;
+          }
+        }
+        if (!mark) continue;
+        BASE6O_V3D(std::abs(v));
+        const int q0 = ctl.LASTEQ - ctl.NDOFNP;
+        for (int m = 1; m <= ctl.NDOFN; ++m) {
+          const int q = q0 + m, l = (j - 1) * ctl.NDOFN + m;
+          if (mdl.IFFIX(q, 1) == 0) mdl.FIXED(q) += mdl.ELOAD(l, 1) - mdl.TLOAD(l);
+        }
+      }
+      BASE5I_V3D(ie);
+    }
+  }
+  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    BASE5O_V3D(ie);
+    for (int j = 1; j <= ctl.NNODE; ++j) mdl.LNODS(j) = std::abs(mdl.LNODS(j));
+    BASE5I_V3D(ie);
+  }
+}
+
+}  // namespace
+
+void REACT_V3D() {
+  for (int q = 1; q <= ctl.NEQNS; ++q) mdl.FIXED(q) = 0.0;
+  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    ctl.IELEM = ie;
+    BASE5O_V3D(ie);
+    for (int j = 1; j <= ctl.NNODE; ++j) {
+      BASE6O_V3D(std::abs(mdl.LNODS(j)));
+      const int q0 = ctl.LASTEQ - ctl.NDOFNP;
+      for (int m = 1; m <= ctl.NDOFN; ++m) {
+        const int q = q0 + m, l = (j - 1) * ctl.NDOFN + m;
+        if (mdl.IFFIX(q, 1) > 0) mdl.FIXED(q) += mdl.ELOAD(l, 1) - mdl.TLOAD(l);
+      }
+    }
+  }
+  if (ctl.NCONVE > 0 && ctl.NTYPE >= 20 && mdl.ICONVE.allocated()) convectionNodes();
+  UPDAT_V3D(2);
+}
+
+}  // namespace zelk

@@ -1,0 +1,305 @@
+// Internal forces of the 3D elements and the new state of every Gauss point,
+// once per equilibrium iteration.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "constitutive/elastic/tensor_utils.h"
+#include "constitutive/interface/transfer.h"
+#include "core/control.h"
+#include "core/memory.h"
+#include "core/model_arrays.h"
+#include "core/runend.h"
+#include "runtime/format.h"
+#include "runtime/stop.h"
+#include "runtime/text.h"
+#include "solid3d/database/database3d.h"
+#include "solid3d/elements/kinematics.h"
+#include "solid3d/iteration/element_side.h"
+#include "solid3d/iteration/iteration.h"
+
+namespace zelk {
+
+void ElementWork3D::size() {
+  const int M = ctl.MSTRE, MV = ctl.MDOFN * ctl.NNODM, NN = ctl.NNODM;
+  if (M == mstre && MV == mevab && NN == nnodm && !ELDIS.empty()) return;
+  mstre = M;
+  mevab = MV;
+  nnodm = NN;
+  const std::size_t m = static_cast<std::size_t>(std::max(M, 1)), mv = static_cast<std::size_t>(std::max(MV, 1));
+  ELDIS.assign(static_cast<std::size_t>(std::max(ctl.MDOFN, 1)) * std::max(NN, 1) * 2, 0.0);
+  BMATX.assign(m * mv, 0.0);
+  DB.assign(m * mv, 0.0);
+  GEOM.assign(mv * mv, 0.0);
+  CMAT.assign(m * m, 0.0);
+  DCOMP.assign(m * m, 0.0);
+  TANG.assign(m * m, 0.0);
+  FINT.assign(mv, 0.0);
+}
+
+int elementGaussPoints(int IELEM) {
+  return gaussPointCount(mdl.VARELEM(5, IELEM), mdl.VARELEM(6, IELEM));
+}
+
+long tangentEntry(int IELEM, int IGAUS) {
+  std::vector<long>& f = elw3d.tanFirst;
+  if (static_cast<int>(f.size()) != ctl.NELEM + 1) {
+    f.assign(ctl.NELEM + 1, 0);
+    for (int e = 1; e <= ctl.NELEM; ++e) f[e] = f[e - 1] + elementGaussPoints(e);
+  }
+  return f[IELEM - 1] + IGAUS;
+}
+
+void gatherElement(int IELEM, double* ELDIS, bool VELOC) {
+  const int mdofn = ctl.MDOFN, nnodm = ctl.NNODM;
+  const int nn = mdl.VARELEM(5, IELEM);
+  for (int a = 1; a <= nn; ++a) {
+    const int n = std::abs(mdl.LNODS(a));
+    BASE6O_V3D(n);
+    const int input = mdl.LPNINV(n);
+    for (int j = 1; j <= 3; ++j) mdl.ELCOD(j, a) = mdl.COORD(j, input);
+    const int q0 = ctl.LASTEQ - ctl.NDOFNP;
+    for (int i = 1; i <= ctl.NDOFN; ++i) {
+      ELDIS[(i - 1) + mdofn * (a - 1)] = mdl.TDISP(q0 + i, 1);
+      if (VELOC) ELDIS[(i - 1) + mdofn * (a - 1) + mdofn * nnodm] = mdl.TDISP(q0 + i, 2);
+    }
+  }
+}
+
+void PRESV_V3D(double& DP, int NNODE, const int* LNODS, const double* KUPE, const double* ASDIS, double KPP,
+               double FP) {
+  double s = 0.0;
+  for (int j = 1; j <= NNODE; ++j) {
+    const int n = std::abs(LNODS[j - 1]);
+    for (int d = 1; d <= 3; ++d) s += KUPE[3 * (j - 1) + d - 1] * ASDIS[3 * (n - 1) + d - 1];
+  }
+  DP = (0.0 - FP - s) / KPP;
+}
+
+namespace {
+
+bool isHybrid(int ntype, int nnode) {
+  return ntype == 8 && (nnode == 4 || nnode == 8 || nnode == 10 || nnode == 20);
+}
+
+// The plain stop of the residual pass: two console lines, no run summary.
+[[noreturn]] void residualStop(const char* what) {
+  rt::writeList(0, {what});
+  rt::writeList(0, {"SUBROUTINE : ---->  RESIDU_V3D"});
+  rt::stop(kRunEndStatus, std::string(what));
+}
+
+// A pressure change needs the element's own pressure term.
+double pressureChange(int IELEM) {
+  if (mdl.KPP(IELEM) == 0.0) {
+    ctl.STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: ELEMENT WITHOUT PRESSURE TERM", 64);
+    RUNEND_V3D(IELEM, 0.0, ctl.STOP_TEXT);
+  }
+  double dp = 0.0;
+  PRESV_V3D(dp, ctl.NNODE, mdl.LNODS.data(), mdl.KUP.ptr(1, IELEM), mdl.ASDIS.data(), mdl.KPP(IELEM),
+            mdl.FP(IELEM));
+  return dp;
+}
+
+// Four-node hybrid models: every element's pressure advanced, then smoothed
+// over the nodes with the element volumes as weights.
+void smoothNodalPressures() {
+  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    BASE5O_V3D(ie);
+    mdl.PV(ie) += pressureChange(ie);
+  }
+  mdl.PVNOD.fill(0.0);
+  mdl.PVSUAV.fill(0.0);
+  const long nnod = mdl.PVNOD.extent(1);
+  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    BASE5O_V3D(ie);
+    for (int j = 1; j <= ctl.NNODE; ++j) {
+      const int n = std::abs(mdl.LNODS(j));
+      if (n < 1 || n > nnod) continue;
+      mdl.PVNOD(n, 1) += mdl.PV(ie) * ctl.VOLUM;
+      mdl.PVNOD(n, 3) += ctl.VOLUM;
+    }
+  }
+  // A node of no element keeps its zero: no element reads it.
+  for (long n = 1; n <= nnod && n <= ctl.NEQNS / 3; ++n)
+    if (mdl.PVNOD(n, 3) != 0.0) mdl.PVNOD(n, 1) /= mdl.PVNOD(n, 3);
+  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    BASE5O_V3D(ie);
+    double s = 0.0;
+    for (int j = 1; j <= ctl.NNODE; ++j) {
+      const int n = std::abs(mdl.LNODS(j));
+      if (n >= 1 && n <= nnod) s += mdl.PVNOD(n, 1);
+    }
+    mdl.PVSUAV(ie) = s / ctl.NNODE;
+    mdl.PV(ie) = mdl.PVSUAV(ie);
+  }
+}
+
+// Velocity gradient I + grad v of the current point (same formula as the
+// deformation gradient, without its determinant and its stop).
+void velocityGradient(const double* VELO, double* G) {
+  const int mdofn = ctl.MDOFN, nnode = ctl.NNODE;
+  const double* cd = mdl.CARTD.data();
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      double s = 0.0;
+      for (int k = 0; k < nnode; ++k) s += VELO[i + mdofn * k] * cd[j + 3 * k];
+      G[i + 3 * j] = s + (i == j ? 1.0 : 0.0);
+    }
+}
+
+void ensureIterationCopies() {
+  if (!db3d.AUXBAS1_V3D.allocated()) AMEMRP2(db3d.AUXBAS1_V3D, ctl.LREC1, ctl.NREC, "auxBAS1_V3D", "basedatos1");
+  if (!db3d.AUXBAS2_V3D.allocated()) AMEMRP2(db3d.AUXBAS2_V3D, ctl.LREC2, ctl.NREC, "auxBAS2_V3D", "basedatos2");
+  if (!db3d.AUXBAS1_V3D.allocated() || !db3d.AUXBAS2_V3D.allocated()) {
+    ctl.STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NO MEMORY FOR THE ITERATION COPIES", 64);
+    RUNEND_V3D(ctl.LREC1, ctl.NREC, ctl.STOP_TEXT);
+  }
+}
+
+}  // namespace
+
+void RESIDU_V3D() {
+  ElementWork3D& w = elw3d;
+  w.size();
+  const int M = ctl.MSTRE, MV = ctl.MDOFN * ctl.NNODM;
+  const bool vuri = rt::feq(ctl.PTYPE, "VURI3Z");
+  const int npt = mdl.XEPS.allocated() ? static_cast<int>(mdl.XEPS.extent(2)) : 0;
+
+  IMPORTINFON1(ctl.LARGE, ctl.KLAR1, ctl.KLAR2, ctl.NMATS, ctl.KRESL, ctl.TOLER, ctl.DTIME, ctl.IDINA, mdl.NFLUG,
+               mdl.NMATX, mdl.NCRIT, mdl.NCRIP, mdl.NTINT, mdl.NHARD, mdl.PROPS, ctl.ISTAGE, ctl.IINCS, ctl.IITER,
+               ctl.ICYCL, ctl.CYCLE, ctl.VOLUM, ctl.TEMPST, mdl.XTEMPS, mdl.YDATAS, npt, mdl.XEPS, mdl.YSIG,
+               ctl.IJUMP, ctl.ILASTI, ctl.ISEGS);
+  ensureIterationCopies();
+  ctl.DAMNUM = ctl.DISINC = ctl.DAMDEN = 0.0;
+
+  if (ctl.IMIXED == 1 && ctl.NNODM == 4) smoothNodalPressures();
+
+  // Work vectors of one point; the "VURI3Z" record keeps the activation
+  // strains in its last two blocks.
+  double STRSG[6], STRAT[6], STRAN[6], STRAP[6], VSTRAT[6], VSTRAN[6], STRFAS[6], VSTRFAS[6];
+  double VB2COM[16], FGRAD[9], VGRAD[9], XJACM[9], POS[3];
+  const int posFas = ctl.NPOS1[11], posVfas = ctl.NPOS1[12];
+  double* ELDIS = w.ELDIS.data();
+  double* BMATX = w.BMATX.data();
+  double* DCOMP = w.DCOMP.data();
+  double* TANG = w.TANG.data();
+  double* FINT = w.FINT.data();
+  const bool dynamic = ctl.IDINA == 1;
+
+  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    ctl.IELEM = ie;
+    BASE5O_V3D(ie);
+    const int ntype = mdl.VARELEM(3, ie), nnode = mdl.VARELEM(5, ie);
+    if (isHybrid(ntype, nnode) && nnode != 4) mdl.PV(ie) += pressureChange(ie);
+    ctl.IMATC = mdl.VARELEM(1, ie);
+    ctl.IRELE = mdl.VARELEM(2, ie);
+    for (int k = 1; k <= ctl.NEVAB; ++k) mdl.ELOAD(k, 1) = mdl.ELOAD(k, 2) = 0.0;
+    std::fill(w.ELDIS.begin(), w.ELDIS.end(), 0.0);
+    gatherElement(ie, ELDIS, dynamic);
+
+    BASE4_V3D(ctl.IMATC, 0, 2);
+    COMPON(db3d.VB4_V3D.data() + ctl.NPOS4[7], DCOMP, M * M, 1, 1, M);
+
+    const int ngp = elementGaussPoints(ie);
+    const bool active = mdl.ACTIV(mdl.VARELEM(4, ie)) == 1;
+    const bool anp = ntype == 8 && nnode == 4;
+    if (anp && ngp > 1) residualStop("ERROR      : ANP elements must have 1 gauss point");
+    if (active && ntype != 6 && ntype != 8) residualStop("ERROR      : NTYPE DEFINED INCORRECTLY");
+    double bulk = 0.0;
+    if (anp) {
+      bulk = hybridBulkModulus(ctl.IMATC);
+      if (bulk <= 0.0) {
+        ctl.STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: HYBRID ELEMENT WITHOUT BULK MODULUS", 64);
+        RUNEND_V3D(ie, ctl.IMATC, ctl.STOP_TEXT);
+      }
+    }
+
+    for (int ig = 1; ig <= ngp; ++ig) {
+      double weight = 0.0, djacb = 0.0;
+      POSIPI(ie, ig, POS, weight);
+      SFR3D(POS[0], POS[1], POS[2]);
+      JACOB3D(XJACM, djacb);
+      GRADEF_V3D(FGRAD, ELDIS);
+      double dvolu = djacb * weight;
+      BMATSOL_V3D(BMATX, FGRAD);
+
+      BASE1_V3D(ie, ig, 0, 1, 2);
+      const double* vb1 = db3d.VB1_V3D.data();
+      for (int i = 0; i < M; ++i) {
+        STRAT[i] = vb1[ctl.NPOS1[1] + i];
+        VSTRAT[i] = vb1[ctl.NPOS1[6] + i];
+        STRFAS[i] = vuri ? vb1[posFas + i] : 0.0;
+        VSTRFAS[i] = vuri ? vb1[posVfas + i] : 0.0;
+        VSTRAN[i] = 0.0;
+        STRAN[i] = 0.0;
+        STRAP[i] = vb1[ctl.NPOS1[2] + i];
+      }
+      if (ntype == 6 || ntype == 8) DEFO3D(FGRAD, STRAN, STRAT, STRFAS);
+      if (anp) ctl.DETF = mdl.PV(ie) / bulk + 1.0;
+      if (dynamic) {
+        velocityGradient(ELDIS + static_cast<std::size_t>(ctl.MDOFN) * ctl.NNODM, VGRAD);
+        DEFO3D(VGRAD, VSTRAN, VSTRAT, VSTRFAS);
+      }
+
+      if (active) {
+        int igaus = ig;
+        RESI2D_V3D(STRSG, STRAT, STRAN, STRAP, VSTRAT, VSTRAN, igaus, dvolu, DCOMP, VB2COM, TANG, FGRAD,
+                   ctl.DETF);
+      } else {
+        // An idle element keeps the accepted state of its point: zero stress,
+        // the accepted plastic strain and internal variables, no tangent.
+        for (int i = 0; i < M; ++i) STRSG[i] = 0.0;
+        BASE2_V3D(ie, ig, 0, 1, 2);
+        for (int i = 0; i < 16; ++i) VB2COM[i] = db3d.VB2_V3D(i + 1);
+      }
+
+      for (int k = 0; k < MV; ++k) {
+        const double* col = BMATX + static_cast<std::size_t>(M) * k;
+        double s = 0.0;
+        for (int i = 0; i < M; ++i) s += col[i] * STRSG[i];
+        FINT[k] = dvolu * s;
+      }
+      for (int k = 1; k <= ctl.NEVAB; ++k) mdl.ELOAD(k, 1) += FINT[k - 1];
+
+      double* vb = db3d.VB1_V3D.data();
+      for (int i = 0; i < M; ++i) {
+        vb[i] = STRSG[i];
+        vb[ctl.NPOS1[1] + i] = STRAT[i];
+        vb[ctl.NPOS1[2] + i] = STRAP[i];
+        vb[ctl.NPOS1[6] + i] = VSTRAT[i];
+        if (vuri) {
+          vb[posFas + i] = STRFAS[i];
+          vb[posVfas + i] = VSTRFAS[i];
+        }
+      }
+      for (int i = 0; i < 16; ++i) db3d.VB2_V3D(i + 1) = VB2COM[i];
+      BASE1_V3D(ie, ig, 0, 2, 1);
+      BASE2_V3D(ie, ig, 0, 2, 1);
+
+      if (active && VB2COM[8] == 0.0) {
+        TangentRecord& t = db3d.TANCOMP(tangentEntry(ie, ig));
+        if (!t.REDATA.allocated()) AMEMRP1(t.REDATA, static_cast<long>(M) * M, "TANCOMP%ReData", "Ctangcomp");
+        for (int i = 0; i < M * M; ++i) t.REDATA(i + 1) = TANG[i];
+      }
+    }
+    for (int k = 1; k <= ctl.NEVAB; ++k) {
+      if (!std::isfinite(mdl.ELOAD(k, 1))) {
+        ctl.STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE (INCR., ITER.)", 64);
+        RUNEND_V3D(ctl.IINCS, ctl.IITER, ctl.STOP_TEXT);
+      }
+      mdl.ELOAD(k, 2) = mdl.ELOAD(k, 1);
+    }
+    BASE5I_V3D(ie);
+  }
+
+  if (ctl.ICYCL == 1) {
+    EXPORTINFON1(ctl.IJUMP, mdl.NORMA_FAT, ctl.ISEGS, ctl.ILASTI);
+    if (ctl.IINCS >= 1 && ctl.IINCS <= static_cast<int>(mdl.NORMA_FAT.size())) {
+      const double v = mdl.NORMA_FAT(ctl.IINCS);
+      if (v != 0.0) ctl.IJUMP = v <= 0.10000000149011612 ? 1 : 0;
+    }
+  }
+}
+
+}  // namespace zelk
