@@ -34,10 +34,13 @@ void writeErrMsg(std::string_view CPARA, double VALUE1, double VALUE2) {
 }
 
 // The report is the diagnostic; the run still ends with a failure status
-// (a failure is never reported as a normal end).
+// (a failure is never reported as a normal end) and one console line, so that
+// a user who reads only the console learns why the run stopped.
 void ENDSERROR(std::string_view CPARA, double VALUE1, double VALUE2) {
   writeErrMsg(CPARA, VALUE1, VALUE2);
-  rt::stop(1);
+  const std::string text = rt::fpad(CPARA, 64);
+  rt::stop(1, "zelk: error in the constitutive library: " + std::string(rt::rtrim(text)) + " " +
+                  rt::fmtE(VALUE1, 12, 4) + rt::fmtE(VALUE2, 12, 4) + " (see ErrMsg.dat)");
 }
 
 }  // namespace zelk

@@ -1,0 +1,114 @@
+// Broken 3D data files: every one ends the run with a message that says what
+// is wrong, a non-zero exit status (never a signal), and a listing that
+// still holds what was written before the fault.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/run_zelk.h"
+
+namespace zelk::e2e {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string join(const Lines& l) {
+  std::string s;
+  for (const std::string& x : l) s += x + "\n";
+  return s;
+}
+
+std::size_t find(const Lines& l, const std::function<bool(const std::string&)>& pred) {
+  for (std::size_t i = 0; i < l.size(); ++i)
+    if (pred(l[i])) return i;
+  ADD_FAILURE() << "line not found in the fixture";
+  return 0;
+}
+auto startsWith(std::string p) {
+  return [p](const std::string& s) { return s.rfind(p, 0) == 0; };
+}
+auto equals(std::string p) {
+  return [p](const std::string& s) { return s == p; };
+}
+
+// The file up to (not including) the first line that `pred` picks, plus `skip`.
+std::function<std::string(Lines)> truncateAt(std::function<bool(const std::string&)> pred, int skip = 0) {
+  return [pred, skip](Lines l) {
+    l.resize(find(l, pred) + skip);
+    return join(l);
+  };
+}
+// Replaces the first `from` in the first line that `pred` picks.
+std::function<std::string(Lines)> replaceIn(std::function<bool(const std::string&)> pred, std::string from,
+                                            std::string to) {
+  return [pred, from, to](Lines l) {
+    std::string& s = l[find(l, pred)];
+    const std::size_t at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << s;
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return join(l);
+  };
+}
+
+struct Case {
+  const char* name;
+  std::function<std::string(Lines)> make;
+  const char* says;  // in the console output, standard error or listing
+};
+
+TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
+  const Lines good = ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
+  const auto element1 = startsWith("1 1 0 1.0 6 1 8 2 1 ");
+  const auto coord2 = startsWith("2 0.5 0.0 0.0");
+  const std::vector<Case> cases = {
+      // A file that ends inside a block: the reader names the file and line.
+      {"end in the element block", truncateAt(startsWith("4 1 0 1.0")), "end of file"},
+      {"end before the composite block", truncateAt(equals("1 1")), "end of file"},
+      {"end in the coordinates", truncateAt(startsWith("14 0.5 0.5 0.5")), "end of file"},
+      {"end in the material card", truncateAt(startsWith("1.0 1.0 1.0 1.0 1.0 1.0")), "end of file"},
+      {"end before the curve block", truncateAt(startsWith("CURV,")), "c.dts, line"},
+      {"end before the last stage", truncateAt(startsWith("CURV,"), 1), "end of file"},
+      {"end in the loads block", truncateAt(equals("5")), "end of file"},
+      {"end in a face pressure", truncateAt(equals("-100.0")), "end of file"},
+      {"end in the fixity block", truncateAt(startsWith("3 011")), "end of file"},
+      {"end before the thermal counts", truncateAt(startsWith("25 100"), 1), "end of file"},
+      // A letter where a number must stand.
+      {"letter in a coordinate", replaceIn(coord2, "0.5", "abc"), "abc"},
+      {"letter in an element card", replaceIn(startsWith("2 1 0 1.0"), "2 1 0", "2 x 0"), "\"x\""},
+      {"letter in a material value", replaceIn(startsWith("210000.0 0.3"), "210000.0", "2l0000.0"), "2l0000.0"},
+      {"letter in the load control", replaceIn(startsWith("0 1 0 0 1 0"), "0 1 0", "0 one 0"), "one"},
+      {"letter in an increment card", replaceIn(startsWith("1 1.0 1.0"), "1 1.0", "1 abc"), "abc"},
+      // Numbers out of range.
+      {"element node above NPOIN", replaceIn(element1, " 13 0.0", " 99 0.0"), "AN ERROR HAS BEEN DETECTED"},
+      {"coordinate of node above NPOIN", replaceIn(coord2, "2 0.5", "99 0.5"), "AN ERROR HAS BEEN DETECTED"},
+      {"restrained node above NPOIN", replaceIn(startsWith("1 111"), "1 111", "99 111"), "CHECK3"},
+      {"loaded face of element above NELEM", replaceIn(equals("5"), "5", "99"), "outside"},
+      // Bad elements.
+      {"element with a repeated node", replaceIn(element1, "1 2 5 4 10 11 14 13", "1 2 5 4 10 11 14 14"),
+       "AN ERROR HAS BEEN DETECTED"},
+      {"element turned inside out", replaceIn(element1, "1 2 5 4 10 11 14 13", "10 11 14 13 1 2 5 4"),
+       "AN ERROR HAS BEEN DETECTED"},
+      {"flat element", replaceIn(startsWith("10 0.0 0.0 0.5"), "10 0.0 0.0 0.5", "10 0.0 0.0 0.0"),
+       "AN ERROR HAS BEEN DETECTED"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZelkRun run;
+    run.write("c.dts", c.make(good));
+    const RunResult r = run.run("c.dts");
+    EXPECT_GT(r.status, 0);
+    EXPECT_LT(r.status, 128) << "ended by a signal";
+    const std::string listing = run.read("c.mec.sal");
+    EXPECT_NE((r.out + r.err + listing).find(c.says), std::string::npos) << r.err << r.out.substr(r.out.size() > 800 ? r.out.size() - 800 : 0);
+    // What was written before the fault is still there, in whole lines.
+    EXPECT_NE(listing.find("     PROBLEM TYPE TO SOLVE : DOD3A"), std::string::npos);
+    EXPECT_NE(listing.find(":       27 (NPOIN)"), std::string::npos);
+    ASSERT_FALSE(listing.empty());
+    EXPECT_EQ(listing.back(), '\n');
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e

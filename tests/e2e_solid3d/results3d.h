@@ -1,0 +1,105 @@
+// Reading a 3D data file's mesh and the results listing of its run.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/run_zelk.h"
+
+namespace zelk::e2e {
+
+using Vec3 = std::array<double, 3>;
+
+// Node coordinates and element node lists of a data file written one card
+// per line (as the files of tests/data/e2e_solid3d are).
+struct Mesh {
+  std::vector<Vec3> coord;                 // node i at coord[i - 1]
+  std::vector<std::vector<int>> elements;  // element e at elements[e - 1]
+};
+
+inline Mesh readMesh(const std::string& text) {
+  const auto lines = ZelkRun::lines(text);
+  std::istringstream size(lines.at(4));
+  int npoin = 0, nelem = 0;
+  size >> npoin >> nelem;
+  Mesh m;
+  std::size_t at = 5;
+  for (int e = 0; e < nelem; ++e, ++at) {
+    std::istringstream in(lines.at(at));
+    int n, mat, rel, ntype, nfase, nnode, ngaus, ninte;
+    double fracl;
+    in >> n >> mat >> rel >> fracl >> ntype >> nfase >> nnode >> ngaus >> ninte;
+    std::vector<int> nodes(nnode);
+    for (int& v : nodes) in >> v;
+    m.elements.push_back(nodes);
+  }
+  at += 3;  // one composite of one layer
+  m.coord.resize(npoin);
+  for (int i = 0; i < npoin; ++i, ++at) {
+    std::istringstream in(lines.at(at));
+    int p;
+    Vec3 x;
+    in >> p >> x[0] >> x[1] >> x[2];
+    m.coord.at(p - 1) = x;
+  }
+  return m;
+}
+
+// Reads the real in columns [from, from + width) of a line.
+inline double field(const std::string& line, std::size_t from, std::size_t width) {
+  return std::strtod(line.substr(from, width).c_str(), nullptr);
+}
+
+// Every displacement table of a listing, in order: one per printed
+// increment, node i at [i - 1].
+inline std::vector<std::vector<Vec3>> displacementTables(const std::string& listing) {
+  std::vector<std::vector<Vec3>> tables;
+  const auto lines = ZelkRun::lines(listing);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != "  DISPLACEMENTS") continue;
+    std::vector<Vec3> t;
+    for (i += 2; i < lines.size() && lines[i].size() >= 8 + 3 * 14 && lines[i][0] == ' '; ++i) {
+      if (std::atoi(lines[i].substr(0, 8).c_str()) != static_cast<int>(t.size()) + 1) break;
+      t.push_back({field(lines[i], 8, 14), field(lines[i], 22, 14), field(lines[i], 36, 14)});
+    }
+    tables.push_back(t);
+  }
+  return tables;
+}
+
+// One Gauss point of the last stress table of a listing.
+struct GaussStress {
+  int element = 0, point = 0;
+  std::array<double, 6> s{};  // xx, yy, xy, zz, xz, yz
+  std::array<double, 3> principal{};
+};
+
+inline std::vector<GaussStress> lastStressTable(const std::string& listing) {
+  const auto lines = ZelkRun::lines(listing);
+  std::size_t start = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(" G.P.     XX-STRESS", 0) == 0) start = i;
+  std::vector<GaussStress> out;
+  int element = 0;
+  for (std::size_t i = start + 1; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l.rfind("---> ELEMENT NO. =", 0) == 0) {
+      element = std::atoi(l.substr(18).c_str());
+      continue;
+    }
+    if (l.size() < 8 + 10 * 14 || l[2] != ' ') break;
+    GaussStress g;
+    g.element = element;
+    g.point = std::atoi(l.substr(0, 2).c_str());
+    for (int k = 0; k < 6; ++k) g.s[k] = field(l, 8 + 14 * k, 14);
+    for (int k = 0; k < 3; ++k) g.principal[k] = field(l, 8 + 14 * (6 + k), 14);
+    out.push_back(g);
+  }
+  return out;
+}
+
+}  // namespace zelk::e2e

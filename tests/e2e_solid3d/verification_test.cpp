@@ -1,0 +1,203 @@
+// Runs the zelk executable on 3D data files and checks the results against
+// closed-form solutions. The listing prints displacements and stresses with
+// seven significant digits (E14.6), which sets the floor of every tolerance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "e2e/run_zelk.h"
+#include "e2e_solid3d/results3d.h"
+
+namespace zelk::e2e {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Finished {
+  std::string listing, data;
+  Mesh mesh;
+};
+
+// Runs one data file of tests/data/e2e_solid3d and expects a normal end.
+Finished runData(const std::string& file) {
+  ZelkRun run;
+  run.copy("e2e_solid3d/" + file, file);
+  const RunResult r = run.run(file);
+  const std::string base = file.substr(0, file.rfind('.'));
+  Finished f{run.read(base + ".mec.sal"), run.read(file), {}};
+  EXPECT_EQ(r.status, 0) << file << "\n" << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
+  f.mesh = readMesh(f.data);
+  return f;
+}
+
+double maxAbs(const std::vector<Vec3>& u) {
+  double m = 0;
+  for (const Vec3& v : u)
+    for (double c : v) m = std::max(m, std::abs(c));
+  return m;
+}
+
+// Unit cube under a uniaxial pull of 100 on z = 1, held on three symmetry
+// planes: u = (-nu x, -nu y, z) * 100 / E at every node.
+void expectUniaxialCube(const Finished& f, double factor, const std::vector<Vec3>& u) {
+  const double E = 210000.0, nu = 0.3, s = 100.0 * factor;
+  ASSERT_EQ(u.size(), f.mesh.coord.size());
+  const double tol = 1e-6 * s / E;  // print rounding of values up to s/E
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    const Vec3& x = f.mesh.coord[i];
+    EXPECT_NEAR(u[i][0], -nu * s / E * x[0], tol) << "node " << i + 1;
+    EXPECT_NEAR(u[i][1], -nu * s / E * x[1], tol) << "node " << i + 1;
+    EXPECT_NEAR(u[i][2], s / E * x[2], tol) << "node " << i + 1;
+  }
+}
+
+TEST(Solid3dVerification, CubeInTensionWithEachSolver) {
+  for (const char* file : {"cube_tension.dts", "cube_tension_banded.dts"}) {
+    SCOPED_TRACE(file);
+    const Finished f = runData(file);
+    const auto tables = displacementTables(f.listing);
+    ASSERT_EQ(tables.size(), 1u);
+    expectUniaxialCube(f, 1.0, tables[0]);
+    const auto stress = lastStressTable(f.listing);
+    ASSERT_EQ(stress.size(), 8u * 8u);
+    for (const GaussStress& g : stress) {
+      const std::array<double, 6> want = {0, 0, 0, 100.0, 0, 0};
+      for (int k = 0; k < 6; ++k) EXPECT_NEAR(g.s[k], want[k], 1e-4) << "element " << g.element << " point " << g.point;
+    }
+  }
+}
+
+// Patch test: the linear field u = A x on the boundary nodes of a distorted
+// mesh must be reproduced at every free node, with the constant stress
+// E = 1e6, nu = 0.25, strains 1e-3 (normal) and 1e-3 (engineering shear):
+// normal stress 2000, shear stress 400.
+TEST(Solid3dVerification, PatchTestOnDistortedMeshes) {
+  struct Case {
+    const char* file;
+    std::size_t points;  // Gauss points per element
+  };
+  for (const Case& c : {Case{"patch_hex8.dts", 8}, Case{"patch_tet4.dts", 1}, Case{"patch_tet10.dts", 4}}) {
+    SCOPED_TRACE(c.file);
+    const Finished f = runData(c.file);
+    const auto tables = displacementTables(f.listing);
+    ASSERT_EQ(tables.size(), 1u);
+    const auto& u = tables[0];
+    ASSERT_EQ(u.size(), f.mesh.coord.size());
+    // Rounding of the print and the single-precision tetrahedral rule.
+    const double tol = 2e-6 * maxAbs(u);
+    for (std::size_t i = 0; i < u.size(); ++i) {
+      const Vec3& x = f.mesh.coord[i];
+      const Vec3 want = {1e-3 * (2 * x[0] + x[1] + x[2]) / 2, 1e-3 * (x[0] + 2 * x[1] + x[2]) / 2,
+                         1e-3 * (x[0] + x[1] + 2 * x[2]) / 2};
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(u[i][k], want[k], tol) << "node " << i + 1 << " dof " << k + 1;
+    }
+    const auto stress = lastStressTable(f.listing);
+    ASSERT_EQ(stress.size(), f.mesh.elements.size() * c.points);
+    for (const GaussStress& g : stress) {
+      const std::array<double, 6> want = {2000, 2000, 400, 2000, 400, 400};
+      for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(g.s[k], want[k], 2000 * 1e-5) << "element " << g.element << " point " << g.point;
+    }
+  }
+}
+
+// Cantilever of length 10 and unit square section, E = 1e5, nu = 0, end
+// shear -1: Timoshenko's tip deflection P L^3 / 3EI + P L / (k G A), k = 5/6.
+TEST(Solid3dVerification, Hex20CantileverTipDeflection) {
+  const Finished f = runData("cantilever_hex20.dts");
+  const auto tables = displacementTables(f.listing);
+  ASSERT_EQ(tables.size(), 1u);
+  const double L = 10, E = 1e5, G = E / 2, I = 1.0 / 12, A = 1, P = -1;
+  const double want = P * L * L * L / (3 * E * I) + P * L / (5.0 / 6.0 * G * A);
+  int tip = 0;
+  for (std::size_t i = 0; i < f.mesh.coord.size(); ++i) {
+    const Vec3& x = f.mesh.coord[i];
+    if (std::abs(x[0] - L) < 1e-9 && std::abs(x[2] - 0.5) < 1e-9) {
+      EXPECT_NEAR(tables[0][i][2], want, 0.01 * std::abs(want)) << "tip node " << i + 1;
+      ++tip;
+    }
+  }
+  EXPECT_EQ(tip, 3);  // the neutral-axis nodes of the end face
+}
+
+// Quarter of a plane-strain slice of a thick cylinder, a = 1, b = 2, internal
+// pressure 100, E = 210000, nu = 0.3 (Lame).
+TEST(Solid3dVerification, ThickCylinderUnderInternalPressure) {
+  const Finished f = runData("cylinder_hex20.dts");
+  const double a = 1, b = 2, p = 100, E = 210000, nu = 0.3, nr = 4;
+  const double k = p * a * a / (b * b - a * a);
+  auto ur = [&](double r) { return (1 + nu) * k / E * ((1 - 2 * nu) * r + b * b / r); };
+  auto hoop = [&](double r) { return k * (1 + b * b / (r * r)); };
+
+  const auto tables = displacementTables(f.listing);
+  ASSERT_EQ(tables.size(), 1u);
+  int checked = 0;
+  for (std::size_t i = 0; i < f.mesh.coord.size(); ++i) {
+    const Vec3& x = f.mesh.coord[i];
+    const double r = std::hypot(x[0], x[1]);
+    if (std::abs(r - a) > 1e-9 && std::abs(r - b) > 1e-9) continue;
+    const Vec3& u = tables[0][i];
+    EXPECT_NEAR((u[0] * x[0] + u[1] * x[1]) / r, ur(r), 0.02 * ur(r)) << "node " << i + 1 << " r " << r;
+    EXPECT_NEAR((u[1] * x[0] - u[0] * x[1]) / r, 0.0, 0.02 * ur(r)) << "node " << i + 1;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+
+  // Hoop stress is the largest principal stress (radial stress is negative,
+  // axial stress nu times their sum). The 2x2x2 points of an element lie at
+  // s = -+1/sqrt(3) between its radii; points 1, 4, 5, 8 on the inner side.
+  const auto stress = lastStressTable(f.listing);
+  ASSERT_EQ(stress.size(), f.mesh.elements.size() * 8);
+  for (const GaussStress& g : stress) {
+    const int ring = (g.element - 1) % static_cast<int>(nr);
+    const double r0 = a + (b - a) * ring / nr, r1 = a + (b - a) * (ring + 1) / nr;
+    const bool inner = g.point == 1 || g.point == 4 || g.point == 5 || g.point == 8;
+    const double r = 0.5 * (r0 + r1) + (inner ? -1 : 1) * 0.5 * (r1 - r0) / std::sqrt(3.0);
+    const double smax = std::max({g.principal[0], g.principal[1], g.principal[2]});
+    EXPECT_NEAR(smax, hoop(r), 0.02 * hoop(r)) << "element " << g.element << " point " << g.point;
+  }
+}
+
+// Two increments of load factor 0.5: the first gives half the displacement
+// of the second, which is the full solution.
+TEST(Solid3dVerification, DisplacementsScaleWithTheLoadFactor) {
+  const Finished f = runData("cube_two_increments.dts");
+  const auto tables = displacementTables(f.listing);
+  ASSERT_EQ(tables.size(), 2u);
+  expectUniaxialCube(f, 0.5, tables[0]);
+  expectUniaxialCube(f, 1.0, tables[1]);
+  const double tol = 1e-6 * maxAbs(tables[1]);
+  for (std::size_t i = 0; i < tables[1].size(); ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(2 * tables[0][i][k], tables[1][i][k], tol) << "node " << i + 1;
+}
+
+// Two stages of load factor 0.5 each. A run that stops after stage 1 and is
+// restarted from its restart file ends where the uninterrupted run ends.
+TEST(Solid3dVerification, RestartAfterFirstStageReproducesTheWholeRun) {
+  const Finished whole = runData("cube_stages_full.dts");
+  const auto wholeTables = displacementTables(whole.listing);
+  ASSERT_EQ(wholeTables.size(), 2u);
+  expectUniaxialCube(whole, 0.5, wholeTables[0]);
+  expectUniaxialCube(whole, 1.0, wholeTables[1]);
+
+  ZelkRun run;
+  run.copy("e2e_solid3d/cube_stages_first.dts", "cs.dts");
+  RunResult r = run.run("cs.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(displacementTables(run.read("cs.mec.sal")).size(), 1u);
+  run.copy("e2e_solid3d/cube_stages_resume.dts", "cs.dts");
+  r = run.run("cs.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = run.read("cs.mec.sal");
+  EXPECT_NE(listing.find("####---> RESTART   Nro.:"), std::string::npos);
+  const auto tables = displacementTables(listing);
+  ASSERT_EQ(tables.size(), 2u);  // stage 1 of the first run, stage 2 of the restart
+  EXPECT_EQ(tables[1], wholeTables[1]);
+  Finished resumed{listing, run.read("cs.dts"), {}};
+  resumed.mesh = readMesh(resumed.data);
+  expectUniaxialCube(resumed, 1.0, tables[1]);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
