@@ -32,7 +32,8 @@ struct SolverProgram {
   // its absolute value is used). The node's DOFs are last-count+1 .. last.
   std::function<void(int n, int& count, int& last)> nodeDofs;
   // Element fetch: node count, DOFs per node, type and node list of element
-  // ielem; the matrices need not be current.
+  // ielem, and its load vectors ELOAD and RLOAD (the frontal solver's reuse
+  // pass takes the loads from here); the matrices need not be current.
   std::function<void(int ielem, SolverElement& e)> fetchElement;
   // Element matrices: fetches element ielem and forms ESTIF (with the
   // dynamic terms) and its loads; sets `active`.
@@ -47,6 +48,7 @@ struct SolverProgram {
 };
 
 struct SparseDirect;  // the factorisation kept between calls (sparse_direct.cpp)
+struct FrontalState;  // front, buffer, marks and scratch files (frontal.cpp)
 
 struct SolverState {
   // module PARDPARAM
@@ -65,9 +67,21 @@ struct SolverState {
   // Statistics of the last factorisation (benchmarks).
   double lastFactorFlops = 0.0, lastFactorSeconds = 0.0, lastAnalysisSeconds = 0.0;
   bool lastSymmetric = false;
+  int lastOrdering = -1;        // ordering that really ran (MUMPS INFOG(7))
   long analysisCount = 0;
 
   std::shared_ptr<SparseDirect> sparse;  // kept analysis and factors
+
+  // Beam Gauss elimination: full matrix and right-hand side over every DOF
+  // (NPOIN*MDOFN), allocated at its first solution only.
+  rt::Array<double> MATRIK, ASLOD;
+  // Element-by-element GMRES: iterate by equation and the work vector of
+  // the iteration (basis, Hessenberg, rotations), sized at each solution.
+  rt::Array<double> X, WORK;
+  // Frontal solver. Its scratch files close (and, being unlinked, vanish)
+  // with the last reference.
+  std::shared_ptr<FrontalState> front;
+  int MAXFRONT = 0;  // maximum front width; 0: measured by the solver itself
 
   void reset();
 };

@@ -72,6 +72,76 @@ void S_UPPER_V3D(int MODE);
 void S_UPPER_V2D(int MODE);
 void S_UPPER_B3D(int MODE);
 
+// ---- banded Cholesky (solver code 4): lower half band, L L^T -----------------
+// A pivot that is not positive ends the run through the program's run end
+// with "  >>>> MATRIZ DEFINIDA NEGATIVA O PIVOT NULO ", the equation and NBAND.
+void SOLV_CHO_V3D(int MODE);
+void SOLV_CHO_V2D(int MODE);
+void SOLV_CHO_B3D(int MODE);
+void COMP_CHO_V3D();
+void COMP_CHO_V2D();
+void COMP_CHO_B3D();
+void S_LO_CHO_V3D();
+void S_LO_CHO_V2D();
+void S_LO_CHO_B3D();
+void S_UP_CHO_V3D(int MODE);
+void S_UP_CHO_V2D(int MODE);
+void S_UP_CHO_B3D(int MODE);
+
+// ---- banded LDLT (solver code 5): lower half band, pivots of either sign -----
+void SOLV_LDL_V3D(int MODE);
+void SOLV_LDL_V2D(int MODE);
+void SOLV_LDL_B3D(int MODE);  // the beam program's own copy, on its assembly
+void COMP_LDL_V3D();
+void COMP_LDL_V2D();
+void S_LO_LDL_V3D();
+void S_LO_LDL_V2D();
+void DIAGONAL_V3D();
+void DIAGONAL_V2D();
+void S_UP_LDL_V3D(int MODE);
+void S_UP_LDL_V2D(int MODE);
+
+// ---- beam Gauss elimination (solver code 10): full matrix over every DOF ----
+// MATRIK and ASLOD (slv) are sized NPOIN*MDOFN at the first call. A free
+// pivot below 1.0E-10 in magnitude writes "     INCORRECT PIVOT" on the
+// console and stops the run (status 1).
+void SOLV_GAUS(int MODE);
+void ENSAM(const SolverElement& e);
+void GREDUC();
+void BAKSUB();
+
+// ---- element-by-element GMRES (solver code 3) --------------------------------
+// The driver assembles the diagonal (column 1 of STIFFG) and the right-hand
+// side, then iterates with products formed element by element; X and WORK
+// live in slv and are sized at the first call. At NITER iterations without
+// reaching TOLER the run ends ("  >>>> DETENIDO EN LA RUTINA GMRES").
+void GMRES_V3D(int MODE);
+void GMRES_V2D(int MODE);
+void GMRES_B3D(int MODE);  // the beam program's own copy, on its element routines
+// Y = B - D^-1 K X (MODE 1) or Y = D^-1 K X (other modes), element by element.
+void AX(const double* X, int N, double* Y, const double* B, int MODE);
+void AX_V2D(const double* X, int N, double* Y, const double* B, int MODE);
+void SOLV_GMR_V3D(int N, double* B, int LIMIT, int M);
+void SOLV_GMR_V2D(int N, double* B, int LIMIT, int M);
+void GMR_PRE_V3D(int N, int M, int LIMIT, double* YOURS);
+void GMR_PRE_V2D(int N, int M, int LIMIT, double* YOURS);
+double SCALPR(const double* A, const double* B, int N);
+void SCTVEC(double ALPHA, const double* A, double* B, int N);
+void ADVECT(double ALPHA, const double* A, double BETA, const double* B, double* C, int N);
+void SOLVE(const double* H, double* Y, const double* E, int N);
+
+// ---- frontal solver (solver code 1) ------------------------------------------
+// Element by element into a front of at most 100 variables; the eliminated
+// equations go out of core to three private scratch files, which are
+// removed from the disk as soon as they are opened (they vanish with the
+// run, however it ends). Reassemble flag 1: formation pass; 2: reuse of the
+// factors of the last formation pass. Restrained variables leave their
+// reactions in FIXED (mode 1) or FIXWO (mode 2).
+void FRONT_V3D(int MODE);
+void FRONT_V2D(int MODE);
+void FRONT_B3D(int MODE);  // the beam program's own copy, on its element routines
+int NFUNS(int I, int J);
+
 // ---- sparse direct path (solver code 6) --------------------------------------
 void PARD_NEIGHBORNODES_V3D();
 void PARD_NEIGHBORNODES_V2D();

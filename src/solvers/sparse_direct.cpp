@@ -231,6 +231,7 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
     s.factorised = false;
     s.pattern = pat;
     ++slv.analysisCount;
+    slv.lastOrdering = s.infog(7);
     slv.lastAnalysisSeconds = seconds() - t0;
   }
 

@@ -1,0 +1,518 @@
+// The direct, iterative and frontal paths behind the dispatch: every solver
+// code against the sparse direct solution, the stops of each path, the
+// frontal solver's reactions and reuse of its stored factors, GMRES limits.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "solver_fixture.h"
+
+namespace zelk::test {
+namespace {
+
+// The same hooks for the three programs, so that every entry sees the model.
+void shareHooks(Model& m) {
+  slv.v2d = slv.v3d;
+  slv.b3d = slv.v3d;
+  ctl.MDOFN = m.ndofn;
+}
+
+// Numbering, band and diagonal storage as each program prepares its stage.
+void prepare(int code) {
+  if (code == 1) return;  // the frontal solver needs neither
+  if (code == 6) {
+    prepareSparse();
+    return;
+  }
+  prepareBanded();
+}
+
+enum class Entry { V3D, V2D, B3D };
+
+void solveWith(Entry entry, int mode) {
+  switch (entry) {
+    case Entry::V3D:
+      SOLVER_V3D(mode);
+      break;
+    case Entry::V2D:
+      SOLVER_V2D(mode);
+      break;
+    case Entry::B3D:
+      SOLVER_B3D(mode);
+      break;
+  }
+}
+
+std::vector<double> result(int mode) {
+  std::vector<double> u(static_cast<std::size_t>(ctl.NEQNS));
+  for (int d = 1; d <= ctl.NEQNS; ++d) u[d - 1] = mode == 1 ? mdl.ASDIS(d) : mdl.DISPM(d, 1);
+  return u;
+}
+
+// A bar of 1-DOF springs (k = 100, 200, ...), node 1 moved by 0.1, end load.
+Model springChain(int n) {
+  Model m;
+  m.ndofn = 1;
+  for (int i = 0; i <= n; ++i) m.X.push_back({double(i), 0, 0});
+  for (int e = 1; e <= n; ++e) {
+    const double k = 100.0 * e;
+    m.addElement({e, e + 1}, {k, -k, -k, k});
+  }
+  m.force(n + 1, 1, 5.0);
+  return m;
+}
+
+// A distorted hexahedral patch, bottom face held (one corner with a
+// prescribed settlement), top face loaded.
+Model loadedPatch() {
+  Model m = hexBox(2, 2, 3, 1000.0, 0.3, 0.15);
+  for (int n = 1; n <= m.npoin(); ++n)
+    if (m.X[n - 1][2] == 3) m.force(n, 1, 0.5), m.force(n, 3, -2.0);
+  return m;
+}
+void holdPatch(Model& m) {
+  for (int n = 1; n <= m.npoin(); ++n)
+    if (m.X[n - 1][2] == 0) m.restrain(n, 1, n == 1 ? 1e-3 : 0.0), m.restrain(n, 2), m.restrain(n, 3);
+}
+
+struct System {
+  const char* name;
+  Model (*build)();
+  void (*hold)(Model&);
+};
+const System kSystems[] = {
+    {"spring chain", [] { return springChain(7); }, [](Model& m) { m.restrain(1, 1, 0.1); }},
+    {"hexahedral patch", loadedPatch, holdPatch},
+};
+
+std::vector<double> solveSystem(const System& s, Entry entry, int code, int mode) {
+  Model m = s.build();
+  m.install(code);
+  s.hold(m);
+  shareHooks(m);
+  ctl.TOLER = 1e-13;
+  ctl.NKRYLO = 40;
+  ctl.NITER = 400;
+  prepare(code);
+  solveWith(entry, mode);
+  return result(mode);
+}
+
+TEST(SolverCodes, EveryPathGivesTheSparseDirectSolution) {
+  struct Case {
+    Entry entry;
+    int code;
+    double tol;  // relative to the largest displacement
+  };
+  // GMRES stops at a relative residual of 1e-13 of the scaled system; the
+  // direct paths differ from the reference by round-off only.
+  const Case cases[] = {
+      {Entry::V3D, 1, 1e-12}, {Entry::V3D, 2, 1e-12},  {Entry::V3D, 3, 1e-9}, {Entry::V3D, 4, 1e-12},
+      {Entry::V3D, 5, 1e-12}, {Entry::V2D, 1, 1e-12},  {Entry::V2D, 3, 1e-9}, {Entry::V2D, 4, 1e-12},
+      {Entry::V2D, 5, 1e-12}, {Entry::B3D, 1, 1e-12},  {Entry::B3D, 3, 1e-9}, {Entry::B3D, 4, 1e-12},
+      {Entry::B3D, 5, 1e-12}, {Entry::B3D, 10, 1e-12},
+  };
+  for (const System& s : kSystems) {
+    for (int mode : {1, 2}) {
+      std::vector<double> ref;
+      {
+        ScratchDir dir;
+        ref = solveSystem(s, Entry::V3D, 6, mode);
+      }
+      double umax = 0;
+      for (double v : ref) umax = std::max(umax, std::fabs(v));
+      ASSERT_GT(umax, 1e-3) << s.name;
+      for (const Case& c : cases) {
+        ScratchDir dir;
+        const auto u = solveSystem(s, c.entry, c.code, mode);
+        for (std::size_t d = 0; d < u.size(); ++d)
+          ASSERT_NEAR(u[d], ref[d], c.tol * umax) << s.name << ", entry " << int(c.entry) << ", code "
+                                                  << c.code << ", mode " << mode << ", DOF " << d + 1;
+      }
+    }
+  }
+}
+
+TEST(SolverCodes, CodeWithoutAPathEndsTheRun) {
+  struct Case {
+    Entry entry;
+    int code;
+  };
+  for (const Case& c :
+       {Case{Entry::V3D, 10}, Case{Entry::V2D, 7}, Case{Entry::V2D, 0}, Case{Entry::B3D, 6}}) {
+    ScratchDir dir;
+    Model m = springChain(2);
+    m.install(c.code);
+    shareHooks(m);
+    mdl.ASDIS.fill(42.0);
+    try {
+      solveWith(c.entry, 1);
+      ADD_FAILURE() << "code " << c.code << " returned";
+    } catch (const rt::RunStop& s) {
+      EXPECT_NE(s.status, 0);
+      EXPECT_NE(dir.read("fort.2").find("SOLVER CODE WITHOUT A SOLUTION PATH"), std::string::npos) << c.code;
+    }
+  }
+}
+
+// ---- banded Cholesky and LDLT ---------------------------------------------
+
+// The worked 2x2 cases: factors in the band and the solution (1, 1).
+TEST(BandedSymmetric, WorkedTwoByTwoFactors) {
+  struct Case {
+    int code;
+    std::vector<double> k;  // column-major 2x2
+    std::vector<double> f;
+    double l11, l21, l22;  // STIFFG(1,2), STIFFG(2,1), STIFFG(2,2) after factorising
+  };
+  const Case cases[] = {
+      {4, {4, 2, 2, 5}, {6, 7}, 2.0, 1.0, 2.0},  // L L^T
+      {5, {2, 1, 1, 3}, {3, 4}, 2.0, 0.5, 2.5},  // d(1), L(2,1), d(2)
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Model m;
+    m.ndofn = 1;
+    m.X.resize(2);
+    m.addElement({1, 2}, c.k);
+    m.F[0] = c.f;
+    m.install(c.code);
+    prepareBanded();
+    ASSERT_EQ(ctl.NBAND, 2);
+    mdl.STIFFG(1, 3) = 99.0;  // the upper band is neither filled nor read
+    SOLVER_V3D(1);
+    EXPECT_DOUBLE_EQ(mdl.STIFFG(1, 2), c.l11) << c.code;
+    EXPECT_DOUBLE_EQ(mdl.STIFFG(2, 1), c.l21) << c.code;
+    EXPECT_DOUBLE_EQ(mdl.STIFFG(2, 2), c.l22) << c.code;
+    EXPECT_DOUBLE_EQ(mdl.ASDIS(1), 1.0) << c.code;
+    EXPECT_DOUBLE_EQ(mdl.ASDIS(2), 1.0) << c.code;
+  }
+}
+
+TEST(BandedSymmetric, CholeskyStopsAtAPivotThatIsNotPositive) {
+  struct Case {
+    std::vector<double> k;
+    int equation;
+  };
+  const Case cases[] = {
+      {{-4, 1, 1, 3}, 1},  // negative first pivot
+      {{1, 2, 2, 1}, 2},   // positive diagonal, indefinite: 1 - 4 at the second
+      {{1, 1, 1, 1}, 2},   // singular: the second pivot vanishes
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Model m;
+    m.ndofn = 1;
+    m.X.resize(2);
+    m.addElement({1, 2}, c.k);
+    m.F[0] = {1, 1};
+    m.install(4);
+    prepareBanded();
+    try {
+      SOLVER_V3D(1);
+      ADD_FAILURE() << "an indefinite matrix was factorised";
+    } catch (const rt::RunStop& s) {
+      EXPECT_NE(s.status, 0);
+      const std::string listing = dir.read("fort.2");
+      EXPECT_NE(listing.find("AN ERROR HAS BEEN DETECTED :"), std::string::npos) << listing;
+      EXPECT_NE(listing.find(">>>> MATRIZ DEFINIDA NEGATIVA O PIVOT NULO"), std::string::npos) << listing;
+      std::ostringstream numbers;
+      numbers << c.equation;
+      EXPECT_NE(listing.find(numbers.str()), std::string::npos);
+    }
+    for (int d = 1; d <= 2; ++d) EXPECT_TRUE(std::isfinite(mdl.ASDIS(d)));
+  }
+}
+
+TEST(BandedSymmetric, LdltSolvesAnIndefiniteSystemAndReusesItsFactors) {
+  ScratchDir dir;
+  Model m;
+  m.ndofn = 1;
+  m.X.resize(2);
+  m.addElement({1, 2}, {-2, 0, 0, 3});
+  m.F[0] = {4, 9};
+  m.install(5);
+  prepareBanded();
+  SOLVER_V3D(1);
+  EXPECT_DOUBLE_EQ(mdl.ASDIS(1), -2.0);
+  EXPECT_DOUBLE_EQ(mdl.ASDIS(2), 3.0);
+  // Flag 2: the kept factors serve a new right-hand side, whatever the element says.
+  m.K[0] = {1, 0, 0, 1};
+  m.F[0] = {2, 3};
+  ctl.IREAS = 2;
+  SOLVER_V3D(2);
+  EXPECT_DOUBLE_EQ(mdl.DISPM(1, 1), -1.0);
+  EXPECT_DOUBLE_EQ(mdl.DISPM(2, 1), 1.0);
+  EXPECT_DOUBLE_EQ(mdl.ASDIS(1), -2.0);  // mode 2 leaves ASDIS alone
+}
+
+// ---- beam Gauss elimination ------------------------------------------------
+
+TEST(GaussElimination, PrescribedValueAndPivotStop) {
+  struct Case {
+    std::vector<double> k;
+    bool fixFirst;
+    std::vector<double> expect;  // empty: the run stops
+  };
+  const Case cases[] = {
+      {{2, -1, -1, 2}, true, {1.0, 0.5}},   // DOF 1 held at 1, no load
+      {{-4, 0, 0, 1}, false, {-2.0, 0.0}},  // a negative pivot passes
+      {{1, 0, 0, 0}, false, {}},            // DOF 2 has no stiffness
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::ostringstream console;
+    rt::setConsole(&console, nullptr);
+    Model m;
+    m.ndofn = 1;
+    m.X.resize(2);
+    m.addElement({1, 2}, c.k);
+    m.F[0] = c.fixFirst ? std::vector<double>{0, 0} : std::vector<double>{8, 0};
+    m.install(10);
+    shareHooks(m);
+    if (c.fixFirst) m.restrain(1, 1, 1.0);
+    try {
+      SOLVER_B3D(1);
+      ASSERT_FALSE(c.expect.empty()) << "solved without a pivot";
+      EXPECT_DOUBLE_EQ(mdl.ASDIS(1), c.expect[0]);
+      EXPECT_DOUBLE_EQ(mdl.ASDIS(2), c.expect[1]);
+    } catch (const rt::RunStop& s) {
+      ASSERT_TRUE(c.expect.empty()) << s.message;
+      EXPECT_NE(s.status, 0);
+      rt::flushAll();
+      EXPECT_NE(console.str().find("     INCORRECT PIVOT"), std::string::npos) << console.str();
+    }
+    rt::resetChannels();
+  }
+}
+
+// ---- frontal solver --------------------------------------------------------
+
+// Reactions K u - f at the restrained DOFs, from the element matrices.
+std::vector<double> reactions(const Model& m, const std::vector<double>& u) {
+  std::vector<double> r(u.size(), 0.0);
+  for (std::size_t e = 0; e < m.conn.size(); ++e) {
+    const auto& c = m.conn[e];
+    const int nev = static_cast<int>(c.size()) * m.ndofn;
+    for (int i = 0; i < nev; ++i) {
+      const int gi = (c[i / m.ndofn] - 1) * m.ndofn + i % m.ndofn;
+      r[gi] -= m.F[e][i];
+      for (int j = 0; j < nev; ++j) {
+        const int gj = (c[j / m.ndofn] - 1) * m.ndofn + j % m.ndofn;
+        r[gi] += m.K[e][i + static_cast<std::size_t>(j) * nev] * u[gj];
+      }
+    }
+  }
+  return r;
+}
+
+bool scratchFilesLeft() {
+  for (const auto& f : std::filesystem::directory_iterator(std::filesystem::current_path()))
+    if (f.path().filename().string().rfind("zelk_front", 0) == 0) return true;
+  return false;
+}
+
+// A chain of 2-node elements, one spring per DOF (stiffness by DOF and
+// element), node 1 held at small prescribed values, end loads.
+Model dofChain(int ndofn) {
+  Model m;
+  m.ndofn = ndofn;
+  const int n = 6;
+  for (int i = 0; i <= n; ++i) m.X.push_back({double(i), 0, 0});
+  for (int e = 1; e <= n; ++e) {
+    std::vector<double> k(static_cast<std::size_t>(4 * ndofn * ndofn), 0.0);
+    const int nev = 2 * ndofn;
+    for (int a = 0; a < ndofn; ++a) {  // one spring per DOF, stiffness by DOF and element
+      const double s = 10.0 * e + a;
+      k[a + a * nev] = k[(a + ndofn) + (a + ndofn) * nev] = s;
+      k[a + (a + ndofn) * nev] = k[(a + ndofn) + a * nev] = -s;
+    }
+    m.addElement({e, e + 1}, k);
+  }
+  for (int a = 1; a <= ndofn; ++a) m.force(n + 1, a, 1.0 + a);
+  return m;
+}
+void holdChain(Model& m) {
+  for (int a = 1; a <= m.ndofn; ++a) m.restrain(1, a, 0.01 * a);
+}
+
+// Chains with E = B, 2B and 3B eliminated equations (B = NELEM + 1) and the
+// patch with many buffers and a partial last one: the solution matches the
+// banded solver, the reactions balance it, a reuse pass repeats it bit for
+// bit and scales with the load, and no scratch file stays on the disk.
+TEST(FrontalSolver, MatchesBandedSolutionAndReactionsAcrossBuffers) {
+  struct Case {
+    const char* name;
+    Model (*build)();
+    void (*hold)(Model&);
+  };
+  const Case cases[] = {
+      {"chain, E = B", [] { return dofChain(1); }, holdChain},
+      {"chain, E = 2B", [] { return dofChain(2); }, holdChain},
+      {"chain, E = 3B", [] { return dofChain(3); }, holdChain},
+      {"patch", loadedPatch, holdPatch},
+  };
+  for (const Case& c : cases) {
+    // Banded references: mode 1 as held; mode 2 with twice the loads and no
+    // prescribed values.
+    std::vector<double> banded, bandedTwice;
+    for (int mode : {1, 2}) {
+      ScratchDir dir;
+      Model m = c.build();
+      m.install(2);
+      c.hold(m);
+      if (mode == 2) {
+        mdl.FIXWO.fill(0.0);
+        for (auto& f : m.F)
+          for (double& v : f) v *= 2.0;
+      }
+      prepareBanded();
+      SOLVER_V3D(mode);
+      (mode == 1 ? banded : bandedTwice) = result(mode);
+    }
+    ScratchDir dir;
+    Model m = c.build();
+    m.install(1);
+    c.hold(m);
+    const std::vector<double> prescribed(mdl.FIXED.begin(), mdl.FIXED.end());
+    SOLVER_V3D(1);
+    const auto u = result(1);
+    double umax = 0;
+    for (double v : banded) umax = std::max(umax, std::fabs(v));
+    const auto r = reactions(m, u);
+    double rmax = 0;
+    for (double v : r) rmax = std::max(rmax, std::fabs(v));
+    for (int d = 1; d <= ctl.NEQNS; ++d) {
+      ASSERT_NEAR(u[d - 1], banded[d - 1], 1e-12 * umax) << c.name << ", DOF " << d;
+      if (mdl.IFFIX(d, 1) != 0) {
+        EXPECT_EQ(u[d - 1], prescribed[d - 1]) << c.name;
+        EXPECT_NEAR(mdl.FIXED(d), r[d - 1], 1e-11 * rmax) << c.name << ", reaction of DOF " << d;
+      } else {
+        EXPECT_NEAR(r[d - 1], 0.0, 1e-11 * rmax) << c.name << ", DOF " << d << " out of balance";
+      }
+    }
+    EXPECT_EQ(ctl.IFRONT, 2);
+    EXPECT_FALSE(scratchFilesLeft()) << c.name;
+
+    // Reuse passes: the same loads and prescribed values give the same bits,
+    // twice in a row; the element matrices are not read.
+    ctl.IREAS = 2;
+    ctl.IINCS = 2;
+    m.K.assign(m.K.size(), std::vector<double>(m.K[0].size(), 0.0));
+    for (int again = 0; again < 2; ++again) {
+      for (int d = 1; d <= ctl.NEQNS; ++d) mdl.FIXED(d) = prescribed[d - 1];
+      SOLVER_V3D(1);
+      for (int d = 1; d <= ctl.NEQNS; ++d) ASSERT_EQ(mdl.ASDIS(d), u[d - 1]) << c.name << ", reuse " << again;
+    }
+    // A reuse pass in mode 2 with a new load.
+    for (auto& f : m.F)
+      for (double& v : f) v *= 2.0;
+    mdl.FIXWO.fill(0.0);
+    SOLVER_V3D(2);
+    for (int d = 1; d <= ctl.NEQNS; ++d)
+      ASSERT_NEAR(mdl.DISPM(d, 1), bandedTwice[d - 1], 1e-12 * umax) << c.name << ", mode 2, DOF " << d;
+    EXPECT_EQ(mdl.ASDIS(1), u[0]);
+    EXPECT_FALSE(scratchFilesLeft()) << c.name;
+  }
+}
+
+TEST(FrontalSolver, ZeroPivotStopsWithItsListingLine) {
+  ScratchDir dir;
+  Model m;
+  m.ndofn = 1;
+  m.X.resize(3);
+  m.addElement({1, 2}, {1, -1, -1, 1});
+  m.addElement({2, 3}, {0, 0, 0, 0});  // node 3 has no stiffness
+  m.install(1);
+  m.restrain(1, 1);
+  try {
+    SOLVER_V3D(1);
+    ADD_FAILURE() << "a zero pivot was eliminated";
+  } catch (const rt::RunStop& s) {
+    EXPECT_NE(s.status, 0);
+    EXPECT_NE(
+        dir.read("fort.2").find("0   PIVOTE CERO O NEGATIVO ENCONTRADO PARA LA VARIABLE.    3 DE VALOR      "
+                                "0.000000E+00\n"),
+        std::string::npos)
+        << dir.read("fort.2");
+  }
+  EXPECT_FALSE(scratchFilesLeft());
+}
+
+// ---- element-by-element GMRES ---------------------------------------------
+
+TEST(Gmres, ReachesTheToleranceAndStopsAtItsIterationLimit) {
+  struct Case {
+    int krylov, limit;
+    bool converges;
+  };
+  // The patch needs some tens of iterations to reach 1e-10: a limit of 5
+  // with a Krylov space of 2 cannot.
+  const Case cases[] = {{30, 300, true}, {2, 5, false}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Model m = loadedPatch();
+    m.install(3);
+    holdPatch(m);
+    ctl.TOLER = 1e-10;
+    ctl.NKRYLO = c.krylov;
+    ctl.NITER = c.limit;
+    ctl.GMPRT = 1;
+    prepareBanded();
+    try {
+      SOLVER_V3D(1);
+      ASSERT_TRUE(c.converges) << "the limit did not stop the run";
+      // The relative residual of the scaled system is within the tolerance:
+      // check it on the unscaled equations through the reactions.
+      const auto u = result(1);
+      const auto r = reactions(m, u);
+      double rmax = 0, fmax = 0;
+      for (int d = 1; d <= ctl.NEQNS; ++d)
+        if (mdl.IFFIX(d, 1) == 0) rmax = std::max(rmax, std::fabs(r[d - 1]));
+      for (const auto& f : m.F)
+        for (double v : f) fmax = std::max(fmax, std::fabs(v));
+      EXPECT_LT(rmax, 1e-8 * fmax);
+      const std::string log = dir.read("fort.8");
+      EXPECT_NE(log.find("WELCOME IN GMRES SUBROUTINE...."), std::string::npos) << log;
+      EXPECT_NE(log.find("FINAL RELATIVE RESIDUAL ="), std::string::npos) << log;
+    } catch (const rt::RunStop& s) {
+      ASSERT_FALSE(c.converges) << s.message;
+      EXPECT_NE(s.status, 0);
+      const std::string log = dir.read("fort.8"), listing = dir.read("fort.2");
+      EXPECT_NE(log.find("EXITED OF GMRES SOLVER. MAXIMUM ITERATION NUMBER REACHED"), std::string::npos)
+          << log;
+      EXPECT_NE(log.find("MAXIMUM ITERATION NUMBER OR KRYLOV DIMENSION SHOULD BE INCREASED"),
+                std::string::npos);
+      EXPECT_NE(listing.find(" -->      *** MAXIMO NUMERO DE ITERACIONES ALCANZADO VER ARCHIVO .LOG"),
+                std::string::npos)
+          << listing;
+      EXPECT_NE(listing.find(">>>> DETENIDO EN LA RUTINA GMRES"), std::string::npos) << listing;
+      for (int d = 1; d <= ctl.NEQNS; ++d) ASSERT_EQ(mdl.ASDIS(d), 0.0);  // no partial answer
+    }
+  }
+}
+
+// With the reassemble flag 2 the scaling keeps the old diagonal, but the
+// products use the current element matrices: the answer is that of the
+// current system, unlike the banded paths.
+TEST(Gmres, KeptDiagonalStillSolvesTheCurrentSystem) {
+  ScratchDir dir;
+  Model m = springChain(5);
+  m.install(3);
+  m.restrain(1, 1, 0.0);
+  ctl.TOLER = 1e-14;
+  ctl.NKRYLO = 10;
+  ctl.NITER = 50;
+  prepareBanded();
+  SOLVER_V3D(1);
+  const double tip = mdl.ASDIS(6);
+  for (auto& k : m.K)
+    for (double& v : k) v *= 4.0;
+  ctl.IREAS = 2;
+  SOLVER_V3D(1);
+  EXPECT_NEAR(mdl.ASDIS(6), tip / 4.0, 1e-12 * tip);
+}
+
+}  // namespace
+}  // namespace zelk::test
