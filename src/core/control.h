@@ -153,6 +153,12 @@ struct ControlVars {
   double DAMNUM = 0.0;  // damage-energy sum
   double DISINC = 0.0;  // step dissipation
   double DAMDEN = 0.0;  // reference-energy sum
+  // --- 3D equilibrium iteration: Newmark factors and point counters ---
+  double AZERO = 0.0;   // Newmark mass factor a0 = 1/(beta dt^2)
+  double AONE = 0.0;    // Newmark damping factor a1 = gamma/(beta dt)
+  double DTINV = 0.0;   // inverse time step of the first-order scheme
+  int KGPNTC = 0;       // companion of the Gauss-point counter, cleared with it
+  int KMASP = 0;        // points visited by the last mass integration
 
   void reset() { *this = ControlVars{}; }
 

@@ -10,14 +10,12 @@
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
+#include "solid3d/iteration/dynamics3d.h"
 #include "solid3d/loads/free_read.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/loads/loads_internal.h"
 
 namespace zelk {
-
-// Reads the accelerogram block of the stage (equilibrium iteration).
-[[gnu::weak]] void ACELER_V3D();
 
 namespace {
 
@@ -186,7 +184,6 @@ void readDynamicBlock() {
   }
 
   if (ctl.IACCE == 1) {
-    if (!ACELER_V3D) rt::stop(2, "accelerogram reader not available" + stage);
     ACELER_V3D();
   }
   ctl.ILASTI = ctl.NSTEP;

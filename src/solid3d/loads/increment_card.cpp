@@ -14,13 +14,11 @@
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
+#include "solid3d/iteration/dynamics3d.h"
 #include "solid3d/loads/free_read.h"
 #include "solid3d/loads/loads.h"
 
 namespace zelk {
-
-// Inertial loads of the increment's ground acceleration (equilibrium iteration).
-[[gnu::weak]] void FMASICV3D();
 
 namespace {
 
@@ -183,7 +181,6 @@ int INCREMV3D() {
     }
     ctl.IARCL = 0;
     if (ctl.IACCE == 1) {
-      if (!FMASICV3D) rt::stop(2, "ground-acceleration loads not available" + stageText());
       FMASICV3D();
     }
   } else {

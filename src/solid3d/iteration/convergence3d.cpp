@@ -1,0 +1,182 @@
+// Convergence test of every equilibrium iteration: the ratio of the residual
+// norm to the external-force norm, the out-of-balance forces for the next
+// solution, the iteration lines, and the end of the run when the iteration
+// limit is reached without convergence.
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "core/control.h"
+#include "core/memory.h"
+#include "core/model_arrays.h"
+#include "core/runend.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/records.h"
+#include "runtime/text.h"
+#include "solid3d/database/database3d.h"
+#include "solid3d/iteration/element_side.h"
+#include "solid3d/iteration/iteration.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr double kSmallForce = 9.999999960041972e-13;  // 1e-12 in single precision
+constexpr int kHistory = 14;
+
+void iterationLine(int unit, int iter, int code, double ratio, double remax) {
+  rt::writeRecord(unit, " ---------");
+  rt::write(unit, "('0',1X,'IITER.=',I3,2X,'COD. DE CONVERG.=',I4,4X,'RELAC. DE NORM. RESIDUAL=',E14.6)",
+            {iter, code, ratio});
+  rt::write(unit, "(25X,'RESIDUO MAXIMO  =',E14.6)", {remax});
+}
+
+void starBlock() {
+  rt::writeRecord(2, "");
+  rt::writeRecord(2, "");
+  std::string s(5, ' ');
+  for (int i = 0; i < 34; ++i) s += "* ";
+  rt::writeRecord(2, s);
+}
+
+void zeroForceWarning() {
+  starBlock();
+  rt::writeRecord(2, "");
+  rt::writeRecord(2, std::string(25, ' ') + "WARNING: TOTAL FORCES EQUAL ZERO :");
+  rt::writeRecord(2, "");
+}
+
+void writeHistory() {
+  rt::RecordOut rec;
+  rec.put(static_cast<std::int32_t>(ctl.IITER)).put(static_cast<std::int32_t>(ctl.ICONV));
+  rec.put(ctl.RATIO).put(ctl.REMAX);
+  rt::writeRecord(kHistory, rec);
+}
+
+// The iterations of the increment, read back from the history channel.
+void replayHistory() {
+  rt::rewind(kHistory);
+  for (int k = 1; k <= ctl.IITER; ++k) {
+    rt::RecordIn rec;
+    if (rt::readRecord(kHistory, rec) != rt::ReadStatus::Ok) continue;
+    std::int32_t it = 0, code = 0;
+    double ratio = 0.0, remax = 0.0;
+    if (rec.get(it) != rt::ReadStatus::Ok || rec.get(code) != rt::ReadStatus::Ok ||
+        rec.get(ratio) != rt::ReadStatus::Ok || rec.get(remax) != rt::ReadStatus::Ok)
+      continue;
+    iterationLine(ctl.LURES, it, code, ratio, remax);
+  }
+}
+
+[[noreturn]] void nonFinite() {
+  ctl.STOP_TEXT = rt::fpad("  >>>> RESIDUO NO FINITO (INCREMENTO, ITERACION)", 64);
+  RUNEND_V3D(ctl.IINCS, ctl.IITER, ctl.STOP_TEXT);
+}
+
+}  // namespace
+
+void CONVER_V3D() {
+  REACT_V3D();
+  ctl.ICONV = 0;
+  const int neq = ctl.NEQNS;
+  rt::Array<double> STFOR, TOFOR;
+  AMEMRP1(STFOR, neq, "STFOR", "Convergencia");
+  AMEMRP1(TOFOR, neq, "TOFOR", "Convergencia");
+  if (neq > 0 && (!STFOR.allocated() || !TOFOR.allocated())) {
+    ctl.STOP_TEXT = rt::fpad("  >>>> SIN MEMORIA PARA LA CONVERGENCIA", 64);
+    RUNEND_V3D(neq, 0.0, ctl.STOP_TEXT);
+  }
+
+  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    ctl.IELEM = ie;
+    BASE5O_V3D(ie);
+    int l = 0;
+    for (int k = 1; k <= ctl.NNODE; ++k) {
+      const int n = std::abs(mdl.LNODS(k));
+      if (n < 1 || n > ctl.NPOIN) {
+        l += ctl.NDOFN;
+        continue;
+      }
+      BASE6O_V3D(n);
+      for (int m = 1; m <= ctl.NDOFN; ++m) {
+        ++l;
+        const int g = ctl.LASTEQ - ctl.NDOFNP + m;
+        if (g < 1 || g > neq) continue;
+        const double e = mdl.ELOAD(l, 1), t = mdl.TLOAD(l);
+        if (!std::isfinite(e) || !std::isfinite(t)) nonFinite();
+        STFOR(g) += e;
+        TOFOR(g) += t;
+      }
+    }
+  }
+
+  double remax = -DBL_MAX, r2 = 0.0, f2 = 0.0;
+  for (int g = 1; g <= neq; ++g) {
+    const double d = TOFOR(g) - STFOR(g);
+    if (d > remax) remax = d;
+    r2 += d * d;
+    f2 += TOFOR(g) * TOFOR(g);
+  }
+  ctl.REMAX = remax;
+  DMEMRP1(STFOR, "STFOR", "Convergencia");
+  DMEMRP1(TOFOR, "TOFOR", "Convergencia");
+  const double r = std::sqrt(r2), f = std::sqrt(f2);
+
+  if (f > kSmallForce) {
+    ctl.RATIO = r / f;
+  } else {
+    ctl.RATIO = kSmallForce;
+    if ((ctl.ICOUPF == 1 && ctl.ICOUP == 1) || (ctl.ICOUPF == 2 && ctl.ICOUP == 2)) zeroForceWarning();
+    starBlock();
+  }
+
+  if (ctl.RATIO > ctl.TOLER) {
+    ctl.ICONV = 1;
+    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+      ctl.IELEM = ie;
+      BASE5O_V3D(ie);
+      for (int i = 1; i <= ctl.MEVAB; ++i) mdl.ELOAD(i, 1) = mdl.TLOAD(i) - mdl.ELOAD(i, 1);
+      BASE5I_V3D(ie);
+    }
+  }
+  if (ctl.RMINR > ctl.RATIO) {
+    ctl.RMINR = ctl.RATIO;
+    ctl.IMINR = ctl.IITER;
+  }
+
+  int countUnit = 2;
+  if (ctl.NTYPE < 20) {
+    ctl.LURES = 2;
+    ctl.LUAUX = 26;
+  } else {
+    ctl.LURES = 29;
+    ctl.LUAUX = 31;
+    countUnit = 32;
+  }
+  const bool trace = mdl.NOUTP.allocated() && mdl.NOUTP(4) == 1;
+  if (trace) {
+    iterationLine(ctl.LUAUX, ctl.IITER, ctl.ICONV, ctl.RATIO, ctl.REMAX);
+    // Each increment's history starts at the beginning of the channel.
+    if (ctl.IITER == 1) rt::rewind(kHistory);
+    writeHistory();
+  }
+
+  if (ctl.ICONV == 1) {
+    if (ctl.IITER < ctl.MITER) return;
+    rt::write(ctl.LURES, "(' ---> NO HAY CONVERGENCIA <-- minima norma= ',E14.6,2X,'iteracion=',I5)",
+              {ctl.RMINR, ctl.IMINR});
+    if (trace)
+      replayHistory();
+    else
+      iterationLine(ctl.LURES, ctl.IITER, ctl.ICONV, ctl.RATIO, ctl.REMAX);
+    ctl.STOP_TEXT = rt::fpad(" >>>>  DETENIDO en CONVER POR FALTA DE CONVERGENCIA ", 64);
+    RUNEND_V3D(0.0, 0.0, ctl.STOP_TEXT);
+  }
+  if (trace) rt::rewind(kHistory);
+  iterationLine(ctl.LURES, ctl.IITER, ctl.ICONV, ctl.RATIO, ctl.REMAX);
+  rt::write(countUnit, "(2I5)", {ctl.IINCS, ctl.IITER});
+}
+
+}  // namespace zelk

@@ -1,0 +1,46 @@
+// Acceptance of the state of the last residual evaluation: the iteration
+// copies of the Gauss-point databases become the accepted records, and the
+// global dissipation and damage index follow the energy sums.
+#include <algorithm>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "solid3d/database/database3d.h"
+#include "solid3d/iteration/iteration.h"
+#include "solid3d/output/output3d.h"
+
+namespace zelk {
+
+namespace {
+
+void copyColumn(rt::Array<double>& to, rt::Array<double>& from, int r) {
+  const long n = to.extent(1);
+  std::copy(from.ptr(1, r), from.ptr(1, r) + n, to.ptr(1, r));
+}
+
+}  // namespace
+
+void FINISH_V3D() {
+  ctl.KGPNT = 0;
+  ctl.KGPNTC = 0;
+  // The sparse path releases the iteration copies; without them there is no
+  // new state to accept.
+  const bool copies = db3d.AUXBAS1_V3D.allocated() && db3d.AUXBAS2_V3D.allocated();
+  for (int ie = 1; copies && ie <= ctl.NELEM; ++ie) {
+    const int c = mdl.VARELEM(1, ie);
+    ctl.IMATC = c;
+    const int ngp = gaussPointCount(mdl.VARELEM(5, ie), mdl.VARELEM(6, ie));
+    const int slots = mdl.FER(c);
+    for (int j = 1; j <= ngp; ++j)
+      for (int k = 1; k <= slots; ++k) {
+        const int r = db3d.POINT_12(k, j, ie);
+        if (r < 1) continue;
+        copyColumn(db3d.BAS1_V3D, db3d.AUXBAS1_V3D, r);
+        copyColumn(db3d.BAS2_V3D, db3d.AUXBAS2_V3D, r);
+      }
+  }
+  out3d.DISGLOB += ctl.DISINC;
+  if (ctl.DAMDEN != 0.0) out3d.DAMGLOB = ctl.DAMNUM / ctl.DAMDEN;
+}
+
+}  // namespace zelk

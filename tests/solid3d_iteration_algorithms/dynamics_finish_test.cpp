@@ -1,0 +1,185 @@
+// Element mass matrices, the accelerogram and its inertial loads, and the
+// acceptance of the iteration's Gauss-point state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "iteration_fixture.h"
+#include "solid3d/iteration/dynamics3d.h"
+#include "solid3d/iteration/iteration.h"
+#include "solid3d/output/output3d.h"
+
+namespace zelk::testing3d {
+namespace {
+
+constexpr double kRho = 7.8;
+
+// Unit cube sheared and stretched: a parallelepiped of volume 2 x 1 x 1.5.
+std::vector<std::array<double, 3>> brick() {
+  std::vector<std::array<double, 3>> x;
+  for (auto p : unitCube()) x.push_back({2 * p[0] + 0.3 * p[2], p[1] + 0.2 * p[2], 1.5 * p[2]});
+  return x;
+}
+
+// Corners (0,0,0), (2,0,0), (0,3,0), (0,0,1.5) of volume 1.5, with the
+// mid-side nodes of the 10-node element.
+std::vector<std::array<double, 3>> tetra(bool quadratic) {
+  std::vector<std::array<double, 3>> c = {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 1.5}};
+  if (!quadratic) return c;
+  const int edges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+  auto x = c;
+  for (auto& e : edges) {
+    std::array<double, 3> m;
+    for (int k = 0; k < 3; ++k) m[k] = 0.5 * (c[e[0]][k] + c[e[1]][k]);
+    x.push_back(m);
+  }
+  return x;
+}
+
+class Dynamics : public IterationModel {};
+
+TEST_F(Dynamics, MassMatricesCarryTheElementMass) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<double, 3>> xyz;
+    int nnode, ngaus, imass;
+    double volume;
+    // The four-point tetrahedron rule is built from single-precision
+    // constants: its weights sum to the volume to about 1e-7.
+    double tol = 1e-12;
+  };
+  const std::vector<Case> cases = {
+      {"hexahedron consistent", brick(), 8, 2, 1, 3.0},
+      {"hexahedron lumped", brick(), 8, 2, 0, 3.0},
+      {"tetrahedron one point", tetra(false), 4, 1, 1, 1.5},
+      {"tetrahedron four points", tetra(false), 4, 2, 1, 1.5, 1e-7},
+      {"quadratic tetrahedron", tetra(true), 10, 2, 1, 1.5, 1e-7},
+      {"quadratic tetrahedron lumped", tetra(true), 10, 2, 2, 1.5, 1e-7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::vector<int> nodes;
+    for (int i = 1; i <= c.nnode; ++i) nodes.push_back(i);
+    make(c.xyz, {{c.nnode, c.ngaus, nodes}}, kRho);
+    ctl.IMASS = c.imass;
+    MASMATV3D(1);
+    const int n = ctl.NEVAB;
+    const double m = kRho * c.volume;
+    for (int d = 1; d <= 3; ++d) {
+      double block = 0.0;
+      for (int i = d; i <= n; i += 3)
+        for (int j = 1; j <= n; ++j) {
+          if ((j - 1) % 3 + 1 == d)
+            block += mdl.EMASA(i, j);
+          else
+            EXPECT_EQ(mdl.EMASA(i, j), 0.0) << "direction " << d << " coupled to another";
+        }
+      EXPECT_NEAR(block, m, c.tol * m) << "direction " << d;
+    }
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        EXPECT_NEAR(mdl.EMASA(i, j), mdl.EMASA(j, i), 1e-14 * m);
+        if (c.imass != 1 && i != j) {
+          EXPECT_EQ(mdl.EMASA(i, j), 0.0);
+        }
+      }
+    if (c.nnode == 8) {
+      // Kinetic energy of the top face moving as one in z, the bottom at
+      // rest: density times the integral of ((1 + zeta)/2)^2, m/3; with the
+      // mass lumped on the nodes, m/2.
+      double e = 0.0;
+      for (int a = 5; a <= 8; ++a)
+        for (int b = 5; b <= 8; ++b) e += mdl.EMASA(3 * a, 3 * b);
+      EXPECT_NEAR(e, c.imass == 1 ? m / 3 : m / 2, 1e-12 * m);
+    }
+    if (c.nnode == 4 && c.ngaus == 1) {
+      for (int a = 1; a <= 4; ++a)
+        for (int b = 1; b <= 4; ++b) EXPECT_NEAR(mdl.EMASA(3 * a - 2, 3 * b - 2), m / 16, 1e-14 * m);
+    }
+    EXPECT_EQ(ctl.KMASP, gaussPointCount(c.nnode, c.ngaus));
+  }
+}
+
+TEST_F(Dynamics, GroundAccelerationLoadsAreMassTimesTheChange) {
+  make(brick(), {{8, 2, {1, 2, 3, 4, 5, 6, 7, 8}}}, kRho);
+  ctl.IMASS = 1;
+  ctl.NTABL = 2;
+  mdl.ACL.allocate(5000, 2);
+  mdl.ACL(1, 1) = 0.5, mdl.ACL(1, 2) = -1.0;
+  mdl.ACL(2, 1) = 2.0, mdl.ACL(2, 2) = 1.0;
+  mdl.ACL(3, 1) = 1.0, mdl.ACL(3, 2) = 3.0;
+  mdl.ACL(4, 1) = 9.0, mdl.ACL(4, 2) = 9.0;  // beyond the history: not applied
+  const double m = kRho * 3.0;
+  const double expect[4][2] = {{0.5, -1.0}, {1.5, 2.0}, {-1.0, 2.0}, {0.0, 0.0}};
+  for (int inc = 1; inc <= 4; ++inc) {
+    ctl.IINCS = inc;
+    FMASICV3D();
+    BASE5O_V3D(1);
+    double f[3] = {0, 0, 0};
+    for (int k = 1; k <= ctl.NEVAB; ++k) f[(k - 1) % 3] += mdl.RLOAD(k, 1);
+    EXPECT_NEAR(f[0], m * expect[inc - 1][0], 1e-12 * m) << "increment " << inc;
+    EXPECT_NEAR(f[1], m * expect[inc - 1][1], 1e-12 * m) << "increment " << inc;
+    EXPECT_EQ(f[2], 0.0);
+  }
+}
+
+TEST_F(Dynamics, AccelerogramIsScaledAndResampledOntoTheTimeSteps) {
+  struct Case {
+    int resample;
+    std::vector<double> x, y;  // ACL rows, in g
+  };
+  const std::vector<Case> cases = {
+      {1, {0, 0.5, 1, 0.5, 0}, {0, 1, 2, 1, 0}},
+      {0, {0, 1, 0}, {0, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("resample " + std::to_string(c.resample));
+    ctl.reset();
+    mdl.reset();
+    rt::resetChannels();
+    std::ofstream("case.din") << "3 9.81 " << c.resample << "\n"
+                              << "NORTH-SOUTH, 3 points, units of g\n"
+                              << "0.0 0 0\n0.02 1 2\n0.04 0 0\n";
+    rt::open(16, "case.din", {rt::Status::Old});
+    ctl.DTIME = 0.01, ctl.NSTEP = 4, ctl.NTABL = 5;
+    ACELER_V3D();
+    for (std::size_t k = 0; k < c.x.size(); ++k) {
+      EXPECT_NEAR(mdl.ACL(k + 1, 1), 9.81 * c.x[k], 1e-12) << "row " << k + 1;
+      EXPECT_NEAR(mdl.ACL(k + 1, 2), 9.81 * c.y[k], 1e-12) << "row " << k + 1;
+    }
+    EXPECT_EQ(mdl.TC(2), 0.02);  // times are not scaled
+  }
+}
+
+TEST_F(Dynamics, AcceptanceCopiesEveryRecordOfEveryPoint) {
+  // Hexahedron of 8 points, tetrahedra of 1 and (with 2 per direction) 4.
+  auto x = brick();
+  x.push_back({5, 5, 5});
+  make(x, {{8, 2, {1, 2, 3, 4, 5, 6, 7, 8}}, {4, 1, {1, 2, 4, 5}}, {4, 2, {2, 3, 4, 9}}});
+  EXPECT_EQ(ctl.NREC, (8 + 1 + 4) * mdl.FER(1));
+  for (int r = 1; r <= ctl.NREC; ++r) {
+    for (int i = 1; i <= ctl.LREC1; ++i) db3d.AUXBAS1_V3D(i, r) = 100.0 * r + i, db3d.BAS1_V3D(i, r) = 0.0;
+    for (int i = 1; i <= ctl.LREC2; ++i) db3d.AUXBAS2_V3D(i, r) = -100.0 * r - i, db3d.BAS2_V3D(i, r) = 0.0;
+  }
+  ctl.DAMNUM = 2.0, ctl.DAMDEN = 8.0, ctl.DISINC = 1.5;
+  FINISH_V3D();
+  for (int r = 1; r <= ctl.NREC; ++r) {
+    for (int i = 1; i <= ctl.LREC1; ++i) ASSERT_EQ(db3d.BAS1_V3D(i, r), 100.0 * r + i) << "record " << r;
+    for (int i = 1; i <= ctl.LREC2; ++i) ASSERT_EQ(db3d.BAS2_V3D(i, r), -100.0 * r - i) << "record " << r;
+  }
+  EXPECT_EQ(out3d.DAMGLOB, 0.25);
+  EXPECT_EQ(out3d.DISGLOB, 1.5);
+  // No damaging material in the next pass: the index stays, dissipation adds.
+  ctl.DAMNUM = 0.0, ctl.DAMDEN = 0.0;
+  FINISH_V3D();
+  EXPECT_EQ(out3d.DAMGLOB, 0.25);
+  EXPECT_EQ(out3d.DISGLOB, 3.0);
+}
+
+}  // namespace
+}  // namespace zelk::testing3d
