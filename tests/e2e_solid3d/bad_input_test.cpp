@@ -85,13 +85,19 @@ TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
       {"coordinate of node above NPOIN", replaceIn(coord2, "2 0.5", "99 0.5"), "AN ERROR HAS BEEN DETECTED"},
       {"restrained node above NPOIN", replaceIn(startsWith("1 111"), "1 111", "99 111"), "CHECK3"},
       {"loaded face of element above NELEM", replaceIn(equals("5"), "5", "99"), "outside"},
-      // Bad elements.
+      // Bad elements: a collapsed edge keeps the Jacobian positive at the
+      // Gauss points, so it must be refused when the card is read.
       {"element with a repeated node", replaceIn(element1, "1 2 5 4 10 11 14 13", "1 2 5 4 10 11 14 14"),
-       "AN ERROR HAS BEEN DETECTED"},
+       "NODO REPETIDO"},
       {"element turned inside out", replaceIn(element1, "1 2 5 4 10 11 14 13", "10 11 14 13 1 2 5 4"),
-       "AN ERROR HAS BEEN DETECTED"},
-      {"flat element", replaceIn(startsWith("10 0.0 0.0 0.5"), "10 0.0 0.0 0.5", "10 0.0 0.0 0.0"),
-       "AN ERROR HAS BEEN DETECTED"},
+       "AREA CERO O NEGATIVA"},
+      {"flat element",  // the upper corners of element 1 moved down onto its base
+       [](Lines l) {
+         for (const char* n : {"10 0.0 0.0 ", "11 0.5 0.0 ", "13 0.0 0.5 ", "14 0.5 0.5 "})
+           l[find(l, startsWith(n))] = std::string(n) + "0.0";
+         return join(l);
+       },
+       "AREA CERO O NEGATIVA"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

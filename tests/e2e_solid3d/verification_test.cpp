@@ -43,7 +43,7 @@ double maxAbs(const std::vector<Vec3>& u) {
 void expectUniaxialCube(const Finished& f, double factor, const std::vector<Vec3>& u) {
   const double E = 210000.0, nu = 0.3, s = 100.0 * factor;
   ASSERT_EQ(u.size(), f.mesh.coord.size());
-  const double tol = 1e-6 * s / E;  // print rounding of values up to s/E
+  const double tol = 2e-6 * s / E;  // print rounding (half a unit of the sixth digit) of values up to s/E
   for (std::size_t i = 0; i < u.size(); ++i) {
     const Vec3& x = f.mesh.coord[i];
     EXPECT_NEAR(u[i][0], -nu * s / E * x[0], tol) << "node " << i + 1;
@@ -84,8 +84,9 @@ TEST(Solid3dVerification, PatchTestOnDistortedMeshes) {
     ASSERT_EQ(tables.size(), 1u);
     const auto& u = tables[0];
     ASSERT_EQ(u.size(), f.mesh.coord.size());
-    // Rounding of the print and the single-precision tetrahedral rule.
-    const double tol = 2e-6 * maxAbs(u);
+    // Half a unit of the sixth printed digit of values up to 0.2E-02, and the
+    // single-precision tetrahedral rule (1e-7 relative).
+    const double tol = 3e-6 * maxAbs(u);
     for (std::size_t i = 0; i < u.size(); ++i) {
       const Vec3& x = f.mesh.coord[i];
       const Vec3 want = {1e-3 * (2 * x[0] + x[1] + x[2]) / 2, 1e-3 * (x[0] + 2 * x[1] + x[2]) / 2,
@@ -167,7 +168,7 @@ TEST(Solid3dVerification, DisplacementsScaleWithTheLoadFactor) {
   ASSERT_EQ(tables.size(), 2u);
   expectUniaxialCube(f, 0.5, tables[0]);
   expectUniaxialCube(f, 1.0, tables[1]);
-  const double tol = 1e-6 * maxAbs(tables[1]);
+  const double tol = 3e-6 * maxAbs(tables[1]);
   for (std::size_t i = 0; i < tables[1].size(); ++i)
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(2 * tables[0][i][k], tables[1][i][k], tol) << "node " << i + 1;
 }

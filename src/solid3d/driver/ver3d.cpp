@@ -106,6 +106,7 @@ void setSolverHooks() {
     e.LNODS = mdl.LNODS.data();
   };
   slv.v3d.inputNode = [](int n) { return mdl.LPNINV(n); };
+  connectElementMatrices3D();  // element matrices and the assembly start of the iteration
 }
 
 int sumOf(const rt::Array<int>& a) {

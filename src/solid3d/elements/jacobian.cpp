@@ -83,7 +83,9 @@ void JACOB3D(double* XJACM, double& DJACB) {
     rt::writeRecord(2, " PROGRAMA DETENIDO EN LA SUBROUTINA JACOB3D");
     rt::writeRecord(2, "           " " AREA CERO O NEGATIVA ");
     rt::writeRecord(2, "          " " ELEMENTO NUMER " + rt::fmtI(ctl.IELEM, 5));
-    rt::stop(1);
+    // The console says it too: the run otherwise ends silently with a failure status.
+    rt::stop(1, "zelk: zero or negative Jacobian determinant in element " + std::to_string(ctl.IELEM) +
+                    " (see the listing)");
   }
   double xjaci[9], work[9], xj[9];
   for (int k = 0; k < 9; ++k) xj[k] = XJACM[k];

@@ -46,6 +46,12 @@ void readElementCard(int& n, int& mat, int& rel, double& fracl, int& ntype, int&
   for (int i = 0; i < nnode; ++i)
     if (std::abs(nodes[i]) > ctl.NPOIN)
       failInput3D(kStop, "*** TARJETA DE ELEMENTO: NUMERO DE NODO MAYOR QUE NPOIN", n, nodes[i]);
+  // A node listed twice collapses the element; its Jacobian may still be
+  // positive at the Gauss points, so the run would go on with a wrong element.
+  for (int i = 1; i < nnode; ++i)
+    for (int j = 0; j < i; ++j)
+      if (nodes[i] != 0 && std::abs(nodes[i]) == std::abs(nodes[j]))
+        failInput3D(kStop, "*** TARJETA DE ELEMENTO: NODO REPETIDO", n, nodes[i]);
 }
 
 void countNodeDofs() {
