@@ -35,6 +35,7 @@ PHASES = [
                 "DAMAGE_V3D("]),
 ]
 FREQ = 49
+KEY = {k: re.compile(r"(^|::)" + re.escape(k.rstrip("(")) + r"(\W|$)") for _, ks in PHASES for k in ks}
 
 
 def timed_run(zelk, data, cwd):
@@ -52,22 +53,20 @@ def split_run(zelk, data, cwd):
     env = dict(os.environ, FOR005=data)
     subprocess.run(["perf", "record", "-q", "-F", str(FREQ), "--call-graph", "dwarf,16384", "-o", "perf.data",
                     zelk], cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    script = subprocess.run(["perf", "script", "-i", "perf.data", "-F", "pid,tid,sym"], cwd=cwd,
+    script = subprocess.run(["perf", "script", "-i", "perf.data", "-F", "pid,tid,ip,sym"], cwd=cwd,
                             capture_output=True, text=True, errors="replace").stdout
     samples = collections.Counter()
     for block in script.split("\n\n"):
         lines = [l.strip() for l in block.strip().split("\n") if l.strip()]
         if not lines:
             continue
-        head = lines[0].split()
-        if len(head) < 2 or "/" not in head[0] and head[0] != head[1]:
-            pass
         ids = re.match(r"(\d+)/(\d+)", lines[0]) or re.match(r"(\d+)\s+(\d+)", lines[0])
         if not ids or ids.group(1) != ids.group(2):
             continue  # not the main thread
         phase = "other"
         for frame in lines[1:]:
-            hit = next((name for name, keys in PHASES if any(k in frame for k in keys)), None)
+            sym = frame.split(None, 1)[-1]
+            hit = next((name for name, keys in PHASES if any(KEY[k].search(sym) for k in keys)), None)
             if hit:
                 phase = hit
                 break

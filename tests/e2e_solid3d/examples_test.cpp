@@ -1,0 +1,73 @@
+// The examples of examples/ give the results their notes promise.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "e2e/run_zelk.h"
+#include "e2e_solid3d/results3d.h"
+
+namespace zelk::e2e {
+namespace {
+
+struct Example {
+  std::string listing, data;
+  Mesh mesh;
+  std::vector<std::string> files;
+};
+
+Example runExample(const std::string& file) {
+  ZelkRun run;
+  const std::string data = ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/examples/" + file);
+  run.write(file, data);
+  const RunResult r = run.run(file);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string base = file.substr(0, file.rfind('.'));
+  return {run.read(base + ".mec.sal"), data, readMesh(data), run.files()};
+}
+
+// Uniaxial stress s along z on the unit cube held on its symmetry planes.
+void expectUniaxial(const Example& ex, double s, std::size_t points) {
+  const double E = 210000, nu = 0.3;
+  const auto tables = displacementTables(ex.listing);
+  ASSERT_EQ(tables.size(), 1u);
+  const double tol = 2e-6 * std::abs(s) / E;  // half a unit of the sixth printed digit
+  for (std::size_t i = 0; i < ex.mesh.coord.size(); ++i) {
+    const Vec3& x = ex.mesh.coord[i];
+    EXPECT_NEAR(tables[0][i][0], -nu * s / E * x[0], tol) << "node " << i + 1;
+    EXPECT_NEAR(tables[0][i][1], -nu * s / E * x[1], tol) << "node " << i + 1;
+    EXPECT_NEAR(tables[0][i][2], s / E * x[2], tol) << "node " << i + 1;
+  }
+  const auto stress = lastStressTable(ex.listing);
+  ASSERT_EQ(stress.size(), ex.mesh.elements.size() * points);
+  for (const GaussStress& g : stress) EXPECT_NEAR(g.s[3], s, 1e-5 * std::abs(s)) << "element " << g.element;
+}
+
+TEST(Solid3dExamples, CubeInTension) {
+  const Example ex = runExample("cube_tension.dts");
+  expectUniaxial(ex, 100.0, 8);
+  for (const char* f : {"cube_tension.post.msh", "cube_tension.post.res"})
+    EXPECT_NE(std::find(ex.files.begin(), ex.files.end(), f), ex.files.end()) << f;
+}
+
+TEST(Solid3dExamples, TetrahedralBlockUnderPressure) {
+  expectUniaxial(runExample("tet10_block_pressure.dts"), -50.0, 4);
+}
+
+TEST(Solid3dExamples, CantileverTipDeflectionAndItsCurve) {
+  const Example ex = runExample("cantilever_hex20.dts");
+  const auto tables = displacementTables(ex.listing);
+  ASSERT_EQ(tables.size(), 1u);
+  const double want = -0.04 - 10.0 / (5.0 / 6.0 * 5e4);  // Timoshenko, see the example's notes
+  for (std::size_t i = 0; i < ex.mesh.coord.size(); ++i) {
+    const Vec3& x = ex.mesh.coord[i];
+    if (std::abs(x[0] - 10) < 1e-9 && std::abs(x[2] - 0.5) < 1e-9) {
+      EXPECT_NEAR(tables[0][i][2], want, 0.01 * std::abs(want)) << "node " << i + 1;
+    }
+  }
+  EXPECT_NE(std::find(ex.files.begin(), ex.files.end(), "cantilever_hex20.AA"), ex.files.end());
+}
+
+}  // namespace
+}  // namespace zelk::e2e
