@@ -28,7 +28,8 @@ class IterationModel : public Model3DTest {
   }
 
   // The model, then what a stage and the iteration need of it.
-  void make(const std::vector<std::array<double, 3>>& xyz, const std::vector<Elem>& elems, double density = 0.0) {
+  void make(const std::vector<std::array<double, 3>>& xyz, const std::vector<Elem>& elems,
+            double density = 0.0) {
     build(xyz, elems);
     const int n = ctl.NEQNS, mev = ctl.MEVAB;
     mdl.IFFIX.allocate(n, 2);

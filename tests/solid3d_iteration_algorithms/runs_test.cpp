@@ -23,7 +23,8 @@ std::string cubeModel(const char* title, int nincm, double E, double rho) {
   s << "8 1 1 1 1 1 " << nincm << " 0 2 0 0 1 0 0 0\n";
   s << "1 1 0 1.0 6 1 8 2 1 1 2 3 4 5 6 7 8 0.0 0.0 0.0\n";
   s << "1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n";
-  const double xyz[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  const double xyz[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
   for (int i = 0; i < 8; ++i) s << i + 1 << " " << xyz[i][0] << " " << xyz[i][1] << " " << xyz[i][2] << "\n";
   s << "ELASTIC\n1\n0 0 0 1 1 1\n"
     << E << " 0.0 0.0 " << rho << " 0.0 0.0 1.0E30\n"
@@ -60,8 +61,8 @@ TEST(Runs, SpringMassColumnHasTheAnalyticPeriodAndAmplitude) {
   struct Case {
     const char* name;
     int imass;
-    double alpha;       // mass-proportional damping
-    double modalMass;   // in units of rho V
+    double alpha;      // mass-proportional damping
+    double modalMass;  // in units of rho V
   };
   const double E = 1000.0, rho = 3.0, f = 2.5, K = E, F = 4 * f;
   for (const Case c : {Case{"consistent", 1, 0.0, 1.0 / 3}, Case{"lumped", 0, 0.0, 0.5},
@@ -71,7 +72,8 @@ TEST(Runs, SpringMassColumnHasTheAnalyticPeriodAndAmplitude) {
     const int steps = 120;
     const double dt = 2.2 * T / steps;
     std::ostringstream d;
-    d << cubeModel("Spring-mass column", steps + 10, E, rho) << "DYNAMIC STAGE\n1 1\n0 1 1 0 0 1 1 0 0 0 0.0\n"
+    d << cubeModel("Spring-mass column", steps + 10, E, rho)
+      << "DYNAMIC STAGE\n1 1\n0 1 1 0 0 1 1 0 0 0 0.0\n"
       << topLoads(f) << "END OF LOADS\n8 0\n";
     for (int n = 1; n <= 4; ++n) d << n << " 111 0.0 0.0 0.0\n";
     for (int n = 5; n <= 8; ++n) d << n << " 110 0.0 0.0 0.0\n";
@@ -124,10 +126,12 @@ TEST(Runs, ReactionsArePrintedBesideTheirFixityRecords) {
   // Bottom nodes held in records out of node order, a top node listed with
   // code 0 among them; the top face pulled by 4 x 5.
   std::ostringstream d;
-  d << cubeModel("Reactions of a pulled cube", 10, 1000.0, 0.0) << "STATIC STAGE\n1 1\n0 1 1 0 0 0 0 0 0 0 0.0\n"
+  d << cubeModel("Reactions of a pulled cube", 10, 1000.0, 0.0)
+    << "STATIC STAGE\n1 1\n0 1 1 0 0 0 0 0 0 0 0.0\n"
     << topLoads(5.0) << "END OF LOADS\n5 0\n"
     << "7 000 0.0 0.0 0.0\n4 111 0.0 0.0 0.0\n1 111 0.0 0.0 0.0\n3 111 0.0 0.0 0.0\n2 111 0.0 0.0 0.0\n"
-    << "0\n0\n" << card(1.0, 2);
+    << "0\n0\n"
+    << card(1.0, 2);
   ZelkRun run;
   run.write("pull.dts", d.str());
   const RunResult r = run.run("pull.dts");

@@ -25,7 +25,8 @@ class Cube : public IterationModel {
   void setLoads(const std::vector<std::pair<double, double>>& tl_el) {
     BASE5O_V3D(1);
     for (int k = 1; k <= ctl.MEVAB; ++k) {
-      const auto [t, e] = k <= static_cast<int>(tl_el.size()) ? tl_el[k - 1] : std::pair<double, double>{0, 0};
+      const auto [t, e] =
+          k <= static_cast<int>(tl_el.size()) ? tl_el[k - 1] : std::pair<double, double>{0, 0};
       mdl.TLOAD(k) = t;
       mdl.ELOAD(k, 1) = mdl.ELOAD(k, 2) = e;
     }
@@ -39,8 +40,8 @@ TEST(StiffnessUpdate, ReassembleFlagByOptionIncrementAndIteration) {
     std::vector<int> flags;  // iterations 1, 2, 3
   };
   const std::vector<Case> cases = {
-      {1, 1, {1, 2, 2}}, {1, 2, {2, 2, 2}}, {2, 3, {1, 1, 1}},
-      {3, 1, {1, 2, 2}}, {3, 5, {1, 2, 2}}, {4, 1, {1, 1, 2}}, {4, 2, {2, 1, 2}},
+      {1, 1, {1, 2, 2}}, {1, 2, {2, 2, 2}}, {2, 3, {1, 1, 1}}, {3, 1, {1, 2, 2}},
+      {3, 5, {1, 2, 2}}, {4, 1, {1, 1, 2}}, {4, 2, {2, 1, 2}},
   };
   for (const Case& c : cases) {
     ctl.reset();
@@ -53,7 +54,8 @@ TEST(StiffnessUpdate, ReassembleFlagByOptionIncrementAndIteration) {
       mdl.FIXED.fill(0.5);
       ctl.IITER = it;
       ALGORV3D();
-      EXPECT_EQ(ctl.IREAS, c.flags[it - 1]) << "option " << c.kresl << " increment " << c.incs << " iteration " << it;
+      EXPECT_EQ(ctl.IREAS, c.flags[it - 1])
+          << "option " << c.kresl << " increment " << c.incs << " iteration " << it;
       // The prescribed increment enters the first solution only.
       EXPECT_EQ(mdl.FIXED(2), it == 1 ? 0.5 : 0.0);
     }
@@ -146,9 +148,10 @@ TEST_F(Cube, ConvergenceRatioAgainstTheTolerance) {
   }
   const std::string out = listing();
   // Only the converged test writes its lines, with the count line.
-  EXPECT_NE(out.find(" ---------\n0 IITER.=  1  COD. DE CONVERG.=   0    RELAC. DE NORM. RESIDUAL=  0.877058E+00\n"
-                     "                         RESIDUO MAXIMO  =  0.100000E+01\n    3    1\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find(" ---------\n0 IITER.=  1  COD. DE CONVERG.=   0    RELAC. DE NORM. RESIDUAL=  0.877058E+00\n"
+               "                         RESIDUO MAXIMO  =  0.100000E+01\n    3    1\n"),
+      std::string::npos)
       << out;
   EXPECT_EQ(out.find("COD. DE CONVERG.=   1"), std::string::npos) << out;
 }
@@ -167,8 +170,8 @@ TEST_F(Cube, ZeroForcesConvergeWithTheWarning) {
     return s;
   }();
   const std::string out = listing();
-  EXPECT_NE(out.find("\n\n" + stars + "\n\n" + std::string(25, ' ') + "WARNING: TOTAL FORCES EQUAL ZERO :\n\n\n\n" +
-                     stars + "\n"),
+  EXPECT_NE(out.find("\n\n" + stars + "\n\n" + std::string(25, ' ') +
+                     "WARNING: TOTAL FORCES EQUAL ZERO :\n\n\n\n" + stars + "\n"),
             std::string::npos)
       << out;
 }
@@ -182,9 +185,17 @@ TEST_F(Cube, IterationFaultsEndTheRun) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<Case> cases = {
-      {"zero time step", [] { ctl.IDINA = 1, ctl.ITIMS = 1, ctl.DTIME = 0.0, ctl.BETAN = 0.25; EQSTIF_V3D(); },
+      {"zero time step",
+       [] {
+         ctl.IDINA = 1, ctl.ITIMS = 1, ctl.DTIME = 0.0, ctl.BETAN = 0.25;
+         EQSTIF_V3D();
+       },
        ">>>> REVISAR INCREMENTO DE TIEMPO DTIME=0.0"},
-      {"zero Newmark beta", [] { ctl.IDINA = 1, ctl.ITIMS = 1, ctl.DTIME = 0.1, ctl.BETAN = 0.0; EQSTIF_V3D(); },
+      {"zero Newmark beta",
+       [] {
+         ctl.IDINA = 1, ctl.ITIMS = 1, ctl.DTIME = 0.1, ctl.BETAN = 0.0;
+         EQSTIF_V3D();
+       },
        ">>>> REVISAR PARAMETRO BETA DE NEWMARK"},
       {"displacement not a number",
        [nan] {

@@ -38,8 +38,8 @@ void ACELER_V3D() {
     r.need(npts), r.need(scale), r.need(iresa);
   }
   if (npts < 0 || npts > kRows)
-    rt::ioError(kDin, "accelerogram point count " + std::to_string(npts) + " outside 0.." + std::to_string(kRows) +
-                          stage);
+    rt::ioError(kDin, "accelerogram point count " + std::to_string(npts) + " outside 0.." +
+                          std::to_string(kRows) + stage);
   std::string title;
   if (!rt::readRecord(kDin, title)) rt::ioError(kDin, "accelerogram title" + stage);
   if (npts == 0) {
@@ -55,7 +55,8 @@ void ACELER_V3D() {
   if (iresa == 1) {
     const int steps = ctl.NSTEP + 1;
     if (ctl.NSTEP < 0 || steps > kRows)
-      rt::ioError(kDin, "step count " + std::to_string(ctl.NSTEP) + " too large to resample the accelerogram" + stage);
+      rt::ioError(kDin, "step count " + std::to_string(ctl.NSTEP) +
+                            " too large to resample the accelerogram" + stage);
     for (int c = 1; c <= 2; ++c) {
       if (npts >= 2) {
         int np = npts;

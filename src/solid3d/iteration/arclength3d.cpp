@@ -35,7 +35,9 @@ bool pairDofs(int i, int& ga, int& gb) {
   return ga != 0 && gb != 0;
 }
 
-int pairCount() { return mdl.NPM.allocated() ? std::min<int>(ctl.NPAIR, static_cast<int>(mdl.NPM.extent(1))) : 0; }
+int pairCount() {
+  return mdl.NPM.allocated() ? std::min<int>(ctl.NPAIR, static_cast<int>(mdl.NPM.extent(1))) : 0;
+}
 
 [[noreturn]] void stopWith(const char* text, double v1, double v2) {
   ctl.STOP_TEXT = rt::fpad(text, 64);

@@ -108,7 +108,8 @@ void EQSTIF1_V3D() {
   const int n = ctl.NEVAB;
   for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM)
     for (int j = 1; j <= n; ++j)
-      for (int i = 1; i <= n; ++i) mdl.ESTIF(i, j) += ctl.AZERO * mdl.EMASA(i, j) + ctl.AONE * mdl.EDAMP(i, j);
+      for (int i = 1; i <= n; ++i)
+        mdl.ESTIF(i, j) += ctl.AZERO * mdl.EMASA(i, j) + ctl.AONE * mdl.EDAMP(i, j);
 }
 
 void EQFOR0_V3D() {
@@ -116,7 +117,8 @@ void EQFOR0_V3D() {
   const double dt = ctl.DTIME, beta = ctl.BETAN, gamma = ctl.GAMMN;
   const bool newmark = ctl.ITIMS == 1;
   const double a3 = newmark ? 1.0 / (beta * dt) : 0.0, a4 = newmark ? 1.0 / (2.0 * beta) - 1.0 : 0.0;
-  const double c1 = newmark ? 1.0 - gamma / beta : 0.0, c2 = newmark ? dt * (1.0 - gamma / (2.0 * beta)) : 0.0;
+  const double c1 = newmark ? 1.0 - gamma / beta : 0.0,
+               c2 = newmark ? dt * (1.0 - gamma / (2.0 * beta)) : 0.0;
   newmarkLoads([&](int n) {
     const bool full = inertial(), damp = damped();
     for (int i = 1; i <= n; ++i) {

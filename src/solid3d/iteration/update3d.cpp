@@ -78,7 +78,8 @@ bool restrained(int g) { return g >= 1 && g <= ctl.NEQNS && mdl.IFFIX(g, 1) > 0;
 void accumulateReactions() {
   rt::Array<double>& table = ctl.NTYPE < 20 ? mdl.TREACM : mdl.TREACT;
   if (!table.allocated() || !mdl.NOFIXM.allocated()) return;
-  const int rows = std::min<int>({ctl.NFIXN, static_cast<int>(mdl.NOFIXM.size()), static_cast<int>(table.extent(1))});
+  const int rows =
+      std::min<int>({ctl.NFIXN, static_cast<int>(mdl.NOFIXM.size()), static_cast<int>(table.extent(1))});
   const int cols = std::min<int>(ctl.NDOFN, static_cast<int>(table.extent(2)));
   for (int q = 1; q <= rows; ++q) {
     const int p = mdl.NOFIXM(q);
@@ -99,7 +100,8 @@ void accumulateReactions() {
 // there, so the next reaction pass finds only the change.
 void reactionsIntoLoads() {
   std::vector<char> listed(static_cast<std::size_t>(ctl.NPOIN) + 1, 0);
-  const int nlist = mdl.NOFIXM.allocated() ? std::min<int>(ctl.NFIXN, static_cast<int>(mdl.NOFIXM.size())) : 0;
+  const int nlist =
+      mdl.NOFIXM.allocated() ? std::min<int>(ctl.NFIXN, static_cast<int>(mdl.NOFIXM.size())) : 0;
   for (int q = 1; q <= nlist; ++q) {
     const int p = mdl.NOFIXM(q);
     if (p >= 1 && p <= ctl.NPOIN) listed[mdl.LPNTN(p)] = 1;
