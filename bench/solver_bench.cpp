@@ -144,8 +144,8 @@ void run(int n) {
   KGLOB_V3D(1);
   const double tAssembly = now() - t0;
   t0 = now();
-  SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD, slv.NNZ_PARD,
-                         1);
+  SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD,
+                         slv.NNZ_PARD, 1);
   const double tSolver = now() - t0;
   const double tSolve = tSolver - slv.lastAnalysisSeconds - slv.lastFactorSeconds;
 
@@ -153,12 +153,17 @@ void run(int n) {
   // centre of the top face moves by about -load/(E A) * height.
   const int centre = id(n / 2, n / 2, n);
   const double uz = slv.X_PARD(mdl.IPERM(3 * centre));
-  std::printf("%4d^3 %9d DOFs %11d nnz | pattern %7.3f s  assembly %7.3f s  (%.1f %% of factor) | analysis %7.2f s"
-              "  factor %8.2f s  %6.1f GFLOP/s %.2f TFLOP %s ord %d | solve %6.2f s | peak %6.2f GiB | uz(top centre) %.6g\n",
-              n, slv.N_PARD, slv.NNZ_PARD, tPattern, tAssembly,
-              100.0 * (tPattern + tAssembly) / slv.lastFactorSeconds, slv.lastAnalysisSeconds,
-              slv.lastFactorSeconds, slv.lastFactorFlops / slv.lastFactorSeconds * 1e-9,
-              slv.lastFactorFlops * 1e-12, slv.lastSymmetric ? "(sym)" : "(unsym)", slv.lastOrdering, tSolve, peakGiB(), uz);
+  std::printf(
+      "%4d^3 %9d DOFs %11d nnz | pattern %7.3f s  assembly %7.3f s  (%.1f %% of factor) | analysis %7.2f s"
+      "  factor %8.2f s  %6.1f GFLOP/s %.2f TFLOP %s ord %d | solve %6.2f s | peak %6.2f GiB | uz(top "
+      "centre) %.6g\n",
+      n, slv.N_PARD, slv.NNZ_PARD, tPattern, tAssembly,
+      100.0 * (tPattern + tAssembly) / slv.lastFactorSeconds, slv.lastAnalysisSeconds, slv.lastFactorSeconds,
+      slv.lastFactorFlops / slv.lastFactorSeconds * 1e-9, slv.lastFactorFlops * 1e-12,
+      slv.lastDefinite    ? "(spd)"
+      : slv.lastSymmetric ? "(sym)"
+                          : "(unsym)",
+      slv.lastOrdering, tSolve, peakGiB(), uz);
   std::fflush(stdout);
 }
 

@@ -63,10 +63,12 @@ struct SolverState {
   // Sparse direct solver settings.
   int blasThreads = 0;          // 0: environment or up to 16
   bool symmetricMode = true;    // use the symmetric factorisation when the matrix is symmetric
+  bool definiteFirst = true;    // a symmetric matrix is tried without pivoting first
   bool reuseAnalysis = true;    // keep the analysis while the pattern is unchanged
   // Statistics of the last factorisation (benchmarks).
   double lastFactorFlops = 0.0, lastFactorSeconds = 0.0, lastAnalysisSeconds = 0.0;
   bool lastSymmetric = false;
+  bool lastDefinite = false;    // factorised without pivoting (positive definite)
   int lastOrdering = -1;        // ordering that really ran (MUMPS INFOG(7))
   long analysisCount = 0;
 

@@ -84,6 +84,7 @@ struct SparseDirect {
   int sym = -1;
   std::uint64_t pattern = 0;
   bool analysed = false, factorised = false;
+  std::uint64_t indefinite = 0;    // pattern (symmetric form) that needed pivoting
   std::vector<int> irn, jcn, src;  // entries handed over and their places in A
   std::vector<double> a, anew;
 
@@ -118,7 +119,8 @@ namespace {
   const int rel = s.release();
   if (rel < 0) rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
   const SolverProgram& prog = slv.caller ? *slv.caller : slv.v3d;
-  solv::runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq, eq > 0 ? solv::dofOfEquation(eq) : 0);
+  solv::runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq,
+               eq > 0 ? solv::dofOfEquation(eq) : 0);
 }
 
 // One pass over the pattern: true when it is structurally symmetric and
@@ -153,7 +155,8 @@ bool valuesSymmetric(const double* A, const int* IA, const int* JA, int N) {
 }
 
 std::uint64_t patternHash(const int* IA, const int* JA, int N, int sym) {
-  std::uint64_t h = 1469598103934665603ULL ^ (static_cast<std::uint64_t>(N) << 2) ^ static_cast<std::uint64_t>(sym);
+  std::uint64_t h =
+      1469598103934665603ULL ^ (static_cast<std::uint64_t>(N) << 2) ^ static_cast<std::uint64_t>(sym);
   auto mix = [&h](std::uint64_t x) {
     h ^= x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     h *= 1099511628211ULL;
@@ -194,7 +197,13 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
   if (!threadsSet) applyThreads();
   if (!slv.sparse) slv.sparse = std::make_shared<SparseDirect>();
   SparseDirect& s = *slv.sparse;
-  const int sym = slv.symmetricMode && valuesSymmetric(A, IA, JA, N) ? 2 : 0;
+  const bool symmetric = slv.symmetricMode && valuesSymmetric(A, IA, JA, N);
+  // A symmetric matrix is tried as positive definite first (no pivot search,
+  // the fastest kernels); one that shows a negative or null pivot there is
+  // factorised again with pivoting, and its pattern stays with pivoting.
+  int sym = 0;
+  if (symmetric) sym = slv.definiteFirst && s.indefinite != patternHash(IA, JA, N, 2) ? 1 : 2;
+retry:
   const std::uint64_t pat = patternHash(IA, JA, N, sym);
   if (s.live && (s.sym != sym || !slv.reuseAnalysis)) {
     const int rel = s.release();
@@ -249,6 +258,16 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
         s.id.icntl[13] *= 2;  // more workspace and again
         continue;
       }
+      if (sym == 1 && (err == -10 || (err >= 0 && (s.infog(12) > 0 || s.infog(28) > 0)))) {
+        s.indefinite = patternHash(IA, JA, N, 2);
+        const int rel = s.release();
+        if (rel < 0) {
+          rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
+          rt::stop(1);
+        }
+        sym = 2;
+        goto retry;
+      }
       if (err == -10) singular(s, err, 0);
       if (err < 0) phaseFailed(s, err);
       break;
@@ -257,6 +276,7 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
     slv.lastFactorSeconds = seconds() - t0;
     slv.lastFactorFlops = s.id.rinfog[2];
     slv.lastSymmetric = sym != 0;
+    slv.lastDefinite = sym == 1;
     if (s.infog(28) > 0) {
       s.factorised = false;
       singular(s, -10, s.id.pivnul_list ? s.id.pivnul_list[0] : 0);

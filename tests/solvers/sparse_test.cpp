@@ -9,7 +9,9 @@
 namespace zelk::test {
 namespace {
 
-std::vector<int> iaOf() { return std::vector<int>(slv.IA_PARD.begin(), slv.IA_PARD.begin() + slv.N_PARD + 1); }
+std::vector<int> iaOf() {
+  return std::vector<int>(slv.IA_PARD.begin(), slv.IA_PARD.begin() + slv.N_PARD + 1);
+}
 std::vector<int> jaOf() { return std::vector<int>(slv.JA_PARD.begin(), slv.JA_PARD.begin() + slv.NNZ_PARD); }
 
 // Two bars 1-2 and 2-3, two DOFs per node, node 1's second DOF restrained:
@@ -33,8 +35,8 @@ TEST(SparsePattern, TwoElementMeshEqualsHandBuilt) {
   EXPECT_EQ(jaOf(), (std::vector<int>{1, 2, 3, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 2, 3, 4, 5, 2, 3, 4, 5}));
   EXPECT_FALSE(slv.NEIG_NODES.allocated());  // the 3D set-up keeps only the pattern
   const std::string mem = dir.read("fort.3");
-  for (const char* name : {"AuxPointer1_Pard", "AuxPointer1_Neig", "AuxPointer_Pard", "Axp_node", "Neig_Nodes",
-                           "ia_pard", "ja_pard"})
+  for (const char* name : {"AuxPointer1_Pard", "AuxPointer1_Neig", "AuxPointer_Pard", "Axp_node",
+                           "Neig_Nodes", "ia_pard", "ja_pard"})
     EXPECT_NE(mem.find(name), std::string::npos) << name;
 }
 
@@ -46,16 +48,17 @@ TEST(SparsePattern, HexMeshesMatchElementAdjacency) {
     int n, nnz;          // expected sizes, where known by hand
   };
   const Case cases[] = {
-      {1, 1, 1, 0, 24, 576},    // one hexahedron
-      {1, 1, 1, 1, 21, 441},    // one node fully held
-      {2, 1, 1, 0, 36, 1008},   // two sharing a face
-      {3, 2, 2, 5, 0, 0},       // larger, one interior-side node held
+      {1, 1, 1, 0, 24, 576},   // one hexahedron
+      {1, 1, 1, 1, 21, 441},   // one node fully held
+      {2, 1, 1, 0, 36, 1008},  // two sharing a face
+      {3, 2, 2, 5, 0, 0},      // larger, one interior-side node held
   };
   for (const Case& c : cases) {
     ScratchDir dir;
     Model m = hexBox(c.nx, c.ny, c.nz, 1.0, 0.3);
     m.install(6);
-    if (c.restrainedNode) m.restrain(c.restrainedNode, 1), m.restrain(c.restrainedNode, 2), m.restrain(c.restrainedNode, 3);
+    if (c.restrainedNode)
+      m.restrain(c.restrainedNode, 1), m.restrain(c.restrainedNode, 2), m.restrain(c.restrainedNode, 3);
     PERMUTV3D();
     STARTENDPARDISO_V3D(1);
     if (c.n) {
@@ -73,7 +76,8 @@ TEST(SparsePattern, HexMeshesMatchElementAdjacency) {
             }
     ASSERT_EQ(slv.N_PARD, ctl.NEQ);
     for (int r = 1; r <= ctl.NEQ; ++r) {
-      const std::vector<int> got(slv.JA_PARD.begin() + slv.IA_PARD(r) - 1, slv.JA_PARD.begin() + slv.IA_PARD(r + 1) - 1);
+      const std::vector<int> got(slv.JA_PARD.begin() + slv.IA_PARD(r) - 1,
+                                 slv.JA_PARD.begin() + slv.IA_PARD(r + 1) - 1);
       EXPECT_EQ(got, std::vector<int>(rows[r].begin(), rows[r].end())) << "row " << r;
     }
   }
@@ -101,15 +105,19 @@ TEST(SparseSetUp, PlaneReleaseAndRefill) {
   EXPECT_EQ(dir.read("fort.3").find("ia_pard"), std::string::npos);  // the plane path logs nothing
 }
 
-// Compressed rows of a small matrix: [[4,1,0],[1,3,1],[0,1,2]] and an
-// unsymmetric variant.
+// Compressed rows of a small matrix: [[4,1,0],[1,3,1],[0,1,2]], an
+// indefinite symmetric one (tried without pivoting, then with it, which the
+// pattern keeps) and an unsymmetric variant.
 TEST(SparseDirect, SymmetricAndUnsymmetricSystems) {
   struct Case {
     std::vector<double> a;
-    bool symmetric;
+    bool symmetric, definite;
+    long analyses;
   };
   const std::vector<int> ia = {1, 3, 6, 8}, ja = {1, 2, 1, 2, 3, 2, 3};
-  const Case cases[] = {{{4, 1, 1, 3, 1, 1, 2}, true}, {{4, 2, 1, 3, 1, -1, 2}, false}};
+  const Case cases[] = {{{4, 1, 1, 3, 1, 1, 2}, true, true, 1},
+                        {{1, 2, 2, 1, 1, 1, 2}, true, false, 2},
+                        {{4, 2, 1, 3, 1, -1, 2}, false, false, 1}};
   for (const Case& c : cases) {
     ScratchDir dir;
     slv.reset();
@@ -120,13 +128,14 @@ TEST(SparseDirect, SymmetricAndUnsymmetricSystems) {
     const std::vector<double> bCopy = b;
     SOLVER_PARDISO_NON_SYM(c.a.data(), b.data(), x.data(), ia.data(), ja.data(), 3, 0, 1);
     EXPECT_EQ(slv.lastSymmetric, c.symmetric);
+    EXPECT_EQ(slv.lastDefinite, c.definite);
     EXPECT_EQ(b, bCopy);  // the right-hand side is not overwritten
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], x0[i], 1e-14);
     // A second call with the same pattern keeps the analysis and gives the same answer.
     std::vector<double> x2(3, 0.0);
     SOLVER_PARDISO_NON_SYM(c.a.data(), b.data(), x2.data(), ia.data(), ja.data(), 3, 7, 1);
     EXPECT_EQ(x2, x);
-    EXPECT_EQ(slv.analysisCount, 1);
+    EXPECT_EQ(slv.analysisCount, c.analyses);
   }
 }
 
