@@ -135,6 +135,9 @@ class Model3DTest : public ::testing::Test {
     const int mevab = ctl.MEVAB;
     mdl.LNODS.allocate(nnodm);
     mdl.TLOAD.allocate(mevab);
+    mdl.ESTIF.allocate(mevab, mevab);
+    mdl.EMASA.allocate(mevab, mevab);
+    mdl.EDAMP.allocate(mevab, mevab);
     mdl.ELOAD.allocate(mevab, 3);
     mdl.RLOAD.allocate(mevab, 3);
     mdl.EAEULER.allocate(3);

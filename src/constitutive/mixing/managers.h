@@ -33,4 +33,8 @@ void CLAY_NT(const rt::Array<double>& PROPS, const rt::Array<int>& NTINT, const 
              int IL, int NMATS, int NMATC, int MLAYR, const rt::Array<double>& BAS4_V3D, double* D, double* V,
              double& DENS);
 
+// Serial/parallel composite of two component matrices (matrix material
+// first, fibre second).
+void CCOMP_SP(double F1, const double* C1, double F2, const double* C2, int N, double* RESULT);
+
 }  // namespace zelk

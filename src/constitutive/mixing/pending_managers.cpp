@@ -42,4 +42,8 @@ void MODPS_HOMO(double*, int, double, const double*, const double*, const double
   notBuilt("MULTISCALE MATERIAL");
 }
 
+void CCOMP_SP(double, const double*, double, const double*, int, double*) {
+  notBuilt("SERIAL/PARALLEL (SP) COMPOSITION KERNEL");
+}
+
 }  // namespace zelk

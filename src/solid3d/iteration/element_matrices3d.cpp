@@ -13,6 +13,7 @@
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
+#include "solid3d/iteration/dynamics3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/materials/materials.h"
@@ -20,11 +21,6 @@
 
 namespace zelk {
 
-// Mass, Rayleigh damping and Newmark effective stiffness of the current
-// element, formed by the dynamics routines beside these.
-[[gnu::weak]] void MASMATV3D(int IELEM);
-[[gnu::weak]] void DAMPM_V3D();
-[[gnu::weak]] void EQSTIF_V3D();
 
 namespace {
 
@@ -38,8 +34,6 @@ bool isHybrid(int ntype, int nnode) {
 }
 
 void dynamicMatrices(int IELEM, int MODE) {
-  if (!MASMATV3D || !DAMPM_V3D || !EQSTIF_V3D)
-    stopWith("*** DIAG. DE RIGIV3D: DYNAMIC ELEMENT MATRICES NOT AVAILABLE", IELEM, MODE);
   MASMATV3D(IELEM);
   DAMPM_V3D();
   if (MODE == 1) EQSTIF_V3D();

@@ -9,13 +9,11 @@
 #include "core/runend.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
+#include "constitutive/mixing/managers.h"
 #include "solid3d/iteration/element_side.h"
 
 namespace zelk {
 
-// Serial/parallel composite of two component matrices (matrix material
-// first, fibre second), from the composite kernels.
-[[gnu::weak]] void CCOMP_SP(double F1, const double* C1, double F2, const double* C2, int N, double* RESULT);
 
 namespace {
 
@@ -54,10 +52,6 @@ void MODCSEC_V3D(double* LAYM, double* /*WORK*/, double& /*SCAL*/, int IELEM, in
 
 void CLAY_SP3DSEC(double* LAYM, double* /*WORK*/, double& /*SCAL*/, int IELEM, int IGAUS) {
   const int M = ctl.MSTRE, IC = ctl.IMATC, l = currentLayer;
-  if (!CCOMP_SP) {
-    ctl.STOP_TEXT = rt::fpad("*** DIAG. DE CLAY_SP3DSEC: SERIAL/PARALLEL KERNEL NOT AVAILABLE", 64);
-    RUNEND_V3D(IELEM, IGAUS, ctl.STOP_TEXT);
-  }
   double D1[36], D2[36];
   componentSecant(IC, l, 1, IELEM, IGAUS, D1);
   componentSecant(IC, l, 2, IELEM, IGAUS, D2);

@@ -12,14 +12,11 @@
 #include "runtime/format.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
+#include "solid3d/iteration/iteration.h"
 #include "solid3d/output/output3d.h"
 
 namespace zelk {
 
-// Element matrices of the equilibrium iteration: with MODE 2 the plain
-// stiffness, the mass and (dynamic stage) the Rayleigh damping matrix.
-// Referenced weakly so that the output links before the iteration exists.
-[[gnu::weak]] void RIGIV3D(int IELEM, int MODE);
 
 namespace {
 
@@ -85,32 +82,32 @@ void MENERG_V3D() {
   }
   o.ENEINT += 0.5 * ctl.DTIME * (o.POTINT + pinOld);
 
-  if (RIGIV3D) {
-    std::vector<double> v(static_cast<std::size_t>(ctl.MEVAB) + 1), a(v.size());
-    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
-      BASE5O_V3D(ie);
-      const int kgpnt = ctl.KGPNT;
-      RIGIV3D(ie, 2);  // EMASA, and EDAMP = alpha M + beta K on a cleared matrix
-      ctl.KGPNT = kgpnt;
-      BASE5O_V3D(ie);
-      std::fill(v.begin(), v.end(), 0.0);
-      std::fill(a.begin(), a.end(), 0.0);
-      forElementDofs([&](int e, int q) {
-        v[e] = mdl.TDISP(q, 2);
-        a[e] = mdl.TDISP(q, 3);
-      });
-      const int n = ctl.NEVAB;
-      const int times = dampedComponents(mdl.VARELEM(1, ie));
-      double kin = 0.0, dis = 0.0;
-      for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j) {
-          kin += mdl.EMASA(j, i) * a[i] * v[j];
-          dis += mdl.EDAMP(j, i) * v[i] * v[j];
-        }
-      o.POTCIN += kin;
-      o.POTDIS += times * dis;
-    }
+  {
+  std::vector<double> v(static_cast<std::size_t>(ctl.MEVAB) + 1), a(v.size());
+  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    BASE5O_V3D(ie);
+    const int kgpnt = ctl.KGPNT;
+    RIGIV3D(ie, 2);  // EMASA, and EDAMP = alpha M + beta K on a cleared matrix
+    ctl.KGPNT = kgpnt;
+    BASE5O_V3D(ie);
+    std::fill(v.begin(), v.end(), 0.0);
+    std::fill(a.begin(), a.end(), 0.0);
+    forElementDofs([&](int e, int q) {
+      v[e] = mdl.TDISP(q, 2);
+      a[e] = mdl.TDISP(q, 3);
+    });
+    const int n = ctl.NEVAB;
+    const int times = dampedComponents(mdl.VARELEM(1, ie));
+    double kin = 0.0, dis = 0.0;
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        kin += mdl.EMASA(j, i) * a[i] * v[j];
+        dis += mdl.EDAMP(j, i) * v[i] * v[j];
+      }
+    o.POTCIN += kin;
+    o.POTDIS += times * dis;
   }
+}
   o.ENEDIS += 0.5 * ctl.DTIME * (o.POTDIS + pdisOld);
 
   DMEMRP1(STFOR, "STFOR", "Calculo_energia");
