@@ -629,3 +629,34 @@ TEST(LambertW, SolvesWTimesExpW) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// A restart reads the material block without its echo; the elastic constants
+// the echo completes (reciprocal Poisson ratios, zero shear moduli) must be
+// the same as in the run it continues.
+TEST_F(MaterialBlock, RestartCompletesTheSameElasticConstants) {
+  Card c;
+  c.nameLine = "ORTHO";
+  c.codes = "1 1 1 1 1 1";
+  c.slots = {{1, 2.0e5}, {2, 0.25}, {37, 1.0e5}, {38, 0.3}, {40, 5.0e4}, {41, 0.2},
+             {45, 1},    {46, 1},   {47, 1},     {48, 1},   {70, 1},     {71, 1}};
+  std::vector<double> fresh;
+  read({c});
+  for (int k : {36, 39, 42, 43, 68, 69}) fresh.push_back(mdl.PROPS(1, k));
+  // nu_yx = nu_xy Ey/Ex, and Gxy = 1/((1 + nu_yx)/Ex + (1 + nu_xy)/Ey).
+  EXPECT_DOUBLE_EQ(fresh[0], 0.125);
+  EXPECT_DOUBLE_EQ(fresh[3], 1.0 / (1.125 / 2.0e5 + 1.25 / 1.0e5));
+
+  rt::resetChannels();
+  mdl.reset();
+  read({c}, 0, true);
+  std::vector<double> restarted;
+  for (int k : {36, 39, 42, 43, 68, 69}) restarted.push_back(mdl.PROPS(1, k));
+  EXPECT_EQ(restarted, fresh);
+  EXPECT_EQ(listing(), "");  // still no echo on a restart
+}
+
+}  // namespace
+}  // namespace zelk

@@ -44,7 +44,12 @@ std::string label(std::string_view text) {
   return s;
 }
 
-void put(const std::string& line) { rt::writeRecord(kListing, line); }
+// Off while a restart completes the elastic constants without an echo.
+bool echoLines = true;
+
+void put(const std::string& line) {
+  if (echoLines) rt::writeRecord(kListing, line);
+}
 void blank(int n = 1) {
   for (int k = 0; k < n; ++k) put("");
 }
@@ -127,6 +132,12 @@ void echoFirstHalf(int imat) {
     lublinerOller(imat, 27);
     blank();
   }
+}
+
+void completeElasticConstants(int imat) {
+  echoLines = false;
+  echoSecondHalf(imat);
+  echoLines = true;
 }
 
 void echoSecondHalf(int imat) {

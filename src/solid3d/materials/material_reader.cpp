@@ -172,6 +172,10 @@ void CONSTITUTIVAS() {
     if (!restart) {
       echoFirstHalf(imat);
       echoSecondHalf(imat);
+    } else {
+      // A restart must compute with the material of the run it continues,
+      // so the constants the echo derives are derived here too.
+      completeElasticConstants(imat);
     }
   }
   std::string closing;

@@ -36,5 +36,7 @@ void derivedConstants(int imat, double& eref);
 void hardeningCurves(int imat, double eref, CardPoints& points);
 void echoFirstHalf(int imat);
 void echoSecondHalf(int imat);
+// The second half's derivations of the elastic constants, without lines.
+void completeElasticConstants(int imat);
 
 }  // namespace zelk::matin
