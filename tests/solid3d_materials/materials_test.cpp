@@ -142,6 +142,11 @@ TEST_F(MaterialBlock, CardsFillTheRowsTheirNumbersName) {
   a.slots[66] = 0.0;
   a.slots[67] = -2.0;
   a.tableE = {{20, 200000}, {100, 190000}, {300, 150000}};
+  // Reciprocal Poisson ratios given consistently, so completing the elastic
+  // constants changes none of them.
+  a.slots[36] = (a.slots[2] * a.slots[37]) / a.slots[1];
+  a.slots[39] = (a.slots[38] * a.slots[40]) / a.slots[1];
+  a.slots[42] = (a.slots[41] * a.slots[40]) / a.slots[37];
   b.number = 1;
   b.nameLine = "RUBBER, 7";
   b.codes = "1 -2 4 0 1 1 3";  // a signed token is a number too
