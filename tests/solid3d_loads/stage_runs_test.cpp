@@ -1,0 +1,314 @@
+// Whole runs of the zelk executable on one or two elements, reading what a
+// stage's loads and boundary conditions did from the listing: gravity loads
+// against the element's weight, nodal loads against the reactions, a
+// prescribed displacement against E A d / L, and the stops of broken stage
+// data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/run_zelk.h"
+#include "e2e_solid3d/results3d.h"
+
+namespace zelk::e2e {
+namespace {
+
+struct Element {
+  std::vector<int> nodes;
+  int ngaus = 2;
+};
+
+// A model of linear elastic elements (Poisson's ratio 0) of one material:
+// header, element cards, one composite, coordinates, material and an empty
+// curve block with the last-case record (the stage count). The stages
+// follow as text.
+struct Deck {
+  std::vector<Vec3> xyz;
+  std::vector<Element> elements;
+  double E = 1000.0, rho = 0.0;
+  int stages = 1;
+
+  std::string model(const char* title) const {
+    std::ostringstream s;
+    s.precision(17);
+    s << "DOD3A\n1 0 0 0 0\nSTART1\nTITLE: " << title << "\n";
+    s << xyz.size() << " " << elements.size() << " 1 1 1 1 10 0 2 0 2 1 0 0 0\n";
+    for (std::size_t e = 0; e < elements.size(); ++e) {
+      s << e + 1 << " 1 0 1.0 6 1 " << elements[e].nodes.size() << " " << elements[e].ngaus << " 1";
+      for (int n : elements[e].nodes) s << " " << n;
+      s << " 0.0 0.0 0.0\n";
+    }
+    s << "1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n";
+    for (std::size_t i = 0; i < xyz.size(); ++i) s << i + 1 << " " << xyz[i][0] << " " << xyz[i][1] << " " << xyz[i][2] << "\n";
+    s << "ELASTIC\n1\n0 0 0 1 1 1\n"
+      << E << " 0.0 0.0 " << rho << " 0.0 0.0 1.0E30\n"
+      << "0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n0 0 0\n0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0\n0 0 0\n"
+      << "0.0 " << E << " 0.0 0.0 " << E << " 0.0 0.0 " << E / 2 << " " << E / 2 << " " << E / 2 << "\n"
+      << "0 0 0\n0 0 0 0 0 0\n1.0 1.0 1.0 1.0 1.0 1.0\n0 0\n0 0 0 0\n0 0\n0 0 0 0\n0\n0\n0\n"
+      << "END_MATERIALS\nCURV,    0\n" << stages << "\n";
+    return s.str();
+  }
+};
+
+// Fixity records holding every DOF of nodes 1..n, then no free codes and the
+// two thermal counts.
+std::string holdAll(int n) {
+  std::ostringstream s;
+  s << n << " 0\n";
+  for (int i = 1; i <= n; ++i) s << i << " 111 0.0 0.0 0.0\n";
+  s << "0\n0\n";
+  return s.str();
+}
+
+// One increment of factor 1.
+std::string card() {
+  std::string s = "1 1.0 1.0 1e-10 10 0 2 0 0 2 0 0.0 0 0 0 0 0 0 0";
+  for (int i = 0; i < 16; ++i) s += " 0";
+  return s + "\n";
+}
+
+// The last reaction table of a listing, one row per fixity record.
+std::vector<std::pair<int, Vec3>> lastReactions(const std::string& listing) {
+  const auto lines = ZelkRun::lines(listing);
+  std::size_t at = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == "  REACTIONS") at = i;
+  std::vector<std::pair<int, Vec3>> rows;
+  for (std::size_t i = at + 2; i < lines.size() && lines[i].size() >= 8 + 3 * 14; ++i) {
+    const int node = std::atoi(lines[i].substr(0, 8).c_str());
+    if (node <= 0) break;
+    rows.push_back({node, {field(lines[i], 8, 14), field(lines[i], 22, 14), field(lines[i], 36, 14)}});
+  }
+  return rows;
+}
+
+std::size_t lineIndex(const std::vector<std::string>& lines, const std::string& l) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == l) return i;
+  return lines.size();
+}
+
+const std::vector<Vec3> kCube = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                 {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+
+// Unit right tetrahedron with its mid-edge nodes 5..10 on edges 1-2, 2-3,
+// 3-1, 1-4, 2-4, 3-4.
+std::vector<Vec3> tetrahedron(bool quadratic) {
+  std::vector<Vec3> x = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  if (quadratic)
+    for (auto [a, b] : {std::pair{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}})
+      x.push_back({(x[a][0] + x[b][0]) / 2, (x[a][1] + x[b][1]) / 2, (x[a][2] + x[b][2]) / 2});
+  return x;
+}
+
+// Gravity on one element whose every node is held: each node's reaction is
+// minus its share of the weight, so the reactions add up to rho g V along
+// the upward direction. The -z axis turned by the angles (fi, theta, hi)
+// points along -(sin fi sin theta, -cos fi sin theta, cos theta); hi turns
+// about that axis and changes nothing.
+TEST(StageRuns, GravityOnOneElementSumsToItsWeight) {
+  struct Case {
+    const char* name;
+    std::vector<Vec3> xyz;
+    int ngaus;
+    double rho, g, fi, theta, hi;
+    double volume;
+    Vec3 centroid;
+    std::vector<double> share;  // fraction of the weight per node; empty: not known by hand
+  };
+  // A hexahedron whose top face is narrowed to x <= 0.5: a trapezoidal prism
+  // of volume 3/4 with its centroid at x = 7/18, z = 4/9.
+  std::vector<Vec3> prism = kCube;
+  prism[5][0] = prism[6][0] = 0.5;
+  const std::vector<Case> cases = {
+      {"cube", kCube, 2, 2.0, 10.0, 0, 0, 0, 1.0, {0.5, 0.5, 0.5}, std::vector<double>(8, 0.125)},
+      {"prism, turned", prism, 2, 2.0, 10.0, 30, 60, 45, 0.75, {7.0 / 18, 0.5, 4.0 / 9}, {}},
+      {"tetrahedron, one point", tetrahedron(false), 1, 3.0, 4.0, 0, 90, 0, 1.0 / 6, {0.25, 0.25, 0.25},
+       std::vector<double>(4, 0.25)},
+      {"tetrahedron, four points", tetrahedron(false), 2, 3.0, 4.0, 90, 90, 0, 1.0 / 6, {0.25, 0.25, 0.25},
+       std::vector<double>(4, 0.25)},
+      // Consistent shares of the quadratic tetrahedron: -1/20 at the corners,
+      // 1/5 at the mid-edge nodes.
+      {"quadratic tetrahedron", tetrahedron(true), 2, 3.0, 4.0, 0, 180, 0, 1.0 / 6, {0.25, 0.25, 0.25},
+       {-0.05, -0.05, -0.05, -0.05, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Deck deck;
+    deck.xyz = c.xyz;
+    std::vector<int> nodes;
+    for (std::size_t i = 1; i <= c.xyz.size(); ++i) nodes.push_back(static_cast<int>(i));
+    deck.elements = {{nodes, c.ngaus}};
+    deck.rho = c.rho;
+    std::ostringstream d;
+    d << deck.model("Weight of one element") << "GRAVITY\n1 1\n0 1 0 1 0 0 0 0 0 0 0.0\n"
+      << c.fi << " " << c.theta << " " << c.hi << " " << c.g << "\n1 1\nEND OF LOADS\n"
+      << holdAll(static_cast<int>(nodes.size())) << card();
+    ZelkRun run;
+    run.write("w.dts", d.str());
+    const RunResult r = run.run("w.dts");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const auto R = lastReactions(run.read("w.mec.sal"));
+    ASSERT_EQ(R.size(), nodes.size());
+
+    const double deg = std::numbers::pi / 180, W = c.rho * c.g * c.volume;
+    const Vec3 up = {std::sin(c.fi * deg) * std::sin(c.theta * deg), -std::cos(c.fi * deg) * std::sin(c.theta * deg),
+                     std::cos(c.theta * deg)};
+    // The reactions are printed with 6 digits.
+    const double tol = 2e-6 * W;
+    Vec3 sum{0, 0, 0}, moment{0, 0, 0};
+    for (std::size_t j = 0; j < R.size(); ++j) {
+      ASSERT_EQ(R[j].first, static_cast<int>(j + 1));
+      const Vec3& f = R[j].second;
+      const double s = f[0] * up[0] + f[1] * up[1] + f[2] * up[2];  // this node's share of W
+      for (int m = 0; m < 3; ++m) {
+        sum[m] += f[m];
+        moment[m] += s * c.xyz[j][m];
+        EXPECT_NEAR(f[m], s * up[m], tol) << "node " << j + 1 << ": not along gravity";
+        if (!c.share.empty()) {
+          EXPECT_NEAR(f[m], c.share[j] * W * up[m], tol) << "node " << j + 1;
+        }
+      }
+    }
+    for (int m = 0; m < 3; ++m) {
+      EXPECT_NEAR(sum[m], W * up[m], 4 * tol);
+      // The shares place the weight at the centroid.
+      EXPECT_NEAR(moment[m], W * c.centroid[m], 4 * tol);
+    }
+  }
+}
+
+TEST(StageRuns, GravityEchoAndElementLoads) {
+  Deck deck;
+  deck.xyz = kCube;
+  deck.elements = {{{1, 2, 3, 4, 5, 6, 7, 8}, 2}};
+  deck.rho = 2.0;
+  ZelkRun run;
+  run.write("w.dts", deck.model("Weight of a cube") +
+                         "GRAVITY\n1 1\n0 1 0 1 0 0 0 0 0 0 0.0\n0.0 0.0 0.0 10.0\n1 1\nEND OF LOADS\n" + holdAll(8) +
+                         card());
+  ASSERT_EQ(run.run("w.dts").status, 0);
+  const auto l = ZelkRun::lines(run.read("w.mec.sal"));
+  const std::size_t at = lineIndex(l, " * ---- FI ---- THETA ---- HI ----- GRAVY ---- *");
+  ASSERT_LT(at + 2, l.size());
+  EXPECT_EQ(l[at + 1], "     0.000     0.000     0.000    10.000");
+  EXPECT_EQ(l[at + 2], "  Fases Cargadas:      1");
+  // Each node carries an eighth of rho g V = 20 downwards, 12 values a line.
+  const std::size_t e = lineIndex(l, "0     NUMERO TOTAL DE CARGAS POR ELEMENTO");
+  ASSERT_LT(e + 4, l.size());
+  std::string four;
+  for (int i = 0; i < 4; ++i) four += "  0.0000E+00  0.0000E+00 -0.2500E+01";
+  EXPECT_EQ(l[e + 3], "         1     " + four);
+  EXPECT_EQ(l[e + 4], std::string(15, ' ') + four);
+}
+
+// Two cubes side by side (x from 0 to 2), nodes 1..6 at z = 0 and 7..12 at z = 1.
+Deck twoCubes() {
+  Deck d;
+  for (double z : {0.0, 1.0})
+    for (double y : {0.0, 1.0})
+      for (double x : {0.0, 1.0, 2.0}) d.xyz.push_back({x, y, z});
+  d.elements = {{{1, 2, 5, 4, 7, 8, 11, 10}, 2}, {{2, 3, 6, 5, 8, 9, 12, 11}, 2}};
+  return d;
+}
+
+// Every node held: each node's reaction is minus the load put on it. The
+// list of nodal loads ends after the record of the last node (12), in
+// whatever order the others come; a node of both elements is loaded once.
+TEST(StageRuns, NodalLoadListEndsAtTheLastNodeAndLoadsEachNodeOnce) {
+  struct Case {
+    const char* name;
+    std::string records;
+    std::vector<std::pair<int, Vec3>> loads;
+  };
+  const std::vector<Case> cases = {
+      {"shared nodes, out of order",
+       "8\n1.0 2.0 3.0\n5\n0.0 0.0 -4.0\n12\n0.5 0.0 0.0\n",
+       {{8, {1, 2, 3}}, {5, {0, 0, -4}}, {12, {0.5, 0, 0}}}},
+      // The first record is the last node's: the list holds that one node,
+      // and the next line is the closing line, not another record.
+      {"last node first", "12\n1.0 -1.0 2.0\n", {{12, {1, -1, 2}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZelkRun run;
+    run.write("n.dts", twoCubes().model("Nodal loads") + "NODAL\n1 1\n0 1 1 0 0 0 0 0 0 0 0.0\n" + c.records +
+                           "END OF LOADS\n" + holdAll(12) + card());
+    const RunResult r = run.run("n.dts");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const std::string listing = run.read("n.mec.sal");
+    const auto R = lastReactions(listing);
+    ASSERT_EQ(R.size(), 12u);
+    for (const auto& [node, f] : R) {
+      Vec3 load{0, 0, 0};
+      for (const auto& [n, p] : c.loads) {
+        if (n == node) load = p;
+      }
+      for (int m = 0; m < 3; ++m) EXPECT_NEAR(f[m], -load[m], 1e-9) << "node " << node;
+    }
+  }
+  // The echo of one record: the node in 9 columns after 8 blanks, then each
+  // component after 4 blanks in 12 columns with 5 decimals.
+  ZelkRun run;
+  run.write("n.dts", twoCubes().model("Nodal loads") + "NODAL\n1 1\n0 1 1 0 0 0 0 0 0 0 0.0\n" + cases[0].records +
+                         "END OF LOADS\n" + holdAll(12) + card());
+  ASSERT_EQ(run.run("n.dts").status, 0);
+  const auto l = ZelkRun::lines(run.read("n.mec.sal"));
+  const std::size_t at = lineIndex(l, "          NODE          X-DIR          Y-DIR          Z-DIR");
+  ASSERT_LT(at + 4, l.size());
+  EXPECT_EQ(l[at + 2], "                8     0.10000E+01     0.20000E+01     0.30000E+01");
+  EXPECT_EQ(l[at + 3], "                5     0.00000E+00     0.00000E+00    -0.40000E+01");
+  EXPECT_EQ(l[at + 4], "               12     0.50000E+00     0.00000E+00     0.00000E+00");
+}
+
+// A cube of E = 1000, Poisson's ratio 0, held on its base by the minimal
+// symmetric restraints, its top face pulled up by a prescribed displacement
+// of 0.01 per stage: the top moves by 0.01 per stage and each top node
+// carries E A d / L / 4. In stage 2 the same nodes come in reverse order, so
+// the reactions carried over from stage 1 must follow their nodes.
+TEST(StageRuns, PrescribedDisplacementAndReactionsCarriedIntoTheNextStage) {
+  Deck deck;
+  deck.xyz = kCube;
+  deck.elements = {{{1, 2, 3, 4, 5, 6, 7, 8}, 2}};
+  deck.stages = 2;
+  const char* records[8] = {"1 111 0.0 0.0 0.0",  "2 011 0.0 0.0 0.0",  "3 001 0.0 0.0 0.0",
+                            "4 101 0.0 0.0 0.0",  "5 001 0.0 0.0 0.01", "6 001 0.0 0.0 0.01",
+                            "7 001 0.0 0.0 0.01", "8 001 0.0 0.0 0.01"};
+  std::ostringstream d;
+  d << deck.model("Pulled by its top") << "STAGE 1\n1 1\n0 1 0 0 0 0 0 0 0 0 0.0\nEND OF LOADS\n8 0\n";
+  for (const char* rec : records) d << rec << "\n";
+  d << "0\n0\n" << card() << "STAGE 2\n1 1\n0 1 0 0 0 0 0 0 0 0 0.0\nEND OF LOADS\n8 0\n";
+  for (int i = 7; i >= 0; --i) d << records[i] << "\n";
+  d << "0\n0\n" << card();
+  ZelkRun run;
+  run.write("p.dts", d.str());
+  const RunResult r = run.run("p.dts");
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const std::string listing = run.read("p.mec.sal");
+  const auto tables = displacementTables(listing);
+  ASSERT_EQ(tables.size(), 2u);
+  for (int s = 0; s < 2; ++s)
+    for (int n = 1; n <= 8; ++n) {
+      const Vec3 u = tables[s].at(n - 1);
+      EXPECT_NEAR(u[0], 0.0, 1e-12);
+      EXPECT_NEAR(u[1], 0.0, 1e-12);
+      EXPECT_NEAR(u[2], n > 4 ? 0.01 * (s + 1) : 0.0, 1e-12) << "stage " << s + 1 << " node " << n;
+    }
+  const auto R = lastReactions(listing);
+  ASSERT_EQ(R.size(), 8u);
+  for (std::size_t k = 0; k < 8; ++k) {
+    const auto& [node, f] = R[k];
+    EXPECT_EQ(node, 8 - static_cast<int>(k));
+    // Total uz 0.02: E A uz / L = 20 over four nodes.
+    EXPECT_NEAR(f[2], node > 4 ? 5.0 : -5.0, 1e-6) << "node " << node;
+    EXPECT_NEAR(f[0], 0.0, 1e-9);
+    EXPECT_NEAR(f[1], 0.0, 1e-9);
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
