@@ -155,7 +155,7 @@ void run(int n) {
   const double uz = slv.X_PARD(mdl.IPERM(3 * centre));
   std::printf(
       "%4d^3 %9d DOFs %11d nnz | pattern %7.3f s  assembly %7.3f s  (%.1f %% of factor) | analysis %7.2f s"
-      "  factor %8.2f s  %6.1f GFLOP/s %.2f TFLOP %s ord %d | solve %6.2f s | peak %6.2f GiB | uz(top "
+      "  factor %8.2f s  %6.1f GFLOP/s %.2f TFLOP %s%s ord %d | solve %6.2f s | peak %6.2f GiB (in-core estimate %.1f GiB) | uz(top "
       "centre) %.6g\n",
       n, slv.N_PARD, slv.NNZ_PARD, tPattern, tAssembly,
       100.0 * (tPattern + tAssembly) / slv.lastFactorSeconds, slv.lastAnalysisSeconds, slv.lastFactorSeconds,
@@ -163,7 +163,7 @@ void run(int n) {
       slv.lastDefinite    ? "(spd)"
       : slv.lastSymmetric ? "(sym)"
                           : "(unsym)",
-      slv.lastOrdering, tSolve, peakGiB(), uz);
+      slv.lastOutOfCore ? " out of core" : "", slv.lastOrdering, tSolve, peakGiB(), slv.lastInCoreEstimateMB / 1024.0, uz);
   std::fflush(stdout);
 }
 

@@ -69,6 +69,8 @@ struct SolverState {
   double lastFactorFlops = 0.0, lastFactorSeconds = 0.0, lastAnalysisSeconds = 0.0;
   bool lastSymmetric = false;
   bool lastDefinite = false;    // factorised without pivoting (positive definite)
+  bool lastOutOfCore = false;   // factors written to disk (not enough free memory)
+  double lastInCoreEstimateMB = 0.0;  // memory an in-core factorisation would take
   int lastOrdering = -1;        // ordering that really ran (MUMPS INFOG(7))
   long analysisCount = 0;
 

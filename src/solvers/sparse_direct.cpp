@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -189,6 +190,32 @@ void start(SparseDirect& s, int sym) {
   s.id.cntl[2] = kNullPivot;
 }
 
+// Megabytes the system can still give without swapping or the OOM killer.
+double availableMegabytes() {
+  std::FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return 0.0;
+  char line[256];
+  double kb = 0.0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "MemAvailable: %lf kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+// Factors that would not fit in the memory the machine has free go out of
+// core (to files in the working directory that the release removes), so
+// that a large model neither fails nor pushes the machine into the OOM
+// killer. ZELK_MUMPS_OUT_OF_CORE=1 forces it, =0 forbids it.
+void chooseOutOfCore(SparseDirect& s) {
+  const double needMB = s.infog(17);  // in-core estimate of the analysis
+  int ooc = needMB > 0.85 * availableMegabytes() ? 1 : 0;
+  if (const char* o = std::getenv("ZELK_MUMPS_OUT_OF_CORE")) ooc = std::atoi(o) != 0 ? 1 : 0;
+  s.id.icntl[21] = ooc;
+  if (ooc) std::snprintf(s.id.ooc_tmpdir, sizeof s.id.ooc_tmpdir, "%s", ".");
+  slv.lastOutOfCore = ooc != 0;
+  slv.lastInCoreEstimateMB = needMB;
+}
+
 }  // namespace
 
 void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const int* IA, const int* JA, int N,
@@ -242,6 +269,7 @@ retry:
     ++slv.analysisCount;
     slv.lastOrdering = s.infog(7);
     slv.lastAnalysisSeconds = seconds() - t0;
+    chooseOutOfCore(s);
   }
 
   // Factorisation, unless the values are those of the kept factors.
