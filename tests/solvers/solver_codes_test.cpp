@@ -417,27 +417,38 @@ TEST(FrontalSolver, MatchesBandedSolutionAndReactionsAcrossBuffers) {
   }
 }
 
-TEST(FrontalSolver, ZeroPivotStopsWithItsListingLine) {
-  ScratchDir dir;
-  Model m;
-  m.ndofn = 1;
-  m.X.resize(3);
-  m.addElement({1, 2}, {1, -1, -1, 1});
-  m.addElement({2, 3}, {0, 0, 0, 0});  // node 3 has no stiffness
-  m.install(1);
-  m.restrain(1, 1);
-  try {
-    SOLVER_V3D(1);
-    ADD_FAILURE() << "a zero pivot was eliminated";
-  } catch (const rt::RunStop& s) {
-    EXPECT_NE(s.status, 0);
-    EXPECT_NE(
-        dir.read("fort.2").find("0   PIVOTE CERO O NEGATIVO ENCONTRADO PARA LA VARIABLE.    3 DE VALOR      "
-                                "0.000000E+00\n"),
-        std::string::npos)
-        << dir.read("fort.2");
+// A free variable without stiffness stops the run with the listing line; a
+// restrained one is never divided by its pivot and gets its reaction.
+TEST(FrontalSolver, ZeroPivotStopsOnlyAFreeVariable) {
+  for (bool holdNode3 : {false, true}) {
+    ScratchDir dir;
+    Model m;
+    m.ndofn = 1;
+    m.X.resize(3);
+    m.addElement({1, 2}, {1, -1, -1, 1});
+    m.addElement({2, 3}, {0, 0, 0, 0});  // node 3 has no stiffness
+    m.force(2, 1, 2.0);
+    m.install(1);
+    m.restrain(1, 1);
+    if (holdNode3) m.restrain(3, 1, 0.5);
+    try {
+      SOLVER_V3D(1);
+      ASSERT_TRUE(holdNode3) << "a zero pivot was eliminated";
+      EXPECT_DOUBLE_EQ(mdl.ASDIS(2), 2.0);
+      EXPECT_DOUBLE_EQ(mdl.ASDIS(3), 0.5);
+      EXPECT_DOUBLE_EQ(mdl.FIXED(1), -2.0);  // the support carries the load
+      EXPECT_DOUBLE_EQ(mdl.FIXED(3), 0.0);
+    } catch (const rt::RunStop& s) {
+      ASSERT_FALSE(holdNode3) << s.message;
+      EXPECT_NE(s.status, 0);
+      EXPECT_NE(dir.read("fort.2").find(
+                    "0   PIVOTE CERO O NEGATIVO ENCONTRADO PARA LA VARIABLE.    3 DE VALOR      "
+                    "0.000000E+00\n"),
+                std::string::npos)
+          << dir.read("fort.2");
+    }
+    EXPECT_FALSE(scratchFilesLeft());
   }
-  EXPECT_FALSE(scratchFilesLeft());
 }
 
 // ---- element-by-element GMRES ---------------------------------------------
@@ -512,6 +523,23 @@ TEST(Gmres, KeptDiagonalStillSolvesTheCurrentSystem) {
   ctl.IREAS = 2;
   SOLVER_V3D(1);
   EXPECT_NEAR(mdl.ASDIS(6), tip / 4.0, 1e-12 * tip);
+}
+
+// No load and no prescribed value: the answer is zero, reached without a
+// division by the zero residual norm.
+TEST(Gmres, ZeroRightHandSideGivesZero) {
+  ScratchDir dir;
+  Model m = springChain(3);
+  for (auto& f : m.F) std::fill(f.begin(), f.end(), 0.0);
+  m.install(3);
+  m.restrain(1, 1);
+  ctl.TOLER = 1e-12;
+  ctl.NKRYLO = 5;
+  ctl.NITER = 10;
+  prepareBanded();
+  mdl.ASDIS.fill(7.0);
+  SOLVER_V3D(1);
+  for (int d = 1; d <= ctl.NEQNS; ++d) EXPECT_EQ(mdl.ASDIS(d), 0.0);
 }
 
 }  // namespace
