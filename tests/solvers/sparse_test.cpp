@@ -159,3 +159,29 @@ TEST(SparseDirect, NewPatternIsAnalysedAgain) {
 
 }  // namespace
 }  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// A node held only by an element of an inactive stage keeps a stiffness of
+// about 1e-20 of its neighbours': scaled, the system is regular, and the
+// sparse path solves it (the node simply follows its load).
+TEST(SparseDirect, NodeOfAnInactiveElementIsNotANullPivot) {
+  ScratchDir dir;
+  Model m;
+  m.ndofn = 1;
+  for (int i = 0; i < 3; ++i) m.X.push_back({double(i), 0, 0});
+  m.addElement({1, 2}, {1e9, -1e9, -1e9, 1e9});
+  m.addElement({2, 3}, {1e9, -1e9, -1e9, 1e9});
+  m.active[1] = false;
+  m.force(2, 1, 1e9);
+  m.install(6);
+  m.restrain(1, 1);
+  prepareSparse();
+  SOLVER_V3D(1);
+  EXPECT_NEAR(mdl.ASDIS(2), 1.0, 1e-12);
+  EXPECT_NEAR(mdl.ASDIS(3), 1.0, 1e-12);  // no force on node 3: it moves with node 2
+}
+
+}  // namespace
+}  // namespace zelk::test
