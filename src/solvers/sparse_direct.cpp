@@ -2,7 +2,9 @@
 //
 // Control values (what the original platform call asked for, and what stands
 // for it here):
-//   fill-in reducing ordering          ICNTL(7) = 7, automatic (SCOTCH, PORD or AMD)
+//   fill-in reducing ordering          ICNTL(7) = 3, SCOTCH nested dissection (the
+//                                      fewest operations on hexahedral meshes;
+//                                      ZELK_MUMPS_ORDERING picks another)
 //   scaling enabled                    ICNTL(8) = 77, automatic
 //   two steps of iterative refinement  ICNTL(10) = 2, with its stopping test
 //   small-pivot handling               CNTL(1) default threshold pivoting, and
@@ -11,11 +13,16 @@
 //                                      scaled matrix): a null pivot is a
 //                                      singular system, never a perturbed one
 //   workspace                          ICNTL(14) = 30 %, raised and retried on -8/-9
+//   in-core factorisation              ICNTL(22) = 0, or 1 (out of core, files in the
+//                                      working directory) when the analysis's
+//                                      estimate exceeds the free memory
 //   no output                          ICNTL(1..3) = -1, ICNTL(4) = 0
 // The matrix stays "real nonsymmetric" for the callers. A matrix whose values
-// are symmetric (one pass over the pattern) is factorised in the symmetric
-// mode with pivoting (SYM = 2) from its lower triangle: same solution, half
-// the work. The analysis is kept while the pattern (and the mode) is the
+// are symmetric (one pass over the pattern) is factorised from its lower
+// triangle: same solution, half the work. It is tried as positive definite
+// (SYM = 1, no pivot search, a quick analysis); a negative or null pivot
+// sends it, and every later matrix of its pattern, to the symmetric mode
+// with pivoting (SYM = 2). The analysis is kept while the pattern (and the mode) is the
 // same; the factors are kept while the values are the same too.
 //
 // Messages: "The following ERROR was detected: " shows INFOG(1) of the
