@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -307,6 +308,94 @@ TEST(StageRuns, PrescribedDisplacementAndReactionsCarriedIntoTheNextStage) {
     EXPECT_NEAR(f[2], node > 4 ? 5.0 : -5.0, 1e-6) << "node " << node;
     EXPECT_NEAR(f[0], 0.0, 1e-9);
     EXPECT_NEAR(f[1], 0.0, 1e-9);
+  }
+}
+
+
+// Two dynamic stages of a held cube loaded on its top nodes, one block of
+// the dynamic data file each: a record (3 then 2 steps of 0.01, Newmark
+// 1/4, 1/2, output every step) and a two-column load-history table.
+struct DynamicRun {
+  std::string dts, din;
+  DynamicRun() {
+    Deck deck;
+    deck.xyz = kCube;
+    deck.elements = {{{1, 2, 3, 4, 5, 6, 7, 8}, 2}};
+    deck.rho = 3.0;
+    deck.stages = 2;
+    std::ostringstream d;
+    d << deck.model("Two dynamic stages");
+    for (int st = 1; st <= 2; ++st) {
+      d << "DYNAMIC " << st << "\n1 1\n0 " << 4 - st << " 1 0 0 1 1 0 0 0 0.0\n";
+      for (int n = 5; n <= 8; ++n) d << n << "\n0.0 0.0 2.5\n";
+      d << "END OF LOADS\n8 0\n";
+      for (int n = 1; n <= 8; ++n) d << n << (n <= 4 ? " 111" : " 110") << " 0.0 0.0 0.0\n";
+      d << "0\n0\n" << card();
+    }
+    dts = d.str();
+    din = "0 0.01 3 3 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n0.5 0.0\n1.5 0.0\n1.0 0.0\n"
+          "0 0.01 2 2 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n2.0 0.0\n2.5 0.0\n";
+  }
+};
+
+std::vector<double> totalFactors(const std::string& listing) {
+  std::vector<double> f;
+  for (const std::string& l : ZelkRun::lines(listing))
+    if (l.rfind("          FACTOR DE CARGA TOTAL ACUMULADO =", 0) == 0) f.push_back(std::atof(l.substr(43).c_str()));
+  return f;
+}
+
+// Each stage takes its step count and its load factors from its own block:
+// the table holds the total factor of each step, so the run's total factor
+// follows it in stage 1 and goes on from there by the table's steps in stage 2.
+TEST(StageRuns, EachDynamicStageReadsItsOwnBlock) {
+  const DynamicRun dyn;
+  ZelkRun run;
+  run.write("d.dts", dyn.dts);
+  run.write("d.din", dyn.din);
+  const RunResult r = run.run("d.dts");
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  std::vector<double> f = totalFactors(run.read("d.mec.sal"));
+  // The factor is printed twice per step.
+  std::vector<double> once;
+  for (std::size_t i = 0; i < f.size(); i += 2) once.push_back(f[i]);
+  const std::vector<double> expected = {0.5, 1.5, 1.0, 3.0, 3.5};
+  ASSERT_EQ(once.size(), expected.size());
+  for (std::size_t i = 0; i < once.size(); ++i) EXPECT_NEAR(once[i], expected[i], 1e-12) << "step " << i + 1;
+}
+
+// A dynamic data file that is missing or ends early stops the run with a
+// message naming the file, the record and the stage.
+TEST(StageRuns, MissingOrShortDynamicFileStopsNamingFileRecordAndStage) {
+  const DynamicRun dyn;
+  const std::size_t stage2 = dyn.din.find("0 0.01 2 2");
+  struct Case {
+    const char* name;
+    std::optional<std::string> din;
+    std::vector<std::string> says;
+  };
+  const std::vector<Case> cases = {
+      {"no file", std::nullopt, {"d.din", "dynamic data record of stage 1"}},
+      {"short record", "0 0.01 3 3 1 0.0 0.0 0.25 0.5 0\n", {"d.din", "end of file in dynamic data record of stage 1"}},
+      {"short table", dyn.din.substr(0, dyn.din.find("1.0 0.0")), {"d.din", "load-history table of stage 1"}},
+      {"one block only", dyn.din.substr(0, stage2), {"d.din", "end of file in dynamic data record of stage 2"}},
+      {"letter in the record", "0 0.01 3 x 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n",
+       {"d.din, line 1", "\"x\" in dynamic data record of stage 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZelkRun run;
+    run.write("d.dts", dyn.dts);
+    if (c.din) run.write("d.din", *c.din);
+    const RunResult r = run.run("d.dts");
+    EXPECT_GT(r.status, 0);
+    EXPECT_LT(r.status, 128) << "ended by a signal";
+    for (const std::string& w : c.says) EXPECT_NE((r.out + r.err).find(w), std::string::npos) << w << "\n" << r.err;
+    // What the stages wrote before the fault is kept, in whole lines.
+    const std::string listing = run.read("d.mec.sal");
+    EXPECT_NE(listing.find("LOAD NUMBER:     1"), std::string::npos);
+    ASSERT_FALSE(listing.empty());
+    EXPECT_EQ(listing.back(), '\n');
   }
 }
 

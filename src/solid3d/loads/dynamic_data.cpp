@@ -33,8 +33,8 @@ void dynamicFile() {
   if (rt::isOpen(16)) return;
   const std::string name(rt::rtrim(ctl.FILES[5]));
   if (!rt::exists(name))
-    rt::stop(2, "dynamic data file \"" + name + "\" not found: stage " + std::to_string(ctl.ISTAGE) +
-                    " is dynamic");
+    rt::stop(2, "dynamic data file \"" + name + "\" not found where the dynamic data record" + stageText() +
+                    " is due");
   rt::OpenSpec spec;
   spec.status = rt::Status::Old;
   rt::open(16, name, spec);
