@@ -99,6 +99,10 @@ void iterate(Copy copy, int N, int M, int LIMIT, double* YOURS) {
     ctl.LURES = 29;
     ctl.LUAUX = 31;
   }
+  // The report goes to the run's ".mec.log" file, which the limit
+  // diagnostic names; a unit that the run already connected stays as it is.
+  const std::string logName(rt::rtrim(ctl.FILES[8]));
+  if (!rt::isOpen(ctl.LUAUX) && !logName.empty()) rt::open(ctl.LUAUX, logName, {rt::Status::Replace}, false);
   report({std::string(61, '=')});
   if (ctl.GMPRT > 0) {
     report({"WELCOME IN GMRES SUBROUTINE...."});

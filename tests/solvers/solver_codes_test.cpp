@@ -470,6 +470,9 @@ TEST(Gmres, ReachesTheToleranceAndStopsAtItsIterationLimit) {
     ctl.NKRYLO = c.krylov;
     ctl.NITER = c.limit;
     ctl.GMPRT = 1;
+    // The report goes to the run's log file when the run names one.
+    const std::string logName = c.converges ? "fort.8" : "run.mec.log";
+    if (!c.converges) ctl.FILES[8] = "run.mec.log" + std::string(64 - 11, ' ');
     prepareBanded();
     try {
       SOLVER_V3D(1);
@@ -484,13 +487,13 @@ TEST(Gmres, ReachesTheToleranceAndStopsAtItsIterationLimit) {
       for (const auto& f : m.F)
         for (double v : f) fmax = std::max(fmax, std::fabs(v));
       EXPECT_LT(rmax, 1e-8 * fmax);
-      const std::string log = dir.read("fort.8");
+      const std::string log = dir.read(logName);
       EXPECT_NE(log.find("WELCOME IN GMRES SUBROUTINE...."), std::string::npos) << log;
       EXPECT_NE(log.find("FINAL RELATIVE RESIDUAL ="), std::string::npos) << log;
     } catch (const rt::RunStop& s) {
       ASSERT_FALSE(c.converges) << s.message;
       EXPECT_NE(s.status, 0);
-      const std::string log = dir.read("fort.8"), listing = dir.read("fort.2");
+      const std::string log = dir.read(logName), listing = dir.read("fort.2");
       EXPECT_NE(log.find("EXITED OF GMRES SOLVER. MAXIMUM ITERATION NUMBER REACHED"), std::string::npos)
           << log;
       EXPECT_NE(log.find("MAXIMUM ITERATION NUMBER OR KRYLOV DIMENSION SHOULD BE INCREASED"),
