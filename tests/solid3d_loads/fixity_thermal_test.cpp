@@ -89,8 +89,8 @@ TEST_F(StageBlocks, CodesFlagTheirDofsAndEveryValueIsStored) {
                                  {7, "011", {0, 1, 1}}};
   std::string text = std::to_string(recs.size()) + " 2\n";
   for (const Rec& r : recs)
-    text += std::to_string(r.node) + " " + r.code + " " + std::to_string(r.node) + ".5 -" + std::to_string(r.node) +
-            ".25 0.125\n";
+    text += std::to_string(r.node) + " " + r.code + " " + std::to_string(r.node) + ".5 -" +
+            std::to_string(r.node) + ".25 0.125\n";
   text += "9 101\n10.0 10\n0\n0\n";  // free codes: DOFs 1 and 3 of node 9, DOF 2 of node 10
   const rt::RunStop s = read(text);
   ASSERT_EQ(s.status, -1) << s.message;
@@ -208,7 +208,8 @@ TEST_F(StageBlocks, AccumulatedLoadClearedWhereTheReferenceLoadChanged) {
     for (int e = 1; e <= 2; ++e) {
       BASE5O_V3D(e);
       for (int v = 1; v <= ctl.NEVAB; ++v) {
-        EXPECT_EQ(mdl.TLOAD(v), (ilcon == 0 && e == 2 && v == 5) ? 0.0 : 7.0) << "element " << e << " entry " << v;
+        EXPECT_EQ(mdl.TLOAD(v), (ilcon == 0 && e == 2 && v == 5) ? 0.0 : 7.0)
+            << "element " << e << " entry " << v;
         EXPECT_EQ(mdl.RLOAD(v, 2), mdl.RLOAD(v, 1));
       }
     }
@@ -229,12 +230,14 @@ TEST_F(StageBlocks, BadFixityBlocksStop) {
       {"more digits than DOFs", "1 0\n4 1000 0 0 0\n0\n0\n", "fixity record 1 of stage 1"},
       {"negative code", "1 0\n4 -1 0 0 0\n0\n0\n", "fixity code -1"},
       {"bad free code", "1 1\n1 111 0 0 0\n3 12\n0\n0\n", "free code 12 of node 3"},
-      {"free node out of range", "1 1\n1 111 0 0 0\n13 1\n0\n0\n", "node 13 outside 1..12 in free-code record 1"},
+      {"free node out of range", "1 1\n1 111 0 0 0\n13 1\n0\n0\n",
+       "node 13 outside 1..12 in free-code record 1"},
       {"letter in a value", "1 0\n1 111 0 x 0\n0\n0\n", "\"x\""},
       {"end inside a record", "2 0\n1 111 0 0 0\n2 111 0\n", "end of file in fixity record 2 of stage 1"},
       {"restrained node out of range", "2 0\n1 111 0 0 0\n13 111 0 0 0\n0\n0\n",
        " *** DIAGNOSTIGO DE CHECK3, ERROR 23      ASOCIADO CON EL NUMERO    1"},
-      {"no restrained node", "0 0\n0\n0\n", " *** DIAGNOSTIGO DE CHECK3, ERROR 21      ASOCIADO CON EL NUMERO    1"},
+      {"no restrained node", "0 0\n0\n0\n",
+       " *** DIAGNOSTIGO DE CHECK3, ERROR 21      ASOCIADO CON EL NUMERO    1"},
       {"more restrained nodes than nodes", held({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1}),
        " *** DIAGNOSTIGO DE CHECK3, ERROR 21      ASOCIADO CON EL NUMERO    1"},
       // Pairs 2-1, 3-1 and 3-2.
@@ -295,7 +298,8 @@ TEST_F(StageBlocks, BadThermalRecordsStop) {
        " *** DIAGNOSTIGO DE CHECKT, ERROR 25      ASOCIADO CON EL NUMERO    1"},
       {"node out of range", fix + "1\n13 10.0\n0\n",
        " *** DIAGNOSTIGO DE CHECKT, ERROR 23      ASOCIADO CON EL NUMERO    1"},
-      {"negative count", fix + "-1\n0\n", " *** DIAGNOSTIGO DE CHECKT, ERROR 21      ASOCIADO CON EL NUMERO    1"},
+      {"negative count", fix + "-1\n0\n",
+       " *** DIAGNOSTIGO DE CHECKT, ERROR 21      ASOCIADO CON EL NUMERO    1"},
       {"too many faces", fix + "0\n37\n", "*** DIAG. DE INPU2T, MAXIMO NUMERO DE RESTR. CONV/RAD SUPERADO"},
       {"no face count", fix + "0\n", "end of file in convection-face count of stage 1"},
       {"no thermal counts", fix, "end of file in prescribed-temperature count of stage 1"},

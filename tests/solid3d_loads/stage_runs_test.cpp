@@ -32,25 +32,28 @@ struct Deck {
   std::vector<Element> elements;
   double E = 1000.0, rho = 0.0;
   int stages = 1;
+  int renumber = 0;
 
   std::string model(const char* title) const {
     std::ostringstream s;
     s.precision(17);
     s << "DOD3A\n1 0 0 0 0\nSTART1\nTITLE: " << title << "\n";
-    s << xyz.size() << " " << elements.size() << " 1 1 1 1 10 0 2 0 2 1 0 0 0\n";
+    s << xyz.size() << " " << elements.size() << " 1 1 1 1 10 0 2 " << renumber << " 2 1 0 0 0\n";
     for (std::size_t e = 0; e < elements.size(); ++e) {
       s << e + 1 << " 1 0 1.0 6 1 " << elements[e].nodes.size() << " " << elements[e].ngaus << " 1";
       for (int n : elements[e].nodes) s << " " << n;
       s << " 0.0 0.0 0.0\n";
     }
     s << "1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n";
-    for (std::size_t i = 0; i < xyz.size(); ++i) s << i + 1 << " " << xyz[i][0] << " " << xyz[i][1] << " " << xyz[i][2] << "\n";
+    for (std::size_t i = 0; i < xyz.size(); ++i)
+      s << i + 1 << " " << xyz[i][0] << " " << xyz[i][1] << " " << xyz[i][2] << "\n";
     s << "ELASTIC\n1\n0 0 0 1 1 1\n"
       << E << " 0.0 0.0 " << rho << " 0.0 0.0 1.0E30\n"
       << "0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n0 0 0\n0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0\n0 0 0\n"
       << "0.0 " << E << " 0.0 0.0 " << E << " 0.0 0.0 " << E / 2 << " " << E / 2 << " " << E / 2 << "\n"
       << "0 0 0\n0 0 0 0 0 0\n1.0 1.0 1.0 1.0 1.0 1.0\n0 0\n0 0 0 0\n0 0\n0 0 0 0\n0\n0\n0\n"
-      << "END_MATERIALS\nCURV,    0\n" << stages << "\n";
+      << "END_MATERIALS\nCURV,    0\n"
+      << stages << "\n";
     return s.str();
   }
 };
@@ -128,13 +131,40 @@ TEST(StageRuns, GravityOnOneElementSumsToItsWeight) {
   const std::vector<Case> cases = {
       {"cube", kCube, 2, 2.0, 10.0, 0, 0, 0, 1.0, {0.5, 0.5, 0.5}, std::vector<double>(8, 0.125)},
       {"prism, turned", prism, 2, 2.0, 10.0, 30, 60, 45, 0.75, {7.0 / 18, 0.5, 4.0 / 9}, {}},
-      {"tetrahedron, one point", tetrahedron(false), 1, 3.0, 4.0, 0, 90, 0, 1.0 / 6, {0.25, 0.25, 0.25},
+      {"tetrahedron, one point",
+       tetrahedron(false),
+       1,
+       3.0,
+       4.0,
+       0,
+       90,
+       0,
+       1.0 / 6,
+       {0.25, 0.25, 0.25},
        std::vector<double>(4, 0.25)},
-      {"tetrahedron, four points", tetrahedron(false), 2, 3.0, 4.0, 90, 90, 0, 1.0 / 6, {0.25, 0.25, 0.25},
+      {"tetrahedron, four points",
+       tetrahedron(false),
+       2,
+       3.0,
+       4.0,
+       90,
+       90,
+       0,
+       1.0 / 6,
+       {0.25, 0.25, 0.25},
        std::vector<double>(4, 0.25)},
       // Consistent shares of the quadratic tetrahedron: -1/20 at the corners,
       // 1/5 at the mid-edge nodes.
-      {"quadratic tetrahedron", tetrahedron(true), 2, 3.0, 4.0, 0, 180, 0, 1.0 / 6, {0.25, 0.25, 0.25},
+      {"quadratic tetrahedron",
+       tetrahedron(true),
+       2,
+       3.0,
+       4.0,
+       0,
+       180,
+       0,
+       1.0 / 6,
+       {0.25, 0.25, 0.25},
        {-0.05, -0.05, -0.05, -0.05, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2}},
   };
   for (const Case& c : cases) {
@@ -157,8 +187,8 @@ TEST(StageRuns, GravityOnOneElementSumsToItsWeight) {
     ASSERT_EQ(R.size(), nodes.size());
 
     const double deg = std::numbers::pi / 180, W = c.rho * c.g * c.volume;
-    const Vec3 up = {std::sin(c.fi * deg) * std::sin(c.theta * deg), -std::cos(c.fi * deg) * std::sin(c.theta * deg),
-                     std::cos(c.theta * deg)};
+    const Vec3 up = {std::sin(c.fi * deg) * std::sin(c.theta * deg),
+                     -std::cos(c.fi * deg) * std::sin(c.theta * deg), std::cos(c.theta * deg)};
     // The reactions are printed with 6 digits.
     const double tol = 2e-6 * W;
     Vec3 sum{0, 0, 0}, moment{0, 0, 0};
@@ -190,8 +220,8 @@ TEST(StageRuns, GravityEchoAndElementLoads) {
   deck.rho = 2.0;
   ZelkRun run;
   run.write("w.dts", deck.model("Weight of a cube") +
-                         "GRAVITY\n1 1\n0 1 0 1 0 0 0 0 0 0 0.0\n0.0 0.0 0.0 10.0\n1 1\nEND OF LOADS\n" + holdAll(8) +
-                         card());
+                         "GRAVITY\n1 1\n0 1 0 1 0 0 0 0 0 0 0.0\n0.0 0.0 0.0 10.0\n1 1\nEND OF LOADS\n" +
+                         holdAll(8) + card());
   ASSERT_EQ(run.run("w.dts").status, 0);
   const auto l = ZelkRun::lines(run.read("w.mec.sal"));
   const std::size_t at = lineIndex(l, " * ---- FI ---- THETA ---- HI ----- GRAVY ---- *");
@@ -234,29 +264,32 @@ TEST(StageRuns, NodalLoadListEndsAtTheLastNodeAndLoadsEachNodeOnce) {
       // and the next line is the closing line, not another record.
       {"last node first", "12\n1.0 -1.0 2.0\n", {{12, {1, -1, 2}}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ZelkRun run;
-    run.write("n.dts", twoCubes().model("Nodal loads") + "NODAL\n1 1\n0 1 1 0 0 0 0 0 0 0 0.0\n" + c.records +
-                           "END OF LOADS\n" + holdAll(12) + card());
-    const RunResult r = run.run("n.dts");
-    ASSERT_EQ(r.status, 0) << r.err << r.out;
-    const std::string listing = run.read("n.mec.sal");
-    const auto R = lastReactions(listing);
-    ASSERT_EQ(R.size(), 12u);
-    for (const auto& [node, f] : R) {
-      Vec3 load{0, 0, 0};
-      for (const auto& [n, p] : c.loads) {
-        if (n == node) load = p;
+  for (const Case& c : cases)
+    for (int renumber : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (renumber ? ", renumbered" : ""));
+      Deck deck = twoCubes();
+      deck.renumber = renumber;
+      ZelkRun run;
+      run.write("n.dts", deck.model("Nodal loads") + "NODAL\n1 1\n0 1 1 0 0 0 0 0 0 0 0.0\n" + c.records +
+                             "END OF LOADS\n" + holdAll(12) + card());
+      const RunResult r = run.run("n.dts");
+      ASSERT_EQ(r.status, 0) << r.err << r.out;
+      const std::string listing = run.read("n.mec.sal");
+      const auto R = lastReactions(listing);
+      ASSERT_EQ(R.size(), 12u);
+      for (const auto& [node, f] : R) {
+        Vec3 load{0, 0, 0};
+        for (const auto& [n, p] : c.loads) {
+          if (n == node) load = p;
+        }
+        for (int m = 0; m < 3; ++m) EXPECT_NEAR(f[m], -load[m], 1e-9) << "node " << node;
       }
-      for (int m = 0; m < 3; ++m) EXPECT_NEAR(f[m], -load[m], 1e-9) << "node " << node;
     }
-  }
   // The echo of one record: the node in 9 columns after 8 blanks, then each
   // component after 4 blanks in 12 columns with 5 decimals.
   ZelkRun run;
-  run.write("n.dts", twoCubes().model("Nodal loads") + "NODAL\n1 1\n0 1 1 0 0 0 0 0 0 0 0.0\n" + cases[0].records +
-                         "END OF LOADS\n" + holdAll(12) + card());
+  run.write("n.dts", twoCubes().model("Nodal loads") + "NODAL\n1 1\n0 1 1 0 0 0 0 0 0 0 0.0\n" +
+                         cases[0].records + "END OF LOADS\n" + holdAll(12) + card());
   ASSERT_EQ(run.run("n.dts").status, 0);
   const auto l = ZelkRun::lines(run.read("n.mec.sal"));
   const std::size_t at = lineIndex(l, "          NODE          X-DIR          Y-DIR          Z-DIR");
@@ -311,7 +344,6 @@ TEST(StageRuns, PrescribedDisplacementAndReactionsCarriedIntoTheNextStage) {
   }
 }
 
-
 // Two dynamic stages of a held cube loaded on its top nodes, one block of
 // the dynamic data file each: a record (3 then 2 steps of 0.01, Newmark
 // 1/4, 1/2, output every step) and a two-column load-history table.
@@ -333,15 +365,17 @@ struct DynamicRun {
       d << "0\n0\n" << card();
     }
     dts = d.str();
-    din = "0 0.01 3 3 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n0.5 0.0\n1.5 0.0\n1.0 0.0\n"
-          "0 0.01 2 2 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n2.0 0.0\n2.5 0.0\n";
+    din =
+        "0 0.01 3 3 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n0.5 0.0\n1.5 0.0\n1.0 0.0\n"
+        "0 0.01 2 2 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n2.0 0.0\n2.5 0.0\n";
   }
 };
 
 std::vector<double> totalFactors(const std::string& listing) {
   std::vector<double> f;
   for (const std::string& l : ZelkRun::lines(listing))
-    if (l.rfind("          FACTOR DE CARGA TOTAL ACUMULADO =", 0) == 0) f.push_back(std::atof(l.substr(43).c_str()));
+    if (l.rfind("          FACTOR DE CARGA TOTAL ACUMULADO =", 0) == 0)
+      f.push_back(std::atof(l.substr(43).c_str()));
   return f;
 }
 
@@ -376,10 +410,15 @@ TEST(StageRuns, MissingOrShortDynamicFileStopsNamingFileRecordAndStage) {
   };
   const std::vector<Case> cases = {
       {"no file", std::nullopt, {"d.din", "dynamic data record of stage 1"}},
-      {"short record", "0 0.01 3 3 1 0.0 0.0 0.25 0.5 0\n", {"d.din", "end of file in dynamic data record of stage 1"}},
+      {"short record",
+       "0 0.01 3 3 1 0.0 0.0 0.25 0.5 0\n",
+       {"d.din", "end of file in dynamic data record of stage 1"}},
       {"short table", dyn.din.substr(0, dyn.din.find("1.0 0.0")), {"d.din", "load-history table of stage 1"}},
-      {"one block only", dyn.din.substr(0, stage2), {"d.din", "end of file in dynamic data record of stage 2"}},
-      {"letter in the record", "0 0.01 3 x 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n",
+      {"one block only",
+       dyn.din.substr(0, stage2),
+       {"d.din", "end of file in dynamic data record of stage 2"}},
+      {"letter in the record",
+       "0 0.01 3 x 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n",
        {"d.din, line 1", "\"x\" in dynamic data record of stage 1"}},
   };
   for (const Case& c : cases) {
@@ -390,12 +429,51 @@ TEST(StageRuns, MissingOrShortDynamicFileStopsNamingFileRecordAndStage) {
     const RunResult r = run.run("d.dts");
     EXPECT_GT(r.status, 0);
     EXPECT_LT(r.status, 128) << "ended by a signal";
-    for (const std::string& w : c.says) EXPECT_NE((r.out + r.err).find(w), std::string::npos) << w << "\n" << r.err;
+    for (const std::string& w : c.says)
+      EXPECT_NE((r.out + r.err).find(w), std::string::npos) << w << "\n" << r.err;
     // What the stages wrote before the fault is kept, in whole lines.
     const std::string listing = run.read("d.mec.sal");
     EXPECT_NE(listing.find("LOAD NUMBER:     1"), std::string::npos);
     ASSERT_FALSE(listing.empty());
     EXPECT_EQ(listing.back(), '\n');
+  }
+}
+
+// Broken loads blocks of a one-cube stage end the run with a message and a
+// failure status; gravity on a massless or inactive element stops at once.
+TEST(StageRuns, BadLoadsBlocksStop) {
+  struct Case {
+    const char* name;
+    double rho;
+    std::string block;  // from the loaded-stages record to the closing line
+    const char* says;
+  };
+  const std::string gravity = "0 1 0 1 0 0 0 0 0 0 0.0\n0.0 0.0 0.0 10.0\n1 1\n";
+  const std::vector<Case> cases = {
+      {"nodal load on a node above NPOIN", 0.0, "1 1\n0 1 1 0 0 0 0 0 0 0 0.0\n9\n1.0 0.0 0.0\n",
+       "node 9 outside 1..8 in nodal-load record of stage 1"},
+      // Without the record of node 8 the closing line is read as a node number.
+      {"nodal list not ended by the last node", 0.0, "1 1\n0 1 1 0 0 0 0 0 0 0 0.0\n5\n1.0 0.0 0.0\n",
+       "\"END\" in nodal-load record of stage 1"},
+      {"switch outside 0 and 1", 0.0, "1 1\n0 1 2 0 0 0 0 0 0 0 0.0\n", "(0 or 1 expected)"},
+      {"loaded stage beyond the groups", 0.0, "1 2\n0 1 0 0 0 0 0 0 0 0 0.0\n",
+       "stage 2 outside 1..1 in loaded-stages record of stage 1"},
+      {"gravity without density", 0.0, "1 1\n" + gravity, " NO PUEDE RESOLVER CON DENSIDAD NULA "},
+      {"gravity on an inactive group", 2.0, "0\n" + gravity, " ERROR: FASE NO ACTIVA CON PESO "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Deck deck;
+    deck.xyz = kCube;
+    deck.elements = {{{1, 2, 3, 4, 5, 6, 7, 8}, 2}};
+    deck.rho = c.rho;
+    ZelkRun run;
+    run.write("b.dts",
+              deck.model("Broken loads") + "STAGE\n" + c.block + "END OF LOADS\n" + holdAll(8) + card());
+    const RunResult r = run.run("b.dts");
+    EXPECT_GT(r.status, 0);
+    EXPECT_LT(r.status, 128) << "ended by a signal";
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.err;
   }
 }
 
