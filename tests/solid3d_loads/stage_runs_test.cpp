@@ -5,6 +5,7 @@
 // data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -21,6 +22,7 @@ namespace {
 struct Element {
   std::vector<int> nodes;
   int ngaus = 2;
+  int group = 1;  // the stage group the element belongs to
 };
 
 // A model of linear elastic elements (Poisson's ratio 0) of one material:
@@ -38,9 +40,13 @@ struct Deck {
     std::ostringstream s;
     s.precision(17);
     s << "DOD3A\n1 0 0 0 0\nSTART1\nTITLE: " << title << "\n";
-    s << xyz.size() << " " << elements.size() << " 1 1 1 1 10 0 2 " << renumber << " 2 1 0 0 0\n";
+    int groups = 1;
+    for (const Element& e : elements) groups = std::max(groups, e.group);
+    s << xyz.size() << " " << elements.size() << " 1 1 1 " << groups << " 10 0 2 " << renumber
+      << " 2 1 0 0 0\n";
     for (std::size_t e = 0; e < elements.size(); ++e) {
-      s << e + 1 << " 1 0 1.0 6 1 " << elements[e].nodes.size() << " " << elements[e].ngaus << " 1";
+      s << e + 1 << " 1 0 1.0 6 " << elements[e].group << " " << elements[e].nodes.size() << " "
+        << elements[e].ngaus << " 1";
       for (int n : elements[e].nodes) s << " " << n;
       s << " 0.0 0.0 0.0\n";
     }
@@ -297,6 +303,32 @@ TEST(StageRuns, NodalLoadListEndsAtTheLastNodeAndLoadsEachNodeOnce) {
   EXPECT_EQ(l[at + 2], "                8     0.10000E+01     0.20000E+01     0.30000E+01");
   EXPECT_EQ(l[at + 3], "                5     0.00000E+00     0.00000E+00    -0.40000E+01");
   EXPECT_EQ(l[at + 4], "               12     0.50000E+00     0.00000E+00     0.00000E+00");
+}
+
+// Gravity loads only the elements of the groups in its list: with both
+// groups active and group 2 listed, the nodes of element 2 carry an eighth of
+// its weight each and the nodes of element 1 alone carry nothing.
+TEST(StageRuns, GravityLoadsOnlyTheListedGroups) {
+  Deck deck = twoCubes();
+  deck.elements[1].group = 2;
+  deck.rho = 2.0;
+  ZelkRun run;
+  run.write("g.dts", deck.model("Weight of one group") +
+                         "GRAVITY\n2 1 2\n0 1 0 1 0 0 0 0 0 0 0.0\n0.0 0.0 0.0 10.0\n1 2\nEND OF LOADS\n" +
+                         holdAll(12) + card());
+  const RunResult r = run.run("g.dts");
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const std::string listing = run.read("g.mec.sal");
+  EXPECT_NE(listing.find("\n  Fases Cargadas:      2\n"), std::string::npos);
+  const auto R = lastReactions(listing);
+  ASSERT_EQ(R.size(), 12u);
+  for (const auto& [node, f] : R) {
+    const bool inElement2 = node == 2 || node == 3 || node == 5 || node == 6 || node == 8 || node == 9 ||
+                            node == 11 || node == 12;
+    EXPECT_NEAR(f[2], inElement2 ? 2.5 : 0.0, 1e-9) << "node " << node;
+    EXPECT_EQ(f[0], 0.0);
+    EXPECT_EQ(f[1], 0.0);
+  }
 }
 
 // A cube of E = 1000, Poisson's ratio 0, held on its base by the minimal
