@@ -381,7 +381,9 @@ TEST(StageRuns, PrescribedDisplacementAndReactionsCarriedIntoTheNextStage) {
 // 1/4, 1/2, output every step) and a two-column load-history table.
 struct DynamicRun {
   std::string dts, din;
-  DynamicRun() {
+  // firstStatic: stage 1 is a static stage of one increment and the file
+  // holds stage 2's block only.
+  explicit DynamicRun(bool firstStatic = false) {
     Deck deck;
     deck.xyz = kCube;
     deck.elements = {{{1, 2, 3, 4, 5, 6, 7, 8}, 2}};
@@ -390,16 +392,17 @@ struct DynamicRun {
     std::ostringstream d;
     d << deck.model("Two dynamic stages");
     for (int st = 1; st <= 2; ++st) {
-      d << "DYNAMIC " << st << "\n1 1\n0 " << 4 - st << " 1 0 0 1 1 0 0 0 0.0\n";
+      const bool dynamic = st == 2 || !firstStatic;
+      d << "STAGE " << st << "\n1 1\n0 " << (dynamic ? 4 - st : 1) << " 1 0 0 " << dynamic
+        << " 1 0 0 0 0.0\n";
       for (int n = 5; n <= 8; ++n) d << n << "\n0.0 0.0 2.5\n";
       d << "END OF LOADS\n8 0\n";
       for (int n = 1; n <= 8; ++n) d << n << (n <= 4 ? " 111" : " 110") << " 0.0 0.0 0.0\n";
       d << "0\n0\n" << card();
     }
     dts = d.str();
-    din =
-        "0 0.01 3 3 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n0.5 0.0\n1.5 0.0\n1.0 0.0\n"
-        "0 0.01 2 2 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n2.0 0.0\n2.5 0.0\n";
+    if (!firstStatic) din = "0 0.01 3 3 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n0.5 0.0\n1.5 0.0\n1.0 0.0\n";
+    din += "0 0.01 2 2 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n2.0 0.0\n2.5 0.0\n";
   }
 };
 
@@ -415,19 +418,26 @@ std::vector<double> totalFactors(const std::string& listing) {
 // the table holds the total factor of each step, so the run's total factor
 // follows it in stage 1 and goes on from there by the table's steps in stage 2.
 TEST(StageRuns, EachDynamicStageReadsItsOwnBlock) {
-  const DynamicRun dyn;
-  ZelkRun run;
-  run.write("d.dts", dyn.dts);
-  run.write("d.din", dyn.din);
-  const RunResult r = run.run("d.dts");
-  ASSERT_EQ(r.status, 0) << r.err << r.out;
-  std::vector<double> f = totalFactors(run.read("d.mec.sal"));
-  // The factor is printed twice per step.
-  std::vector<double> once;
-  for (std::size_t i = 0; i < f.size(); i += 2) once.push_back(f[i]);
-  const std::vector<double> expected = {0.5, 1.5, 1.0, 3.0, 3.5};
-  ASSERT_EQ(once.size(), expected.size());
-  for (std::size_t i = 0; i < once.size(); ++i) EXPECT_NEAR(once[i], expected[i], 1e-12) << "step " << i + 1;
+  // After a static stage of factor 1, the dynamic stage's tables are made
+  // when its block is read.
+  for (bool firstStatic : {false, true}) {
+    SCOPED_TRACE(firstStatic ? "static stage first" : "two dynamic stages");
+    const DynamicRun dyn(firstStatic);
+    ZelkRun run;
+    run.write("d.dts", dyn.dts);
+    run.write("d.din", dyn.din);
+    const RunResult r = run.run("d.dts");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    std::vector<double> f = totalFactors(run.read("d.mec.sal"));
+    // The factor is printed twice per step.
+    std::vector<double> once;
+    for (std::size_t i = 0; i < f.size(); i += 2) once.push_back(f[i]);
+    const std::vector<double> expected =
+        firstStatic ? std::vector<double>{1.0, 3.0, 3.5} : std::vector<double>{0.5, 1.5, 1.0, 3.0, 3.5};
+    ASSERT_EQ(once.size(), expected.size());
+    for (std::size_t i = 0; i < once.size(); ++i)
+      EXPECT_NEAR(once[i], expected[i], 1e-12) << "step " << i + 1;
+  }
 }
 
 // A dynamic data file that is missing or ends early stops the run with a
