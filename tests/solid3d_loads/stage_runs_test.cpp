@@ -230,6 +230,13 @@ TEST(StageRuns, GravityEchoAndElementLoads) {
                          holdAll(8) + card());
   ASSERT_EQ(run.run("w.dts").status, 0);
   const auto l = ZelkRun::lines(run.read("w.mec.sal"));
+  // The load control record: increments, then the switches as words.
+  const std::size_t c = lineIndex(l, "      NUMBER OF INCREMENTS..........................:      1");
+  ASSERT_LT(c + 4, l.size());
+  EXPECT_EQ(l[c + 1], "      POINTS LOADS..................................:  NO ");
+  EXPECT_EQ(l[c + 2], "      GRAVITY LOADS.................................:  YES");
+  EXPECT_EQ(l[c + 3], "      FACE LOAD.....................................:  NO ");
+  EXPECT_EQ(l[c + 4], "      TYPE OF LOAD..................................:  STATIC    ");
   const std::size_t at = lineIndex(l, " * ---- FI ---- THETA ---- HI ----- GRAVY ---- *");
   ASSERT_LT(at + 2, l.size());
   EXPECT_EQ(l[at + 1], "     0.000     0.000     0.000    10.000");
