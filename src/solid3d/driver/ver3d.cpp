@@ -109,6 +109,21 @@ void setSolverHooks() {
   connectElementMatrices3D();  // element matrices and the assembly start of the iteration
 }
 
+// A run resumed from the restart file inside a stage skips the stage's first
+// increment, where the equation system is set up. The restored numbering
+// holds (the fixities are the stage's), and the restored banded matrix
+// carries the factors that later increments may reuse, so only what the
+// file does not hold is rebuilt: the right-hand side of the banded path, or
+// the sparse pattern.
+void resumeEquationSystem() {
+  if (ctl.NSOLV == 1) return;
+  if (ctl.NSOLV == 6) {
+    timed([] { STARTENDPARDISO_V3D(1); });
+  } else if (!mdl.ELOADG.allocated() || mdl.ELOADG.size() < static_cast<std::size_t>(ctl.NEQNS)) {
+    mdl.ELOADG.allocate(ctl.NEQNS);
+  }
+}
+
 int sumOf(const rt::Array<int>& a) {
   int s = 0;
   if (a.allocated())
@@ -152,8 +167,7 @@ void ELASTICINICIO() {
   for (double& v : STRAT) v = 0.0;
   int igaus = 0;
   double dvolu = 0.0;
-  RESI2D_V3D(STRSG, STRAT, STRAN, STRAP, VSTRAT, VSTRAN, igaus, dvolu, DCOMP, VB2COM, TANG, FGRAD,
-             ctl.DETF);
+  RESI2D_V3D(STRSG, STRAT, STRAN, STRAP, VSTRAT, VSTRAN, igaus, dvolu, DCOMP, VB2COM, TANG, FGRAD, ctl.DETF);
 }
 
 void VER3D(RunRecords& R) {
@@ -173,9 +187,11 @@ void VER3D(RunRecords& R) {
   if (ctl.IFREQ == 1) rt::readList(1, {ctl.IFRQ1, ctl.FFRQ2, ctl.IFRQ3, ctl.IFRQ4});
   rt::readList(1, {ctl.ILAST});
 
+  bool resumedInsideStage = false;
   if (restarting()) {
     if (rt::feq(ctl.PTYPE, "VURI3Z")) CHKCON_V3D();
     SAVE_START_V3D(0);
+    resumedInsideStage = ctl.IINCS != 1;
   } else {
     GEOPOST_V3D(ctl.CPROB);
     ZERO_V3D();
@@ -215,7 +231,10 @@ void VER3D(RunRecords& R) {
           timed([] { ALOKA2_V3D(2); });
           timed([] { CALC_NBAV3D(); });
         }
+      } else if (resumedInsideStage) {
+        resumeEquationSystem();
       }
+      resumedInsideStage = false;
       if (INCREMV3D() == 1) {
         endOfData = true;
         break;

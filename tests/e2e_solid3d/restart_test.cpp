@@ -1,0 +1,103 @@
+// Restarted runs against uninterrupted ones. A run that stops inside a stage
+// (its data file ends after the stage's first increment card) leaves the
+// restart file of that increment; a "START2" run on the whole data file must
+// then go on exactly as the run that never stopped: the same listing, line
+// for line, apart from the clock lines and the restart banner.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/run_zelk.h"
+#include "e2e_solid3d/results3d.h"
+
+namespace zelk::e2e {
+namespace {
+
+// The listing without what differs between any two runs (the clock lines)
+// and without the restart banner (a line of "=" and the banner itself).
+std::vector<std::string> comparable(const std::string& listing) {
+  std::vector<std::string> in = ZelkRun::lines(listing), out;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (i + 1 < in.size() && in[i + 1].rfind("####---> RESTART   Nro.:", 0) == 0) {
+      ++i;
+      continue;
+    }
+    const bool clock =
+        in[i].find("-->>> TIEMPO") != std::string::npos && in[i].find("HORA:") != std::string::npos;
+    out.push_back(clock ? "<clock>" : in[i]);
+  }
+  return out;
+}
+
+// First difference of two listings, for the failure message.
+std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) return "line " + std::to_string(i + 1) + ":\n  " + a[i] + "\n  " + b[i];
+  return "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+}
+
+// Unit cube pulled by 100 on z = 1 over quarter-symmetry planes: at load
+// factor f every node moves by (-nu x, -nu y, z) * 100 f / E.
+void expectUniaxial(const Mesh& mesh, const std::vector<Vec3>& u, double f) {
+  const double E = 210000.0, nu = 0.3, s = 100.0 * f;
+  ASSERT_EQ(u.size(), mesh.coord.size());
+  const double tol = 2e-6 * s / E;  // half a unit of the sixth printed digit
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    const Vec3& x = mesh.coord[i];
+    EXPECT_NEAR(u[i][0], -nu * s / E * x[0], tol) << "node " << i + 1;
+    EXPECT_NEAR(u[i][1], -nu * s / E * x[1], tol) << "node " << i + 1;
+    EXPECT_NEAR(u[i][2], s / E * x[2], tol) << "node " << i + 1;
+  }
+}
+
+std::string tail(const RunResult& r) {
+  return r.out.substr(r.out.size() > 1500 ? r.out.size() - 1500 : 0) + r.err;
+}
+
+// Two stages of three increments (load factor 0.2, 0.5, 1.0, then 1.2, 1.5,
+// 2.0). The run stops after the first increment of stage 1 or of stage 2 and
+// is resumed at the stage's second increment, on the banded and on the
+// sparse solver: both must find their equation system again.
+TEST(Solid3dRestart, RunResumedInsideAStageEndsAsTheUninterruptedRun) {
+  const double factors[] = {0.2, 0.5, 1.0, 1.2, 1.5, 2.0};
+  for (int solver : {2, 6}) {
+    const std::string prefix = "e2e_solid3d/restart_" + std::to_string(solver) + "_";
+    ZelkRun whole;
+    whole.copy(prefix + "full.dts", "c.dts");
+    RunResult r = whole.run("c.dts");
+    ASSERT_EQ(r.status, 0) << "solver " << solver << "\n" << tail(r);
+    const std::string wholeListing = whole.read("c.mec.sal");
+    const Mesh mesh = readMesh(whole.read("c.dts"));
+    const auto wholeTables = displacementTables(wholeListing);
+    ASSERT_EQ(wholeTables.size(), 6u);
+    for (int k = 0; k < 6; ++k) {
+      SCOPED_TRACE("solver " + std::to_string(solver) + ", load factor " + std::to_string(factors[k]));
+      expectUniaxial(mesh, wholeTables[k], factors[k]);
+    }
+    const auto stresses = lastStressTable(wholeListing);
+    ASSERT_FALSE(stresses.empty());
+    for (const GaussStress& g : stresses) EXPECT_NEAR(g.s[3], 200.0, 1e-3) << "element " << g.element;
+
+    for (int stage : {1, 2}) {
+      SCOPED_TRACE("solver " + std::to_string(solver) + ", stopped in stage " + std::to_string(stage));
+      ZelkRun run;
+      run.copy(prefix + "cut" + std::to_string(stage) + ".dts", "c.dts");
+      r = run.run("c.dts");
+      ASSERT_EQ(r.status, 0) << tail(r);
+      ASSERT_EQ(displacementTables(run.read("c.mec.sal")).size(), stage == 1 ? 1u : 4u);
+      ASSERT_TRUE(run.exists("fort.7"));
+
+      run.copy(prefix + "resume.dts", "c.dts");
+      r = run.run("c.dts");
+      ASSERT_EQ(r.status, 0) << tail(r);
+      const std::string listing = run.read("c.mec.sal");
+      EXPECT_NE(listing.find("####---> RESTART   Nro.:"), std::string::npos);
+      const auto a = comparable(listing), b = comparable(wholeListing);
+      EXPECT_TRUE(a == b) << firstDifference(a, b);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
