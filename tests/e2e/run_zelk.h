@@ -18,12 +18,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "support/scratch_dir.h"
 
 #ifndef ZELK_EXE
 #error "ZELK_EXE must name the zelk executable"
@@ -39,20 +39,7 @@ struct RunResult {
 
 class ZelkRun {
  public:
-  ZelkRun() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "zelk-e2e-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary directory");
-    root_ = tmpl;
-    dir_ = root_ / "run";
-    std::filesystem::create_directory(dir_);
-  }
-  ~ZelkRun() {
-    const char* keep = std::getenv("ZELK_KEEP_TMP");
-    if (!(keep && *keep == '1')) {
-      std::error_code ec;
-      std::filesystem::remove_all(root_, ec);
-    }
-  }
+  ZelkRun() : root_("zelk-e2e"), dir_(root_.path() / "run") { std::filesystem::create_directory(dir_); }
   ZelkRun(const ZelkRun&) = delete;
   ZelkRun& operator=(const ZelkRun&) = delete;
 
@@ -62,7 +49,7 @@ class ZelkRun {
   // Writes a file (bytes as given) in the run directory.
   void write(const std::string& name, const std::string& text) const {
     std::filesystem::create_directories(path(name).parent_path());
-    std::ofstream(path(name), std::ios::binary) << text;
+    testsupport::writeFile(path(name), text);
   }
   // Copies a file of tests/data into the run directory.
   void copy(const std::string& dataFile, const std::string& name = {}) const {
@@ -83,7 +70,7 @@ class ZelkRun {
 
   // Runs zelk with FOR005 = for005 (unset when nullopt) in the run directory.
   RunResult run(const std::optional<std::string>& for005) const {
-    const std::string outFile = (root_ / "stdout").string(), errFile = (root_ / "stderr").string();
+    const std::string outFile = (root_.path() / "stdout").string(), errFile = (root_.path() / "stderr").string();
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -112,24 +99,9 @@ class ZelkRun {
     return r;
   }
 
-  static std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string slurp(const std::filesystem::path& p) { return testsupport::readFile(p); }
   // Lines of a text without their line ends.
-  static std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      out.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    return out;
-  }
+  static std::vector<std::string> lines(const std::string& text) { return testsupport::splitLines(text); }
   static const char* dataDir() {
 #ifdef ZELK_TEST_DATA
     return ZELK_TEST_DATA;
@@ -139,7 +111,8 @@ class ZelkRun {
   }
 
  private:
-  std::filesystem::path root_, dir_;
+  testsupport::TempDir root_;
+  std::filesystem::path dir_;
 };
 
 }  // namespace zelk::e2e

@@ -6,10 +6,12 @@
 
 #include "runtime/format.h"
 #include "runtime/stop.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace rt = zelk::rt;
-using zelk::testing::ScratchDir;
+using zelk::testsupport::ScratchDir;
+using zelk::testsupport::readFile;
+using zelk::testsupport::writeFile;
 
 namespace {
 
@@ -18,27 +20,27 @@ TEST(Channels, UnitUsedBeforeOpenWritesFortN) {
   rt::write(38, "(I3)", {7});
   rt::writeRecord(10001, "big unit");
   rt::closeAll();
-  EXPECT_EQ(ScratchDir::slurp("fort.38"), "  7\n");
-  EXPECT_EQ(ScratchDir::slurp("fort.10001"), "big unit\n");
+  EXPECT_EQ(readFile("fort.38"), "  7\n");
+  EXPECT_EQ(readFile("fort.10001"), "big unit\n");
 }
 
 TEST(Channels, OpenStatusesAndPositions) {
   ScratchDir dir;
-  ScratchDir::put("log.txt", "old line\n");
+  writeFile("log.txt", "old line\n");
   rt::open(3, "log.txt", {.position = rt::Position::Append});
   rt::writeRecord(3, "new line");
   rt::close(3);
-  EXPECT_EQ(ScratchDir::slurp("log.txt"), "old line\nnew line\n");
+  EXPECT_EQ(readFile("log.txt"), "old line\nnew line\n");
 
   // as-is at the start: the first write makes its record the last one
   rt::open(3, "log.txt");
   rt::writeRecord(3, "first");
   rt::close(3);
-  EXPECT_EQ(ScratchDir::slurp("log.txt"), "first\n");
+  EXPECT_EQ(readFile("log.txt"), "first\n");
 
   rt::open(3, "log.txt", {.status = rt::Status::Replace});
   rt::close(3);
-  EXPECT_EQ(ScratchDir::slurp("log.txt"), "");
+  EXPECT_EQ(readFile("log.txt"), "");
 
   EXPECT_FALSE(rt::open(4, "missing.txt", {.status = rt::Status::Old}, false));
   EXPECT_FALSE(rt::isOpen(4));
@@ -54,7 +56,7 @@ TEST(Channels, OpenStatusesAndPositions) {
 
 TEST(Channels, ReopeningTheSameFileKeepsThePosition) {
   ScratchDir dir;
-  ScratchDir::put("in.txt", "a\nb\nc\n");
+  writeFile("in.txt", "a\nb\nc\n");
   rt::open(16, "in.txt");
   std::string line;
   ASSERT_TRUE(rt::readRecord(16, line));
@@ -63,14 +65,14 @@ TEST(Channels, ReopeningTheSameFileKeepsThePosition) {
   EXPECT_EQ(line, "b");
   EXPECT_EQ(rt::lineNumber(16), 2);
   // another file on the same unit replaces the connection
-  ScratchDir::put("other.txt", "z\n");
+  writeFile("other.txt", "z\n");
   rt::open(16, "other.txt");
   ASSERT_TRUE(rt::readRecord(16, line));
   EXPECT_EQ(line, "z");
   rt::close(16);
   rt::close(16);  // unconnected: passed over
   rt::close(99);
-  EXPECT_EQ(ScratchDir::slurp("in.txt"), "a\nb\nc\n");
+  EXPECT_EQ(readFile("in.txt"), "a\nb\nc\n");
 }
 
 TEST(Channels, BytesAreKeptAsTheyStand) {
@@ -79,8 +81,8 @@ TEST(Channels, BytesAreKeptAsTheyStand) {
   rt::writeRecord(2, "DISIPACI\xD3N  ");
   rt::writeRecord(2, "");
   rt::close(2);
-  EXPECT_EQ(ScratchDir::slurp("out.txt"), "DISIPACI\xD3N  \n\n");
-  ScratchDir::put("crlf.txt", "1 2\r\n3\n");
+  EXPECT_EQ(readFile("out.txt"), "DISIPACI\xD3N  \n\n");
+  writeFile("crlf.txt", "1 2\r\n3\n");
   rt::open(1, "crlf.txt");
   std::string line;
   ASSERT_TRUE(rt::readRecord(1, line));
@@ -99,7 +101,7 @@ TEST(Channels, TellCountsBufferedOutputAndSeekEndfileTruncate) {
   rt::endfile(2);
   rt::writeRecord(2, "after");
   rt::close(2);
-  EXPECT_EQ(ScratchDir::slurp("listing.txt"), "12345\nafter\n");
+  EXPECT_EQ(readFile("listing.txt"), "12345\nafter\n");
 }
 
 TEST(Channels, RewindAndBackspaceOnFormattedFiles) {

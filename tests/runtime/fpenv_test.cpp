@@ -8,10 +8,11 @@
 #include "runtime/clock.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace rt = zelk::rt;
-using zelk::testing::ScratchDir;
+using zelk::testsupport::ScratchDir;
+using zelk::testsupport::readFile;
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(FpEnvironment, TrapKeepsWhatWasWritten) {
         (void)x;
       },
       ::testing::ExitedWithCode(3), "division by zero");
-  EXPECT_EQ(ScratchDir::slurp("listing.txt"), "before the trap\n");
+  EXPECT_EQ(readFile("listing.txt"), "before the trap\n");
 }
 
 TEST(FpEnvironment, GuardTurnsTrapsOffAndBack) {
@@ -80,7 +81,7 @@ TEST(Stop, FlushesClosesAndCarriesTheStatus) {
     EXPECT_EQ(s.message, "zelk: stopped");
   }
   EXPECT_FALSE(rt::isOpen(2));
-  EXPECT_EQ(ScratchDir::slurp("out.txt"), "last words\n");
+  EXPECT_EQ(readFile("out.txt"), "last words\n");
 }
 
 TEST(Text, FixedLengthSemantics) {

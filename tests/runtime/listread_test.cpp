@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "runtime/stop.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace rt = zelk::rt;
-using zelk::testing::ScratchDir;
+using zelk::testsupport::ScratchDir;
+using zelk::testsupport::writeFile;
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(ListRead, BadValuesAndEndOfFile) {
 
 TEST(ListRead, FromAFileSkipsTheRestOfTheLastLine) {
   ScratchDir dir;
-  ScratchDir::put("plate.dts", "1 2 3 ignored\n4\n5 6\n\nabc\n");
+  writeFile("plate.dts", "1 2 3 ignored\n4\n5 6\n\nabc\n");
   rt::open(1, "plate.dts");
   int a = 0, b = 0, c = 0;
   rt::readList(1, {a, b});
@@ -97,7 +98,7 @@ TEST(ListRead, FromAFileSkipsTheRestOfTheLastLine) {
     EXPECT_EQ(s.status, 2);
     EXPECT_EQ(s.message, "zelk: error reading file plate.dts, line 5: expected an integer, found 'abc'");
   }
-  ScratchDir::put("short.dts", "1\n");
+  writeFile("short.dts", "1\n");
   rt::open(1, "short.dts");
   EXPECT_EQ(rt::readListStatus(1, {a}), rt::ReadStatus::Ok);
   EXPECT_EQ(rt::readListStatus(1, {a}), rt::ReadStatus::End);
@@ -106,7 +107,7 @@ TEST(ListRead, FromAFileSkipsTheRestOfTheLastLine) {
 
 TEST(FormattedRead, FixedFields) {
   ScratchDir dir;
-  ScratchDir::put("curv.dts", "CURV,   12\nSOLID     tail\n 1 2    3.5   12 1.5E2\nCURV,abc\nx\n");
+  writeFile("curv.dts", "CURV,   12\nSOLID     tail\n 1 2    3.5   12 1.5E2\nCURV,abc\nx\n");
   rt::open(1, "curv.dts");
   std::string head, kind;
   int n = -1, i = 0, j = 0;
@@ -140,7 +141,7 @@ TEST(FormattedRead, SlashAndReversionReadFurtherRecords) {
   int v[4] = {};
   ASSERT_EQ(rt::readListFrom("", {}), rt::ReadStatus::Ok);
   ScratchDir dir;
-  ScratchDir::put("t.txt", "    1    2\n    3\n    4\n");
+  writeFile("t.txt", "    1    2\n    3\n    4\n");
   rt::open(1, "t.txt");
   ASSERT_EQ(rt::readFormattedStatus(1, "(2I5)", {v[0], v[1], v[2], v[3]}), rt::ReadStatus::Ok);
   EXPECT_EQ(v[2], 3);

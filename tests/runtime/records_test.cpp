@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "runtime/channels.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace rt = zelk::rt;
-using zelk::testing::ScratchDir;
+using zelk::testsupport::ScratchDir;
+using zelk::testsupport::readFile;
+using zelk::testsupport::writeFile;
 
 namespace {
 
@@ -19,7 +21,7 @@ TEST(Records, FramingAndRoundTrip) {
   rt::writeRecord(7, rt::RecordOut().put(std::int32_t{3}).put(std::span<const double>(u)));
   rt::writeRecord(7, rt::RecordOut().put("AB"));
   rt::close(7);
-  const std::string bytes = ScratchDir::slurp("restart.bin");
+  const std::string bytes = readFile("restart.bin");
   ASSERT_EQ(bytes.size(), 4 + 20 + 4 + 4 + 2 + 4u);
   EXPECT_EQ(bytes.substr(0, 8), std::string("\x14\0\0\0\x03\0\0\0", 8));  // length 20, then int 3
   EXPECT_EQ(bytes.substr(24, 4), std::string("\x14\0\0\0", 4));
@@ -76,7 +78,7 @@ TEST(Records, DamagedFramesAreErrorsNotEnd) {
   for (const std::string& bytes : {one + std::string("\x04\0", 2),                              // cut length
                                    one + std::string("\x08\0\0\0\x01\0\0\0", 8),                // cut payload
                                    one + std::string("\x04\0\0\0\x01\0\0\0\x05\0\0\0", 12)}) {  // bad tail
-    ScratchDir::put("bad.bin", bytes);
+    writeFile("bad.bin", bytes);
     rt::open(14, "bad.bin", {.form = rt::Form::Unformatted});
     rt::RecordIn rec;
     EXPECT_EQ(rt::readRecord(14, rec), rt::ReadStatus::Ok);
@@ -86,7 +88,7 @@ TEST(Records, DamagedFramesAreErrorsNotEnd) {
   // a unit used before open takes the unformatted form of its first use
   rt::writeRecord(14, rt::RecordOut().put(2.5));
   rt::close(14);
-  EXPECT_EQ(ScratchDir::slurp("fort.14").size(), 16u);
+  EXPECT_EQ(readFile("fort.14").size(), 16u);
 }
 
 }  // namespace

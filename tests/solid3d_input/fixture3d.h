@@ -3,11 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/control.h"
@@ -18,15 +14,11 @@
 #include "solid3d/database/database3d.h"
 #include "solid3d/input/input3d.h"
 #include "solid3d/output/output3d.h"
+#include "support/scratch_dir.h"
 
 namespace zelk::test3d {
 
-inline std::string readFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using testsupport::readFile;
 
 inline std::string dataText(const std::string& name) {
   return readFile(std::string(ZELK_TEST_DATA) + "/solid3d/" + name);
@@ -39,19 +31,8 @@ struct Sizes {
 
 class Model3D : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/zelk3d_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    std::filesystem::current_path(dir_);
-    resetAll();
-  }
-  void TearDown() override {
-    rt::resetChannels();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-    resetAll();
-  }
+  void SetUp() override { resetAll(); }
+  void TearDown() override { resetAll(); }
   static void resetAll() {
     rt::resetChannels();
     ctl.reset();
@@ -63,7 +44,7 @@ class Model3D : public ::testing::Test {
   // file and the listing.
   void begin(const std::string& text, Sizes s, const char* type = "DOD3A",
              const char* restart = "START1") {
-    std::ofstream("model.dts", std::ios::binary) << text;
+    testsupport::writeFile("model.dts", text);
     ctl.PTYPE = rt::fpad(type, 64);
     ctl.RESTART = rt::fpad(restart, 64);
     ctl.NPOIN = s.npoin;
@@ -98,7 +79,7 @@ class Model3D : public ::testing::Test {
     return readFile("listing.sal");
   }
 
-  std::filesystem::path old_, dir_;
+  testsupport::ScratchDir dir_{"zelk3d"};
 };
 
 }  // namespace zelk::test3d

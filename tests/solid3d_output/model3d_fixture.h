@@ -5,12 +5,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +17,7 @@
 #include "runtime/channels.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/output/output3d.h"
+#include "support/scratch_dir.h"
 
 namespace zelk::testing3d {
 
@@ -49,22 +46,9 @@ inline void resetAll() {
 
 class Model3DTest : public ::testing::Test {
  protected:
-  std::filesystem::path old, dir;
-  void SetUp() override {
-    old = std::filesystem::current_path();
-    dir = std::filesystem::temp_directory_path() /
-          ("zelk_o3d_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    resetAll();
-  }
-  void TearDown() override {
-    resetAll();
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
+  testsupport::ScratchDir dir{"zelk-o3d"};
+  void SetUp() override { resetAll(); }
+  void TearDown() override { resetAll(); }
 
   // Builds the model: coordinates by input number, elements, composites
   // (default: composite 1 of one layer of material 1), material names.
@@ -184,19 +168,8 @@ class Model3DTest : public ::testing::Test {
   }
 };
 
-inline std::string slurp(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline std::vector<std::string> linesOf(const std::string& s) {
-  std::vector<std::string> v;
-  std::stringstream ss(s);
-  for (std::string l; std::getline(ss, l);) v.push_back(l);
-  return v;
-}
+inline std::string slurp(const std::string& name) { return testsupport::readFile(name); }
+inline std::vector<std::string> linesOf(const std::string& s) { return testsupport::splitLines(s); }
 
 // Unit cube as an 8-node hexahedron, nodes in the element's own order.
 inline std::vector<std::array<double, 3>> unitCube() {

@@ -3,13 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,41 +15,12 @@
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "solvers/solvers.h"
+#include "support/scratch_dir.h"
 
 namespace zelk::test {
 
 // A fresh working directory for the files a run end or the memory log writes.
-class ScratchDir {
- public:
-  ScratchDir() {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zelk_solvers_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-    rt::resetChannels();
-  }
-  ~ScratchDir() {
-    rt::resetChannels();
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string read(const std::string& name) const {
-    rt::flushAll();
-    std::ifstream in(dir_ / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  static int& counter() {
-    static int c = 0;
-    return c;
-  }
-  std::filesystem::path old_, dir_;
-};
+using ScratchDir = testsupport::ScratchDir;
 
 struct Model {
   int ndofn = 3;
