@@ -236,7 +236,7 @@ TEST_F(ConstitutivePath, LawSwitchTable) {
 }
 
 TEST_F(ConstitutivePath, StaticViscousLawAndMissingLawsStop) {
-  test::TempDir tmp;
+  testsupport::ScratchDir tmp;
   test::Model m(1);
   m.parallelLayer({1}, {1.0});
   m.buildRecords();
@@ -306,7 +306,7 @@ TEST_F(ConstitutivePath, NumericalTangentOfElasticLawIsAnalytic) {
 }
 
 TEST_F(ConstitutivePath, TransferTablesAndCompositeDescription) {
-  test::TempDir tmp;
+  testsupport::ScratchDir tmp;
   test::Model m(3);
   // Material 2: third temperature table doubles slot 7 between 20 and 120 degrees.
   m.PROPS(2, 7) = 10;

@@ -124,7 +124,7 @@ TEST(CompositeRecord, UnknownRuleAndBadComponentStop) {
     const char* rule;
     int material;
   } cases[] = {{"X", 1}, {"P", 5}};
-  test::TempDir tmp;
+  testsupport::ScratchDir tmp;
   for (const Case& k : cases) {
     test::Model m(1);
     m.parallelLayer({k.material}, {1.0});

@@ -3,11 +3,7 @@
 // tables filled as the 3D residual fills them.
 #pragma once
 
-#include <unistd.h>
-
 #include <array>
-#include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,26 +12,9 @@
 #include "constitutive/interface/transfer.h"
 #include "runtime/array.h"
 #include "runtime/channels.h"
+#include "support/scratch_dir.h"
 
 namespace zelk::test {
-
-// Runs the test body inside a fresh directory and returns to the old one.
-struct TempDir {
-  std::filesystem::path old, dir;
-  TempDir() {
-    old = std::filesystem::current_path();
-    dir = std::filesystem::temp_directory_path() / ("zelk_const_" + std::to_string(::getpid()) + "_" +
-                                                    std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    rt::resetChannels();
-  }
-  ~TempDir() {
-    rt::resetChannels();
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
-};
 
 // Record layout of the 3D databases for M stress components ("DOD3A").
 inline std::array<int, 33> layout3d(int M) {

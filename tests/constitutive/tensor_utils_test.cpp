@@ -83,7 +83,7 @@ TEST(MatrixStorage, PackUnpackAndInverse) {
 }
 
 TEST(FatalExit, SingularEliminationWritesReportAndFails) {
-  test::TempDir tmp;
+  testsupport::ScratchDir tmp;
   {
     std::ofstream("ErrMsg.dat") << std::string(500, 'x')
                                 << "\nold\nold\nold\nold\nold\nold\nold\nold\nold\nold\nold\n";

@@ -1,6 +1,5 @@
 // The GiD writer and its binding, checked on the bytes GiD reads.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
@@ -8,12 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "post/gidpost.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -22,29 +20,12 @@ namespace fs = std::filesystem;
 
 class GidFiles : public ::testing::Test {
  protected:
-  fs::path old, dir;
-  void SetUp() override {
-    old = fs::current_path();
-    dir = fs::temp_directory_path() / ("zelk_gid_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    gid::reset();
-  }
-  void TearDown() override {
-    gid::reset();
-    fs::current_path(old);
-    fs::remove_all(dir);
-  }
+  testsupport::ScratchDir dir{"zelk-gid"};
+  void SetUp() override { gid::reset(); }
+  void TearDown() override { gid::reset(); }
 };
 
-std::string slurp(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string slurp(const std::string& name) { return testsupport::readFile(name); }
 
 std::string gunzip(const std::string& name) {
   gzFile z = gzopen(name.c_str(), "rb");
@@ -56,12 +37,7 @@ std::string gunzip(const std::string& name) {
   return out;
 }
 
-std::vector<std::string> lines(const std::string& s) {
-  std::vector<std::string> v;
-  std::stringstream ss(s);
-  for (std::string l; std::getline(ss, l);) v.push_back(l);
-  return v;
-}
+std::vector<std::string> lines(const std::string& s) { return testsupport::splitLines(s); }
 
 // Two tetrahedra sharing a face, written as the 3D program writes them: a
 // mesh with materials, one Gauss-point set, displacements on nodes and a

@@ -2,13 +2,10 @@
 // unity, exact integration, affine maps, patch tests, rigid rotations.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -18,6 +15,7 @@
 #include "core/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
+#include "support/scratch_dir.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
@@ -61,22 +59,13 @@ Vec3 randomInside(int nnode, std::mt19937& g) {
   return {2 * u(g) - 1, 2 * u(g) - 1, 2 * u(g) - 1};
 }
 
-std::string readFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::readFile;
 
 // Current element in a fresh temporary directory, so that a run end writes
 // its listing there.
 struct Element3D : ::testing::Test {
-  std::filesystem::path home, dir;
+  testsupport::ScratchDir dir{"zelk-kin"};
   void SetUp() override {
-    home = std::filesystem::current_path();
-    char tmpl[] = "/tmp/zelk_kin_XXXXXX";
-    dir = mkdtemp(tmpl);
-    std::filesystem::current_path(dir);
     rt::resetChannels();
     ctl.reset();
     mdl.reset();
@@ -87,8 +76,6 @@ struct Element3D : ::testing::Test {
     ctl.reset();
     mdl.reset();
     db3d.reset();
-    std::filesystem::current_path(home);
-    std::filesystem::remove_all(dir);
   }
 
   // Work arrays sized for 20 nodes whatever the element, as when element 1

@@ -6,11 +6,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
+#include "support/scratch_dir.h"
 
 namespace zelk::itertest {
 
@@ -123,22 +122,9 @@ struct Material {
 
 class IterationModel : public ::testing::Test {
  protected:
-  std::filesystem::path old, dir;
-  void SetUp() override {
-    old = std::filesystem::current_path();
-    dir = std::filesystem::temp_directory_path() /
-          ("zelk_itel_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    resetAll();
-  }
-  void TearDown() override {
-    resetAll();
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
+  testsupport::ScratchDir dir{"zelk-itel"};
+  void SetUp() override { resetAll(); }
+  void TearDown() override { resetAll(); }
   static void resetAll() {
     rt::resetChannels();
     ctl.reset();

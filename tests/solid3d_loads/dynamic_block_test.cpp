@@ -3,7 +3,6 @@
 // cleared for a later stage, and cyclic segments read from the file.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,20 +12,15 @@
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "solid3d/loads/loads_internal.h"
+#include "support/scratch_dir.h"
 
 namespace zelk {
 namespace {
 
 class DynamicBlock : public ::testing::Test {
  protected:
-  std::filesystem::path old, dir;
+  testsupport::ScratchDir dir{"zelk-din"};
   void SetUp() override {
-    old = std::filesystem::current_path();
-    dir = std::filesystem::temp_directory_path() /
-          ("zelk_din_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
     rt::resetChannels();
     ctl.reset();
     mdl.reset();
@@ -38,8 +32,6 @@ class DynamicBlock : public ::testing::Test {
     rt::resetChannels();
     ctl.reset();
     mdl.reset();
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
   }
   void din(const std::string& text) { std::ofstream("case.din") << text; }
   static rt::RunStop readStage(int stage) {

@@ -2,7 +2,6 @@
 // load history, and the increment card's repeat count.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "runtime/stop.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/loads/loads.h"
+#include "support/scratch_dir.h"
 
 namespace zelk {
 namespace {
@@ -60,14 +60,8 @@ TEST(Resampling, LinearOntoTimeSteps) {
 
 // Runs in a fresh directory with the given data file on channel 1.
 struct DataFileDir : ::testing::Test {
-  std::filesystem::path old, dir;
+  testsupport::ScratchDir dir{"zelk-loads"};
   void SetUp() override {
-    old = std::filesystem::current_path();
-    dir = std::filesystem::temp_directory_path() /
-          ("zelk_loads_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
     rt::resetChannels();
     ctl.reset();
     mdl.reset();
@@ -78,8 +72,6 @@ struct DataFileDir : ::testing::Test {
     ctl.reset();
     mdl.reset();
     db3d.reset();
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
   }
   void data(const std::string& text) {
     std::ofstream("case.dts") << text;

@@ -3,10 +3,8 @@
 // to stress-strain points, the listing echo and the initial damage.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -18,6 +16,7 @@
 #include "core/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/listread.h"
+#include "support/scratch_dir.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
@@ -67,23 +66,14 @@ struct Card {
   }
 };
 
-std::string readFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::readFile;
 
 struct MaterialBlock : ::testing::Test {
-  std::filesystem::path home, dir;
   std::ostringstream console;
   std::istringstream keyboard{"\n"};
+  testsupport::ScratchDir dir{"zelk-mat"};
 
   void SetUp() override {
-    home = std::filesystem::current_path();
-    char tmpl[] = "/tmp/zelk_mat_XXXXXX";
-    dir = mkdtemp(tmpl);
-    std::filesystem::current_path(dir);
     rt::resetChannels();
     ctl.reset();
     mdl.reset();
@@ -97,8 +87,6 @@ struct MaterialBlock : ::testing::Test {
     ctl.reset();
     mdl.reset();
     db3d.reset();
-    std::filesystem::current_path(home);
-    std::filesystem::remove_all(dir);
   }
 
   // Writes the block (cards, closing line, one line after it) and reads it.
