@@ -21,6 +21,7 @@
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
+#include "support/databases3d.h"
 #include "support/scratch_dir.h"
 
 namespace zelk::itertest {
@@ -154,13 +155,7 @@ class IterationModel : public ::testing::Test {
     ctl.LURES = 2;
     ctl.IMIXED = mesh.ntype == 8 ? 1 : 0;
 
-    mdl.COORD.allocate(3, ctl.NPOIN + 1);
-    mdl.LPNTN.allocate(ctl.NPOIN);
-    mdl.LPNINV.allocate(ctl.NPOIN);
-    for (int i = 1; i <= ctl.NPOIN; ++i) {
-      for (int j = 1; j <= 3; ++j) mdl.COORD(j, i) = mesh.xyz[i - 1][j - 1];
-      mdl.LPNTN(i) = mdl.LPNINV(i) = i;
-    }
+    testsupport::setNodes3D(mesh.xyz);
     // Material 1: isotropic constants in the orthotropic slots.
     const int NM = 1;
     for (auto* a : {&mdl.NCRIT, &mdl.NCRIP, &mdl.NFLUG, &mdl.NHARD, &mdl.NMATX, &mdl.NTINT}) a->allocate(NM);
@@ -208,32 +203,7 @@ class IterationModel : public ::testing::Test {
     mdl.ACTIV.allocate(2);
     mdl.ACTIV(1) = 1;
 
-    OTABR01_V3D();
-    const int mv = ctl.MEVAB, nn = ctl.NNODM;
-    mdl.LNODS.allocate(nn);
-    mdl.TLOAD.allocate(mv);
-    mdl.ELOAD.allocate(mv, 3);
-    mdl.RLOAD.allocate(mv, 3);
-    mdl.EAEULER.allocate(3);
-    mdl.SHAPEN.allocate(nn);
-    mdl.DERIV.allocate(3, nn);
-    mdl.CARTD.allocate(3, nn);
-    mdl.ELCOD.allocate(3, nn);
-    mdl.POSGP.allocate(3);
-    mdl.WEIGP.allocate(3);
-    for (auto* a : {&mdl.ESTIF, &mdl.EMASA, &mdl.EDAMP}) a->allocate(mv, mv);
-    for (int e = 1; e <= ctl.NELEM; ++e) {
-      for (int i = 1; i <= nn; ++i) mdl.LNODS(i) = mesh.elems[e - 1][i - 1];
-      for (int k = 1; k <= 3; ++k) mdl.EAEULER(k) = euler[k - 1];
-      BASE5I_V3D(e);
-    }
-    for (int n = 1; n <= ctl.NPOIN; ++n) {
-      ctl.NDOFNP = 3;
-      ctl.LASTEQ = 3 * n;
-      BASE6I_V3D(n);
-    }
-    OTABR02_V3D();
-    mdl.TDISP.allocate(ctl.NEQNS, 3);
+    testsupport::writeDatabases3D(mesh.elems, std::vector<Vec3>(mesh.elems.size(), euler));
     mdl.ASDIS.allocate(ctl.NEQNS);
     mdl.FIXED.allocate(ctl.NEQNS);
     mdl.IFFIX.allocate(ctl.NEQNS, 2);
@@ -241,8 +211,8 @@ class IterationModel : public ::testing::Test {
       mdl.PV.allocate(ctl.NELEM);
       mdl.KPP.allocate(ctl.NELEM);
       mdl.FP.allocate(ctl.NELEM);
-      mdl.KUP.allocate(mv, ctl.NELEM);
-      if (nn == 4) {
+      mdl.KUP.allocate(ctl.MEVAB, ctl.NELEM);
+      if (ctl.NNODM == 4) {
         mdl.PVNOD.allocate(ctl.NEQNS / 3, 3);
         mdl.PVSUAV.allocate(ctl.NELEM);
       }

@@ -17,6 +17,7 @@
 #include "runtime/channels.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/output/output3d.h"
+#include "support/databases3d.h"
 #include "support/scratch_dir.h"
 
 namespace zelk::testing3d {
@@ -71,14 +72,7 @@ class Model3DTest : public ::testing::Test {
     ctl.MLAYR = mlayr;
     ctl.NEQNS = 3 * ctl.NPOIN;
 
-    mdl.COORD.allocate(3, ctl.NPOIN + 1);
-    mdl.LPNTN.allocate(ctl.NPOIN);
-    mdl.LPNINV.allocate(ctl.NPOIN);
-    for (int i = 1; i <= ctl.NPOIN; ++i) {
-      for (int j = 1; j <= 3; ++j) mdl.COORD(j, i) = xyz[i - 1][j - 1];
-      mdl.LPNTN(i) = i;
-      mdl.LPNINV(i) = i;
-    }
+    testsupport::setNodes3D(xyz);
     mdl.MATNAME.assign(1, "");
     for (auto& n : matnames) mdl.MATNAME.push_back((n + std::string(30, ' ')).substr(0, 30));
     mdl.NULAY.allocate(ctl.NMATC);
@@ -115,35 +109,13 @@ class Model3DTest : public ::testing::Test {
     mdl.ACTIV.allocate(maxPhase);
     for (int p = 1; p <= maxPhase; ++p) mdl.ACTIV(p) = 1;
 
-    OTABR01_V3D();
-    const int mevab = ctl.MEVAB;
-    mdl.LNODS.allocate(nnodm);
-    mdl.TLOAD.allocate(mevab);
-    mdl.ESTIF.allocate(mevab, mevab);
-    mdl.EMASA.allocate(mevab, mevab);
-    mdl.EDAMP.allocate(mevab, mevab);
-    mdl.ELOAD.allocate(mevab, 3);
-    mdl.RLOAD.allocate(mevab, 3);
-    mdl.EAEULER.allocate(3);
-    mdl.SHAPEN.allocate(nnodm);
-    mdl.DERIV.allocate(3, nnodm);
-    mdl.CARTD.allocate(3, nnodm);
-    mdl.ELCOD.allocate(3, nnodm);
-    mdl.POSGP.allocate(3);
-    mdl.WEIGP.allocate(3);
-    for (int e = 1; e <= ctl.NELEM; ++e) {
-      const Elem& E = elems[e - 1];
-      for (int i = 1; i <= nnodm; ++i) mdl.LNODS(i) = i <= E.nnode ? E.nodes[i - 1] : 0;
-      for (int k = 1; k <= 3; ++k) mdl.EAEULER(k) = E.euler[k - 1];
-      BASE5I_V3D(e);
+    std::vector<std::vector<int>> nodes;
+    std::vector<std::array<double, 3>> euler;
+    for (const Elem& E : elems) {
+      nodes.emplace_back(E.nodes.begin(), E.nodes.begin() + E.nnode);
+      euler.push_back(E.euler);
     }
-    for (int n = 1; n <= ctl.NPOIN; ++n) {
-      ctl.NDOFNP = 3;
-      ctl.LASTEQ = 3 * n;
-      BASE6I_V3D(n);
-    }
-    OTABR02_V3D();
-    mdl.TDISP.allocate(ctl.NEQNS, 3);
+    testsupport::writeDatabases3D(nodes, euler);
     mdl.NOUTP.allocate(4);
     mdl.PV.allocate(ctl.NELEM);
   }
