@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/run_zelk.h"
@@ -55,32 +56,64 @@ std::string tail(const RunResult& r) {
   return r.out.substr(r.out.size() > 1500 ? r.out.size() - 1500 : 0) + r.err;
 }
 
+// Rows of a history-curve file: (time, value) after its three header lines
+// and its starting row.
+std::vector<std::pair<double, double>> curveRows(const std::string& text) {
+  std::vector<std::pair<double, double>> rows;
+  for (const std::string& l : ZelkRun::lines(text)) {
+    if (l.empty() || l[0] == '#') continue;
+    rows.emplace_back(field(l, 0, 20), field(l, 20, 20));
+  }
+  return rows;
+}
+
 // Two stages of three increments (load factor 0.2, 0.5, 1.0, then 1.2, 1.5,
 // 2.0). The run stops after the first increment of stage 1 or of stage 2 and
-// is resumed at the stage's second increment, on the banded and on the
-// sparse solver: both must find their equation system again.
+// is resumed at the stage's second increment. Families:
+//   2, 6     the banded and the sparse solver, which must find their
+//            equation system again;
+//   large    large displacements, whose first stiffness after the restart
+//            reads the Gauss points' iteration records;
+//   coupled  a header coupling code of 2, which the stage reader replaces by
+//            1, and a history curve of the top corner's z displacement.
 TEST(Solid3dRestart, RunResumedInsideAStageEndsAsTheUninterruptedRun) {
   const double factors[] = {0.2, 0.5, 1.0, 1.2, 1.5, 2.0};
-  for (int solver : {2, 6}) {
-    const std::string prefix = "e2e_solid3d/restart_" + std::to_string(solver) + "_";
+  struct Family {
+    const char* name;
+    bool smallStrain, curve;
+  };
+  for (const Family& fam : {Family{"2", true, false}, Family{"6", true, false}, Family{"large", false, false},
+                            Family{"coupled", true, true}}) {
+    const std::string prefix = std::string("e2e_solid3d/restart_") + fam.name + "_";
     ZelkRun whole;
     whole.copy(prefix + "full.dts", "c.dts");
     RunResult r = whole.run("c.dts");
-    ASSERT_EQ(r.status, 0) << "solver " << solver << "\n" << tail(r);
+    ASSERT_EQ(r.status, 0) << fam.name << "\n" << tail(r);
     const std::string wholeListing = whole.read("c.mec.sal");
-    const Mesh mesh = readMesh(whole.read("c.dts"));
     const auto wholeTables = displacementTables(wholeListing);
-    ASSERT_EQ(wholeTables.size(), 6u);
-    for (int k = 0; k < 6; ++k) {
-      SCOPED_TRACE("solver " + std::to_string(solver) + ", load factor " + std::to_string(factors[k]));
-      expectUniaxial(mesh, wholeTables[k], factors[k]);
+    ASSERT_EQ(wholeTables.size(), 6u) << fam.name;
+    if (fam.smallStrain) {
+      const Mesh mesh = readMesh(whole.read("c.dts"));
+      for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(std::string(fam.name) + ", load factor " + std::to_string(factors[k]));
+        expectUniaxial(mesh, wholeTables[k], factors[k]);
+      }
+      const auto stresses = lastStressTable(wholeListing);
+      ASSERT_FALSE(stresses.empty());
+      for (const GaussStress& g : stresses) EXPECT_NEAR(g.s[3], 200.0, 1e-3) << "element " << g.element;
     }
-    const auto stresses = lastStressTable(wholeListing);
-    ASSERT_FALSE(stresses.empty());
-    for (const GaussStress& g : stresses) EXPECT_NEAR(g.s[3], 200.0, 1e-3) << "element " << g.element;
+    if (fam.curve) {
+      // One row per increment: time k, the corner's 100 f / E (8 digits).
+      const auto rows = curveRows(whole.read("c.AA"));
+      ASSERT_EQ(rows.size(), 7u);
+      for (int k = 1; k <= 6; ++k) {
+        EXPECT_EQ(rows[k].first, k);
+        EXPECT_NEAR(rows[k].second, 100.0 * factors[k - 1] / 210000.0, 1e-11);
+      }
+    }
 
     for (int stage : {1, 2}) {
-      SCOPED_TRACE("solver " + std::to_string(solver) + ", stopped in stage " + std::to_string(stage));
+      SCOPED_TRACE(std::string(fam.name) + ", stopped in stage " + std::to_string(stage));
       ZelkRun run;
       run.copy(prefix + "cut" + std::to_string(stage) + ".dts", "c.dts");
       r = run.run("c.dts");
@@ -95,6 +128,9 @@ TEST(Solid3dRestart, RunResumedInsideAStageEndsAsTheUninterruptedRun) {
       EXPECT_NE(listing.find("####---> RESTART   Nro.:"), std::string::npos);
       const auto a = comparable(listing), b = comparable(wholeListing);
       EXPECT_TRUE(a == b) << firstDifference(a, b);
+      if (fam.curve) {
+        EXPECT_EQ(run.read("c.AA"), whole.read("c.AA"));
+      }
     }
   }
 }

@@ -177,6 +177,12 @@ TEST_F(Restart3D, SaveThenRestoreBringsBackTheStateBitForBit) {
   ZERO_V3D();
   RENUMN_V3D();
   setStageState();
+  // Tangents stored by the last residual for the first and the last point.
+  const long lastTangent = static_cast<long>(db3d.TANCOMP.size());
+  for (long e : {1L, lastTangent}) {
+    db3d.TANCOMP(e).REDATA.allocate(ctl.MSTRE * ctl.MSTRE);
+    pattern(db3d.TANCOMP(e).REDATA, 5.0 + e);
+  }
   rt::writeRecord(2, "LINE WRITTEN BEFORE THE SAVE");
   SAVE_START_V3D(1);
   rt::writeRecord(2, "LINE WRITTEN AFTER THE SAVE");
@@ -204,6 +210,18 @@ TEST_F(Restart3D, SaveThenRestoreBringsBackTheStateBitForBit) {
   EXPECT_TRUE(sameBits(db3d.BAS1_V3D, savedDb.BAS1_V3D));
   EXPECT_TRUE(sameBits(db3d.BAS2_V3D, savedDb.BAS2_V3D));
   EXPECT_TRUE(sameBits(db3d.BAS4_V3D, savedDb.BAS4_V3D));
+  // The save follows an accepted increment, whose iteration copies are the
+  // accepted records: the first stiffness after the restart reads them.
+  EXPECT_TRUE(sameBits(db3d.AUXBAS1_V3D, savedDb.BAS1_V3D));
+  EXPECT_TRUE(sameBits(db3d.AUXBAS2_V3D, savedDb.BAS2_V3D));
+  for (long e = 1; e <= lastTangent; ++e) {
+    const bool stored = e == 1 || e == lastTangent;
+    ASSERT_EQ(db3d.TANCOMP(e).REDATA.allocated(), stored) << "point " << e;
+    if (stored) {
+      EXPECT_EQ(db3d.TANCOMP(e).REDATA.size(), 36u);
+      EXPECT_TRUE(sameBits(db3d.TANCOMP(e).REDATA, savedDb.TANCOMP(e).REDATA)) << "point " << e;
+    }
+  }
   EXPECT_TRUE(sameBits(db3d.VBAS5, savedDb.VBAS5));
   EXPECT_TRUE(sameBits(db3d.VBAS6, savedDb.VBAS6));
   EXPECT_TRUE(sameBits(mdl.STIFFG, savedMdl.STIFFG));

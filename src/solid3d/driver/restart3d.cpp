@@ -9,12 +9,13 @@
 // model the file belongs to.
 #include "solid3d/driver/restart3d.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
-#include <algorithm>
 #include <string>
 
 #include "core/control.h"
+#include "core/memory.h"
 #include "core/model_arrays.h"
 #include "core/runend.h"
 #include "runtime/channels.h"
@@ -37,7 +38,8 @@ const char* kFile = "fort.7";
 }
 
 void connect() {
-  if (!rt::isOpen(kUnit)) rt::open(kUnit, kFile, {rt::Status::Unknown, rt::Form::Unformatted, rt::Position::AsIs});
+  if (!rt::isOpen(kUnit))
+    rt::open(kUnit, kFile, {rt::Status::Unknown, rt::Form::Unformatted, rt::Position::AsIs});
 }
 
 // The model a restart file belongs to.
@@ -55,6 +57,29 @@ void putArray(rt::RecordOut& r, const rt::Array<T>& a) {
     r.put(std::span<const std::int32_t>(a.data(), a.size()));
   else
     r.put(std::span<const double>(a.data(), a.size()));
+}
+
+void copyIfSameShape(rt::Array<double>& to, const rt::Array<double>& from) {
+  if (to.allocated() && from.allocated() && to.size() == from.size() && to.extent(1) == from.extent(1))
+    std::copy(from.data(), from.data() + from.size(), to.data());
+}
+
+// The Gauss-point tangents of the last residual, which the first stiffness
+// after the save uses: their count, then per stored tangent its entry and
+// its values. Written after the last array of the last record, where a
+// reader that does not know them passes them over.
+void putTangents(rt::RecordOut& r) {
+  std::int32_t count = 0;
+  const long n = db3d.TANCOMP.allocated() ? static_cast<long>(db3d.TANCOMP.size()) : 0;
+  for (long e = 1; e <= n; ++e)
+    if (db3d.TANCOMP(e).REDATA.allocated()) ++count;
+  r.put(count);
+  for (long e = 1; e <= n; ++e) {
+    const rt::Array<double>& t = db3d.TANCOMP(e).REDATA;
+    if (!t.allocated()) continue;
+    r.put(static_cast<std::int32_t>(e)).put(static_cast<std::int32_t>(t.size()));
+    r.put(std::span<const double>(t.data(), t.size()));
+  }
 }
 
 class Reader {
@@ -101,6 +126,26 @@ class Reader {
     else
       s = rec_.get(std::span<double>(a.data(), a.size()));
     if (s != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
+  }
+  // A file that ends its last record without them restores no tangent: the
+  // points keep their elastic matrices until the next residual.
+  void getTangents() {
+    if (rec_.remaining() == 0) return;
+    int count = 0;
+    get(count);
+    const long n = db3d.TANCOMP.allocated() ? static_cast<long>(db3d.TANCOMP.size()) : 0;
+    if (count < 0 || count > n) restartEnd(" >>>> RESTART FILE DOES NOT MATCH THE MODEL (fort.7)", count, n);
+    const int mm = ctl.MSTRE * ctl.MSTRE;
+    for (int k = 1; k <= count; ++k) {
+      int e = 0, len = 0;
+      get(e);
+      get(len);
+      if (e < 1 || e > n || len != mm) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", e, len);
+      rt::Array<double>& t = db3d.TANCOMP(e).REDATA;
+      if (!t.allocated()) AMEMRP1(t, mm, "TANCOMP%ReData", "Ctangcomp");
+      if (rec_.get(std::span<double>(t.data(), t.size())) != rt::ReadStatus::Ok)
+        restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
+    }
   }
 
  private:
@@ -165,8 +210,8 @@ void SAVE_START_V3D(int ITASK) {
     rt::writeRecord(kUnit, r1);
 
     rt::RecordOut r2;
-    for (int v : {ctl.IINCS, ctl.NINCST, ctl.ISTAGE, ctl.ILCON, ctl.IMAT, ctl.IPASS, ctl.ICOUPF,
-                  ctl.NFIXN, ctl.NNOINT, ctl.NFIXT, ctl.NCONVE})
+    for (int v : {ctl.IINCS, ctl.NINCST, ctl.ISTAGE, ctl.ILCON, ctl.IMAT, ctl.IPASS, ctl.ICOUPF, ctl.NFIXN,
+                  ctl.NNOINT, ctl.NFIXT, ctl.NCONVE})
       r2.put(static_cast<std::int32_t>(v));
     putArray(r2, db3d.BAS1_V3D);
     putArray(r2, db3d.BAS2_V3D);
@@ -203,14 +248,14 @@ void SAVE_START_V3D(int ITASK) {
 
     rt::RecordOut r4;
     for (auto* a : {&mdl.TREACM, &mdl.TREACT, &mdl.TDISP, &mdl.TDISPM, &mdl.TDISPT}) putArray(r4, *a);
+    putTangents(r4);
     rt::writeRecord(kUnit, r4);
     rt::flush(kUnit);
     return;
   }
 
   // Restore.
-  if (!rt::isOpen(kUnit) && !rt::exists(kFile))
-    restartEnd(" >>>> START2: RESTART FILE NOT FOUND (fort.7)");
+  if (!rt::isOpen(kUnit) && !rt::exists(kFile)) restartEnd(" >>>> START2: RESTART FILE NOT FOUND (fort.7)");
   connect();
   rt::rewind(kUnit);
   Reader rd;
@@ -232,6 +277,10 @@ void SAVE_START_V3D(int ITASK) {
     rd.get(*v);
   rd.getArray(db3d.BAS1_V3D, 2, false);
   rd.getArray(db3d.BAS2_V3D, 2, false);
+  // The save follows the acceptance of the increment, when the iteration
+  // copies equal the accepted records; the next stiffness reads the copies.
+  copyIfSameShape(db3d.AUXBAS1_V3D, db3d.BAS1_V3D);
+  copyIfSameShape(db3d.AUXBAS2_V3D, db3d.BAS2_V3D);
   rd.getArray(db3d.BAS4_V3D, 2, false);
   rd.getArray(db3d.VBAS5, 2, false);
   rd.getArray(db3d.VBAS6, 2, false);
@@ -283,6 +332,7 @@ void SAVE_START_V3D(int ITASK) {
   rd.getArray(mdl.TDISP, 2, false);
   rd.getArray(mdl.TDISPM, 2, false);
   rd.getArray(mdl.TDISPT, 2, false);
+  rd.getTangents();
 
   int res = 0;
   LASTLINE_V3D(0, p1, 1, res);

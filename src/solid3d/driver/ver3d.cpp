@@ -192,6 +192,9 @@ void VER3D(RunRecords& R) {
     if (rt::feq(ctl.PTYPE, "VURI3Z")) CHKCON_V3D();
     SAVE_START_V3D(0);
     resumedInsideStage = ctl.IINCS != 1;
+    // The stage is not read again, and reading it is what sets the coupling
+    // code the stage's increments ran with.
+    if (resumedInsideStage) ctl.ICOUP = 1;
   } else {
     GEOPOST_V3D(ctl.CPROB);
     ZERO_V3D();

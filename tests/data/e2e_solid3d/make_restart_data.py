@@ -3,20 +3,21 @@ python3 make_restart_data.py
 
 A unit cube of 2x2x2 hexahedra pulled on z = 1 in two stages of three
 increments, one card per increment (load factor increments 0.2, 0.3, 0.5 in
-each stage, so the load factor ends at 1 and 2). For each solver code:
-  restart_<s>_full.dts          the uninterrupted run;
-  restart_<s>_cut<k>.dts        the same file ending after the first card of
+each stage, so the load factor ends at 1 and 2). For each family (solver
+code 2, 6, and the variants at the end):
+  restart_<f>_full.dts          the uninterrupted run;
+  restart_<f>_cut<k>.dts        the same file ending after the first card of
                                 stage k, with stage k as the last stage: the
                                 run stops after that increment;
-  restart_<s>_resume.dts        the whole file with the restart option START2.
+  restart_<f>_resume.dts        the whole file with the restart option START2.
 """
 from make_data import E, NU, symmetry, top_faces, unit
-from zelk3d import Stage, data_file, hex_mesh, increment_card
+from zelk3d import Stage, data_file, displ_curve, hex_mesh, increment_card
 
 FACTORS = (0.2, 0.3, 0.5)
 
 
-def cube(solver, restart="START1", cut_stage=None):
+def cube(solver, restart="START1", cut_stage=None, large=0, icoup=1, curves=()):
     m, ids, cells = hex_mesh(2, 2, 2, unit(2))
     stages = []
     for s in range(2):
@@ -28,25 +29,39 @@ def cube(solver, restart="START1", cut_stage=None):
         stage.cards = [increment_card(1, f) for f in FACTORS]
         stages.append(stage)
     text = data_file(m, stages, E, NU, "Unit cube in tension, three increments per stage",
-                     solver=solver, restart=restart, last_stage=cut_stage)
-    if cut_stage is None:
-        return text
-    # The same file up to the first card of the stage (same header, so the
-    # restart file fits the whole file's model).
+                     solver=solver, restart=restart, last_stage=cut_stage, curves=curves)
     lines = text.splitlines()
-    first = increment_card(1, FACTORS[0])
-    at = [i for i, l in enumerate(lines) if l == first][cut_stage - 1]
-    return "\n".join(lines[:at + 1]) + "\n"
+    lines[1] = f"1 {large} 0 0 0"
+    size = lines[4].split()
+    size[11] = str(icoup)
+    lines[4] = " ".join(size)
+    if cut_stage is not None:
+        # The same file up to the first card of the stage (same header, so
+        # the restart file fits the whole file's model).
+        first = increment_card(1, FACTORS[0])
+        at = [i for i, l in enumerate(lines) if l == first][cut_stage - 1]
+        lines = lines[:at + 1]
+    return "\n".join(lines) + "\n"
+
+
+def family(name, **kw):
+    return {f"restart_{name}_full.dts": cube(**kw),
+            f"restart_{name}_cut1.dts": cube(cut_stage=1, **kw),
+            f"restart_{name}_cut2.dts": cube(cut_stage=2, **kw),
+            f"restart_{name}_resume.dts": cube(restart="START2", **kw)}
 
 
 if __name__ == "__main__":
-    for solver in (2, 6):
-        files = {
-            f"restart_{solver}_full.dts": cube(solver),
-            f"restart_{solver}_cut1.dts": cube(solver, cut_stage=1),
-            f"restart_{solver}_cut2.dts": cube(solver, cut_stage=2),
-            f"restart_{solver}_resume.dts": cube(solver, restart="START2"),
-        }
-        for name, text in files.items():
-            with open(name, "w") as f:
-                f.write(text)
+    files = {}
+    files.update(family("2", solver=2))
+    files.update(family("6", solver=6))
+    # Large displacements: the first stiffness after the restart reads the
+    # Gauss points' iteration records.
+    files.update(family("large", solver=6, large=1))
+    # A header coupling code of 2, which the stage reader replaces by 1, and
+    # a history curve of the top corner's z displacement.
+    files.update(family("coupled", solver=2, icoup=2,
+                        curves=[displ_curve("TOP CORNER UZ", 27, 3)]))
+    for name, text in files.items():
+        with open(name, "w") as f:
+            f.write(text)
