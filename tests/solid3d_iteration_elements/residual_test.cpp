@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <string>
 
 #include "iteration_fixture.h"
 #include "runtime/stop.h"
@@ -19,6 +21,11 @@ struct PatchCase {
   // hexahedra keep curved edges.
   bool straight = false;
 };
+
+void PrintTo(const PatchCase& c, std::ostream* os) {
+  *os << c.nnode << " nodes, rule " << c.ngaus << ", tolerance " << c.tol << ", angles " << c.euler[0] << " "
+      << c.euler[1] << " " << c.euler[2] << (c.straight ? ", straight edges" : "");
+}
 
 class PatchTest : public IterationModel, public ::testing::WithParamInterface<PatchCase> {};
 
@@ -66,7 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PatchCase{8, 2, 1e-10, {0, 0, 0}}, PatchCase{20, 3, 1e-10, {0, 0, 0}},
                       PatchCase{4, 1, 1e-10, {0, 0, 0}}, PatchCase{4, 2, 1e-6, {0, 0, 0}},
                       PatchCase{10, 2, 1e-6, {0, 0, 0}, true}, PatchCase{8, 2, 1e-10, {30.0, 20.0, 10.0}},
-                      PatchCase{10, 2, 1e-6, {-45.0, 60.0, 15.0}, true}));
+                      PatchCase{10, 2, 1e-6, {-45.0, 60.0, 15.0}, true}),
+    [](const ::testing::TestParamInfo<PatchCase>& info) {
+      const PatchCase& c = info.param;
+      std::string name = (c.nnode == 4 || c.nnode == 10 ? "Tetra" : "Hexa") + std::to_string(c.nnode) +
+                         "Rule" + std::to_string(c.ngaus);
+      if (c.straight) name += "Straight";
+      if (c.euler != Vec3{0, 0, 0}) name += "Rotated";
+      return name;
+    });
 
 using ResidualTest = IterationModel;
 
