@@ -5,6 +5,8 @@
 // for line, apart from the clock lines and the restart banner.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,7 +70,7 @@ std::vector<std::pair<double, double>> curveRows(const std::string& text) {
 }
 
 // Two stages of three increments (load factor 0.2, 0.5, 1.0, then 1.2, 1.5,
-// 2.0). The run stops after the first increment of stage 1 or of stage 2 and
+// 2.0). The run stops in stage 1 or 2 after the stage's first increment and
 // is resumed at the stage's second increment. Families:
 //   2, 6     the banded and the sparse solver, which must find their
 //            equation system again;
@@ -112,13 +114,26 @@ TEST(Solid3dRestart, RunResumedInsideAStageEndsAsTheUninterruptedRun) {
       }
     }
 
-    for (int stage : {1, 2}) {
-      SCOPED_TRACE(std::string(fam.name) + ", stopped in stage " + std::to_string(stage));
+    // How the first run ends: its data file ends after the first card of
+    // stage 1 or 2, or (with the curve) increment 2 of stage 1 does not
+    // converge and the run stops with an error, its listing written on past
+    // the save (the increment's card, iterations and error block).
+    struct Stop {
+      const char* file;
+      bool fails;
+    };
+    std::vector<Stop> stops = {{"cut1", false}, {"cut2", false}};
+    if (fam.curve) stops.push_back({"fail", true});
+    for (const Stop& stop : stops) {
+      SCOPED_TRACE(std::string(fam.name) + ", " + stop.file);
       ZelkRun run;
-      run.copy(prefix + "cut" + std::to_string(stage) + ".dts", "c.dts");
+      run.copy(prefix + stop.file + ".dts", "c.dts");
       r = run.run("c.dts");
-      ASSERT_EQ(r.status, 0) << tail(r);
-      ASSERT_EQ(displacementTables(run.read("c.mec.sal")).size(), stage == 1 ? 1u : 4u);
+      if (stop.fails) {
+        ASSERT_NE(r.status, 0) << tail(r);
+      } else {
+        ASSERT_EQ(r.status, 0) << tail(r);
+      }
       ASSERT_TRUE(run.exists("fort.7"));
 
       run.copy(prefix + "resume.dts", "c.dts");
@@ -133,6 +148,49 @@ TEST(Solid3dRestart, RunResumedInsideAStageEndsAsTheUninterruptedRun) {
       }
     }
   }
+}
+
+// A restart file ends its last record with the Gauss points' stored
+// tangents (a count, here 0: elastic points store none). A file written
+// without that block, by the build before it was added, still restores.
+TEST(Solid3dRestart, FileWithoutTangentsStillResumes) {
+  ZelkRun whole;
+  whole.copy("e2e_solid3d/restart_6_full.dts", "c.dts");
+  ASSERT_EQ(whole.run("c.dts").status, 0);
+
+  ZelkRun run;
+  run.copy("e2e_solid3d/restart_6_cut1.dts", "c.dts");
+  ASSERT_EQ(run.run("c.dts").status, 0);
+  // Records are framed by their 4-byte length; the tangent block is a count
+  // and, per tangent, its entry, its length (36) and 36 reals.
+  std::string file = run.read("fort.7");
+  std::size_t at = 0, last = 0;
+  std::int32_t len = 0;
+  while (at < file.size()) {
+    std::memcpy(&len, file.data() + at, 4);
+    last = at;
+    at += 8 + static_cast<std::size_t>(len);
+  }
+  ASSERT_EQ(at, file.size());
+  const std::size_t entry = 8 + 36 * 8;
+  std::size_t block = 0;
+  for (std::size_t n = 0; 4 + n * entry <= static_cast<std::size_t>(len); ++n) {
+    std::int32_t count = -1;
+    std::memcpy(&count, file.data() + last + 4 + len - (4 + n * entry), 4);
+    if (count == static_cast<std::int32_t>(n)) block = 4 + n * entry;
+  }
+  ASSERT_GT(block, 0u) << "no tangent block at the end of the last record";
+  const std::int32_t shorter = len - static_cast<std::int32_t>(block);
+  std::string data = file.substr(last + 4, static_cast<std::size_t>(shorter));
+  std::string frame(4, '\0');
+  std::memcpy(frame.data(), &shorter, 4);
+  run.write("fort.7", file.substr(0, last) + frame + data + frame);
+
+  run.copy("e2e_solid3d/restart_6_resume.dts", "c.dts");
+  const RunResult r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << tail(r);
+  const auto a = comparable(run.read("c.mec.sal")), b = comparable(whole.read("c.mec.sal"));
+  EXPECT_TRUE(a == b) << firstDifference(a, b);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ code 2, 6, and the variants at the end):
   restart_<f>_cut<k>.dts        the same file ending after the first card of
                                 stage k, with stage k as the last stage: the
                                 run stops after that increment;
-  restart_<f>_resume.dts        the whole file with the restart option START2.
+  restart_<f>_resume.dts        the whole file with the restart option START2;
+  restart_coupled_fail.dts      the whole file with a card that stops the run
+                                in increment 2 of stage 1.
 """
 from make_data import E, NU, symmetry, top_faces, unit
 from zelk3d import Stage, data_file, displ_curve, hex_mesh, increment_card
@@ -60,8 +62,14 @@ if __name__ == "__main__":
     files.update(family("large", solver=6, large=1))
     # A header coupling code of 2, which the stage reader replaces by 1, and
     # a history curve of the top corner's z displacement.
-    files.update(family("coupled", solver=2, icoup=2,
-                        curves=[displ_curve("TOP CORNER UZ", 27, 3)]))
+    coupled = dict(solver=2, icoup=2, curves=[displ_curve("TOP CORNER UZ", 27, 3)])
+    files.update(family("coupled", **coupled))
+    # The whole file, but increment 2 of stage 1 asks for a tolerance it
+    # cannot reach in one iteration: the run ends there with an error, after
+    # the save of increment 1, and the restart goes on from that save.
+    lines = cube(**coupled).splitlines()
+    lines[lines.index(increment_card(1, FACTORS[1]))] = increment_card(1, FACTORS[1], tol=1e-30, itmax=1)
+    files["restart_coupled_fail.dts"] = "\n".join(lines) + "\n"
     for name, text in files.items():
         with open(name, "w") as f:
             f.write(text)
