@@ -20,6 +20,16 @@ void COMPON(double* VECT, double* DMAT, int NVECT, int ISYMM, int MODE, int N) {
   }
 }
 
+void mapVector(const double* M, double* v, int N) {
+  double t[6];
+  for (int i = 0; i < N; ++i) {
+    double s = 0.0;
+    for (int j = 0; j < N; ++j) s += M[i + j * N] * v[j];
+    t[i] = s;
+  }
+  for (int i = 0; i < N; ++i) v[i] = t[i];
+}
+
 void INGAUS(double* A, double* B, int N) {
   constexpr double TINY = 1.0000000031710769e-30;  // 1e-30 held in single precision
   constexpr double SUBST = 1.0000000036274937e-15;

@@ -15,6 +15,8 @@ void writeErrMsg(std::string_view CPARA, double VALUE1, double VALUE2);
 
 // Matrix <-> vector (row by row). ISYMM 0: upper triangle; MODE 1 unpack, 2 pack.
 void COMPON(double* VECT, double* DMAT, int NVECT, int ISYMM, int MODE, int N);
+// v <- M v for an N x N matrix M, N at most 6.
+void mapVector(const double* M, double* v, int N);
 // Inverse of the N x N matrix AD (unchanged); closed forms for N = 2, 3.
 void INVMTX(int N, double* AD, double* ADINV);
 // Gauss-Jordan without row exchanges; A is destroyed.

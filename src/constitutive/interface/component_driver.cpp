@@ -7,21 +7,6 @@
 
 namespace zelk {
 
-namespace {
-
-// v <- M v for an N x N column-major M, through a temporary.
-void mapVector(const double* M, double* v, int N) {
-  double t[6];
-  for (int i = 0; i < N; ++i) {
-    double s = 0.0;
-    for (int j = 0; j < N; ++j) s += M[i + j * N] * v[j];
-    t[i] = s;
-  }
-  for (int i = 0; i < N; ++i) v[i] = t[i];
-}
-
-}  // namespace
-
 void MODUCO(double* STRSGC, double* STRPLC, double* STRAPC, const double* STRAT, const double* STRAN,
             double DVOLU, const double* VSTRAT, const double* VSTRAN, const double* F, double* VB1,
             double* VB2, const double* VB4, int N, double DETF, double& DAMNUM, double& DISINC,

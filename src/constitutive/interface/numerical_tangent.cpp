@@ -29,16 +29,6 @@ void AUXDECOMP(double* STRSGC, double* STRAT0, double* STRAPC, double& EQSTR, co
   for (long i = 1; i <= static_cast<long>(c.INTVAR.size()); ++i) c.INTVAR(i) = VB2[i - 1];
 }
 
-void mapVector(const double* M, double* v, int N) {
-  double t[6];
-  for (int i = 0; i < N; ++i) {
-    double s = 0.0;
-    for (int j = 0; j < N; ++j) s += M[i + j * N] * v[j];
-    t[i] = s;
-  }
-  for (int i = 0; i < N; ++i) v[i] = t[i];
-}
-
 }  // namespace
 
 void CTANG(double* DMATX, double* DMANX, double* CMAT, const double* STRSGORI, const double* STRATORI,
