@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "constitutive/elastic/tensor_utils.h"
+#include "core/small_inverse.h"
 
 namespace zelk {
 
@@ -60,40 +61,7 @@ void INGAUS(double* A, double* B, int N) {
 
 void INVMTX(int N, double* AD, double* ADINV) {
   if (N <= 0) return;
-  auto a = [&](int i, int j) { return AD[(i - 1) + (j - 1) * N]; };
-  auto r = [&](int i, int j) -> double& { return ADINV[(i - 1) + (j - 1) * N]; };
-  if (N == 2) {
-    const double d = a(1, 1) * a(2, 2) - a(2, 1) * a(1, 2);
-    if (d == 0.0) return;
-    const double q = 1.0 / d;
-    const double a11 = a(1, 1), a12 = a(1, 2), a21 = a(2, 1), a22 = a(2, 2);
-    r(1, 1) = q * a22;
-    r(2, 2) = q * a11;
-    r(1, 2) = -q * a12;
-    r(2, 1) = -q * a21;
-    return;
-  }
-  if (N == 3) {
-    const double c11 = a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3);
-    const double c12 = a(3, 1) * a(2, 3) - a(2, 1) * a(3, 3);
-    const double c13 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2);
-    const double d = a(1, 1) * c11 + a(1, 2) * c12 + a(1, 3) * c13;
-    if (d == 0.0) return;
-    const double q = 1.0 / d;
-    double m[3][3];
-    m[0][0] = c11;
-    m[1][0] = c12;
-    m[2][0] = c13;
-    m[0][1] = a(3, 2) * a(1, 3) - a(1, 2) * a(3, 3);
-    m[1][1] = a(1, 1) * a(3, 3) - a(3, 1) * a(1, 3);
-    m[2][1] = a(3, 1) * a(1, 2) - a(1, 1) * a(3, 2);
-    m[0][2] = a(1, 2) * a(2, 3) - a(2, 2) * a(1, 3);
-    m[1][2] = a(2, 1) * a(1, 3) - a(1, 1) * a(2, 3);
-    m[2][2] = a(1, 1) * a(2, 2) - a(2, 1) * a(1, 2);
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) r(i + 1, j + 1) = q * m[i][j];
-    return;
-  }
+  if (closedFormInverse(N, AD, ADINV)) return;
   // Elimination destroys its input: work on a copy so AD comes back unchanged.
   double work[64];
   double* w = work;

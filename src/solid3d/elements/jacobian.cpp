@@ -4,6 +4,7 @@
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "core/numeric_helpers.h"
+#include "core/small_inverse.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
@@ -24,38 +25,7 @@ void DETERM3D(const double* A, int N, double& DET) {
 }
 
 void INVERT3D(int N, double* AD, double* AINV, double* ADOLD) {
-  if (N == 2) {
-    const double det = AD[0] * AD[3] - AD[1] * AD[2];
-    if (det == 0.0) return;
-    const double r = 1.0 / det;
-    const double a11 = AD[0], a21 = AD[1], a12 = AD[2], a22 = AD[3];
-    AINV[0] = a22 * r;
-    AINV[3] = a11 * r;
-    AINV[1] = -a21 * r;
-    AINV[2] = -a12 * r;
-    return;
-  }
-  if (N == 3) {
-    auto a = [AD](int i, int j) { return AD[(i - 1) + 3 * (j - 1)]; };
-    const double c11 = a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3);
-    const double c12 = a(3, 1) * a(2, 3) - a(2, 1) * a(3, 3);
-    const double c13 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2);
-    const double det = a(1, 1) * c11 + a(1, 2) * c12 + a(1, 3) * c13;
-    if (det == 0.0) return;
-    const double r = 1.0 / det;
-    double inv[9];
-    inv[0] = c11 * r;
-    inv[1] = c12 * r;
-    inv[2] = c13 * r;
-    inv[3] = (a(3, 2) * a(1, 3) - a(1, 2) * a(3, 3)) * r;
-    inv[4] = (a(1, 1) * a(3, 3) - a(3, 1) * a(1, 3)) * r;
-    inv[5] = (a(3, 1) * a(1, 2) - a(1, 1) * a(3, 2)) * r;
-    inv[6] = (a(1, 2) * a(2, 3) - a(2, 2) * a(1, 3)) * r;
-    inv[7] = (a(2, 1) * a(1, 3) - a(1, 1) * a(2, 3)) * r;
-    inv[8] = (a(1, 1) * a(2, 2) - a(2, 1) * a(1, 2)) * r;
-    for (int k = 0; k < 9; ++k) AINV[k] = inv[k];
-    return;
-  }
+  if (closedFormInverse(N, AD, AINV)) return;
   const int nn = N * N;
   for (int k = 0; k < nn; ++k) ADOLD[k] = AD[k];
   INGAUS_V3D(AD, AINV, N);
