@@ -119,6 +119,10 @@ void resumeEquationSystem() {
   if (ctl.NSOLV == 1) return;
   if (ctl.NSOLV == 6) {
     timed([] { STARTENDPARDISO_V3D(1); });
+  } else if (!mdl.STIFFG.allocated() || mdl.STIFFG.extent(1) < ctl.NEQNS) {
+    // No matrix came back: set the band up as a first increment does.
+    timed([] { ALOKA2_V3D(2); });
+    timed([] { CALC_NBAV3D(); });
   } else if (!mdl.ELOADG.allocated() || mdl.ELOADG.size() < static_cast<std::size_t>(ctl.NEQNS)) {
     mdl.ELOADG.allocate(ctl.NEQNS);
   }
