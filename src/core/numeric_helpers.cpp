@@ -6,6 +6,7 @@
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "core/runend.h"
+#include "core/small_inverse.h"
 #include "runtime/text.h"
 
 namespace zelk {
@@ -94,30 +95,8 @@ void PROMAT(double* R, const double* X, const double* Y, int M, int N, int K) {
 void INGAUS_V3D(double* A, double* B, int N) {
   // Both limits are single-precision constants, widened.
   const double tiny = static_cast<double>(1.0E-30f);
-  const double raised = static_cast<double>(1.0E-15f);
-  auto a = [&](int i, int j) -> double& { return A[(i - 1) + (j - 1) * N]; };
-  auto b = [&](int i, int j) -> double& { return B[(i - 1) + (j - 1) * N]; };
-  for (int i = 1; i <= N; ++i)
-    if (std::fabs(a(i, i)) < tiny) a(i, i) = raised;
-  for (int j = 1; j <= N; ++j)
-    for (int i = 1; i <= N; ++i) b(i, j) = i == j ? 1.0 : 0.0;
-  for (int i = 1; i <= N; ++i) {
-    if (std::fabs(a(i, i)) < tiny)
-      RUNEND_V3D(a(i, i), tiny, "  >>>> ERROR EN LA RUTINA DE INVERSION DE MATRICES");
-    const double r = 1.0 / a(i, i);
-    for (int k = 1; k <= N; ++k) {
-      a(i, k) *= r;
-      b(i, k) *= r;
-    }
-    for (int j = 1; j <= N; ++j) {
-      if (j == i) continue;
-      const double f = a(j, i);
-      for (int k = 1; k <= N; ++k) {
-        a(j, k) -= f * a(i, k);
-        b(j, k) -= f * b(i, k);
-      }
-    }
-  }
+  const int i = gaussJordanInverse(A, B, N, tiny, static_cast<double>(1.0E-15f));
+  if (i >= 0) RUNEND_V3D(A[i + i * N], tiny, "  >>>> ERROR EN LA RUTINA DE INVERSION DE MATRICES");
 }
 
 }  // namespace zelk

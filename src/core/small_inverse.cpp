@@ -1,5 +1,7 @@
 #include "core/small_inverse.h"
 
+#include <cmath>
+
 namespace zelk {
 
 bool closedFormInverse(int N, const double* A, double* AINV) {
@@ -34,6 +36,32 @@ bool closedFormInverse(int N, const double* A, double* AINV) {
   inv[8] = r * (a(1, 1) * a(2, 2) - a(2, 1) * a(1, 2));
   for (int k = 0; k < 9; ++k) AINV[k] = inv[k];
   return true;
+}
+
+int gaussJordanInverse(double* A, double* B, int N, double tiny, double raised) {
+  auto a = [&](int i, int j) -> double& { return A[i + j * N]; };
+  auto b = [&](int i, int j) -> double& { return B[i + j * N]; };
+  for (int i = 0; i < N; ++i)
+    if (std::fabs(a(i, i)) < tiny) a(i, i) = raised;
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) b(i, j) = i == j ? 1.0 : 0.0;
+  for (int i = 0; i < N; ++i) {
+    if (std::fabs(a(i, i)) < tiny) return i;
+    const double r = 1.0 / a(i, i);
+    for (int k = 0; k < N; ++k) {
+      a(i, k) *= r;
+      b(i, k) *= r;
+    }
+    for (int j = 0; j < N; ++j) {
+      if (j == i) continue;
+      const double f = a(j, i);
+      for (int k = 0; k < N; ++k) {
+        a(j, k) -= f * a(i, k);
+        b(j, k) -= f * b(i, k);
+      }
+    }
+  }
+  return -1;
 }
 
 }  // namespace zelk

@@ -1,6 +1,6 @@
-// Closed-form inverse of a 2 x 2 or 3 x 3 matrix, shared by the inversion
-// routines of the constitutive library and of the analysis programs; each of
-// those keeps its own elimination for larger orders.
+// Inverses of small dense matrices, shared by the inversion routines of the
+// constitutive library and of the analysis programs; each of those keeps its
+// own name, arguments and run end.
 #pragma once
 
 namespace zelk {
@@ -8,5 +8,12 @@ namespace zelk {
 // AINV := A^-1 for N = 2 or 3 (column-major, leading dimension N; AINV may
 // be A). A singular matrix leaves AINV as it was. False for another N.
 bool closedFormInverse(int N, const double* A, double* AINV);
+
+// B := A^-1 by Gauss-Jordan elimination without row exchanges (column-major,
+// leading dimension N); A is destroyed. Diagonal entries below tiny in
+// magnitude are first raised to `raised`. A pivot that still falls below tiny
+// stops the elimination: the return is its row (0-based), the pivot left in
+// A; otherwise -1.
+int gaussJordanInverse(double* A, double* B, int N, double tiny, double raised);
 
 }  // namespace zelk

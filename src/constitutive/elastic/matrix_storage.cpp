@@ -1,7 +1,5 @@
 // Matrix storage conversion, inversion and determinant of the constitutive
 // library. Column-major storage, leading dimension N.
-#include <cmath>
-
 #include "constitutive/elastic/tensor_utils.h"
 #include "core/small_inverse.h"
 
@@ -34,29 +32,8 @@ void mapVector(const double* M, double* v, int N) {
 void INGAUS(double* A, double* B, int N) {
   constexpr double TINY = 1.0000000031710769e-30;  // 1e-30 held in single precision
   constexpr double SUBST = 1.0000000036274937e-15;
-  auto a = [&](int i, int j) -> double& { return A[i + j * N]; };
-  auto b = [&](int i, int j) -> double& { return B[i + j * N]; };
-  for (int i = 0; i < N; ++i)
-    if (std::fabs(a(i, i)) < TINY) a(i, i) = SUBST;
-  for (int j = 0; j < N; ++j)
-    for (int i = 0; i < N; ++i) b(i, j) = (i == j) ? 1.0 : 0.0;
-  for (int i = 0; i < N; ++i) {
-    const double p = a(i, i);
-    if (std::fabs(p) < TINY) ENDSERROR("  >>>> ERROR EN LA RUTINA DE INVERSION DE MATRICES", p, TINY);
-    const double f = 1.0 / p;
-    for (int j = 0; j < N; ++j) {
-      b(i, j) *= f;
-      a(i, j) *= f;
-    }
-    for (int k = 0; k < N; ++k) {
-      if (k == i) continue;
-      const double g = a(k, i);
-      for (int l = 0; l < N; ++l) {
-        a(k, l) -= a(i, l) * g;
-        b(k, l) -= b(i, l) * g;
-      }
-    }
-  }
+  const int i = gaussJordanInverse(A, B, N, TINY, SUBST);
+  if (i >= 0) ENDSERROR("  >>>> ERROR EN LA RUTINA DE INVERSION DE MATRICES", A[i + i * N], TINY);
 }
 
 void INVMTX(int N, double* AD, double* ADINV) {
