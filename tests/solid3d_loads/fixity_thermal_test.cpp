@@ -62,6 +62,19 @@ class StageBlocks : public testing3d::Model3DTest {
     return linesOf(slurp("case.mec.sal"));
   }
 
+  // Reads the block on a fresh listing: the run must stop with a failure
+  // status, and its message or the listing must say `says`.
+  void expectStopSays(const std::string& text, const std::string& says) {
+    rt::resetChannels();
+    std::remove("case.mec.sal");
+    rt::open(2, "case.mec.sal");
+    const rt::RunStop s = read(text);
+    EXPECT_GT(s.status, 0) << s.message;
+    std::string all = s.message + "\n";
+    for (const std::string& l : listing()) all += l + "\n";
+    EXPECT_NE(all.find(says), std::string::npos) << all;
+  }
+
   // Global DOF m of input node p.
   static int dof(int p, int m) {
     BASE6O_V3D(mdl.LPNTN(p));
@@ -247,14 +260,7 @@ TEST_F(StageBlocks, BadFixityBlocksStop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    rt::resetChannels();
-    std::remove("case.mec.sal");
-    rt::open(2, "case.mec.sal");
-    const rt::RunStop s = read(c.text);
-    EXPECT_GT(s.status, 0) << s.message;
-    std::string all = s.message + "\n";
-    for (const std::string& l : listing()) all += l + "\n";
-    EXPECT_NE(all.find(c.says), std::string::npos) << all;
+    expectStopSays(c.text, c.says);
   }
 }
 
@@ -306,14 +312,7 @@ TEST_F(StageBlocks, BadThermalRecordsStop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    rt::resetChannels();
-    std::remove("case.mec.sal");
-    rt::open(2, "case.mec.sal");
-    const rt::RunStop s = read(c.text);
-    EXPECT_GT(s.status, 0) << s.message;
-    std::string all = s.message + "\n";
-    for (const std::string& l : listing()) all += l + "\n";
-    EXPECT_NE(all.find(c.says), std::string::npos) << all;
+    expectStopSays(c.text, c.says);
   }
 }
 
