@@ -694,5 +694,51 @@ TEST_F(Element3D, ConstitutiveMatrixTransforms) {
   for (int k = 0; k < 36; ++k) EXPECT_NEAR(T[k], A[k], 1e-12);
 }
 
+// With fewer components than the matrix's order (NSTR1 4 of MSTRE 6) only the
+// leading block is transformed, read and written with the matrix's leading
+// dimension; the entries outside it keep their values.
+TEST_F(Element3D, FourthOrderTransformOfTheLeadingBlockOnly) {
+  makeCurrent(8, 6);
+  ctl.NSTR1 = 4;
+  auto fill = [](double* D, double inside) {
+    for (int K = 0; K < 6; ++K)
+      for (int I = 0; I < 6; ++I) D[I + 6 * K] = (I < 4 && K < 4) ? inside : 7.0 + I + 6 * K;
+  };
+  auto outsideKept = [](const double* D) {
+    for (int K = 0; K < 6; ++K)
+      for (int I = 0; I < 6; ++I)
+        if (I >= 4 || K >= 4) {
+          EXPECT_EQ(D[I + 6 * K], 7.0 + I + 6 * K) << I << "," << K;
+        }
+  };
+  // Stretch by 2 along x: C'xxxx = 2^4 Cxxxx, every other entry of the block 0.
+  const Mat3 S = {2, 0, 0, 0, 1, 0, 0, 0, 1};
+  double D[36];
+  fill(D, 0.0);
+  D[0] = 1.0;
+  P_FB_4_V3D(D, S.data(), S.data(), S.data(), S.data());
+  for (int K = 0; K < 4; ++K)
+    for (int I = 0; I < 4; ++I) EXPECT_EQ(D[I + 6 * K], I == 0 && K == 0 ? 16.0 : 0.0) << I << "," << K;
+  outsideKept(D);
+  // An isotropic block is unchanged by a rotation about z, which keeps zz apart.
+  const double lam = 1.3, mu = 0.7;
+  const int kk[4] = {0, 1, 0, 2}, ll[4] = {0, 1, 1, 2};
+  auto d = [](int a, int b) { return a == b ? 1.0 : 0.0; };
+  double iso[36];
+  fill(iso, 0.0);
+  for (int K = 0; K < 4; ++K)
+    for (int I = 0; I < 4; ++I) {
+      const int i = kk[I], j = ll[I], k = kk[K], l = ll[K];
+      iso[I + 6 * K] = lam * d(i, j) * d(k, l) + mu * (d(i, k) * d(j, l) + d(i, l) * d(j, k));
+    }
+  double R[36];
+  std::copy(iso, iso + 36, R);
+  const Mat3 Q = rotation(0.7, 0.0, 0.0);
+  P_FB_4_V3D(R, Q.data(), Q.data(), Q.data(), Q.data());
+  for (int K = 0; K < 4; ++K)
+    for (int I = 0; I < 4; ++I) EXPECT_NEAR(R[I + 6 * K], iso[I + 6 * K], 1e-14) << I << "," << K;
+  outsideKept(R);
+}
+
 }  // namespace
 }  // namespace zelk
