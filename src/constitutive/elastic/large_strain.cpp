@@ -17,11 +17,6 @@ void inverse3(const double* F, double* FI) {
   INVMTX(3, A, FI);
 }
 
-void transpose3(const double* A, double* AT) {
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) AT[i + j * 3] = A[j + i * 3];
-}
-
 }  // namespace
 
 void PFB_STR(double* SVE, const double* F, int MODE) {
@@ -29,24 +24,24 @@ void PFB_STR(double* SVE, const double* F, int MODE) {
   const double *A = F, *B = F;
   switch (MODE) {
     case 1:
-      transpose3(F, FT);
+      transpose3x3(F, FT);
       A = F;
       B = FT;
       break;
     case 2:
       inverse3(F, FI);
-      transpose3(FI, FIT);
+      transpose3x3(FI, FIT);
       A = FI;
       B = FIT;
       break;
     case 3:
       inverse3(F, FI);
-      transpose3(FI, FIT);
+      transpose3x3(FI, FIT);
       A = FIT;
       B = FI;
       break;
     case 4:
-      transpose3(F, FT);
+      transpose3x3(F, FT);
       A = FT;
       B = F;
       break;
@@ -64,8 +59,8 @@ void P_FB_4(double* SVE, const double* F1, const double* F2, const double* F3, c
 void PFB_C(double* D, const double* F, int MODE) {
   double FI[9], FT[9], FIT[9];
   inverse3(F, FI);
-  transpose3(F, FT);
-  transpose3(FI, FIT);
+  transpose3x3(F, FT);
+  transpose3x3(FI, FIT);
   const double *f12 = FI, *f34 = FI;  // any other selector pulls back
   tangentFactors(MODE, {F, FI, FT, FIT}, f12, f34);
   P_FB_4(D, f12, f12, f34, f34);

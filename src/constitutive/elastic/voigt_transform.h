@@ -11,6 +11,12 @@ namespace zelk {
 inline constexpr int kVoigtRow[6] = {0, 1, 0, 2, 0, 1};
 inline constexpr int kVoigtCol[6] = {0, 1, 1, 2, 2, 2};
 
+// AT := A^T of a 3 x 3 matrix (AT must not be A).
+inline void transpose3x3(const double* A, double* AT) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) AT[i + j * 3] = A[j + i * 3];
+}
+
 // SVE (six entries, all read and written) := Voigt form of A * W * B, W the
 // symmetric tensor of SVE. A strain-like vector carries engineering shears:
 // xy always, xz and yz only when solidShears.

@@ -11,11 +11,6 @@
 namespace zelk {
 namespace {
 
-inline void transpose3(const double* a, double* at) {
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) at[j + 3 * i] = a[i + 3 * j];
-}
-
 // F^-1 of a deformation gradient. A singular F has no pull-back: the run
 // ends rather than carrying an undefined tensor on.
 void inverseOrStop(const double* F, double* fin, const char* routine) {
@@ -35,10 +30,10 @@ void inverseOrStop(const double* F, double* fin, const char* routine) {
 void PFB_STR_V3D(double* SVE, const double* F, int MODE) {
   double A[9], B[9], fin[9];
   switch (MODE) {
-    case 1: std::copy(F, F + 9, A); transpose3(F, B); break;
-    case 2: inverseOrStop(F, fin, "PFB_STR_V3D"); std::copy(fin, fin + 9, A); transpose3(fin, B); break;
-    case 3: inverseOrStop(F, fin, "PFB_STR_V3D"); transpose3(fin, A); std::copy(fin, fin + 9, B); break;
-    case 4: transpose3(F, A); std::copy(F, F + 9, B); break;
+    case 1: std::copy(F, F + 9, A); transpose3x3(F, B); break;
+    case 2: inverseOrStop(F, fin, "PFB_STR_V3D"); std::copy(fin, fin + 9, A); transpose3x3(fin, B); break;
+    case 3: inverseOrStop(F, fin, "PFB_STR_V3D"); transpose3x3(fin, A); std::copy(fin, fin + 9, B); break;
+    case 4: transpose3x3(F, A); std::copy(F, F + 9, B); break;
     default: return;  // no caller asks for another mode
   }
   voigtTwoSided(SVE, A, B, MODE == 3 || MODE == 4, ctl.NTYPE == 6 || ctl.NTYPE == 8);
@@ -70,8 +65,8 @@ void PFB_C_V3D(double* SVE, const double* F, int ITASK) {
   if (ITASK < 1 || ITASK > 6) return;  // no caller asks for another task
   double fin[9] = {}, ft[9], fint[9];
   if (ITASK >= 2) inverseOrStop(F, fin, "PFB_C_V3D");
-  transpose3(F, ft);
-  transpose3(fin, fint);
+  transpose3x3(F, ft);
+  transpose3x3(fin, fint);
   const double* f12 = nullptr;
   const double* f34 = nullptr;
   tangentFactors(ITASK, {F, fin, ft, fint}, f12, f34);
