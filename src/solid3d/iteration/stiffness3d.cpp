@@ -3,6 +3,7 @@
 // its element pressure.
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "core/control.h"
 #include "core/model_arrays.h"
@@ -16,31 +17,106 @@ namespace zelk {
 
 namespace {
 
-// ESTIF += dV * B^T C B over the whole MEVAB square (columns of absent nodes are zero).
-void materialTerm(const double* BMATX, double DVOLU, const double* CMAT) {
+// Two doubles of a column; element-wise arithmetic, so each lane rounds as
+// the scalar code would.
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair load2(const double* p) {
+  Pair v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store2(double* p, Pair v) { __builtin_memcpy(p, &v, sizeof v); }
+
+// Four doubles: one register where AVX is there, two otherwise.
+typedef double Quad __attribute__((vector_size(32)));
+
+inline void load4(Quad& v, const double* p) { __builtin_memcpy(&v, p, sizeof v); }
+inline void store4(double* p, const Quad& v) { __builtin_memcpy(p, &v, sizeof v); }
+
+// ESTIF += dV * B^T C B. Columns of B that are wholly zero (absent nodes,
+// released DOFs) add nothing and are skipped. Every entry is summed over the
+// strains in the order of the plain triple loop, so the result is the same
+// to the last bit; B is kept transposed so that the sums of one column of
+// ESTIF run over contiguous rows, eight at a time in registers.
+__attribute__((target_clones("avx2", "default"))) void materialTerm(const double* BMATX, double DVOLU,
+                                                                  const double* CMAT) {
   ElementWork3D& w = elw3d;
   w.size();
   const int M = ctl.MSTRE, MV = ctl.MDOFN * ctl.NNODM;
-  double* DB = w.DB.data();
+  static std::vector<double> BT;
+  static std::vector<int> live;
+  if (live.size() < static_cast<std::size_t>(MV)) live.resize(static_cast<std::size_t>(MV));
+  if (BT.size() < static_cast<std::size_t>(M) * MV) BT.resize(static_cast<std::size_t>(M) * MV);
+
+  int n = 0;
   for (int j = 0; j < MV; ++j) {
     const double* b = BMATX + static_cast<std::size_t>(M) * j;
-    double* d = DB + static_cast<std::size_t>(M) * j;
-    for (int i = 0; i < M; ++i) {
-      double s = 0.0;
-      for (int k = 0; k < M; ++k) s += CMAT[i + M * k] * b[k];
-      d[i] = s;
+    bool any = false;
+    for (int k = 0; k < M; ++k) any |= b[k] != 0.0;
+    if (any) live[n++] = j;
+  }
+  if (n == 0) return;
+  double* bt = BT.data();
+  double* DB = w.DB.data();
+  for (int r = 0; r < n; ++r) {
+    const double* b = BMATX + static_cast<std::size_t>(M) * live[r];
+    double* d = DB + static_cast<std::size_t>(M) * r;
+    for (int k = 0; k < M; ++k) bt[r + static_cast<std::size_t>(n) * k] = b[k];
+    if (M == 6) {
+      Pair d0 = {0.0, 0.0}, d1 = d0, d2 = d0;
+      for (int k = 0; k < 6; ++k) {
+        const Pair bk = {b[k], b[k]};
+        const double* c = CMAT + 6 * k;
+        d0 += load2(c) * bk;
+        d1 += load2(c + 2) * bk;
+        d2 += load2(c + 4) * bk;
+      }
+      store2(d, d0);
+      store2(d + 2, d1);
+      store2(d + 4, d2);
+    } else {
+      for (int i = 0; i < M; ++i) {
+        double s = 0.0;
+        for (int k = 0; k < M; ++k) s += CMAT[i + static_cast<std::size_t>(M) * k] * b[k];
+        d[i] = s;
+      }
     }
   }
   double* K = mdl.ESTIF.data();
   const std::size_t ld = mdl.ESTIF.extent(1);
-  for (int j = 0; j < MV; ++j) {
-    const double* d = DB + static_cast<std::size_t>(M) * j;
-    double* kc = K + ld * j;
-    for (int i = 0; i < MV; ++i) {
-      const double* b = BMATX + static_cast<std::size_t>(M) * i;
+  const bool dense = n == MV;
+  const Quad dv = {DVOLU, DVOLU, DVOLU, DVOLU};
+  for (int q = 0; q < n; ++q) {
+    const double* d = DB + static_cast<std::size_t>(M) * q;
+    double* kc = K + ld * live[q];
+    int r = 0;
+    for (; r + 8 <= n; r += 8) {
+      Quad a0 = {0.0, 0.0, 0.0, 0.0}, a1 = a0;
+      for (int k = 0; k < M; ++k) {
+        const Quad dk = {d[k], d[k], d[k], d[k]};
+        const double* b = bt + static_cast<std::size_t>(n) * k + r;
+        Quad b0, b1;
+        load4(b0, b);
+        load4(b1, b + 4);
+        a0 += b0 * dk;
+        a1 += b1 * dk;
+      }
+      if (dense) {
+        Quad k0, k1;
+        load4(k0, kc + r);
+        load4(k1, kc + r + 4);
+        store4(kc + r, k0 + dv * a0);
+        store4(kc + r + 4, k1 + dv * a1);
+      } else {
+        for (int t = 0; t < 4; ++t) kc[live[r + t]] += DVOLU * a0[t];
+        for (int t = 0; t < 4; ++t) kc[live[r + 4 + t]] += DVOLU * a1[t];
+      }
+    }
+    for (; r < n; ++r) {
       double s = 0.0;
-      for (int k = 0; k < M; ++k) s += b[k] * d[k];
-      kc[i] += DVOLU * s;
+      for (int k = 0; k < M; ++k) s += bt[r + static_cast<std::size_t>(n) * k] * d[k];
+      kc[live[r]] += DVOLU * s;
     }
   }
 }
