@@ -1,6 +1,6 @@
 // The node and element databases of a hand-built 3D model, written as the
 // 3D driver writes them: the fixtures set the control values, materials,
-// composites and VARELEM of their model and leave this part to one place.
+// composites and VARELEM of their model and leave the databases to this one.
 #pragma once
 
 #include <array>
