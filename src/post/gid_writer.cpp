@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -168,8 +169,17 @@ PostFile* find(GiDFile fd) {
   return it == t.files.end() ? nullptr : it->second.get();
 }
 
+bool validMode(int mode) { return mode == Ascii || mode == AsciiZipped || mode == Binary; }
+
+GiDFile enter(std::unique_ptr<PostFile> f) {
+  Table& t = table();
+  GiDFile fd{t.next++};
+  t.files[fd.fileId] = std::move(f);
+  return fd;
+}
+
 GiDFile openFile(const char* name, int mode, bool result) {
-  if (!name || (mode != Ascii && mode != AsciiZipped && mode != Binary)) return {0};
+  if (!name || !validMode(mode)) return {0};
   if (!result && mode == Binary) return {0};
   init();
   auto f = std::make_unique<PostFile>();
@@ -189,10 +199,7 @@ GiDFile openFile(const char* name, int mode, bool result) {
       f->line(kResultHeader);
     }
   }
-  Table& t = table();
-  GiDFile fd{t.next++};
-  t.files[fd.fileId] = std::move(f);
-  return fd;
+  return enter(std::move(f));
 }
 
 // The id of a value row, written only when it differs from the previous
@@ -326,6 +333,52 @@ GiDFile globalResultFile() { return table().globalResult; }
 
 GiDFile openPostMeshFile(const char* name, int mode) { return openFile(name, mode, false); }
 GiDFile openPostResultFile(const char* name, int mode) { return openFile(name, mode, true); }
+
+GiDFile appendPostResultFile(const char* name, int mode, long long length) {
+  if (!name || !validMode(mode)) return {0};
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(name, ec);
+  if (ec) return {0};
+  if (length >= 0) {
+    // Cutting cannot make a file longer: a shorter file is not the one saved.
+    if (static_cast<std::uintmax_t>(length) > size) return {0};
+    if (static_cast<std::uintmax_t>(length) < size) {
+      fs::resize_file(name, static_cast<std::uintmax_t>(length), ec);
+      if (ec) return {0};
+    }
+  }
+  init();
+  auto f = std::make_unique<PostFile>();
+  f->mode = mode;
+  if (mode == Ascii) {
+    f->plain = std::fopen(name, "a");
+    // Positions are asked for later: start them at the end, not at 0.
+    if (!f->plain || std::fseek(f->plain, 0, SEEK_END) != 0) {
+      if (f->plain) std::fclose(f->plain);
+      return {0};
+    }
+  } else {
+    // Appending starts a new gzip member; readers take the members as one stream.
+    f->zipped = gzopen(name, mode == Binary ? "ab1" : "a1");
+    if (!f->zipped) return {0};
+  }
+  return enter(std::move(f));
+}
+
+long long resumePoint(GiDFile fd) {
+  PostFile* f = find(fd);
+  if (!f) return UnknownHandle;
+  f->drain();
+  long long at = -1;
+  if (f->plain) {
+    if (std::fflush(f->plain) == 0) at = static_cast<long long>(ftello(f->plain));
+  } else if (f->zipped) {
+    // Z_FINISH ends the member with its trailer; the next write opens a new one.
+    if (gzflush(f->zipped, Z_FINISH) == Z_OK) at = static_cast<long long>(gzoffset(f->zipped));
+  }
+  return f->ioFailed || at < 0 ? -1 : at;
+}
 
 int close(GiDFile fd) {
   PostFile* f = find(fd);

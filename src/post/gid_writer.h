@@ -43,6 +43,17 @@ void closeAll();
 // result file). A result file gets its header at once.
 GiDFile openPostMeshFile(const char* name, int mode);
 GiDFile openPostResultFile(const char* name, int mode);
+// Reopens an existing result file to go on writing after what it holds:
+// the file is first cut back to `length` bytes (a position resumePoint gave),
+// or kept whole when `length` is negative. Writes no header. A compressed
+// file gets a new gzip member. Fails (fileId 0) when the file is missing or
+// shorter than `length`, or for a mode other than 0/1/2.
+GiDFile appendPostResultFile(const char* name, int mode, long long length);
+// Makes what was written so far whole on disk (text flushed, a compressed
+// stream's gzip member finished; later writes start a new member) and
+// returns the file's length in bytes: a point appendPostResultFile can cut
+// back to. Negative for an unknown handle or a failed write.
+long long resumePoint(GiDFile fd);
 int close(GiDFile fd);
 // Pushes buffered text to the file; a compressed stream stays one member.
 int flush(GiDFile fd);

@@ -7,7 +7,8 @@
 // gid::beginElements, gid::endElements, gid::writeElementMat (element
 // write: nodes then material), gid::endGaussPoint, gid::resultValues
 // (values marker), gid::writeScalar, gid::writeVector, gid::write3DMatrix,
-// gid::writeLocalAxes, gid::endResult.
+// gid::writeLocalAxes, gid::endResult; and for a restarted run,
+// gid::resumePoint and gid::appendPostResultFile.
 //
 // Every procedure returns the writer's status (0, or -8 for a handle it
 // does not know); no caller needs to look at it.

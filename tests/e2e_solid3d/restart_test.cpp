@@ -4,9 +4,11 @@
 // then go on exactly as the run that never stopped: the same listing, line
 // for line, apart from the clock lines and the restart banner.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +54,58 @@ void expectUniaxial(const Mesh& mesh, const std::vector<Vec3>& u, double f) {
     EXPECT_NEAR(u[i][1], -nu * s / E * x[1], tol) << "node " << i + 1;
     EXPECT_NEAR(u[i][2], s / E * x[2], tol) << "node " << i + 1;
   }
+}
+
+// The GiD result file as GiD reads it: text as it stands, a binary file
+// decompressed through all its gzip members. A member cut short fails.
+std::string gidResults(const ZelkRun& run, bool binary) {
+  if (!binary) return run.read("c.post.res");
+  gzFile z = gzopen(run.path("c.post.res").c_str(), "rb");
+  if (!z) {
+    ADD_FAILURE() << "no c.post.res";
+    return {};
+  }
+  std::string out;
+  char buf[8192];
+  int n;
+  while ((n = gzread(z, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  EXPECT_EQ(n, 0) << "c.post.res does not decompress to its end";
+  EXPECT_EQ(gzclose(z), Z_OK) << "c.post.res ends inside a gzip member";
+  return out;
+}
+
+// Result blocks of one increment start with the displacements.
+int displacementBlocks(const std::string& results) {
+  int n = 0;
+  for (std::size_t at = results.find("Result \"DISPLACEMENTS\""); at != std::string::npos;
+       at = results.find("Result \"DISPLACEMENTS\"", at + 1))
+    ++n;
+  return n;
+}
+
+// Records of an unformatted file (4-byte length before and after each).
+std::vector<std::string> records(const std::string& file) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at + 4 <= file.size()) {
+    std::int32_t len = 0;
+    std::memcpy(&len, file.data() + at, 4);
+    out.push_back(file.substr(at + 4, static_cast<std::size_t>(len)));
+    at += 8 + static_cast<std::size_t>(len);
+  }
+  EXPECT_EQ(at, file.size());
+  return out;
+}
+
+std::string framed(const std::vector<std::string>& recs) {
+  std::string file;
+  for (const std::string& r : recs) {
+    std::string frame(4, '\0');
+    const std::int32_t len = static_cast<std::int32_t>(r.size());
+    std::memcpy(frame.data(), &len, 4);
+    file += frame + r + frame;
+  }
+  return file;
 }
 
 std::string tail(const RunResult& r) {
@@ -146,6 +200,8 @@ TEST(Solid3dRestart, RunResumedInsideAStageEndsAsTheUninterruptedRun) {
       if (fam.curve) {
         EXPECT_EQ(run.read("c.AA"), whole.read("c.AA"));
       }
+      EXPECT_EQ(run.read("c.post.res"), whole.read("c.post.res"));
+      EXPECT_EQ(run.read("c.post.msh"), whole.read("c.post.msh"));
     }
   }
 }
@@ -191,6 +247,108 @@ TEST(Solid3dRestart, FileWithoutTangentsStillResumes) {
   ASSERT_EQ(r.status, 0) << tail(r);
   const auto a = comparable(run.read("c.mec.sal")), b = comparable(whole.read("c.mec.sal"));
   EXPECT_TRUE(a == b) << firstDifference(a, b);
+}
+
+// The GiD results of a resumed run are those of the run that never stopped:
+// byte for byte for the text pair (echo code 2), as decompressed content for
+// the one binary file (echo code 1). Stops: after the first increment of
+// stage 1 (nothing written past the save), after its second (the results
+// of increment 2 follow the save of increment 1 and must be cut off), and
+// after the whole of stage 1 (resumed at stage 2).
+TEST(Solid3dRestart, GidResultsOfAResumedRunAreThoseOfTheUninterruptedRun) {
+  struct Case {
+    const char* family;
+    bool binary;
+    const char* stop;
+    int blocksAtStop;  // increments with results when the first run ends
+  };
+  const Case cases[] = {{"2", false, "mid1", 2},     {"2", false, "end1", 3},
+                        {"binary", true, "cut1", 1}, {"binary", true, "mid1", 2},
+                        {"binary", true, "end1", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + ", " + c.stop);
+    const std::string prefix = std::string("e2e_solid3d/restart_") + c.family + "_";
+    ZelkRun whole;
+    whole.copy(prefix + "full.dts", "c.dts");
+    RunResult r = whole.run("c.dts");
+    ASSERT_EQ(r.status, 0) << tail(r);
+    const std::string wholeResults = gidResults(whole, c.binary);
+    ASSERT_EQ(displacementBlocks(wholeResults), 6);
+
+    ZelkRun run;
+    run.copy(prefix + c.stop + ".dts", "c.dts");
+    r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << tail(r);
+    ASSERT_EQ(displacementBlocks(gidResults(run, c.binary)), c.blocksAtStop);
+    run.copy(prefix + "resume.dts", "c.dts");
+    r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << tail(r);
+    EXPECT_TRUE(gidResults(run, c.binary) == wholeResults);
+    EXPECT_EQ(run.exists("c.post.msh"), !c.binary);
+    if (!c.binary) {
+      EXPECT_EQ(run.read("c.post.res"), wholeResults);
+      EXPECT_EQ(run.read("c.post.msh"), whole.read("c.post.msh"));
+    }
+  }
+}
+
+// A restart file written before record 1 carried the GiD result file's
+// length still restores; the resumed results then go to the end of the
+// file, which after a stop right at a save is where they belong.
+TEST(Solid3dRestart, FileWithoutGidLengthAppendsTheResults) {
+  ZelkRun whole;
+  whole.copy("e2e_solid3d/restart_2_full.dts", "c.dts");
+  ASSERT_EQ(whole.run("c.dts").status, 0);
+
+  ZelkRun run;
+  run.copy("e2e_solid3d/restart_2_cut1.dts", "c.dts");
+  ASSERT_EQ(run.run("c.dts").status, 0);
+  std::vector<std::string> recs = records(run.read("fort.7"));
+  ASSERT_EQ(recs.size(), 4u);
+  recs[0].resize(recs[0].size() - 12);  // post mode (4 bytes) and length (8)
+  run.write("fort.7", framed(recs));
+
+  run.copy("e2e_solid3d/restart_2_resume.dts", "c.dts");
+  const RunResult r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << tail(r);
+  EXPECT_EQ(run.read("c.post.res"), whole.read("c.post.res"));
+  const auto a = comparable(run.read("c.mec.sal")), b = comparable(whole.read("c.mec.sal"));
+  EXPECT_TRUE(a == b) << firstDifference(a, b);
+}
+
+// GiD files gone before the restart: the resumed run writes them anew with
+// the mesh and the Gauss-point set, followed by the results of the resumed
+// increments (all but the first), and says so in the listing.
+TEST(Solid3dRestart, MissingGidFilesAreWrittenAnewForTheResumedIncrements) {
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    const std::string prefix = binary ? "e2e_solid3d/restart_binary_" : "e2e_solid3d/restart_2_";
+    ZelkRun whole;
+    whole.copy(prefix + "full.dts", "c.dts");
+    ASSERT_EQ(whole.run("c.dts").status, 0);
+    std::string expected = gidResults(whole, binary);
+    // Without the first increment's blocks (in binary, from the length
+    // ahead of the first header's text).
+    const std::string head = "Result \"DISPLACEMENTS\"";
+    const std::size_t back = binary ? 4 : 0;
+    const std::size_t first = expected.find(head) - back;
+    const std::size_t second = expected.find(head, first + back + 1) - back;
+    expected.erase(first, second - first);
+
+    ZelkRun run;
+    run.copy(prefix + "cut1.dts", "c.dts");
+    ASSERT_EQ(run.run("c.dts").status, 0);
+    std::filesystem::remove(run.path("c.post.res"));
+    std::filesystem::remove(run.path("c.post.msh"));
+    run.copy(prefix + "resume.dts", "c.dts");
+    const RunResult r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << tail(r);
+    EXPECT_TRUE(gidResults(run, binary) == expected);
+    if (!binary) {
+      EXPECT_EQ(run.read("c.post.msh"), whole.read("c.post.msh"));
+    }
+    EXPECT_NE(run.read("c.mec.sal").find(" *** GiD RESULT FILE NOT FOUND AT RESTART"), std::string::npos);
+  }
 }
 
 }  // namespace

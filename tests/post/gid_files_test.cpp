@@ -372,4 +372,103 @@ TEST_F(GidFiles, GlobalFileRangeTableAndOneCallResult) {
             "End Values\n");
 }
 
+
+// Decompressed content of a gzip file, failing on a member cut short.
+std::string gunzipWhole(const std::string& name) {
+  gzFile z = gzopen(name.c_str(), "rb");
+  if (!z) return "<no file>";
+  std::string out;
+  char buf[4096];
+  int n;
+  while ((n = gzread(z, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  const bool whole = n == 0;
+  return gzclose(z) == Z_OK && whole ? out : "<cut short>";
+}
+
+// One increment's results: a displacement block at the given step.
+void writeStep(GiDFile res, double step) {
+  GID_FBEGINRESULTHEADER(res, "DISPLACEMENTS", "DISPLACEMENTS", step, GID_VECTOR, GID_ONNODES,
+                         GID_NULL_NAME);
+  GID_FRESULTCOMPONENTS(res, 3, {"Dx", "Dy", "Dz"});
+  gid::resultValues(res);
+  for (int i = 1; i <= 5; ++i) gid::writeVector(res, i, 0.001 * i * step, -2e-05 * step, 0.0);
+  gid::endResult(res);
+}
+
+// A run saves after step 1, goes on to step 2 and stops. Resumed from the
+// save, it writes step 3, saves, writes step 4 and stops; resumed again,
+// step 5, a save, step 6 and a stop; the last resume cuts step 6 off. Read
+// as GiD reads it, the file must be the one written in one go with steps
+// 1, 3 and 5, in every mode (ASCII byte for byte).
+TEST_F(GidFiles, FileCutBackToAResumePointAndAppendedEqualsTheUninterruptedOne) {
+  for (int mode : {GID_POST_ASCII, GID_POST_ASCII_ZIPPED, GID_POST_BINARY}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    const auto content = [mode](const std::string& name) {
+      return mode == GID_POST_ASCII ? slurp(name) : gunzipWhole(name);
+    };
+    gid::init();
+    GiDFile ref = GID_FOPENPOSTRESULTFILE("ref.post.res", mode);
+    writeModel(ref, ref);
+    for (double step : {1.0, 3.0, 5.0}) writeStep(ref, step);
+    gid::close(ref);
+
+    GiDFile f = GID_FOPENPOSTRESULTFILE("r.post.res", mode);
+    writeModel(f, f);
+    writeStep(f, 1.0);
+    long long saved = gid::resumePoint(f);
+    ASSERT_GT(saved, 0);
+    EXPECT_EQ(saved, static_cast<long long>(fs::file_size("r.post.res")));
+    if (mode != GID_POST_ASCII) {
+      // The saved length is a whole gzip stream by itself.
+      fs::copy_file("r.post.res", "prefix.gz", fs::copy_options::overwrite_existing);
+      fs::resize_file("prefix.gz", static_cast<std::uintmax_t>(saved));
+      EXPECT_NE(gunzipWhole("prefix.gz"), "<cut short>");
+    }
+    writeStep(f, 2.0);
+    gid::close(f);
+
+    for (double step : {3.0, 5.0}) {
+      f = gid::appendPostResultFile("r.post.res", mode, saved);
+      ASSERT_GT(f.fileId, 0);
+      EXPECT_EQ(gid::postMode(f), mode);
+      writeStep(f, step);
+      // Positions count from the start of the file, not of the append.
+      saved = gid::resumePoint(f);
+      EXPECT_EQ(saved, static_cast<long long>(fs::file_size("r.post.res")));
+      writeStep(f, step + 1.0);
+      gid::close(f);
+    }
+    f = gid::appendPostResultFile("r.post.res", mode, saved);
+    gid::close(f);
+    EXPECT_EQ(content("r.post.res"), content("ref.post.res"));
+  }
+}
+
+TEST_F(GidFiles, AppendOpenRefusesWhatIsNotTheSavedFile) {
+  gid::init();
+  GiDFile f = GID_FOPENPOSTRESULTFILE("a.post.res", GID_POST_ASCII);
+  writeStep(f, 1.0);
+  const long long saved = gid::resumePoint(f);
+  gid::close(f);
+  const std::string before = slurp("a.post.res");
+
+  EXPECT_EQ(gid::appendPostResultFile("missing.post.res", GID_POST_ASCII, -1).fileId, 0);
+  EXPECT_FALSE(fs::exists("missing.post.res"));
+  // A file shorter than the saved length is left as it is.
+  EXPECT_EQ(gid::appendPostResultFile("a.post.res", GID_POST_ASCII, saved + 1).fileId, 0);
+  EXPECT_EQ(gid::appendPostResultFile("a.post.res", 3, saved).fileId, 0);
+  EXPECT_EQ(slurp("a.post.res"), before);
+  EXPECT_LT(gid::resumePoint(GiDFile{99}), 0);
+
+  // No length: everything stays and the new results follow it.
+  f = gid::appendPostResultFile("a.post.res", GID_POST_ASCII, -1);
+  ASSERT_GT(f.fileId, 0);
+  writeStep(f, 2.0);
+  gid::close(f);
+  const std::string after = slurp("a.post.res");
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  EXPECT_EQ(after.find("GiD Post Results File", 1), std::string::npos);  // no second header
+  EXPECT_NE(after.find("DISPLACEMENTS\" 2 Vector", before.size()), std::string::npos);
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 // product of the others) ahead of its values, so that a restore can bring
 // back arrays that are allocated only later in a fresh run and can tell a
 // file of another model from its own. Record 1 ends with the sizes of the
-// model the file belongs to.
+// model the file belongs to, then the GiD result file's post mode and
+// length at the save (a file written without them restores too: the
+// results of the resumed increments then go to the end of the GiD file).
 #include "solid3d/driver/restart3d.h"
 
 #include <algorithm>
@@ -18,11 +20,13 @@
 #include "core/memory.h"
 #include "core/model_arrays.h"
 #include "core/runend.h"
+#include "post/gid_writer.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/records.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
+#include "solid3d/input/input3d.h"
 #include "solid3d/output/output3d.h"
 
 namespace zelk {
@@ -97,6 +101,7 @@ class Reader {
   void get(double& v) {
     if (rec_.get(v) != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
   }
+  bool atEnd() const { return rec_.remaining() == 0; }
   // An array the model reader has already sized must match; one that is
   // not allocated yet (or is reallocated on restore) takes the stored
   // extents with the given rank.
@@ -207,6 +212,16 @@ void SAVE_START_V3D(int ITASK) {
     r1.put(std::span<const std::int32_t>(ILCUR.data(), ILCUR.size()));
     r1.put(static_cast<std::int32_t>(ctl.NOUT1)).put(static_cast<std::int32_t>(ctl.NOUT2));
     putSignature(r1);
+    // The GiD result file ends here a gzip member (binary and compressed
+    // modes), so that a restore can cut it back to this length.
+    const gid::GiDFile gidRes{ctl.IGIDRES};
+    std::int32_t gidMode = -1;
+    double gidLength = -1.0;
+    if (gid::isOpen(gidRes)) {
+      gidMode = gid::postMode(gidRes);
+      gidLength = static_cast<double>(gid::resumePoint(gidRes));
+    }
+    r1.put(gidMode).put(gidLength);
     rt::writeRecord(kUnit, r1);
 
     rt::RecordOut r2;
@@ -269,6 +284,14 @@ void SAVE_START_V3D(int ITASK) {
     int s = 0;
     rd.get(s);
     if (s != v) restartEnd(" >>>> START2: RESTART FILE IS FROM ANOTHER MODEL (fort.7)", s, v);
+  }
+  int gidMode = rt::feq(ctl.POST_SW, "true") ? gid::Ascii : gid::Binary;
+  double gidLength = -1.0;
+  if (!rd.atEnd()) {
+    rd.get(gidMode);
+    rd.get(gidLength);
+    if (gidMode > gid::Binary || !(gidLength >= -1.0 && gidLength < 9.0e15))
+      restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", gidMode, gidLength);
   }
 
   rd.next();
@@ -343,6 +366,7 @@ void SAVE_START_V3D(int ITASK) {
     rt::endfile(u);
   }
   ARC_COMPLEMT_V3D(0, ILCUR);
+  reopenGidFiles3D(ctl.CPROB, gidMode, static_cast<long long>(gidLength));
 
   const int last = ctl.IDINA != 0 ? ctl.NSTEP : ctl.NINCST;
   if (ctl.IINCS >= last) {

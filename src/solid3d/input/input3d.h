@@ -26,6 +26,11 @@ void INPCUV3D();
 
 // GiD mesh and Gauss-point set of a fresh run.
 void GEOPOST_V3D(const std::string& CPROB1);
+// A restarted run: the result file of the saved run (GiD post mode `mode`,
+// negative when it had none), cut back to `length` bytes (whole when
+// negative) and reopened for the resumed increments; a missing file is
+// written anew with what the results refer to.
+void reopenGidFiles3D(const std::string& CPROB1, int mode, long long length);
 // Mesh / Gauss-set name, GiD element type and Gauss-point count of an element kind;
 // false for a kind the post files have no name for.
 bool gidElementKind(int nnode, int ngaus, std::string& name, int& gidType, int& npoints);

@@ -9,6 +9,11 @@ code 2, 6, and the variants at the end):
   restart_<f>_cut<k>.dts        the same file ending after the first card of
                                 stage k, with stage k as the last stage: the
                                 run stops after that increment;
+  restart_<f>_mid1.dts          ending after the second card of stage 1: the
+                                run stops after increment 2, whose results
+                                follow the save of increment 1;
+  restart_<f>_end1.dts          ending after stage 1 (its last increment is
+                                saved);
   restart_<f>_resume.dts        the whole file with the restart option START2;
   restart_coupled_fail.dts      the whole file with a card that stops the run
                                 in increment 2 of stage 1.
@@ -19,7 +24,7 @@ from zelk3d import Stage, data_file, displ_curve, hex_mesh, increment_card
 FACTORS = (0.2, 0.3, 0.5)
 
 
-def cube(solver, restart="START1", cut_stage=None, large=0, icoup=1, curves=()):
+def cube(solver, restart="START1", cut_stage=None, cut_cards=1, large=0, icoup=1, curves=(), iecho=2):
     m, ids, cells = hex_mesh(2, 2, 2, unit(2))
     stages = []
     for s in range(2):
@@ -31,31 +36,35 @@ def cube(solver, restart="START1", cut_stage=None, large=0, icoup=1, curves=()):
         stage.cards = [increment_card(1, f) for f in FACTORS]
         stages.append(stage)
     text = data_file(m, stages, E, NU, "Unit cube in tension, three increments per stage",
-                     solver=solver, restart=restart, last_stage=cut_stage, curves=curves)
+                     solver=solver, restart=restart, last_stage=cut_stage, curves=curves,
+                     iecho=iecho)
     lines = text.splitlines()
     lines[1] = f"1 {large} 0 0 0"
     size = lines[4].split()
     size[11] = str(icoup)
     lines[4] = " ".join(size)
     if cut_stage is not None:
-        # The same file up to the first card of the stage (same header, so
-        # the restart file fits the whole file's model).
-        first = increment_card(1, FACTORS[0])
-        at = [i for i, l in enumerate(lines) if l == first][cut_stage - 1]
+        # The same file up to a card of the stage (same header, so the
+        # restart file fits the whole file's model).
+        card = increment_card(1, FACTORS[cut_cards - 1])
+        at = [i for i, l in enumerate(lines) if l == card][cut_stage - 1]
         lines = lines[:at + 1]
     return "\n".join(lines) + "\n"
 
 
-def family(name, **kw):
-    return {f"restart_{name}_full.dts": cube(**kw),
-            f"restart_{name}_cut1.dts": cube(cut_stage=1, **kw),
-            f"restart_{name}_cut2.dts": cube(cut_stage=2, **kw),
-            f"restart_{name}_resume.dts": cube(restart="START2", **kw)}
+def family(name, stops=("cut1", "cut2"), **kw):
+    cuts = {"cut1": dict(cut_stage=1), "cut2": dict(cut_stage=2),
+            "mid1": dict(cut_stage=1, cut_cards=2), "end1": dict(cut_stage=1, cut_cards=3)}
+    files = {f"restart_{name}_full.dts": cube(**kw),
+             f"restart_{name}_resume.dts": cube(restart="START2", **kw)}
+    for stop in stops:
+        files[f"restart_{name}_{stop}.dts"] = cube(**cuts[stop], **kw)
+    return files
 
 
 if __name__ == "__main__":
     files = {}
-    files.update(family("2", solver=2))
+    files.update(family("2", stops=("cut1", "cut2", "mid1", "end1"), solver=2))
     files.update(family("6", solver=6))
     # Large displacements: the first stiffness after the restart reads the
     # Gauss points' iteration records.
@@ -64,6 +73,8 @@ if __name__ == "__main__":
     # a history curve of the top corner's z displacement.
     coupled = dict(solver=2, icoup=2, curves=[displ_curve("TOP CORNER UZ", 27, 3)])
     files.update(family("coupled", **coupled))
+    # GiD results in one binary file (echo code 1) in place of the text pair.
+    files.update(family("binary", stops=("cut1", "mid1", "end1"), solver=2, iecho=1))
     # The whole file, but increment 2 of stage 1 asks for a tolerance it
     # cannot reach in one iteration: the run ends there with an error, after
     # the save of increment 1, and the restart goes on from that save.
