@@ -1,5 +1,6 @@
 #include "runtime/records.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,7 +12,6 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "record files are little-endian");
 
-void putBytes(std::string& buf, const void* p, std::size_t n) { buf.append(static_cast<const char*>(p), n); }
 
 std::uint32_t frameLength(const unsigned char* b) {
   return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
@@ -19,24 +19,41 @@ std::uint32_t frameLength(const unsigned char* b) {
 
 }  // namespace
 
+void RecordOut::append(const void* p, std::size_t n) {
+  const char* c = static_cast<const char*>(p);
+  size_ += n;
+  while (n > 0) {
+    if (blocks_.empty() || blocks_.back().size() == kBlock) {
+      blocks_.emplace_back();
+      // A block sized for what is left (up to kBlock) keeps small records small.
+      blocks_.back().reserve(std::min(kBlock, std::max<std::size_t>(n, 64)));
+    }
+    std::string& b = blocks_.back();
+    const std::size_t m = std::min(n, kBlock - b.size());
+    b.append(c, m);
+    c += m;
+    n -= m;
+  }
+}
+
 RecordOut& RecordOut::put(std::int32_t v) {
-  putBytes(buf_, &v, sizeof v);
+  append(&v, sizeof v);
   return *this;
 }
 RecordOut& RecordOut::put(double v) {
-  putBytes(buf_, &v, sizeof v);
+  append(&v, sizeof v);
   return *this;
 }
 RecordOut& RecordOut::put(std::span<const std::int32_t> v) {
-  putBytes(buf_, v.data(), v.size_bytes());
+  append(v.data(), v.size_bytes());
   return *this;
 }
 RecordOut& RecordOut::put(std::span<const double> v) {
-  putBytes(buf_, v.data(), v.size_bytes());
+  append(v.data(), v.size_bytes());
   return *this;
 }
 RecordOut& RecordOut::put(std::string_view text) {
-  putBytes(buf_, text.data(), text.size());
+  append(text.data(), text.size());
   return *this;
 }
 
@@ -75,12 +92,13 @@ void RecordIn::skip(std::size_t bytes) { pos_ += std::min(bytes, remaining()); }
 void writeRecord(int unit, const RecordOut& rec) {
   detail::Channel& c = detail::channelFor(unit, Form::Unformatted);
   if (c.console) ioError(unit, "unformatted record on the console");
-  const std::string& b = rec.bytes();
-  if (b.size() > 0x7fffffffu) ioError(unit, "record longer than 2 GiB");
-  std::uint32_t n = static_cast<std::uint32_t>(b.size());
+  if (rec.size() > 0x7fffffffu) ioError(unit, "record longer than 2 GiB");
+  std::uint32_t n = static_cast<std::uint32_t>(rec.size());
   detail::beginWrite(c);
-  bool ok = std::fwrite(&n, 4, 1, c.fp) == 1 && std::fwrite(b.data(), 1, b.size(), c.fp) == b.size() &&
-            std::fwrite(&n, 4, 1, c.fp) == 1;
+  // Block by block: one huge write is several times slower on the page cache.
+  bool ok = std::fwrite(&n, 4, 1, c.fp) == 1;
+  for (const std::string& b : rec.blocks()) ok = ok && std::fwrite(b.data(), 1, b.size(), c.fp) == b.size();
+  ok = ok && std::fwrite(&n, 4, 1, c.fp) == 1;
   if (!ok) ioError(unit, std::string("write failed: ") + std::strerror(errno));
   detail::endWrite(c);
 }

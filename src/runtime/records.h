@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/listread.h"
 
@@ -20,10 +21,18 @@ class RecordOut {
   RecordOut& put(std::span<const std::int32_t> v);
   RecordOut& put(std::span<const double> v);
   RecordOut& put(std::string_view text);  // bytes as they stand
-  const std::string& bytes() const { return buf_; }
+  std::size_t size() const { return size_; }
+  // The record's bytes in order, in blocks of at most kBlock bytes.
+  const std::vector<std::string>& blocks() const { return blocks_; }
+
+  // Large records (a restart file holds whole databases) are kept in blocks
+  // so that growing them never copies what is already there.
+  static constexpr std::size_t kBlock = std::size_t(1) << 20;
 
  private:
-  std::string buf_;
+  void append(const void* p, std::size_t n);
+  std::vector<std::string> blocks_;
+  std::size_t size_ = 0;
 };
 
 class RecordIn {

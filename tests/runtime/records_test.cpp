@@ -45,6 +45,38 @@ TEST(Records, FramingAndRoundTrip) {
   EXPECT_EQ(rt::readRecord(7, rec), rt::ReadStatus::End);
 }
 
+// A record larger than the writer's blocks, with its block boundaries
+// falling inside values, reads back whole and framed by its true length.
+TEST(Records, RecordOfManyBlocksRoundTrips) {
+  ScratchDir dir;
+  std::vector<double> u(3 * rt::RecordOut::kBlock / 8 + 7);
+  for (std::size_t i = 0; i < u.size(); ++i) u[i] = 0.5 * static_cast<double>(i) - 3.0;
+  rt::RecordOut out;
+  out.put(std::int32_t{-5}).put(std::span<const double>(u)).put(std::int32_t{11}).put("END");
+  const std::size_t len = 4 + 8 * u.size() + 4 + 3;
+  ASSERT_EQ(out.size(), len);
+  rt::open(7, "big.bin", {.form = rt::Form::Unformatted});
+  rt::writeRecord(7, out);
+  rt::rewind(7);
+  rt::RecordIn rec;
+  ASSERT_EQ(rt::readRecord(7, rec), rt::ReadStatus::Ok);
+  ASSERT_EQ(rec.remaining(), len);
+  std::int32_t a = 0, b = 0;
+  std::vector<double> v(u.size());
+  std::string t;
+  ASSERT_EQ(rec.get(a), rt::ReadStatus::Ok);
+  ASSERT_EQ(rec.get(std::span<double>(v)), rt::ReadStatus::Ok);
+  ASSERT_EQ(rec.get(b), rt::ReadStatus::Ok);
+  ASSERT_EQ(rec.get(t, 3), rt::ReadStatus::Ok);
+  EXPECT_EQ(a, -5);
+  EXPECT_EQ(v, u);
+  EXPECT_EQ(b, 11);
+  EXPECT_EQ(t, "END");
+  EXPECT_EQ(rt::readRecord(7, rec), rt::ReadStatus::End);
+  rt::close(7);
+  EXPECT_EQ(readFile("big.bin").size(), len + 8);
+}
+
 TEST(Records, RewindBackspaceEndfileAndWritingInTheMiddle) {
   ScratchDir dir;
   rt::open(15, "trace.bin", {.form = rt::Form::Unformatted});
