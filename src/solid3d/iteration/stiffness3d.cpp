@@ -38,7 +38,8 @@ inline void store4(double* p, const Quad& v) { __builtin_memcpy(p, &v, sizeof v)
 // released DOFs) add nothing and are skipped. Every entry is summed over the
 // strains in the order of the plain triple loop, so the result is the same
 // to the last bit; B is kept transposed so that the sums of one column of
-// ESTIF run over contiguous rows, eight at a time in registers.
+// ESTIF run over contiguous rows, eight rows of two columns at a time in
+// registers.
 __attribute__((target_clones("avx2", "default"))) void materialTerm(const double* BMATX, double DVOLU,
                                                                   const double* CMAT) {
   ElementWork3D& w = elw3d;
@@ -52,9 +53,11 @@ __attribute__((target_clones("avx2", "default"))) void materialTerm(const double
   int n = 0;
   for (int j = 0; j < MV; ++j) {
     const double* b = BMATX + static_cast<std::size_t>(M) * j;
-    bool any = false;
-    for (int k = 0; k < M; ++k) any |= b[k] != 0.0;
-    if (any) live[n++] = j;
+    for (int k = 0; k < M; ++k)
+      if (b[k] != 0.0) {
+        live[n++] = j;
+        break;
+      }
   }
   if (n == 0) return;
   double* bt = BT.data();
@@ -87,33 +90,62 @@ __attribute__((target_clones("avx2", "default"))) void materialTerm(const double
   const std::size_t ld = mdl.ESTIF.extent(1);
   const bool dense = n == MV;
   const Quad dv = {DVOLU, DVOLU, DVOLU, DVOLU};
-  for (int q = 0; q < n; ++q) {
+  // Two columns at a time share the loads of B; a column left over goes alone.
+  int q = 0;
+  for (; q + 2 <= n; q += 2) {
     const double* d = DB + static_cast<std::size_t>(M) * q;
+    const double* e = d + M;
     double* kc = K + ld * live[q];
+    double* ke = K + ld * live[q + 1];
     int r = 0;
     for (; r + 8 <= n; r += 8) {
-      Quad a0 = {0.0, 0.0, 0.0, 0.0}, a1 = a0;
+      Quad a0 = {0.0, 0.0, 0.0, 0.0}, a1 = a0, c0 = a0, c1 = a0;
       for (int k = 0; k < M; ++k) {
         const Quad dk = {d[k], d[k], d[k], d[k]};
+        const Quad ek = {e[k], e[k], e[k], e[k]};
         const double* b = bt + static_cast<std::size_t>(n) * k + r;
         Quad b0, b1;
         load4(b0, b);
         load4(b1, b + 4);
         a0 += b0 * dk;
         a1 += b1 * dk;
+        c0 += b0 * ek;
+        c1 += b1 * ek;
       }
       if (dense) {
-        Quad k0, k1;
+        Quad k0, k1, k2, k3;
         load4(k0, kc + r);
         load4(k1, kc + r + 4);
+        load4(k2, ke + r);
+        load4(k3, ke + r + 4);
         store4(kc + r, k0 + dv * a0);
         store4(kc + r + 4, k1 + dv * a1);
+        store4(ke + r, k2 + dv * c0);
+        store4(ke + r + 4, k3 + dv * c1);
       } else {
-        for (int t = 0; t < 4; ++t) kc[live[r + t]] += DVOLU * a0[t];
-        for (int t = 0; t < 4; ++t) kc[live[r + 4 + t]] += DVOLU * a1[t];
+        for (int t = 0; t < 4; ++t) {
+          kc[live[r + t]] += DVOLU * a0[t];
+          kc[live[r + 4 + t]] += DVOLU * a1[t];
+          ke[live[r + t]] += DVOLU * c0[t];
+          ke[live[r + 4 + t]] += DVOLU * c1[t];
+        }
       }
     }
     for (; r < n; ++r) {
+      double s = 0.0, u = 0.0;
+      for (int k = 0; k < M; ++k) {
+        const double b = bt[r + static_cast<std::size_t>(n) * k];
+        s += b * d[k];
+        u += b * e[k];
+      }
+      kc[live[r]] += DVOLU * s;
+      ke[live[r]] += DVOLU * u;
+    }
+  }
+  if (q < n) {
+    const double* d = DB + static_cast<std::size_t>(M) * q;
+    double* kc = K + ld * live[q];
+    for (int r = 0; r < n; ++r) {
       double s = 0.0;
       for (int k = 0; k < M; ++k) s += bt[r + static_cast<std::size_t>(n) * k] * d[k];
       kc[live[r]] += DVOLU * s;
