@@ -108,6 +108,46 @@ TEST_F(Reader3D, MalformedRecordsEndTheRunWithTheirDiagnostic) {
   }
 }
 
+// A node count the node tables cannot hold: where the element checks refuse
+// the card they report it (diagnostic line, stop text, values 0 and 0);
+// otherwise the reader names the element and its count.
+TEST_F(Reader3D, NodeCountBeyondTheTablesIsReportedByTheElementChecks) {
+  struct Case {
+    const char* what;
+    std::string from, to;
+    const char* diag;
+    const char* stop;
+    const char* values;
+  };
+  const std::vector<Case> cases = {
+      {"22 nodes", "1.0 6 1 8 2 1 2 3", "1.0 6 1 22 2 1 2 3",
+       "*** DIAG. DE CHECK1, MAXIMO NUM. DE NODOS POR ELEMENTOS SUPERADO", "  >>>> DETENIDO EN LA RUTINA CHECK1",
+       "               0.0000E+00     0.0000E+00\n"},
+      {"no nodes", "1.0 6 1 8 2 1 2 3", "1.0 6 1 0 2 1 2 3",
+       "*** DIAGNOSTICO DE CHECK1, SIN CONGRUENCIA ENTRE NPOIN Y NELEM", "  >>>> DETENIDO EN LA RUTINA CHECK1",
+       "               0.0000E+00     0.0000E+00\n"},
+      {"22 nodes of an unknown type", "  6 1 8 2 1\n", "  7 1 22 2 1\n",
+       "*** DIAGNOSTICO DE CHECK1, ERROR EN EL TIPO DE ELEMENTO", "  >>>> DETENIDO EN LA RUTINA CHECK1",
+       "               0.0000E+00     0.0000E+00\n"},
+      {"more nodes than the first card", "  6 1 8 2 1\n", "  6 1 9 2 1\n",
+       "*** DIAG. DE CHECK1, MAXIMO NUM. DE NODOS POR ELEMENTOS SUPERADO", "  >>>> DETENIDO EN LA RUTINA INPUV3D",
+       "               0.1000E+01     0.9000E+01\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = dataText("hexa2.dts");
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    resetAll();
+    begin(text, {12, 2});
+    EXPECT_GT(read(), 0);
+    const std::string out = listing();
+    EXPECT_NE(out.find("\n -->      " + rt::fpad(c.diag, 64) + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n -->      " + rt::fpad(c.stop, 64) + "\n" + c.values), std::string::npos) << out;
+  }
+}
+
 TEST_F(Reader3D, DataFileEndingInsideTheElementBlockStops) {
   std::string text = dataText("hexa2.dts");
   text = text.substr(0, text.find("  1 2 5 4"));

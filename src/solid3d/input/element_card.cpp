@@ -35,8 +35,15 @@ void readElementCard(int& n, int& mat, int& rel, double& fracl, int& ntype, int&
   rd.need(ninte);
   // The node table holds 20 entries and the element record the first card's count.
   const int limit = ctl.IELEM == 1 ? 20 : std::min(20, ctl.NNODM);
-  if (nnode < 1 || nnode > limit)
+  if (nnode < 1 || nnode > limit) {
+    // The element checks know most such cards (no nodes, more than 21) and
+    // say so in their own words; the rest only the tables refuse.
+    ctl.NTYPE = ntype;
+    ctl.NNODE = nnode;
+    ctl.NGAUS = ngaus;
+    CHECK1_V3D();
     failInput3D(kStop, "*** DIAG. DE CHECK1, MAXIMO NUM. DE NODOS POR ELEMENTOS SUPERADO", n, nnode);
+  }
   for (int i = 0; i < nnode; ++i) rd.need(nodes[i]);
   for (int k = 0; k < 3; ++k) rd.need(ang[k]);
   if (mat <= 0 || mat > ctl.NMATC)
