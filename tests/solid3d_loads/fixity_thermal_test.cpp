@@ -243,8 +243,9 @@ TEST_F(StageBlocks, BadFixityBlocksStop) {
       {"more digits than DOFs", "1 0\n4 1000 0 0 0\n0\n0\n", "fixity record 1 of stage 1"},
       {"negative code", "1 0\n4 -1 0 0 0\n0\n0\n", "fixity code -1"},
       {"bad free code", "1 1\n1 111 0 0 0\n3 12\n0\n0\n", "free code 12 of node 3"},
-      {"free node out of range", "1 1\n1 111 0 0 0\n13 1\n0\n0\n",
-       "node 13 outside 1..12 in free-code record 1"},
+      // Counted with the restrained node out of range; the records after it are still read.
+      {"free node out of range", "2 2\n1 111 0 0 0\n14 111 0 0 0\n13 1\n1 1\n0\n0\n",
+       " *** DIAGNOSTIGO DE CHECK3, ERROR 23      ASOCIADO CON EL NUMERO    2"},
       {"letter in a value", "1 0\n1 111 0 x 0\n0\n0\n", "\"x\""},
       {"end inside a record", "2 0\n1 111 0 0 0\n2 111 0\n", "end of file in fixity record 2 of stage 1"},
       {"restrained node out of range", "2 0\n1 111 0 0 0\n13 111 0 0 0\n0\n0\n",

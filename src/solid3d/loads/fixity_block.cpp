@@ -51,6 +51,10 @@ namespace {
 
 int dofsPerNode() { return ctl.NDOFN > 0 ? ctl.NDOFN : ctl.MDOFN; }
 
+// Free-code records of the block whose node cannot address the node tables:
+// reported with the restrained nodes out of range (error 23).
+int badFreeNodes = 0;
+
 // Digits of a restraint or free code, most significant for DOF 1: each 0 or
 // 1, at most `ndofn` of them.
 bool codeInRange(int code, int ndofn) {
@@ -87,6 +91,7 @@ std::string nodeLine(int node, int code) {
 
 void INPU3_V3D() {
   const bool echo = rt::feq(ctl.ECHO_SW, "true");
+  badFreeNodes = 0;
   const int prevNfixn = ctl.NFIXN;
   const std::string stage = stageText();
   {
@@ -213,8 +218,10 @@ void INPU3_V3D() {
       const double x = mdl.NOINT(j);
       const int node = std::fabs(x) < 2.0e9 ? static_cast<int>(x) : 0;
       if (echo) rt::writeRecord(2, nodeLine(node, code));
-      if (!validInputNode(node))
-        rt::ioError(1, "node " + std::to_string(node) + " outside 1.." + std::to_string(ctl.NPOIN) + " in " + rec);
+      if (!validInputNode(node)) {
+        ++badFreeNodes;
+        continue;
+      }
       if (!codeInRange(code, ndofn))
         rt::ioError(1, "free code " + std::to_string(code) + " of node " + std::to_string(node) +
                            " is not a code of " + std::to_string(ndofn) + " digits 0 or 1 in " + rec);
@@ -233,6 +240,8 @@ void CHECK3_V3D() {
   const int n = mdl.NOFIXM.allocated() ? std::min<int>(std::max(ctl.NFIXN, 0), static_cast<int>(mdl.NOFIXM.size())) : 0;
   for (int i = 1; i <= n; ++i)
     if (!validInputNode(mdl.NOFIXM(i))) ++e23;
+  e23 += badFreeNodes;
+  badFreeNodes = 0;
   if (n > 0) e25 = countRepeatedPairs(mdl.NOFIXM.data(), n);
   makeNodeListsPositive();
   if (e21) writeCheckLine("CHECK3", 21, e21);
