@@ -89,6 +89,9 @@ TEST_F(Reader3D, MalformedRecordsEndTheRunWithTheirDiagnostic) {
        "Suma Part. Vol. es mayor a 1 en la Layer P nro, Compuesto nro,"},
       {"composite count", "1 1 1.0\n", "2 1 0.5\n", "Falta o sobra algun dato en la Layer P nro"},
       {"composite number", "1 1\nP", "2 1\nP", "Numero de Compuesto fuera de 1..NMATC"},
+      // The whole message fits the stop text, the numbers' names included.
+      {"component material", "1 1 1.0\n", "1 2 1.0\n",
+       "Material fuera de 1..NMATS en la Layer nro, Compuesto nro,"},
       {"coordinate node", "12 2.0 1.0 1.0", "13 2.0 1.0 1.0", "COORDENADAS: NUMERO DE NODO FUERA"},
       {"curve header", "CURV,    0", "CURV     0", "ERROR!!! No se encuentra: CURV"},
   };

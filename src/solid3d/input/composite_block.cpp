@@ -30,7 +30,7 @@ void readCompositeBlock3D() {
   auto num = [&](int k) { return nums(k); };
   auto validMaterial = [&](int m, int j, int ic) {
     if (m < 1 || m > ctl.NMATS)
-      compositeEnd(j, ic, "Material de componente fuera de 1..NMATS en la Layer nro, Compuesto nro,");
+      compositeEnd(j, ic, "Material fuera de 1..NMATS en la Layer nro, Compuesto nro,");
   };
 
   for (int i = 1; i <= ctl.NMATC; ++i) {
