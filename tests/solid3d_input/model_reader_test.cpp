@@ -47,7 +47,18 @@ TEST_F(Reader3D, HexahedralModelReadsWithItsEcho) {
   EXPECT_EQ(mdl.VARELEM(6, 2), 2);
 
   const std::string out = listing();
-  EXPECT_NE(out.find(std::string(36, ' ') + "MESH DATA\n"), std::string::npos);
+  // The block heading and the two tables' headings, blank lines included.
+  const std::string rule = std::string(25, ' ') + std::string(30, '=');
+  const std::string group = " NODE  X-COORD  Y-COORD  Z-COORD";
+  const std::string head =
+      rule + "\n" + std::string(36, ' ') + "MESH DATA\n" + rule + "\n\n\n" +
+      "      ELEMENTS DEFINITION :\n      " + std::string(19, '-') + "\n\n\n\n\n" +
+      " ELEMENT   MATNO    FRACL   NTYPE   NFASE NNODE NGAUS NINTE     NODE     NUMBERS" + std::string(51, ' ') +
+      "ANGLES" + std::string(23, ' ') + "DAMAGE\n";
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  const std::string coords = "\n\n\n      COORDINATES DEFINITION :\n      " + std::string(22, '-') + "\n\n\n" +
+                             std::string(5, ' ') + group + std::string(13, ' ') + group + "\n";
+  EXPECT_NE(out.find("10.00     20.00     30.00       0.0" + coords), std::string::npos) << out;
   std::string line2 = "     2       1      1.000     6      1     8     2     1  ";
   for (int n : {2, 3, 6, 5, 8, 9, 12, 11}) line2 += rt::fpad("", 8 - std::to_string(n).size()) + std::to_string(n);
   line2 += "         0.00      0.00      0.00       0.0\n";

@@ -10,6 +10,7 @@
 #include "core/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
+#include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/loads/loads.h"
 #include "support/scratch_dir.h"
@@ -100,6 +101,48 @@ TEST_F(DataFileDir, RepeatCountGovernsThatManyIncrements) {
   // The second card governs on; the file's end is never reached.
   ctl.IINCS = 7;
   EXPECT_EQ(INCREMV3D(), 0);
+}
+
+// The control data of an increment in the listing, field by field, with the
+// point pairs of an arc-length type 6 card read from the pair file.
+TEST_F(DataFileDir, IncrementEchoWithItsPointPairs) {
+  std::string card = "1 0.5 2.0 0.001 10  0 3 0 0  2 6 0.25 2 3 1  0 0 0 0";
+  for (int i = 0; i < 16; ++i) card += " 0";
+  data(card + "\n");
+  std::ofstream("case.arc") << "4 7\n11 2\n";
+  ctl.FILES[6] = rt::fpad("case.arc", 64);
+  ctl.LREC2 = 16;
+  ctl.ICOUPF = 1;
+  ctl.ISTAGE = 1;
+  ctl.IINCS = 1;
+  ASSERT_EQ(INCREMV3D(), 0);
+  rt::flushAll();
+  std::vector<std::string> l;
+  {
+    std::ifstream in("case.mec.sal");
+    for (std::string s; std::getline(in, s);) l.push_back(s);
+  }
+  const std::string two = "  ";
+  const std::vector<std::string> expected = {
+      std::string(80, '='),
+      "  NUMERO DE CARGA    1  TIEMPO REAL CALCULO   2.00  NUMERO DE INCREMENTO    1",
+      "  FACTOR DE CARGA       =   0.50000" + two,
+      "  TOLERANCIA            =   0.00100" + two + "  MAX. Nr. ITERACIONES  =   10",
+      "",
+      "  COD. SALIDA INICIAL   =    0" + two + "  COD. DE SALIDA FINAL  =    3",
+      "",
+      "  ALGORITMO DE SOLUCION =    2" + two + "  TIPO DE ARC-LENGTH    =    6",
+      "",
+      "  LONGITUD DE ARCO      =  0.250000E+00" + two + "  NODO y GRAD. DE LIB   =   2,    3",
+      "",
+      "  POST-PROC EN FEMVIEW  =    1" + two + "  LARGE =    0   " + " ISIME =    0" + two + " IDINA =    0",
+      "0  PARES DE PUNTOS ARC-LENGTH",
+      "     4     7",
+      "    11     2",
+  };
+  // The time-stamp line comes first.
+  ASSERT_EQ(l.size(), expected.size() + 1);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(l[i + 1], expected[i]) << "line " << i + 2;
 }
 
 TEST_F(DataFileDir, EndOfDataWhereACardIsDueEndsTheStage) {

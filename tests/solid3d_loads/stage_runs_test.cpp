@@ -230,9 +230,32 @@ TEST(StageRuns, GravityEchoAndElementLoads) {
                          holdAll(8) + card());
   ASSERT_EQ(run.run("w.dts").status, 0);
   const auto l = ZelkRun::lines(run.read("w.mec.sal"));
-  // The load control record: increments, then the switches as words.
-  const std::size_t c = lineIndex(l, "      NUMBER OF INCREMENTS..........................:      1");
-  ASSERT_LT(c + 4, l.size());
+  // The stage heading, the title cut to 72 columns, then the load control
+  // record: increments, then the switches as words; without nodal loads the
+  // separator line follows, then the gravity echo.
+  const std::size_t h = lineIndex(l, std::string(18, ' ') + "ECHO OF THERMAL LOADS DATA FOLLOWS :");
+  const std::vector<std::string> head = {
+      "",
+      "",
+      std::string(18, ' ') + "ECHO OF THERMAL LOADS DATA FOLLOWS :",
+      std::string(10, ' ') + std::string(49, '='),
+      "",
+      "",
+      std::string(30, '-') + " LOAD NUMBER:     1 " + std::string(30, '-'),
+      "",
+      "",
+      "GRAVITY" + std::string(65, ' '),
+      "",
+  };
+  ASSERT_TRUE(h >= 2 && h + head.size() + 9 < l.size());
+  for (std::size_t i = 0; i < head.size(); ++i) EXPECT_EQ(l[h - 2 + i], head[i]) << "heading line " << i;
+  const std::size_t c = h - 2 + head.size();
+  EXPECT_EQ(l[c], "      NUMBER OF INCREMENTS..........................:      1");
+  EXPECT_EQ(l[c + 5], "");
+  EXPECT_EQ(l[c + 6], "");
+  EXPECT_EQ(l[c + 7], std::string(80, '-'));
+  EXPECT_EQ(l[c + 8], "");
+  EXPECT_EQ(l[c + 9], " * ---- FI ---- THETA ---- HI ----- GRAVY ---- *");
   EXPECT_EQ(l[c + 1], "      POINTS LOADS..................................:  NO ");
   EXPECT_EQ(l[c + 2], "      GRAVITY LOADS.................................:  YES");
   EXPECT_EQ(l[c + 3], "      FACE LOAD.....................................:  NO ");
