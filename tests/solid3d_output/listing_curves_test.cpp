@@ -117,6 +117,36 @@ TEST_F(Listing3D, EnergyBalanceAndDamageLines) {
   EXPECT_EQ(l[20], "");
 }
 
+// The balance only observes the accepted state: forming the element
+// matrices for it must not reset a damage threshold that grew in the
+// increment (the initial-damage set-up of a first increment), nor change the
+// element records the next increment starts from.
+TEST_F(Listing3D, EnergyBalanceLeavesTheAcceptedStateAlone) {
+  ctl.DTIME = 0.5;
+  ctl.IELMF = 1;  // initial damage on the first iteration of a first increment
+  ctl.IINCS = 1;
+  ctl.IITER = 1;
+  mdl.NTINT.allocate(1);
+  mdl.NTINT(1) = 4;
+  mdl.PROPS.allocate(1, 100);
+  mdl.PROPS(1, 1) = 1.0;    // E
+  mdl.PROPS(1, 30) = 1.0;   // strength
+  mdl.PROPS(1, 31) = 1.0;
+  mdl.PROPS(1, 51) = 1.0;   // linear softening
+  mdl.PROPS(1, 54) = 10.0;  // fracture energy
+  const int rec = db3d.POINT_12(mdl.LOCMA(1, 1, 1) + 1, 1, 1);
+  db3d.BAS2_V3D(6, rec) = 0.5;  // initial damage
+  db3d.BAS2_V3D(8, rec) = 5.0;  // threshold reached in the increment
+  for (int e = 1; e <= 12; ++e) mdl.ELOAD(e, 1) = 0.25 * e;
+  BASE5I_V3D(1);
+  const auto bas2 = db3d.BAS2_V3D;
+  const auto bas5 = db3d.VBAS5;
+  MENERG_V3D();
+  for (int i = 1; i <= bas2.extent(1); ++i)
+    for (int r = 1; r <= bas2.extent(2); ++r) EXPECT_EQ(db3d.BAS2_V3D(i, r), bas2(i, r)) << i << " " << r;
+  for (int i = 1; i <= bas5.extent(1); ++i) EXPECT_EQ(db3d.VBAS5(i, 1), bas5(i, 1)) << i;
+}
+
 class Curves3D : public Listing3D {
  protected:
   void defineCurve(int i, const std::string& title, const std::string& a, std::vector<int> ka,

@@ -17,7 +17,6 @@
 
 namespace zelk {
 
-
 namespace {
 
 // Element DOF e of the current element and its equation, node by node.
@@ -49,6 +48,47 @@ int dampedComponents(int c) {
   }
   return n;
 }
+
+// The element matrices of the balance are formed by the stiffness routine of
+// the iteration, which also stores into the element record, the pressure
+// terms of hybrid elements and, in a first increment, the initial damage
+// thresholds. The balance only observes the accepted state: what the call
+// changes there is put back.
+class ElementStateGuard {
+ public:
+  ElementStateGuard()
+      : rec_(static_cast<std::size_t>(std::max<long>(db3d.VBAS5.extent(1), 0))),
+        kup_(static_cast<std::size_t>(mdl.KUP.allocated() ? mdl.KUP.extent(1) : 0)) {}
+
+  template <class F>
+  void around(int ie, F&& form) {
+    double* r = db3d.VBAS5.ptr(1, ie);
+    std::copy(r, r + rec_.size(), rec_.begin());
+    const bool hybrid = !kup_.empty() && ie <= mdl.KUP.extent(2) && mdl.KPP.allocated() &&
+                        ie <= mdl.KPP.extent(1) && mdl.FP.allocated() && ie <= mdl.FP.extent(1);
+    double kpp = 0.0, fp = 0.0;
+    if (hybrid) {
+      const double* k = mdl.KUP.ptr(1, ie);
+      std::copy(k, k + kup_.size(), kup_.begin());
+      kpp = mdl.KPP(ie);
+      fp = mdl.FP(ie);
+    }
+    const int ielmf = ctl.IELMF, kgpnt = ctl.KGPNT;
+    ctl.IELMF = 0;
+    form();
+    ctl.IELMF = ielmf;
+    ctl.KGPNT = kgpnt;
+    std::copy(rec_.begin(), rec_.end(), db3d.VBAS5.ptr(1, ie));
+    if (hybrid) {
+      std::copy(kup_.begin(), kup_.end(), mdl.KUP.ptr(1, ie));
+      mdl.KPP(ie) = kpp;
+      mdl.FP(ie) = fp;
+    }
+  }
+
+ private:
+  std::vector<double> rec_, kup_;
+};
 
 void valueLine(int lu, const char* label, double v) {
   rt::writeRecord(lu, std::string(label) + "  " + rt::fmtE(v, 14, 6));
@@ -83,31 +123,31 @@ void MENERG_V3D() {
   o.ENEINT += 0.5 * ctl.DTIME * (o.POTINT + pinOld);
 
   {
-  std::vector<double> v(static_cast<std::size_t>(ctl.MEVAB) + 1), a(v.size());
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
-    BASE5O_V3D(ie);
-    const int kgpnt = ctl.KGPNT;
-    RIGIV3D(ie, 2);  // EMASA, and EDAMP = alpha M + beta K on a cleared matrix
-    ctl.KGPNT = kgpnt;
-    BASE5O_V3D(ie);
-    std::fill(v.begin(), v.end(), 0.0);
-    std::fill(a.begin(), a.end(), 0.0);
-    forElementDofs([&](int e, int q) {
-      v[e] = mdl.TDISP(q, 2);
-      a[e] = mdl.TDISP(q, 3);
-    });
-    const int n = ctl.NEVAB;
-    const int times = dampedComponents(mdl.VARELEM(1, ie));
-    double kin = 0.0, dis = 0.0;
-    for (int i = 1; i <= n; ++i)
-      for (int j = 1; j <= n; ++j) {
-        kin += mdl.EMASA(j, i) * a[i] * v[j];
-        dis += mdl.EDAMP(j, i) * v[i] * v[j];
-      }
-    o.POTCIN += kin;
-    o.POTDIS += times * dis;
+    std::vector<double> v(static_cast<std::size_t>(ctl.MEVAB) + 1), a(v.size());
+    ElementStateGuard guard;
+    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+      BASE5O_V3D(ie);
+      // EMASA, and EDAMP = alpha M + beta K on a cleared matrix
+      guard.around(ie, [ie] { RIGIV3D(ie, 2); });
+      BASE5O_V3D(ie);
+      std::fill(v.begin(), v.end(), 0.0);
+      std::fill(a.begin(), a.end(), 0.0);
+      forElementDofs([&](int e, int q) {
+        v[e] = mdl.TDISP(q, 2);
+        a[e] = mdl.TDISP(q, 3);
+      });
+      const int n = ctl.NEVAB;
+      const int times = dampedComponents(mdl.VARELEM(1, ie));
+      double kin = 0.0, dis = 0.0;
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+          kin += mdl.EMASA(j, i) * a[i] * v[j];
+          dis += mdl.EDAMP(j, i) * v[i] * v[j];
+        }
+      o.POTCIN += kin;
+      o.POTDIS += times * dis;
+    }
   }
-}
   o.ENEDIS += 0.5 * ctl.DTIME * (o.POTDIS + pdisOld);
 
   DMEMRP1(STFOR, "STFOR", "Calculo_energia");
@@ -129,10 +169,10 @@ void MENERG_V3D() {
 void DAMAGE_V3D() {
   if (ctl.NTYPE >= 20) return;
   const int lu = 2;
-  rt::writeRecord(lu, "********  DANO GLOBAL -medida energetica-:      " +
-                          rt::fmtE(out3d.DAMGLOB, 15, 6) + "  ********");
-  rt::writeRecord(lu, "********  DISIPACI\xD3N GLOBAL -medida energetica-:" +
-                          rt::fmtE(out3d.DISGLOB, 15, 6) + "  ********");
+  rt::writeRecord(
+      lu, "********  DANO GLOBAL -medida energetica-:      " + rt::fmtE(out3d.DAMGLOB, 15, 6) + "  ********");
+  rt::writeRecord(lu, "********  DISIPACI\xD3N GLOBAL -medida energetica-:" + rt::fmtE(out3d.DISGLOB, 15, 6) +
+                          "  ********");
   rt::writeRecord(lu, "");
 }
 
