@@ -105,6 +105,8 @@ void gravityLoads() {
   line(rt::fmtF(FI, 10, 3) + rt::fmtF(THETA, 10, 3) + rt::fmtF(HI, 10, 3) + rt::fmtF(GRAVY, 10, 3));
   std::string fases = "  Fases Cargadas: ";
   for (int s : asw) fases += "  " + rt::fmtI(s, 4);
+  // Ended also when no stage is listed, so that the next listing line does
+  // not run on after it.
   line(fases);
 
   rt::Array<double> R(3, 3);
