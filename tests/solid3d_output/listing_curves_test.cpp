@@ -94,6 +94,30 @@ TEST_F(Listing3D, LevelZeroAndTheFirstUnconvergedIteration) {
   EXPECT_EQ(listing().size(), 5u);
 }
 
+TEST_F(Listing3D, DynamicLevelOneAndTheCyclicFilter) {
+  mdl.NOUTP(2) = 1;
+  ctl.IITER = 2;
+  ctl.IDINA = 1;
+  mdl.TDISP(4, 2) = 0.5;     // node 2: x velocity
+  mdl.TDISP(12, 3) = -9.81;  // node 4: z acceleration
+  // A cyclic run driven by its tables lists only the flagged increments.
+  ctl.ICYCL = 1;
+  out3d.ITABSW = 0;
+  mdl.FLEC.allocate(5000, 3);
+  ctl.IINCS = 3;
+  OUTPUT_V3D(1);
+  mdl.FLEC(3, 3) = 1.0;
+  OUTPUT_V3D(1);
+  const std::string z = "  0.000000E+00";
+  auto got = listing();
+  ASSERT_EQ(got.size(), 5u + 6 + 6);
+  EXPECT_EQ(got[11], "  VELOCIDAD Y ACELERACION");
+  EXPECT_EQ(got[12],
+            "    NODO     X-VELO        Y-VELO        Z-VELO        X-ACEL        Y-ACEL        Z-ACEL");
+  EXPECT_EQ(got[14], "       2       0.500000E+00" + z + z + z + z + z);
+  EXPECT_EQ(got[16], "       4     " + z + z + z + z + z + " -0.981000E+01");
+}
+
 TEST_F(Listing3D, EnergyBalanceAndDamageLines) {
   ctl.DTIME = 0.5;
   ctl.NTYPE = 6;
@@ -129,8 +153,8 @@ TEST_F(Listing3D, EnergyBalanceLeavesTheAcceptedStateAlone) {
   mdl.NTINT.allocate(1);
   mdl.NTINT(1) = 4;
   mdl.PROPS.allocate(1, 100);
-  mdl.PROPS(1, 1) = 1.0;    // E
-  mdl.PROPS(1, 30) = 1.0;   // strength
+  mdl.PROPS(1, 1) = 1.0;   // E
+  mdl.PROPS(1, 30) = 1.0;  // strength
   mdl.PROPS(1, 31) = 1.0;
   mdl.PROPS(1, 51) = 1.0;   // linear softening
   mdl.PROPS(1, 54) = 10.0;  // fracture energy
