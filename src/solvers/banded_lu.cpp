@@ -39,15 +39,29 @@ void factorise(const SolverProgram& prog) {
   const Band A = band();
   std::vector<double> diag(static_cast<std::size_t>(neq) + 1);
   for (int i = 1; i <= neq; ++i) diag[i] = A(i, i);
+  // The band is stored by diagonals, so A(k, k + d) runs contiguously in k.
+  // Each step's pivot column and pivot row are copied out once and the
+  // rank-one update sweeps the trailing block diagonal by diagonal: the same
+  // operations on every entry in the same order, at unit stride.
+  std::vector<double> lcol(static_cast<std::size_t>(A.nband) + 1), urow(lcol.size());
   for (int i = 1; i <= neq - 1; ++i) {
     if (pivotLost(A(i, i), diag[i])) singular(prog, i);
     const double r = 1.0 / A(i, i);
     const int m = std::min(i + A.nband - 1, neq);
-    for (int j = i + 1; j <= m; ++j) A(j, i) *= r;
-    for (int j = i + 1; j <= m; ++j) {
-      const double aij = A(i, j);
-      if (aij == 0.0) continue;  // adds nothing
-      for (int k = i + 1; k <= m; ++k) A(k, j) -= A(k, i) * aij;
+    const int w = m - i;  // trailing block is w x w, entries i+1..m
+    for (int t = 1; t <= w; ++t) {
+      A(i + t, i) *= r;
+      lcol[t] = A(i + t, i);
+      urow[t] = A(i, i + t);
+    }
+    for (int d = -(w - 1); d <= w - 1; ++d) {
+      const int t0 = std::max(1, 1 - d), t1 = std::min(w, w - d);
+      if (t0 > t1) continue;
+      double* a = &A(i + t0, i + t0 + d);
+      const double* l = &lcol[t0];
+      const double* u = &urow[t0 + d];
+      const int n = t1 - t0 + 1;
+      for (int q = 0; q < n; ++q) a[q] -= l[q] * u[q];
     }
   }
   if (pivotLost(A(neq, neq), diag[neq])) singular(prog, neq);
