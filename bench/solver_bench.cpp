@@ -18,6 +18,7 @@
 #include "core/model_arrays.h"
 #include "runtime/stop.h"
 #include "solvers/solvers.h"
+#include "support/hex8_stiffness.h"
 
 using namespace zelk;
 
@@ -33,49 +34,6 @@ double peakGiB() {
   return r.ru_maxrss / (1024.0 * 1024.0);
 }
 
-// Unit-cube hexahedron, isotropic elasticity, 2x2x2 Gauss points.
-std::vector<double> unitHex(double E, double nu) {
-  static const int s[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-                              {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
-  const double lam = E * nu / ((1 + nu) * (1 - 2 * nu)), mu = E / (2 * (1 + nu));
-  double D[6][6] = {};
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) D[i][j] = lam;
-    D[i][i] = lam + 2 * mu;
-    D[i + 3][i + 3] = mu;
-  }
-  std::vector<double> K(24 * 24, 0.0);
-  const double g = 1.0 / std::sqrt(3.0);
-  for (int gp = 0; gp < 8; ++gp) {
-    const double xi[3] = {s[gp][0] * g, s[gp][1] * g, s[gp][2] * g};
-    double B[6][24] = {};
-    for (int a = 0; a < 8; ++a) {
-      double dx[3];
-      for (int d = 0; d < 3; ++d) {
-        double v = 0.125 * s[a][d] * 2.0;  // d/dx = 2 d/dxi on a unit cube
-        for (int o = 0; o < 3; ++o)
-          if (o != d) v *= 1 + s[a][o] * xi[o];
-        dx[d] = v;
-      }
-      const int c = 3 * a;
-      B[0][c] = dx[0];
-      B[1][c + 1] = dx[1];
-      B[2][c + 2] = dx[2];
-      B[3][c] = dx[1], B[3][c + 1] = dx[0];
-      B[4][c + 1] = dx[2], B[4][c + 2] = dx[1];
-      B[5][c] = dx[2], B[5][c + 2] = dx[0];
-    }
-    for (int i = 0; i < 24; ++i)
-      for (int j = 0; j < 24; ++j) {
-        double v = 0;
-        for (int p = 0; p < 6; ++p)
-          for (int q = 0; q < 6; ++q) v += B[p][i] * D[p][q] * B[q][j];
-        K[i + 24 * j] += v * 0.125;  // det J of a unit cube
-      }
-  }
-  return K;
-}
-
 void run(int n) {
   ctl.reset();
   mdl.reset();
@@ -89,7 +47,9 @@ void run(int n) {
       for (int i = 0; i < n; ++i)
         conn.push_back({id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k), id(i, j, k + 1),
                         id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)});
-  const std::vector<double> K0 = unitHex(1000.0, 0.3);
+  const std::vector<double> K0 =
+      zelk::testsupport::hex8Stiffness({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},
+                                1000.0, 0.3);
   std::vector<double> estif(K0.size()), load(24, 0.0), topLoad(24, 0.0);
   for (int a = 4; a < 8; ++a) topLoad[3 * a + 2] = -1.0;
 
