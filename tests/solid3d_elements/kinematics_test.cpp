@@ -626,7 +626,14 @@ TEST_F(Element3D, PlaneJacobianOfASquareAndItsInversion) {
   std::swap(mdl.ELCOD(2, 2), mdl.ELCOD(2, 4));
   ctl.IELEM = 5;
   SFR2D_V3D(0.0, 0.0);
-  EXPECT_THROW(JACOB2D_V3D(J, det, gpcod), rt::RunStop);
+  try {
+    JACOB2D_V3D(J, det, gpcod);
+    ADD_FAILURE() << "the run did not stop";
+  } catch (const rt::RunStop& s) {
+    EXPECT_NE(s.status, 0);
+    // The console is told too, not only the listing.
+    EXPECT_NE(s.message.find("Jacobian determinant in element 5"), std::string::npos) << s.message;
+  }
   rt::closeAll();
   EXPECT_EQ(readFile("run.mec.sal"),
             "\n\n PROGRAMA DETENIDO EN LA SUBROUTINA JACOB2D\n            AREA CERO O NEGATIVA \n"

@@ -139,14 +139,7 @@ void JACOB2D_V3D(double* XJACM, double& DJACB, double* GPCOD) {
       XJACM[i + 2 * j] = s;
     }
   DJACB = XJACM[0] * XJACM[3] - XJACM[2] * XJACM[1];
-  if (DJACB <= 0.0) {
-    rt::writeRecord(2, "");
-    rt::writeRecord(2, "");
-    rt::writeRecord(2, " PROGRAMA DETENIDO EN LA SUBROUTINA JACOB2D");
-    rt::writeRecord(2, "           " " AREA CERO O NEGATIVA ");
-    rt::writeRecord(2, "          " " ELEMENTO NUMER " + rt::fmtI(ctl.IELEM, 5));
-    rt::stop(1);
-  }
+  if (DJACB <= 0.0) stopOnJacobian("JACOB2D");
   const double xjaci[4] = {XJACM[3] / DJACB, -XJACM[1] / DJACB, -XJACM[2] / DJACB, XJACM[0] / DJACB};
   double* cd = mdl.CARTD.data();
   const int nclear = std::min<long>(kPlaneMaxNodes, mdl.CARTD.allocated() ? mdl.CARTD.extent(2) : 0);

@@ -13,6 +13,17 @@
 
 namespace zelk {
 
+void stopOnJacobian(const char* routine) {
+  rt::writeRecord(2, "");
+  rt::writeRecord(2, "");
+  rt::writeRecord(2, std::string(" PROGRAMA DETENIDO EN LA SUBROUTINA ") + routine);
+  rt::writeRecord(2, "           " " AREA CERO O NEGATIVA ");
+  rt::writeRecord(2, "          " " ELEMENTO NUMER " + rt::fmtI(ctl.IELEM, 5));
+  // The console says it too: the run otherwise ends silently with a failure status.
+  rt::stop(1, "zelk: zero or negative Jacobian determinant in element " + std::to_string(ctl.IELEM) +
+                  " (see the listing)");
+}
+
 void DETERM3D(const double* A, int N, double& DET) {
   // Leading dimension 3 for both sizes.
   auto a = [A](int i, int j) { return A[(i - 1) + 3 * (j - 1)]; };
@@ -47,16 +58,7 @@ void JACOB3D(double* XJACM, double& DJACB) {
       XJACM[i + 3 * j] = s;
     }
   DETERM3D(XJACM, 3, DJACB);
-  if (DJACB <= 0.0) {
-    rt::writeRecord(2, "");
-    rt::writeRecord(2, "");
-    rt::writeRecord(2, " PROGRAMA DETENIDO EN LA SUBROUTINA JACOB3D");
-    rt::writeRecord(2, "           " " AREA CERO O NEGATIVA ");
-    rt::writeRecord(2, "          " " ELEMENTO NUMER " + rt::fmtI(ctl.IELEM, 5));
-    // The console says it too: the run otherwise ends silently with a failure status.
-    rt::stop(1, "zelk: zero or negative Jacobian determinant in element " + std::to_string(ctl.IELEM) +
-                    " (see the listing)");
-  }
+  if (DJACB <= 0.0) stopOnJacobian("JACOB3D");
   double xjaci[9], work[9], xj[9];
   for (int k = 0; k < 9; ++k) xj[k] = XJACM[k];
   INVERT3D(3, xj, xjaci, work);

@@ -11,4 +11,8 @@ void requireWorkColumns(int n, const char* routine);
 // Sets the shared 64-character stop text.
 void setStopText(const char* text);
 
+// Ends the run on a zero or negative Jacobian determinant of the current
+// element: the block in the listing, one line on the console.
+[[noreturn]] void stopOnJacobian(const char* routine);
+
 }  // namespace zelk
