@@ -27,14 +27,6 @@ void ECUAC(double*, double*, double*, double*, double*, double&, double&, double
            double&, double&, double&, double*, double*, double&) {
   LAWNOTBUILT(3);
 }
-void DEGRAA(double*, double*, double*, double*, double&, double&, double*, double*, double*, double&, double&,
-            double&, double*, double*, double&) {
-  LAWNOTBUILT(4);
-}
-void DEGRAB(double*, double*, double*, double*, double&, double&, double*, double*, double*, double&, double&,
-            double&, double*, double*, double&) {
-  LAWNOTBUILT(5);
-}
 void VISCOE(double*, double*, double*, double*, double&, double&, double&, double*) { LAWNOTBUILT(6); }
 void VISCOK(double*, double*, double*, double*, double&, double&, double*, double&, double&) {
   LAWNOTBUILT(7);
