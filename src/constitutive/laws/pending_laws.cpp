@@ -43,10 +43,6 @@ void ECUAF(double*, double*, double*, double&, double&, double*, double*, double
            double*, double*, double&) {
   LAWNOTBUILT(10);
 }
-void VISDAM(double*, double*, double*, double*, double*, double*, double*, double&, double*, double&, double&,
-            double&, double&, double*, double&) {
-  LAWNOTBUILT(11);
-}
 void ECUAG(double*, double*, double*, double*, double&, double&, double*, double*, double*, double*, double&,
            double&, double&, double*) {
   LAWNOTBUILT(12);
