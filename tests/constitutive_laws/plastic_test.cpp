@@ -109,7 +109,8 @@ TEST(PlasticLaws, ShearPathThroughYieldUnloadingAndReverseYield) {
   struct Case {
     int law;
     double H, HK;
-  } cases[] = {{1, 300.0, 0.0}, {1, 0.0, 300.0}, {1, 0.0, 0.0}, {2, 300.0, 0.0}, {2, 0.0, 0.0}};
+  } cases[] = {{1, 300.0, 0.0}, {1, 0.0, 300.0}, {1, 0.0, 0.0},
+               {2, 300.0, 0.0}, {2, 0.0, 300.0}, {2, 0.0, 0.0}};
   const double gy = 1.0 / G;
   std::vector<double> path;
   for (int k = 1; k <= 16; ++k) path.push_back(0.25 * gy * k);    // to 4 gy
@@ -205,7 +206,8 @@ TEST(PlasticLaws, TangentMatchesForwardDifferenceOfTheUpdate) {
     Vec eps;
   } cases[] = {{1, 300.0, 0.0, {0.004, -0.001, 0.003, 0.0005, 0.001, -0.002}},
                {1, 0.0, 300.0, {0.004, -0.001, 0.003, 0.0005, 0.001, -0.002}},
-               {2, 300.0, 0.0, {0.004, -0.001, 0.003, 0.0005, 0.001, -0.002}}};
+               {2, 300.0, 0.0, {0.004, -0.001, 0.003, 0.0005, 0.001, -0.002}},
+               {2, 0.0, 300.0, {0.004, -0.001, 0.003, 0.0005, 0.001, -0.002}}};
   for (const auto& c : cases) {
     SCOPED_TRACE("law " + std::to_string(c.law));
     setupPlastic(2, c.H, c.HK);

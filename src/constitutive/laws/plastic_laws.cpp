@@ -88,8 +88,11 @@ void ECUAB(double* SIGMA, double* DESIG, double* PRESG, double* STRAP, double* F
   for (int i = 0; i < N; ++i) STRES[i] = DESIG[i];
   double EQSIG = 0.0, PLFACT = 0.0;
   {
-    double PMEAN, J2DEV, J3DEV, SQRJ2, DEVIA[6], SIGMX, LODE, DFDSY, DFDPH;
-    PLINVA(SIGMA, STRAP, F, c.INTVAR(2), EQSIG, PMEAN, J2DEV, J3DEV, SQRJ2, DEVIA, SIGMX, LODE, DFDSY, DFDPH,
+    // Measured from the back stress, as the plastic step measures it: with
+    // kinematic hardening the surface has moved.
+    double SHIFT[6], PMEAN, J2DEV, J3DEV, SQRJ2, DEVIA[6], SIGMX, LODE, DFDSY, DFDPH;
+    for (int i = 0; i < N; ++i) SHIFT[i] = SIGMA[i] - c.INTVAR(18 + i);
+    PLINVA(SHIFT, STRAP, F, c.INTVAR(2), EQSIG, PMEAN, J2DEV, J3DEV, SQRJ2, DEVIA, SIGMX, LODE, DFDSY, DFDPH,
            N);
   }
   const double T = band(c.INTVAR(4));
@@ -136,7 +139,7 @@ void ECUAB(double* SIGMA, double* DESIG, double* PRESG, double* STRAP, double* F
     }
     double BRING = 1.0;
     if (std::fabs(EQSIG) - std::fabs(c.INTVAR(4)) > 0.0) BRING = c.INTVAR(4) / std::fabs(EQSIG);
-    for (int i = 0; i < N; ++i) SGTOT[i] *= BRING;
+    for (int i = 0; i < N; ++i) SGTOT[i] = c.INTVAR(18 + i) + BRING * (SGTOT[i] - c.INTVAR(18 + i));
     EQSTR = std::fabs(EQSIG) * BRING;
     if (c.KRESL > 1 && c.NMATX_M(c.NUMAT) < 3)
       PLRIGI(F, DMATX, AEMX, ASMTI, PLFACT, VECTG, DVECT, DMATP, FLAG);
