@@ -72,6 +72,9 @@ struct Point {
     if (law == 1)
       ECUAA(sigma.data(), const_cast<double*>(eps.data()), strap2.data(), F, B, A, Dm.data(), I.data(),
             I.data(), I.data(), I.data(), s1, s2, s3, sgtot.data(), tangentBlock(), fl);
+    else if (law == 3)
+      ECUAC(sigma.data(), presg.data(), strap2.data(), stran.data(), F, B, A, Dm.data(), I.data(), I.data(),
+            I.data(), s1, s2, s3, sgtot.data(), tangentBlock(), fl);
     else
       ECUAB(sigma.data(), desig.data(), presg.data(), strap2.data(), F, B, A, eq, Dm.data(), I.data(),
             I.data(), I.data(), s1, s2, s3, sgtot.data(), tangentBlock(), fl);
@@ -241,3 +244,25 @@ TEST(PlasticLaws, TangentMatchesForwardDifferenceOfTheUpdate) {
 }
 
 }  // namespace
+
+// Law 3: a step below the threshold returns the trial stress and leaves the
+// plastic strain; a step its residual iteration cannot settle ends the run
+// with the law's message instead of looping for ever.
+TEST(PlasticLaws, Law3ElasticStepAndIterationBound) {
+  setupPlastic(2, 300.0, 0.0);
+  cmod.INTSCH(1) = 3;
+  prop(34) = 1.0;
+  iv(5) = 300.0;
+  iv(9) = 1.0;
+  Point p(3);
+  const double gy = 1.0 / G;
+  for (double g : {0.25 * gy, 0.5 * gy, 0.9 * gy}) {
+    const Vec s = p.at({0, 0, g, 0, 0, 0}, true);
+    EXPECT_NEAR(s[2], G * g, 1e-12);
+    EXPECT_EQ(p.strap[2], 0.0);
+    EXPECT_EQ(p.flag, 0.0);
+    EXPECT_EQ(iv(12), iv(4));
+  }
+  const std::string msg = stopMessage([&] { p.at({0, 0, 1.25 * gy, 0, 0, 0}, true); });
+  EXPECT_NE(msg.find("  >>>>  >>>>  DETENIDO EN -ECUAC- "), std::string::npos) << msg;
+}

@@ -15,10 +15,6 @@ void LAWNOTBUILT(int LAW) {
   rt::stop(1, msg);
 }
 
-void ECUAC(double*, double*, double*, double*, double*, double&, double&, double*, double*, double*, double*,
-           double&, double&, double&, double*, double*, double&) {
-  LAWNOTBUILT(3);
-}
 void VISCOE(double*, double*, double*, double*, double&, double&, double&, double*) { LAWNOTBUILT(6); }
 void VISCOK(double*, double*, double*, double*, double&, double&, double*, double&, double&) {
   LAWNOTBUILT(7);
