@@ -35,10 +35,6 @@ void DEGRAB(double*, double*, double*, double*, double&, double&, double*, doubl
             double&, double*, double*, double&) {
   LAWNOTBUILT(5);
 }
-void VISCOE(double*, double*, double*, double*, double&, double&, double&, double*) { LAWNOTBUILT(6); }
-void VISCOK(double*, double*, double*, double*, double&, double&, double*, double&, double&) {
-  LAWNOTBUILT(7);
-}
 void ECUAD(double*, double*, double*, double&, double&, double*, double*, double*, double*, double&, double&,
            double*, double*, double&) {
   LAWNOTBUILT(8);
@@ -64,7 +60,6 @@ void ECUAH(double*, double*, double*, double*, double&, double&, double*, double
   LAWNOTBUILT(13);
 }
 void NHOOK(double*, double&, double*, double*, double&) { LAWNOTBUILT(16); }
-void OGDENIZQ(double*, double&, double*, double*, double&) { LAWNOTBUILT(17); }
 void DEGRA18(double*, double*, double&, double&, double&, double&, double&, double*, double&) {
   LAWNOTBUILT(18);
 }
@@ -72,7 +67,6 @@ void DEGRAC(double*, double*, double*, double&, double&, double&, double&, doubl
   LAWNOTBUILT(19);
 }
 void MICROA(double*, double*, double&, int&) { LAWNOTBUILT(20); }
-void ECUAK(double*, double&, double*, double*, double*, double&) { LAWNOTBUILT(22); }
 void ECUAL(double*, double&, double*, double*, double*, double&) { LAWNOTBUILT(23); }
 
 }  // namespace zelk
