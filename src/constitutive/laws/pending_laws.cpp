@@ -63,9 +63,6 @@ void NHOOK(double*, double&, double*, double*, double&) { LAWNOTBUILT(16); }
 void DEGRA18(double*, double*, double&, double&, double&, double&, double&, double*, double&) {
   LAWNOTBUILT(18);
 }
-void DEGRAC(double*, double*, double*, double&, double&, double&, double&, double&, double*, double&) {
-  LAWNOTBUILT(19);
-}
 void MICROA(double*, double*, double&, int&) { LAWNOTBUILT(20); }
 void ECUAL(double*, double&, double*, double*, double*, double&) { LAWNOTBUILT(23); }
 
