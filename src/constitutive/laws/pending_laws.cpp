@@ -35,18 +35,6 @@ void DEGRAB(double*, double*, double*, double*, double&, double&, double*, doubl
             double&, double*, double*, double&) {
   LAWNOTBUILT(5);
 }
-void ECUAD(double*, double*, double*, double&, double&, double*, double*, double*, double*, double&, double&,
-           double*, double*, double&) {
-  LAWNOTBUILT(8);
-}
-void ECUAE(double*, double*, double*, double&, double&, double*, double*, double*, double*, double&, double&,
-           double*, double*, double&) {
-  LAWNOTBUILT(9);
-}
-void ECUAF(double*, double*, double*, double&, double&, double*, double*, double*, double*, double&, double&,
-           double*, double*, double&) {
-  LAWNOTBUILT(10);
-}
 void VISDAM(double*, double*, double*, double*, double*, double*, double*, double&, double*, double&, double&,
             double&, double&, double*, double&) {
   LAWNOTBUILT(11);
@@ -60,9 +48,6 @@ void ECUAH(double*, double*, double*, double*, double&, double&, double*, double
   LAWNOTBUILT(13);
 }
 void NHOOK(double*, double&, double*, double*, double&) { LAWNOTBUILT(16); }
-void DEGRA18(double*, double*, double&, double&, double&, double&, double&, double*, double&) {
-  LAWNOTBUILT(18);
-}
 void MICROA(double*, double*, double&, int&) { LAWNOTBUILT(20); }
 void ECUAL(double*, double&, double*, double*, double*, double&) { LAWNOTBUILT(23); }
 

@@ -7,6 +7,7 @@
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/laws/laws.h"
+#include "constitutive/plasticity/plasticity.h"
 
 namespace zelk {
 
@@ -32,6 +33,91 @@ double characteristicLength(double DETF, double DVOLU) {
 }
 
 }  // namespace
+
+void DEGRA18(double* SIGMA, double* STRAT, double& DETF, double& DVOLU, double& DAMNUM, double& DISINC,
+             double& DAMDEN, double* SGTOT, double& IELAS) {
+  ConstMod& c = cmod;
+  const int n = c.NSTRE, m = c.NUMAT;
+  IELAS = 1.0;
+  const double E = c.MATPROPS(1, m), f = c.MATPROPS(30, m), ratio = c.MATPROPS(31, m), G = c.MATPROPS(54, m);
+  double dt = c.INTVAR(6), w = c.INTVAR(7), rt = c.INTVAR(8), dc = c.INTVAR(13), rc = c.INTVAR(14);
+  double r0t = c.INTVAR(15), r0c = c.INTVAR(16);
+
+  double SGTEN[6], SGCOM[6], LAM[3];
+  spectralSplit(SIGMA, n, SGTEN, SGCOM, LAM);
+
+  // The criterion's equivalent stress; the damage laws hand no plastic strain
+  // and no gradient.
+  const double zeros[9] = {};
+  double tau = 0.0, pmean, j2, j3, sqj2, devia[6], sigmx, lode, dfdsy, dfdph;
+  PLINVA(SIGMA, zeros, zeros, c.INTVAR(2), tau, pmean, j2, j3, sqj2, devia, sigmx, lode, dfdsy, dfdph, n);
+
+  bool grows = true;
+  if (dt == 0.0 && dc == 0.0) {
+    if (f > tau) {
+      grows = false;
+    } else {
+      rt = rc = r0t = r0c = f;
+      c.INTVAR(15) = r0t;
+      c.INTVAR(16) = r0c;
+    }
+  }
+  if (grows) {
+    const double l = characteristicLength(DETF, DVOLU);
+    const double g = ratio * ratio * G / l;
+    // The softening needs 2 E g > f^2, that is l below 2 E m^2 G/f^2.
+    const double lmax = 2.0 * E * ratio * ratio * G / (f * f);
+    if (l >= lmax) ENDSERROR("  >>>> LONG. CARCTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE", l, lmax);
+    if (rt > tau && rc > tau) grows = false;
+    if (grows) {
+      double pos = 0.0, all = 0.0;
+      for (double x : LAM) {
+        pos += 0.5 * (x + std::fabs(x));
+        all += std::fabs(x);
+      }
+      const double share = pos / all;
+      bool tension;
+      if (share >= 1.0 - 1.0 / ratio)
+        tension = true;
+      else if (share <= 1.0 / ratio)
+        tension = false;
+      else
+        tension = (1.0 - dt) * share > 0.1;
+      double ddt = 0.0, ddc = 0.0;
+      if (tension) {
+        double t1 = tau;
+        DTEN(t1, rt, r0t, E, g, ddt, dt);
+      } else {
+        double t1 = tau;
+        DCOM(t1, rc, r0c, E, g, ddc, dc);
+        if (dc > dt && dc > 9.99999993922529e-09) {
+          double t2 = tau;
+          DTEN(t2, rt, r0t, E, g, ddt, dt);
+        }
+      }
+      double psiT = 0.0, psiC = 0.0;
+      for (int i = 0; i < n; ++i) {
+        psiT += 0.5 * STRAT[i] * SGTEN[i];
+        psiC += 0.5 * STRAT[i] * SGCOM[i];
+      }
+      const double vol = DETF * DVOLU;
+      w += ddt * psiT + ddc * psiC;
+      DISINC += vol * (ddt * psiT + ddc * psiC);
+      DAMNUM += (dt + dc) * vol;
+      if (dc > 0.0 || dt > 0.0) DAMDEN += vol;
+      IELAS = 0.0;
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    SGTOT[i] = (1.0 - dt) * SGTEN[i] + (1.0 - dc) * SGCOM[i];
+    SIGMA[i] = SGTOT[i];
+  }
+  c.INTVAR(6) = dt;
+  c.INTVAR(13) = dc;
+  c.INTVAR(7) = w;
+  c.INTVAR(8) = rt;
+  c.INTVAR(14) = rc;
+}
 
 void DEGRAC(double* SIGMA, double* DMATX, double* STRAT, double& DETF, double& DVOLU, double& DAMNUM,
             double& DISINC, double& DAMDEN, double* SGTOT, double& IELAS) {
