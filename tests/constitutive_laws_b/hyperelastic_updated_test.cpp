@@ -141,6 +141,16 @@ const Setting kSettings[] = {{NEO, 1}, {NEO, 2}, {OGDEN, 1}, {OGDEN, 2}};
 // A general gradient with three distinct stretches and a rotation.
 const M3 kF = {1.2, -0.08, 0.03, 0.1, 0.9, -0.06, 0.05, 0.12, 1.1};
 
+// Rotation by angle t about the unit axis (x, y, z), times diag(a, b, c):
+// two equal stretches in directions off the axes.
+M3 rotatedStretch(double a, double b, double c) {
+  const double x = 1 / std::sqrt(3.0), y = x, z = x, t = 0.7, co = std::cos(t), si = std::sin(t), v = 1 - co;
+  const M3 R = {co + x * x * v,     y * x * v + z * si, z * x * v - y * si,
+                x * y * v - z * si, co + y * y * v,     z * y * v + x * si,
+                x * z * v + y * si, y * z * v - x * si, co + z * z * v};
+  return mul(R, mul(diag(a, b, c), tr(R)));
+}
+
 TEST_F(Hyper, StressIsTheDerivativeOfTheStrainEnergy) {
   for (const Setting& st : kSettings) {
     material(st.law, st.nlarg);
@@ -157,7 +167,9 @@ TEST_F(Hyper, StressIsTheDerivativeOfTheStrainEnergy) {
 
 TEST_F(Hyper, TangentIsTheCentralDifferenceOfTheStress) {
   for (const Setting& st : kSettings) {
-    for (const M3& F : {kF, diag(1.3, 0.95, 0.8)}) {
+    // Distinct stretches, then two and three coincident ones.
+    for (const M3& F : {kF, diag(1.3, 0.95, 0.8), diag(1.1, 1.1, 0.9), rotatedStretch(1.2, 1.2, 0.9),
+                        rotatedStretch(1.05, 1.05, 1.05), diag(1, 1, 1)}) {
       material(st.law, st.nlarg);
       double S[6], D[36];
       material(F, S, D);
@@ -221,6 +233,21 @@ TEST_F(Hyper, PrincipalStretchesGiveTheClosedFormStresses) {
       }
       for (int q : {2, 4, 5}) EXPECT_NEAR(s[q], 0.0, 1e-9);
     }
+  }
+}
+
+// At rest the Ogden material is linear elastic with the shear modulus
+// (1/2) sum mu_r alpha_r; the held pressure adds p to every shear entry.
+TEST_F(Hyper, OgdenAtRestHasTheSmallStrainShearModulus) {
+  for (int nlarg : {1, 2}) {
+    material(OGDEN, nlarg);
+    double s[6], D[36];
+    call(diag(1, 1, 1), s, D);
+    const double p = cmod.PRESEL, mu0 = 0.5 * (300 * 1.3 + 10 * 5.0 - 5 * -2.0);
+    for (int q : {0, 1, 3}) EXPECT_NEAR(s[q], -p, 1e-12);
+    for (int q : {0, 1, 3}) EXPECT_NEAR(D[q + 6 * q], 4 * mu0 / 3 + p, 1e-6);
+    EXPECT_NEAR(D[0 + 6 * 1], -2 * mu0 / 3 - p, 1e-6);
+    for (int q : {2, 4, 5}) EXPECT_NEAR(D[q + 6 * q], mu0 + p, 1e-6) << "NLARG " << nlarg;
   }
 }
 

@@ -20,6 +20,62 @@ namespace {
 
 [[noreturn]] void lawStop(const char* text) { ENDSERROR(text, cmod.IELEM, cmod.IGAUS); }
 
+// Second Piola-Kirchhoff stress of the Ogden law from C, with J held by
+// the caller and the pressure p fixed.
+void ogdenPK2(const double* C, double J, double p, const double* MU, const double* AL, double* S) {
+  double V[9], W[3], CI[9] = {}, work[9], A[9];
+  for (int i = 0; i < 9; ++i) V[i] = A[i] = C[i];
+  SYMEIG3(V, W);
+  INVERT3D(3, A, CI, work);
+  const double Jm13 = std::pow(J, -0.3333333432674408);
+  double T[9];
+  for (int i = 0; i < 9; ++i) T[i] = -p * J * CI[i];
+  for (int r = 0; r < 3; ++r) {
+    double pw[3], sum = 0.0;
+    for (int a = 0; a < 3; ++a) sum += pw[a] = std::pow(Jm13 * std::sqrt(W[a]), AL[r]);
+    for (int a = 0; a < 3; ++a) {
+      const double beta = MU[r] * (pw[a] - sum / 3.0) / W[a];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) T[i + 3 * j] += beta * V[i + 3 * a] * V[j + 3 * a];
+    }
+  }
+  hyper::tensorToVoigt(T, S);
+}
+
+// Tangent where stretches coincide, where the spectral form loses the
+// derivative of the eigenprojections (at F = I the whole shear stiffness):
+// central difference of the stress, an isotropic and so smooth function of
+// C, pushed forward with F for the updated formulation.
+void coincidentStretchTangent(double* FGRAD, double J, double p, const double* MU, const double* AL, bool ul,
+                              double* DMATP) {
+  double C[9], detC = 0.0, CMAT[36];
+  hyper::rightCauchyGreen(FGRAD, C);
+  DETERM3D(C, 3, detC);
+  const double h = 1e-6;
+  for (int q = 0; q < 6; ++q) {
+    double Sp[6], Sm[6];
+    for (int sgn : {1, -1}) {
+      double Cq[9];
+      for (int i = 0; i < 9; ++i) Cq[i] = C[i];
+      // dC = 2 dE for a unit strain q (engineering shear).
+      const int k = hyper::KF[q], l = hyper::LF[q];
+      if (k == l)
+        Cq[k + 3 * k] += sgn * 2.0 * h;
+      else {
+        Cq[k + 3 * l] += sgn * h;
+        Cq[l + 3 * k] += sgn * h;
+      }
+      double d = 0.0;
+      DETERM3D(Cq, 3, d);
+      ogdenPK2(Cq, J * std::sqrt(d / detC), p, MU, AL, sgn > 0 ? Sp : Sm);
+    }
+    for (int i = 0; i < 6; ++i) CMAT[i + 6 * q] = (Sp[i] - Sm[i]) / (2.0 * h);
+  }
+  if (ul) PFB_C(CMAT, FGRAD, 1);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) DMATP[i * 6 + j] = CMAT[i + 6 * j];
+}
+
 }  // namespace
 
 void ECUAK(double* FGRAD, double& DETF, double* STRAT, double* SGTOT, double* DMATP, double& IELAS) {
@@ -135,7 +191,8 @@ void OGDENIZQ(double* FGRAD, double& DETF, double* SGTOT, double* DMATP, double&
     DA[a] = 2.0 * std::pow(l, 4) - I1 * l * l + I3 / (l * l);
     DEVDA[a] = 8.0 * l * l * l - 2.0 * I1 * l - 2.0 * I3 / (l * l * l);
   }
-  // Eigenprojection terms of repeated eigenvalues are left out.
+  // Eigenprojection terms of repeated eigenvalues are left out here and the
+  // whole tangent is formed by difference below.
   const double DTOL = 9.999999960041972e-13;
   auto ma = [&](int a, int i, int j) { return MA[a][i + 3 * j]; };
   auto bs = [&](int i, int j) { return BSTRE[i + 3 * j]; };
@@ -198,6 +255,13 @@ void OGDENIZQ(double* FGRAD, double& DETF, double* SGTOT, double* DMATP, double&
         },
         DMATP);
   }
+  double scale = I1 / 3.0;
+  scale *= scale;
+  for (int a = 0; a < 3; ++a)
+    if (std::fabs(DA[a]) <= 1e-6 * scale) {
+      coincidentStretchTangent(FGRAD, J, p, MU, AL, ul, DMATP);
+      break;
+    }
   hyper::tensorToVoigt(T, SGTOT);
   IELAS = 0.0;
 }
