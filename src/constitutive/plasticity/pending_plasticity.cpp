@@ -20,18 +20,6 @@ namespace {
 
 }  // namespace
 
-void PLINVA(const double*, const double*, const double*, double, double&, double&, double&, double&, double&,
-            double*, double&, double&, double&, double&, int) {
-  notBuilt("PLINVA");
-}
-void PRINSI(const double*, double*) { notBuilt("PRINSI"); }
-void PSTRE3(const double*, double*) { notBuilt("PSTRE3"); }
-void PSTRE2(double, double, double, double&, double&, double&) { notBuilt("PSTRE2"); }
-void PLYIEL(double, double, double, double, double, double, const double*, double, double, double, double,
-            int, double*, double&) {
-  notBuilt("PLYIEL");
-}
-void NORVEC(double*, double&) { notBuilt("NORVEC"); }
 void MODAUX(const double*, double*, const double*, const double*, double, double, const double*,
             const double*, const double*, int, int, const double*, double*, double*, double*, double&,
             double&) {
