@@ -165,7 +165,7 @@ void OGDENIZQ(double* FGRAD, double& DETF, double* SGTOT, double* DMATP, double&
   DETERM3D(BSTRE, 3, I3);
   double V[9], W[3];
   for (int i = 0; i < 9; ++i) V[i] = BSTRE[i];
-  if (SYMEIG3(V, W) != 0) lawStop(">>DETENIDO EN -OGDENizq- SIN VALORES PROPIOS DEL TENSOR DE DEFORMACION");
+  if (SYMEIG3(V, W) != 0) lawStop(">>DETENIDO EN -OGDENizq- FALLO EN VALORES PROPIOS");
 
   const double J = DETF, p = c.PRESEL;
   const double Jm13 = std::pow(J, -0.3333333432674408);
