@@ -47,11 +47,17 @@ struct NtCase {
 
 // Elastic layers: stress, stored tangent and initial tensor equal the
 // closed form, and the serial pair agrees at the first evaluation whatever
-// the fibre's stiffness factor.
+// the fibre's stiffness factor and share.
 TEST_F(MixingTest, NtElasticLayerMatchesClosedFormForAnyFibreFactor) {
-  const NtCase nt;
-  for (double f2 : {1.0, 1.9, 3.0, 0.4}) {
-    SCOPED_TRACE(f2);
+  struct Case {
+    double f2, L;
+  };
+  // L = 1 is a fibre too short to carry load in parallel (n = 0).
+  for (const Case& k : {Case{1.0, 15}, Case{1.9, 15}, Case{3.0, 15}, Case{0.4, 15}, Case{3.0, 1}}) {
+    const double f2 = k.f2;
+    NtCase nt;
+    nt.L = k.L;
+    SCOPED_TRACE(::testing::Message() << "f2 " << f2 << " L " << k.L);
     cmod.reset();
     Layer L(5);
     nt.setup(L, f2);
