@@ -247,7 +247,7 @@ TEST_F(ConstitutivePath, StaticViscousLawAndMissingLawsStop) {
     int law;
     std::string text;
   } cases[] = {{7, " >>> ERROR at VISCOK!! not for Static Cases"},
-               {4, "CONSTITUTIVE LAW 4 IS NOT AVAILABLE"}};
+               {20, "CONSTITUTIVE LAW 20 IS NOT AVAILABLE"}};
   for (const Case& k : cases) {
     cmod.INTSCH(1) = k.law;
     double v[6] = {}, D[36] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, eq = 0, A = 1, B = 1, a = 0, b = 0,

@@ -27,14 +27,6 @@ void ECUAC(double*, double*, double*, double*, double*, double&, double&, double
            double&, double&, double&, double*, double*, double&) {
   LAWNOTBUILT(3);
 }
-void DEGRAA(double*, double*, double*, double*, double&, double&, double*, double*, double*, double&, double&,
-            double&, double*, double*, double&) {
-  LAWNOTBUILT(4);
-}
-void DEGRAB(double*, double*, double*, double*, double&, double&, double*, double*, double*, double&, double&,
-            double&, double*, double*, double&) {
-  LAWNOTBUILT(5);
-}
 void VISCOE(double*, double*, double*, double*, double&, double&, double&, double*) { LAWNOTBUILT(6); }
 void VISCOK(double*, double*, double*, double*, double&, double&, double*, double&, double&) {
   LAWNOTBUILT(7);
@@ -63,7 +55,6 @@ void ECUAH(double*, double*, double*, double*, double&, double&, double*, double
            double&, double&, double&, double*) {
   LAWNOTBUILT(13);
 }
-void NHOOK(double*, double&, double*, double*, double&) { LAWNOTBUILT(16); }
 void OGDENIZQ(double*, double&, double*, double*, double&) { LAWNOTBUILT(17); }
 void DEGRA18(double*, double*, double&, double&, double&, double&, double&, double*, double&) {
   LAWNOTBUILT(18);
@@ -73,6 +64,5 @@ void DEGRAC(double*, double*, double*, double&, double&, double&, double&, doubl
 }
 void MICROA(double*, double*, double&, int&) { LAWNOTBUILT(20); }
 void ECUAK(double*, double&, double*, double*, double*, double&) { LAWNOTBUILT(22); }
-void ECUAL(double*, double&, double*, double*, double*, double&) { LAWNOTBUILT(23); }
 
 }  // namespace zelk

@@ -1,0 +1,111 @@
+// Routines of the plasticity and damage family not yet part of this build.
+// Each ends the run with a message naming it; delete an entry when its
+// routine lands.
+#include <string>
+
+#include "constitutive/elastic/tensor_utils.h"
+#include "constitutive/interface/constmod.h"
+#include "constitutive/plasticity/plasticity.h"
+#include "runtime/stop.h"
+
+namespace zelk {
+
+namespace {
+
+[[noreturn]] void notBuilt(const char* name) {
+  const std::string msg = std::string(" >>> ") + name + " IS NOT AVAILABLE IN THIS BUILD";
+  writeErrMsg(msg, cmod.IELEM, cmod.IGAUS);
+  rt::stop(1, msg);
+}
+
+}  // namespace
+
+void MODAUX(const double*, double*, const double*, const double*, double, double, const double*,
+            const double*, const double*, int, int, const double*, double*, double*, double*, double&,
+            double&) {
+  notBuilt("MODAUX");
+}
+void MODAUX_R(const double*, const double*, const double*, int, double*, double*, double&) {
+  notBuilt("MODAUX_R");
+}
+void PLFLOW(const double*, const double*, const double*, double, double&, double*) { notBuilt("PLFLOW"); }
+void PLRIGI(const double*, const double*, const double*, const double*, double, const double*, const double*,
+            double*, double&) {
+  notBuilt("PLRIGI");
+}
+void PLRIGIL(const double*, double*) { notBuilt("PLRIGIL"); }
+void PLY2DERI(double, const double*, double*) { notBuilt("PLY2DERI"); }
+void PLY2DENU(const double*, const double*, const double*, double&, double*, const double*, double*) {
+  notBuilt("PLY2DENU");
+}
+void CALCQ(const double*, const double*, double, double*) { notBuilt("CALCQ"); }
+void PLCURV(double, double, double, int, int, const double*, double&, double&) { notBuilt("PLCURV"); }
+void PLEQF1(double, double, double, int, double, double&, double&) { notBuilt("PLEQF1"); }
+void PLEQF2(double, double, double&, double&) { notBuilt("PLEQF2"); }
+void PLEQF3(double, double, double, double, double&, double&) { notBuilt("PLEQF3"); }
+void PLEQF4(double, double, double, double, double&, double&) { notBuilt("PLEQF4"); }
+void PLEQF5(double, double, double, const double*, double&, double&) { notBuilt("PLEQF5"); }
+void PLEQF6(double, double, double, const double*, double&, double&) { notBuilt("PLEQF6"); }
+void LOOKFOREP(double, double, const double*, double, double, double&, int&) { notBuilt("LOOKFOREP"); }
+void GETCLOSER(double, double, const double*, double, double, double, double&) { notBuilt("GETCLOSER"); }
+void LOOKFORS(int, double, double, double, double, double, double&, int, int&) { notBuilt("LOOKFORS"); }
+void GETCLOSES(int, double, double, double, double, double&) { notBuilt("GETCLOSES"); }
+void PLVARI(double&, const double*, const double*, double, double, double, const double*, int, double*,
+            double&, double&, double&, double&, double&) {
+  notBuilt("PLVARI");
+}
+void PLHARD(double, double, double, const double*, double, const double*, double&) { notBuilt("PLHARD"); }
+void PLEPSI(const double*, const double*, double, double&, double*, double&) { notBuilt("PLEPSI"); }
+void PLEPSI_E(const double*, const double*, double, double, int, double&, double*, double&) {
+  notBuilt("PLEPSI_E");
+}
+void PLANFI(double, double&, double&) { notBuilt("PLANFI"); }
+void PLANSI(double, double, double&, double&) { notBuilt("PLANSI"); }
+void PLEQS1(double, double, double&, double&, double) { notBuilt("PLEQS1"); }
+void PLEQS2(double, double, double&, double&, double) { notBuilt("PLEQS2"); }
+void PLEQS3(double, double&, double&) { notBuilt("PLEQS3"); }
+void PLCAPA(const double*, const double*, double, double, double, double, double, int, double&, double&,
+            double&, double*, double&) {
+  notBuilt("PLCAPA");
+}
+void PLCAPA_B(const double*, const double*, double, double, double, double, double, int, double&, double*,
+              double&, double&, double&, double) {
+  notBuilt("PLCAPA_B");
+}
+void PLCAPA_E(double, double, double, double, double, double, double&, double&, double&, double&, double) {
+  notBuilt("PLCAPA_E");
+}
+void PLEQUI(double, const double*, double, double, double&, double&) { notBuilt("PLEQUI"); }
+void PLEQUI_E(double, double, double, double, double&, double&, double) { notBuilt("PLEQUI_E"); }
+void PLCURV_E(double, int, double&, double&, double, double, double, double, double, double, int, double) {
+  notBuilt("PLCURV_E");
+}
+void PLEQS1_E(double, double, double, double, double, int, double, double&, double&, double) {
+  notBuilt("PLEQS1_E");
+}
+void PLEQS2_E(double, double, double, double, int, double&, double&, double) { notBuilt("PLEQS2_E"); }
+void PLEQS3_E(double, double, double, double, int, double, double, double&, double&, double) {
+  notBuilt("PLEQS3_E");
+}
+void DAVARI(const double*, double, double, double, double, double, double&, double&) { notBuilt("DAVARI"); }
+void DECAPA(double, double, double, double, double, double, double, double&, double&, double&, double&) {
+  notBuilt("DECAPA");
+}
+void DAEQUI(double, double, double, double&) { notBuilt("DAEQUI"); }
+void DACURV(double, double, double, int, int, double&, double&) { notBuilt("DACURV"); }
+void DAEQF1(double, double, double, int, double&, double&) { notBuilt("DAEQF1"); }
+void DAEQF2(double, double, double&, double&) { notBuilt("DAEQF2"); }
+void DARIGI(const double*, double, double, const double*, const double*, const double*, const double*,
+            const double*, double*) {
+  notBuilt("DARIGI");
+}
+void DARINU(const double*, const double*, double, double, const double*, const double*, const double*,
+            const double*, double*) {
+  notBuilt("DARINU");
+}
+void DTEN(double&, double&, double, double, double, double&, double&) { notBuilt("DTEN"); }
+void DCOM(double&, double&, double, double, double, double&, double&) { notBuilt("DCOM"); }
+void RFATIGA(double, double&, int&) { notBuilt("RFATIGA"); }
+void STRFAT_L(double, double&) { notBuilt("STRFAT_L"); }
+
+}  // namespace zelk

@@ -1,0 +1,189 @@
+// Isotropic damage law 4: uniaxial tension through the peak, softening,
+// unloading and reloading against the closed-form curves, the energy
+// dissipated per unit crack area, the length limit, and the zero state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "constitutive/laws/laws.h"
+#include "law_fixture.h"
+
+using namespace zelk;
+using namespace zelk::test;
+
+namespace {
+
+constexpr double E = 1000.0, FT = 2.0, GF = 0.05;  // tensile strength FT, fracture energy per area
+
+struct Setting {
+  const char* name;
+  int crit;       // 2 von Mises, 6 weighted principal stresses, 7 energy norm
+  bool linear;    // softening curve
+  double weight;  // slot 31
+};
+
+// Material of the case, characteristic length L from the element card.
+void setupDamage(const Setting& s, double L) {
+  setupPoint(6);
+  cmod.FLXCRIT(1) = s.crit;
+  cmod.FRACL = L;
+  cmod.KRESL = 1;
+  prop(1) = E;
+  prop(2) = 0.0;
+  // The threshold in the units of the criterion: the tensile strength scaled
+  // by the weight, or by 1/sqrt(E) for the energy norm.
+  prop(30) = s.crit == 7 ? FT / std::sqrt(E) : FT * s.weight;
+  prop(31) = s.weight;
+  prop(51) = s.linear ? 1.0 : 2.0;
+  prop(54) = GF;
+  iv(8) = prop(30);  // the database starts the threshold at the strength
+}
+
+struct Step {
+  double stress, flag, dissipated;
+};
+
+// One call at uniaxial strain eps (Poisson's ratio 0: uniaxial stress).
+Step pull(double eps, double V = 1.0) {
+  const Mat D = isoMatrix(E, 0.0, 6);
+  Vec strain{eps, 0, 0, 0, 0, 0};
+  Vec sigma = matVec(D, strain, 6), sgtot = sigma, strap{};
+  double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, I[36] = {}, Dm[36];
+  for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
+  std::copy(D.begin(), D.end(), Dm);
+  double A = 1.0, B = V, s1 = 0, s2 = 0, s3 = 0, flag = 9.0;
+  DEGRAA(sigma.data(), strain.data(), strap.data(), F, A, B, Dm, I, I, s1, s2, s3, sgtot.data(),
+         tangentBlock(), flag);
+  EXPECT_EQ(sigma[0], sgtot[0]) << "the caller's stress is the nominal stress";
+  return {sgtot[0], flag, s2};
+}
+
+// Closed-form uniaxial stress of a band of length L at strain eps on the
+// first loading: linear elastic to the strength, then the softening curve
+// that dissipates GF / L per unit volume.
+double closedForm(bool linear, double L, double eps) {
+  const double e0 = FT / E, g = GF / L;
+  if (eps <= e0) return E * eps;
+  if (linear) {
+    const double eu = 2.0 * g / FT;
+    if (eps < eu) return FT * (eu - eps) / (eu - e0);
+    // Beyond the end of the line the law holds the damage just below 1.
+    return E * eps * (e0 / eu) * (1e-5 / 0.99999) / (1.0 - e0 / eu);
+  }
+  const double A = 1.0 / (g * E / (FT * FT) - 0.5);
+  return FT * std::exp(A * (1.0 - eps / e0));
+}
+
+const Setting SETTINGS[] = {
+    {"von Mises, exponential", 2, false, 1.0}, {"von Mises, linear", 2, true, 1.0},
+    {"principal, exponential", 6, false, 1.0}, {"principal, weight 3", 6, false, 3.0},
+    {"principal, linear", 6, true, 1.0},       {"energy norm, exponential", 7, false, 1.0},
+    {"energy norm, linear", 7, true, 1.0},
+};
+
+// Loading to full softening: the stress follows the closed form (peak at the
+// tensile strength), an unloading and reloading follow the damaged secant,
+// and the energy dissipated, summed by the law, is GF / L per unit volume.
+TEST(DamageLaw4, UniaxialTensionFollowsClosedFormAndDissipatesFractureEnergy) {
+  const double L = 5.0, e0 = FT / E;
+  for (const auto& s : SETTINGS) {
+    SCOPED_TRACE(s.name);
+    setupDamage(s, L);
+    double dissipated = 0.0, peak = 0.0, worstGap = 0.0;
+    const int steps = 6000;
+    const double last = s.linear ? 2.2 * (2.0 * GF / L / FT) : 30.0 * e0;
+    for (int k = 1; k <= steps; ++k) {
+      const double eps = last * k / steps;
+      const Step st = pull(eps);
+      dissipated += st.dissipated;
+      peak = std::max(peak, st.stress);
+      worstGap = std::max(worstGap, std::fabs(st.stress - closedForm(s.linear, L, eps)));
+      EXPECT_EQ(st.flag, eps < e0 * (1 - 1e-12) ? 1.0 : 0.0) << eps;
+      if (k == steps / 3) {
+        // Unload to half the strain and reload: elastic on the damaged secant.
+        const double d = iv(6), tau = iv(8), before = dissipated;
+        for (double back : {0.5 * eps, 0.8 * eps, eps * (1 - 1e-9)}) {
+          const Step u = pull(back);
+          EXPECT_NEAR(u.stress, (1 - d) * E * back, 1e-12 * E * eps);
+          EXPECT_EQ(u.flag, 1.0);
+          dissipated += u.dissipated;
+        }
+        EXPECT_EQ(iv(8), tau);
+        EXPECT_EQ(dissipated, before);
+      }
+    }
+    // Loading steps land on the curve up to rounding (the principal stresses
+    // of the trigonometric solution carry about 1e-8); the grid passes the
+    // peak strain within one step.
+    EXPECT_LT(worstGap, 1e-7 * FT);
+    EXPECT_NEAR(peak, FT, E * last / steps);
+    // Rectangle rule over 6000 steps: the dissipation sum is first order in
+    // the damage step, 0.2 percent here.
+    EXPECT_NEAR(dissipated, GF / L, 2e-3 * GF / L);
+    EXPECT_NEAR(iv(7), dissipated, 1e-12) << "the point's dissipated energy density";
+  }
+}
+
+// A one-element crack band without a length on the element card: a brick of
+// edge h with 2 x 2 x 2 points dissipates GF times its cross-section h^2.
+TEST(DamageLaw4, OneElementBandWithoutCardLengthDissipatesFractureEnergyPerCrackArea) {
+  struct Case {
+    int nnode, ngaus, points;
+  } cases[] = {{8, 2, 8}, {8, 1, 1}, {4, 2, 4}};
+  const double h = 10.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("points " + std::to_string(c.points));
+    setupDamage(SETTINGS[2], 0.0);
+    cmod.ELVAR(5) = c.nnode;
+    cmod.ELVAR(6) = c.ngaus;
+    const double V = h * h * h / c.points;  // each point's share of a regular element
+    double total = 0.0;
+    for (int k = 1; k <= 6000; ++k) total += pull(30.0 * FT / E * k / 6000, V).dissipated;
+    EXPECT_NEAR(total * c.points, GF * h * h, 3e-3 * GF * h * h);
+  }
+}
+
+// Softening needs A > 0, that is L < 2 E GF n^2 / tau0^2 (GF per unit area);
+// at and beyond that length the run stops naming the length and the limit.
+TEST(DamageLaw4, LengthLimitIsThatOfPositiveSoftening) {
+  for (const auto& s : {SETTINGS[0], SETTINGS[3], SETTINGS[5]}) {
+    SCOPED_TRACE(s.name);
+    const double limit = 2.0 * E * GF / (FT * FT);
+    setupDamage(s, 0.999 * limit);
+    EXPECT_LT(pull(1.5 * FT / E).stress, FT) << "softening just inside the limit";
+    setupDamage(s, 1.001 * limit);
+    const std::string msg = stopMessage([] { pull(0.5 * FT / E); });
+    EXPECT_NE(msg.find("CHARACTERISTIC LENGTH OF THE ELEMENT BEYOND LIMIT"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("0.2502E+02  0.2500E+02"), std::string::npos) << msg;  // L, then the limit 25
+  }
+}
+
+TEST(DamageLaw4, ExponentialCurveRefusesAGivenSofteningModulus) {
+  setupDamage(SETTINGS[0], 20.0);
+  prop(53) = 1.0;
+  const std::string msg = stopMessage([] { pull(3.0 * FT / E); });
+  EXPECT_NE(msg.find("  >>>> IT IS NOT POSSIBLE WITH A PROPS(NUMAT,53)=0"), std::string::npos) << msg;
+}
+
+// A zero state has no direction: every criterion answers zero stress, an
+// elastic step, and keeps its threshold and damage finite, also where the
+// threshold has not been started.
+TEST(DamageLaw4, ZeroStrainIsElasticForEveryCriterion) {
+  for (const auto& s : SETTINGS)
+    for (bool started : {true, false}) {
+      SCOPED_TRACE(std::string(s.name) + (started ? "" : ", threshold at 0"));
+      setupDamage(s, 20.0);
+      if (!started) iv(8) = 0.0;
+      const Step st = pull(0.0);
+      EXPECT_EQ(st.stress, 0.0);
+      EXPECT_EQ(st.flag, 1.0);
+      EXPECT_EQ(iv(8), started ? prop(30) : 0.0);
+      EXPECT_EQ(iv(6), 0.0);
+      const Mat D = isoMatrix(E, 0.0, 6);
+      EXPECT_EQ(blockMatrix(tangentBlock(), 6), D) << "undamaged elastic tangent";
+    }
+}
+
+}  // namespace
