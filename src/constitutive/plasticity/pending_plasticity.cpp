@@ -39,54 +39,6 @@ void PLY2DENU(const double*, const double*, const double*, double&, double*, con
   notBuilt("PLY2DENU");
 }
 void CALCQ(const double*, const double*, double, double*) { notBuilt("CALCQ"); }
-void PLCURV(double, double, double, int, int, const double*, double&, double&) { notBuilt("PLCURV"); }
-void PLEQF1(double, double, double, int, double, double&, double&) { notBuilt("PLEQF1"); }
-void PLEQF2(double, double, double&, double&) { notBuilt("PLEQF2"); }
-void PLEQF3(double, double, double, double, double&, double&) { notBuilt("PLEQF3"); }
-void PLEQF4(double, double, double, double, double&, double&) { notBuilt("PLEQF4"); }
-void PLEQF5(double, double, double, const double*, double&, double&) { notBuilt("PLEQF5"); }
-void PLEQF6(double, double, double, const double*, double&, double&) { notBuilt("PLEQF6"); }
-void LOOKFOREP(double, double, const double*, double, double, double&, int&) { notBuilt("LOOKFOREP"); }
-void GETCLOSER(double, double, const double*, double, double, double, double&) { notBuilt("GETCLOSER"); }
-void LOOKFORS(int, double, double, double, double, double, double&, int, int&) { notBuilt("LOOKFORS"); }
-void GETCLOSES(int, double, double, double, double, double&) { notBuilt("GETCLOSES"); }
-void PLVARI(double&, const double*, const double*, double, double, double, const double*, int, double*,
-            double&, double&, double&, double&, double&) {
-  notBuilt("PLVARI");
-}
-void PLHARD(double, double, double, const double*, double, const double*, double&) { notBuilt("PLHARD"); }
-void PLEPSI(const double*, const double*, double, double&, double*, double&) { notBuilt("PLEPSI"); }
-void PLEPSI_E(const double*, const double*, double, double, int, double&, double*, double&) {
-  notBuilt("PLEPSI_E");
-}
-void PLANFI(double, double&, double&) { notBuilt("PLANFI"); }
-void PLANSI(double, double, double&, double&) { notBuilt("PLANSI"); }
-void PLEQS1(double, double, double&, double&, double) { notBuilt("PLEQS1"); }
-void PLEQS2(double, double, double&, double&, double) { notBuilt("PLEQS2"); }
-void PLEQS3(double, double&, double&) { notBuilt("PLEQS3"); }
-void PLCAPA(const double*, const double*, double, double, double, double, double, int, double&, double&,
-            double&, double*, double&) {
-  notBuilt("PLCAPA");
-}
-void PLCAPA_B(const double*, const double*, double, double, double, double, double, int, double&, double*,
-              double&, double&, double&, double) {
-  notBuilt("PLCAPA_B");
-}
-void PLCAPA_E(double, double, double, double, double, double, double&, double&, double&, double&, double) {
-  notBuilt("PLCAPA_E");
-}
-void PLEQUI(double, const double*, double, double, double&, double&) { notBuilt("PLEQUI"); }
-void PLEQUI_E(double, double, double, double, double&, double&, double) { notBuilt("PLEQUI_E"); }
-void PLCURV_E(double, int, double&, double&, double, double, double, double, double, double, int, double) {
-  notBuilt("PLCURV_E");
-}
-void PLEQS1_E(double, double, double, double, double, int, double, double&, double&, double) {
-  notBuilt("PLEQS1_E");
-}
-void PLEQS2_E(double, double, double, double, int, double&, double&, double) { notBuilt("PLEQS2_E"); }
-void PLEQS3_E(double, double, double, double, int, double, double, double&, double&, double) {
-  notBuilt("PLEQS3_E");
-}
 void DAVARI(const double*, double, double, double, double, double, double&, double&) { notBuilt("DAVARI"); }
 void DECAPA(double, double, double, double, double, double, double, double&, double&, double&, double&) {
   notBuilt("DECAPA");
