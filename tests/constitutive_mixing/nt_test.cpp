@@ -151,6 +151,18 @@ TEST_F(MixingTest, NtTurnedOrthotropicFibre) {
     EXPECT_NEAR(L.m.BAS4(58 + (i % 6) * 6 + i / 6, 6), e, 1e-9 * 200000) << i;
     EXPECT_NEAR(L.tangent(i % 6, i / 6), e, 1e-9 * 200000) << i;
   }
+  // A second step from the accepted state, whose serial copies hold turned
+  // strains of their own: still exact at once.
+  L.accept();
+  double e2[6];
+  for (int i = 0; i < 6; ++i) e2[i] = 2 * EPS[i] + 1e-4;
+  L.run(e2);
+  EXPECT_EQ(mixingPasses, 1);
+  for (int i = 0; i < 6; ++i) {
+    double s = 0;
+    for (int j = 0; j < 6; ++j) s += L.tangent(i, j) * e2[j];
+    EXPECT_NEAR(L.sig[i], s, 1e-9 * 200) << i;
+  }
 }
 
 // The stored tangent is the derivative of the layer stress (central

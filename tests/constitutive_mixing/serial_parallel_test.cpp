@@ -148,6 +148,15 @@ TEST_F(MixingTest, SerialParallelRotations) {
   EXPECT_NEAR(C[0], Cxx, 1e-9 * Cxx);
   EXPECT_NEAR(C[3 + 6 * 3], Czz, 1e-9 * Czz);
   EXPECT_NEAR(C[0 + 6 * 1], 0.0, 1e-9 * Cyy);
+  // A second step from the accepted state: the turned fibre's start strain
+  // comes back into layer axes, so the prediction is exact again.
+  L.accept();
+  const double e2[6] = {-5e-4, 3e-3, 0, 1e-3, 0, 0};
+  L.run(e2);
+  EXPECT_EQ(mixingPasses, 1);
+  EXPECT_NEAR(L.sig[0], Cxx * e2[0], 1e-9 * std::fabs(Cxx * e2[0]));
+  EXPECT_NEAR(L.sig[1], Cyy * e2[1], 1e-9 * Cyy * e2[1]);
+  EXPECT_NEAR(L.sig[3], Czz * e2[3], 1e-9 * Czz * e2[3]);
 }
 
 // The stored layer tangent is the derivative of the layer stress: central
