@@ -19,31 +19,9 @@ namespace {
 }
 }  // namespace
 
-void SP_MNGER_V3D(double*, double*, double*, double, double*, double*, double*, double*, double*, double*,
-                  int, double, double&, double&, double&, double) {
-  notBuilt("SERIAL/PARALLEL (SP) MIXING RULE");
-}
-void NT_MNGER_V3D(double*, double*, double*, double*, double, double*, double*, double*, double*, double*,
-                  double*, int, double, double&, double&, double&, double) {
-  notBuilt("NT MIXING RULE");
-}
-void CLAY_SP(const rt::Array<double>&, const rt::Array<int>&, const rt::Array<int>&, const rt::Array<double>&,
-             const rt::Array<int>&, const rt::Array<double>&, int, int, int, int, int,
-             const rt::Array<double>&, double*, double*, double&) {
-  notBuilt("SERIAL/PARALLEL (SP) MIXING RULE");
-}
-void CLAY_NT(const rt::Array<double>&, const rt::Array<int>&, const rt::Array<int>&, const rt::Array<double>&,
-             const rt::Array<double>&, const double*, int, int, int, int, int, const rt::Array<double>&,
-             double*, double*, double&) {
-  notBuilt("NT MIXING RULE");
-}
 void MODPS_HOMO(double*, int, double, const double*, const double*, const double*, const double*, double*,
                 double*, int*, int) {
   notBuilt("MULTISCALE MATERIAL");
-}
-
-void CCOMP_SP(double, const double*, double, const double*, int, double*) {
-  notBuilt("SERIAL/PARALLEL (SP) COMPOSITION KERNEL");
 }
 
 }  // namespace zelk
