@@ -71,7 +71,6 @@ void DEGRA18(double*, double*, double&, double&, double&, double&, double&, doub
 void DEGRAC(double*, double*, double*, double&, double&, double&, double&, double&, double*, double&) {
   LAWNOTBUILT(19);
 }
-void MICROA(double*, double*, double&, int&) { LAWNOTBUILT(20); }
 void ECUAK(double*, double&, double*, double*, double*, double&) { LAWNOTBUILT(22); }
 void ECUAL(double*, double&, double*, double*, double*, double&) { LAWNOTBUILT(23); }
 

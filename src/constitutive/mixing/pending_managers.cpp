@@ -1,4 +1,4 @@
-// Mixing rules and the micro-cell material not part of this build yet: each
+// Mixing rules not part of this build yet: each
 // ends the run with a message naming what is missing. Delete an entry when
 // its routine lands.
 #include <string>
@@ -36,10 +36,6 @@ void CLAY_NT(const rt::Array<double>&, const rt::Array<int>&, const rt::Array<in
              const rt::Array<double>&, const double*, int, int, int, int, int, const rt::Array<double>&,
              double*, double*, double&) {
   notBuilt("NT MIXING RULE");
-}
-void MODPS_HOMO(double*, int, double, const double*, const double*, const double*, const double*, double*,
-                double*, int*, int) {
-  notBuilt("MULTISCALE MATERIAL");
 }
 
 void CCOMP_SP(double, const double*, double, const double*, int, double*) {

@@ -60,8 +60,9 @@ void hex20(double S, double T, double Z, double* sh, double* dv) {
     const double a = kHexA[k], b = kHexB[k], c = kHexC[k];
     const double ps = 1.0 + a * S, pt = 1.0 + b * T, pz = 1.0 + c * Z;
     const double as = a * S, bt = b * T, cz = c * Z;
-    put(sh, dv, k, 0.125 * ps * pt * pz * (as + bt + cz - 2.0), 0.125 * a * pt * pz * (2.0 * as + bt + cz - 1.0),
-        0.125 * b * ps * pz * (as + 2.0 * bt + cz - 1.0), 0.125 * c * ps * pt * (as + bt + 2.0 * cz - 1.0));
+    put(sh, dv, k, 0.125 * ps * pt * pz * (as + bt + cz - 2.0),
+        0.125 * a * pt * pz * (2.0 * as + bt + cz - 1.0), 0.125 * b * ps * pz * (as + 2.0 * bt + cz - 1.0),
+        0.125 * c * ps * pt * (as + bt + 2.0 * cz - 1.0));
   }
   for (int k = 8; k < 20; ++k) {
     const double a = kHexA[k], b = kHexB[k], c = kHexC[k];
@@ -80,6 +81,25 @@ void hex20(double S, double T, double Z, double* sh, double* dv) {
 
 }  // namespace
 
+bool solidShapeFunctions(int nnode, double S, double T, double Z, double* sh, double* dv) {
+  switch (nnode) {
+    case 4:
+      tet4(S, T, Z, sh, dv);
+      return true;
+    case 10:
+      tet10(S, T, Z, sh, dv);
+      return true;
+    case 8:
+      hex8(S, T, Z, sh, dv);
+      return true;
+    case 20:
+      hex20(S, T, Z, sh, dv);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void SFR3D(double S, double T, double Z) {
   mdl.SHAPEN.fill(0.0);
   mdl.DERIV.fill(0.0);
@@ -90,14 +110,7 @@ void SFR3D(double S, double T, double Z) {
     rt::stop(1);
   }
   requireWorkColumns(nnode, "SFR3D");
-  double* sh = mdl.SHAPEN.data();
-  double* dv = mdl.DERIV.data();
-  switch (nnode) {
-    case 4: tet4(S, T, Z, sh, dv); break;
-    case 10: tet10(S, T, Z, sh, dv); break;
-    case 8: hex8(S, T, Z, sh, dv); break;
-    default: hex20(S, T, Z, sh, dv); break;
-  }
+  solidShapeFunctions(nnode, S, T, Z, mdl.SHAPEN.data(), mdl.DERIV.data());
 }
 
 }  // namespace zelk
