@@ -60,9 +60,8 @@ void hex20(double S, double T, double Z, double* sh, double* dv) {
     const double a = kHexA[k], b = kHexB[k], c = kHexC[k];
     const double ps = 1.0 + a * S, pt = 1.0 + b * T, pz = 1.0 + c * Z;
     const double as = a * S, bt = b * T, cz = c * Z;
-    put(sh, dv, k, 0.125 * ps * pt * pz * (as + bt + cz - 2.0),
-        0.125 * a * pt * pz * (2.0 * as + bt + cz - 1.0), 0.125 * b * ps * pz * (as + 2.0 * bt + cz - 1.0),
-        0.125 * c * ps * pt * (as + bt + 2.0 * cz - 1.0));
+    put(sh, dv, k, 0.125 * ps * pt * pz * (as + bt + cz - 2.0), 0.125 * a * pt * pz * (2.0 * as + bt + cz - 1.0),
+        0.125 * b * ps * pz * (as + 2.0 * bt + cz - 1.0), 0.125 * c * ps * pt * (as + bt + 2.0 * cz - 1.0));
   }
   for (int k = 8; k < 20; ++k) {
     const double a = kHexA[k], b = kHexB[k], c = kHexC[k];
