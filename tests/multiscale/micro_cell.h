@@ -3,6 +3,8 @@
 // and the program state a micro problem reads (materials, tolerances).
 #pragma once
 
+#include <zlib.h>
+
 #include <functional>
 #include <sstream>
 #include <string>
@@ -79,6 +81,18 @@ struct Cell {
     return o.str();
   }
 };
+
+// The uncompressed bytes of a gzip file ("" when it cannot be read).
+inline std::string gunzip(const std::string& file) {
+  gzFile z = gzopen(file.c_str(), "rb");
+  std::string out;
+  if (!z) return out;
+  char buf[4096];
+  int n;
+  while ((n = gzread(z, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  gzclose(z);
+  return out;
+}
 
 // Isotropic elastic matrix (xx, yy, xy, zz, xz, yz; engineering shears),
 // column-major.

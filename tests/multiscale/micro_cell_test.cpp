@@ -4,7 +4,6 @@
 #include "multiscale/micro_cell.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -21,17 +20,6 @@ namespace {
 using namespace zelk;
 using mstest::Cell;
 using mstest::Material;
-
-std::string gunzip(const std::string& name) {
-  gzFile z = gzopen(name.c_str(), "rb");
-  std::string out;
-  if (!z) return out;
-  char buf[4096];
-  int n;
-  while ((n = gzread(z, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  gzclose(z);
-  return out;
-}
 
 // A binary GiD stream starts with 2333 and the header string.
 void expectGidBinary(const std::string& s) {
@@ -164,7 +152,7 @@ TEST_F(MicroCell, ElasticHomogenisationOfAHomogeneousCellGivesItsOwnMatrixAndFil
   ASSERT_EQ(mat[14].size(), 6u * 8 + 5 * 2);
   for (int j = 0; j < 6; ++j) EXPECT_NEAR(std::stod(mat[14].substr(10 * j, 8)), D[6 * j], 0.005) << j;
 
-  const std::string bin = gunzip((dir.path() / "cell_Micro_01.elas.bin").string());
+  const std::string bin = mstest::gunzip((dir.path() / "cell_Micro_01.elas.bin").string());
   expectGidBinary(bin);
   EXPECT_EQ(count(bin, "MESH \"HEXA8-G8\" dimension 3 ElemType Hexahedra Nnode 8"), 1);
   EXPECT_EQ(count(bin, "GaussPoints \"HEXA8-G8\" ElemType Hexahedra"), 1);
