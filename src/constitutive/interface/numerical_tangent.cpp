@@ -61,6 +61,7 @@ void CTANG(double* DMATX, double* DMANX, double* CMAT, const double* STRSGORI, c
 
   double STRATC[6], STRANC[6], STRAT0[6], STRSGC[6], STRAPC[6], STRES[6], STRANTW[6], VSTRATC[6], VSTRANW[6];
   double eq = EQSTR;
+  c.PERTURB = 1;  // laws with a history of their own keep it out of the perturbed states
   for (int i = 0; i < N; ++i) {
     double h;
     if (mmax == 0.0) {
@@ -94,6 +95,7 @@ void CTANG(double* DMATX, double* DMANX, double* CMAT, const double* STRSGORI, c
     const double rh = 1.0 / h;
     for (int j = 0; j < N; ++j) CMAT[j + i * N] = (STRSGC[j] - STRSGORI[j]) * rh;
   }
+  c.PERTURB = 0;
   (void)STRAPORI;
   for (int i = 1; i <= K; ++i) c.INTVAR(i) = AUXDB2[i - 1];
   if (fatigue)

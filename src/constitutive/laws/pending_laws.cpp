@@ -39,6 +39,5 @@ void ECUAH(double*, double*, double*, double*, double&, double&, double*, double
            double&, double&, double&, double*) {
   LAWNOTBUILT(13);
 }
-void MICROA(double*, double*, double&, int&) { LAWNOTBUILT(20); }
 
 }  // namespace zelk
