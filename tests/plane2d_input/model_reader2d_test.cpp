@@ -224,3 +224,58 @@ TEST(ElementTypes2D, CountsAndRulesOfEachType) {
 
 }  // namespace
 }  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+using Checks2D = Plane2D;
+
+// Bad models: each ends the run with its diagnostic and a non-zero status.
+TEST_F(Checks2D, BadModelsEndWithTheirDiagnostic) {
+  struct Case {
+    const char* name;
+    const char* element1;  // replaces the first element card
+    const char* expect;
+  };
+  const std::vector<Case> cases = {
+      {"element type 7", "1 1 0 0.0 7 1 4 2 1  1 2 5 4", "ERROR EN EL TIPO DE ELEMENTO"},
+      {"nine nodes", "1 1 0 0.0 3 1 9 2 1  1 2 5 4 1 2 5 4 1", "MAXIMO NUM. DE NODOS POR ELEMENTOS SUPERADO"},
+      {"four Gauss points", "1 1 0 0.0 3 1 4 4 1  1 2 5 4", "MAXIMO CUADRATURA SUPERADA"},
+      {"no Gauss point", "1 1 0 0.0 3 1 4 0 1  1 2 5 4", "CUADRATURA SIN PUNTOS"},
+      {"triangle with a line rule", "1 1 0 0.0 3 1 3 3 1  1 2 5", "CUADRAT RADAU o COWPER"},
+      {"triangle with two points", "1 1 0 0.0 3 1 3 2 4  1 2 5", "1 O 3 PUNTOS DE GAUSS"},
+      {"material 0", "1 0 0 0.0 3 1 4 2 1  1 2 5 4", "NUMERO DE MATERIAL 0 O MAYOR A NMATC"},
+      {"node 0", "1 1 0 0.0 3 1 4 2 1  1 2 0 4",
+       "DIAGNOSTICO DE CHECK2, ERROR 15      ASOCIADO  CON EL NUMERO    1"},
+      {"node beyond NPOIN", "1 1 0 0.0 3 1 4 2 1  1 2 9 4", "ERROR 16      ASOCIADO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetAll();
+    std::string model = twoQuadModel();
+    model.replace(0, model.find('\n'), c.element1);
+    begin(model, {6, 2, 2, 2, 1});
+    EXPECT_GT(read(), 0);
+    EXPECT_NE(listing().find(c.expect), std::string::npos) << listing().substr(0, 4000);
+  }
+}
+
+TEST_F(Checks2D, FrontalSolverFrontAndUnusedNodes) {
+  // Node 7 at (1, 0) belongs to no element: codes 18 and 19.
+  std::string model = std::string(kElements) + kComposites + kCoordinates + "7 1.0 0.0\n" + materialCard(1) +
+                      materialCard(2) + "END\n" + kCurves;
+  begin(model, {7, 2, 2, 2, 1});
+  ctl.NSOLV = 1;
+  EXPECT_GT(read(), 0);
+  const std::string out = listing();
+  EXPECT_NE(out.find(" CONTROLE POR QUE EL NODO   7 NO APARECE NUNCA"), std::string::npos);
+  EXPECT_NE(out.find("ERROR 18      ASOCIADO  CON EL NUMERO    1"), std::string::npos);
+  EXPECT_NE(out.find("ERROR 19      ASOCIADO  CON EL NUMERO    1"), std::string::npos);
+  // Element 1 brings nodes 1, 2, 5, 4 (8 DOFs); element 2 brings 3 and 6
+  // (+4) and retires 1 and 4, last seen in element 1 (-4): largest front 8.
+  EXPECT_NE(out.find(" MAXIMO ANCHO DE FRENTE ENCONTRADO =     8"), std::string::npos);
+  EXPECT_NE(out.find(" SIGUE LA LISTA DE TARJETAS POST-ERROR "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelk::test2d

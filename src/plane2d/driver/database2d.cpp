@@ -61,6 +61,8 @@ void BASE5O_V2D(int IELEM) {
     const int v = ival(col[c.KLNODS + i]);
     if (v == 0) {
       mdl.LNODS(i) = 0;
+    } else if (std::abs(v) > ctl.NPOIN) {
+      mdl.LNODS(i) = v;  // no such node: left for the model check to count
     } else {
       const int n = at(mdl.LPNTN, "LPNTN", std::abs(v));
       mdl.LNODS(i) = v < 0 ? -n : n;
@@ -103,6 +105,8 @@ void BASE5I_V2D(int IELEM) {
     const int v = mdl.LNODS(i);
     if (v == 0) {
       col[c.KLNODS + i] = 0.0;
+    } else if (std::abs(v) > ctl.NPOIN) {
+      col[c.KLNODS + i] = v;
     } else {
       const int n = at(mdl.LPNINV, "LPNINV", std::abs(v));
       col[c.KLNODS + i] = v < 0 ? -n : n;
@@ -250,7 +254,11 @@ void OTABR02_V2D() {
 
 namespace {
 
-void moveRow(rt::Array<double>& table, rt::Array<double>& work, int row, int len, int MODE) {
+// A slot the layout did not number (a Gauss point or component the element
+// does not have) holds row 0, which the table check refuses.
+void moveRow(rt::Array<double>& table, const char* name, rt::Array<double>& work, int row, int len,
+             int MODE) {
+  at(table, name, row, 1);
   if (MODE == 1)
     for (int k = 1; k <= len; ++k) table(row, k) = work(k);
   else
@@ -260,16 +268,16 @@ void moveRow(rt::Array<double>& table, rt::Array<double>& work, int row, int len
 }  // namespace
 
 void BASE1_V2D(int IELEM, int IGAUS, int JGAUS, int ICOMP, int ISTATE, int MODE) {
-  moveRow(db2d.BAS1_V2D, db2d.VB1_V2D, pos12(IELEM, IGAUS, JGAUS, ICOMP, ISTATE), c2d.NVB1, MODE);
+  moveRow(db2d.BAS1_V2D, "BAS1_V2D", db2d.VB1_V2D, pos12(IELEM, IGAUS, JGAUS, ICOMP, ISTATE), c2d.NVB1, MODE);
 }
 
 void BASE2_V2D(int IELEM, int IGAUS, int JGAUS, int ICOMP, int ISTATE, int MODE) {
-  moveRow(db2d.BAS2_V2D, db2d.VB2_V2D, pos12(IELEM, IGAUS, JGAUS, ICOMP, ISTATE), c2d.NVB2, MODE);
+  moveRow(db2d.BAS2_V2D, "BAS2_V2D", db2d.VB2_V2D, pos12(IELEM, IGAUS, JGAUS, ICOMP, ISTATE), c2d.NVB2, MODE);
 }
 
 void BASE4_V2D(int IMAT, int ICOMP, int MODE) {
   const int row = at(db2d.POS_4, "POS_4", IMAT, ICOMP + 1);
-  moveRow(db2d.VBAS4, db2d.VB4, row, c2d.NVB4, MODE);
+  moveRow(db2d.VBAS4, "VBAS4", db2d.VB4, row, c2d.NVB4, MODE);
 }
 
 }  // namespace zelk
