@@ -23,10 +23,12 @@ void EQFOR1_V2D();
 void FMASIC_V2D();
 // Element matrices of element IELEM into ESTIF (with the dynamic terms).
 void ELEMENT_MATRICES_V2D(int IELEM);
-// Shape functions and Jacobians: plane element at (S, T), line element at S.
-void SFR2D(double S, double T);
-void JACOB2D(double& DJACB, int IELEM);
-void SFR1D_V2D(double S);
-void JACOB1D_V2D(double& DJACB, int IELEM);
+// Shape functions of the current element at (t, s) (second natural
+// coordinate first) and of a line of NNODE nodes at x; Jacobian determinant
+// (Gauss-point coordinates into GPCOD) and length factor of a line.
+void SFR2D(double T, double S);
+void JACOB2D(double& DET);
+void SFR1D_V2D(double X);
+void JACOB1D_V2D(double& LEN);
 
 }  // namespace zelk

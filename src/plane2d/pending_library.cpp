@@ -34,8 +34,8 @@ void EQFOR1_V2D() { missing("EQFOR1_V2D"); }
 void FMASIC_V2D() { missing("FMASIC_V2D"); }
 void ELEMENT_MATRICES_V2D(int) { missing("RIGI_V2D"); }
 void SFR2D(double, double) { missing("SFR2D"); }
-void JACOB2D(double&, int) { missing("JACOB2D"); }
+void JACOB2D(double&) { missing("JACOB2D"); }
 void SFR1D_V2D(double) { missing("SFR1D_V2D"); }
-void JACOB1D_V2D(double&, int) { missing("JACOB1D_V2D"); }
+void JACOB1D_V2D(double&) { missing("JACOB1D_V2D"); }
 
 }  // namespace zelk
