@@ -3,6 +3,8 @@
 // order (xx, yy, xy, zz, xz, yz) and the packing of a fourth-order tangent.
 #pragma once
 
+#include "constitutive/laws/hyperelastic_kinematics.h"
+
 namespace zelk::hyper {
 
 // Voigt position p (0-based) -> tensor index pair (0-based).
@@ -10,10 +12,6 @@ inline constexpr int KF[6] = {0, 1, 0, 2, 0, 1};
 inline constexpr int LF[6] = {0, 1, 1, 2, 2, 2};
 
 inline double delta(int i, int j) { return i == j ? 1.0 : 0.0; }
-
-// b = F F^T (left) or C = F^T F (right); all 3 x 3 column-major.
-void leftCauchyGreen(const double* F, double* b);
-void rightCauchyGreen(const double* F, double* C);
 
 // Symmetric 3 x 3 tensor T (column-major) into the stress vector s (6).
 void tensorToVoigt(const double* T, double* s);
