@@ -3,6 +3,7 @@
 // still holds what was written before the fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,7 +60,8 @@ struct Case {
 };
 
 TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
-  const Lines good = ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
+  const Lines good =
+      ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
   const auto element1 = startsWith("1 1 0 1.0 6 1 8 2 1 ");
   const auto coord2 = startsWith("2 0.5 0.0 0.0");
   const std::vector<Case> cases = {
@@ -77,7 +79,8 @@ TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
       // A letter where a number must stand.
       {"letter in a coordinate", replaceIn(coord2, "0.5", "abc"), "abc"},
       {"letter in an element card", replaceIn(startsWith("2 1 0 1.0"), "2 1 0", "2 x 0"), "\"x\""},
-      {"letter in a material value", replaceIn(startsWith("210000.0 0.3"), "210000.0", "2l0000.0"), "2l0000.0"},
+      {"letter in a material value", replaceIn(startsWith("210000.0 0.3"), "210000.0", "2l0000.0"),
+       "2l0000.0"},
       {"letter in the load control", replaceIn(startsWith("0 1 0 0 1 0"), "0 1 0", "0 one 0"), "one"},
       {"letter in an increment card", replaceIn(startsWith("1 1.0 1.0"), "1 1.0", "1 abc"), "abc"},
       // Numbers out of range.
@@ -107,12 +110,102 @@ TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
     EXPECT_GT(r.status, 0);
     EXPECT_LT(r.status, 128) << "ended by a signal";
     const std::string listing = run.read("c.mec.sal");
-    EXPECT_NE((r.out + r.err + listing).find(c.says), std::string::npos) << r.err << r.out.substr(r.out.size() > 800 ? r.out.size() - 800 : 0);
+    EXPECT_NE((r.out + r.err + listing).find(c.says), std::string::npos)
+        << r.err << r.out.substr(r.out.size() > 800 ? r.out.size() - 800 : 0);
     // What was written before the fault is still there, in whole lines.
     EXPECT_NE(listing.find("     PROBLEM TYPE TO SOLVE : DOD3A"), std::string::npos);
     EXPECT_NE(listing.find(":       27 (NPOIN)"), std::string::npos);
     ASSERT_FALSE(listing.empty());
     EXPECT_EQ(listing.back(), '\n');
+  }
+}
+
+// The size line: every count is a number inside its limits before anything
+// is sized from it; the console line says which value is wrong and why.
+TEST(Solid3dBadInput, SizeLineValuesAreCheckedBeforeAnythingIsSized) {
+  const Lines good =
+      ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
+  const auto sizes = startsWith("27 8 1 1 1 1 10 0 6");
+  const auto with = [&](const std::string& from, const std::string& to) {
+    return replaceIn(sizes, from, to)(good);
+  };
+  const struct {
+    const char* name;
+    std::string data;
+    const char* says;  // the whole standard-error line holds it
+  } cases[] = {
+      {"word among the sizes", with("27 8 1", "27 eight 1"),
+       "c.dts, line 5: the problem sizes are numbers: \"eight\" is not"},
+      {"count past the integers", with("27 8", "99999999999 8"),
+       "c.dts, line 5: the problem size \"99999999999\" is outside the integer range"},
+      {"NPOIN whose last node index overflows", with("27 8", "2147483647 8"),
+       "NPOIN = 2147483647 ABOVE ITS LIMIT 536870911"},
+      {"NMATS of two thousand million", with("27 8 1 1 1", "27 8 1 1 2000000000"),
+       "NMATS = 2000000000 ABOVE ITS LIMIT 21474836"},
+      {"MLAYR of two thousand million", with("27 8 1 1 1", "27 8 1 2000000000 1"),
+       "MLAYR = 2000000000 ABOVE ITS LIMIT 21474836"},
+      {"NFASE above NELEM, reason whole", with("27 8 1 1 1 1", "27 8 1 1 1 2000000000"),
+       "NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMERO DE FASES < 0  O  > NELEM (see "
+       "c.mec.sal)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZelkRun run;
+    run.write("c.dts", c.data);
+    const RunResult r = run.run("c.dts");
+    EXPECT_GT(r.status, 0);
+    EXPECT_LT(r.status, 128) << "ended by a signal";
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(run.exists("c.mec.sal"));
+  }
+}
+
+// Text where text stands: a long number on the size line is read whole, and
+// a title is never taken for numbers.
+TEST(Solid3dBadInput, LongNumbersAndNumberLikeTitleWordsAreReadAsWritten) {
+  const Lines good =
+      ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
+  std::string data = replaceIn(startsWith("27 8 1"), "27 8", "2.70000000000000000000000E+01 8")(good);
+  data.replace(data.find("TITLE: Unit cube in tension"), 27, "cantilever of 20-node hexahedra");
+  ZelkRun run;
+  run.write("c.dts", data);
+  const RunResult r = run.run("c.dts");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("Some error"), std::string::npos);
+  const std::string listing = run.read("c.mec.sal");
+  EXPECT_NE(listing.find("     PROBLEM TITLE : cantilever of 20-node hexahedra "), std::string::npos);
+  EXPECT_NE(listing.find(":       27 (NPOIN)"), std::string::npos);
+}
+
+// Every file is named after the data file's own name: a "." in a folder
+// name is not a base, and a path of any length works.
+TEST(Solid3dBadInput, FilesAreNamedAfterTheDataFilesOwnName) {
+  const std::string data = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
+  const struct {
+    std::string dts, base;
+  } cases[] = {
+      {"./cube.dts", "cube"},
+      {"v1.2/cube.dts", "v1.2/cube"},
+      {"plate.b.dts", "plate"},  // GiD files up to the first ".", the listing up to the last
+      {"run.v2/a_long_folder_name/another_long_folder_name/c.dts",
+       "run.v2/a_long_folder_name/another_long_folder_name/c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dts);
+    ZelkRun run;
+    run.write(c.dts, data);
+    const RunResult r = run.run(c.dts);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string listingBase = c.dts.substr(0, c.dts.rfind('.'));
+    for (const std::string& f :
+         {listingBase + ".mec.sal", listingBase + ".mem", c.base + ".post.msh", c.base + ".post.res"})
+      EXPECT_TRUE(run.exists(f)) << f;
+    EXPECT_NE(run.read(listingBase + ".mec.sal").find("(NPOIN)"), std::string::npos);
+    // In the working directory only the restart file and the data file's folder.
+    if (c.dts.find('/') != std::string::npos && c.dts[0] != '.') {
+      EXPECT_EQ(run.files(), (std::vector<std::string>{"fort.7", c.dts.substr(0, c.dts.find('/'))}));
+    }
   }
 }
 

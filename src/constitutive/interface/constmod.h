@@ -69,6 +69,7 @@ struct ConstMod {
   int ICYCL = 0;                              // 1 = fatigue on
   int JMPINC = 0;                             // saved cycle start
   double PRESEL = 0.0;                        // element pressure (hybrid elements)
+  int PERTURB = 0;                            // 1 while the numerical tangent re-evaluates the point
   int NINTV = 0;                              // internal variables before the tangent block (layout 21)
   int LTANG = 0;                              // tangent-block length (layout 39)
   // True between IMPORTINFON2 and DEALLOCTRANSFERDATA. The per-point arrays

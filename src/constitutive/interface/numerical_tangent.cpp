@@ -61,6 +61,7 @@ void CTANG(double* DMATX, double* DMANX, double* CMAT, const double* STRSGORI, c
 
   double STRATC[6], STRANC[6], STRAT0[6], STRSGC[6], STRAPC[6], STRES[6], STRANTW[6], VSTRATC[6], VSTRANW[6];
   double eq = EQSTR;
+  c.PERTURB = 1;  // laws with a history of their own keep it out of the perturbed states
   for (int i = 0; i < N; ++i) {
     double h;
     if (mmax == 0.0) {
@@ -86,12 +87,15 @@ void CTANG(double* DMATX, double* DMANX, double* CMAT, const double* STRSGORI, c
     if (c.MATFLAGANI(2, m) == 1)
       for (double* v : {STRAPC, STRATC, STRANC, STRANTW}) mapVector(AEMX, v, N);
     double A = DVOLU, B = DETF;
+    // A perturbed state is not a step taken: it adds nothing to the run totals.
+    double num = DAMNUM, dis = DISINC, den = DAMDEN;
     MODULP(STRES, STRSGC, STRATC, STRANC, STRAPC, STRANTW, VSTRATC, VSTRANW, eq, DMANX, DMATX, ASMT, AEMX,
-           AEMXI, ASMTI, F, A, B, DAMNUM, DISINC, DAMDEN);
+           AEMXI, ASMTI, F, A, B, num, dis, den);
     if (c.MATFLAGANI(1, m) == 1) mapVector(ASMTI, STRSGC, N);
     const double rh = 1.0 / h;
     for (int j = 0; j < N; ++j) CMAT[j + i * N] = (STRSGC[j] - STRSGORI[j]) * rh;
   }
+  c.PERTURB = 0;
   (void)STRAPORI;
   for (int i = 1; i <= K; ++i) c.INTVAR(i) = AUXDB2[i - 1];
   if (fatigue)

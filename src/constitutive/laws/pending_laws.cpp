@@ -15,22 +15,6 @@ void LAWNOTBUILT(int LAW) {
   rt::stop(1, msg);
 }
 
-void VISCOE(double*, double*, double*, double*, double&, double&, double&, double*) { LAWNOTBUILT(6); }
-void VISCOK(double*, double*, double*, double*, double&, double&, double*, double&, double&) {
-  LAWNOTBUILT(7);
-}
-void ECUAD(double*, double*, double*, double&, double&, double*, double*, double*, double*, double&, double&,
-           double*, double*, double&) {
-  LAWNOTBUILT(8);
-}
-void ECUAE(double*, double*, double*, double&, double&, double*, double*, double*, double*, double&, double&,
-           double*, double*, double&) {
-  LAWNOTBUILT(9);
-}
-void ECUAF(double*, double*, double*, double&, double&, double*, double*, double*, double*, double&, double&,
-           double*, double*, double&) {
-  LAWNOTBUILT(10);
-}
 void ECUAG(double*, double*, double*, double*, double&, double&, double*, double*, double*, double*, double&,
            double&, double&, double*) {
   LAWNOTBUILT(12);
@@ -39,14 +23,5 @@ void ECUAH(double*, double*, double*, double*, double&, double&, double*, double
            double&, double&, double&, double*) {
   LAWNOTBUILT(13);
 }
-void OGDENIZQ(double*, double&, double*, double*, double&) { LAWNOTBUILT(17); }
-void DEGRA18(double*, double*, double&, double&, double&, double&, double&, double*, double&) {
-  LAWNOTBUILT(18);
-}
-void DEGRAC(double*, double*, double*, double&, double&, double&, double&, double&, double*, double&) {
-  LAWNOTBUILT(19);
-}
-void MICROA(double*, double*, double&, int&) { LAWNOTBUILT(20); }
-void ECUAK(double*, double&, double*, double*, double*, double&) { LAWNOTBUILT(22); }
 
 }  // namespace zelk

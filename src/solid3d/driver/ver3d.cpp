@@ -88,7 +88,7 @@ void copyRunRecords(RunRecords& R) {
   ctl.IFREQ = R.CTRL(28);
   ctl.IELMF = R.CTRL(29);
   for (int k = 1; k <= 21; ++k) ctl.FILES[k] = R.FILES[k];
-  ctl.CPROB = rt::fpad(R.CPROB1, 64);
+  ctl.CPROB = R.CPROB1;
 }
 
 // The element and node data the shared solvers take from the 3D program.

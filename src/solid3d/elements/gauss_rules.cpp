@@ -70,25 +70,31 @@ void POSIPI(int IELEM, int IGAUS, double* POSGPT, double& WEIGT) {
   // A point the rule does not have is refused like an unknown rule.
   if (IGAUS < 1 || IGAUS > pointsOf(rule))
     RUNEND_V3D(static_cast<double>(IELEM), static_cast<double>(IGAUS), ctl.STOP_TEXT);
+  solidGaussPoint(rule == Rule::Tet1 || rule == Rule::Tet4, pointsOf(rule), IGAUS, POSGPT, WEIGT);
+}
+
+bool solidGaussPoint(bool tetra, int npoints, int IGAUS, double* POSGPT, double& WEIGT) {
   const int k = IGAUS - 1;
+  if (k < 0 || k >= npoints) return false;
+  const int rule = tetra ? (npoints == 1 || npoints == 4 ? npoints : 0) : (npoints == 8 || npoints == 27 ? npoints : 0);
   switch (rule) {
-    case Rule::Tet1:
+    case 1:
       POSGPT[0] = POSGPT[1] = POSGPT[2] = 0.25;
       WEIGT = kTet1Weight;
       break;
-    case Rule::Tet4:
+    case 4:
       POSGPT[0] = XPOSITETRA[k];
       POSGPT[1] = YPOSITETRA[k];
       POSGPT[2] = ZPOSITETRA[k];
       WEIGT = kTet4Weight;
       break;
-    case Rule::Hex2:
+    case 8:
       POSGPT[0] = kG2 * XSIGN[k];
       POSGPT[1] = kG2 * YSIGN[k];
       POSGPT[2] = kG2 * ZSIGN[k];
       WEIGT = 1.0;
       break;
-    default: {
+    case 27: {
       const double ws = XPOSIHEXA[k] == 0.0 ? kW3Mid : kW3Edge;
       const double wt = YPOSIHEXA[k] == 0.0 ? kW3Mid : kW3Edge;
       const double wz = ZPOSIHEXA[k] == 0.0 ? kW3Mid : kW3Edge;
@@ -98,7 +104,10 @@ void POSIPI(int IELEM, int IGAUS, double* POSGPT, double& WEIGT) {
       WEIGT = (ws * wt) * wz;
       break;
     }
+    default:
+      return false;
   }
+  return true;
 }
 
 }  // namespace zelk

@@ -20,6 +20,9 @@ namespace zelk {
 // Writes all of mdl.SHAPEN and mdl.DERIV (zero past NNODE). An unknown
 // NNODE writes two console lines and stops the run.
 void SFR3D(double S, double T, double Z);
+// The same functions for a given node count into sh[NNODE] and dv (3 x
+// NNODE); false for a count other than 4, 10, 8, 20.
+bool solidShapeFunctions(int nnode, double S, double T, double Z, double* sh, double* dv);
 
 // Local coordinates POSGPT[0..2] and weight WEIGT of point IGAUS of the
 // Gauss rule of element IELEM, chosen from mdl.VARELEM of that element
@@ -27,6 +30,9 @@ void SFR3D(double S, double T, double Z);
 // NGAUS^3 points, 3 only for 20 nodes; NINTE 1). Leaves STOP_TEXT set to
 // the refusal text; a refusal ends the run through RUNEND_V3D.
 void POSIPI(int IELEM, int IGAUS, double* POSGPT, double& WEIGT);
+// Point IGAUS of the tetrahedral (1 or 4 points) or hexahedral (8 or 27
+// points) rule; false for another count or a point the rule lacks.
+bool solidGaussPoint(bool tetra, int npoints, int IGAUS, double* POSGPT, double& WEIGT);
 
 // Jacobian XJACM (3x3, XJACM(i,j) = dx_j/dxi_i), its determinant DJACB and
 // the Cartesian derivatives mdl.CARTD of the current element. A determinant

@@ -80,6 +80,25 @@ void hex20(double S, double T, double Z, double* sh, double* dv) {
 
 }  // namespace
 
+bool solidShapeFunctions(int nnode, double S, double T, double Z, double* sh, double* dv) {
+  switch (nnode) {
+    case 4:
+      tet4(S, T, Z, sh, dv);
+      return true;
+    case 10:
+      tet10(S, T, Z, sh, dv);
+      return true;
+    case 8:
+      hex8(S, T, Z, sh, dv);
+      return true;
+    case 20:
+      hex20(S, T, Z, sh, dv);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void SFR3D(double S, double T, double Z) {
   mdl.SHAPEN.fill(0.0);
   mdl.DERIV.fill(0.0);
@@ -90,14 +109,7 @@ void SFR3D(double S, double T, double Z) {
     rt::stop(1);
   }
   requireWorkColumns(nnode, "SFR3D");
-  double* sh = mdl.SHAPEN.data();
-  double* dv = mdl.DERIV.data();
-  switch (nnode) {
-    case 4: tet4(S, T, Z, sh, dv); break;
-    case 10: tet10(S, T, Z, sh, dv); break;
-    case 8: hex8(S, T, Z, sh, dv); break;
-    default: hex20(S, T, Z, sh, dv); break;
-  }
+  solidShapeFunctions(nnode, S, T, Z, mdl.SHAPEN.data(), mdl.DERIV.data());
 }
 
 }  // namespace zelk

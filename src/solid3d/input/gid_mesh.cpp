@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/control.h"
+#include "core/file_set.h"
 #include "core/model_arrays.h"
 #include "post/gidpost.h"
 #include "runtime/channels.h"
@@ -44,11 +45,10 @@ struct PostKind {
   int type = 0, npoints = 0;
 };
 
-// Names: the path up to and including its first ".".
+// Names: the path up to and including the first "." of the file's own name.
 void postNames(const std::string& CPROB1, std::string& msh, std::string& res) {
-  std::string base(rt::rtrim(CPROB1));
-  const std::size_t dot = base.find('.');
-  base = dot == std::string::npos ? base + "." : base.substr(0, dot + 1);
+  const std::string base =
+      std::string(rt::rtrim(CPROB1)).substr(0, static_cast<std::size_t>(firstDotBase(CPROB1))) + ".";
   msh = base + "post.msh";
   res = base + "post.res";
 }

@@ -5,6 +5,7 @@
 
 #include "core/control.h"
 #include "core/model_arrays.h"
+#include "multiscale/multiscale.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/output/output3d.h"
@@ -39,6 +40,8 @@ void FINISH_V3D() {
         copyColumn(db3d.BAS2_V3D, db3d.AUXBAS2_V3D, r);
       }
   }
+  // The micro cells' states of the accepted iterate become their history.
+  if (ctl.IMICRO != 0) COMMIT_HOMO();
   out3d.DISGLOB += ctl.DISINC;
   if (ctl.DAMDEN != 0.0) out3d.DAMGLOB = ctl.DAMNUM / ctl.DAMDEN;
 }

@@ -14,7 +14,7 @@
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
-#include "solid3d/loads/free_read.h"
+#include "core/free_read.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/loads/loads_internal.h"
 

@@ -6,6 +6,7 @@
 
 #include "constitutive/elastic/tensor_utils.h"
 #include "core/control.h"
+#include "multiscale/multiscale.h"
 #include "core/model_arrays.h"
 #include "post/gidpost.h"
 #include "runtime/text.h"
@@ -241,6 +242,7 @@ void POSPRO_V3D() {
   if (sum >= 1)
     for (int k = 1; k <= 14 && k <= nflags; ++k)
       if (db3d.IIFLAG(k) == 1) GID_POST_INTV(1, GAUSNAM, INTE[k - 1], k);
+  if (ctl.IMICRO != 0) POSTMICRO_V3D(ctl.TREAL);
 }
 
 }  // namespace zelk

@@ -1,0 +1,96 @@
+// Layers with a damaging matrix (isotropic damage, energy norm): the
+// iterations converge within their limit, and the run totals of damage and
+// dissipation are those of the converged state alone, counted once, however
+// many passes or perturbed evaluations it took.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "constitutive_mixing/layer_fixture.h"
+
+using namespace zelk;
+using test::Layer;
+using test::MixingTest;
+
+namespace {
+
+constexpr double TAU0 = 0.03;
+
+// Material m: isotropic damage with the energy norm, exponential softening.
+void damaging(Layer& L, int m, double E) {
+  L.m.isotropic(m, E, 0.2);
+  L.m.NTINT(m) = 4;
+  L.m.PROPS(m, 30) = TAU0;
+  L.m.PROPS(m, 31) = 1.0;
+  L.m.PROPS(m, 54) = 1e-3;
+}
+
+}  // namespace
+
+TEST_F(MixingTest, DamagingMatrixCountsItsDissipationOnce) {
+  struct Case {
+    const char* rule;
+    int kresl, nmatx;  // kresl 2 with nmatx 3: the matrix's tangent by perturbation
+  };
+  const double e[6] = {1.5e-3, 1.2e-3, 8e-4, 1e-3, -5e-4, 4e-4};
+  for (const Case& k : {Case{"SP", 1, 1}, Case{"NT", 1, 1}, Case{"P", 2, 3}, Case{"SP", 2, 3}}) {
+    SCOPED_TRACE(::testing::Message() << k.rule << " KRESL " << k.kresl);
+    cmod.reset();
+    mixingPasses = 0;
+    Layer L(5);
+    const std::string rule = k.rule;
+    int matrix = 1;
+    if (rule == "SP") {
+      damaging(L, 1, 4000);
+      L.m.isotropic(2, 80000, 0.25);
+      L.serialParallel(1, 0.4, 2, 0.6, {1, 0, 0, 1, 0, 0});
+    } else if (rule == "NT") {
+      matrix = 3;
+      L.m.isotropic(1, 30000, 0.3);
+      L.m.isotropic(2, 200000, 0.2);
+      damaging(L, 3, 4000);
+      L.nt(1, 0.2, 2, 0.5, 3, 0.3, 1.0, 15.0, 1.0);
+    } else {
+      damaging(L, 1, 4000);
+      L.m.isotropic(2, 80000, 0.25);
+      L.rule("P", {1, 2}, {0.4, 0.6});
+    }
+    L.open(k.kresl);
+    cmod.FLXCRIT(matrix) = 7;
+    cmod.NMATX_M(matrix) = k.nmatx;
+    const int NC = cmod.NUMATS(1);
+    // The point database starts the damage threshold at tau0.
+    for (int c = 1; c <= NC; ++c)
+      if (cmod.IDMATS(c, 1) == matrix) L.v2(8, 1, c) = L.v2(8, 2, c) = TAU0;
+    L.damnum = 10.0;  // totals of earlier points
+    L.disinc = 20.0;
+    L.damden = 30.0;
+    L.run(e);
+    ASSERT_EQ(cmod.IERR_SP, 1);
+    ASSERT_EQ(cmod.IERR_NT, 1);
+    if (rule != "P") {
+      EXPECT_GT(mixingPasses, 1) << "damage makes the iteration work";
+      EXPECT_LT(mixingPasses, 160);
+    }
+    // One pass over the converged components: V = 1 at this point.
+    double num = 0, dis = 0, den = 0;
+    for (int c = 1; c <= NC; ++c) {
+      if (cmod.IDMATS(c, 1) != matrix) continue;
+      const double d = L.v2(6, 2, c);
+      num += d;
+      dis += L.v2(7, 2, c) - L.v2(7, 1, c);
+      den += d > 0 ? 1.0 : 0.0;
+    }
+    EXPECT_GT(dis, 0.0);
+    EXPECT_NEAR(L.damnum, 10.0 + num, 1e-12);
+    EXPECT_NEAR(L.disinc, 20.0 + dis, 1e-12);
+    EXPECT_NEAR(L.damden, 30.0 + den, 1e-12);
+    if (rule == "SP") {
+      // The converged state satisfies the rule: equal serial stresses.
+      for (int i : {1, 2, 4, 5})
+        EXPECT_NEAR(L.v1(i + 1, 2, 1), L.v1(i + 1, 2, 2), 1e-4 * std::fabs(L.v1(i + 1, 2, 2)) + 1e-9) << i;
+    }
+    DEALLOCTRANSFERDATA();
+  }
+}

@@ -1,0 +1,142 @@
+// A periodic micro cell of nx x ny x nz eight-node hexahedra written as a
+// "micro_01.dts" file, with its corner order and its six periodicity lists,
+// and the program state a micro problem reads (materials, tolerances).
+#pragma once
+
+#include <zlib.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "constitutive/interface/constmod.h"
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "multiscale/multiscale.h"
+#include "runtime/text.h"
+#include "solid3d/database/database3d.h"
+
+namespace zelk::mstest {
+
+struct Cell {
+  int nx = 2, ny = 2, nz = 2;
+  double lx = 1.0, ly = 1.0, lz = 1.0;
+  double ox = 0.0, oy = 0.0, oz = 0.0;                                           // smallest corner
+  std::function<int(int, int, int)> material = [](int, int, int) { return 1; };  // by element i, j, k
+  int ngaus = 8;
+
+  int id(int i, int j, int k) const { return 1 + i + (nx + 1) * (j + (ny + 1) * k); }
+  double x(int i) const { return ox + lx * i / nx; }
+  double y(int j) const { return oy + ly * j / ny; }
+  double z(int k) const { return oz + lz * k / nz; }
+
+  std::string file() const {
+    std::ostringstream o;
+    o.precision(17);
+    o << "MICRO01 periodic cell\nheading\n" << (nx + 1) * (ny + 1) * (nz + 1) << " " << nx * ny * nz << "\n";
+    o << "ELEMENTS\n e mat nnode ngaus nodes\n";
+    int e = 0;
+    for (int k = 0; k < nz; ++k)
+      for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+          o << ++e << " " << material(i, j, k) << " 8 " << ngaus << " " << id(i, j, k) << " "
+            << id(i + 1, j, k) << " " << id(i + 1, j + 1, k) << " " << id(i, j + 1, k) << "\n "
+            << id(i, j, k + 1) << " " << id(i + 1, j, k + 1) << " " << id(i + 1, j + 1, k + 1) << " "
+            << id(i, j + 1, k + 1) << "\n";
+    o << "COORDINATES\n n x y z\n";
+    for (int k = 0; k <= nz; ++k)
+      for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) o << id(i, j, k) << " " << x(i) << " " << y(j) << " " << z(k) << "\n";
+    o << "CORNERS\n\n";
+    o << id(0, 0, 0) << " " << id(nx, 0, 0) << " " << id(nx, ny, 0) << " " << id(0, ny, 0) << " "
+      << id(0, 0, nz) << " " << id(nx, 0, nz) << " " << id(nx, ny, nz) << " " << id(0, ny, nz) << "\n";
+    auto list = [&o](const char* head, const std::vector<std::vector<int>>& lines, bool first) {
+      o << (first ? "\nEDGES\n" : "") << head << "\n" << lines.size() << "\nmaster slaves\n";
+      for (const auto& l : lines) {
+        for (int v : l) o << v << " ";
+        o << "\n";
+      }
+    };
+    std::vector<std::vector<int>> A, B, C, D, E, F;
+    for (int i = 1; i < nx; ++i) A.push_back({id(i, 0, 0), id(i, ny, 0), id(i, ny, nz), id(i, 0, nz)});
+    for (int j = 1; j < ny; ++j) B.push_back({id(0, j, 0), id(nx, j, 0), id(nx, j, nz), id(0, j, nz)});
+    for (int k = 1; k < nz; ++k) C.push_back({id(0, 0, k), id(nx, 0, k), id(nx, ny, k), id(0, ny, k)});
+    for (int i = 1; i < nx; ++i)
+      for (int j = 1; j < ny; ++j) D.push_back({id(i, j, 0), id(i, j, nz)});
+    for (int j = 1; j < ny; ++j)
+      for (int k = 1; k < nz; ++k) E.push_back({id(0, j, k), id(nx, j, k)});
+    for (int i = 1; i < nx; ++i)
+      for (int k = 1; k < nz; ++k) F.push_back({id(i, 0, k), id(i, ny, k)});
+    list("list A", A, true);
+    o << "\n";
+    list("list B", B, false);
+    o << "\n";
+    list("list C", C, false);
+    o << "\n";
+    list("list D", D, false);
+    o << "\n";
+    list("list E", E, false);
+    o << "\n";
+    list("list F", F, false);
+    return o.str();
+  }
+};
+
+// The uncompressed bytes of a gzip file ("" when it cannot be read).
+inline std::string gunzip(const std::string& file) {
+  gzFile z = gzopen(file.c_str(), "rb");
+  std::string out;
+  if (!z) return out;
+  char buf[4096];
+  int n;
+  while ((n = gzread(z, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  gzclose(z);
+  return out;
+}
+
+// Isotropic elastic matrix (xx, yy, xy, zz, xz, yz; engineering shears),
+// column-major.
+inline void isotropic(double E, double nu, double* D) {
+  const double lam = E * nu / ((1 + nu) * (1 - 2 * nu)), mu = E / (2 * (1 + nu));
+  for (int i = 0; i < 36; ++i) D[i] = 0.0;
+  for (int i : {0, 1, 3})
+    for (int j : {0, 1, 3}) D[i + 6 * j] = lam + (i == j ? 2 * mu : 0.0);
+  for (int i : {2, 4, 5}) D[i + 6 * i] = mu;
+}
+
+struct Material {
+  double E = 1000.0, nu = 0.25;
+  int law = 0;
+  double ft = 0.0, Gf = 0.0;  // damage law: threshold and fracture energy
+};
+
+// Everything a micro problem reads besides the cell: the materials' elastic
+// records and law tables, the increment card's tolerance and pass limit.
+inline void setUpProgram(const std::vector<Material>& mats, int nelemMacro = 1) {
+  ctl.reset();
+  cmod.reset();
+  db3d.reset();
+  hom.reset();
+  mdl.reset();
+  ctl.NELEM = nelemMacro;
+  ctl.NMATS = static_cast<int>(mats.size());
+  ctl.TOLER = 1e-8;
+  ctl.MITER = 20;
+  ctl.FILES[1] = rt::fpad("cell.test.dts", 64);
+  db3d.BAS4_V3D.allocate(213, ctl.NMATS);
+  cmod.INTSCH.allocate(ctl.NMATS);
+  cmod.MATPROPS.allocate(100, ctl.NMATS);
+  for (int m = 1; m <= ctl.NMATS; ++m) {
+    const Material& a = mats[m - 1];
+    double D[36];
+    isotropic(a.E, a.nu, D);
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) db3d.BAS4_V3D(58 + 6 * i + j, m) = D[i + 6 * j];
+    cmod.INTSCH(m) = a.law;
+    cmod.MATPROPS(1, m) = a.E;
+    cmod.MATPROPS(30, m) = a.ft;
+    cmod.MATPROPS(54, m) = a.Gf;
+  }
+}
+
+}  // namespace zelk::mstest
