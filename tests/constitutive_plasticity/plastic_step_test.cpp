@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "fixture.h"
@@ -275,6 +276,48 @@ TEST_F(PlasticStep, TangentAndReducedStepEdgeCases) {
   // Uniaxial von Mises gradient: 1 along xx; only the yield vector is scaled.
   EXPECT_NEAR(f[0], 2.0, 1e-12);
   EXPECT_NEAR(g[0], 1.0, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+// On a uniaxial state whose equivalent stress is the stress on the
+// compressive scale (n s in tension, s in compression), the squared-ratio
+// capacity of type 4 equals the plastic work over the specific energy, as
+// type 1 has it.
+TEST_F(PlasticStep, CapacityRoutinesMeasurePlasticWorkOnUniaxialStates) {
+  const double n = 8.0, Gt = 0.1, Gc = 4.0, L = 5.0, s = 2.5;
+  P(1) = 3e4, P(7) = 3.0, P(13) = Gt, P(19) = Gc, P(20) = n;
+  cmod.FRACL = L;
+  struct Case {
+    const char* name;
+    double sign, eq, rt, G;
+  };
+  const std::vector<Case> cases = {{"tension", 1, n * s, 1, Gt}, {"compression", -1, s, 0, Gc}};
+  for (const auto& c : cases) {
+    const double sig[6] = {c.sign * s, 0, 0, 0, 0, 0}, dp[6] = {c.sign * 1e-5, 0, 0, 0, 0, 0};
+    const double work = s * 1e-5, k0 = 0.2;
+    double ka = k0, kb = k0, ha[6], hb[6], da, db, gt, gc;
+    PLCAPA(sig, dp, c.eq, 1, 1, c.rt, 1 - c.rt, 2, gt, gc, ka, ha, da);
+    PLCAPA_B(sig, dp, c.eq, 1, c.rt, 1 - c.rt, s, 2, kb, hb, db, gt, gc);
+    EXPECT_NEAR(da, work / (c.G / L), 1e-12) << c.name;
+    EXPECT_NEAR(db, da, 1e-12) << c.name;
+    EXPECT_NEAR(ka, k0 + da, 1e-12) << c.name;
+    EXPECT_NEAR(kb, ka, 1e-12) << c.name;
+  }
+  // No growth without KMODE 2, past the end of the curves, or against the stress.
+  const double sig[6] = {s, 0, 0, 0, 0, 0}, dp[6] = {1e-5, 0, 0, 0, 0, 0}, back[6] = {-1e-5, 0, 0, 0, 0, 0};
+  double h[6], d, gt, gc;
+  for (auto [k, mode, inc] : {std::tuple{0.2, 1, dp}, std::tuple{1.0, 2, dp}, std::tuple{0.2, 2, back}}) {
+    const double k0 = k;
+    PLCAPA(sig, inc, n * s, 1, 1, 1, 0, mode, gt, gc, k, h, d);
+    EXPECT_EQ(k, k0);
+  }
+  // Strain-family weight with no equivalent stress: n RT / G1 + RC / G2 per unit volume.
+  double g1, g2, facte;
+  PLCAPA_E(0.0, 1, 0.25, 0.75, 1, 1, g1, g2, d, facte);
+  EXPECT_NEAR(facte, n * 0.25 / (Gt / L) + 0.75 / (Gc / L), 1e-9);
 }
 
 }  // namespace
