@@ -187,3 +187,65 @@ TEST(DamageLaw4, ZeroStrainIsElasticForEveryCriterion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stress of law 4 at strain eps from the point's committed variables (put
+// back first), with the tangent left in the tangent block.
+Vec damageAt(const std::vector<double>& vars, const Vec& eps) {
+  for (std::size_t i = 0; i < vars.size(); ++i) cmod.INTVAR(static_cast<long>(i) + 1) = vars[i];
+  const Mat D = isoMatrix(E, 0.2, 6);
+  Vec strain = eps, sigma = matVec(D, eps, 6), sgtot = sigma, strap{};
+  double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, I[36] = {}, Dm[36];
+  for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
+  std::copy(D.begin(), D.end(), Dm);
+  double A = 1.0, B = 1.0, s1 = 0, s2 = 0, s3 = 0, flag = 9.0;
+  DEGRAA(sigma.data(), strain.data(), strap.data(), F, A, B, Dm, I, I, s1, s2, s3, sgtot.data(),
+         tangentBlock(), flag);
+  return sgtot;
+}
+
+std::vector<double> snapshot() {
+  std::vector<double> v(cmod.INTVAR.size());
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = cmod.INTVAR(static_cast<long>(i) + 1);
+  return v;
+}
+
+}  // namespace
+
+// In a damaging step the tangent is the derivative of the stress update for
+// a further loading increment: analytical for the yield criteria and the
+// energy norm, numerical for the principal stresses.
+TEST(DamageLaw4, DamagingTangentMatchesForwardDifference) {
+  const Vec path{0.004, -0.001, 0.002, 0.0005, 0.001, -0.0015};
+  for (const auto& s : SETTINGS) {
+    SCOPED_TRACE(s.name);
+    setupDamage(s, 5.0);
+    prop(2) = 0.2;
+    cmod.KRESL = 2;
+    // Into the softening branch along the path, then one committed step.
+    for (int k = 1; k <= 4; ++k) {
+      Vec e;
+      for (int i = 0; i < 6; ++i) e[i] = path[i] * k / 4 * 0.6;
+      damageAt(snapshot(), e);
+    }
+    ASSERT_GT(iv(6), 0.0);
+    Vec base;
+    for (int i = 0; i < 6; ++i) base[i] = path[i] * 0.6 * (1 + 1e-7);
+    const std::vector<double> vars = snapshot();
+    const Vec s0 = damageAt(vars, base);
+    const Mat T = blockMatrix(tangentBlock(), 6);
+    Mat fd{};
+    const double dh = 1e-11;
+    for (int n = 0; n < 6; ++n) {
+      Vec e = base;
+      e[n] += dh;
+      const Vec sp = damageAt(vars, e);
+      for (int m = 0; m < 6; ++m) fd[m + 6 * n] = (sp[m] - s0[m]) / dh;
+    }
+    // 1e-4: the difference quotient here; the numerical tangent of the
+    // principal criterion takes forward steps of 1e-6 on strains of 2e-3,
+    // so it carries about 5e-4 of its own.
+    EXPECT_LT(relGap(T.data(), fd.data(), 36), s.crit == 6 ? 2e-3 : 1e-4);
+  }
+}
