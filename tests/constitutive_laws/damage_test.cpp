@@ -249,3 +249,101 @@ TEST(DamageLaw4, DamagingTangentMatchesForwardDifference) {
     EXPECT_LT(relGap(T.data(), fd.data(), 36), s.crit == 6 ? 2e-3 : 1e-4);
   }
 }
+
+namespace {
+
+// Law 5 with the linear threshold curve (1 - kappa) sigma0 in tension and
+// compression and the von Mises measure: in uniaxial tension its softening
+// is linear and ends at 2 g / sigma0.
+void setupLaw5(double L) {
+  setupPoint(6);
+  cmod.FLXCRIT(1) = cmod.POTSCH(1) = 2;
+  cmod.FRACL = L;
+  cmod.TOLER = 1e-10;
+  prop(1) = E;
+  prop(7) = FT;
+  prop(8) = prop(14) = 1.0;
+  prop(13) = prop(19) = GF;
+  iv(4) = iv(8) = FT;
+  iv(11) = 1.0;
+}
+
+struct Law5Step {
+  Vec stress;
+  double flag, dissipated;
+};
+
+Law5Step law5(const Vec& eps) {
+  const Mat D = isoMatrix(E, 0.0, 6);
+  Vec strain = eps, sigma = matVec(D, eps, 6), sgtot = sigma, strap{};
+  double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, I[36] = {}, Dm[36];
+  for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
+  std::copy(D.begin(), D.end(), Dm);
+  double A = 1.0, B = 1.0, s1 = 0, s2 = 0, s3 = 0, flag = 9.0;
+  DEGRAB(sigma.data(), strain.data(), strap.data(), F, A, B, Dm, I, I, s1, s2, s3, sgtot.data(),
+         tangentBlock(), flag);
+  return {sgtot, flag, s2};
+}
+
+}  // namespace
+
+// The threshold iteration settles on the linear softening of the closed
+// form; the energy dissipated is the work done less the elastic energy that
+// a secant unloading gives back. The iteration contracts by eps / eps_u per
+// pass, so the path stops at 0.9 eps_u.
+TEST(DamageLaw5, UniaxialTensionSoftensLinearlyAndDissipatesByEnergyBalance) {
+  const double L = 5.0, e0 = FT / E, eu = 2.0 * GF / L / FT, last = 0.9 * eu;
+  setupLaw5(L);
+  cmod.TOLER = 1e-9;
+  double dissipated = 0.0, worst = 0.0, stress = 0.0;
+  const int steps = 4000;
+  for (int k = 1; k <= steps; ++k) {
+    const double eps = last * k / steps;
+    const Law5Step st = law5({eps, 0, 0, 0, 0, 0});
+    dissipated += st.dissipated;
+    stress = st.stress[0];
+    const double want = eps <= e0 ? E * eps : FT * (eu - eps) / (eu - e0);
+    worst = std::max(worst, std::fabs(stress - want));
+  }
+  // Each step settles the threshold on the energy of its own end: first
+  // order in the step, 1e-3 of the strength over 4000 steps.
+  EXPECT_LT(worst, 1e-3 * FT);
+  const double work = 0.5 * FT * e0 + 0.5 * (FT + stress) * (last - e0);
+  EXPECT_NEAR(dissipated, work - 0.5 * stress * last, 3e-3 * GF / L);
+  EXPECT_NEAR(iv(7), dissipated, 1e-12);
+}
+
+// A loading stress whose components cancel (xx = -yy) is a valid state and
+// damages; only a stress with no component at all has nothing to load.
+TEST(DamageLaw5, OnlyAnAllZeroTrialStressStops) {
+  setupLaw5(5.0);
+  const double e = 1.2 * FT / E / std::sqrt(3.0);
+  const Law5Step st = law5({e, -e, 0, 0, 0, 0});
+  EXPECT_EQ(st.flag, 0.0);
+  EXPECT_GT(iv(6), 0.0);
+  setupLaw5(5.0);
+  iv(8) = 0.0;
+  const std::string msg = stopMessage([] { law5({0, 0, 0, 0, 0, 0}); });
+  EXPECT_NE(msg.find("DETENIDO EN -DEGRAB- no hay paso elastico"), std::string::npos) << msg;
+}
+
+// A loading step whose threshold would lower the damage (here a stored
+// threshold above the damaged one and no iteration, TOLER = 0) keeps the
+// damage and dissipates nothing.
+TEST(DamageLaw5, RefusedDamageUpdateDissipatesNothing) {
+  setupLaw5(5.0);
+  cmod.TOLER = 0.0;
+  iv(6) = 0.5;
+  iv(8) = FT;
+  iv(4) = 0.8 * FT;
+  const Law5Step st = law5({1.01 * FT / E, 0, 0, 0, 0, 0});
+  EXPECT_EQ(st.flag, 0.0);
+  EXPECT_EQ(iv(6), 0.5);
+  EXPECT_EQ(st.dissipated, 0.0);
+  EXPECT_EQ(iv(7), 0.0);
+  EXPECT_NEAR(st.stress[0], 0.5 * 1.01 * FT, 1e-12);
+  // The loading tangent is the secant (1 - d) D: the threshold iteration
+  // has no derivative to offer.
+  const Mat D = isoMatrix(E, 0.0, 6), T = blockMatrix(tangentBlock(), 6);
+  for (int i = 0; i < 36; ++i) EXPECT_NEAR(T[i], 0.5 * D[i], 1e-12);
+}
