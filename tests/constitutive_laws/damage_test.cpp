@@ -46,18 +46,30 @@ struct Step {
 };
 
 // One call at uniaxial strain eps (Poisson's ratio 0: uniaxial stress).
-Step pull(double eps, double V = 1.0) {
-  const Mat D = isoMatrix(E, 0.0, 6);
-  Vec strain{eps, 0, 0, 0, 0, 0};
-  Vec sigma = matVec(D, strain, 6), sgtot = sigma, strap{};
+// One call of a damage law (4 or 5 share their arguments) at strain eps
+// from the point's current variables, isotropic with Poisson's ratio nu.
+struct DamageCall {
+  Vec stress, caller;  // result, and what the law left in the caller's trial stress
+  double flag, dissipated;
+};
+using DamageLawFn = void (*)(double*, double*, double*, double*, double&, double&, double*, double*, double*,
+                             double&, double&, double&, double*, double*, double&);
+DamageCall callDamage(DamageLawFn law, const Vec& eps, double nu, double V = 1.0) {
+  const Mat D = isoMatrix(E, nu, 6);
+  Vec strain = eps, sigma = matVec(D, eps, 6), sgtot = sigma, strap{};
   double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, I[36] = {}, Dm[36];
   for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
   std::copy(D.begin(), D.end(), Dm);
   double A = 1.0, B = V, s1 = 0, s2 = 0, s3 = 0, flag = 9.0;
-  DEGRAA(sigma.data(), strain.data(), strap.data(), F, A, B, Dm, I, I, s1, s2, s3, sgtot.data(),
-         tangentBlock(), flag);
-  EXPECT_EQ(sigma[0], sgtot[0]) << "the caller's stress is the nominal stress";
-  return {sgtot[0], flag, s2};
+  law(sigma.data(), strain.data(), strap.data(), F, A, B, Dm, I, I, s1, s2, s3, sgtot.data(), tangentBlock(),
+      flag);
+  return {sgtot, sigma, flag, s2};
+}
+
+Step pull(double eps, double V = 1.0) {
+  const DamageCall c = callDamage(DEGRAA, {eps, 0, 0, 0, 0, 0}, 0.0, V);
+  EXPECT_EQ(c.caller[0], c.stress[0]) << "the caller's stress is the nominal stress";
+  return {c.stress[0], c.flag, c.dissipated};
 }
 
 // Closed-form uniaxial stress of a band of length L at strain eps on the
@@ -194,15 +206,7 @@ namespace {
 // back first), with the tangent left in the tangent block.
 Vec damageAt(const std::vector<double>& vars, const Vec& eps) {
   for (std::size_t i = 0; i < vars.size(); ++i) cmod.INTVAR(static_cast<long>(i) + 1) = vars[i];
-  const Mat D = isoMatrix(E, 0.2, 6);
-  Vec strain = eps, sigma = matVec(D, eps, 6), sgtot = sigma, strap{};
-  double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, I[36] = {}, Dm[36];
-  for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
-  std::copy(D.begin(), D.end(), Dm);
-  double A = 1.0, B = 1.0, s1 = 0, s2 = 0, s3 = 0, flag = 9.0;
-  DEGRAA(sigma.data(), strain.data(), strap.data(), F, A, B, Dm, I, I, s1, s2, s3, sgtot.data(),
-         tangentBlock(), flag);
-  return sgtot;
+  return callDamage(DEGRAA, eps, 0.2).stress;
 }
 
 std::vector<double> snapshot() {
@@ -268,22 +272,7 @@ void setupLaw5(double L) {
   iv(11) = 1.0;
 }
 
-struct Law5Step {
-  Vec stress;
-  double flag, dissipated;
-};
-
-Law5Step law5(const Vec& eps) {
-  const Mat D = isoMatrix(E, 0.0, 6);
-  Vec strain = eps, sigma = matVec(D, eps, 6), sgtot = sigma, strap{};
-  double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, I[36] = {}, Dm[36];
-  for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
-  std::copy(D.begin(), D.end(), Dm);
-  double A = 1.0, B = 1.0, s1 = 0, s2 = 0, s3 = 0, flag = 9.0;
-  DEGRAB(sigma.data(), strain.data(), strap.data(), F, A, B, Dm, I, I, s1, s2, s3, sgtot.data(),
-         tangentBlock(), flag);
-  return {sgtot, flag, s2};
-}
+DamageCall law5(const Vec& eps) { return callDamage(DEGRAB, eps, 0.0); }
 
 }  // namespace
 
@@ -299,7 +288,7 @@ TEST(DamageLaw5, UniaxialTensionSoftensLinearlyAndDissipatesByEnergyBalance) {
   const int steps = 4000;
   for (int k = 1; k <= steps; ++k) {
     const double eps = last * k / steps;
-    const Law5Step st = law5({eps, 0, 0, 0, 0, 0});
+    const DamageCall st = law5({eps, 0, 0, 0, 0, 0});
     dissipated += st.dissipated;
     stress = st.stress[0];
     const double want = eps <= e0 ? E * eps : FT * (eu - eps) / (eu - e0);
@@ -318,7 +307,7 @@ TEST(DamageLaw5, UniaxialTensionSoftensLinearlyAndDissipatesByEnergyBalance) {
 TEST(DamageLaw5, OnlyAnAllZeroTrialStressStops) {
   setupLaw5(5.0);
   const double e = 1.2 * FT / E / std::sqrt(3.0);
-  const Law5Step st = law5({e, -e, 0, 0, 0, 0});
+  const DamageCall st = law5({e, -e, 0, 0, 0, 0});
   EXPECT_EQ(st.flag, 0.0);
   EXPECT_GT(iv(6), 0.0);
   setupLaw5(5.0);
@@ -336,7 +325,7 @@ TEST(DamageLaw5, RefusedDamageUpdateDissipatesNothing) {
   iv(6) = 0.5;
   iv(8) = FT;
   iv(4) = 0.8 * FT;
-  const Law5Step st = law5({1.01 * FT / E, 0, 0, 0, 0, 0});
+  const DamageCall st = law5({1.01 * FT / E, 0, 0, 0, 0, 0});
   EXPECT_EQ(st.flag, 0.0);
   EXPECT_EQ(iv(6), 0.5);
   EXPECT_EQ(st.dissipated, 0.0);
