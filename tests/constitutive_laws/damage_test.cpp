@@ -336,3 +336,24 @@ TEST(DamageLaw5, RefusedDamageUpdateDissipatesNothing) {
   const Mat D = isoMatrix(E, 0.0, 6), T = blockMatrix(tangentBlock(), 6);
   for (int i = 0; i < 36; ++i) EXPECT_NEAR(T[i], 0.5 * D[i], 1e-12);
 }
+
+// Under cyclic loading the strength is divided by the point's fatigue
+// factor: damage starts at f times the strength and follows the curve of
+// tau / f; the stored threshold is scaled back by f.
+TEST(DamageLaw4, FatigueFactorLowersTheStrength) {
+  setupDamage(SETTINGS[0], 5.0);
+  cmod.ICYCL = 1;
+  cmod.IINCS = 1;
+  cmod.IITER = 2;
+  cmod.NORMA_FAT_M.allocate(4);
+  cmod.VARFAT(6) = 0.8;
+  const double g = GF / 5.0, A = 1.0 / (g * E / (FT * FT) - 0.5);
+  EXPECT_EQ(pull(0.79 * FT / E).flag, 1.0);
+  const double eps = 0.9 * FT / E, tau = E * eps / 0.8;
+  const Step st = pull(eps);
+  const double d = 1.0 - FT / tau * std::exp(A * (1.0 - tau / FT));
+  EXPECT_EQ(st.flag, 0.0);
+  EXPECT_NEAR(iv(6), d, 1e-12);
+  EXPECT_NEAR(st.stress, (1.0 - d) * E * eps, 1e-12);
+  EXPECT_NEAR(iv(12), 0.8 * (1.0 - d) * tau, 1e-12);
+}
