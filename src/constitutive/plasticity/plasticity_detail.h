@@ -32,4 +32,25 @@ double charLength(double DVOLA, double DVOLB);
 // softening branch would turn into snap-back. Stops the run with MSG.
 void checkLengthLimit(double L, double G, std::string_view MSG);
 
+// Tensile and compressive parts of the three principal stresses P: sums of
+// the absolute values, the tensile and the compressive parts, and the
+// fractions. A zero stress is neither: both curves weigh half.
+struct Fractions {
+  double SUMSA = 0, SUMSB = 0, SUMSC = 0, RTENS = 0.5, RCOMP = 0.5;
+};
+inline Fractions fractions(const double* P) {
+  Fractions f;
+  for (int i = 0; i < 3; ++i) {
+    const double a = std::fabs(P[i]);
+    f.SUMSA += a;
+    f.SUMSB += (P[i] + a) / 2.0;
+    f.SUMSC += (a - P[i]) / 2.0;
+  }
+  if (f.SUMSA != 0.0) {
+    f.RTENS = f.SUMSB / f.SUMSA;
+    f.RCOMP = f.SUMSC / f.SUMSA;
+  }
+  return f;
+}
+
 }  // namespace zelk::plast
