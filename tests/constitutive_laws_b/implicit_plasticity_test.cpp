@@ -96,8 +96,13 @@ TEST_F(Plastic, UniaxialPathsFollowTheExactHardening) {
       SetUp();
       hardening(hd.h, hd.H);
       Uniaxial u{hd.h, hd.H};
+      detf = 1.5;
+      dvolu = 0.4;
+      double work = 0.0, kappas = 0.0;
       for (double x : path) {
+        const double ep0 = u.ep;
         u.strainTo(x * ey);
+        work += u.s * (u.ep - ep0) * detf * dvolu;  // the step's plastic work at its end stress
         const double lat = -NU * u.s / E - 0.5 * u.ep;
         const double eps[6] = {x * ey, lat, 0, lat, 0, 0};
         const std::vector<double> s = at(lc.law, eps);
@@ -112,6 +117,9 @@ TEST_F(Plastic, UniaxialPathsFollowTheExactHardening) {
         }
         // Linear hardening: the first correction lands on the solution.
         EXPECT_LE(lastCorrectorPasses(), 1) << where;
+        kappas += cmod.INTVAR(1) * detf * dvolu;
+        EXPECT_NEAR(disinc, work, 1e-12) << where;
+        EXPECT_NEAR(damnum, kappas, 1e-15) << where;
       }
     }
 }
@@ -168,6 +176,22 @@ TEST_F(Plastic, TangentsAreTheDifferenceOfTheStressUpdate) {
         EXPECT_NEAR(T[i * 6 + j], (sp1[i] - sm1[i]) / (2 * h), cs.tol * E)
             << "law " << cs.name << " " << i << "," << j;
     }
+  }
+}
+
+// A softening steeper than the elastic stiffness leaves no multiplier that
+// reaches the surface: the return gives up after 60 counts.
+TEST_F(Plastic, ReturnThatCannotConvergeStopsTheRun) {
+  const char* texts[] = {"ECUAD", "ECUAE", "ECUAF"};
+  for (int k = 0; k < 3; ++k) {
+    SetUp();
+    hardening(-5000, 0);
+    const double eps[6] = {3 * S0 / E, 0, 0, 0, 0, 0};
+    const std::string report = expectStop([&] { at(kLaws[k].law, eps); });
+    EXPECT_NE(report.find(std::string(" -->        >>>>  >>>>  DETENIDO EN -") + texts[k] + "- "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("0.1700E+02"), std::string::npos) << report;
   }
 }
 
