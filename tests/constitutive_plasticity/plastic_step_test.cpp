@@ -18,22 +18,6 @@ namespace {
 
 const double F_ID[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-using Mat6 = std::array<double, 36>;
-
-Mat6 isotropic(double E, double nu) {
-  Mat6 D{};
-  const double l = E * nu / ((1 + nu) * (1 - 2 * nu)), G = E / (2 * (1 + nu));
-  for (int i : {0, 1, 3})
-    for (int j : {0, 1, 3}) D[i + 6 * j] = l + (i == j ? 2 * G : 0.0);
-  for (int i : {2, 4, 5}) D[i + 6 * i] = G;
-  return D;
-}
-Mat6 identity() {
-  Mat6 I{};
-  for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
-  return I;
-}
-
 struct PlasticStep : PointFixture {
   void SetUp() override {
     PointFixture::SetUp();
@@ -207,7 +191,7 @@ TEST_F(PlasticStep, DissipationHardeningOnUniaxialTension) {
   cmod.HARTYP(1) = 1;
   cmod.FLXCRIT(1) = cmod.POTSCH(1) = 3;
   const double s0 = 3.0, Gt = 0.1, Gc = 5.0, L = 20.0;
-  P(1) = 3e4, P(7) = s0, P(8) = 2, P(13) = Gt, P(14) = 2, P(19) = Gc, P(20) = 10, P(6) = 0.6, P(21) = 1;
+  P(1) = 3e4, P(7) = s0, P(8) = 2, P(13) = Gt, P(14) = 2, P(19) = Gc, P(20) = 10, P(6) = 0.6, P(21) = 1, P(22) = 1, P(5) = 0.5;
   cmod.FRACL = L;
   const double sig[6] = {s0, 0, 0, 0, 0, 0}, dp[6] = {2e-4, -1e-4, 0, -1e-4, 0, 0},
                g[6] = {1, -0.5, 0, -0.5, 0, 0};
@@ -220,6 +204,9 @@ TEST_F(PlasticStep, DissipationHardeningOnUniaxialTension) {
   double angf, dangf;
   PLANFI(capap, angf, dangf);
   EXPECT_DOUBLE_EQ(cmod.INTVAR(2), angf);
+  // Dilatancy: the mobilised friction angle less the constant-volume angle.
+  const double sf = std::sin(0.6), sd = std::sin(0.5), phicv = std::asin((sf - sd) / (1 - sf * sd));
+  EXPECT_NEAR(cmod.INTVAR(3), angf - phicv, 1e-12);
   // HARDS = -(DFDPH DANGF + DFDSY HMODU) HCAPA.g with HMODU the tensile slope -s0.
   EXPECT_NEAR(hards, -(0.3 * dangf - (-s0)) * (s0 / (Gt / L)), 1e-9 * std::fabs(hards));
   // A virgin point: no friction term, no infinite slope.
