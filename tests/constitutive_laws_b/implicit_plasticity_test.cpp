@@ -195,4 +195,45 @@ TEST_F(Plastic, ReturnThatCannotConvergeStopsTheRun) {
   }
 }
 
+// Hardening by a table whose slope drops from 400 to 10 at k = 1e-3: one
+// uniaxial step across the kink. The exact end state solves
+// E (eps - ep) = y(ep); the returns reach it within their tolerance, the
+// implicit returns in one or two passes, the explicit one in two corrections.
+TEST_F(Plastic, StepAcrossAKinkOfTheHardeningCurve) {
+  auto y = [](double k) { return k < 1e-3 ? S0 + 400 * k : S0 + 0.4 + 10 * (k - 1e-3); };
+  const double ey = S0 / E, eps = 5 * ey;
+  double lo = 0, hi = eps;  // E (eps - ep) - y(ep) falls with ep
+  for (int it = 0; it < 200; ++it) {
+    const double mid = 0.5 * (lo + hi);
+    (E * (eps - mid) > y(mid) ? lo : hi) = mid;
+  }
+  const double ep = 0.5 * (lo + hi), s = E * (eps - ep);
+  ASSERT_GT(ep, 1e-3);
+  struct Case {
+    const char* name;
+    Law law;
+    int maxPasses;
+  };
+  for (const Case cs : {Case{"8", ECUAD, 2}, Case{"9", ECUAE, 3}, Case{"10", ECUAF, 3}}) {
+    SetUp();
+    cmod.TOLER = 1e-2;  // yield residual within 1e-6 of the threshold
+    prop(8) = 5;
+    prop(9) = 3;
+    cmod.AXISX.allocate(1, 3);
+    cmod.AXISY.allocate(1, 3);
+    const double xs[3] = {0, 1e-3, 1}, ys[3] = {y(0), y(1e-3), y(1)};
+    for (int i = 0; i < 3; ++i) {
+      cmod.AXISX(1, i + 1) = xs[i];
+      cmod.AXISY(1, i + 1) = ys[i];
+    }
+    const double lat = -NU * s / E - 0.5 * ep;
+    const double strain[6] = {eps, lat, 0, lat, 0, 0};
+    const std::vector<double> got = at(cs.law, strain);
+    EXPECT_NEAR(got[0], s, 2e-6 * S0) << cs.name;
+    EXPECT_NEAR(strap[0], ep, 2e-6 * ey) << cs.name;
+    EXPECT_NEAR(cmod.INTVAR(1), ep, 2e-6 * ey) << cs.name;
+    EXPECT_LE(lastCorrectorPasses(), cs.maxPasses) << cs.name;
+  }
+}
+
 }  // namespace
