@@ -8,6 +8,7 @@
 
 #include "constitutive/laws/laws.h"
 #include "constitutive/laws/plastic_return.h"
+#include "constitutive/plasticity/plasticity.h"
 #include "law_point.h"
 
 using namespace zelk;
@@ -233,6 +234,40 @@ TEST_F(Plastic, StepAcrossAKinkOfTheHardeningCurve) {
     EXPECT_NEAR(strap[0], ep, 2e-6 * ey) << cs.name;
     EXPECT_NEAR(cmod.INTVAR(1), ep, 2e-6 * ey) << cs.name;
     EXPECT_LE(lastCorrectorPasses(), cs.maxPasses) << cs.name;
+  }
+}
+
+// Mohr-Coulomb surface with a Drucker-Prager potential: the Newton matrix is
+// not symmetric, and the multiplier correction must use a^T Q^-1 to keep the
+// passes few (Q^-1 a in its place needs 16). A plastic end stress lies on
+// the surface; the second step unloads.
+TEST_F(Plastic, NonAssociatedReturnsConvergeInFewPasses) {
+  struct Case {
+    const char* name;
+    Law law;
+    int maxPasses;
+  };
+  for (const Case cs : {Case{"8", ECUAD, 6}, Case{"10", ECUAF, 4}}) {
+    SetUp();
+    hardening(100, 0);
+    cmod.FLXCRIT(1) = 3;
+    cmod.POTSCH(1) = 4;
+    prop(26) = prop(20);   // slot 20 also sets the hardening exponent: strength ratio 1
+    cmod.INTVAR(2) = 0.5;  // friction angle
+    cmod.INTVAR(3) = 0.2;  // dilatancy angle
+    const double dir[6] = {1.0, -0.3, 0.8, 0.2, -0.5, 0.4}, dir2[6] = {-0.2, 1.0, -0.5, 0.3, 0.9, -0.4};
+    for (int step = 0; step < 3; ++step) {
+      double eps[6];
+      for (int i = 0; i < 6; ++i) eps[i] = 0.004 * dir[i] + 0.003 * step * dir2[i];
+      const std::vector<double> sg = at(cs.law, eps);
+      EXPECT_LE(lastCorrectorPasses(), cs.maxPasses) << cs.name << " step " << step;
+      double q, vf[6] = {}, vg[6] = {};
+      MODAUX_R(sg.data(), strap, F, 2, vf, vg, q);
+      if (cmod.INTVAR(9) == 0.0)
+        EXPECT_NEAR(q, cmod.INTVAR(4), 1e-4 * cmod.INTVAR(4)) << cs.name << " step " << step;
+      else
+        EXPECT_LT(q, cmod.INTVAR(4)) << cs.name << " step " << step;  // unloading
+    }
   }
 }
 
