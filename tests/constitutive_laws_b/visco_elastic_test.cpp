@@ -2,6 +2,7 @@
 // (relaxation and creep) and of the Kelvin-Voigt solid (creep and its
 // dissipated energy), at steps small and large against the time constant.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "constitutive/laws/laws.h"
@@ -58,6 +59,16 @@ TEST_F(Visco, StandardSolidRelaxesAlongTheExponential) {
               << "rho " << rho << " dt/tau " << r << " k " << k;
       }
     }
+}
+
+TEST_F(Visco, StandardSolidRefusesARelaxationTimeThatIsNotPositive) {
+  const std::vector<double> e(6, 1e-3);
+  for (double tau : {0.0, -1.0}) {
+    const std::string report = expectStop([&] { solidStep(e, e, e, 0.1, 1.0, tau); });
+    EXPECT_NE(report.find(" >>> VISCOE: RELAXATION TIME OF THE MATERIAL NOT POSITIVE"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("0.1000E+01"), std::string::npos) << report;  // the material number
+  }
 }
 
 // A hydrostatic stress s0 applied at once and held: the strain creeps as
