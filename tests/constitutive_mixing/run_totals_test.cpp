@@ -86,7 +86,19 @@ TEST_F(MixingTest, DamagingMatrixCountsItsDissipationOnce) {
     EXPECT_NEAR(L.damnum, 10.0 + num, 1e-12);
     EXPECT_NEAR(L.disinc, 20.0 + dis, 1e-12);
     EXPECT_NEAR(L.damden, 30.0 + den, 1e-12);
+    if (rule == "NT") {
+      // A damaging step recomposes the layer tangent from the components'
+      // tangents, here their elastic ones (initial stiffness): the initial tensor.
+      EXPECT_EQ(L.v2(9, 2, 6), 0.0);
+      // Layer damage: matrix share n k3 in parallel, (1 - n) k3 in series.
+      double n;
+      CALNPAR(0.0, n);
+      EXPECT_NEAR(L.v2(6, 2, 6), n * 0.3 * L.v2(6, 2, 3) + (1 - n) * 0.3 * L.v2(6, 2, 5), 1e-15);
+      for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) EXPECT_NEAR(L.tangent(i, j), L.m.BAS4(58 + 6 * i + j, 6), 1e-6) << i << j;
+    }
     if (rule == "SP") {
+      EXPECT_NEAR(L.v2(6, 2, 3), 0.4 * L.v2(6, 2, 1), 1e-15);  // layer damage
       // The converged state satisfies the rule: equal serial stresses.
       for (int i : {1, 2, 4, 5})
         EXPECT_NEAR(L.v1(i + 1, 2, 1), L.v1(i + 1, 2, 2), 1e-4 * std::fabs(L.v1(i + 1, 2, 2)) + 1e-9) << i;
