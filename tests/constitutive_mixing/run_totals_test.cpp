@@ -37,7 +37,6 @@ TEST_F(MixingTest, DamagingMatrixCountsItsDissipationOnce) {
   for (const Case& k : {Case{"SP", 1, 1}, Case{"NT", 1, 1}, Case{"P", 2, 3}, Case{"SP", 2, 3}}) {
     SCOPED_TRACE(::testing::Message() << k.rule << " KRESL " << k.kresl);
     cmod.reset();
-    mixingPasses = 0;
     Layer L(5);
     const std::string rule = k.rule;
     int matrix = 1;
@@ -70,8 +69,8 @@ TEST_F(MixingTest, DamagingMatrixCountsItsDissipationOnce) {
     ASSERT_EQ(cmod.IERR_SP, 1);
     ASSERT_EQ(cmod.IERR_NT, 1);
     if (rule != "P") {
-      EXPECT_GT(mixingPasses, 1) << "damage makes the iteration work";
-      EXPECT_LT(mixingPasses, 160);
+      EXPECT_GT(cmod.NPASS, 1) << "damage makes the iteration work";
+      EXPECT_LT(cmod.NPASS, 160);
     }
     // One pass over the converged components: V = 1 at this point.
     double num = 0, dis = 0, den = 0;

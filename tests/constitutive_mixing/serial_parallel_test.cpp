@@ -42,7 +42,7 @@ TEST_F(MixingTest, SerialParallelGivesVoigtAlongAndReussAcross) {
     L.open();
     L.run(EPS);
     EXPECT_EQ(cmod.IERR_SP, 1);
-    EXPECT_EQ(mixingPasses, 1) << "linear components agree at the predicted strain";
+    EXPECT_EQ(cmod.NPASS, 1) << "linear components agree at the predicted strain";
     for (int i = 0; i < 6; ++i) {
       const double a = diagE(i, Em), b = diagE(i, Ef);
       const double Cii = flags[i] == 1 ? vm * a + vf * b : 1.0 / (vm / a + vf / b);
@@ -71,7 +71,7 @@ TEST_F(MixingTest, SerialParallelSatisfiesTheRuleWithUnequalPoissonRatios) {
   L.open();
   L.run(EPS);
   ASSERT_EQ(cmod.IERR_SP, 1);
-  EXPECT_EQ(mixingPasses, 1) << "the prediction is exact for linear components";
+  EXPECT_EQ(cmod.NPASS, 1) << "the prediction is exact for linear components";
   const int ISTRAT = cmod.LAYOUT[1];
   for (int i = 0; i < 6; ++i) {
     const double em = L.v1(ISTRAT + i + 1, 2, 1), ef = L.v1(ISTRAT + i + 1, 2, 2);
@@ -153,7 +153,7 @@ TEST_F(MixingTest, SerialParallelRotations) {
   L.accept();
   const double e2[6] = {-5e-4, 3e-3, 0, 1e-3, 0, 0};
   L.run(e2);
-  EXPECT_EQ(mixingPasses, 1);
+  EXPECT_EQ(cmod.NPASS, 1);
   EXPECT_NEAR(L.sig[0], Cxx * e2[0], 1e-9 * std::fabs(Cxx * e2[0]));
   EXPECT_NEAR(L.sig[1], Cyy * e2[1], 1e-9 * Cyy * e2[1]);
   EXPECT_NEAR(L.sig[3], Czz * e2[3], 1e-9 * Czz * e2[3]);
@@ -225,7 +225,7 @@ TEST_F(MixingTest, SerialParallelFailureRaisesTheFlagAndWritesNothing) {
   const double before = L.tangent(1, 1);
   L.run(EPS);
   EXPECT_EQ(cmod.IERR_SP, 2);
-  EXPECT_EQ(mixingPasses, 160);
+  EXPECT_EQ(cmod.NPASS, 160);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(L.sig[i], 0.0);
   EXPECT_EQ(L.tangent(1, 1), before);
   EXPECT_EQ(L.v2(9, 2, 3), 1.0);
