@@ -6,36 +6,19 @@
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/laws/characteristic_length.h"
+#include "constitutive/laws/damage_measures.h"
 #include "constitutive/laws/laws.h"
 #include "constitutive/plasticity/plasticity.h"
 
 namespace zelk {
 
+using damage::energyDensity;
+using damage::principalNorm;
+
 namespace {
 
 [[noreturn]] void pointStop(const char* msg) {
   ENDSERROR(msg, static_cast<double>(cmod.IELEM), static_cast<double>(cmod.IGAUS));
-}
-
-double energyDensity(const double* STRAT, const double* SIGMA, int N) {
-  double w = 0.0;
-  for (int i = 0; i < N; ++i) w += 0.5 * STRAT[i] * SIGMA[i];
-  return w;
-}
-
-// Equivalent stress of the weighted principal stresses: the Euclidean norm,
-// scaled by n on the tensile share. All principal stresses zero give 0.
-double principalNorm(const double* PRSIG, double n) {
-  double q = 0.0, sa = 0.0, sb = 0.0, sc = 0.0;
-  for (int i = 0; i < 3; ++i) {
-    const double a = std::fabs(PRSIG[i]);
-    q += PRSIG[i] * PRSIG[i];
-    sa += a;
-    sb += (PRSIG[i] + a) * 0.5;
-    sc += (a - PRSIG[i]) * 0.5;
-  }
-  if (sa == 0.0) return 0.0;
-  return std::sqrt(q) * (n * sb / sa + sc / sa);
 }
 
 }  // namespace

@@ -15,14 +15,6 @@ void LAWNOTBUILT(int LAW) {
   rt::stop(1, msg);
 }
 
-void ECUAA(double*, double*, double*, double*, double&, double&, double*, double*, double*, double*, double*,
-           double&, double&, double&, double*, double*, double&) {
-  LAWNOTBUILT(1);
-}
-void ECUAB(double*, double*, double*, double*, double*, double&, double&, double&, double*, double*, double*,
-           double*, double&, double&, double&, double*, double*, double&) {
-  LAWNOTBUILT(2);
-}
 void ECUAC(double*, double*, double*, double*, double*, double&, double&, double*, double*, double*, double*,
            double&, double&, double&, double*, double*, double&) {
   LAWNOTBUILT(3);
@@ -42,10 +34,6 @@ void ECUAE(double*, double*, double*, double&, double&, double*, double*, double
 void ECUAF(double*, double*, double*, double&, double&, double*, double*, double*, double*, double&, double&,
            double*, double*, double&) {
   LAWNOTBUILT(10);
-}
-void VISDAM(double*, double*, double*, double*, double*, double*, double*, double&, double*, double&, double&,
-            double&, double&, double*, double&) {
-  LAWNOTBUILT(11);
 }
 void ECUAG(double*, double*, double*, double*, double&, double&, double*, double*, double*, double*, double&,
            double&, double&, double*) {

@@ -20,25 +20,6 @@ namespace {
 
 }  // namespace
 
-void MODAUX(const double*, double*, const double*, const double*, double, double, const double*,
-            const double*, const double*, int, int, const double*, double*, double*, double*, double&,
-            double&) {
-  notBuilt("MODAUX");
-}
-void MODAUX_R(const double*, const double*, const double*, int, double*, double*, double&) {
-  notBuilt("MODAUX_R");
-}
-void PLFLOW(const double*, const double*, const double*, double, double&, double*) { notBuilt("PLFLOW"); }
-void PLRIGI(const double*, const double*, const double*, const double*, double, const double*, const double*,
-            double*, double&) {
-  notBuilt("PLRIGI");
-}
-void PLRIGIL(const double*, double*) { notBuilt("PLRIGIL"); }
-void PLY2DERI(double, const double*, double*) { notBuilt("PLY2DERI"); }
-void PLY2DENU(const double*, const double*, const double*, double&, double*, const double*, double*) {
-  notBuilt("PLY2DENU");
-}
-void CALCQ(const double*, const double*, double, double*) { notBuilt("CALCQ"); }
 void DAVARI(const double*, double, double, double, double, double, double&, double&) { notBuilt("DAVARI"); }
 void DECAPA(double, double, double, double, double, double, double, double&, double&, double&, double&) {
   notBuilt("DECAPA");
