@@ -48,4 +48,20 @@ inline double centralDiff(const std::function<double(const Vec6&)>& f, Vec6 x, i
   return (f(a) - f(b)) / (2.0 * h);
 }
 
+// Isotropic elastic matrix (engineering shears) and the identity, 6 x 6 column-major.
+using Mat6 = std::array<double, 36>;
+inline Mat6 isotropic(double E, double nu) {
+  Mat6 D{};
+  const double l = E * nu / ((1 + nu) * (1 - 2 * nu)), G = E / (2 * (1 + nu));
+  for (int i : {0, 1, 3})
+    for (int j : {0, 1, 3}) D[i + 6 * j] = l + (i == j ? 2 * G : 0.0);
+  for (int i : {2, 4, 5}) D[i + 6 * i] = G;
+  return D;
+}
+inline Mat6 identity() {
+  Mat6 I{};
+  for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
+  return I;
+}
+
 }  // namespace zelk::test

@@ -89,6 +89,13 @@ TEST_F(HardeningCurves, SlopesAreDerivativesOfTheirCurves) {
        [&](double k, double& V, double& H) { PLEQS3_E(1, k, 10, 0.8, 0, 0.004, 13, H, V); },
        {0.001, 0.006, 0.009, 0.02}},
       {"PLANFI", [&](double k, double& V, double& H) { PLANFI(k, V, H); }, {0.1, 0.5, 0.8, 1.5}},
+      {"DAEQF1 exponent 20",
+       [&](double k, double& V, double& H) { DAEQF1(k, 10, 0, 0, V, H); },
+       {0.0, 0.05, 0.3}},
+      {"DAEQF1 through a limit stress",
+       [&](double k, double& V, double& H) { DAEQF1(k, 10, 10 * std::exp(-8.0), 1, V, H); },
+       {0.1, 0.6}},
+      {"DAEQF2", [&](double k, double& V, double& H) { DAEQF2(k, 10, V, H); }, {0.2, 0.9}},
   };
   for (const auto& c : cases) {
     for (double k : c.kappas) {

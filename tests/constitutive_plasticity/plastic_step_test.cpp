@@ -18,22 +18,6 @@ namespace {
 
 const double F_ID[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-using Mat6 = std::array<double, 36>;
-
-Mat6 isotropic(double E, double nu) {
-  Mat6 D{};
-  const double l = E * nu / ((1 + nu) * (1 - 2 * nu)), G = E / (2 * (1 + nu));
-  for (int i : {0, 1, 3})
-    for (int j : {0, 1, 3}) D[i + 6 * j] = l + (i == j ? 2 * G : 0.0);
-  for (int i : {2, 4, 5}) D[i + 6 * i] = G;
-  return D;
-}
-Mat6 identity() {
-  Mat6 I{};
-  for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
-  return I;
-}
-
 struct PlasticStep : PointFixture {
   void SetUp() override {
     PointFixture::SetUp();
@@ -207,7 +191,8 @@ TEST_F(PlasticStep, DissipationHardeningOnUniaxialTension) {
   cmod.HARTYP(1) = 1;
   cmod.FLXCRIT(1) = cmod.POTSCH(1) = 3;
   const double s0 = 3.0, Gt = 0.1, Gc = 5.0, L = 20.0;
-  P(1) = 3e4, P(7) = s0, P(8) = 2, P(13) = Gt, P(14) = 2, P(19) = Gc, P(20) = 10, P(6) = 0.6, P(21) = 1;
+  P(1) = 3e4, P(7) = s0, P(8) = 2, P(13) = Gt, P(14) = 2, P(19) = Gc, P(20) = 10, P(6) = 0.6, P(21) = 1,
+  P(22) = 1, P(5) = 0.5;
   cmod.FRACL = L;
   const double sig[6] = {s0, 0, 0, 0, 0, 0}, dp[6] = {2e-4, -1e-4, 0, -1e-4, 0, 0},
                g[6] = {1, -0.5, 0, -0.5, 0, 0};
@@ -220,6 +205,9 @@ TEST_F(PlasticStep, DissipationHardeningOnUniaxialTension) {
   double angf, dangf;
   PLANFI(capap, angf, dangf);
   EXPECT_DOUBLE_EQ(cmod.INTVAR(2), angf);
+  // Dilatancy: the mobilised friction angle less the constant-volume angle.
+  const double sf = std::sin(0.6), sd = std::sin(0.5), phicv = std::asin((sf - sd) / (1 - sf * sd));
+  EXPECT_NEAR(cmod.INTVAR(3), angf - phicv, 1e-12);
   // HARDS = -(DFDPH DANGF + DFDSY HMODU) HCAPA.g with HMODU the tensile slope -s0.
   EXPECT_NEAR(hards, -(0.3 * dangf - (-s0)) * (s0 / (Gt / L)), 1e-9 * std::fabs(hards));
   // A virgin point: no friction term, no infinite slope.
@@ -248,6 +236,45 @@ TEST_F(PlasticStep, LengthLimitOfTheSofteningCapacity) {
   } catch (const rt::RunStop& e) {
     EXPECT_NE(e.status, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlasticStep, TangentAndReducedStepEdgeCases) {
+  const double vg[6] = {1, -0.5, 0.3, -0.5, 0.1, 0.2}, dv[6] = {3, 1, 2, 1, 0.5, 0.4};
+  double Dp[36];
+  // No plastic factor: the mapped elastic matrix.
+  double flag = 1.0;
+  PLRIGI(F_ID, D.data(), I.data(), I.data(), 0.0, vg, dv, Dp, flag);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) EXPECT_EQ(Dp[i * 6 + j], D[i + 6 * j]);
+  // Element kinds outside 3 to 6 keep what the storage held.
+  setPoint(6, 8);
+  cmod.FLXCRIT(1) = 2, cmod.POTSCH(1) = 4;
+  Dp[0] = -7;
+  PLRIGI(F_ID, D.data(), I.data(), I.data(), 1e-3, vg, dv, Dp, flag);
+  EXPECT_EQ(Dp[0], -7);
+  // Plane stress with a separate potential: no zz term, row 4 stays elastic.
+  setPoint(4, 3);
+  cmod.FLXCRIT(1) = 2, cmod.POTSCH(1) = 4;
+  double D4[16] = {}, I4[16] = {}, Dp4[16];
+  for (int i = 0; i < 4; ++i) D4[i + 4 * i] = 10.0 + i, I4[i + 4 * i] = 1.0;
+  D4[1] = D4[4] = 2.0;
+  PLRIGI(F_ID, D4, I4, I4, 1e-2, vg, dv, Dp4, flag);
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(Dp4[3 * 4 + j], D4[3 + 4 * j]);
+  // The reduced step divides the equivalent stress by a strength factor below 1.
+  setPoint(6, 6);
+  cmod.FLXCRIT(1) = cmod.POTSCH(1) = 2;
+  const double sig[6] = {100, 0, 0, 0, 0, 0}, zero[6] = {};
+  double f[6] = {}, g[6] = {}, eq;
+  cmod.INTVAR(11) = 0.5;
+  MODAUX_R(sig, zero, F_ID, 2, f, g, eq);
+  EXPECT_NEAR(eq, 200.0, 1e-12);
+  // Uniaxial von Mises gradient: 1 along xx; only the yield vector is scaled.
+  EXPECT_NEAR(f[0], 2.0, 1e-12);
+  EXPECT_NEAR(g[0], 1.0, 1e-12);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ void PLVARI(double& HARDS, const double* SGTOT, const double* DP, double EQSIG, 
       if (prop(22) == 1.0) {
         double ANGS, DANGS;
         PLANSI(ANGF, DANGF, ANGS, DANGS);
-        iv(3) = ANGS;
+        // The dilatancy angle follows a mobilised friction angle only.
+        if (prop(21) == 1.0) iv(3) = ANGS;
       }
     }
   } else {

@@ -19,7 +19,8 @@ double tensorWeight(int i) { return i == 2 || i == 4 || i == 5 ? 0.5 : 1.0; }
 
 // Invariants and flow vectors of a stress; both step routines share them.
 struct Invariants {
-  double PMEAN, J2DEV, J3DEV = 0.0, SQRJ2, DEVIA[6], SIGMX = 0.0, LODE, DFDSY, DFDPH;
+  double PMEAN, J2DEV, J3DEV = 0.0, SQRJ2, DEVIA[6], SIGMX = 0.0, LODE;
+  double DFDSY = -1.0, DFDPH = 0.0;  // criteria without an equivalent stress leave them
 };
 
 void flowVectors(const Invariants& v, double* VECTF, double* VECTG, double& S, bool compareRatios) {
