@@ -1,6 +1,6 @@
-// Layers with a damaging matrix (isotropic damage, energy norm): the
-// iterations converge within their limit, and the run totals of damage and
-// dissipation are those of the converged state alone, counted once, however
+// Layers with a damaging or plastic matrix: the
+// iterations converge within their limit to the rule, and the run totals of
+// damage and dissipation are those of the converged state alone, counted once, however
 // many passes or perturbed evaluations it took.
 #include <gtest/gtest.h>
 
@@ -104,4 +104,74 @@ TEST_F(MixingTest, DamagingMatrixCountsItsDissipationOnce) {
     }
     DEALLOCTRANSFERDATA();
   }
+}
+
+// A von Mises matrix with linear hardening yields under a transverse pull:
+// the SP and NT iterations converge within their limit, with initial or
+// current stiffnesses, to a state that satisfies the rule itself.
+TEST_F(MixingTest, PlasticMatrixConvergesToTheRule) {
+  const double S0 = 1.7320508075688772;
+  const double e[6] = {1e-3, 4e-3, 1.5e-3, -5e-4, 0, 0};
+  for (const char* rule : {"SP", "NT"})
+    for (int kresl : {1, 2}) {
+      SCOPED_TRACE(::testing::Message() << rule << " KRESL " << kresl);
+      cmod.reset();
+      Layer L(5);
+      const bool sp = std::string(rule) == "SP";
+      const int matrix = sp ? 1 : 3;
+      L.m.isotropic(1, 30000, 0.3);
+      L.m.isotropic(2, 20000, 0.2);
+      L.m.isotropic(3, 30000, 0.3);
+      L.m.isotropic(matrix, 1000, 0.25);
+      L.m.NTINT(matrix) = 1;
+      const std::pair<int, double> props[] = {{7, S0}, {8, 1}, {9, 1}, {10, 1}, {20, 1}, {11, 300}, {12, 1}};
+      for (const auto& [slot, v] : props) L.m.PROPS(matrix, slot) = v;
+      if (sp)
+        L.serialParallel(1, 0.5, 2, 0.5, {1, 0, 0, 0, 0, 0});
+      else
+        L.nt(1, 0.2, 2, 0.5, 3, 0.3, 1.0, 15.0, 1.0);
+      L.open(kresl);
+      cmod.FLXCRIT(matrix) = cmod.POTSCH(matrix) = 2;
+      cmod.TYPEFLUX(matrix) = 2;
+      cmod.HARTYP(matrix) = 3;
+      cmod.TOLER = 1e-6;
+      const int NC = cmod.NUMATS(1);
+      for (int c = 1; c <= NC; ++c)
+        if (cmod.IDMATS(c, 1) == matrix) {
+          L.v2(4, 1, c) = S0;  // yield threshold
+          L.v2(11, 1, c) = 1.0;
+        }
+      L.run(e);
+      ASSERT_EQ(cmod.IERR_SP, 1);
+      ASSERT_EQ(cmod.IERR_NT, 1);
+      EXPECT_GT(cmod.NPASS, 1);
+      EXPECT_EQ(L.v2(9, 2, sp ? 1 : 5), 0.0) << "the matrix yielded";
+      const int ISTRAT = cmod.LAYOUT[1];
+      auto stress = [&](int c, int i) { return L.v1(i + 1, 2, c); };
+      auto strain = [&](int c, int i) { return L.v1(ISTRAT + i + 1, 2, c); };
+      for (int i = 0; i < 6; ++i) {
+        if (sp) {
+          // Serial stresses agree to the iteration's 1e-4, serial strains average.
+          if (i > 0) {
+            EXPECT_NEAR(stress(1, i), stress(2, i), 2e-4 * std::fabs(stress(2, i)) + 1e-9) << i;
+            EXPECT_NEAR(0.5 * strain(1, i) + 0.5 * strain(2, i), e[i], 1e-15) << i;
+          } else {
+            EXPECT_NEAR(strain(1, 0), e[0], 1e-15);
+            EXPECT_NEAR(strain(2, 0), e[0], 1e-15);
+          }
+          EXPECT_NEAR(L.sig[i], 0.5 * stress(1, i) + 0.5 * stress(2, i), 1e-12) << i;
+        } else {
+          double n;
+          CALNPAR(0.0, n);
+          EXPECT_NEAR(stress(4, i), stress(5, i), 1e-4) << i;
+          EXPECT_NEAR(0.5 * strain(4, i) + 0.3 * strain(5, i), 0.8 * e[i], 1e-15) << i;
+          EXPECT_NEAR(L.sig[i],
+                      0.2 * stress(1, i) + n * (0.5 * stress(2, i) + 0.3 * stress(3, i)) +
+                          (1 - n) * 0.8 * stress(4, i),
+                      1e-9)
+              << i;
+        }
+      }
+      DEALLOCTRANSFERDATA();
+    }
 }
