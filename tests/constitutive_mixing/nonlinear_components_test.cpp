@@ -1,7 +1,7 @@
-// Layers with a damaging or plastic matrix: the
-// iterations converge within their limit to the rule, and the run totals of
-// damage and dissipation are those of the converged state alone, counted once, however
-// many passes or perturbed evaluations it took.
+// Layers with a damaging or a plastic matrix: the iterations converge
+// within their limit to states that satisfy the rule, and the run totals
+// of damage and dissipation are those of the converged state alone, counted
+// once however many passes or perturbed evaluations it took.
 #include <gtest/gtest.h>
 
 #include <cmath>
