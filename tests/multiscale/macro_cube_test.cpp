@@ -50,8 +50,11 @@ std::vector<std::vector<float>> gaussRows(const std::string& s, const std::strin
 }
 
 TEST(MultiscaleCube, LaminatedCubeInTensionTakesTheModulusAcrossItsLayers) {
+  // The example of examples/multiscale, whose cell is this laminate.
+  const std::string examples = std::string(ZELK_SOURCE_DIR) + "/examples/multiscale/";
+  ASSERT_EQ(ZelkRun::slurp(examples + "micro_01.dts"), laminateCell());
   ZelkRun run;
-  run.copy("multiscale/cube_micro.dts", "cube_micro.dts");
+  run.write("cube_micro.dts", ZelkRun::slurp(examples + "cube_micro.dts"));
   run.write("micro_01.dts", laminateCell());
   const RunResult r = run.run("cube_micro.dts");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -138,7 +141,8 @@ TEST(MultiscaleCube, DamagingCellUnloadsAlongItsAcceptedDamage) {
 }
 
 TEST(MultiscaleCube, BadMultiscaleInputEndsTheRunWithItsReason) {
-  const std::string data = ZelkRun::slurp(std::string(ZELK_TEST_DATA) + "/multiscale/cube_micro.dts");
+  const std::string data =
+      ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/examples/multiscale/cube_micro.dts");
   const struct {
     const char* what;
     std::string dts;

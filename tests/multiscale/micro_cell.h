@@ -33,7 +33,7 @@ struct Cell {
   std::string file() const {
     std::ostringstream o;
     o.precision(17);
-    o << "MICRO01 periodic cell\nheading\n" << (nx + 1) * (ny + 1) * (nz + 1) << " " << nx * ny * nz << "\n";
+    o << "MICRO01 periodic cell\n nodes elements\n" << (nx + 1) * (ny + 1) * (nz + 1) << " " << nx * ny * nz << "\n";
     o << "ELEMENTS\n e mat nnode ngaus nodes\n";
     int e = 0;
     for (int k = 0; k < nz; ++k)
