@@ -131,6 +131,48 @@ TEST_F(MicroCell, HomogeneousCellAwayFromTheOriginFollowsTheMacroStrainExactly) 
   }
 }
 
+TEST_F(MicroCell, TetrahedralCellReadInAnyElementOrderIsExactUnderUniformStrain) {
+  Cell c;
+  c.tetra = true;
+  std::string text = c.file();
+  // Element entries in reverse order: each is stored under its own number.
+  const std::size_t from = text.find("nodes\n") + 6, to = text.find("COORDINATES");
+  auto entries = testsupport::splitLines(text.substr(from, to - from));
+  std::string reversed;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) reversed += *it + "\n";
+  text.replace(from, to - from, reversed);
+  const Material m{1500.0, 0.2};
+  mstest::setUpProgram({m});
+  testsupport::writeFile("micro_01.dts", text);
+  READMICRO();
+  ASSERT_EQ(hom.NTETRAM1, 48);
+  EXPECT_EQ(hom.NHEXAM1, 0);
+  EXPECT_EQ(hom.ELEMTETRA(1), 48);
+  EXPECT_EQ(hom.VARELEMM1(4, 48), 0);
+  EXPECT_EQ(hom.VARELEMM1(4, 1), 4 * 47);
+
+  const double eps[6] = {-3e-4, 8e-4, 2e-4, 1e-4, 6e-4, -7e-4};
+  MicroRecords recs;
+  double s[6], flag = 0;
+  ASSERT_EQ(solve(eps, recs, s, flag), 1);
+  double D[36];
+  mstest::isotropic(m.E, m.nu, D);
+  for (int i = 0; i < 6; ++i) {
+    double want = 0.0;
+    for (int j = 0; j < 6; ++j) want += D[i + 6 * j] * eps[j];
+    // The one-point rule's weight is 1/6 in single precision: 3e-8 too large.
+    EXPECT_NEAR(s[i], want, 5e-8 * 2.0) << "component " << i;
+  }
+  double C[36];
+  homogenise(C);
+  for (int i = 0; i < 36; ++i) EXPECT_NEAR(C[i], D[i], 5e-8 * 2000.0) << "entry " << i;
+  const std::string bin = mstest::gunzip((dir.path() / "cell_Micro_01.elas.bin").string());
+  expectGidBinary(bin);
+  EXPECT_EQ(count(bin, "MESH \"TETRA4-G1\" dimension 3 ElemType Tetrahedra Nnode 4"), 1);
+  EXPECT_EQ(count(bin, "Number Of Gauss Points: 1"), 1);
+  EXPECT_EQ(count(bin, "Matrix OnGaussPoints \"TETRA4-G1\""), 12);
+}
+
 TEST_F(MicroCell, ElasticHomogenisationOfAHomogeneousCellGivesItsOwnMatrixAndFiles) {
   Cell c;
   c.ox = -2.0;
