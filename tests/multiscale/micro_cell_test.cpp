@@ -37,6 +37,17 @@ int count(const std::string& s, const std::string& what) {
   return n;
 }
 
+// The stress D eps of an isotropic material.
+void expectElasticStress(const Material& m, const double* eps, const double* s, double tol) {
+  double D[36];
+  mstest::isotropic(m.E, m.nu, D);
+  for (int i = 0; i < 6; ++i) {
+    double want = 0.0;
+    for (int j = 0; j < 6; ++j) want += D[i + 6 * j] * eps[j];
+    EXPECT_NEAR(s[i], want, tol) << "component " << i;
+  }
+}
+
 class MicroCell : public ::testing::Test {
  protected:
   testsupport::ScratchDir dir{"zelk-micro"};
@@ -122,13 +133,7 @@ TEST_F(MicroCell, HomogeneousCellAwayFromTheOriginFollowsTheMacroStrainExactly) 
               << "node " << n << " dir " << a;
         }
       }
-  double D[36];
-  mstest::isotropic(m.E, m.nu, D);
-  for (int i = 0; i < 6; ++i) {
-    double want = 0.0;
-    for (int j = 0; j < 6; ++j) want += D[i + 6 * j] * eps[j];
-    EXPECT_NEAR(s[i], want, 1e-6 * 2.0) << "component " << i;
-  }
+  expectElasticStress(m, eps, s, 1e-6 * 2.0);
 }
 
 TEST_F(MicroCell, TetrahedralCellReadInAnyElementOrderIsExactUnderUniformStrain) {
@@ -155,15 +160,10 @@ TEST_F(MicroCell, TetrahedralCellReadInAnyElementOrderIsExactUnderUniformStrain)
   MicroRecords recs;
   double s[6], flag = 0;
   ASSERT_EQ(solve(eps, recs, s, flag), 1);
-  double D[36];
+  // The one-point rule's weight is 1/6 in single precision: 3e-8 too large.
+  expectElasticStress(m, eps, s, 5e-8 * 2.0);
+  double C[36], D[36];
   mstest::isotropic(m.E, m.nu, D);
-  for (int i = 0; i < 6; ++i) {
-    double want = 0.0;
-    for (int j = 0; j < 6; ++j) want += D[i + 6 * j] * eps[j];
-    // The one-point rule's weight is 1/6 in single precision: 3e-8 too large.
-    EXPECT_NEAR(s[i], want, 5e-8 * 2.0) << "component " << i;
-  }
-  double C[36];
   homogenise(C);
   for (int i = 0; i < 36; ++i) EXPECT_NEAR(C[i], D[i], 5e-8 * 2000.0) << "entry " << i;
   const std::string bin = mstest::gunzip((dir.path() / "cell_Micro_01.elas.bin").string());
