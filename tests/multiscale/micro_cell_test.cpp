@@ -272,6 +272,9 @@ TEST_F(MicroCell, MultiscaleLawAtZeroStrainReturnsZeroStressInOneMicroIteration)
   for (double s : stress) EXPECT_EQ(s, 0.0);
   EXPECT_EQ(flag, 1.0);
   EXPECT_EQ(hom.ITERMICRO, 1);
+  // No point damaged: the point keeps no micro state.
+  COMMIT_HOMO();
+  EXPECT_EQ(hom.GAUSSMACRO(1).GAUSSMICRO.size(), 0u);
 }
 
 TEST(MicroDamage, EquivalentStressAndDamageOfTheLaw) {
@@ -296,6 +299,13 @@ TEST(MicroDamage, EquivalentStressAndDamageOfTheLaw) {
     EXPECT_EQ(v[0], c.tau > 1.0 ? 0.0 : 1.0);
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(s[i], (1 - c.d) * c.s[i], 1e-6 * 50);
   }
+  // Fracture energy exactly the elastic energy at the threshold: the first
+  // growth breaks the point at once.
+  const double brittle[3] = {1.0, 0.0005, 1000.0};
+  double s[6] = {1.01, 0, 0, 0, 0, 0}, v[3] = {1.0, 0.0, 1.0};
+  DAMAGE01(s, 6, v, 3, brittle, 3);
+  EXPECT_EQ(v[1], 1.0);
+  EXPECT_EQ(s[0], 0.0);
 }
 
 TEST_F(MicroCell, DamagingCellKeepsOnlyItsAcceptedHistory) {
