@@ -391,22 +391,25 @@ TEST_F(MicroCell, ReaderRefusesCellsThatBreakThePeriodicRules) {
   }
 }
 
-TEST_F(MicroCell, MultiscaleElementsGetEightRecordsEachAndNoMorePoints) {
+TEST_F(MicroCell, MultiscaleMaterialsAndElementsAreCheckedAtInput) {
   // Record of point g of element e: 8 (e - 1) + g, whatever the element's rule.
   EXPECT_EQ(microRecordIndex(1, 8), 8);
   EXPECT_EQ(microRecordIndex(2, 1), 9);
   EXPECT_EQ(microRecordIndex(3, 4), 20);
   const struct {
-    int nnode, rule, law;
+    int nnode, rule, law, imicro;
     bool refused;
   } cases[] = {
-      {20, 3, 20, true},   // 27 points
-      {20, 2, 20, false},  // 8
-      {10, 3, 20, false},  // a 10-node tetrahedron has 4 points whatever the rule
-      {20, 3, 0, false},   // not multiscale
+      {20, 3, 20, 1, true},   // 27 points
+      {20, 2, 20, 1, false},  // 8
+      {10, 3, 20, 1, false},  // a 10-node tetrahedron has 4 points whatever the rule
+      {20, 3, 0, 0, false},   // not multiscale
+      {8, 2, 20, 0, true},    // a law-20 material the header does not count as multiscale
+      {8, 2, 0, 1, true},     // a counted multiscale material with another law
   };
   for (const auto& t : cases) {
     mstest::setUpProgram({Material{}});
+    ctl.IMICRO = t.imicro;
     ctl.NMATC = 1;
     ctl.MLAYR = 1;
     mdl.VARELEM.allocate(7, 1);
@@ -427,7 +430,7 @@ TEST_F(MicroCell, MultiscaleElementsGetEightRecordsEachAndNoMorePoints) {
     } catch (const rt::RunStop&) {
       refused = true;
     }
-    EXPECT_EQ(refused, t.refused) << t.nnode << " nodes, rule " << t.rule;
+    EXPECT_EQ(refused, t.refused) << t.nnode << " nodes, rule " << t.rule << ", law " << t.law;
   }
 }
 
