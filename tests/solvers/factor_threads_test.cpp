@@ -40,6 +40,8 @@ TEST(FactorThreads, CountFollowsTheFreeProcessors) {
   const Case cases[] = {
       {16, 0.0, 8, false},  // quiet: the cap, more threads only wait on small fronts
       {16, 0.6, 8, false},  // a shell or a short-lived process is not a busy machine
+      {16, 3.0, 8, false},  // processors to spare beside the eight threads
+      {16, 8.0, 8, true},   // the eight threads fill the machine
       {16, 12.0, 4, true},  // twelve CPU-bound processes beside it
       {16, 9.5, 7, true},   // half a processor counts as free
       {16, 15.6, 1, true},  // nothing free: one thread, never none
