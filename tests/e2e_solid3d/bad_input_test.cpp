@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -176,6 +177,38 @@ TEST(Solid3dBadInput, LongNumbersAndNumberLikeTitleWordsAreReadAsWritten) {
   const std::string listing = run.read("c.mec.sal");
   EXPECT_NE(listing.find("     PROBLEM TITLE : cantilever of 20-node hexahedra "), std::string::npos);
   EXPECT_NE(listing.find(":       27 (NPOIN)"), std::string::npos);
+}
+
+// A file that cannot take its bytes (a full disk, a folder in the way)
+// fails the run with one line naming it, whichever output it is.
+TEST(Solid3dBadInput, OutputThatCannotBeWrittenFailsTheRunNamingTheFile) {
+  const std::string data = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
+  const struct {
+    const char* file;
+    bool folder;  // a folder of that name; else a link to /dev/full
+    const char* says;
+  } cases[] = {
+      {"c.mec.sal", false, "zelk: error on file c.mec.sal: write failed: No space left on device"},
+      {"c.mem", false, "zelk: error on file c.mem: write failed: No space left on device"},
+      {"c.post.msh", false, "zelk: error on file c.post.msh: write failed"},
+      {"c.post.res", false, "zelk: error on file c.post.res: write failed"},
+      {"fort.7", false, "zelk: error on file fort.7: write failed: No space left on device"},
+      {"c.post.msh", true, "zelk: cannot open file c.post.msh for the GiD results"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ZelkRun run;
+    run.write("c.dts", data);
+    if (c.folder)
+      std::filesystem::create_directory(run.path(c.file));
+    else
+      std::filesystem::create_symlink("/dev/full", run.path(c.file));
+    const RunResult r = run.run("c.dts");
+    EXPECT_GT(r.status, 0);
+    EXPECT_LT(r.status, 128) << "ended by a signal";
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 // Every file is named after the data file's own name: a "." in a folder

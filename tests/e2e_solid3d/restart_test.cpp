@@ -262,8 +262,10 @@ TEST(Solid3dRestart, GidResultsOfAResumedRunAreThoseOfTheUninterruptedRun) {
     const char* stop;
     int blocksAtStop;  // increments with results when the first run ends
   };
-  const Case cases[] = {{"2", false, "mid1", 2},     {"2", false, "end1", 3},
-                        {"binary", true, "cut1", 1}, {"binary", true, "mid1", 2},
+  const Case cases[] = {{"2", false, "mid1", 2},
+                        {"2", false, "end1", 3},
+                        {"binary", true, "cut1", 1},
+                        {"binary", true, "mid1", 2},
                         {"binary", true, "end1", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.family) + ", " + c.stop);
@@ -348,6 +350,30 @@ TEST(Solid3dRestart, MissingGidFilesAreWrittenAnewForTheResumedIncrements) {
       EXPECT_EQ(run.read("c.post.msh"), whole.read("c.post.msh"));
     }
     EXPECT_NE(run.read("c.mec.sal").find(" *** GiD RESULT FILE NOT FOUND AT RESTART"), std::string::npos);
+  }
+}
+
+// A listing cut short or deleted before the restart: the resumed output
+// follows what is left, never a run of NUL bytes up to the saved position.
+TEST(Solid3dRestart, ListingShorterThanAtTheSaveIsNotPadded) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "cut");
+    ZelkRun run;
+    run.copy("e2e_solid3d/restart_2_cut1.dts", "c.dts");
+    ASSERT_EQ(run.run("c.dts").status, 0);
+    const std::string kept = deleted ? std::string() : run.read("c.mec.sal").substr(0, 200);
+    run.write("c.mec.sal", kept);
+    run.copy("e2e_solid3d/restart_2_resume.dts", "c.dts");
+    const RunResult r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << tail(r);
+    const std::string listing = run.read("c.mec.sal");
+    EXPECT_EQ(listing.find('\0'), std::string::npos);
+    EXPECT_EQ(listing.substr(0, kept.size()), kept);
+    EXPECT_NE(
+        listing.find(
+            " *** LISTING SHORTER THAN AT THE RESTART SAVE, RESUMED OUTPUT ADDED AT ITS END: c.mec.sal"),
+        std::string::npos);
+    EXPECT_NE(listing.find("####---> RESTART   Nro.:"), std::string::npos);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -175,10 +176,16 @@ void LASTLINE_V3D(int ITASK, int POS, int UNIT, int& IRES) {
     IRES = 0;
     return;
   }
-  if (ITASK != 0)
+  if (ITASK != 0) {
     IRES = rt::tell(UNIT);
-  else
-    IRES = rt::seek(UNIT, POS) ? 0 : 1;
+    return;
+  }
+  // A file cut or deleted since the save is not padded up to the saved
+  // position: the resumed output goes to its end (IRES 2).
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(rt::fileName(UNIT), ec);
+  const bool shorter = !ec && static_cast<std::uintmax_t>(std::max(POS, 0)) > size;
+  IRES = rt::seek(UNIT, shorter ? static_cast<std::int32_t>(size) : POS) ? (shorter ? 2 : 0) : 1;
 }
 
 void ARC_COMPLEMT_V3D(int ITASK, rt::Array<int>& ILCUR) {
@@ -364,6 +371,9 @@ void SAVE_START_V3D(int ITASK) {
     if (!rt::isOpen(u)) continue;
     LASTLINE_V3D(0, pos, u, res);
     rt::endfile(u);
+    if (u == 2 && res == 2)
+      rt::writeRecord(2, " *** LISTING SHORTER THAN AT THE RESTART SAVE, RESUMED OUTPUT ADDED AT ITS END: " +
+                             rt::fileName(2));
   }
   ARC_COMPLEMT_V3D(0, ILCUR);
   reopenGidFiles3D(ctl.CPROB, gidMode, static_cast<long long>(gidLength));
