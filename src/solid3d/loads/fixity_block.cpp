@@ -57,14 +57,10 @@ int dofsPerNode() { return ctl.NDOFN > 0 ? ctl.NDOFN : ctl.MDOFN; }
 // reported with the restrained nodes out of range (error 23).
 int badFreeNodes = 0;
 
-// Digits of a restraint or free code, most significant for DOF 1: each 0 or
-// 1, at most `ndofn` of them.
-bool codeInRange(int code, int ndofn) {
-  if (code < 0) return false;
-  for (int k = 0; k < ndofn; ++k, code /= 10)
-    if (code % 10 > 1) return false;
-  return code == 0;
-}
+// Digits of a restraint or free code, most significant for DOF 1, read by
+// place value: any digit counts (200 holds all three DOFs); only a negative
+// code flags nothing a user could mean.
+bool codeInRange(int code) { return code >= 0; }
 
 // Global DOFs of the node's restrained digits; calls mark(d, flagged).
 template <class F>
@@ -166,9 +162,9 @@ void INPU3_V3D() {
       if (i == 1) rt::writeList(161, {ctl.NFIXN});
       emit(161);
     }
-    if (!codeInRange(code, ndofn))
+    if (!codeInRange(code))
       rt::ioError(1, "fixity code " + std::to_string(code) + " of node " + std::to_string(node) +
-                         " is not a code of " + std::to_string(ndofn) + " digits 0 or 1 in " + rec);
+                         " is negative in " + rec);
     if (!validInputNode(node)) continue;  // reported by the check below
     decodeCode(node, code, ndofn, [&](int d, int k, bool flagged) {
       mdl.FIXEMM(d) = presc[k - 1];
@@ -227,9 +223,9 @@ void INPU3_V3D() {
         ++badFreeNodes;
         continue;
       }
-      if (!codeInRange(code, ndofn))
+      if (!codeInRange(code))
         rt::ioError(1, "free code " + std::to_string(code) + " of node " + std::to_string(node) +
-                           " is not a code of " + std::to_string(ndofn) + " digits 0 or 1 in " + rec);
+                           " is negative in " + rec);
       decodeCode(node, code, ndofn, [&](int d, int, bool flagged) {
         if (flagged) mdl.IFLIB(d) = 1;
       });
