@@ -87,6 +87,18 @@ void putTangents(rt::RecordOut& r) {
   }
 }
 
+// The increment card in force: a dynamic stage reads it once, at its first
+// step, so a restore inside the stage finds it only here. After the
+// tangents, where a reader that does not know it passes it over.
+void putIncrementCard(rt::RecordOut& r) {
+  for (int v : {ctl.NREPT, ctl.MITER, ctl.KRESL, ctl.IARCL, ctl.NODAR, ctl.IDFAR, ctl.IPOSTF})
+    r.put(static_cast<std::int32_t>(v));
+  for (double v : {ctl.DFACT, ctl.DTIME, ctl.TOLER, ctl.ARCLN}) r.put(v);
+  putArray(r, mdl.NOUTP);
+  putArray(r, db3d.IPOST3D);
+  putArray(r, db3d.IIFLAG);
+}
+
 class Reader {
  public:
   void next() {
@@ -132,6 +144,16 @@ class Reader {
     else
       s = rec_.get(std::span<double>(a.data(), a.size()));
     if (s != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
+  }
+  // A file written without it leaves the card to be read again.
+  void getIncrementCard() {
+    if (rec_.remaining() == 0) return;
+    for (int* v : {&ctl.NREPT, &ctl.MITER, &ctl.KRESL, &ctl.IARCL, &ctl.NODAR, &ctl.IDFAR, &ctl.IPOSTF})
+      get(*v);
+    for (double* v : {&ctl.DFACT, &ctl.DTIME, &ctl.TOLER, &ctl.ARCLN}) get(*v);
+    getArray(mdl.NOUTP, 1, true);
+    getArray(db3d.IPOST3D, 1, true);
+    getArray(db3d.IIFLAG, 1, true);
   }
   // A file that ends its last record without them restores no tangent: the
   // points keep their elastic matrices until the next residual.
@@ -271,6 +293,7 @@ void SAVE_START_V3D(int ITASK) {
     rt::RecordOut r4;
     for (auto* a : {&mdl.TREACM, &mdl.TREACT, &mdl.TDISP, &mdl.TDISPM, &mdl.TDISPT}) putArray(r4, *a);
     putTangents(r4);
+    putIncrementCard(r4);
     rt::writeRecord(kUnit, r4);
     rt::flush(kUnit);
     return;
@@ -363,6 +386,7 @@ void SAVE_START_V3D(int ITASK) {
   rd.getArray(mdl.TDISPM, 2, false);
   rd.getArray(mdl.TDISPT, 2, false);
   rd.getTangents();
+  rd.getIncrementCard();
 
   int res = 0;
   LASTLINE_V3D(0, p1, 1, res);
