@@ -111,6 +111,7 @@ def main():
                     if not ok:
                         print(f"{case}: {name} failed", file=sys.stderr)
                         continue
+                    print(f"{case}: {name}: {wall:.1f} s, {peak:.2f} GiB, load {l:.1f}", file=sys.stderr, flush=True)
                     res[name][0].append(wall)
                     res[name][1].append(peak)
                     res[name][2].append(l)
@@ -121,6 +122,8 @@ def main():
                     if not ok or not m:
                         print(f"{case}: bench_solvers {lib} failed", file=sys.stderr)
                         continue
+                    print(f"{case}: {a.factor}^3 factorisation, {name}: {m.group(1)} s, {m.group(2)} GFLOP/s, "
+                          f"{m.group(3)} threads, load {l:.1f}", file=sys.stderr, flush=True)
                     fres[name][0].append(float(m.group(1)))
                     fres[name][1].append(float(m.group(2)))
                     fres[name][2].append(int(m.group(3)))

@@ -10,6 +10,7 @@
 #include "core/run_records.h"
 #include "core/runend.h"
 #include "plane2d/ver2d.h"
+#include "post/gid_writer.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/fpenv.h"
@@ -97,6 +98,8 @@ void MAIN__() {
 
   // The shell program closes its own files.
   if (!rt::feq(type, "SHELL")) INICIAL(2);
+  // A post-process file that did not reach the disk fails the run.
+  if (const std::string why = gid::writeFailure(); !why.empty()) rt::stop(2, "zelk: error on " + why);
 }
 
 }  // namespace zelk

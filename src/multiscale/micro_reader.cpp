@@ -330,6 +330,20 @@ void GDL_HOMO() {
 }
 
 void CHECKMICRO_V3D() {
+  // The header's multiscale count names the last materials: exactly those
+  // are homogenised from the cell and solved by law 20.
+  if (ctl.IMICRO < 0 || ctl.IMICRO > ctl.NMATS) {
+    ctl.STOP_TEXT = rt::fpad("MULTISCALE MATERIAL COUNT OUT OF RANGE (IMICRO, NMATS)", 64);
+    RUNEND_V3D(ctl.IMICRO, ctl.NMATS, ctl.STOP_TEXT);
+  }
+  for (int m = 1; m <= ctl.NMATS && mdl.NTINT.allocated(); ++m) {
+    const bool last = m > ctl.NMATS - ctl.IMICRO;
+    if (last != (mdl.NTINT(m) == 20)) {
+      ctl.STOP_TEXT = rt::fpad("LAW 20 IS FOR THE LAST IMICRO MATERIALS ONLY (MAT, LAW)", 64);
+      RUNEND_V3D(m, mdl.NTINT(m), ctl.STOP_TEXT);
+    }
+  }
+  if (ctl.IMICRO == 0) return;
   // A multiscale element keeps the micro state of each Gauss point in one of
   // its own records: an element with more points than records would share
   // another element's.

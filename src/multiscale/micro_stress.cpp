@@ -31,8 +31,9 @@ void DAMAGE01(double* SGTOT, int N, double* INTVAR, int, const double* INTDAT, i
     INTVAR[2] = tau;
     INTVAR[0] = 0.0;
     const double r0 = INTDAT[0];
-    const double A = 1.0 / (INTDAT[1] * INTDAT[2] / (r0 * r0) - 0.5);
-    double d = 1.0 - (r0 / tau) * std::exp(A * (1.0 - tau / r0));
+    const double den = INTDAT[1] * INTDAT[2] / (r0 * r0) - 0.5;
+    // At den = 0 the softening is instantaneous (A infinite): full damage.
+    double d = den == 0.0 ? 1.0 : 1.0 - (r0 / tau) * std::exp((1.0 / den) * (1.0 - tau / r0));
     if (d > 1.0) d = 1.0;
     INTVAR[1] = d;
   }
@@ -64,6 +65,10 @@ void EVALSTRESS(int, int, int M, const double* STRAIN, int N, std::string_view N
   } else if (law == 4) {
     double INTVAR[3];
     const double ft = cmod.MATPROPS(30, M), E = cmod.MATPROPS(1, M), Gf = cmod.MATPROPS(54, M);
+    if (!(ft > 0.0) || !(E > 0.0)) {
+      ctl.STOP_TEXT = rt::fpad("MICRO DAMAGE MATERIAL NEEDS A POSITIVE STRENGTH AND E (MAT, FT)", 64);
+      RUNEND_V3D(M, ft, ctl.STOP_TEXT);
+    }
     if (R.size() >= 14) {
       INTVAR[0] = 1.0;
       INTVAR[1] = R(13);

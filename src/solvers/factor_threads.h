@@ -18,8 +18,8 @@ struct CpuLoad {
 CpuLoad sampleCpuLoad(int samples, int gapMicros);
 
 // Threads for a factorisation: the free processors, at least 1 and at most
-// `cap`. A busy machine (another runnable thread beside this one) says the
-// threads should sleep at once when idle.
+// `cap`. Busy: other work and these threads fill the processors, so idle
+// threads should sleep at once.
 struct ThreadChoice {
   int threads = 1;
   bool busy = false;

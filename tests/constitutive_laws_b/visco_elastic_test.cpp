@@ -2,6 +2,7 @@
 // (relaxation and creep) and of the Kelvin-Voigt solid (creep and its
 // dissipated energy), at steps small and large against the time constant.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "constitutive/laws/laws.h"
@@ -60,6 +61,16 @@ TEST_F(Visco, StandardSolidRelaxesAlongTheExponential) {
     }
 }
 
+TEST_F(Visco, StandardSolidRefusesARelaxationTimeThatIsNotPositive) {
+  const std::vector<double> e(6, 1e-3);
+  for (double tau : {0.0, -1.0}) {
+    const std::string report = expectStop([&] { solidStep(e, e, e, 0.1, 1.0, tau); });
+    EXPECT_NE(report.find(" >>> VISCOE: RELAXATION TIME OF THE MATERIAL NOT POSITIVE"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("0.1000E+01"), std::string::npos) << report;  // the material number
+  }
+}
+
 // A hydrostatic stress s0 applied at once and held: the strain creeps as
 // eps(t) = s0/k ((1 + rho) - rho e^(-t/((1+rho) tau))). Each step finds the
 // strain that keeps the stress (the law is affine in the strain).
@@ -109,7 +120,8 @@ TEST_F(Visco, StandardSolidWithoutTimeOrRelaxationIsElastic) {
 
 // Kelvin-Voigt under a held stress s0: eps(t) = s0/k (1 - e^(-t/eta)) along
 // the hydrostatic direction. The stress is s0 at every time, and the energy
-// dissipated over [0, T] is eta v.D.v (eta/2) (1 - e^(-2T/eta)), v the initial rate.
+// dissipated over [0, T] is V eta v.D.v (eta/2) (1 - e^(-2T/eta)), v the
+// initial rate and V the current volume of the point.
 TEST_F(Visco, KelvinVoigtCreepAndItsDissipation) {
   const double eta = 0.8, s0 = 5.0, dvolu = 2.0, detf = 1.5;
   prop(50) = eta;
@@ -119,7 +131,7 @@ TEST_F(Visco, KelvinVoigtCreepAndItsDissipation) {
   double vDv = 0.0;
   for (int i = 0; i < 6; ++i) vDv += hyd[i] * Dv[i];
   vDv *= (s0 / (k * eta)) * (s0 / (k * eta));
-  for (double r : {0.1, 1.0}) {
+  for (double r : {0.1, 1.0, 4.0}) {
     const double dt = r * eta;
     cmod.DTIME = dt;
     double disinc = 0.0, prevRate = s0 / (k * eta);
@@ -138,12 +150,17 @@ TEST_F(Visco, KelvinVoigtCreepAndItsDissipation) {
       for (int i = 0; i < 6; ++i) EXPECT_NEAR(s[i], s0 * hyd[i], 1e-9);
       prevRate = rate;
     }
-    const double nT = std::floor(T / dt + 1e-9) * dt;
-    const double exact = dvolu * detf * eta * vDv * eta / 2 * (1 - std::exp(-2 * nT / eta));
-    // Trapezoidal rule on e^(-2t/eta): relative error (2 dt/eta)^2/12.
-    const double err = (2 * r) * (2 * r) / 12;
-    EXPECT_NEAR(disinc / exact - 1.0, r < 0.5 ? err : 0.0, r < 0.5 ? 0.1 * err : 0.5) << "dt/eta " << r;
-    EXPECT_GT(disinc, exact);  // the rule overestimates a convex power curve
+    const int steps = static_cast<int>(std::floor(T / dt + 1e-9));
+    const double V = dvolu * detf, q = std::exp(-2 * dt / eta);
+    const double exact = V * eta * vDv * eta / 2 * (1 - std::pow(q, steps));
+    // The trapezoidal rule on the power V eta v.D.v e^(-2t/eta), summed as a
+    // geometric series; its relative error is about (2 dt/eta)^2/12.
+    const double rule = V * eta * vDv * dt / 2 * (1 + q) * (1 - std::pow(q, steps)) / (1 - q);
+    EXPECT_NEAR(disinc, rule, 1e-12 * rule) << "dt/eta " << r;
+    if (r < 0.5) {
+      const double err = (2 * r) * (2 * r) / 12;
+      EXPECT_NEAR(disinc / exact - 1.0, err, 0.1 * err);
+    }
   }
 }
 

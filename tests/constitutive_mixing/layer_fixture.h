@@ -124,10 +124,7 @@ struct Layer {
 
 class MixingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    cmod.reset();
-    mixingPasses = 0;
-  }
+  void SetUp() override { cmod.reset(); }
   void TearDown() override {
     DEALLOCTRANSFERDATA();
     cmod.reset();

@@ -64,7 +64,7 @@ TEST_F(MixingTest, NtElasticLayerMatchesClosedFormForAnyFibreFactor) {
     L.open(2);
     L.run(EPS);
     EXPECT_EQ(cmod.IERR_NT, 1);
-    EXPECT_EQ(mixingPasses, 1);
+    EXPECT_EQ(cmod.NPASS, 1);
     for (int i = 0; i < 6; ++i) {
       const double C = nt.diag(i, f2);
       EXPECT_NEAR(L.sig[i], C * EPS[i], 1e-9 * std::fabs(C * EPS[i])) << i;
@@ -129,7 +129,7 @@ TEST_F(MixingTest, NtTurnedOrthotropicFibre) {
   L.open(2);
   L.run(EPS);
   EXPECT_EQ(cmod.IERR_NT, 1);
-  EXPECT_EQ(mixingPasses, 1);
+  EXPECT_EQ(cmod.NPASS, 1);
   // Expected initial tensor from the turned stiffnesses, compliances by inversion.
   double C[4][36], CI[4][36];
   for (int j = 1; j <= 3; ++j) {
@@ -157,7 +157,7 @@ TEST_F(MixingTest, NtTurnedOrthotropicFibre) {
   double e2[6];
   for (int i = 0; i < 6; ++i) e2[i] = 2 * EPS[i] + 1e-4;
   L.run(e2);
-  EXPECT_EQ(mixingPasses, 1);
+  EXPECT_EQ(cmod.NPASS, 1);
   for (int i = 0; i < 6; ++i) {
     double s = 0;
     for (int j = 0; j < 6; ++j) s += L.tangent(i, j) * e2[j];
@@ -199,6 +199,6 @@ TEST_F(MixingTest, NtFailureRaisesTheFlag) {
   L.open(1);
   L.run(EPS);
   EXPECT_EQ(cmod.IERR_NT, 2);
-  EXPECT_EQ(mixingPasses, 160);
+  EXPECT_EQ(cmod.NPASS, 160);
   EXPECT_EQ(L.tangent(0, 0), 0.0);
 }

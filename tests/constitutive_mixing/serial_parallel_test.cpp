@@ -42,7 +42,7 @@ TEST_F(MixingTest, SerialParallelGivesVoigtAlongAndReussAcross) {
     L.open();
     L.run(EPS);
     EXPECT_EQ(cmod.IERR_SP, 1);
-    EXPECT_EQ(mixingPasses, 1) << "linear components agree at the predicted strain";
+    EXPECT_EQ(cmod.NPASS, 1) << "linear components agree at the predicted strain";
     for (int i = 0; i < 6; ++i) {
       const double a = diagE(i, Em), b = diagE(i, Ef);
       const double Cii = flags[i] == 1 ? vm * a + vf * b : 1.0 / (vm / a + vf / b);
@@ -71,7 +71,7 @@ TEST_F(MixingTest, SerialParallelSatisfiesTheRuleWithUnequalPoissonRatios) {
   L.open();
   L.run(EPS);
   ASSERT_EQ(cmod.IERR_SP, 1);
-  EXPECT_EQ(mixingPasses, 1) << "the prediction is exact for linear components";
+  EXPECT_EQ(cmod.NPASS, 1) << "the prediction is exact for linear components";
   const int ISTRAT = cmod.LAYOUT[1];
   for (int i = 0; i < 6; ++i) {
     const double em = L.v1(ISTRAT + i + 1, 2, 1), ef = L.v1(ISTRAT + i + 1, 2, 2);
@@ -153,7 +153,7 @@ TEST_F(MixingTest, SerialParallelRotations) {
   L.accept();
   const double e2[6] = {-5e-4, 3e-3, 0, 1e-3, 0, 0};
   L.run(e2);
-  EXPECT_EQ(mixingPasses, 1);
+  EXPECT_EQ(cmod.NPASS, 1);
   EXPECT_NEAR(L.sig[0], Cxx * e2[0], 1e-9 * std::fabs(Cxx * e2[0]));
   EXPECT_NEAR(L.sig[1], Cyy * e2[1], 1e-9 * Cyy * e2[1]);
   EXPECT_NEAR(L.sig[3], Czz * e2[3], 1e-9 * Czz * e2[3]);
@@ -225,8 +225,55 @@ TEST_F(MixingTest, SerialParallelFailureRaisesTheFlagAndWritesNothing) {
   const double before = L.tangent(1, 1);
   L.run(EPS);
   EXPECT_EQ(cmod.IERR_SP, 2);
-  EXPECT_EQ(mixingPasses, 160);
+  EXPECT_EQ(cmod.NPASS, 160);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(L.sig[i], 0.0);
   EXPECT_EQ(L.tangent(1, 1), before);
   EXPECT_EQ(L.v2(9, 2, 3), 1.0);
+}
+
+// Start matrices of the SP and NT iterations: a component whose accepted
+// step was not elastic starts from its stored tangent (row by row, kept as
+// it is, not symmetrised) when the stiffness is updated, otherwise from its
+// elastic tensor; the NT fibre's elastic start carries its factor f2.
+TEST_F(MixingTest, IterationsStartFromStoredTangentOrElasticTensor) {
+  for (int kresl : {1, 2}) {
+    SCOPED_TRACE(kresl);
+    cmod.reset();
+    Layer L(5);
+    L.m.isotropic(1, 30000, 0.3);
+    L.m.isotropic(2, 20000, 0.2);
+    L.m.isotropic(3, 4000, 0.25);
+    L.nt(1, 0.2, 2, 0.5, 3, 0.3, 1.0, 15.0, 2.0);
+    L.open(kresl);
+    // Component 5 (and the SP matrix, record 1) inelastic with a stored
+    // non-symmetric tangent T = elastic + a skew part.
+    double T[36];
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) {
+        T[i + 6 * j] = test::isoC(i, j, 4000, 0.25) + (j > i ? 100.0 * (i + 1) : 0.0);
+        L.v2(cmod.LREC2() + i * 6 + j + 1, 1, 5) = L.v2(cmod.LREC2() + i * 6 + j + 1, 1, 1) = T[i + 6 * j];
+      }
+    L.v2(9, 1, 5) = L.v2(9, 1, 1) = 0.0;
+    double CNT[36], CNTI[36], CIZ[36], CIZI[36], e4[6], e5[6];
+    LAYPAR_NT3D(CNT, CNTI, CIZ, CIZI, e4, e5, L.vb1.data(), L.vb2.data(), L.vb4.data(), 6);
+    double vm, vf, m0[6], f0[6], CMAT[36], CFIB[36];
+    LAYPAR_SP3D(vm, vf, m0, f0, CMAT, CFIB, L.vb1.data(), L.vb2.data(), L.vb4.data(), 6);
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) {
+        const double el5 = test::isoC(i, j, 4000, 0.25), el1 = test::isoC(i, j, 30000, 0.3);
+        EXPECT_NEAR(CIZ[i + 6 * j], kresl > 1 ? T[i + 6 * j] : el5, 1e-9) << i << j;
+        EXPECT_NEAR(CMAT[i + 6 * j], kresl > 1 ? T[i + 6 * j] : el1, 1e-9) << i << j;
+        EXPECT_NEAR(CNT[i + 6 * j], 2.0 * test::isoC(i, j, 20000, 0.2), 1e-9) << i << j;
+        EXPECT_NEAR(CFIB[i + 6 * j], test::isoC(i, j, 20000, 0.2), 1e-9) << i << j;
+        // Each compliance is the inverse of its stiffness.
+        double p = 0, q = 0;
+        for (int k = 0; k < 6; ++k) {
+          p += CIZ[i + 6 * k] * CIZI[k + 6 * j];
+          q += CNT[i + 6 * k] * CNTI[k + 6 * j];
+        }
+        EXPECT_NEAR(p, i == j ? 1.0 : 0.0, 1e-12);
+        EXPECT_NEAR(q, i == j ? 1.0 : 0.0, 1e-12);
+      }
+    DEALLOCTRANSFERDATA();
+  }
 }

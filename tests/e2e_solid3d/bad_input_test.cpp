@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -176,6 +177,96 @@ TEST(Solid3dBadInput, LongNumbersAndNumberLikeTitleWordsAreReadAsWritten) {
   const std::string listing = run.read("c.mec.sal");
   EXPECT_NE(listing.find("     PROBLEM TITLE : cantilever of 20-node hexahedra "), std::string::npos);
   EXPECT_NE(listing.find(":       27 (NPOIN)"), std::string::npos);
+}
+
+// The console line of a refused model says what the listing says: the
+// routine, the diagnosis and the element, node, material or count at fault.
+TEST(Solid3dBadInput, ConsoleLineCarriesTheReasonOfTheListing) {
+  const Lines good =
+      ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
+  const auto card = startsWith("210000.0 0.3 0.0");
+  // The last three lines of the material card are the point counts of the
+  // temperature tables of Young's modulus, Poisson's ratio and yield stress.
+  const auto youngTable = [](const std::string& rows) {
+    return [rows](Lines l) {
+      l[find(l, equals("END_MATERIALS")) - 3] = rows;
+      return join(l);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<std::string(Lines)> make;
+    const char* says;
+  } cases[] = {
+      {"element node above NPOIN", replaceIn(startsWith("1 1 0 1.0 6 1 8 2 1 "), " 13 0.0", " 99 0.0"),
+       ">>>> DETENIDO EN LA RUTINA INPUV3D: *** TARJETA DE ELEMENTO: NUMERO DE NODO MAYOR QUE NPOIN (values "
+       "1 and "
+       "99)"},
+      {"coordinate of node above NPOIN", replaceIn(startsWith("2 0.5 0.0 0.0"), "2 0.5", "99 0.5"),
+       "INPUV3D: *** COORDENADAS: NUMERO DE NODO FUERA DE 1..NPOIN (values 2 and 99)"},
+      {"restrained node above NPOIN", replaceIn(startsWith("1 111"), "1 111", "99 111"),
+       ">>>> DETENIDO EN LA RUTINA CHECK3: error 23, 1 restrained or free-code nodes outside 1..NPOIN"},
+      {"restrained node twice", replaceIn(startsWith("2 011"), "2 011", "1 011"),
+       ">>>> DETENIDO EN LA RUTINA CHECK3: error 25, 1 nodes restrained twice"},
+      {"composite outside 1..NMATC", replaceIn(equals("1 1"), "1 1", "5 1"),
+       "Numero de Compuesto fuera de 1..NMATC, Compuesto nro, 0 5"},
+      {"Poisson's ratio 0.5", replaceIn(card, "210000.0 0.3", "210000.0 0.5"),
+       ">>>> POISSON RATIO OUTSIDE (-1, 0.5), MATERIAL"},
+      {"negative Young's modulus", replaceIn(card, "210000.0 0.3", "-210000.0 0.3"),
+       ">>>> NEGATIVE YOUNG MODULUS, MATERIAL"},
+      {"Young's modulus table of one point", youngTable("1\n20.0 210000.0"),
+       ">>>> TEMPERATURE TABLE NEEDS 2 TO 20 POINTS, MATERIAL"},
+      {"Poisson table of one point",
+       [](Lines l) {
+         l[find(l, equals("END_MATERIALS")) - 2] = "1\n20.0 0.3";
+         return join(l);
+       },
+       ">>>> TEMPERATURE TABLE NEEDS 2 TO 20 POINTS, MATERIAL"},
+      {"table whose temperatures do not increase", youngTable("2\n20.0 210000.0\n20.0 200000.0"),
+       ">>>> TEMPERATURES OF A TABLE DO NOT INCREASE, MATERIAL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZelkRun run;
+    run.write("c.dts", c.make(good));
+    const RunResult r = run.run("c.dts");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(run.read("c.mec.sal").find("AN ERROR HAS BEEN DETECTED :"), std::string::npos);
+  }
+}
+
+// A file that cannot take its bytes (a full disk, a folder in the way)
+// fails the run with one line naming it, whichever output it is.
+TEST(Solid3dBadInput, OutputThatCannotBeWrittenFailsTheRunNamingTheFile) {
+  const std::string data = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
+  const struct {
+    const char* file;
+    bool folder;  // a folder of that name; else a link to /dev/full
+    const char* says;
+  } cases[] = {
+      {"c.mec.sal", false, "zelk: error on file c.mec.sal: write failed: No space left on device"},
+      {"c.mem", false, "zelk: error on file c.mem: write failed: No space left on device"},
+      {"c.post.msh", false, "zelk: error on file c.post.msh: write failed"},
+      {"c.post.res", false, "zelk: error on file c.post.res: write failed"},
+      {"fort.7", false, "zelk: error on file fort.7: write failed: No space left on device"},
+      {"c.post.msh", true, "zelk: cannot open file c.post.msh for the GiD results"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ZelkRun run;
+    run.write("c.dts", data);
+    if (c.folder)
+      std::filesystem::create_directory(run.path(c.file));
+    else
+      std::filesystem::create_symlink("/dev/full", run.path(c.file));
+    const RunResult r = run.run("c.dts");
+    EXPECT_GT(r.status, 0);
+    EXPECT_LT(r.status, 128) << "ended by a signal";
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 // Every file is named after the data file's own name: a "." in a folder

@@ -4,6 +4,7 @@
 // requested point is the layers' own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -49,8 +50,11 @@ std::vector<std::vector<float>> gaussRows(const std::string& s, const std::strin
 }
 
 TEST(MultiscaleCube, LaminatedCubeInTensionTakesTheModulusAcrossItsLayers) {
+  // The example of examples/multiscale, whose cell is this laminate.
+  const std::string examples = std::string(ZELK_SOURCE_DIR) + "/examples/multiscale/";
+  ASSERT_EQ(ZelkRun::slurp(examples + "micro_01.dts"), laminateCell());
   ZelkRun run;
-  run.copy("multiscale/cube_micro.dts", "cube_micro.dts");
+  run.write("cube_micro.dts", ZelkRun::slurp(examples + "cube_micro.dts"));
   run.write("micro_01.dts", laminateCell());
   const RunResult r = run.run("cube_micro.dts");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -102,8 +106,43 @@ TEST(MultiscaleCube, LaminatedCubeInTensionTakesTheModulusAcrossItsLayers) {
     for (float v : d) EXPECT_EQ(v, 0.0f);
 }
 
+// Layers parallel to the pull (normal to x); the stiff layer follows the
+// micro damage law (threshold 30, A = 0.1 with the points' length 0.25). At
+// a macro stress s the common strain e solves 500 e + 1500 (1 - d(3000 e)) e = s.
+// Loaded to 40, unloaded to 20 and reloaded to 40: unloading follows the
+// damaged secant through the origin, reloading returns to the loaded state.
+TEST(MultiscaleCube, DamagingCellUnloadsAlongItsAcceptedDamage) {
+  const double r0 = 30.0, A = 0.1;
+  auto d = [&](double tau) { return tau > r0 ? 1.0 - (r0 / tau) * std::exp(A * (1.0 - tau / r0)) : 0.0; };
+  auto macroStress = [&](double e) { return 500.0 * e + 1500.0 * (1.0 - d(3000.0 * e)) * e; };
+  double lo = 0.0, hi = 1.0;
+  for (int i = 0; i < 200; ++i) (macroStress(0.5 * (lo + hi)) < 40.0 ? lo : hi) = 0.5 * (lo + hi);
+  const double eLoad = lo, dLoad = d(3000.0 * lo);
+  const double eUnload = 20.0 / (500.0 + 1500.0 * (1.0 - dLoad));
+  ASSERT_GT(dLoad, 0.5);
+
+  ZelkRun run;
+  run.copy("multiscale/cube_micro_damage.dts", "cube.dts");
+  mstest::Cell c;
+  c.material = [](int i, int, int) { return i == 0 ? 1 : 2; };
+  run.write("micro_01.dts", c.file());
+  const RunResult r = run.run("cube.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Mesh mesh = readMesh(run.read("cube.dts"));
+  const auto tables = displacementTables(run.read("cube.mec.sal"));
+  ASSERT_EQ(tables.size(), 3u);
+  const double want[3] = {eLoad, eUnload, eLoad};
+  for (int inc = 0; inc < 3; ++inc)
+    for (std::size_t i = 0; i < mesh.coord.size(); ++i) {
+      // The macro iteration stops at a residual of 1e-6 of the load.
+      EXPECT_NEAR(tables[inc][i][2], want[inc] * mesh.coord[i][2], 2e-5 * eLoad) << "increment " << inc + 1;
+      EXPECT_NEAR(tables[inc][i][0], 0.0, 1e-9);
+    }
+}
+
 TEST(MultiscaleCube, BadMultiscaleInputEndsTheRunWithItsReason) {
-  const std::string data = ZelkRun::slurp(std::string(ZELK_TEST_DATA) + "/multiscale/cube_micro.dts");
+  const std::string data =
+      ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/examples/multiscale/cube_micro.dts");
   const struct {
     const char* what;
     std::string dts;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "constitutive/interface/constmod.h"
 #include "core/control.h"
@@ -24,6 +25,7 @@ struct Cell {
   double ox = 0.0, oy = 0.0, oz = 0.0;                                           // smallest corner
   std::function<int(int, int, int)> material = [](int, int, int) { return 1; };  // by element i, j, k
   int ngaus = 8;
+  bool tetra = false;  // each cube split into 6 four-node tetrahedra along its main diagonal
 
   int id(int i, int j, int k) const { return 1 + i + (nx + 1) * (j + (ny + 1) * k); }
   double x(int i) const { return ox + lx * i / nx; }
@@ -33,16 +35,37 @@ struct Cell {
   std::string file() const {
     std::ostringstream o;
     o.precision(17);
-    o << "MICRO01 periodic cell\nheading\n" << (nx + 1) * (ny + 1) * (nz + 1) << " " << nx * ny * nz << "\n";
+    const int perCube = tetra ? 6 : 1;
+    o << "MICRO01 periodic cell\n nodes elements\n"
+      << (nx + 1) * (ny + 1) * (nz + 1) << " " << perCube * nx * ny * nz << "\n";
     o << "ELEMENTS\n e mat nnode ngaus nodes\n";
     int e = 0;
     for (int k = 0; k < nz; ++k)
       for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i)
-          o << ++e << " " << material(i, j, k) << " 8 " << ngaus << " " << id(i, j, k) << " "
-            << id(i + 1, j, k) << " " << id(i + 1, j + 1, k) << " " << id(i, j + 1, k) << "\n "
-            << id(i, j, k + 1) << " " << id(i + 1, j, k + 1) << " " << id(i + 1, j + 1, k + 1) << " "
-            << id(i, j + 1, k + 1) << "\n";
+        for (int i = 0; i < nx; ++i) {
+          if (!tetra) {
+            o << ++e << " " << material(i, j, k) << " 8 " << ngaus << " " << id(i, j, k) << " "
+              << id(i + 1, j, k) << " " << id(i + 1, j + 1, k) << " " << id(i, j + 1, k) << "\n "
+              << id(i, j, k + 1) << " " << id(i + 1, j, k + 1) << " " << id(i + 1, j + 1, k + 1) << " "
+              << id(i, j + 1, k + 1) << "\n";
+            continue;
+          }
+          // The same split in every cube keeps opposite faces alike.
+          const int perm[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+          for (const auto& p : perm) {
+            int v[4][3] = {{i, j, k}};
+            for (int s = 0; s < 3; ++s) {
+              for (int c = 0; c < 3; ++c) v[s + 1][c] = v[s][c];
+              v[s + 1][p[s]] += 1;
+            }
+            // Odd permutations are left-handed: two nodes swap.
+            const bool odd = (p[0] == 0 && p[1] == 2) || (p[0] == 1 && p[1] == 0) || (p[0] == 2 && p[1] == 1);
+            if (odd) std::swap(v[2], v[3]);
+            o << ++e << " " << material(i, j, k) << " 4 1";
+            for (const auto& n : v) o << " " << id(n[0], n[1], n[2]);
+            o << "\n";
+          }
+        }
     o << "COORDINATES\n n x y z\n";
     for (int k = 0; k <= nz; ++k)
       for (int j = 0; j <= ny; ++j)

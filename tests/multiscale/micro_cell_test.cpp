@@ -37,6 +37,17 @@ int count(const std::string& s, const std::string& what) {
   return n;
 }
 
+// The stress D eps of an isotropic material.
+void expectElasticStress(const Material& m, const double* eps, const double* s, double tol) {
+  double D[36];
+  mstest::isotropic(m.E, m.nu, D);
+  for (int i = 0; i < 6; ++i) {
+    double want = 0.0;
+    for (int j = 0; j < 6; ++j) want += D[i + 6 * j] * eps[j];
+    EXPECT_NEAR(s[i], want, tol) << "component " << i;
+  }
+}
+
 class MicroCell : public ::testing::Test {
  protected:
   testsupport::ScratchDir dir{"zelk-micro"};
@@ -122,13 +133,44 @@ TEST_F(MicroCell, HomogeneousCellAwayFromTheOriginFollowsTheMacroStrainExactly) 
               << "node " << n << " dir " << a;
         }
       }
-  double D[36];
+  expectElasticStress(m, eps, s, 1e-6 * 2.0);
+}
+
+TEST_F(MicroCell, TetrahedralCellReadInAnyElementOrderIsExactUnderUniformStrain) {
+  Cell c;
+  c.tetra = true;
+  std::string text = c.file();
+  // Element entries in reverse order: each is stored under its own number.
+  const std::size_t from = text.find("nodes\n") + 6, to = text.find("COORDINATES");
+  auto entries = testsupport::splitLines(text.substr(from, to - from));
+  std::string reversed;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) reversed += *it + "\n";
+  text.replace(from, to - from, reversed);
+  const Material m{1500.0, 0.2};
+  mstest::setUpProgram({m});
+  testsupport::writeFile("micro_01.dts", text);
+  READMICRO();
+  ASSERT_EQ(hom.NTETRAM1, 48);
+  EXPECT_EQ(hom.NHEXAM1, 0);
+  EXPECT_EQ(hom.ELEMTETRA(1), 48);
+  EXPECT_EQ(hom.VARELEMM1(4, 48), 0);
+  EXPECT_EQ(hom.VARELEMM1(4, 1), 4 * 47);
+
+  const double eps[6] = {-3e-4, 8e-4, 2e-4, 1e-4, 6e-4, -7e-4};
+  MicroRecords recs;
+  double s[6], flag = 0;
+  ASSERT_EQ(solve(eps, recs, s, flag), 1);
+  // The one-point rule's weight is 1/6 in single precision: 3e-8 too large.
+  expectElasticStress(m, eps, s, 5e-8 * 2.0);
+  double C[36], D[36];
   mstest::isotropic(m.E, m.nu, D);
-  for (int i = 0; i < 6; ++i) {
-    double want = 0.0;
-    for (int j = 0; j < 6; ++j) want += D[i + 6 * j] * eps[j];
-    EXPECT_NEAR(s[i], want, 1e-6 * 2.0) << "component " << i;
-  }
+  homogenise(C);
+  for (int i = 0; i < 36; ++i) EXPECT_NEAR(C[i], D[i], 5e-8 * 2000.0) << "entry " << i;
+  const std::string bin = mstest::gunzip((dir.path() / "cell_Micro_01.elas.bin").string());
+  expectGidBinary(bin);
+  EXPECT_EQ(count(bin, "MESH \"TETRA4-G1\" dimension 3 ElemType Tetrahedra Nnode 4"), 1);
+  EXPECT_EQ(count(bin, "Number Of Gauss Points: 1"), 1);
+  EXPECT_EQ(count(bin, "Matrix OnGaussPoints \"TETRA4-G1\""), 12);
 }
 
 TEST_F(MicroCell, ElasticHomogenisationOfAHomogeneousCellGivesItsOwnMatrixAndFiles) {
@@ -230,6 +272,9 @@ TEST_F(MicroCell, MultiscaleLawAtZeroStrainReturnsZeroStressInOneMicroIteration)
   for (double s : stress) EXPECT_EQ(s, 0.0);
   EXPECT_EQ(flag, 1.0);
   EXPECT_EQ(hom.ITERMICRO, 1);
+  // No point damaged: the point keeps no micro state.
+  COMMIT_HOMO();
+  EXPECT_EQ(hom.GAUSSMACRO(1).GAUSSMICRO.size(), 0u);
 }
 
 TEST(MicroDamage, EquivalentStressAndDamageOfTheLaw) {
@@ -254,6 +299,13 @@ TEST(MicroDamage, EquivalentStressAndDamageOfTheLaw) {
     EXPECT_EQ(v[0], c.tau > 1.0 ? 0.0 : 1.0);
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(s[i], (1 - c.d) * c.s[i], 1e-6 * 50);
   }
+  // Fracture energy exactly the elastic energy at the threshold: the first
+  // growth breaks the point at once.
+  const double brittle[3] = {1.0, 0.0005, 1000.0};
+  double s[6] = {1.01, 0, 0, 0, 0, 0}, v[3] = {1.0, 0.0, 1.0};
+  DAMAGE01(s, 6, v, 3, brittle, 3);
+  EXPECT_EQ(v[1], 1.0);
+  EXPECT_EQ(s[0], 0.0);
 }
 
 TEST_F(MicroCell, DamagingCellKeepsOnlyItsAcceptedHistory) {
@@ -339,22 +391,25 @@ TEST_F(MicroCell, ReaderRefusesCellsThatBreakThePeriodicRules) {
   }
 }
 
-TEST_F(MicroCell, MultiscaleElementsGetEightRecordsEachAndNoMorePoints) {
+TEST_F(MicroCell, MultiscaleMaterialsAndElementsAreCheckedAtInput) {
   // Record of point g of element e: 8 (e - 1) + g, whatever the element's rule.
   EXPECT_EQ(microRecordIndex(1, 8), 8);
   EXPECT_EQ(microRecordIndex(2, 1), 9);
   EXPECT_EQ(microRecordIndex(3, 4), 20);
   const struct {
-    int nnode, rule, law;
+    int nnode, rule, law, imicro;
     bool refused;
   } cases[] = {
-      {20, 3, 20, true},   // 27 points
-      {20, 2, 20, false},  // 8
-      {10, 3, 20, false},  // a 10-node tetrahedron has 4 points whatever the rule
-      {20, 3, 0, false},   // not multiscale
+      {20, 3, 20, 1, true},   // 27 points
+      {20, 2, 20, 1, false},  // 8
+      {10, 3, 20, 1, false},  // a 10-node tetrahedron has 4 points whatever the rule
+      {20, 3, 0, 0, false},   // not multiscale
+      {8, 2, 20, 0, true},    // a law-20 material the header does not count as multiscale
+      {8, 2, 0, 1, true},     // a counted multiscale material with another law
   };
   for (const auto& t : cases) {
     mstest::setUpProgram({Material{}});
+    ctl.IMICRO = t.imicro;
     ctl.NMATC = 1;
     ctl.MLAYR = 1;
     mdl.VARELEM.allocate(7, 1);
@@ -375,7 +430,7 @@ TEST_F(MicroCell, MultiscaleElementsGetEightRecordsEachAndNoMorePoints) {
     } catch (const rt::RunStop&) {
       refused = true;
     }
-    EXPECT_EQ(refused, t.refused) << t.nnode << " nodes, rule " << t.rule;
+    EXPECT_EQ(refused, t.refused) << t.nnode << " nodes, rule " << t.rule << ", law " << t.law;
   }
 }
 

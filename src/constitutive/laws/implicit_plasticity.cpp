@@ -25,11 +25,11 @@ void matVec(const double* M, const double* v, double* out, int n) {
 }
 
 // The internal variables a plastic evaluation advances: hardening variable,
-// threshold, slope, its copy, and the back stress.
+// threshold, slope, its copy, and the back stress of a material that has one.
 struct HardeningState {
   double v[4 + 6];
   int n;
-  explicit HardeningState(int nstre) : n(nstre) {
+  explicit HardeningState(int nstre) : n(cmod.MATPROPS(32, cmod.NUMAT) != 0.0 ? nstre : 0) {
     const int s[4] = {1, 4, 5, 12};
     for (int k = 0; k < 4; ++k) v[k] = cmod.INTVAR(s[k]);
     for (int i = 1; i <= n; ++i) v[3 + i] = cmod.INTVAR(17 + i);

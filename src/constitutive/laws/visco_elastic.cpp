@@ -2,6 +2,7 @@
 // Both keep the elastic matrix as the tangent.
 #include <cmath>
 
+#include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/laws/laws.h"
 
@@ -17,6 +18,9 @@ void VISCOE(double* SGOLD, double* STRAT, double* STRAN, double* DMATX, double& 
             double& IELAS, double* SGTOT) {
   const int n = cmod.NSTRE;
   IELAS = 1.0;
+  // A relaxation time from the data file that is not positive would divide
+  // by zero below; say which material holds it.
+  if (!(TAU > 0.0)) ENDSERROR(" >>> VISCOE: RELAXATION TIME OF THE MATERIAL NOT POSITIVE", cmod.NUMAT, TAU);
   const double R = std::exp(-cmod.DTIME / TAU);
   const double beta = RHO / (1.0 + RHO) * (1.0 - R) / (1.0 + R);
   double W[6];

@@ -65,8 +65,4 @@ void AZEDB2_NT3D(const double* VOLNT, const double* CIZ, const double* CNT, cons
 void NPARORI(const rt::Array<double>& PROPS, const rt::Array<int>& LCPRO, const rt::Array<double>& PARTV,
              int IC, int IL, int NMATS, int NMATC, int MLAYR, const double* NTDATA, double& XNPAR);
 
-// Evaluations made by the last SP or NT compatibility iteration (1 when the
-// first evaluation agreed); kept for diagnostics and tests.
-inline int mixingPasses = 0;
-
 }  // namespace zelk

@@ -224,7 +224,7 @@ void NT_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, 
   // each pass must also start the run totals from where they stood.
   const double DAMNUM0 = DAMNUM, DISINC0 = DISINC, DAMDEN0 = DAMDEN;
   for (int ITER = 1;; ++ITER) {
-    mixingPasses = ITER;
+    c.NPASS = ITER;
     for (int i = 0; i < N; ++i) {
       STRATNT[i] = STRAT[i] / c2 - (k3 / k2) * STRATIZ[i];
       STRANNT[i] = STRATNT[i] - STRAT0NT[i];

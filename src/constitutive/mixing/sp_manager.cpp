@@ -150,7 +150,7 @@ void SP_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double DVOLU, d
   double MSTRSG[6], FSTRSG[6], MSTRPL[6], FSTRPL[6], MSTRAP[6], FSTRAP[6], MFSTRE[6];
   int ICONV = 0;
   for (int ITER = 1;; ++ITER) {
-    mixingPasses = ITER;
+    c.NPASS = ITER;
     sp.par(STRAT, CPSTRA);
     sp.ser(STRAT, CSSTRA);
     sp.par(MSTRAT, MPSTRA);

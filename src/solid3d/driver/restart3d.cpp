@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -86,6 +87,18 @@ void putTangents(rt::RecordOut& r) {
   }
 }
 
+// The increment card in force: a dynamic stage reads it once, at its first
+// step, so a restore inside the stage finds it only here. After the
+// tangents, where a reader that does not know it passes it over.
+void putIncrementCard(rt::RecordOut& r) {
+  for (int v : {ctl.NREPT, ctl.MITER, ctl.KRESL, ctl.IARCL, ctl.NODAR, ctl.IDFAR, ctl.IPOSTF})
+    r.put(static_cast<std::int32_t>(v));
+  for (double v : {ctl.DFACT, ctl.DTIME, ctl.TOLER, ctl.ARCLN}) r.put(v);
+  putArray(r, mdl.NOUTP);
+  putArray(r, db3d.IPOST3D);
+  putArray(r, db3d.IIFLAG);
+}
+
 class Reader {
  public:
   void next() {
@@ -132,6 +145,16 @@ class Reader {
       s = rec_.get(std::span<double>(a.data(), a.size()));
     if (s != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
   }
+  // A file written without it leaves the card to be read again.
+  void getIncrementCard() {
+    if (rec_.remaining() == 0) return;
+    for (int* v : {&ctl.NREPT, &ctl.MITER, &ctl.KRESL, &ctl.IARCL, &ctl.NODAR, &ctl.IDFAR, &ctl.IPOSTF})
+      get(*v);
+    for (double* v : {&ctl.DFACT, &ctl.DTIME, &ctl.TOLER, &ctl.ARCLN}) get(*v);
+    getArray(mdl.NOUTP, 1, true);
+    getArray(db3d.IPOST3D, 1, true);
+    getArray(db3d.IIFLAG, 1, true);
+  }
   // A file that ends its last record without them restores no tangent: the
   // points keep their elastic matrices until the next residual.
   void getTangents() {
@@ -175,10 +198,16 @@ void LASTLINE_V3D(int ITASK, int POS, int UNIT, int& IRES) {
     IRES = 0;
     return;
   }
-  if (ITASK != 0)
+  if (ITASK != 0) {
     IRES = rt::tell(UNIT);
-  else
-    IRES = rt::seek(UNIT, POS) ? 0 : 1;
+    return;
+  }
+  // A file cut or deleted since the save is not padded up to the saved
+  // position: the resumed output goes to its end (IRES 2).
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(rt::fileName(UNIT), ec);
+  const bool shorter = !ec && static_cast<std::uintmax_t>(std::max(POS, 0)) > size;
+  IRES = rt::seek(UNIT, shorter ? static_cast<std::int32_t>(size) : POS) ? (shorter ? 2 : 0) : 1;
 }
 
 void ARC_COMPLEMT_V3D(int ITASK, rt::Array<int>& ILCUR) {
@@ -264,6 +293,7 @@ void SAVE_START_V3D(int ITASK) {
     rt::RecordOut r4;
     for (auto* a : {&mdl.TREACM, &mdl.TREACT, &mdl.TDISP, &mdl.TDISPM, &mdl.TDISPT}) putArray(r4, *a);
     putTangents(r4);
+    putIncrementCard(r4);
     rt::writeRecord(kUnit, r4);
     rt::flush(kUnit);
     return;
@@ -356,6 +386,7 @@ void SAVE_START_V3D(int ITASK) {
   rd.getArray(mdl.TDISPM, 2, false);
   rd.getArray(mdl.TDISPT, 2, false);
   rd.getTangents();
+  rd.getIncrementCard();
 
   int res = 0;
   LASTLINE_V3D(0, p1, 1, res);
@@ -364,6 +395,9 @@ void SAVE_START_V3D(int ITASK) {
     if (!rt::isOpen(u)) continue;
     LASTLINE_V3D(0, pos, u, res);
     rt::endfile(u);
+    if (u == 2 && res == 2)
+      rt::writeRecord(2, " *** LISTING SHORTER THAN AT THE RESTART SAVE, RESUMED OUTPUT ADDED AT ITS END: " +
+                             rt::fileName(2));
   }
   ARC_COMPLEMT_V3D(0, ILCUR);
   reopenGidFiles3D(ctl.CPROB, gidMode, static_cast<long long>(gidLength));

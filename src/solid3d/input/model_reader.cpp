@@ -202,10 +202,8 @@ void INPUV3D() {
   // The element node lists must have been checked before anything maps
   // them through the node tables.
   if (!modelCheck2Done) CHECK2_V3D();
-  if (ctl.IMICRO != 0) {
-    READMICRO();
-    CHECKMICRO_V3D();
-  }
+  CHECKMICRO_V3D();
+  if (ctl.IMICRO != 0) READMICRO();
   INPCUV3D();
 }
 
