@@ -1,0 +1,138 @@
+// Step control of the plane program: stiffness-update choice, Newmark
+// update, reaction rows, arc-length root, commit and the small inverse.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/arc_length.h"
+#include "plane2d/driver/driver2d.h"
+#include "support/plane2d_fixture.h"
+
+namespace zelk::test2d {
+namespace {
+
+using Step2D = Plane2D;
+
+TEST_F(Step2D, StiffnessUpdateChoice) {
+  struct Case {
+    int kresl, iincs, iiter, flag;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, 1, 1}, {1, 1, 2, 2}, {1, 2, 1, 2},  // initial stiffness
+      {2, 3, 1, 1}, {2, 3, 5, 1},                // Newton-Raphson
+      {3, 3, 1, 1}, {3, 3, 2, 2},                // modified Newton-Raphson
+      {4, 1, 1, 1}, {4, 1, 2, 1}, {4, 3, 1, 2}, {4, 3, 2, 1}, {4, 3, 3, 2},
+  };
+  ctl.NEQNS = 2;
+  mdl.FIXED.allocate(2);
+  for (const Case& c : cases) {
+    ctl.KRESL = c.kresl, ctl.IINCS = c.iincs, ctl.IITER = c.iiter;
+    mdl.FIXED.fill(0.5);
+    ALGOR_V2D();
+    EXPECT_EQ(ctl.IREAS, c.flag) << c.kresl << " " << c.iincs << " " << c.iiter;
+    // Prescribed values act in the first iteration only.
+    EXPECT_EQ(mdl.FIXED(2), c.iiter == 1 ? 0.5 : 0.0);
+  }
+}
+
+TEST_F(Step2D, NewmarkUpdateOfTheFirstIteration) {
+  ctl.NEQNS = 1;
+  for (auto* a : {&mdl.DDISP, &mdl.TDISP}) a->allocate(1, 3);
+  mdl.ASDIS.allocate(1);
+  const double dt = 0.1, du = 0.02, v0 = 0.3, a0 = -1.5;
+  ctl.IDINA = 1, c2d.INERT = 1, ctl.IITER = 1, ctl.DTIME = dt;
+  ctl.BETAN = 0.25, ctl.GAMMN = 0.5;
+  ctl.AZERO = 1.0 / (0.25 * dt * dt), ctl.AONE = 0.5 / (0.25 * dt);
+  mdl.TDISP(1, 2) = v0, mdl.TDISP(1, 3) = a0, mdl.ASDIS(1) = du;
+  UPDAT_V2D(1);
+  // Trapezoidal rule: v = 2 du/dt - v0, a = 4 (du - dt v0)/dt^2 - a0.
+  EXPECT_NEAR(mdl.TDISP(1, 2), 2 * du / dt - v0, 1e-13);
+  EXPECT_NEAR(mdl.TDISP(1, 3), 4 * (du - dt * v0) / (dt * dt) - a0, 1e-11);
+  EXPECT_NEAR(mdl.DDISP(1, 2), mdl.TDISP(1, 2) - v0, 1e-13);
+  EXPECT_DOUBLE_EQ(mdl.TDISP(1, 1), du);
+}
+
+// Reaction rows follow the fixity records, whatever their node order: node
+// 4, listed first, owns row 1.
+TEST_F(Step2D, ReactionsGoToTheRowOfTheirFixityRecord) {
+  begin(twoQuadModel(), {6, 2, 2, 2, 1});
+  ASSERT_EQ(read(), 0) << message();
+  ctl.NFIXN = 2;
+  mdl.NOFIX.allocate(2);
+  mdl.NOFIX(1) = 4, mdl.NOFIX(2) = 1;
+  mdl.TREACM.allocate(2, 3);
+  mdl.IFFIX.fill(0);
+  mdl.FIXED.fill(0.0);
+  mdl.IFFIX(1, 1) = 1, mdl.FIXED(1) = 1.5;   // node 1, x
+  mdl.IFFIX(8, 1) = 1, mdl.FIXED(8) = -2.0;  // node 4, y
+  mdl.FIXED(3) = 9.0;                        // free: not a reaction
+  UPDAT_V2D(2);
+  EXPECT_DOUBLE_EQ(mdl.TREACM(1, 2), -2.0);
+  EXPECT_DOUBLE_EQ(mdl.TREACM(2, 1), 1.5);
+  EXPECT_DOUBLE_EQ(mdl.TREACM(1, 1) + mdl.TREACM(2, 2), 0.0);
+  // Each reaction joins the load of the first element holding the DOF.
+  BASE5O_V2D(1);
+  EXPECT_DOUBLE_EQ(mdl.TLOAD(1), 1.5);
+  EXPECT_DOUBLE_EQ(mdl.TLOAD(8), -2.0);
+  EXPECT_DOUBLE_EQ(mdl.TLOAD(3), 0.0);
+}
+
+// Past a limit point the reference solution changes sign: the larger root
+// of the spherical constraint would take the path back the way it came.
+TEST_F(Step2D, SphericalArcLengthTakesTheRootThatGoesOn) {
+  ctl.NEQNS = 1;
+  mdl.DDISP.allocate(1, 3);
+  mdl.ASDIS.allocate(1);
+  mdl.DISPM.allocate(1, 3);
+  ctl.IARCL = 3, ctl.ARCLN = 0.15;
+  mdl.DDISP(1, 1) = 0.15;  // the increment so far went forward by L
+  mdl.ASDIS(1) = 0.0;
+  mdl.DISPM(1, 1) = -1.0;  // negative tangent stiffness
+  auto noDof = [](int, int) { return 0; };
+  const double forward = arcLengthFactor(noDof, true);
+  const double larger = arcLengthFactor(noDof, false);
+  for (double l : {forward, larger})
+    EXPECT_NEAR(std::abs(mdl.DDISP(1, 1) + l * mdl.DISPM(1, 1)), 0.15, 1e-15);  // on the sphere
+  EXPECT_NEAR(larger, 0.3, 1e-15);                                              // u = -L: turns back
+  EXPECT_NEAR(forward, 0.0, 1e-15);                                             // u = +L: goes on
+  EXPECT_GT((mdl.DDISP(1, 1) + forward * mdl.DISPM(1, 1)) * mdl.DDISP(1, 1), 0.0);
+}
+
+TEST_F(Step2D, CommitCopiesTheIterationRowsAndCarriesTheSums) {
+  begin(twoQuadModel(), {6, 2, 2, 2, 1});
+  ASSERT_EQ(read(), 0) << message();
+  db2d.VB1_V2D.fill(3.0);
+  db2d.VB2_V2D.fill(4.0);
+  BASE1_V2D(2, 2, 1, 2, 2, 1);
+  BASE2_V2D(1, 1, 2, 0, 2, 1);
+  c2d.DISIPT = 1.0, ctl.DISINC = 0.25;
+  c2d.DAMAGI = 0.7, ctl.DAMNUM = 1.0, ctl.DAMDEN = 0.0;
+  FINISH_V2D();
+  BASE1_V2D(2, 2, 1, 2, 1, 0);
+  EXPECT_EQ(db2d.VB1_V2D(c2d.NVB1), 3.0);
+  BASE2_V2D(1, 1, 2, 0, 1, 0);
+  EXPECT_EQ(db2d.VB2_V2D(1), 4.0);
+  EXPECT_DOUBLE_EQ(c2d.DISIPT, 1.25);
+  EXPECT_DOUBLE_EQ(c2d.DAMAGI, 0.7);  // no damaged point: the index stays
+  ctl.DAMDEN = 4.0;
+  FINISH_V2D();
+  EXPECT_DOUBLE_EQ(c2d.DAMAGI, 0.25);
+  EXPECT_DOUBLE_EQ(c2d.DISIPT, 1.5);
+}
+
+TEST_F(Step2D, GaussJordanInverse) {
+  // Zeros on the input diagonal are replaced by 1e-15: no stop, and B is
+  // the inverse to within that size.
+  double A[4] = {0, 1, 1, 0}, B[4] = {};
+  INGAUS_V2D(A, B, 2);
+  EXPECT_NEAR(B[0], 0.0, 1e-14);
+  EXPECT_NEAR(B[1], 1.0, 1e-14);
+  // A singular matrix whose second pivot vanishes ends the run.
+  double S[4] = {1, 1, 1, 1}, T[4] = {};
+  std::string msg;
+  EXPECT_NE(runEnds([&] { INGAUS_V2D(S, T, 2); }, &msg), 0);
+  EXPECT_NE(msg.find("ERROR EN LA RUTINA DE INVERSION DE MATRICES"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelk::test2d
