@@ -155,3 +155,33 @@ TEST_F(Restart2D, FileThatCannotBeReadWholeEndsTheRun) {
 
 }  // namespace
 }  // namespace zelk::test2d
+
+#include "plane2d/ver2d.h"
+
+namespace zelk::test2d {
+namespace {
+
+// A run resumed inside a case whose next increment lies beyond NINCM stops:
+// the card of that increment would otherwise be read as the next case's loads.
+TEST_F(Restart2D, IncrementBeyondTheLimitStopsTheDriver) {
+  firstIncrementSaved();
+  rt::resetChannels();
+  resetPlaneState();
+  begin(data, {6, 2, 2, 2, 1}, "MEC2D", "START2");
+  RunRecords R;
+  for (auto [slot, v] :
+       std::initializer_list<std::pair<int, int>>{{1, 1}, {3, 1}, {4, 1}, {7, 2}, {8, 8}, {14, 5}})
+    R.RUNCON(slot) = v;
+  R.HEAD[1] = rt::fpad("MEC2D", 64);
+  R.HEAD[2] = rt::fpad("START2", 64);
+  for (auto [slot, v] : std::initializer_list<std::pair<int, int>>{
+           {6, 6}, {7, 2}, {8, 2}, {9, 2}, {10, 1}, {12, 2}, {13, 1}, {15, 1}, {25, 8}, {26, 1}})
+    R.CTRL(slot) = v;
+  R.FILES[21] = rt::fpad("model.mec.sal", 64);
+  std::string msg;
+  EXPECT_NE(runEnds([&] { VER2D(R); }, &msg), 0);
+  EXPECT_NE(msg.find("Numero de incrementos supera"), std::string::npos) << msg;
+}
+
+}  // namespace
+}  // namespace zelk::test2d

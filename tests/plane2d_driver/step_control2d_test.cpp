@@ -136,3 +136,72 @@ TEST_F(Step2D, GaussJordanInverse) {
 
 }  // namespace
 }  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+struct Convergence2D : Plane2D {
+  void SetUp() override {
+    Plane2D::SetUp();
+    begin(twoQuadModel(), {6, 2, 2, 2, 1});
+    ASSERT_EQ(read(), 0) << message();
+    ctl.IINCS = 1, ctl.IITER = 1, ctl.MITER = 3;
+    ctl.RMINR = 1.0e30;
+    // Element 1, node 1: total load (30, 40), internal forces (30, 35).
+    BASE5O_V2D(1);
+    mdl.TLOAD(1) = 30.0, mdl.TLOAD(2) = 40.0;
+    mdl.ELOAD(1, 1) = 30.0, mdl.ELOAD(2, 1) = 35.0;
+    BASE5I_V2D(1);
+  }
+};
+
+TEST_F(Convergence2D, RatioOfResidualToLoadAgainstTheTolerance) {
+  // |r| = 5 of |F| = 50: 10 per cent, which a tolerance of 10 accepts.
+  ctl.TOLER = 10.0;
+  measureConvergence2D();
+  EXPECT_DOUBLE_EQ(ctl.RATIO, 10.0);
+  EXPECT_DOUBLE_EQ(ctl.REMAX, 5.0);
+  EXPECT_EQ(ctl.ICONV, 0);
+  EXPECT_DOUBLE_EQ(m2d.TOFOR(2), 40.0);
+  // The element's residual is the next right-hand side.
+  BASE5O_V2D(1);
+  EXPECT_DOUBLE_EQ(mdl.ELOAD(2, 1), 5.0);
+  const std::string out = listing();
+  EXPECT_NE(out.find("0 IITER.=  1  COD. DE CONVERG.=   0    RELAC. DE NORM. RESIDUAL=  0.100000E+02"),
+            std::string::npos);
+  rt::flushAll();
+  EXPECT_EQ(readFile("fort.24"), "    1    1\n");
+}
+
+TEST_F(Convergence2D, IterationLimitWithoutConvergenceEndsTheRun) {
+  ctl.TOLER = 9.99;
+  measureConvergence2D();
+  EXPECT_EQ(ctl.ICONV, 1);
+  EXPECT_EQ(ctl.IMINR, 1);
+  ctl.IITER = 3;
+  std::string msg;
+  EXPECT_NE(runEnds([] { measureConvergence2D(); }, &msg), 0);
+  EXPECT_NE(msg.find("DETENIDO en CONVER POR FALTA DE CONVERGENCIA"), std::string::npos);
+  EXPECT_NE(listing().find(" ---> NO HAY CONVERGENCIA <-- minima norma=   0.100000E+02  iteracion=    1"),
+            std::string::npos);
+}
+
+TEST_F(Convergence2D, UnloadedIncrementConvergesOnDisplacements) {
+  BASE5O_V2D(1);
+  mdl.TLOAD.fill(0.0);
+  mdl.ELOAD.fill(0.0);
+  BASE5I_V2D(1);
+  ctl.TOLER = 1.0;  // a load norm up to the tolerance counts as no load
+  measureConvergence2D();
+  EXPECT_EQ(ctl.ICONV, 0);
+  EXPECT_DOUBLE_EQ(ctl.RATIO, 9.999999960041972e-13);
+  EXPECT_NE(listing().find("WARNING: TOTAL FORCES EQUAL            CERO :"), std::string::npos);
+  // With displacements, the ratio is that of the correction to the total.
+  mdl.ASDIS(3) = 0.01, mdl.TDISP(3, 1) = 0.2;
+  measureConvergence2D();
+  EXPECT_DOUBLE_EQ(ctl.RATIO, 5.0);
+  EXPECT_EQ(ctl.ICONV, 1);
+}
+
+}  // namespace
+}  // namespace zelk::test2d

@@ -71,6 +71,10 @@ void ALGOR_V2D() {
 
 void CONVER_V2D() {
   REACT_V2D();
+  measureConvergence2D();
+}
+
+void measureConvergence2D() {
   const int neq = ctl.NEQNS;
   ctl.ICONV = 0;
   ctl.REMAX = 0.0;

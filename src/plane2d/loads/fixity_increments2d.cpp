@@ -65,6 +65,12 @@ void INPU3_V2D(const std::string& /*TITLE*/) {
   if (static_cast<long>(np) * md < nr)
     check2D("  >>>> DETENIDO EN LA RUTINA INPU2 ",
             "*** DIAG. DE INPU2, NUMERO DE RESTRICCIONES > NPOIN*MDOFN", nr, static_cast<double>(np) * md);
+  // Free-code records name nodes too: bounded like the restrained ones
+  // before anything is sized from the count.
+  if (static_cast<long>(np) * md < ctl.NNOINT)
+    check2D("  >>>> DETENIDO EN LA RUTINA INPU2 ",
+            "*** DIAG. DE INPU2, NUMERO DE NODOS LIBERADOS > NPOIN*MDOFN", ctl.NNOINT,
+            static_cast<double>(np) * md);
   m.NOFIXM.allocate(nr);
   m.NOFIXT.allocate(nr);
   m.NOFIX.allocate(nr);
