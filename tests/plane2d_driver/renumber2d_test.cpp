@@ -46,23 +46,13 @@ struct Renumber2D : Plane2D {
   // the input nodes, x and y.
   static std::vector<double> solveSprings() {
     connectSolvers2D();
-    slv.v2d.elementMatrices = [](int ie, SolverElement& e) {
-      BASE5O_V2D(ie);
-      const int n = ctl.NNODE;
-      mdl.ESTIF.fill(0.0);
+    useSpringElements();
+    for (int e = 1; e <= 5; ++e) {
+      BASE5O_V2D(e);
       mdl.ELOAD.fill(0.0);
-      for (int a = 0; a < n; ++a)
-        for (int b = 0; b < n; ++b)
-          for (int d = 0; d < 2; ++d) mdl.ESTIF(2 * a + d + 1, 2 * b + d + 1) += a == b ? n - 1.0 : -1.0;
-      if (ie == 5) mdl.ELOAD(5, 1) = 1.0, mdl.ELOAD(6, 1) = 2.0;  // node 12 is its third node
-      e.NNODE = n, e.NDOFN = 2, e.NTYPE = ctl.NTYPE;
-      e.LNODS = mdl.LNODS.data();
-      e.ESTIF = mdl.ESTIF.data();
-      e.LDE = static_cast<int>(mdl.ESTIF.extent(1));
-      e.ELOAD = mdl.ELOAD.data();
-      e.RLOAD = mdl.RLOAD.data();
-      e.active = true;
-    };
+      if (e == 5) mdl.ELOAD(5, 1) = 1.0, mdl.ELOAD(6, 1) = 2.0;  // node 12 is its third node
+      BASE5I_V2D(e);
+    }
     mdl.IFFIX.fill(0);
     BASE6O_V2D(mdl.LPNTN(1));
     mdl.IFFIX(c2d.LEQNOD - 1, 1) = mdl.IFFIX(c2d.LEQNOD, 1) = 1;

@@ -205,3 +205,46 @@ TEST_F(Convergence2D, UnloadedIncrementConvergesOnDisplacements) {
 
 }  // namespace
 }  // namespace zelk::test2d
+
+#include "solvers/solvers.h"
+
+namespace zelk::test2d {
+namespace {
+
+// Displacement control (type 4) on the x DOF of node 6 of the spring model:
+// the correction makes that DOF move by the arc length, scales the reference
+// loads into the total loads and the prescribed values with the factor.
+TEST_F(Plane2D, ArcLengthCorrectionOnOneDof) {
+  begin(twoQuadModel(), {6, 2, 2, 2, 1});
+  ASSERT_EQ(read(), 0) << message();
+  connectSolvers2D();
+  useSpringElements();
+  BASE5O_V2D(2);
+  mdl.RLOAD(5, 1) = 1.0;  // node 6, x: the reference load
+  BASE5I_V2D(2);
+  mdl.IFFIX.fill(0);
+  mdl.IFFIX(1, 1) = mdl.IFFIX(2, 1) = 1;  // node 1 held, its y moved by 0.1 per unit factor
+  mdl.FIXEM(2) = 0.1;
+  mdl.FIXED.fill(0.0);
+  mdl.ASDIS.fill(0.0);
+  ctl.IINCS = ctl.IITER = 1, ctl.IREAS = 1;
+  PERMUT_V2D();
+  CALC_NBA_V2D();
+  ALOKA2_V2D(2);
+  ctl.IARCL = 4, ctl.ARCLN = 0.3, ctl.NODAR = 6, ctl.IDFAR = 1;
+  ctl.DFACT = 0.0, ctl.FACTA = 1.0;
+  ARCLE_V2D();
+  const double lambda = ctl.DFACT;
+  EXPECT_GT(lambda, 0.0);
+  EXPECT_NEAR(mdl.ASDIS(11), 0.3, 1e-12);
+  EXPECT_DOUBLE_EQ(ctl.FACTA, 1.0 + lambda);
+  EXPECT_NEAR(mdl.FIXED(2), 0.1 * lambda, 1e-15);
+  // The held node moves with the factor too: its y by 0.1 lambda.
+  EXPECT_NEAR(mdl.ASDIS(2), 0.1 * lambda, 1e-12);
+  BASE5O_V2D(2);
+  EXPECT_DOUBLE_EQ(mdl.TLOAD(5), lambda);
+  EXPECT_DOUBLE_EQ(mdl.TLOAD(1), 0.0);
+}
+
+}  // namespace
+}  // namespace zelk::test2d
