@@ -117,3 +117,30 @@ TEST_F(Plane2D, LevelStructureNumberingOfAnEightNodeElement) {
 
 }  // namespace
 }  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+// A fan of 51 triangles around node 1 gives it 52 neighbours, more than the
+// 50 its neighbour list holds.
+TEST_F(Plane2D, NodeWithMoreThanFiftyNeighboursEndsTheBandSearch) {
+  std::string model;
+  const int ne = 51, np = ne + 2;
+  for (int e = 1; e <= ne; ++e)
+    model += std::to_string(e) + " 1 0 0.0 3 1 3 1 4 1 " + std::to_string(e + 1) + " " +
+             std::to_string(e + 2) + "\n";
+  model += "1 P 1\n1 1.0\n";
+  model += "1 0.0 0.0\n";
+  for (int i = 2; i <= np; ++i) model += std::to_string(i) + " " + std::to_string(i) + ".0 1.0\n";
+  model += materialCard(1) + "END\nCURV,    0\n";
+  begin(model, {np, ne, 1, 1, 1});
+  ASSERT_EQ(read(), 0) << message();
+  ctl.IRENU = 1;
+  std::string msg;
+  EXPECT_NE(runEnds([] { RENUMN_V2D(); }, &msg), 0);
+  EXPECT_NE(msg.find("MAX.NUM. CONECTIVITIES PER NODE EXCEEDED"), std::string::npos) << msg;
+  for (int i = 1; i <= np; ++i) ASSERT_EQ(mdl.LPNTN(i), i);  // nothing renumbered
+}
+
+}  // namespace
+}  // namespace zelk::test2d
