@@ -60,6 +60,10 @@ TEST_F(HardeningCurves, SlopesAreDerivativesOfTheirCurves) {
       {"PLEQF6",
        [&](double k, double& V, double& H) { PLEQF6(k, g, 10, hv6.data(), H, V); },
        {0.05, 0.2, 0.3, 0.6, 0.9}},
+      // A smaller energy leaves a tail with K < 4: the closed-form root (n = 2).
+      {"PLEQF6 quadratic tail",
+       [&](double k, double& V, double& H) { PLEQF6(k, 0.05, 10, hv6.data(), H, V); },
+       {0.5, 0.85, 0.95}},
       {"PLEQS1 power 0.5 imposed",
        [&](double k, double& V, double& H) {
          P(9) = 2.0, P(10) = 1.0, P(20) = 2.0, P(11) = 30.0, P(12) = 1.0;
@@ -145,6 +149,12 @@ TEST_F(HardeningCurves, EndValuesOfTheCurves) {
   EXPECT_NEAR(H, g * (4000 - 3e6 * 0.003) / 10.5, 1e-6 * 47.6);
   PLEQF6(1.0, g, 10, hv6.data(), H, V);
   EXPECT_NEAR(V, 0.0, 1e-6);
+  // The same ends through the closed-form root of a short tail (g = 0.05).
+  const double fp6b = (I(0.003) - I(0.001)) / 0.05 + T6 / 0.05;
+  PLEQF6(fp6b, 0.05, 10, hv6.data(), H, V);
+  EXPECT_NEAR(V, 10.5, 1e-9);
+  PLEQF6(1.0, 0.05, 10, hv6.data(), H, V);
+  EXPECT_NEAR(V, 0.0, 1e-9);
   // Past the end: a tiny residual without slope.
   PLEQF1(1.01, 10, 0, 0, 50, H, V);
   EXPECT_EQ(V, 1e-11);

@@ -169,6 +169,31 @@ TEST_F(InvariantsTest, PlaneBackStressShiftOfLawThree) {
   EXPECT_NEAR(eq, 0.0, 1e-4);
 }
 
+// Finite strains on plane points: the invariants of the second Piola-Kirchhoff
+// stress S measured with C = F^T F are those of the Kirchhoff stress F S F^T.
+TEST_F(InvariantsTest, FiniteStrainInvariantsAreThoseOfTheKirchhoffStress) {
+  setPoint(4, 4);
+  cmod.FLXCRIT(1) = 2;
+  const double F[9] = {1.1, 0.15, 0, -0.05, 0.9, 0, 0, 0, 1.05};  // column-major, in-plane shear
+  const double S[4] = {120, -30, 40, 15};
+  const double Sm[9] = {S[0], S[2], 0, S[2], S[1], 0, 0, 0, S[3]};
+  double tau[9] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 3; ++l) tau[i + 3 * j] += F[i + 3 * k] * Sm[k + 3 * l] * F[j + 3 * l];
+  const double tv[4] = {tau[0], tau[4], tau[3], tau[8]};
+  double e0, p0, j20, j30, q0, d0[4], x0, l0, a0, b0;
+  PLINVA(tv, ZERO6, F_ID, 0.0, e0, p0, j20, j30, q0, d0, x0, l0, a0, b0, 4);
+  cmod.LARGE = 1;
+  cmod.NLARG = 3;
+  double e, p, j2, j3 = 0, q, d[4], x, l, a, b;
+  PLINVA(S, ZERO6, F, 0.0, e, p, j2, j3, q, d, x, l, a, b, 4);
+  EXPECT_NEAR(p, p0, 1e-10 * std::fabs(p0));
+  EXPECT_NEAR(j2, j20, 1e-10 * j20);
+  EXPECT_NEAR(e, e0, 1e-10 * e0);
+}
+
 // Flow vectors are gradients of the equivalent stress in engineering shears:
 // a central difference on the stress vector entry gives them directly.
 TEST_F(InvariantsTest, FlowVectorsAreGradientsOfTheirCriteria) {

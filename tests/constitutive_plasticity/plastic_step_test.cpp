@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "fixture.h"
@@ -191,7 +192,8 @@ TEST_F(PlasticStep, DissipationHardeningOnUniaxialTension) {
   cmod.HARTYP(1) = 1;
   cmod.FLXCRIT(1) = cmod.POTSCH(1) = 3;
   const double s0 = 3.0, Gt = 0.1, Gc = 5.0, L = 20.0;
-  P(1) = 3e4, P(7) = s0, P(8) = 2, P(13) = Gt, P(14) = 2, P(19) = Gc, P(20) = 10, P(6) = 0.6, P(21) = 1, P(22) = 1, P(5) = 0.5;
+  P(1) = 3e4, P(7) = s0, P(8) = 2, P(13) = Gt, P(14) = 2, P(19) = Gc, P(20) = 10, P(6) = 0.6, P(21) = 1,
+  P(22) = 1, P(5) = 0.5;
   cmod.FRACL = L;
   const double sig[6] = {s0, 0, 0, 0, 0, 0}, dp[6] = {2e-4, -1e-4, 0, -1e-4, 0, 0},
                g[6] = {1, -0.5, 0, -0.5, 0, 0};
@@ -235,6 +237,87 @@ TEST_F(PlasticStep, LengthLimitOfTheSofteningCapacity) {
   } catch (const rt::RunStop& e) {
     EXPECT_NE(e.status, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlasticStep, TangentAndReducedStepEdgeCases) {
+  const double vg[6] = {1, -0.5, 0.3, -0.5, 0.1, 0.2}, dv[6] = {3, 1, 2, 1, 0.5, 0.4};
+  double Dp[36];
+  // No plastic factor: the mapped elastic matrix.
+  double flag = 1.0;
+  PLRIGI(F_ID, D.data(), I.data(), I.data(), 0.0, vg, dv, Dp, flag);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) EXPECT_EQ(Dp[i * 6 + j], D[i + 6 * j]);
+  // Element kinds outside 3 to 6 keep what the storage held.
+  setPoint(6, 8);
+  cmod.FLXCRIT(1) = 2, cmod.POTSCH(1) = 4;
+  Dp[0] = -7;
+  PLRIGI(F_ID, D.data(), I.data(), I.data(), 1e-3, vg, dv, Dp, flag);
+  EXPECT_EQ(Dp[0], -7);
+  // Plane stress with a separate potential: no zz term, row 4 stays elastic.
+  setPoint(4, 3);
+  cmod.FLXCRIT(1) = 2, cmod.POTSCH(1) = 4;
+  double D4[16] = {}, I4[16] = {}, Dp4[16];
+  for (int i = 0; i < 4; ++i) D4[i + 4 * i] = 10.0 + i, I4[i + 4 * i] = 1.0;
+  D4[1] = D4[4] = 2.0;
+  PLRIGI(F_ID, D4, I4, I4, 1e-2, vg, dv, Dp4, flag);
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(Dp4[3 * 4 + j], D4[3 + 4 * j]);
+  // The reduced step divides the equivalent stress by a strength factor below 1.
+  setPoint(6, 6);
+  cmod.FLXCRIT(1) = cmod.POTSCH(1) = 2;
+  const double sig[6] = {100, 0, 0, 0, 0, 0}, zero[6] = {};
+  double f[6] = {}, g[6] = {}, eq;
+  cmod.INTVAR(11) = 0.5;
+  MODAUX_R(sig, zero, F_ID, 2, f, g, eq);
+  EXPECT_NEAR(eq, 200.0, 1e-12);
+  // Uniaxial von Mises gradient: 1 along xx; only the yield vector is scaled.
+  EXPECT_NEAR(f[0], 2.0, 1e-12);
+  EXPECT_NEAR(g[0], 1.0, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+// On a uniaxial state whose equivalent stress is the stress on the
+// compressive scale (n s in tension, s in compression), the squared-ratio
+// capacity of type 4 equals the plastic work over the specific energy, as
+// type 1 has it.
+TEST_F(PlasticStep, CapacityRoutinesMeasurePlasticWorkOnUniaxialStates) {
+  const double n = 8.0, Gt = 0.1, Gc = 4.0, L = 5.0, s = 2.5;
+  P(1) = 3e4, P(7) = 3.0, P(13) = Gt, P(19) = Gc, P(20) = n;
+  cmod.FRACL = L;
+  struct Case {
+    const char* name;
+    double sign, eq, rt, G;
+  };
+  const std::vector<Case> cases = {{"tension", 1, n * s, 1, Gt}, {"compression", -1, s, 0, Gc}};
+  for (const auto& c : cases) {
+    const double sig[6] = {c.sign * s, 0, 0, 0, 0, 0}, dp[6] = {c.sign * 1e-5, 0, 0, 0, 0, 0};
+    const double work = s * 1e-5, k0 = 0.2;
+    double ka = k0, kb = k0, ha[6], hb[6], da, db, gt, gc;
+    PLCAPA(sig, dp, c.eq, 1, 1, c.rt, 1 - c.rt, 2, gt, gc, ka, ha, da);
+    PLCAPA_B(sig, dp, c.eq, 1, c.rt, 1 - c.rt, s, 2, kb, hb, db, gt, gc);
+    EXPECT_NEAR(da, work / (c.G / L), 1e-12) << c.name;
+    EXPECT_NEAR(db, da, 1e-12) << c.name;
+    EXPECT_NEAR(ka, k0 + da, 1e-12) << c.name;
+    EXPECT_NEAR(kb, ka, 1e-12) << c.name;
+  }
+  // No growth without KMODE 2, past the end of the curves, or against the stress.
+  const double sig[6] = {s, 0, 0, 0, 0, 0}, dp[6] = {1e-5, 0, 0, 0, 0, 0}, back[6] = {-1e-5, 0, 0, 0, 0, 0};
+  double h[6], d, gt, gc;
+  for (auto [k, mode, inc] : {std::tuple{0.2, 1, dp}, std::tuple{1.0, 2, dp}, std::tuple{0.2, 2, back}}) {
+    const double k0 = k;
+    PLCAPA(sig, inc, n * s, 1, 1, 1, 0, mode, gt, gc, k, h, d);
+    EXPECT_EQ(k, k0);
+  }
+  // Strain-family weight with no equivalent stress: n RT / G1 + RC / G2 per unit volume.
+  double g1, g2, facte;
+  PLCAPA_E(0.0, 1, 0.25, 0.75, 1, 1, g1, g2, d, facte);
+  EXPECT_NEAR(facte, n * 0.25 / (Gt / L) + 0.75 / (Gc / L), 1e-9);
 }
 
 }  // namespace
