@@ -46,18 +46,30 @@ struct Step {
 };
 
 // One call at uniaxial strain eps (Poisson's ratio 0: uniaxial stress).
-Step pull(double eps, double V = 1.0) {
-  const Mat D = isoMatrix(E, 0.0, 6);
-  Vec strain{eps, 0, 0, 0, 0, 0};
-  Vec sigma = matVec(D, strain, 6), sgtot = sigma, strap{};
+// One call of a damage law (4 or 5 share their arguments) at strain eps
+// from the point's current variables, isotropic with Poisson's ratio nu.
+struct DamageCall {
+  Vec stress, caller;  // result, and what the law left in the caller's trial stress
+  double flag, dissipated;
+};
+using DamageLawFn = void (*)(double*, double*, double*, double*, double&, double&, double*, double*, double*,
+                             double&, double&, double&, double*, double*, double&);
+DamageCall callDamage(DamageLawFn law, const Vec& eps, double nu, double V = 1.0) {
+  const Mat D = isoMatrix(E, nu, 6);
+  Vec strain = eps, sigma = matVec(D, eps, 6), sgtot = sigma, strap{};
   double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, I[36] = {}, Dm[36];
   for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
   std::copy(D.begin(), D.end(), Dm);
   double A = 1.0, B = V, s1 = 0, s2 = 0, s3 = 0, flag = 9.0;
-  DEGRAA(sigma.data(), strain.data(), strap.data(), F, A, B, Dm, I, I, s1, s2, s3, sgtot.data(),
-         tangentBlock(), flag);
-  EXPECT_EQ(sigma[0], sgtot[0]) << "the caller's stress is the nominal stress";
-  return {sgtot[0], flag, s2};
+  law(sigma.data(), strain.data(), strap.data(), F, A, B, Dm, I, I, s1, s2, s3, sgtot.data(), tangentBlock(),
+      flag);
+  return {sgtot, sigma, flag, s2};
+}
+
+Step pull(double eps, double V = 1.0) {
+  const DamageCall c = callDamage(DEGRAA, {eps, 0, 0, 0, 0, 0}, 0.0, V);
+  EXPECT_EQ(c.caller[0], c.stress[0]) << "the caller's stress is the nominal stress";
+  return {c.stress[0], c.flag, c.dissipated};
 }
 
 // Closed-form uniaxial stress of a band of length L at strain eps on the
@@ -187,3 +199,161 @@ TEST(DamageLaw4, ZeroStrainIsElasticForEveryCriterion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stress of law 4 at strain eps from the point's committed variables (put
+// back first), with the tangent left in the tangent block.
+Vec damageAt(const std::vector<double>& vars, const Vec& eps) {
+  for (std::size_t i = 0; i < vars.size(); ++i) cmod.INTVAR(static_cast<long>(i) + 1) = vars[i];
+  return callDamage(DEGRAA, eps, 0.2).stress;
+}
+
+std::vector<double> snapshot() {
+  std::vector<double> v(cmod.INTVAR.size());
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = cmod.INTVAR(static_cast<long>(i) + 1);
+  return v;
+}
+
+}  // namespace
+
+// In a damaging step the tangent is the derivative of the stress update for
+// a further loading increment: analytical for the yield criteria and the
+// energy norm, numerical for the principal stresses.
+TEST(DamageLaw4, DamagingTangentMatchesForwardDifference) {
+  const Vec path{0.004, -0.001, 0.002, 0.0005, 0.001, -0.0015};
+  for (const auto& s : SETTINGS) {
+    SCOPED_TRACE(s.name);
+    setupDamage(s, 5.0);
+    prop(2) = 0.2;
+    cmod.KRESL = 2;
+    // Into the softening branch along the path, then one committed step.
+    for (int k = 1; k <= 4; ++k) {
+      Vec e;
+      for (int i = 0; i < 6; ++i) e[i] = path[i] * k / 4 * 0.6;
+      damageAt(snapshot(), e);
+    }
+    ASSERT_GT(iv(6), 0.0);
+    Vec base;
+    for (int i = 0; i < 6; ++i) base[i] = path[i] * 0.6 * (1 + 1e-7);
+    const std::vector<double> vars = snapshot();
+    const Vec s0 = damageAt(vars, base);
+    const Mat T = blockMatrix(tangentBlock(), 6);
+    Mat fd{};
+    const double dh = 1e-11;
+    for (int n = 0; n < 6; ++n) {
+      Vec e = base;
+      e[n] += dh;
+      const Vec sp = damageAt(vars, e);
+      for (int m = 0; m < 6; ++m) fd[m + 6 * n] = (sp[m] - s0[m]) / dh;
+    }
+    // 1e-4: the difference quotient here; the numerical tangent of the
+    // principal criterion takes forward steps of 1e-6 on strains of 2e-3,
+    // so it carries about 5e-4 of its own.
+    EXPECT_LT(relGap(T.data(), fd.data(), 36), s.crit == 6 ? 2e-3 : 1e-4);
+  }
+}
+
+namespace {
+
+// Law 5 with the linear threshold curve (1 - kappa) sigma0 in tension and
+// compression and the von Mises measure: in uniaxial tension its softening
+// is linear and ends at 2 g / sigma0.
+void setupLaw5(double L) {
+  setupPoint(6);
+  cmod.FLXCRIT(1) = cmod.POTSCH(1) = 2;
+  cmod.FRACL = L;
+  cmod.TOLER = 1e-10;
+  prop(1) = E;
+  prop(7) = FT;
+  prop(8) = prop(14) = 1.0;
+  prop(13) = prop(19) = GF;
+  iv(4) = iv(8) = FT;
+  iv(11) = 1.0;
+}
+
+DamageCall law5(const Vec& eps) { return callDamage(DEGRAB, eps, 0.0); }
+
+}  // namespace
+
+// The threshold iteration settles on the linear softening of the closed
+// form; the energy dissipated is the work done less the elastic energy that
+// a secant unloading gives back. The iteration contracts by eps / eps_u per
+// pass, so the path stops at 0.9 eps_u.
+TEST(DamageLaw5, UniaxialTensionSoftensLinearlyAndDissipatesByEnergyBalance) {
+  const double L = 5.0, e0 = FT / E, eu = 2.0 * GF / L / FT, last = 0.9 * eu;
+  setupLaw5(L);
+  cmod.TOLER = 1e-9;
+  double dissipated = 0.0, worst = 0.0, stress = 0.0;
+  const int steps = 4000;
+  for (int k = 1; k <= steps; ++k) {
+    const double eps = last * k / steps;
+    const DamageCall st = law5({eps, 0, 0, 0, 0, 0});
+    dissipated += st.dissipated;
+    stress = st.stress[0];
+    const double want = eps <= e0 ? E * eps : FT * (eu - eps) / (eu - e0);
+    worst = std::max(worst, std::fabs(stress - want));
+  }
+  // Each step settles the threshold on the energy of its own end: first
+  // order in the step, 1e-3 of the strength over 4000 steps.
+  EXPECT_LT(worst, 1e-3 * FT);
+  const double work = 0.5 * FT * e0 + 0.5 * (FT + stress) * (last - e0);
+  EXPECT_NEAR(dissipated, work - 0.5 * stress * last, 3e-3 * GF / L);
+  EXPECT_NEAR(iv(7), dissipated, 1e-12);
+}
+
+// A loading stress whose components cancel (xx = -yy) is a valid state and
+// damages; only a stress with no component at all has nothing to load.
+TEST(DamageLaw5, OnlyAnAllZeroTrialStressStops) {
+  setupLaw5(5.0);
+  const double e = 1.2 * FT / E / std::sqrt(3.0);
+  const DamageCall st = law5({e, -e, 0, 0, 0, 0});
+  EXPECT_EQ(st.flag, 0.0);
+  EXPECT_GT(iv(6), 0.0);
+  setupLaw5(5.0);
+  iv(8) = 0.0;
+  const std::string msg = stopMessage([] { law5({0, 0, 0, 0, 0, 0}); });
+  EXPECT_NE(msg.find("DETENIDO EN -DEGRAB- no hay paso elastico"), std::string::npos) << msg;
+}
+
+// A loading step whose threshold would lower the damage (here a stored
+// threshold above the damaged one and no iteration, TOLER = 0) keeps the
+// damage and dissipates nothing.
+TEST(DamageLaw5, RefusedDamageUpdateDissipatesNothing) {
+  setupLaw5(5.0);
+  cmod.TOLER = 0.0;
+  iv(6) = 0.5;
+  iv(8) = FT;
+  iv(4) = 0.8 * FT;
+  const DamageCall st = law5({1.01 * FT / E, 0, 0, 0, 0, 0});
+  EXPECT_EQ(st.flag, 0.0);
+  EXPECT_EQ(iv(6), 0.5);
+  EXPECT_EQ(st.dissipated, 0.0);
+  EXPECT_EQ(iv(7), 0.0);
+  EXPECT_NEAR(st.stress[0], 0.5 * 1.01 * FT, 1e-12);
+  // The loading tangent is the secant (1 - d) D: the threshold iteration
+  // has no derivative to offer.
+  const Mat D = isoMatrix(E, 0.0, 6), T = blockMatrix(tangentBlock(), 6);
+  for (int i = 0; i < 36; ++i) EXPECT_NEAR(T[i], 0.5 * D[i], 1e-12);
+}
+
+// Under cyclic loading the strength is divided by the point's fatigue
+// factor: damage starts at f times the strength and follows the curve of
+// tau / f; the stored threshold is scaled back by f.
+TEST(DamageLaw4, FatigueFactorLowersTheStrength) {
+  setupDamage(SETTINGS[0], 5.0);
+  cmod.ICYCL = 1;
+  cmod.IINCS = 1;
+  cmod.IITER = 2;
+  cmod.NORMA_FAT_M.allocate(4);
+  cmod.VARFAT(6) = 0.8;
+  const double g = GF / 5.0, A = 1.0 / (g * E / (FT * FT) - 0.5);
+  EXPECT_EQ(pull(0.79 * FT / E).flag, 1.0);
+  const double eps = 0.9 * FT / E, tau = E * eps / 0.8;
+  const Step st = pull(eps);
+  const double d = 1.0 - FT / tau * std::exp(A * (1.0 - tau / FT));
+  EXPECT_EQ(st.flag, 0.0);
+  EXPECT_NEAR(iv(6), d, 1e-12);
+  EXPECT_NEAR(st.stress, (1.0 - d) * E * eps, 1e-12);
+  EXPECT_NEAR(iv(12), 0.8 * (1.0 - d) * tau, 1e-12);
+}

@@ -15,13 +15,4 @@ void LAWNOTBUILT(int LAW) {
   rt::stop(1, msg);
 }
 
-void ECUAG(double*, double*, double*, double*, double&, double&, double*, double*, double*, double*, double&,
-           double&, double&, double*) {
-  LAWNOTBUILT(12);
-}
-void ECUAH(double*, double*, double*, double*, double&, double&, double*, double*, double*, double*, double*,
-           double&, double&, double&, double*) {
-  LAWNOTBUILT(13);
-}
-
 }  // namespace zelk
