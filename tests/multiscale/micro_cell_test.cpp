@@ -173,6 +173,31 @@ TEST_F(MicroCell, TetrahedralCellReadInAnyElementOrderIsExactUnderUniformStrain)
   EXPECT_EQ(count(bin, "Matrix OnGaussPoints \"TETRA4-G1\""), 12);
 }
 
+TEST_F(MicroCell, SerendipityHexahedraWith27PointsAreExactUnderUniformStrain) {
+  Cell c;
+  c.nnode = 20;
+  c.ngaus = 27;
+  c.ly = 0.5;
+  const Material m{800.0, 0.35};
+  load(c, {m});
+  // 81 nodes: 27 corners and 54 mid-edge nodes of the half-step grid.
+  EXPECT_EQ(hom.NPOINM1, 81);
+  const double eps[6] = {5e-4, 2e-4, -6e-4, -1e-4, 3e-4, 4e-4};
+  MicroRecords recs;
+  double s[6], flag = 0;
+  ASSERT_EQ(solve(eps, recs, s, flag), 1);
+  expectElasticStress(m, eps, s, 1e-9);
+  double C[36], D[36];
+  homogenise(C);
+  mstest::isotropic(m.E, m.nu, D);
+  for (int i = 0; i < 36; ++i) EXPECT_NEAR(C[i], D[i], 1e-7 * 2000.0) << "entry " << i;
+  const std::string bin = mstest::gunzip((dir.path() / "cell_Micro_01.elas.bin").string());
+  expectGidBinary(bin);
+  EXPECT_EQ(count(bin, "MESH \"HEXA20-G27\" dimension 3 ElemType Hexahedra Nnode 20"), 1);
+  EXPECT_EQ(count(bin, "Number Of Gauss Points: 27"), 1);
+  EXPECT_EQ(count(bin, "Matrix OnGaussPoints \"HEXA20-G27\""), 12);
+}
+
 TEST_F(MicroCell, ElasticHomogenisationOfAHomogeneousCellGivesItsOwnMatrixAndFiles) {
   Cell c;
   c.ox = -2.0;
