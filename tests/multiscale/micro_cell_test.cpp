@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -70,6 +71,22 @@ class MicroCell : public ::testing::Test {
     }
     STARTENDPARDISO_HOMO(0);
     return conv == 2 ? it : -1;
+  }
+  // The homogenised matrix of a homogeneous cell is its material's (within
+  // rel of its largest entry), and the homogenisation's file holds the
+  // cell's one mesh, its Gauss set and the two tensor blocks of six steps.
+  void expectOwnMatrixAndMesh(const Material& m, double rel, const std::string& mesh, int points,
+                              const std::string& set) {
+    double C[36], D[36];
+    homogenise(C);
+    mstest::isotropic(m.E, m.nu, D);
+    const double big = *std::max_element(D, D + 36);
+    for (int i = 0; i < 36; ++i) EXPECT_NEAR(C[i], D[i], rel * big) << "entry " << i;
+    const std::string bin = mstest::gunzip((dir.path() / "cell_Micro_01.elas.bin").string());
+    expectGidBinary(bin);
+    EXPECT_EQ(count(bin, mesh), 1);
+    EXPECT_EQ(count(bin, "Number Of Gauss Points: " + std::to_string(points)), 1);
+    EXPECT_EQ(count(bin, "Matrix OnGaussPoints \"" + set + "\""), 12);
   }
   // The homogenised elastic matrix of the elastic homogenisation (record positions 58..93).
   void homogenise(double* C) {
@@ -162,15 +179,8 @@ TEST_F(MicroCell, TetrahedralCellReadInAnyElementOrderIsExactUnderUniformStrain)
   ASSERT_EQ(solve(eps, recs, s, flag), 1);
   // The one-point rule's weight is 1/6 in single precision: 3e-8 too large.
   expectElasticStress(m, eps, s, 5e-8 * 2.0);
-  double C[36], D[36];
-  mstest::isotropic(m.E, m.nu, D);
-  homogenise(C);
-  for (int i = 0; i < 36; ++i) EXPECT_NEAR(C[i], D[i], 5e-8 * 2000.0) << "entry " << i;
-  const std::string bin = mstest::gunzip((dir.path() / "cell_Micro_01.elas.bin").string());
-  expectGidBinary(bin);
-  EXPECT_EQ(count(bin, "MESH \"TETRA4-G1\" dimension 3 ElemType Tetrahedra Nnode 4"), 1);
-  EXPECT_EQ(count(bin, "Number Of Gauss Points: 1"), 1);
-  EXPECT_EQ(count(bin, "Matrix OnGaussPoints \"TETRA4-G1\""), 12);
+  expectOwnMatrixAndMesh(m, 5e-8, "MESH \"TETRA4-G1\" dimension 3 ElemType Tetrahedra Nnode 4", 1,
+                         "TETRA4-G1");
 }
 
 TEST_F(MicroCell, SerendipityHexahedraWith27PointsAreExactUnderUniformStrain) {
@@ -187,15 +197,8 @@ TEST_F(MicroCell, SerendipityHexahedraWith27PointsAreExactUnderUniformStrain) {
   double s[6], flag = 0;
   ASSERT_EQ(solve(eps, recs, s, flag), 1);
   expectElasticStress(m, eps, s, 1e-9);
-  double C[36], D[36];
-  homogenise(C);
-  mstest::isotropic(m.E, m.nu, D);
-  for (int i = 0; i < 36; ++i) EXPECT_NEAR(C[i], D[i], 1e-7 * 2000.0) << "entry " << i;
-  const std::string bin = mstest::gunzip((dir.path() / "cell_Micro_01.elas.bin").string());
-  expectGidBinary(bin);
-  EXPECT_EQ(count(bin, "MESH \"HEXA20-G27\" dimension 3 ElemType Hexahedra Nnode 20"), 1);
-  EXPECT_EQ(count(bin, "Number Of Gauss Points: 27"), 1);
-  EXPECT_EQ(count(bin, "Matrix OnGaussPoints \"HEXA20-G27\""), 12);
+  expectOwnMatrixAndMesh(m, 1e-7, "MESH \"HEXA20-G27\" dimension 3 ElemType Hexahedra Nnode 20", 27,
+                         "HEXA20-G27");
 }
 
 TEST_F(MicroCell, ElasticHomogenisationOfAHomogeneousCellGivesItsOwnMatrixAndFiles) {
