@@ -389,6 +389,29 @@ TEST_F(MicroCell, DamagingCellKeepsOnlyItsAcceptedHistory) {
   EXPECT_NEAR(r(1).REDATA(14), 2 * mu * big, 1e-9);
 }
 
+TEST_F(MicroCell, DamageGrowsFromTheAcceptedStateInEveryMicroIteration) {
+  // A point left at d = 0.9, r = 5 by an earlier micro iterate, accepted
+  // undamaged; strain below the threshold (tau = 2 mu e = 0.8 < 1).
+  mstest::setUpProgram({Material{1000.0, 0.25, 4, 1.0, 0.001}});
+  SingleArrayRecord trial, accepted;
+  trial.REDATA.allocate(14);
+  trial.REDATA(13) = 0.9;
+  trial.REDATA(14) = 5.0;
+  const double e[6] = {0.001, 0, 0, 0, 0, 0};
+  double s[6], flag = 0.0;
+  EVALSTRESS(1, 1, 1, e, 6, "noelast", s, trial, 0.015625, flag, &accepted);
+  EXPECT_NEAR(s[0], 1200.0 * 0.001, 1e-12);
+  EXPECT_EQ(flag, 1.0);
+  EXPECT_EQ(trial.REDATA(13), 0.0);
+  EXPECT_EQ(trial.REDATA(14), 1.0);
+  // Above the accepted threshold the damage is that of the strain alone.
+  const double e2[6] = {0.002, 0, 0, 0, 0, 0};
+  EVALSTRESS(1, 1, 1, e2, 6, "noelast", s, trial, 0.015625, flag, &accepted);
+  const double A = 1.0 / (0.004 * 1000.0 - 0.5), d = 1.0 - (1.0 / 1.6) * std::exp(A * (1.0 - 1.6));
+  EXPECT_NEAR(trial.REDATA(13), d, 1e-12);
+  EXPECT_EQ(flag, 0.0);
+}
+
 TEST_F(MicroCell, ReaderRefusesCellsThatBreakThePeriodicRules) {
   const Cell c;
   const std::string good = c.file();
