@@ -6,6 +6,7 @@
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "core/runend.h"
+#include "post/gid_writer.h"
 #include "runtime/channels.h"
 #include "runtime/text.h"
 
@@ -63,6 +64,19 @@ void curvePositions(int ITASK, rt::Array<int>& ILCUR, int count) {
     if (ITASK == 0) rt::endfile(unit);
     rt::close(unit);
   }
+}
+
+void putGidResult(rt::RecordOut& r) {
+  // The GiD result file ends here a gzip member (binary and compressed
+  // modes), so that a restore can cut it back to this length.
+  const gid::GiDFile gidRes{ctl.IGIDRES};
+  std::int32_t gidMode = -1;
+  double gidLength = -1.0;
+  if (gid::isOpen(gidRes)) {
+    gidMode = gid::postMode(gidRes);
+    gidLength = static_cast<double>(gid::resumePoint(gidRes));
+  }
+  r.put(gidMode).put(gidLength);
 }
 
 void putStageTables(rt::RecordOut& r3) {

@@ -92,6 +92,9 @@ class Reader {
   rt::RecordIn rec_;
 };
 
+// The GiD result file's post mode and length (-1, -1 when none is open).
+void putGidResult(rt::RecordOut& r);
+
 // Load and time tables, accumulated load factor and its stage copy, the
 // boundary conditions of the stage and the node numbering, in one order.
 void putStageTables(rt::RecordOut& r);

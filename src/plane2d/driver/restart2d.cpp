@@ -19,7 +19,6 @@
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
-#include "post/gid_writer.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/records.h"
@@ -71,17 +70,10 @@ void SAVE_START_V2D(int& ITASK) {
     rt::RecordOut r1;
     for (int v : {p1, p2, p4, p8, p16}) put(r1, v);
     r1.put(std::span<const std::int32_t>(ILCUR.data(), ILCUR.size()));
-    put(r1, c2d.NRUN5);
+    put(r1, ctl.NOUT1);
     put(r1, ctl.NOUT2);
     for (int* v : signature) put(r1, *v);
-    const gid::GiDFile gidRes{ctl.IGIDRES};
-    std::int32_t gidMode = -1;
-    double gidLength = -1.0;
-    if (gid::isOpen(gidRes)) {
-      gidMode = gid::postMode(gidRes);
-      gidLength = static_cast<double>(gid::resumePoint(gidRes));
-    }
-    r1.put(gidMode).put(gidLength);
+    restart::putGidResult(r1);
     rt::writeRecord(kUnit, r1);
 
     rt::RecordOut r2;
@@ -128,7 +120,7 @@ void SAVE_START_V2D(int& ITASK) {
   int p1 = 0, p2 = 0, p4 = 0, p8 = 0, p16 = 0;
   for (int* v : {&p1, &p2, &p4, &p8, &p16}) rd.get(*v);
   for (int i = 1; i <= ncurv + 1; ++i) rd.get(ILCUR(i));
-  rd.get(c2d.NRUN5);
+  rd.get(ctl.NOUT1);
   rd.get(ctl.NOUT2);
   for (int* v : signature) {
     int s = 0;

@@ -77,45 +77,15 @@ bool iterate() {
 }  // namespace
 
 void BEGINS_V2D(RunRecords& R, int& ELEMS) {
-  ctl.INCR1 = R.RUNCON(1);
-  ctl.ISTRT2 = R.RUNCON(2);
-  ctl.ISTAG1 = R.RUNCON(3);
-  ctl.IPASS = R.RUNCON(4);
-  c2d.NRUN5 = R.RUNCON(5);
-  ctl.NOUT2 = R.RUNCON(6);
-  ctl.LURES = R.RUNCON(7);
-  ctl.LUAUX = R.RUNCON(8);
+  copyRunRecords(R);
   c2d.NBASE13 = R.RUNCON(13);
-  ctl.NBASE = R.RUNCON(14);
-  ctl.PTYPE = rt::fpad(R.HEAD[1], 64);
-  ctl.RESTART = rt::fpad(R.HEAD[2], 64);
-  ctl.TITLE = rt::fpad(R.HEAD[3], 64);
-  ctl.IPATH = R.CTRL(1);
-  ctl.LARGE = R.CTRL(2);
-  ctl.ISIME = R.CTRL(3);
-  ctl.KLAR1 = R.CTRL(4);
-  ctl.KLAR2 = R.CTRL(5);
-  ctl.NPOIN = R.CTRL(6);
-  ctl.NELEM = R.CTRL(7);
-  ctl.NMATC = R.CTRL(8);
-  ctl.NMATS = R.CTRL(9);
-  ctl.NINCM = R.CTRL(10);
-  ctl.IMICRO = R.CTRL(11);
-  ctl.NSOLV = R.CTRL(12);
-  ctl.IRENU = R.CTRL(13);
-  ctl.MLAYR = R.CTRL(15);
   c2d.NCTRL16 = R.CTRL(16);
   c2d.NCTRL17 = R.CTRL(17);
   c2d.NCTRL18 = R.CTRL(18);
   ELEMS = R.CTRL(20);
   c2d.NELTOT = ELEMS;
-  ctl.NKRYLO = R.CTRL(21);
-  ctl.NITER = R.CTRL(22);
-  ctl.GMTOL = R.GMTOL;
   c2d.NGMRES4 = R.CTRL(24);
   ctl.NNODM = R.CTRL(25);
-  ctl.NFASE = R.CTRL(26);
-  for (int i = 1; i <= 21; ++i) ctl.FILES[i] = rt::fpad(R.FILES[i], 64);
   ctl.MDOFN = 3;
   ctl.ICOUP = 1;  // the plane program always runs uncoupled
   ctl.IFRONT = 1;

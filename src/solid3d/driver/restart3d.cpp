@@ -138,16 +138,7 @@ void SAVE_START_V3D(int ITASK) {
     r1.put(std::span<const std::int32_t>(ILCUR.data(), ILCUR.size()));
     r1.put(static_cast<std::int32_t>(ctl.NOUT1)).put(static_cast<std::int32_t>(ctl.NOUT2));
     putSignature(r1);
-    // The GiD result file ends here a gzip member (binary and compressed
-    // modes), so that a restore can cut it back to this length.
-    const gid::GiDFile gidRes{ctl.IGIDRES};
-    std::int32_t gidMode = -1;
-    double gidLength = -1.0;
-    if (gid::isOpen(gidRes)) {
-      gidMode = gid::postMode(gidRes);
-      gidLength = static_cast<double>(gid::resumePoint(gidRes));
-    }
-    r1.put(gidMode).put(gidLength);
+    restart::putGidResult(r1);
     rt::writeRecord(kUnit, r1);
 
     rt::RecordOut r2;
