@@ -41,7 +41,7 @@ void DAMAGE01(double* SGTOT, int N, double* INTVAR, int, const double* INTDAT, i
 }
 
 void EVALSTRESS(int, int, int M, const double* STRAIN, int N, std::string_view NAME, double* STRESS,
-                SingleArrayRecord& RECORD, double DVOLU, double& FLAG) {
+                SingleArrayRecord& RECORD, double DVOLU, double& FLAG, const SingleArrayRecord* HISTORY) {
   double D[36];
   PREDICELASTIC(M, STRAIN, N, D, STRESS);
   FLAG = 1.0;
@@ -69,16 +69,11 @@ void EVALSTRESS(int, int, int M, const double* STRAIN, int N, std::string_view N
       ctl.STOP_TEXT = rt::fpad("MICRO DAMAGE MATERIAL NEEDS A POSITIVE STRENGTH AND E (MAT, FT)", 64);
       RUNEND_V3D(M, ft, ctl.STOP_TEXT);
     }
-    if (R.size() >= 14) {
-      INTVAR[0] = 1.0;
-      INTVAR[1] = R(13);
-      INTVAR[2] = R(14);
-    } else {
-      R.allocate(14);
-      INTVAR[0] = 1.0;
-      INTVAR[1] = 0.0;
-      INTVAR[2] = ft;
-    }
+    const rt::Array<double>& from = HISTORY ? HISTORY->REDATA : R;
+    INTVAR[0] = 1.0;
+    INTVAR[1] = from.size() >= 14 ? from(13) : 0.0;
+    INTVAR[2] = from.size() >= 14 ? from(14) : ft;
+    if (R.size() < 14) R.allocate(14);
     const double lc = std::cbrt(DVOLU);
     const double INTDAT[3] = {ft, Gf / lc, E};
     if (ft * ft / (2.0 * E) > INTDAT[1]) {
@@ -93,8 +88,8 @@ void EVALSTRESS(int, int, int M, const double* STRAIN, int N, std::string_view N
   }
 }
 
-void RESIDU_HOMO(int IELEM, double* SE, std::string_view NAME, int N, SingleArrayRecord* RECORDS,
-                 double& FE) {
+void RESIDU_HOMO(int IELEM, double* SE, std::string_view NAME, int N, SingleArrayRecord* RECORDS, double& FE,
+                 const SingleArrayRecord* HISTORY) {
   const int k = hom.VARELEMM1(2, IELEM), g = hom.VARELEMM1(3, IELEM), m = hom.VARELEMM1(1, IELEM);
   const int off = hom.VARELEMM1(4, IELEM);
   double ELCOD[60], ELDIS[60], SHAPEN[20], DERIV[60], CARTD[60], BMATX[6 * 60], F[60];
@@ -112,7 +107,8 @@ void RESIDU_HOMO(int IELEM, double* SE, std::string_view NAME, int N, SingleArra
     BMAT_HOMO(IELEM, BMATX, FGRAD, CARTD);
     double STRAT[6] = {0, 0, 0, 0, 0, 0}, STRAN[6], STRESS[6], fp = 1.0;
     DEFOR_HOMO(FGRAD, STRAN, STRAT);
-    EVALSTRESS(IELEM, p, m, STRAT, N, NAME, STRESS, RECORDS[p - 1], DVOLU, fp);
+    EVALSTRESS(IELEM, p, m, STRAT, N, NAME, STRESS, RECORDS[p - 1], DVOLU, fp,
+               HISTORY ? &HISTORY[p - 1] : nullptr);
     for (int q = 0; q < 3 * k; ++q) {
       double s = 0.0;
       for (int i = 0; i < N; ++i) s += BMATX[i + 6 * q] * STRESS[i];
@@ -127,7 +123,8 @@ void RESIDU_HOMO(int IELEM, double* SE, std::string_view NAME, int N, SingleArra
   }
 }
 
-void HOMOSTRESS(double* STRESS, std::string_view NAME, int N, MicroRecords& GAUSSMICRO, double& FLAG) {
+void HOMOSTRESS(double* STRESS, std::string_view NAME, int N, MicroRecords& GAUSSMICRO, double& FLAG,
+                const MicroRecords* HISTORY) {
   for (int i = 0; i < N; ++i) STRESS[i] = 0.0;
   hom.INTFORCE.fill(0.0);
   const float vol = hom.CELLSIZE[0] * hom.CELLSIZE[1] * hom.CELLSIZE[2];
@@ -138,10 +135,13 @@ void HOMOSTRESS(double* STRESS, std::string_view NAME, int N, MicroRecords& GAUS
     GAUSSMICRO.allocate(hom.NGAUSM1);
     created = true;
   }
+  // An empty history is the undamaged state: every point starts afresh.
+  static const SingleArrayRecord kVirgin[27] = {};
+  const bool have = HISTORY && HISTORY->allocated() && static_cast<int>(HISTORY->size()) >= hom.NGAUSM1;
   int r = 1;
   for (int e = 1; e <= hom.NELEMM1; ++e) {
     double SE[6], fe = 1.0;
-    RESIDU_HOMO(e, SE, NAME, N, &GAUSSMICRO(r), fe);
+    RESIDU_HOMO(e, SE, NAME, N, &GAUSSMICRO(r), fe, HISTORY ? (have ? &(*HISTORY)(r) : kVirgin) : nullptr);
     r += hom.VARELEMM1(3, e);
     for (int i = 0; i < N; ++i) STRESS[i] += SE[i];
     FLAG *= fe;

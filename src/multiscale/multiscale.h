@@ -102,10 +102,16 @@ void ASSEMBLEPARDISO_HOMO(int IELEM, const double* ESTIF, int MODE);
 void MAINSOLVERPARDISO_HOMO(int MODE, std::string_view NAME, const MicroRecords& GAUSSMICRO);
 
 // ---- micro stresses -----------------------------------------------------------
-void HOMOSTRESS(double* STRESS, std::string_view NAME, int N, MicroRecords& GAUSSMICRO, double& FLAG);
-void RESIDU_HOMO(int IELEM, double* SE, std::string_view NAME, int N, SingleArrayRecord* RECORDS, double& FE);
+// HISTORY, when given, holds the accepted micro state: damage grows from it,
+// not from the records of an earlier micro iteration (which only set the
+// secant stiffness).
+void HOMOSTRESS(double* STRESS, std::string_view NAME, int N, MicroRecords& GAUSSMICRO, double& FLAG,
+                const MicroRecords* HISTORY = nullptr);
+void RESIDU_HOMO(int IELEM, double* SE, std::string_view NAME, int N, SingleArrayRecord* RECORDS, double& FE,
+                 const SingleArrayRecord* HISTORY = nullptr);
 void EVALSTRESS(int IELEM, int IGAUS, int M, const double* STRAIN, int N, std::string_view NAME,
-                double* STRESS, SingleArrayRecord& RECORD, double DVOLU, double& FLAG);
+                double* STRESS, SingleArrayRecord& RECORD, double DVOLU, double& FLAG,
+                const SingleArrayRecord* HISTORY = nullptr);
 void PREDICELASTIC(int M, const double* STRAIN, int N, double* D, double* STRESS);
 void DAMAGE01(double* SGTOT, int N, double* INTVAR, int NINTV, const double* INTDAT, int NINTD);
 // Equilibrium check against the tolerance of the increment card in force;

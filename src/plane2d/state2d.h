@@ -65,7 +65,6 @@ struct Control2D {
   int IFIELD = 1;                                          // field selector (1 mechanical)
   int NELTOT = 0;                                          // CTRL word 20, handed back by BEGINS_V2D
   int NCTRL16 = 0, NCTRL17 = 0, NCTRL18 = 0, NGMRES4 = 0;  // kept, not used
-  int NRUN5 = 0;                                           // RUNCON word 5
   int NBASE13 = 0;                                         // RUNCON word 13
   int IMATL = 0;                                           // material last handled by the constitutive code
   // --- loads block header and dynamic record ---

@@ -126,27 +126,43 @@ TEST_F(Plastic, UniaxialPathsFollowTheExactHardening) {
 }
 
 // Consistent tangents (laws 8 and 10) match the difference of the update at
-// any step under isotropic hardening (their Newton matrix knows no back
-// stress); the continuum ones (law 9, and law 8 when the material asks for
-// it) at a step that has only just left the surface. Law 10 differentiates the potential by forward
-// differences of relative step 2e-4: its tangent is good to a part in 10^4.
+// any step, under isotropic or kinematic hardening, and (law 10, perfectly
+// plastic) with a Drucker-Prager potential on a Mohr-Coulomb surface. Not
+// covered: combined hardening and hardening with other criteria, where the
+// isotropic part grows with sigma.b/F of the unshifted stress, which the
+// tangent does not follow; law 8 with potentials other than von Mises,
+// whose analytic second derivatives are those of von Mises. The continuum
+// tangents (law 9, and law 8 when the material asks for it) match at a step
+// that has only just left the surface. Law 10 differentiates the potential
+// by forward differences of relative step 2e-4: a part in 10^4.
 TEST_F(Plastic, TangentsAreTheDifferenceOfTheStressUpdate) {
   struct Case {
     const char* name;
     Law law;
     int nmatx;
     double step;  // beyond the preload, in units of the yield strain
-    double hkin, tol;
+    double hiso, hkin, tol;
+    bool mohr = false;  // Mohr-Coulomb surface, Drucker-Prager potential
   };
-  const Case cases[] = {{"8", ECUAD, 2, 0.8, 0.0, 1e-5},
-                        {"10", ECUAF, 2, 0.8, 0.0, 1e-4},
-                        {"8 continuum", ECUAD, 1, 1e-6, 50.0, 1e-5},
-                        {"9", ECUAE, 2, 1e-6, 0.0, 1e-5}};
+  const Case cases[] = {{"8", ECUAD, 2, 0.8, 100.0, 0.0, 1e-5},
+                        {"8 kinematic", ECUAD, 2, 0.8, 0.0, 50.0, 1e-5},
+                        {"10", ECUAF, 2, 0.8, 100.0, 0.0, 1e-4},
+                        {"10 kinematic", ECUAF, 2, 0.8, 0.0, 50.0, 1e-4},
+                        {"10 non-associated", ECUAF, 2, 0.8, 0.0, 0.0, 1e-4, true},
+                        {"8 continuum", ECUAD, 1, 1e-6, 100.0, 50.0, 1e-5},
+                        {"9", ECUAE, 2, 1e-6, 100.0, 0.0, 1e-5}};
   const double ey = S0 / E;
   const double dir[6] = {1.0, -0.3, 0.8, 0.2, -0.5, 0.4};
   for (const Case& cs : cases) {
     SetUp();
-    hardening(100, cs.hkin);
+    hardening(cs.hiso, cs.hkin);
+    if (cs.mohr) {
+      cmod.FLXCRIT(1) = 3;
+      cmod.POTSCH(1) = 4;
+      prop(26) = prop(20);
+      cmod.INTVAR(2) = 0.5;
+      cmod.INTVAR(3) = 0.2;
+    }
     cmod.NMATX_M(1) = cs.nmatx;
     cmod.TOLER = 1e-4;  // lets the smallest plastic step count as plastic
     double eps1[6], eps2[6];

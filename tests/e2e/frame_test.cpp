@@ -389,12 +389,11 @@ TEST(Frame, PendingAnalysisProgramsEndTheRun) {
   struct Case {
     const char* type;
     const char* driver;
-  } cases[] = {{"MEC2D", "VER2D"}, {"VIGAS2D", "VER2D"}, {"SUBPROG", "BEAM3D"}, {"SHELL", "DKTOPTMAINFILE"}};
+  } cases[] = {{"SUBPROG", "BEAM3D"}, {"SHELL", "DKTOPTMAINFILE"}};
   for (const Case& c : cases) {
     ZelkRun run;
     Sizes s;
-    run.write("p.dts", c.type == std::string("VIGAS2D") ? "VIGAS2D\n0 0 0\nSTART1\nT\n4 2 1 1 5 0 2 0 0 1 0\n"
-                                                        : header(c.type, s));
+    run.write("p.dts", header(c.type, s));
     const RunResult r = run.run("p.dts");
     EXPECT_EQ(r.status, 1) << c.type;
     const std::string l = run.read("p.mec.sal");

@@ -1,6 +1,7 @@
-// A periodic micro cell of nx x ny x nz eight-node hexahedra written as a
-// "micro_01.dts" file, with its corner order and its six periodicity lists,
-// and the program state a micro problem reads (materials, tolerances).
+// A periodic micro cell of nx x ny x nz hexahedra (8 or 20 nodes) or of
+// tetrahedra, written as a "micro_01.dts" file with its corner order and its
+// six periodicity lists, and the program state a micro problem reads
+// (materials, tolerances).
 #pragma once
 
 #include <zlib.h>
@@ -25,9 +26,27 @@ struct Cell {
   double ox = 0.0, oy = 0.0, oz = 0.0;                                           // smallest corner
   std::function<int(int, int, int)> material = [](int, int, int) { return 1; };  // by element i, j, k
   int ngaus = 8;
+  int nnode = 8;       // 8 or 20 (serendipity hexahedra)
   bool tetra = false;  // each cube split into 6 four-node tetrahedra along its main diagonal
 
-  int id(int i, int j, int k) const { return 1 + i + (nx + 1) * (j + (ny + 1) * k); }
+  // Nodes sit on a grid of half steps: corners at even indices, mid-edge
+  // nodes of 20-node elements where exactly one index is odd.
+  bool used(int I, int J, int K) const {
+    const int odd = (I & 1) + (J & 1) + (K & 1);
+    return odd == 0 || (nnode == 20 && odd == 1);
+  }
+  int gid(int I, int J, int K) const {
+    int n = 0;
+    for (int k = 0; k <= 2 * nz; ++k)
+      for (int j = 0; j <= 2 * ny; ++j)
+        for (int i = 0; i <= 2 * nx; ++i) {
+          if (!used(i, j, k)) continue;
+          ++n;
+          if (i == I && j == J && k == K) return n;
+        }
+    return 0;
+  }
+  int id(int i, int j, int k) const { return gid(2 * i, 2 * j, 2 * k); }
   double x(int i) const { return ox + lx * i / nx; }
   double y(int j) const { return oy + ly * j / ny; }
   double z(int k) const { return oz + lz * k / nz; }
@@ -35,19 +54,37 @@ struct Cell {
   std::string file() const {
     std::ostringstream o;
     o.precision(17);
+    int npoin = 0;
+    for (int k = 0; k <= 2 * nz; ++k)
+      for (int j = 0; j <= 2 * ny; ++j)
+        for (int i = 0; i <= 2 * nx; ++i) npoin += used(i, j, k);
     const int perCube = tetra ? 6 : 1;
-    o << "MICRO01 periodic cell\n nodes elements\n"
-      << (nx + 1) * (ny + 1) * (nz + 1) << " " << perCube * nx * ny * nz << "\n";
+    o << "MICRO01 periodic cell\n nodes elements\n" << npoin << " " << perCube * nx * ny * nz << "\n";
     o << "ELEMENTS\n e mat nnode ngaus nodes\n";
+    // Corners and mid-edge pairs of a hexahedron in the element's node order.
+    const int corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                              {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int edge[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
+                             {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
     int e = 0;
     for (int k = 0; k < nz; ++k)
       for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
           if (!tetra) {
-            o << ++e << " " << material(i, j, k) << " 8 " << ngaus << " " << id(i, j, k) << " "
-              << id(i + 1, j, k) << " " << id(i + 1, j + 1, k) << " " << id(i, j + 1, k) << "\n "
-              << id(i, j, k + 1) << " " << id(i + 1, j, k + 1) << " " << id(i + 1, j + 1, k + 1) << " "
-              << id(i, j + 1, k + 1) << "\n";
+            o << ++e << " " << material(i, j, k) << " " << nnode << " " << ngaus;
+            for (int a = 0; a < 8; ++a) {
+              if (a == 4) o << "\n";
+              o << " " << id(i + corner[a][0], j + corner[a][1], k + corner[a][2]);
+            }
+            if (nnode == 20) {
+              o << "\n";
+              for (const auto& g : edge) {
+                const int* p = corner[g[0]];
+                const int* q = corner[g[1]];
+                o << " " << gid(2 * i + p[0] + q[0], 2 * j + p[1] + q[1], 2 * k + p[2] + q[2]);
+              }
+            }
+            o << "\n";
             continue;
           }
           // The same split in every cube keeps opposite faces alike.
@@ -67,9 +104,12 @@ struct Cell {
           }
         }
     o << "COORDINATES\n n x y z\n";
-    for (int k = 0; k <= nz; ++k)
-      for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i) o << id(i, j, k) << " " << x(i) << " " << y(j) << " " << z(k) << "\n";
+    for (int k = 0; k <= 2 * nz; ++k)
+      for (int j = 0; j <= 2 * ny; ++j)
+        for (int i = 0; i <= 2 * nx; ++i)
+          if (used(i, j, k))
+            o << gid(i, j, k) << " " << ox + lx * i / (2 * nx) << " " << oy + ly * j / (2 * ny) << " "
+              << oz + lz * k / (2 * nz) << "\n";
     o << "CORNERS\n\n";
     o << id(0, 0, 0) << " " << id(nx, 0, 0) << " " << id(nx, ny, 0) << " " << id(0, ny, 0) << " "
       << id(0, 0, nz) << " " << id(nx, 0, nz) << " " << id(nx, ny, nz) << " " << id(0, ny, nz) << "\n";
@@ -80,16 +120,23 @@ struct Cell {
         o << "\n";
       }
     };
+    const int X = 2 * nx, Y = 2 * ny, Z = 2 * nz;
     std::vector<std::vector<int>> A, B, C, D, E, F;
-    for (int i = 1; i < nx; ++i) A.push_back({id(i, 0, 0), id(i, ny, 0), id(i, ny, nz), id(i, 0, nz)});
-    for (int j = 1; j < ny; ++j) B.push_back({id(0, j, 0), id(nx, j, 0), id(nx, j, nz), id(0, j, nz)});
-    for (int k = 1; k < nz; ++k) C.push_back({id(0, 0, k), id(nx, 0, k), id(nx, ny, k), id(0, ny, k)});
-    for (int i = 1; i < nx; ++i)
-      for (int j = 1; j < ny; ++j) D.push_back({id(i, j, 0), id(i, j, nz)});
-    for (int j = 1; j < ny; ++j)
-      for (int k = 1; k < nz; ++k) E.push_back({id(0, j, k), id(nx, j, k)});
-    for (int i = 1; i < nx; ++i)
-      for (int k = 1; k < nz; ++k) F.push_back({id(i, 0, k), id(i, ny, k)});
+    for (int i = 1; i < X; ++i)
+      if (used(i, 0, 0)) A.push_back({gid(i, 0, 0), gid(i, Y, 0), gid(i, Y, Z), gid(i, 0, Z)});
+    for (int j = 1; j < Y; ++j)
+      if (used(0, j, 0)) B.push_back({gid(0, j, 0), gid(X, j, 0), gid(X, j, Z), gid(0, j, Z)});
+    for (int k = 1; k < Z; ++k)
+      if (used(0, 0, k)) C.push_back({gid(0, 0, k), gid(X, 0, k), gid(X, Y, k), gid(0, Y, k)});
+    for (int i = 1; i < X; ++i)
+      for (int j = 1; j < Y; ++j)
+        if (used(i, j, 0)) D.push_back({gid(i, j, 0), gid(i, j, Z)});
+    for (int j = 1; j < Y; ++j)
+      for (int k = 1; k < Z; ++k)
+        if (used(0, j, k)) E.push_back({gid(0, j, k), gid(X, j, k)});
+    for (int i = 1; i < X; ++i)
+      for (int k = 1; k < Z; ++k)
+        if (used(i, 0, k)) F.push_back({gid(i, 0, k), gid(i, Y, k)});
     list("list A", A, true);
     o << "\n";
     list("list B", B, false);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -70,6 +71,22 @@ class MicroCell : public ::testing::Test {
     }
     STARTENDPARDISO_HOMO(0);
     return conv == 2 ? it : -1;
+  }
+  // The homogenised matrix of a homogeneous cell is its material's (within
+  // rel of its largest entry), and the homogenisation's file holds the
+  // cell's one mesh, its Gauss set and the two tensor blocks of six steps.
+  void expectOwnMatrixAndMesh(const Material& m, double rel, const std::string& mesh, int points,
+                              const std::string& set) {
+    double C[36], D[36];
+    homogenise(C);
+    mstest::isotropic(m.E, m.nu, D);
+    const double big = *std::max_element(D, D + 36);
+    for (int i = 0; i < 36; ++i) EXPECT_NEAR(C[i], D[i], rel * big) << "entry " << i;
+    const std::string bin = mstest::gunzip((dir.path() / "cell_Micro_01.elas.bin").string());
+    expectGidBinary(bin);
+    EXPECT_EQ(count(bin, mesh), 1);
+    EXPECT_EQ(count(bin, "Number Of Gauss Points: " + std::to_string(points)), 1);
+    EXPECT_EQ(count(bin, "Matrix OnGaussPoints \"" + set + "\""), 12);
   }
   // The homogenised elastic matrix of the elastic homogenisation (record positions 58..93).
   void homogenise(double* C) {
@@ -162,15 +179,26 @@ TEST_F(MicroCell, TetrahedralCellReadInAnyElementOrderIsExactUnderUniformStrain)
   ASSERT_EQ(solve(eps, recs, s, flag), 1);
   // The one-point rule's weight is 1/6 in single precision: 3e-8 too large.
   expectElasticStress(m, eps, s, 5e-8 * 2.0);
-  double C[36], D[36];
-  mstest::isotropic(m.E, m.nu, D);
-  homogenise(C);
-  for (int i = 0; i < 36; ++i) EXPECT_NEAR(C[i], D[i], 5e-8 * 2000.0) << "entry " << i;
-  const std::string bin = mstest::gunzip((dir.path() / "cell_Micro_01.elas.bin").string());
-  expectGidBinary(bin);
-  EXPECT_EQ(count(bin, "MESH \"TETRA4-G1\" dimension 3 ElemType Tetrahedra Nnode 4"), 1);
-  EXPECT_EQ(count(bin, "Number Of Gauss Points: 1"), 1);
-  EXPECT_EQ(count(bin, "Matrix OnGaussPoints \"TETRA4-G1\""), 12);
+  expectOwnMatrixAndMesh(m, 5e-8, "MESH \"TETRA4-G1\" dimension 3 ElemType Tetrahedra Nnode 4", 1,
+                         "TETRA4-G1");
+}
+
+TEST_F(MicroCell, SerendipityHexahedraWith27PointsAreExactUnderUniformStrain) {
+  Cell c;
+  c.nnode = 20;
+  c.ngaus = 27;
+  c.ly = 0.5;
+  const Material m{800.0, 0.35};
+  load(c, {m});
+  // 81 nodes: 27 corners and 54 mid-edge nodes of the half-step grid.
+  EXPECT_EQ(hom.NPOINM1, 81);
+  const double eps[6] = {5e-4, 2e-4, -6e-4, -1e-4, 3e-4, 4e-4};
+  MicroRecords recs;
+  double s[6], flag = 0;
+  ASSERT_EQ(solve(eps, recs, s, flag), 1);
+  expectElasticStress(m, eps, s, 1e-9);
+  expectOwnMatrixAndMesh(m, 1e-7, "MESH \"HEXA20-G27\" dimension 3 ElemType Hexahedra Nnode 20", 27,
+                         "HEXA20-G27");
 }
 
 TEST_F(MicroCell, ElasticHomogenisationOfAHomogeneousCellGivesItsOwnMatrixAndFiles) {
@@ -359,6 +387,29 @@ TEST_F(MicroCell, DamagingCellKeepsOnlyItsAcceptedHistory) {
   ASSERT_EQ(static_cast<int>(r.size()), hom.NGAUSM1);
   EXPECT_NEAR(r(1).REDATA(13), dBig, 1e-12);
   EXPECT_NEAR(r(1).REDATA(14), 2 * mu * big, 1e-9);
+}
+
+TEST_F(MicroCell, DamageGrowsFromTheAcceptedStateInEveryMicroIteration) {
+  // A point left at d = 0.9, r = 5 by an earlier micro iterate, accepted
+  // undamaged; strain below the threshold (tau = 2 mu e = 0.8 < 1).
+  mstest::setUpProgram({Material{1000.0, 0.25, 4, 1.0, 0.001}});
+  SingleArrayRecord trial, accepted;
+  trial.REDATA.allocate(14);
+  trial.REDATA(13) = 0.9;
+  trial.REDATA(14) = 5.0;
+  const double e[6] = {0.001, 0, 0, 0, 0, 0};
+  double s[6], flag = 0.0;
+  EVALSTRESS(1, 1, 1, e, 6, "noelast", s, trial, 0.015625, flag, &accepted);
+  EXPECT_NEAR(s[0], 1200.0 * 0.001, 1e-12);
+  EXPECT_EQ(flag, 1.0);
+  EXPECT_EQ(trial.REDATA(13), 0.0);
+  EXPECT_EQ(trial.REDATA(14), 1.0);
+  // Above the accepted threshold the damage is that of the strain alone.
+  const double e2[6] = {0.002, 0, 0, 0, 0, 0};
+  EVALSTRESS(1, 1, 1, e2, 6, "noelast", s, trial, 0.015625, flag, &accepted);
+  const double A = 1.0 / (0.004 * 1000.0 - 0.5), d = 1.0 - (1.0 / 1.6) * std::exp(A * (1.0 - 1.6));
+  EXPECT_NEAR(trial.REDATA(13), d, 1e-12);
+  EXPECT_EQ(flag, 0.0);
 }
 
 TEST_F(MicroCell, ReaderRefusesCellsThatBreakThePeriodicRules) {

@@ -229,3 +229,38 @@ TEST_F(Loads2D, AccelerogramIsScaledAndResampled) {
 
 }  // namespace
 }  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+// A dynamic case: the time table gives the load factor of every step, the
+// output marks follow the interval, and increments after the first read no
+// card.
+TEST_F(Loads2D, DynamicCaseTakesItsFactorsFromTheTimeTable) {
+  // Header: 10 steps (S), 3 table rows (R), output every 3rd step.
+  testsupport::writeFile("model.din", "0 0.1 3 10 1 0 0 0.25 0.5 0 0 0 0 0 3\n0.5 0\n1.0 0\n1.0 0\n");
+  std::string text = "LOAD CASE\n1 1\n1 4 0 0 0 1 1 0 0 0\nNO HEAT\n";
+  // The card's own time increment (item 3) is the one the time advances by.
+  model(text + kFixities + "1 9.0 0.1 0.1 10 0 0 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+  ctl.FILES[5] = rt::fpad("model.din", 64);  // as the file set names it
+  LOADPS_V2D();
+  EXPECT_EQ(ctl.ILASTI, 10);
+  const std::vector<double> marks = {1, 0, 1, 0, 0, 1, 0, 0, 1, 0};
+  for (int k = 1; k <= 10; ++k) EXPECT_EQ(mdl.FLEC(k, 3), marks[k - 1]) << k;
+  INPU3_V2D(loadCaseTitle2D());
+  std::vector<double> factors;
+  for (ctl.IINCS = 1; ctl.IINCS <= 3; ++ctl.IINCS) {
+    TERMEC_V2D(1);
+    ctl.IARCL = 3;
+    ASSERT_EQ(INCREM_V2D(), 0);
+    factors.push_back(ctl.DFACT);
+    EXPECT_EQ(ctl.IARCL, 0);
+    TERMEC_V2D(2);
+  }
+  // Total factors 0.5, 1.0, 1.0: increments 0.5, 0.5, 0.
+  EXPECT_EQ(factors, (std::vector<double>{0.5, 0.5, 0.0}));
+  EXPECT_NEAR(ctl.TREAL, 0.3, 1e-15);
+}
+
+}  // namespace
+}  // namespace zelk::test2d

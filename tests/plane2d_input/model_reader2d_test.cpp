@@ -242,6 +242,7 @@ TEST_F(Checks2D, BadModelsEndWithTheirDiagnostic) {
       {"nine nodes", "1 1 0 0.0 3 1 9 2 1  1 2 5 4 1 2 5 4 1", "MAXIMO NUM. DE NODOS POR ELEMENTOS SUPERADO"},
       {"four Gauss points", "1 1 0 0.0 3 1 4 4 1  1 2 5 4", "MAXIMO CUADRATURA SUPERADA"},
       {"no Gauss point", "1 1 0 0.0 3 1 4 0 1  1 2 5 4", "CUADRATURA SIN PUNTOS"},
+      {"rule code 6", "1 1 0 0.0 3 1 4 2 6  1 2 5 4", "REGLA DE INTEGRACION INEXISTENTE"},
       {"triangle with a line rule", "1 1 0 0.0 3 1 3 3 1  1 2 5", "CUADRAT RADAU o COWPER"},
       {"triangle with two points", "1 1 0 0.0 3 1 3 2 4  1 2 5", "1 O 3 PUNTOS DE GAUSS"},
       {"material 0", "1 0 0 0.0 3 1 4 2 1  1 2 5 4", "NUMERO DE MATERIAL 0 O MAYOR A NMATC"},
@@ -275,6 +276,34 @@ TEST_F(Checks2D, FrontalSolverFrontAndUnusedNodes) {
   // (+4) and retires 1 and 4, last seen in element 1 (-4): largest front 8.
   EXPECT_NE(out.find(" MAXIMO ANCHO DE FRENTE ENCONTRADO =     8"), std::string::npos);
   EXPECT_NE(out.find(" SIGUE LA LISTA DE TARJETAS POST-ERROR "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+// A Timoshenko bar (3 DOFs per node) beside a plane element (2): shared
+// nodes take 3, and the equations run on in node order.
+TEST_F(Reader2D, NodesTakeTheLargestDofCountOfTheirElements) {
+  std::string model = "1 1 0 0.0 3 1 4 2 1  1 2 5 4\n2 1 0 0.0 1 1 3 2 1  2 3 6\n";
+  model += std::string(kComposites) + kCoordinates + materialCard(1) + materialCard(2) + "END\n" + kCurves;
+  const auto at =
+      model.find("2 2 6\n");  // the FORCE curve of element 2, node 6: DOF 2 of the bar's third node
+  ASSERT_NE(at, std::string::npos);
+  begin(model, {6, 2, 2, 2, 1});
+  ASSERT_EQ(read(), 0) << message();
+  EXPECT_EQ(ctl.ISAME, 0);
+  const std::vector<int> last = {2, 5, 8, 10, 12, 15};
+  for (int n = 1; n <= 6; ++n) {
+    BASE6O_V2D(n);
+    EXPECT_EQ(c2d.LEQNOD, last[n - 1]) << n;
+  }
+  EXPECT_EQ(ctl.NEQNS, 15);
+  EXPECT_EQ(mdl.KDATS(1, 7), 2 * 3 + 2);
+  // A bar keeps no thickness: the material block ran with the last element's type.
+  EXPECT_EQ(mdl.PROPS(1, 3), 0.0);
 }
 
 }  // namespace

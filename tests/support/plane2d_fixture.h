@@ -130,6 +130,27 @@ class Plane2D : public ::testing::Test {
   testsupport::ScratchDir dir_{"zelk2d"};
 };
 
+// Element matrices for the solver family without the element library:
+// every element a set of unit springs between all its nodes, in x and in y
+// (an element's loads are those of its record).
+inline void useSpringElements() {
+  slv.v2d.elementMatrices = [](int ie, SolverElement& e) {
+    BASE5O_V2D(ie);
+    const int n = ctl.NNODE;
+    mdl.ESTIF.fill(0.0);
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b)
+        for (int d = 0; d < 2; ++d) mdl.ESTIF(2 * a + d + 1, 2 * b + d + 1) += a == b ? n - 1.0 : -1.0;
+    e.NNODE = n, e.NDOFN = 2, e.NTYPE = ctl.NTYPE;
+    e.LNODS = mdl.LNODS.data();
+    e.ESTIF = mdl.ESTIF.data();
+    e.LDE = static_cast<int>(mdl.ESTIF.extent(1));
+    e.ELOAD = mdl.ELOAD.data();
+    e.RLOAD = mdl.RLOAD.data();
+    e.active = true;
+  };
+}
+
 // Runs `f`; returns the exit status of a run end (0: none) and its message.
 template <class F>
 int runEnds(F&& f, std::string* msg = nullptr) {

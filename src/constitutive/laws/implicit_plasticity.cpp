@@ -16,6 +16,10 @@ namespace {
 
 int passes = 0;  // corrector passes of the last plastic step
 
+// Tensor share of a vector component: the shears of strain-like vectors are
+// engineering (doubled) ones.
+double shearWeight(int i) { return (i == 2 || i == 4 || i == 5) ? 0.5 : 1.0; }
+
 void matVec(const double* M, const double* v, double* out, int n) {
   for (int i = 0; i < n; ++i) {
     double s = 0.0;
@@ -114,11 +118,23 @@ void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF, do
   IELAS = 0.0;
   const int kflux = c.TYPEFLUX(m);
   double dl = std::max(0.0, DLAMD * e), K = 0.0, H = 0.0, r = 0.0, tol = 0.0;
+  // With a back stress alpha = alpha_n + ck dl W b (W halves the shears), the
+  // shifted stress xi = sigma - alpha obeys xi + dl (D + ck W) b(xi) = xi_tr:
+  // the Newton matrix takes DK = D + ck W in place of D.
+  const double ck = (2.0 / 3.0) * c.MATPROPS(32, m);
+  double DK[36];
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) DK[i + n * j] = DMATX[i + n * j] + (i == j ? ck * shearWeight(i) : 0.0);
   auto secondDerivatives = [&] {
-    if (numerical)
-      PLY2DENU(SGTOT, STRAP, FGRAD, F, VECTF, VECTG, DERVECTF);
-    else
+    if (numerical) {
+      // At the shifted stress, where the gradients belong; the perturbed
+      // evaluations leave their own yield gradient and value in scratch.
+      double XI[6], FS = F, AS[6];
+      for (int i = 0; i < n; ++i) XI[i] = SGTOT[i] - (ck != 0.0 ? c.INTVAR(18 + i) : 0.0);
+      PLY2DENU(XI, STRAP, FGRAD, FS, AS, VECTG, DERVECTF);
+    } else {
       PLY2DERI(F, VECTG, DERVECTF);
+    }
   };
   auto evaluate = [&] {
     for (int i = 0; i < n; ++i) DP[i] = dl * VECTG[i];
@@ -150,9 +166,10 @@ void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF, do
     ++count;
     ++passes;
     secondDerivatives();
-    CALCQ(DERVECTF, DMATX, dl, QINV);
+    CALCQ(DERVECTF, DK, dl, QINV);
     // a^T Q^-1: the multiplier correction of the linearised yield residual.
-    double AQ[6], QR[6], QCA[6];
+    double AQ[6], DKB[6], W[6], DXI[6], HX[6], DHX[6];
+    matVec(DK, VECTG, DKB, n);
     for (int j = 0; j < n; ++j) {
       AQ[j] = 0.0;
       for (int i = 0; i < n; ++i) AQ[j] += VECTF[i] * QINV[i + n * j];
@@ -160,12 +177,15 @@ void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF, do
     double aqR = 0.0, aqD = 0.0;
     for (int i = 0; i < n; ++i) {
       aqR += AQ[i] * R[i];
-      aqD += AQ[i] * DB[i];
+      aqD += AQ[i] * DKB[i];
     }
     const double ddl = (r - aqR) / (H + aqD);
-    matVec(QINV, R, QR, n);
-    matVec(QINV, DB, QCA, n);
-    for (int i = 0; i < n; ++i) SGTOT[i] -= QR[i] + ddl * QCA[i];
+    // Shifted-stress correction, and the stress one from the linearised R.
+    for (int i = 0; i < n; ++i) W[i] = R[i] + ddl * DKB[i];
+    matVec(QINV, W, DXI, n);
+    matVec(DERVECTF, DXI, HX, n);
+    matVec(DMATX, HX, DHX, n);
+    for (int i = 0; i < n; ++i) SGTOT[i] += -R[i] - ddl * DB[i] + dl * DHX[i];
     dl += ddl;
     evaluate();
   }
@@ -175,14 +195,31 @@ void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF, do
     if (c.NMATX_M(m) == 1) {
       PLRIGI(FGRAD, DMATX, AEMX, ASMTI, DLAMD, VECTG, DVECT, DMATP, IELAS);
     } else {
+      // Derivative of the converged update: with Q xi' + DK b dl' = D and
+      // a^T xi' = H dl', T = D - D b l^T - dl D H2 (Q^-1 D - u l^T), where
+      // u = Q^-1 DK b and l^T = a^T Q^-1 D / (H + a^T u).
       secondDerivatives();
-      CALCQ(DERVECTF, DMATX, dl, QINV);
-      double RQC[36];
-      for (int j = 0; j < n; ++j) matVec(QINV, DMATX + n * j, RQC + n * j, n);
-      matVec(RQC, VECTF, DVECT, n);
-      double bv = 0.0;
-      for (int i = 0; i < n; ++i) bv += VECTG[i] * DVECT[i];
-      PLRIGI(FGRAD, RQC, AEMX, ASMTI, 1.0 / (H + bv), VECTG, DVECT, DMATP, IELAS);
+      CALCQ(DERVECTF, DK, dl, QINV);
+      double M1[36], DKB[6], U[6], DBV[6], L[6], T[36];
+      for (int j = 0; j < n; ++j) matVec(QINV, DMATX + n * j, M1 + n * j, n);
+      matVec(DK, VECTG, DKB, n);
+      matVec(QINV, DKB, U, n);
+      matVec(DMATX, VECTG, DBV, n);
+      double den = H;
+      for (int i = 0; i < n; ++i) den += VECTF[i] * U[i];
+      for (int j = 0; j < n; ++j) {
+        L[j] = 0.0;
+        for (int i = 0; i < n; ++i) L[j] += VECTF[i] * M1[i + n * j];
+        L[j] /= den;
+      }
+      for (int j = 0; j < n; ++j) {
+        double X[6], HX[6], DHX[6];
+        for (int i = 0; i < n; ++i) X[i] = M1[i + n * j] - U[i] * L[j];
+        matVec(DERVECTF, X, HX, n);
+        matVec(DMATX, HX, DHX, n);
+        for (int i = 0; i < n; ++i) T[i + n * j] = DMATX[i + n * j] - DBV[i] * L[j] - dl * DHX[i];
+      }
+      if (c.NTYPEL >= 3 && c.NTYPEL <= 6) ELRIGI(T, FGRAD, AEMX, ASMTI, DMATP, IELAS);
     }
   }
   account(SGTOT, STRAP, DEEPP, DETF, DVOLU, DAMNUM, DISINC);

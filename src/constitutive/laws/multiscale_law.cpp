@@ -4,8 +4,9 @@
 // The point's micro state (damage of every micro Gauss point) is read from
 // its accepted record and never written there: each evaluation works on a
 // copy, which becomes the point's trial state; the trial states are
-// accepted with the macro increment (COMMIT_HOMO). An unconverged macro
-// iterate or a perturbed tangent evaluation cannot raise a threshold.
+// accepted with the macro increment (COMMIT_HOMO). Damage grows from the
+// accepted state in every micro iteration too: an unconverged macro or micro
+// iterate, or a perturbed tangent evaluation, cannot raise a threshold.
 #include <algorithm>
 
 #include "constitutive/interface/constmod.h"
@@ -47,7 +48,7 @@ void MICROA(double* SGTOT, double* STRAT, double& ELFLAG, int& N) {
     ctl.ITER_MICRO = hom.ITERMICRO;
     MAKINA("Write_time__CMD");
     MAINSOLVERPARDISO_HOMO(hom.ITERMICRO, "noelast", scratch.GAUSSMICRO);
-    HOMOSTRESS(local, "noelast", N, scratch.GAUSSMICRO, ELFLAG);
+    HOMOSTRESS(local, "noelast", N, scratch.GAUSSMICRO, ELFLAG, &hom.GAUSSMACRO(g).GAUSSMICRO);
     CONVER_HOMO(flag);
     if (hom.ITERMICRO > L) {
       if (flag == 1) RUNEND_V3D(hom.ITERMICRO, L, message);

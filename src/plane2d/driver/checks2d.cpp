@@ -59,6 +59,9 @@ void CHECK1_V2D() {
   // No Gauss point: the element would add nothing and its records would be
   // missing from the point databases.
   if (ctl.NGAUS <= 0) check2D(kCheck1, "*** DIAG. DE CHECK1, CUADRATURA SIN PUNTOS", ctl.NGAUS, 0);
+  // A rule code without a table leaves the Gauss table of the element before.
+  if (ctl.NINTE < 1 || ctl.NINTE > 5)
+    check2D(kCheck1, "*** DIAG. DE CHECK1, REGLA DE INTEGRACION INEXISTENTE", ctl.NINTE, 0);
 }
 
 void CHECK2_V2D() {

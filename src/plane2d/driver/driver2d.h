@@ -16,6 +16,8 @@ void ZERO_V2D();
 // Step control of one iteration.
 void ALGOR_V2D();
 void CONVER_V2D();
+// The convergence test after the reactions: residual, ratio, lines, stop.
+void measureConvergence2D();
 void UPDAT_V2D(int ITASK);
 void ARCLE_V2D();
 void FINISH_V2D();

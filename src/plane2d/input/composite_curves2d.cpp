@@ -124,6 +124,8 @@ void INPCU_V2D() {
       if (used != digits.size())
         rt::ioError(1, "an integer was expected in columns 6-10, found \"" + field + "\"");
     }
+    // Curve files are named by two letters: "AA" to "ZY".
+    if (n > 650) stop2D(" >>>>  NUMERO DE CURVAS MAYOR QUE 650", n, 650.0);
     ctl.NCURV = n;
     break;
   }

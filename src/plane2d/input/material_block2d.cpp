@@ -63,7 +63,9 @@ void materialBlock2D() {
       // One point curve per model: a second would overwrite the first.
       if (curveTaken) stop2D("** SOLO UN MATERIAL PUEDE TENER CURVA POR PUNTOS **", m, 0.0);
       curveTaken = true;
-      const int n = std::max(0, static_cast<int>(mdl.PROPS(m, 9)));
+      const double count = mdl.PROPS(m, 9);
+      if (count > 5000.0) stop2D("** CURVA POR PUNTOS CON MAS DE 5000 PUNTOS **", m, count);
+      const int n = std::max(0, static_cast<int>(count));
       mdl.XEPS.allocate(ctl.NMATS, n);
       mdl.YSIG.allocate(ctl.NMATS, n);
       for (int k = 1; k <= n; ++k) rt::readList(1, {mdl.XEPS(m, k), mdl.YSIG(m, k)});

@@ -2,6 +2,7 @@
 // block, coordinate block, material block and curve block, in that order.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "core/control.h"
 #include "core/free_read.h"
@@ -94,9 +95,25 @@ void INPUV2D() {
   int firstType = 0;
   for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) readElement(ctl.IELEM, firstType);
 
+  // The DOF count of every node (the largest NDOFN of the elements holding
+  // it) in one pass over the elements instead of one search per node; the
+  // current element is left as the per-node search leaves it.
+  std::vector<int> ndf(static_cast<std::size_t>(std::max(ctl.NPOIN, 0)) + 1, 0);
+  if (ctl.ISAME != 0) {
+    BASE5O_V2D(1);
+    std::fill(ndf.begin(), ndf.end(), ctl.NDOFN);
+  } else {
+    for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) {
+      BASE5O_V2D(ctl.IELEM);
+      for (int k = 1; k <= ctl.NNODE; ++k) {
+        const int n = std::abs(mdl.LNODS(k));
+        if (n >= 1 && n <= ctl.NPOIN) ndf[n] = std::max(ndf[n], ctl.NDOFN);
+      }
+    }
+  }
   c2d.LEQNOD = 0;
   for (int n = 1; n <= ctl.NPOIN; ++n) {
-    NGLIB1_V2D(n);
+    c2d.NDFNOD = ndf[n];
     c2d.LEQNOD += c2d.NDFNOD;
     BASE6I_V2D(n);
   }

@@ -65,6 +65,12 @@ void INPU3_V2D(const std::string& /*TITLE*/) {
   if (static_cast<long>(np) * md < nr)
     check2D("  >>>> DETENIDO EN LA RUTINA INPU2 ",
             "*** DIAG. DE INPU2, NUMERO DE RESTRICCIONES > NPOIN*MDOFN", nr, static_cast<double>(np) * md);
+  // Free-code records name nodes too: bounded like the restrained ones
+  // before anything is sized from the count.
+  if (static_cast<long>(np) * md < ctl.NNOINT)
+    check2D("  >>>> DETENIDO EN LA RUTINA INPU2 ",
+            "*** DIAG. DE INPU2, NUMERO DE NODOS LIBERADOS > NPOIN*MDOFN", ctl.NNOINT,
+            static_cast<double>(np) * md);
   m.NOFIXM.allocate(nr);
   m.NOFIXT.allocate(nr);
   m.NOFIX.allocate(nr);
@@ -95,9 +101,12 @@ void INPU3_V2D(const std::string& /*TITLE*/) {
         2, "(1X,I9,5X,I5,5X,5F10.6)",
         {m.NOFIXM(i), code, std::span<const double>(m2d.PRESC.data(), static_cast<std::size_t>(ndofn))});
     BASE6O_V2D(at(m.LPNTN, "LPNTN", m.NOFIXM(i)));
-    const int base = c2d.LEQNOD - c2d.NDFNOD;
-    for (int j = 1; j <= ndofn; ++j) at(m.FIXEMM, "FIXEMM", base + j) = m2d.PRESC(j);
-    decodeCode(code, ndofn, [&](int j) { m.IFFIXM(base + j, 1) = 1; });
+    // A node has no equations beyond its own DOFs (none when no element holds it).
+    const int base = c2d.LEQNOD - c2d.NDFNOD, own = std::min(ndofn, c2d.NDFNOD);
+    for (int j = 1; j <= own; ++j) m.FIXEMM(base + j) = m2d.PRESC(j);
+    decodeCode(code, ndofn, [&](int j) {
+      if (j <= own) m.IFFIXM(base + j, 1) = 1;
+    });
   }
   if (ctl.ISTAGE > 1 && nr >= 1)
     for (int i = 1; i <= nr; ++i)
@@ -153,8 +162,10 @@ void INPU3_V2D(const std::string& /*TITLE*/) {
     const int node = static_cast<int>(m.NOINT(i));
     rt::write(2, "(1X,I9,5X,I5)", {node, code});
     BASE6O_V2D(at(m.LPNTN, "LPNTN", node));
-    const int base = c2d.LEQNOD - c2d.NDFNOD;
-    decodeCode(code, ndofn, [&](int j) { m.IFLIB(base + j) = 1; });
+    const int base = c2d.LEQNOD - c2d.NDFNOD, own = std::min(ndofn, c2d.NDFNOD);
+    decodeCode(code, ndofn, [&](int j) {
+      if (j <= own) m.IFLIB(base + j) = 1;
+    });
   }
   CHECK3_V2D();
   INPU2T_V2D();
