@@ -55,7 +55,9 @@ void expectUniaxialCube(const Finished& f, double factor, const std::vector<Vec3
 }
 
 TEST(Solid3dVerification, CubeInTensionWithEachSolver) {
-  for (const char* file : {"cube_tension.dts", "cube_tension_banded.dts"}) {
+  // The last one numbers its nodes in a scattered order and renumbers them:
+  // results are printed by input number all the same.
+  for (const char* file : {"cube_tension.dts", "cube_tension_banded.dts", "cube_shuffled.dts"}) {
     SCOPED_TRACE(file);
     const Finished f = runData(file);
     const auto tables = displacementTables(f.listing);
@@ -166,39 +168,43 @@ TEST(Solid3dVerification, Hex20CantileverTipDeflection) {
 
 // Quarter of a plane-strain slice of a thick cylinder, a = 1, b = 2, internal
 // pressure 100, E = 210000, nu = 0.3 (Lame).
+// The second file numbers its nodes in a scattered order and renumbers them.
 TEST(Solid3dVerification, ThickCylinderUnderInternalPressure) {
-  const Finished f = runData("cylinder_hex20.dts");
-  const double a = 1, b = 2, p = 100, E = 210000, nu = 0.3, nr = 4;
-  const double k = p * a * a / (b * b - a * a);
-  auto ur = [&](double r) { return (1 + nu) * k / E * ((1 - 2 * nu) * r + b * b / r); };
-  auto hoop = [&](double r) { return k * (1 + b * b / (r * r)); };
+  for (const char* file : {"cylinder_hex20.dts", "cylinder_shuffled.dts"}) {
+    SCOPED_TRACE(file);
+    const Finished f = runData(file);
+    const double a = 1, b = 2, p = 100, E = 210000, nu = 0.3, nr = 4;
+    const double k = p * a * a / (b * b - a * a);
+    auto ur = [&](double r) { return (1 + nu) * k / E * ((1 - 2 * nu) * r + b * b / r); };
+    auto hoop = [&](double r) { return k * (1 + b * b / (r * r)); };
 
-  const auto tables = displacementTables(f.listing);
-  ASSERT_EQ(tables.size(), 1u);
-  int checked = 0;
-  for (std::size_t i = 0; i < f.mesh.coord.size(); ++i) {
-    const Vec3& x = f.mesh.coord[i];
-    const double r = std::hypot(x[0], x[1]);
-    if (std::abs(r - a) > 1e-9 && std::abs(r - b) > 1e-9) continue;
-    const Vec3& u = tables[0][i];
-    EXPECT_NEAR((u[0] * x[0] + u[1] * x[1]) / r, ur(r), 0.02 * ur(r)) << "node " << i + 1 << " r " << r;
-    EXPECT_NEAR((u[1] * x[0] - u[0] * x[1]) / r, 0.0, 0.02 * ur(r)) << "node " << i + 1;
-    ++checked;
-  }
-  EXPECT_GT(checked, 0);
+    const auto tables = displacementTables(f.listing);
+    ASSERT_EQ(tables.size(), 1u);
+    int checked = 0;
+    for (std::size_t i = 0; i < f.mesh.coord.size(); ++i) {
+      const Vec3& x = f.mesh.coord[i];
+      const double r = std::hypot(x[0], x[1]);
+      if (std::abs(r - a) > 1e-9 && std::abs(r - b) > 1e-9) continue;
+      const Vec3& u = tables[0][i];
+      EXPECT_NEAR((u[0] * x[0] + u[1] * x[1]) / r, ur(r), 0.02 * ur(r)) << "node " << i + 1 << " r " << r;
+      EXPECT_NEAR((u[1] * x[0] - u[0] * x[1]) / r, 0.0, 0.02 * ur(r)) << "node " << i + 1;
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
 
-  // Hoop stress is the largest principal stress (radial stress is negative,
-  // axial stress nu times their sum). The 2x2x2 points of an element lie at
-  // s = -+1/sqrt(3) between its radii; points 1, 4, 5, 8 on the inner side.
-  const auto stress = lastStressTable(f.listing);
-  ASSERT_EQ(stress.size(), f.mesh.elements.size() * 8);
-  for (const GaussStress& g : stress) {
-    const int ring = (g.element - 1) % static_cast<int>(nr);
-    const double r0 = a + (b - a) * ring / nr, r1 = a + (b - a) * (ring + 1) / nr;
-    const bool inner = g.point == 1 || g.point == 4 || g.point == 5 || g.point == 8;
-    const double r = 0.5 * (r0 + r1) + (inner ? -1 : 1) * 0.5 * (r1 - r0) / std::sqrt(3.0);
-    const double smax = std::max({g.principal[0], g.principal[1], g.principal[2]});
-    EXPECT_NEAR(smax, hoop(r), 0.02 * hoop(r)) << "element " << g.element << " point " << g.point;
+    // Hoop stress is the largest principal stress (radial stress is negative,
+    // axial stress nu times their sum). The 2x2x2 points of an element lie at
+    // s = -+1/sqrt(3) between its radii; points 1, 4, 5, 8 on the inner side.
+    const auto stress = lastStressTable(f.listing);
+    ASSERT_EQ(stress.size(), f.mesh.elements.size() * 8);
+    for (const GaussStress& g : stress) {
+      const int ring = (g.element - 1) % static_cast<int>(nr);
+      const double r0 = a + (b - a) * ring / nr, r1 = a + (b - a) * (ring + 1) / nr;
+      const bool inner = g.point == 1 || g.point == 4 || g.point == 5 || g.point == 8;
+      const double r = 0.5 * (r0 + r1) + (inner ? -1 : 1) * 0.5 * (r1 - r0) / std::sqrt(3.0);
+      const double smax = std::max({g.principal[0], g.principal[1], g.principal[2]});
+      EXPECT_NEAR(smax, hoop(r), 0.02 * hoop(r)) << "element " << g.element << " point " << g.point;
+    }
   }
 }
 
