@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/run_zelk.h"
+#include "e2e_solid3d/column_model.h"
 #include "e2e_solid3d/results3d.h"
 
 namespace zelk::e2e {
@@ -110,6 +111,47 @@ TEST(Solid3dVerification, HeatedCubeOnThreePointsExpandsFreely) {
       EXPECT_NEAR(tables[0][i][k], strain * mesh.coord[i][k], tol) << "node " << i + 1;
   for (const GaussStress& g : lastStressTable(listing))
     for (double s : g.s) EXPECT_NEAR(s, 0.0, 1e-6) << "element " << g.element;  // round-off of 210
+}
+
+// Finite uniaxial stretch of a unit cube (one hexahedron, E = 1000,
+// Poisson's ratio 0, large displacements) by a prescribed top displacement
+// in four steps to a stretch of 1.2, sides free. With Green strain
+// E_zz = (l^2 - 1) / 2 the second Piola-Kirchhoff stress is E E_zz and the
+// force on the face of unit reference area l E (l^2 - 1) / 2: 264 at
+// l = 1.2, against 200 of the small-strain answer.
+TEST(Solid3dVerification, FiniteStretchReactionHasTheClosedForm) {
+  const double E = 1000.0;
+  std::string d = cubeModel("Finite stretch", 10, E, 0.0);
+  d.replace(d.find("1 0 0 0 0"), 9, "1 1 0 0 0");
+  d += "STRETCH\n1 1\n0 4 0 0 0 0 0 0 0 0 0.0\nEND OF LOADS\n8 0\n";
+  // Symmetry planes x = 0 and y = 0, base held in z, top moved by 0.2 in z.
+  const char* codes[8] = {"111", "011", "001", "101", "111", "011", "001", "101"};
+  for (int n = 1; n <= 8; ++n)
+    d += std::to_string(n) + " " + codes[n - 1] + (n >= 5 ? " 0.0 0.0 0.2\n" : " 0.0 0.0 0.0\n");
+  d += "0\n0\n";
+  std::string step = card(1.0, 3);
+  step.replace(0, 5, "1 0.25");
+  for (int k = 0; k < 4; ++k) d += step;
+
+  ZelkRun run;
+  run.write("s.dts", d);
+  const RunResult r = run.run("s.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto l = ZelkRun::lines(run.read("s.mec.sal"));
+  std::vector<double> force;  // z reaction of the top face, per increment
+  for (std::size_t i = 0; i + 10 < l.size(); ++i) {
+    if (l[i] != "  REACTIONS") continue;
+    double f = 0.0;
+    for (int n = 5; n <= 8; ++n) f += field(l[i + 1 + n], 36, 14);
+    force.push_back(f);
+  }
+  ASSERT_EQ(force.size(), 4u);
+  for (int k = 1; k <= 4; ++k) {
+    const double stretch = 1.0 + 0.05 * k;
+    // Four printed reactions of six digits each.
+    EXPECT_NEAR(force[k - 1], E * stretch * (stretch * stretch - 1) / 2, 4 * 5e-7 * 66)
+        << "stretch " << stretch;
+  }
 }
 
 // Patch test: the linear field u = A x on the boundary nodes of a distorted
