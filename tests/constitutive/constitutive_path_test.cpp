@@ -267,14 +267,18 @@ TEST_F(ConstitutivePath, StaticViscousLawAndMissingLawsStop) {
   DEALLOCTRANSFERDATA();
 }
 
-TEST_F(ConstitutivePath, NumericalTangentOfElasticLawIsAnalytic) {
+// Numerical tangent of one point of the elastic law (E 150, nu 0.28,
+// thermal expansion 1e-5, 80 degrees: a thermal strain exists) at the total
+// strain `eps`, handed the law-0 stress of the strain from a zero start,
+// D (eps - eps_th), minus `offset`. The module keeps the point's state.
+void elasticTangent(const double* eps, double offset, double CMAT[36], double DMANX[36]) {
   test::Model m(1);
   m.isotropic(1, 150.0, 0.28);
   m.PROPS(1, 61) = m.PROPS(1, 62) = m.PROPS(1, 63) = 1e-5;  // thermal expansion
   m.parallelLayer({1}, {1.0});
   m.buildRecords();
   connectFakeDb(m);
-  const double T = 80.0;  // away from the reference temperature: a thermal strain exists
+  const double T = 80.0;
   m.importPoint(2, T);
   cmod.ILAY = 1;
   cmod.ICOMP = 1;
@@ -282,20 +286,24 @@ TEST_F(ConstitutivePath, NumericalTangentOfElasticLawIsAnalytic) {
   cmod.NUMAT = 1;
   LayerCopies L;
   IMPORTINFON3(1, 1, 1, 1, 2, m.LOCMA, 1, L.vb1.data(), L.vb2.data(), L.vb4.data());
-  double DMATX[36], DMANX[36], AEMX[36], AEMXI[36], ASMT[36], ASMTI[36], CMAT[36];
+  double DMATX[36], AEMX[36], AEMXI[36], ASMT[36], ASMTI[36];
   double sg[6], stres[6], strat[6], stran[6], sp[6], vt[6], vn[6], sth[6], zero[6] = {}, eq = 0;
   double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  DECOMP(DMATX, DMANX, sg, stres, strat, stran, sp, EPS, EPS, vt, vn, zero, zero, sth, eq, AEMX, AEMXI, ASMT,
+  DECOMP(DMATX, DMANX, sg, stres, strat, stran, sp, eps, eps, vt, vn, zero, zero, sth, eq, AEMX, AEMXI, ASMT,
          ASMTI, F, L.vb1.data(), L.vb2.data(), L.vb4.data(), 6, T);
-  // The law-0 stress of the strain from a zero start: D (eps - eps_th).
   double ref[6];
   for (int i = 0; i < 6; ++i) {
-    ref[i] = 0;
-    for (int j = 0; j < 6; ++j) ref[i] += DMANX[i + 6 * j] * (EPS[j] - sth[j]);
+    ref[i] = -offset;
+    for (int j = 0; j < 6; ++j) ref[i] += DMANX[i + 6 * j] * (eps[j] - sth[j]);
   }
   double a = 0, b = 0, c = 0;
-  CTANG(DMATX, DMANX, CMAT, ref, EPS, sp, vt, eq, AEMX, AEMXI, ASMT, ASMTI, F, 1.0, L.vb1.data(),
+  CTANG(DMATX, DMANX, CMAT, ref, eps, sp, vt, eq, AEMX, AEMXI, ASMT, ASMTI, F, 1.0, L.vb1.data(),
         L.vb2.data(), 6, 1.0, a, b, c, sth, vn);
+}
+
+TEST_F(ConstitutivePath, NumericalTangentOfElasticLawIsAnalytic) {
+  double CMAT[36], DMANX[36];
+  elasticTangent(EPS, 0.0, CMAT, DMANX);
   // Forward differences of a linear law: exact up to rounding of stress/h.
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j) {
@@ -331,33 +339,9 @@ TEST_F(ConstitutivePath, NumericalTangentStepRule) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     cmod.reset();
-    test::Model m(1);
-    m.isotropic(1, 150.0, 0.28);
-    m.parallelLayer({1}, {1.0});
-    m.buildRecords();
-    connectFakeDb(m);
-    const double T = 20.0;
-    m.importPoint(2, T);
-    cmod.ILAY = 1;
-    cmod.ICOMP = 1;
-    cmod.NSTRE = 6;
-    cmod.NUMAT = 1;
-    LayerCopies L;
-    IMPORTINFON3(1, 1, 1, 1, 2, m.LOCMA, 1, L.vb1.data(), L.vb2.data(), L.vb4.data());
-    double DMATX[36], DMANX[36], AEMX[36], AEMXI[36], ASMT[36], ASMTI[36], CMAT[36];
-    double sg[6], stres[6], strat[6], stran[6], sp[6], vt[6], vn[6], sth[6], zero[6] = {}, eq = 0;
-    double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    DECOMP(DMATX, DMANX, sg, stres, strat, stran, sp, c.strain.data(), c.strain.data(), vt, vn, zero, zero,
-           sth, eq, AEMX, AEMXI, ASMT, ASMTI, F, L.vb1.data(), L.vb2.data(), L.vb4.data(), 6, T);
     const double d = 1e-9;
-    double ref[6];
-    for (int i = 0; i < 6; ++i) {
-      ref[i] = -d;
-      for (int j = 0; j < 6; ++j) ref[i] += DMANX[i + 6 * j] * (c.strain[j] - sth[j]);
-    }
-    double a = 0, b = 0, e = 0;
-    CTANG(DMATX, DMANX, CMAT, ref, c.strain.data(), sp, vt, eq, AEMX, AEMXI, ASMT, ASMTI, F, 1.0,
-          L.vb1.data(), L.vb2.data(), 6, 1.0, a, b, e, sth, vn);
+    double CMAT[36], DMANX[36];
+    elasticTangent(c.strain.data(), d, CMAT, DMANX);
     for (int i = 0; i < 6; ++i) {
       const double h = d / (CMAT[0 + 6 * i] - DMANX[0 + 6 * i]);
       // Rounding of stresses near 0.15 over the step, relative to d / h.
