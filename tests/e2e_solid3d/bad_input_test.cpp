@@ -121,9 +121,10 @@ TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
   }
 }
 
-// The size line: every count is a number inside its limits before anything
-// is sized from it; the console line says which value is wrong and why.
-TEST(Solid3dBadInput, SizeLineValuesAreCheckedBeforeAnythingIsSized) {
+// The size line and the block counts: every count is a number inside its
+// limits before anything is sized from it; the console line says which
+// value is wrong and why.
+TEST(Solid3dBadInput, CountsAreCheckedBeforeAnythingIsSized) {
   const Lines good =
       ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
   const auto sizes = startsWith("27 8 1 1 1 1 10 0 6");
@@ -145,6 +146,17 @@ TEST(Solid3dBadInput, SizeLineValuesAreCheckedBeforeAnythingIsSized) {
        "NMATS = 2000000000 ABOVE ITS LIMIT 21474836"},
       {"MLAYR of two thousand million", with("27 8 1 1 1", "27 8 1 2000000000 1"),
        "MLAYR = 2000000000 ABOVE ITS LIMIT 21474836"},
+      {"restrained-node count of two thousand million",
+       replaceIn(equals("19 0"), "19 0", "2000000000 0")(good), "NUMERO DE RESTRICCIONES > NPOIN*MDOFN"},
+      {"free-code count of two thousand million", replaceIn(equals("19 0"), "19 0", "19 2000000000")(good),
+       "free-code count 2000000000 above NPOIN*MDOFN = 81 in the fixity count record of stage 1"},
+      {"prescribed-temperature count of two thousand million",
+       [&] {
+         Lines l = good;
+         l[find(l, startsWith("25 100")) + 1] = "2000000000";
+         return join(l);
+       }(),
+       "prescribed-temperature count 2000000000 above NPOIN*MDOFN = 81"},
       {"NFASE above NELEM, reason whole", with("27 8 1 1 1 1", "27 8 1 1 1 2000000000"),
        "NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMERO DE FASES < 0  O  > NELEM (see "
        "c.mec.sal)"},
