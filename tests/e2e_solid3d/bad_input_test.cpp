@@ -284,7 +284,9 @@ TEST(Solid3dBadInput, OutputThatCannotBeWrittenFailsTheRunNamingTheFile) {
 // Every file is named after the data file's own name: a "." in a folder
 // name is not a base, and a path of any length works.
 TEST(Solid3dBadInput, FilesAreNamedAfterTheDataFilesOwnName) {
-  const std::string data = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
+  // A model with one history curve, whose file is the base and ".AA".
+  const std::string data =
+      ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/restart_coupled_full.dts");
   const struct {
     std::string dts, base;
   } cases[] = {
@@ -301,8 +303,8 @@ TEST(Solid3dBadInput, FilesAreNamedAfterTheDataFilesOwnName) {
     const RunResult r = run.run(c.dts);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string listingBase = c.dts.substr(0, c.dts.rfind('.'));
-    for (const std::string& f :
-         {listingBase + ".mec.sal", listingBase + ".mem", c.base + ".post.msh", c.base + ".post.res"})
+    for (const std::string& f : {listingBase + ".mec.sal", listingBase + ".mem", c.base + ".post.msh",
+                                 c.base + ".post.res", c.base + ".AA"})
       EXPECT_TRUE(run.exists(f)) << f;
     EXPECT_NE(run.read(listingBase + ".mec.sal").find("(NPOIN)"), std::string::npos);
     // In the working directory only the restart file and the data file's folder.
