@@ -47,9 +47,9 @@ void run(int n) {
       for (int i = 0; i < n; ++i)
         conn.push_back({id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k), id(i, j, k + 1),
                         id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)});
-  const std::vector<double> K0 =
-      zelk::testsupport::hex8Stiffness({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},
-                                1000.0, 0.3);
+  const std::vector<double> K0 = zelk::testsupport::hex8Stiffness(
+      {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}}, 1000.0,
+      0.3);
   std::vector<double> estif(K0.size()), load(24, 0.0), topLoad(24, 0.0);
   for (int a = 4; a < 8; ++a) topLoad[3 * a + 2] = -1.0;
 
@@ -115,15 +115,18 @@ void run(int n) {
   const double uz = slv.X_PARD(mdl.IPERM(3 * centre));
   std::printf(
       "%4d^3 %9d DOFs %11d nnz | pattern %7.3f s  assembly %7.3f s  (%.1f %% of factor) | analysis %7.2f s"
-      "  factor %8.2f s  %6.1f GFLOP/s %.2f TFLOP %s%s ord %d | solve %6.2f s | peak %6.2f GiB (in-core estimate %.1f GiB) | uz(top "
+      "  factor %8.2f s  %6.1f GFLOP/s %.2f TFLOP %s %s%s ord %d | %d threads, %.1f others running | solve "
+      "%6.2f s | peak %6.2f GiB (in-core estimate %.1f GiB) | uz(top "
       "centre) %.6g\n",
       n, slv.N_PARD, slv.NNZ_PARD, tPattern, tAssembly,
       100.0 * (tPattern + tAssembly) / slv.lastFactorSeconds, slv.lastAnalysisSeconds, slv.lastFactorSeconds,
       slv.lastFactorFlops / slv.lastFactorSeconds * 1e-9, slv.lastFactorFlops * 1e-12,
+      slv.lastCholmod ? "cholmod" : "mumps",
       slv.lastDefinite    ? "(spd)"
       : slv.lastSymmetric ? "(sym)"
                           : "(unsym)",
-      slv.lastOutOfCore ? " out of core" : "", slv.lastOrdering, tSolve, peakGiB(), slv.lastInCoreEstimateMB / 1024.0, uz);
+      slv.lastOutOfCore ? " out of core" : "", slv.lastOrdering, slv.lastThreads, slv.lastOtherLoad, tSolve,
+      peakGiB(), slv.lastInCoreEstimateMB / 1024.0, uz);
   std::fflush(stdout);
 }
 

@@ -26,6 +26,11 @@ int main() {
   try {
     zelk::MAIN__();
     zelk::rt::closeAll();
+    // A run whose files did not reach the disk did not succeed.
+    if (const std::string why = zelk::rt::writeFailure(); !why.empty()) {
+      std::fprintf(stderr, "zelk: error on %s\n", why.c_str());
+      return 2;
+    }
     return 0;
   } catch (const zelk::rt::RunStop& s) {
     return s.status;

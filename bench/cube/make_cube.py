@@ -5,20 +5,25 @@ face, one increment. Usage: make_cube.py n solver-code [file]"""
 import sys
 
 
+def hexahedra(n):
+    """Node lists of the n^3 eight-node hexahedra, element by element (x fastest)."""
+    m = n + 1
+    node = lambda i, j, k: 1 + i + m * (j + m * k)
+    for k in range(n):
+        for j in range(n):
+            for i in range(n):
+                c = [node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k), node(i, j + 1, k)]
+                yield c + [x + m * m for x in c]
+
+
 def cube(n, solver, echo=0):
     m = n + 1
     npoin, nelem = m ** 3, n ** 3
     node = lambda i, j, k: 1 + i + m * (j + m * k)
     out = ["DOD3A", "1 0 0 0 0", "START1", f"TITLE: Benchmark cube {n}x{n}x{n}",
            f"{npoin} {nelem} 1 1 1 1 1 0 {solver} {1 if solver == 2 else 0} {echo} 1 0 0 0"]
-    e = 0
-    for k in range(n):
-        for j in range(n):
-            for i in range(n):
-                e += 1
-                c = [node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k), node(i, j + 1, k)]
-                c += [x + m * m for x in c]
-                out.append(f"{e} 1 0 1.0 6 1 8 2 1 " + " ".join(map(str, c)) + " 0 0 0")
+    for e, c in enumerate(hexahedra(n), 1):
+        out.append(f"{e} 1 0 1.0 6 1 8 2 1 " + " ".join(map(str, c)) + " 0 0 0")
     out += ["1 1", "P 1.0 0.0 0.0 0.0", "1 1 1.0"]
     h = 1.0 / n
     for k in range(m):

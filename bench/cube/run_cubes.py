@@ -38,15 +38,20 @@ FREQ = 49
 KEY = {k: re.compile(r"(^|::)" + re.escape(k.rstrip("(")) + r"(\W|$)") for _, ks in PHASES for k in ks}
 
 
-def timed_run(zelk, data, cwd):
-    env = dict(os.environ, FOR005=data)
-    p = subprocess.run(["/usr/bin/time", "-v", zelk], cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+def timed(cmd, cwd, env):
+    """Runs cmd under /usr/bin/time -v: (exit 0, wall seconds, peak GiB, stdout, stderr)."""
+    p = subprocess.run(["/usr/bin/time", "-v"] + cmd, cwd=cwd, env=env, stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, text=True, errors="replace")
     wall = re.search(r"Elapsed \(wall clock\) time.*: (?:(\d+):)?(\d+):([\d.]+)", p.stderr)
     rss = re.search(r"Maximum resident set size \(kbytes\): (\d+)", p.stderr)
     exit_ok = re.search(r"Exit status: 0", p.stderr) is not None
     h, m, s = wall.groups()
-    return exit_ok, int(h or 0) * 3600 + int(m) * 60 + float(s), int(rss.group(1)) / 1024 ** 2, p.stderr
+    return exit_ok, int(h or 0) * 3600 + int(m) * 60 + float(s), int(rss.group(1)) / 1024 ** 2, p.stdout, p.stderr
+
+
+def timed_run(zelk, data, cwd):
+    ok, wall, peak, _, err = timed([zelk], cwd, dict(os.environ, FOR005=data))
+    return ok, wall, peak, err
 
 
 def split_run(zelk, data, cwd):

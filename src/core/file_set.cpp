@@ -46,7 +46,7 @@ void formNames(std::array<std::string, 22>& files, std::string_view path, bool w
   const std::string base(path.substr(0, static_cast<std::size_t>(n)));
   for (std::size_t k = 1; k <= 12; ++k) {
     const std::string_view ext = (k == 12 && !withLastExtension) ? "" : kExtensions[k - 1];
-    files[k] = rt::fpad(base + rt::fpad(ext, 10), 64);
+    files[k] = fileText(base + rt::fpad(ext, 10));
   }
 }
 
@@ -54,7 +54,29 @@ bool isBeamType() { return rt::feq(ctl.PTYPE, "RUVUV3O") || rt::feq(ctl.PTYPE, "
 
 }  // namespace
 
-int baseLength(std::string_view path) { return static_cast<int>(rt::findLast(path, '.')) - 1; }
+namespace {
+std::size_t nameStart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+}  // namespace
+
+int baseLength(std::string_view path) {
+  path = rt::rtrim(path);
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot < nameStart(path)) return -1;
+  return static_cast<int>(dot);
+}
+
+int firstDotBase(std::string_view path) {
+  path = rt::rtrim(path);
+  const std::size_t dot = path.find('.', nameStart(path));
+  return static_cast<int>(dot == std::string_view::npos ? path.size() : dot);
+}
+
+std::string fileText(std::string_view name) {
+  return name.size() >= 64 ? std::string(name) : rt::fpad(name, 64);
+}
 
 void CARTEL() {
   const std::string rule(56, '-');
@@ -151,8 +173,9 @@ void INICIA(rt::Array<int>& RUNCON, std::array<std::string, 22>& FILES, const st
   // The data file is always base + ".dts", whatever extension the path has.
   formNames(FILES, CPROB1, true);
   FILES[21] = FILES[2];
-  const std::size_t firstDot = rt::findFirst(FILES[21], '.');
-  RUNCON(13) = RUNCON(14) = firstDot == 0 ? 64 : static_cast<int>(firstDot) - 1;
+  // Curve files are named after the listing up to the first "." of its own
+  // name: a "." in a folder name is not a base.
+  RUNCON(13) = RUNCON(14) = firstDotBase(FILES[21]);
 
   rt::open(1, std::string(rt::rtrim(FILES[1])));
   rt::open(RUNCON(7), std::string(rt::rtrim(FILES[2])),

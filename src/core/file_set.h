@@ -10,12 +10,14 @@
 
 namespace zelk {
 
-// Longest base name: it and a 10-character extension fill a 64-character name.
-constexpr int kMaxBase = 54;
-
-// Position of the last "." of the path minus 1: the base name's length;
-// -1 when the path holds no ".".
+// Position of the last "." of the file's own name (after the last "/")
+// minus 1: the base name's length; -1 when the name holds no ".".
 int baseLength(std::string_view path);
+// Length of the path up to the first "." of the file's own name; the whole
+// trimmed path when the name holds none.
+int firstDotBase(std::string_view path);
+// A file name as a text of at least 64 characters: padded, never cut.
+std::string fileText(std::string_view name);
 
 void INICIA(rt::Array<int>& RUNCON, std::array<std::string, 22>& FILES, const std::string& CPROB1);
 // 1 reopen the base set, 2 close all, 3 open the beam section files,

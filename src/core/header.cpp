@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "core/read_line.h"
 #include "core/runend.h"
@@ -32,12 +35,48 @@ Kind kindOf(std::string_view type) {
   return Kind::Unknown;
 }
 
-// A number of a READ_LINE line cut toward zero, kept inside the integer range.
-int truncated(double v) {
-  const double t = std::trunc(v);
-  if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(t);
+// The numbers of the 3D size line, each cut toward zero. The line is taken
+// from the reader's buffer whole, so that a word, a long number or a value
+// outside the integer range ends the run naming the line and the token
+// instead of shifting, cutting or clamping what follows.
+void sizeLine(const rt::Array<double>& nums, int v[16]) {
+  const std::string& buf = readLineState.buffer;
+  const bool comment = buf[0] == '!' || rt::rtrim(buf).empty();
+  std::vector<std::string> tokens;
+  if (comment) {
+    // A blank or "!" line keeps the numbers the reader still holds.
+    for (int i = 1; i <= 15; ++i) v[i] = static_cast<int>(std::trunc(nums(i)));
+    return;
+  }
+  std::string token;
+  bool open = false;
+  auto end = [&]() {
+    if (open) tokens.push_back(token);
+    token.clear();
+    open = false;
+  };
+  for (char c : rt::rtrim(buf)) {
+    if (c == '!') break;
+    if (c == ' ' || c == '\t') {
+      end();
+    } else if (c == ',') {
+      if (!open) token = "0", open = true;
+      end();
+    } else {
+      token += c;
+      open = true;
+    }
+  }
+  end();
+  for (int i = 1; i <= 15; ++i) v[i] = 0;
+  for (std::size_t k = 0; k < tokens.size() && k < 15; ++k) {
+    const std::optional<double> x = rt::parseNumber(tokens[k]);
+    if (!x) rt::ioError(kData, "the problem sizes are numbers: \"" + tokens[k] + "\" is not");
+    const double t = std::trunc(*x);
+    if (!(t <= static_cast<double>(INT_MAX) && t >= static_cast<double>(INT_MIN)))
+      rt::ioError(kData, "the problem size \"" + tokens[k] + "\" is outside the integer range");
+    v[k + 1] = static_cast<int>(t);
+  }
 }
 
 std::string title(const std::array<std::string, 5>& words, const std::string& CPROB1) {
@@ -58,6 +97,27 @@ std::string title(const std::array<std::string, 5>& words, const std::string& CP
   else
     t = joined;
   return rt::fpad(t, 64);
+}
+
+// Why a type line names no program, in words a user can act on: the bytes
+// that are not plain text (a byte-order mark, a tab, binary) are shown.
+std::string unknownType(const std::string& line) {
+  std::string shown;
+  for (unsigned char c : line.substr(0, 10)) {
+    if (c >= 32 && c < 127) {
+      shown += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      shown += hex;
+    }
+  }
+  std::string why = "ZELK: unknown problem type \"" + std::string(rt::rtrim(shown)) + "\" on line 1 of " +
+                    rt::fileName(kData) +
+                    ": columns 1 to 10 must hold DOD3A, VURI3Z, MEC2D, ACOP2D, VIGAS2D, "
+                    "RUVUV3O, SUBPROG or SHELL";
+  if (line.rfind("\xEF\xBB\xBF", 0) == 0) why += " (the file starts with a UTF-8 byte-order mark)";
+  return why;
 }
 
 }  // namespace
@@ -91,7 +151,7 @@ void INPU1(std::array<std::string, 4>& HEAD, rt::Array<int>& CTRL, double& GMTOL
   int iend = 0, nnum = 0;
   std::array<std::string, 5> w;
   rt::Array<double> nums(100);
-  READ_LINE(kData, iend, w[0], w[1], w[2], w[3], w[4], nnum, nums);
+  READ_LINE(kData, iend, w[0], w[1], w[2], w[3], w[4], nnum, nums, true);
   const std::string ttl = title(w, CPROB1);
   rt::write(kListing, "(/,5X,'PROBLEM TITLE : ',A64,/,5X,13('-'),/)", {ttl});
 
@@ -103,7 +163,7 @@ void INPU1(std::array<std::string, 4>& HEAD, rt::Array<int>& CTRL, double& GMTOL
     case Kind::Solid: {
       READ_LINE(kData, iend, w[0], w[1], w[2], w[3], w[4], nnum, nums);
       int v[16] = {};
-      for (int i = 1; i <= 15; ++i) v[i] = truncated(nums(i));
+      sizeLine(nums, v);
       NPOIN = v[1], NELEM = v[2], NMATC = v[3], MLAYR = v[4], NMATS = v[5], NFASE = v[6], NINCM = v[7];
       IMICRO = v[8], IECHO = v[11], ICOUP = v[12], ICYCL = v[13], IFREQ = v[14], IELMF = v[15];
       // Only the banded LU solver is chosen by number; every other choice is the sparse solver.
@@ -125,8 +185,7 @@ void INPU1(std::array<std::string, 4>& HEAD, rt::Array<int>& CTRL, double& GMTOL
     case Kind::Unknown:
       rt::write(6, "(1X,A)", {"--> UNKNOWN PROBLEM TYPE..........S:INPU1.F"});
       rt::writeRecord(6, "");
-      // The console line is the whole report.
-      rt::stop(kRunEndStatus);
+      rt::stop(kRunEndStatus, unknownType(line));
   }
 
   if (ICOUP == 2) rt::write(6, "(/,/,6X,17('-'),/,6X,'PROBLEMA ACOPLADO',/,6X,17('-'),/,/)");
@@ -218,11 +277,27 @@ void CHKCON(const std::array<std::string, 4>& HEAD, const rt::Array<int>& CTRL) 
   const std::string_view type = HEAD[1];
   const bool staged =
       rt::feq(type, "MEC2D") || rt::feq(type, "DOD3A") || rt::feq(type, "ACOP2D") || rt::feq(type, "VURI3Z");
+  // The listing keeps the first 64 characters; the console line is whole.
   if (staged && (NFASE <= 0 || NFASE > NELEM))
-    RUNEND(
-        rt::fpad("NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMERO DE FASES < 0  O  > NELEM",
-                 64),
-        0, 0);
+    RUNEND("NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMERO DE FASES < 0  O  > NELEM", 0,
+           0);
+  // Upper bounds, before anything is sized from a count: equation numbers
+  // (up to four per node), element and Gauss-point indices and the
+  // per-material tables (100 properties, two spare slots) stay inside the
+  // 32-bit integers they are counted in.
+  const struct {
+    const char* name;
+    int value, limit;
+  } bounds[] = {
+      {"NPOIN", NPOIN, (INT_MAX - 1) / 4}, {"NELEM", NELEM, INT_MAX / 27},
+      {"NMATC", NMATC, INT_MAX / 100},     {"NMATS", NMATS, INT_MAX / 100},
+      {"MLAYR", CTRL(15), INT_MAX / 100},  {"NINCM", NINCM, INT_MAX - 1},
+  };
+  for (const auto& b : bounds)
+    if (b.value > b.limit)
+      RUNEND("*** DIAGNOSTICO DE CHKCON, " + std::string(b.name) + " = " + std::to_string(b.value) +
+                 " ABOVE ITS LIMIT " + std::to_string(b.limit),
+             b.value, b.limit);
 }
 
 }  // namespace zelk

@@ -1,5 +1,8 @@
 #include "core/main_program.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "beam/beam3d.h"
 #include "core/control.h"
 #include "core/file_set.h"
@@ -7,6 +10,7 @@
 #include "core/run_records.h"
 #include "core/runend.h"
 #include "plane2d/ver2d.h"
+#include "post/gid_writer.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/fpenv.h"
@@ -22,9 +26,9 @@ namespace {
 // The run records live for the whole process.
 RunRecords R;
 
-// Every file of the run is named after the data-file path up to its last
-// ".": without one, or with a base too long for its name, no file can be
-// formed, and the run stops before any is created.
+// Every file of the run is named after the data-file path up to the last
+// "." of its name: without one no file can be formed, and the run stops
+// before any is created.
 void checkPath(const std::string& CPROB1) {
   const std::string_view path = rt::rtrim(CPROB1);
   if (path.empty())
@@ -33,9 +37,10 @@ void checkPath(const std::string& CPROB1) {
   if (n < 0)
     rt::stop(kRunEndStatus,
              "ZELK: FOR005=" + std::string(path) + " has no \".\": the data file must be named <base>.dts");
-  if (n > kMaxBase)
-    rt::stop(kRunEndStatus, "ZELK: FOR005=" + std::string(path) + " has a base name of " + std::to_string(n) +
-                                " characters; at most " + std::to_string(kMaxBase) + " are allowed");
+  // The data file is read, never made: a missing one is reported as such
+  // and no file of the set is created.
+  const std::string data = std::string(path.substr(0, static_cast<std::size_t>(n))) + ".dts";
+  if (!rt::exists(data)) rt::stop(kRunEndStatus, "ZELK: the data file " + data + " does not exist");
 }
 
 // The analysis program of each problem type, in the order the types are
@@ -52,7 +57,11 @@ const Driver kDrivers[] = {
 
 }  // namespace
 
-void FILEDEF(std::string& CPROB) { CPROB = rt::getenvFixed("FOR005", 60); }
+// Any path a user can type: padded to 60 characters, never cut.
+void FILEDEF(std::string& CPROB) {
+  const char* v = std::getenv("FOR005");
+  CPROB = v && std::strlen(v) >= 60 ? std::string(v) : rt::getenvFixed("FOR005", 60);
+}
 
 void MAIN__() {
   rt::setFpEnvironment();
@@ -60,7 +69,7 @@ void MAIN__() {
 
   std::string cprob;
   FILEDEF(cprob);
-  R.CPROB1 = rt::fpad(cprob, 64);
+  R.CPROB1 = fileText(cprob);
   checkPath(R.CPROB1);
 
   for (long i = 1; i <= 14; ++i) R.RUNCON(i) = 0;
@@ -89,6 +98,8 @@ void MAIN__() {
 
   // The shell program closes its own files.
   if (!rt::feq(type, "SHELL")) INICIAL(2);
+  // A post-process file that did not reach the disk fails the run.
+  if (const std::string why = gid::writeFailure(); !why.empty()) rt::stop(2, "zelk: error on " + why);
 }
 
 }  // namespace zelk

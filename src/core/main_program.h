@@ -6,7 +6,7 @@ namespace zelk {
 
 // The main program: numeric environment, file set, header, dispatch, close.
 void MAIN__();
-// CPROB (60 characters) = the value of FOR005, padded or cut; all blanks
+// CPROB = the value of FOR005, padded to 60 characters; all blanks
 // when the variable is not set.
 void FILEDEF(std::string& CPROB);
 

@@ -1,7 +1,10 @@
 #include "core/memory.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "core/runend.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
@@ -51,10 +54,36 @@ void release(rt::Array<T>& A, std::int64_t elementSize, std::string_view name, s
 }  // namespace
 
 namespace memory_detail {
-void allocationRefused(std::string_view name, std::string_view owner) {
-  rt::stop(1, std::string(rt::rtrim(owner)) + ": MEMORY FOR " + std::string(rt::rtrim(name)) +
-                  " CANNOT BE ALLOCATED");
+
+bool machineCanGive(std::size_t bytes) {
+  // Small arrays are not worth a look at the system tables.
+  if (bytes < (std::size_t(256) << 20)) return true;
+  std::FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return true;
+  std::size_t kb = 0, v = 0;
+  char key[64];
+  while (std::fscanf(f, "%63s %zu kB", key, &v) == 2)
+    if (std::strcmp(key, "MemAvailable:") == 0 || std::strcmp(key, "SwapFree:") == 0) kb += v;
+  std::fclose(f);
+  return kb == 0 || bytes / 1024 <= kb;
 }
+
+void allocationRefused(std::string_view name, std::string_view owner, std::initializer_list<long> ext,
+                       std::size_t itemSize) {
+  std::string dims;
+  double items = 1.0;
+  for (long n : ext) {
+    dims += (dims.empty() ? "" : " x ") + std::to_string(n);
+    items *= static_cast<double>(n > 0 ? n : 0);
+  }
+  const double bytes = items * static_cast<double>(itemSize);
+  char size[32];
+  std::snprintf(size, sizeof size, "%.3g", bytes / 1073741824.0);
+  RUNEND(std::string(rt::rtrim(owner)) + ": MEMORY FOR " + std::string(rt::rtrim(name)) +
+             " CANNOT BE ALLOCATED (" + dims + " items, " + size + " GB)",
+         items, bytes);
+}
+
 }  // namespace memory_detail
 
 void MEMCTR(std::int64_t bytes, std::string_view name) {

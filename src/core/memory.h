@@ -64,8 +64,12 @@ void MEMCTR(std::int64_t bytes, std::string_view name);
 void MEMERR(int task, std::string_view name, std::string_view owner);
 
 namespace memory_detail {
+// False when `bytes` is more than the machine can still give (free memory
+// and swap): the platform's lazy allocation would otherwise promise it and
+// the process be killed when the array is filled.
+bool machineCanGive(std::size_t bytes);
 // Allocates with the given extents (negative taken as 0); false when the
-// platform refuses or the size does not fit the address space.
+// platform refuses or the size does not fit the address space or memory.
 template <class T>
 bool tryAllocate(rt::Array<T>& A, std::initializer_list<long> ext) {
   std::size_t total = 1;
@@ -74,6 +78,7 @@ bool tryAllocate(rt::Array<T>& A, std::initializer_list<long> ext) {
     if (e != 0 && total > (std::size_t(1) << 62) / sizeof(T) / e) return false;
     total *= e;
   }
+  if (!machineCanGive(total * sizeof(T))) return false;
   try {
     switch (ext.size()) {
       case 1:
@@ -98,14 +103,16 @@ bool tryAllocate(rt::Array<T>& A, std::initializer_list<long> ext) {
   }
   return true;
 }
-// Ends the run after a refused allocation (its log line is written).
-[[noreturn]] void allocationRefused(std::string_view name, std::string_view owner);
+// Ends the run through the run end after a refused allocation (its log
+// line is written), naming the array, its extents and its size.
+[[noreturn]] void allocationRefused(std::string_view name, std::string_view owner,
+                                    std::initializer_list<long> ext, std::size_t itemSize);
 template <class T>
 void allocateOrStop(rt::Array<T>& A, std::initializer_list<long> ext, std::string_view name,
                     std::string_view owner) {
   if (!tryAllocate(A, ext)) {
     MEMERR(0, name, owner);
-    allocationRefused(name, owner);
+    allocationRefused(name, owner, ext, sizeof(T));
   }
 }
 template <class T>

@@ -1,6 +1,7 @@
 #include "core/read_line.h"
 
 #include <array>
+#include <optional>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -31,7 +32,7 @@ void CHECK_NUM(char C, int& FLAG) {
 }
 
 void READ_LINE(int channel, int& IEND, std::string& WORD1, std::string& WORD2, std::string& WORD3,
-               std::string& WORD4, std::string& WORD5, int& NNUM, rt::Array<double>& NUMS) {
+               std::string& WORD4, std::string& WORD5, int& NNUM, rt::Array<double>& NUMS, bool TEXT) {
   std::array<std::string*, 5> words{&WORD1, &WORD2, &WORD3, &WORD4, &WORD5};
   for (std::string* w : words)
     if (w->size() < kToken) w->resize(kToken, ' ');
@@ -62,8 +63,10 @@ void READ_LINE(int channel, int& IEND, std::string& WORD1, std::string& WORD2, s
   std::size_t nextWord = 0;
 
   auto store = [&](const std::string& token) {
-    if (!token.empty() && looksNumeric(token)) {
-      if (auto v = rt::parseNumber(token)) {
+    const std::optional<double> v =
+        !token.empty() && looksNumeric(token) ? rt::parseNumber(token) : std::nullopt;
+    if (!token.empty() && looksNumeric(token) && (v || !TEXT)) {
+      if (v) {
         if (NNUM < kMaxNumbers) NUMS(++NNUM) = *v;
       } else {
         rt::write(6, "(1X,A)", {"Some error has occurred during the lecture of the input data file"});

@@ -28,4 +28,9 @@ struct RunRecords {
   }
 };
 
+// Copies what every analysis program takes from the run records into the
+// control variables: RUNCON 1-8 and 14, HEAD, CTRL 1-13, 15, 19, 21, 22,
+// 26 and GMTOL, FILES and the data-file path.
+void copyRunRecords(const RunRecords& R);
+
 }  // namespace zelk

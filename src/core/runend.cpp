@@ -97,10 +97,12 @@ void RUNEND(std::string_view CPARA, double V1, double V2) {
   rt::stop(kRunEndStatus, msg);
 }
 
-void RUNEND_V3D(double V1, double V2, std::string_view TEXTO) {
+void RUNEND_V3D(double V1, double V2, std::string_view TEXTO) { runEnd3DSaying(V1, V2, TEXTO, TEXTO); }
+
+void runEnd3DSaying(double V1, double V2, std::string_view TEXTO, std::string_view why) {
   writeErrorBlock(V1, V2, TEXTO);
   SUMMAR();
-  const std::string msg = consoleMessage(TEXTO);
+  const std::string msg = consoleMessage(why);
   INICIAL(2);
   if (rt::feq(ctl.PTYPE, "RUVUV3O")) INICIAL(4);
   rt::stop(kRunEndStatus, msg);

@@ -11,6 +11,9 @@ constexpr int kRunEndStatus = 1;
 // Error block in the listing, computing-time summary, close all, stop
 // (non-zero exit status). Used by the 3D program and every shared routine.
 [[noreturn]] void RUNEND_V3D(double V1, double V2, std::string_view TEXTO);
+// The same end, with `why` on standard error in place of TEXTO: the listing
+// keeps its block as it stands, the console line says what is wrong.
+[[noreturn]] void runEnd3DSaying(double V1, double V2, std::string_view TEXTO, std::string_view why);
 // The header check's run end: error block, closes channels 1, 2, 8 and 16,
 // stops without a summary.
 [[noreturn]] void RUNEND(std::string_view CPARA, double V1, double V2);

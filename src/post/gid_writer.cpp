@@ -76,6 +76,7 @@ bool present(const char* s) { return s && *s; }
 // One open file: text or binary bytes gathered in a buffer and drained to a
 // plain stream or a gzip stream.
 struct PostFile {
+  std::string name;
   int mode = Ascii;
   std::FILE* plain = nullptr;
   gzFile zipped = nullptr;
@@ -148,6 +149,7 @@ struct PostFile {
 
 struct Table {
   bool ready = false;
+  std::string failure;  // the first file a write or close failed on
   std::int32_t next = 1;
   GiDFile globalMesh{-1}, globalResult{-1};
   std::map<std::int32_t, std::unique_ptr<PostFile>> files;
@@ -183,6 +185,7 @@ GiDFile openFile(const char* name, int mode, bool result) {
   if (!result && mode == Binary) return {0};
   init();
   auto f = std::make_unique<PostFile>();
+  f->name = name;
   f->mode = mode;
   if (mode == Ascii) {
     f->plain = std::fopen(name, "w");
@@ -285,16 +288,26 @@ const char* resultTypeName(int type) {
 void init() { table().ready = true; }
 bool initialized() { return table().ready; }
 
+// Keeps the first file that did not reach the disk, for writeFailure.
+int noteFailure(const PostFile& f, int rc) {
+  Table& t = table();
+  if (rc != 0 && t.failure.empty()) t.failure = "file " + f.name + ": write failed";
+  return rc;
+}
+
 void closeAll() {
   Table& t = table();
-  for (auto& [h, f] : t.files) f->closeStream();
+  for (auto& [h, f] : t.files) noteFailure(*f, f->closeStream());
   t.files.clear();
 }
+
+std::string writeFailure() { return table().failure; }
 
 void reset() {
   closeAll();
   Table& t = table();
   t.ready = false;
+  t.failure.clear();
   t.next = 1;
   t.globalMesh = {-1};
   t.globalResult = {-1};
@@ -350,6 +363,7 @@ GiDFile appendPostResultFile(const char* name, int mode, long long length) {
   }
   init();
   auto f = std::make_unique<PostFile>();
+  f->name = name;
   f->mode = mode;
   if (mode == Ascii) {
     f->plain = std::fopen(name, "a");
@@ -383,7 +397,7 @@ long long resumePoint(GiDFile fd) {
 int close(GiDFile fd) {
   PostFile* f = find(fd);
   if (!f) return UnknownHandle;
-  int rc = f->closeStream();
+  int rc = noteFailure(*f, f->closeStream());
   table().files.erase(fd.fileId);
   return rc;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zelk::gid {
 
@@ -37,6 +38,9 @@ bool initialized();
 void reset();
 // Closes every open file; the table stays initialised.
 void closeAll();
+// "file X: write failed" for the first file whose writes or close failed
+// since the last reset; empty when every byte went out.
+std::string writeFailure();
 
 // Open returns the new handle, or fileId 0 on failure (file cannot be
 // created, mode not 0/1/2, or a binary mesh file: binary meshes live in the

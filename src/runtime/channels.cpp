@@ -24,6 +24,7 @@ struct Table {
   std::ostream* out = &std::cout;
   std::istream* in = &std::cin;
   bool lineOpen = false;  // the console's last record still lacks its line end
+  std::string failure;    // first write that failed in flushAll or closeAll
 };
 
 Table& table() {
@@ -40,15 +41,22 @@ bool sameFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-void release(Channel& c) {
+// Buffered bytes reach the file only at a flush or the close: a full disk
+// shows there, and the reason is returned ("" when all went out).
+std::string release(Channel& c) {
+  std::string why;
   if (c.fp) {
-    std::fclose(c.fp);
+    errno = 0;
+    const bool bad = std::ferror(c.fp) != 0;
+    const int rc = std::fclose(c.fp);
     c.fp = nullptr;
+    if (rc != 0 || bad) why = "file " + c.file + ": write failed: " + std::strerror(errno ? errno : EIO);
   }
   if (c.console) {
     finishConsoleLine();
     table().out->flush();
   }
+  return why;
 }
 
 Channel& insert(int unit, std::unique_ptr<Channel> c) {
@@ -126,7 +134,8 @@ void beginWrite(Channel& c) {
 void endWrite(Channel& c) {
   if (c.atEnd) return;
   // A sequential write makes its record the last of the file.
-  std::fflush(c.fp);
+  errno = 0;
+  if (std::fflush(c.fp) != 0) ioError(c.unit, std::string("write failed: ") + std::strerror(errno));
   long pos = std::ftell(c.fp);
   if (pos >= 0 && ::ftruncate(::fileno(c.fp), pos) != 0 && errno != EINVAL) {
     ioError(c.unit, std::string("cannot end the file: ") + std::strerror(errno));
@@ -240,10 +249,11 @@ void close(int unit, bool deleteFile) {
   Table& t = table();
   auto it = t.units.find(unit);
   if (it == t.units.end()) return;
-  detail::release(*it->second);
+  const std::string why = detail::release(*it->second);
   if (deleteFile && !it->second->console) std::remove(it->second->file.c_str());
   t.units.erase(it);
   t.last = nullptr;
+  if (!why.empty()) stop(2, "zelk: error on " + why);
 }
 
 bool isOpen(int unit) { return findChannel(unit) != nullptr; }
@@ -337,20 +347,27 @@ bool seek(int unit, std::int32_t offset) {
 void flush(int unit) {
   Channel* c = findChannel(unit);
   if (!c) return;
-  if (c->fp) std::fflush(c->fp);
+  errno = 0;
+  if (c->fp && std::fflush(c->fp) != 0) ioError(unit, std::string("write failed: ") + std::strerror(errno));
   if (c->console) table().out->flush();
 }
 
 void flushAll() {
-  for (auto& [unit, c] : table().units) {
-    if (c->fp) std::fflush(c->fp);
+  Table& t = table();
+  for (auto& [unit, c] : t.units) {
+    errno = 0;
+    if (c->fp && std::fflush(c->fp) != 0 && t.failure.empty())
+      t.failure = "file " + c->file + ": write failed: " + std::strerror(errno);
   }
-  table().out->flush();
+  t.out->flush();
 }
+
+std::string writeFailure() { return table().failure; }
 
 void closeAll() {
   Table& t = table();
-  for (auto& [unit, c] : t.units) detail::release(*c);
+  for (auto& [unit, c] : t.units)
+    if (std::string why = detail::release(*c); !why.empty() && t.failure.empty()) t.failure = why;
   t.units.clear();
   t.last = nullptr;
   detail::finishConsoleLine();
@@ -396,6 +413,7 @@ void setConsole(std::ostream* out, std::istream* in) {
 
 void resetChannels() {
   closeAll();
+  table().failure.clear();
   setConsole(nullptr, nullptr);
 }
 

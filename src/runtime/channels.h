@@ -41,7 +41,11 @@ std::int32_t tell(int unit);   // byte offset from the start, buffered output in
 bool seek(int unit, std::int32_t offset);  // false (nothing moved) for -1 or an unconnected unit
 void flush(int unit);
 void flushAll();
+// Closes every unit; a write that fails on the way is kept for writeFailure.
 void closeAll();
+// "file X: reason" of the first write that failed while flushing or
+// closing all units; empty when all went out.
+std::string writeFailure();
 
 // Writes one formatted record (a line; the writer adds the line end).
 void writeRecord(int unit, std::string_view text);

@@ -1,13 +1,14 @@
 #include "solvers/solver_common.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/control.h"
 #include "core/model_arrays.h"
-#include "core/runend.h"
 #include "core/run_clock.h"
+#include "core/runend.h"
 #include "runtime/stop.h"
 
 namespace zelk::solv {
@@ -94,6 +95,17 @@ int dofOfEquation(int eq) {
   for (long d = 1; d <= n; ++d)
     if (mdl.IPERM(d) == eq) return static_cast<int>(d);
   return 0;
+}
+
+double availableMegabytes() {
+  std::FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return 0.0;
+  char line[256];
+  double kb = 0.0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "MemAvailable: %lf kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb / 1024.0;
 }
 
 }  // namespace zelk::solv

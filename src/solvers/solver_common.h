@@ -43,4 +43,11 @@ void scatterSolution(const SolverProgram& prog, int MODE, const double* x1);
 // Equation number of a DOF index, for messages: the DOF index of equation eq.
 int dofOfEquation(int eq);
 
+// Sparse direct path: a pivot below this fraction of its diagonally scaled
+// matrix entry is null (the system is singular, never perturbed).
+constexpr double kNullPivot = 1.0e-11;
+
+// Megabytes the system can still give without swapping or the OOM killer.
+double availableMegabytes();
+
 }  // namespace zelk::solv

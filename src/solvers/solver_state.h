@@ -14,8 +14,8 @@ namespace zelk {
 // The element in hand, as the program's element routines leave it.
 struct SolverElement {
   int NNODE = 0, NDOFN = 0, NTYPE = 0;
-  const int* LNODS = nullptr;     // NNODE internal node numbers; the sign is ignored
-  double* ESTIF = nullptr;        // NEVAB x NEVAB, column-major (row first), leading dimension LDE
+  const int* LNODS = nullptr;  // NNODE internal node numbers; the sign is ignored
+  double* ESTIF = nullptr;     // NEVAB x NEVAB, column-major (row first), leading dimension LDE
   int LDE = 0;
   const double* ELOAD = nullptr;  // column 1: residual forces (mode 1), NEVAB
   const double* RLOAD = nullptr;  // column 1: reference loads (other modes), NEVAB
@@ -48,33 +48,43 @@ struct SolverProgram {
 };
 
 struct SparseDirect;  // the factorisation kept between calls (sparse_direct.cpp)
+struct SpdCholesky;   // the positive definite factorisation kept between calls (cholesky_spd.cpp)
 struct FrontalState;  // front, buffer, marks and scratch files (frontal.cpp)
 
 struct SolverState {
   // module PARDPARAM
   int N_PARD = 0, NNZ_PARD = 0, NRHS_PARD = 0;
-  rt::Array<int> IA_PARD, JA_PARD;      // N_PARD+1 row pointers, NNZ_PARD columns (one-based)
+  rt::Array<int> IA_PARD, JA_PARD;  // N_PARD+1 row pointers, NNZ_PARD columns (one-based)
   rt::Array<double> A_PARD, B_PARD, X_PARD;
-  rt::Array<int> NEIG_NODES;            // (largest neighbour count + 1, NPOIN)
+  rt::Array<int> NEIG_NODES;  // (largest neighbour count + 1, NPOIN)
 
   SolverProgram v3d, v2d, b3d;
   const SolverProgram* caller = nullptr;  // program whose solution is under way (run end)
 
   // Sparse direct solver settings.
-  int blasThreads = 0;          // 0: environment or up to 16
-  bool symmetricMode = true;    // use the symmetric factorisation when the matrix is symmetric
-  bool definiteFirst = true;    // a symmetric matrix is tried without pivoting first
-  bool reuseAnalysis = true;    // keep the analysis while the pattern is unchanged
+  int blasThreads = 0;  // 0: ZELK_BLAS_THREADS, OPENBLAS_NUM_THREADS, else the free processors
+  // Library of positive definite systems: CHOLMOD's supernodal Cholesky, or
+  // MUMPS's positive definite mode (ZELK_SPD_SOLVER=mumps). MUMPS always
+  // takes factors too large for memory (it can go out of core).
+  enum class SpdLibrary { cholmod, mumps };
+  SpdLibrary spdLibrary = SpdLibrary::cholmod;
+  bool symmetricMode = true;  // use the symmetric factorisation when the matrix is symmetric
+  bool definiteFirst = true;  // a symmetric matrix is tried without pivoting first
+  bool reuseAnalysis = true;  // keep the analysis while the pattern is unchanged
   // Statistics of the last factorisation (benchmarks).
   double lastFactorFlops = 0.0, lastFactorSeconds = 0.0, lastAnalysisSeconds = 0.0;
   bool lastSymmetric = false;
-  bool lastDefinite = false;    // factorised without pivoting (positive definite)
-  bool lastOutOfCore = false;   // factors written to disk (not enough free memory)
+  bool lastDefinite = false;          // factorised without pivoting (positive definite)
+  bool lastOutOfCore = false;         // factors written to disk (not enough free memory)
   double lastInCoreEstimateMB = 0.0;  // memory an in-core factorisation would take
-  int lastOrdering = -1;        // ordering that really ran (MUMPS INFOG(7))
+  int lastOrdering = -1;              // ordering that really ran (MUMPS INFOG(7))
+  bool lastCholmod = false;           // factorised by CHOLMOD
+  int lastThreads = 0;                // BLAS threads of the last factorisation
+  double lastOtherLoad = 0.0;         // runnable threads of other processes when it started
   long analysisCount = 0;
 
   std::shared_ptr<SparseDirect> sparse;  // kept analysis and factors
+  std::shared_ptr<SpdCholesky> cholesky;
 
   // Beam Gauss elimination: full matrix and right-hand side over every DOF
   // (NPOIN*MDOFN), allocated at its first solution only.

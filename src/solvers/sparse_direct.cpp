@@ -1,4 +1,5 @@
-// The sparse direct solver call: MUMPS on a one-based compressed-row matrix.
+// The sparse direct solver call: CHOLMOD for positive definite systems,
+// MUMPS for the others, on a one-based compressed-row matrix.
 //
 // Control values (what the original platform call asked for, and what stands
 // for it here):
@@ -18,12 +19,15 @@
 //                                      estimate exceeds the free memory
 //   no output                          ICNTL(1..3) = -1, ICNTL(4) = 0
 // The matrix stays "real nonsymmetric" for the callers. A matrix whose values
-// are symmetric (one pass over the pattern) is factorised from its lower
+// are symmetric (one pass over the pattern) is factorised from its upper
 // triangle: same solution, half the work. It is tried as positive definite
-// (SYM = 1, no pivot search, a quick analysis); a negative or null pivot
-// sends it, and every later matrix of its pattern, to the symmetric mode
-// with pivoting (SYM = 2). The analysis is kept while the pattern (and the mode) is the
-// same; the factors are kept while the values are the same too.
+// first, by CHOLMOD's supernodal Cholesky (cholesky_spd.cpp; MUMPS's positive
+// definite mode, SYM = 1, when ZELK_SPD_SOLVER=mumps or when the factor would
+// not fit in memory, since only MUMPS can go out of core). A negative or null
+// pivot sends it, and every later matrix of its pattern, to MUMPS's symmetric
+// mode with pivoting (SYM = 2). The analysis is kept while the pattern (and
+// the mode) is the same; the factors are kept while the values are the same
+// too. The BLAS threads are chosen at each factorisation (factor_threads.cpp).
 //
 // Messages: "The following ERROR was detected: " shows INFOG(1) of the
 // failed phase; "The following ERROR on release stage was detected: " shows
@@ -39,22 +43,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/control.h"
 #include "runtime/format.h"
 #include "runtime/fpenv.h"
 #include "runtime/stop.h"
+#include "solvers/cholesky_spd.h"
+#include "solvers/factor_threads.h"
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
-
-extern "C" void openblas_set_num_threads(int);
 
 namespace zelk {
 
 namespace {
-constexpr double kNullPivot = 1.0e-11;
+using solv::kNullPivot;
 constexpr int kUseCommWorld = -987654;
 constexpr double kSymTol = 1.0e-13;
 
@@ -63,27 +66,12 @@ double seconds() {
   return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
 
-bool threadsSet = false;
-
 // Nested dissection (SCOTCH) unless ZELK_MUMPS_ORDERING names another MUMPS ordering.
 int orderingChoice() {
   if (const char* o = std::getenv("ZELK_MUMPS_ORDERING")) return std::atoi(o);
   return 3;
 }
 
-void applyThreads() {
-  int n = slv.blasThreads;
-  if (n <= 0) {
-    if (const char* z = std::getenv("ZELK_BLAS_THREADS")) n = std::atoi(z);
-  }
-  if (n <= 0 && std::getenv("OPENBLAS_NUM_THREADS") != nullptr) {
-    threadsSet = true;  // the environment already told OpenBLAS
-    return;
-  }
-  if (n <= 0) n = std::min(16, std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
-  openblas_set_num_threads(n);
-  threadsSet = true;
-}
 }  // namespace
 
 struct SparseDirect {
@@ -162,9 +150,8 @@ bool valuesSymmetric(const double* A, const int* IA, const int* JA, int N) {
   return matched == lowerCount;
 }
 
-std::uint64_t patternHash(const int* IA, const int* JA, int N, int sym) {
-  std::uint64_t h =
-      1469598103934665603ULL ^ (static_cast<std::uint64_t>(N) << 2) ^ static_cast<std::uint64_t>(sym);
+std::uint64_t patternHash(const int* IA, const int* JA, int N) {
+  std::uint64_t h = 1469598103934665603ULL ^ (static_cast<std::uint64_t>(N) << 2);
   auto mix = [&h](std::uint64_t x) {
     h ^= x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     h *= 1099511628211ULL;
@@ -173,6 +160,11 @@ std::uint64_t patternHash(const int* IA, const int* JA, int N, int sym) {
   const long nnz = IA[N] - 1;
   for (long p = 0; p < nnz; ++p) mix(static_cast<std::uint32_t>(JA[p]));
   return h;
+}
+
+// The pattern as factorised in one mode (SYM = 0, 1 or 2).
+std::uint64_t inMode(std::uint64_t pattern, int sym) {
+  return pattern ^ (0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(sym + 1));
 }
 
 void start(SparseDirect& s, int sym) {
@@ -197,16 +189,18 @@ void start(SparseDirect& s, int sym) {
   s.id.cntl[2] = kNullPivot;
 }
 
-// Megabytes the system can still give without swapping or the OOM killer.
-double availableMegabytes() {
-  std::FILE* f = std::fopen("/proc/meminfo", "r");
-  if (!f) return 0.0;
-  char line[256];
-  double kb = 0.0;
-  while (std::fgets(line, sizeof line, f))
-    if (std::sscanf(line, "MemAvailable: %lf kB", &kb) == 1) break;
-  std::fclose(f);
-  return kb / 1024.0;
+void checkFinite(SparseDirect& s, const double* X, int N, int NRHS) {
+  for (long i = 0; i < static_cast<long>(N) * std::max(1, NRHS); ++i)
+    if (!std::isfinite(X[i])) singular(s, -10, static_cast<int>(i % N) + 1);
+}
+
+// ZELK_SPD_SOLVER=mumps or =cholmod overrides the setting (benchmarks).
+SolverState::SpdLibrary spdLibrary() {
+  if (const char* v = std::getenv("ZELK_SPD_SOLVER")) {
+    if (std::strcmp(v, "mumps") == 0) return SolverState::SpdLibrary::mumps;
+    if (std::strcmp(v, "cholmod") == 0) return SolverState::SpdLibrary::cholmod;
+  }
+  return slv.spdLibrary;
 }
 
 // Factors that would not fit in the memory the machine has free go out of
@@ -215,7 +209,7 @@ double availableMegabytes() {
 // killer. ZELK_MUMPS_OUT_OF_CORE=1 forces it, =0 forbids it.
 void chooseOutOfCore(SparseDirect& s) {
   const double needMB = s.infog(17);  // in-core estimate of the analysis
-  int ooc = needMB > 0.85 * availableMegabytes() ? 1 : 0;
+  int ooc = needMB > 0.85 * solv::availableMegabytes() ? 1 : 0;
   if (const char* o = std::getenv("ZELK_MUMPS_OUT_OF_CORE")) ooc = std::atoi(o) != 0 ? 1 : 0;
   s.id.icntl[21] = ooc;
   if (ooc) std::snprintf(s.id.ooc_tmpdir, sizeof s.id.ooc_tmpdir, "%s", ".");
@@ -228,17 +222,39 @@ void chooseOutOfCore(SparseDirect& s) {
 void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const int* IA, const int* JA, int N,
                             int /*NNZ*/, int NRHS) {
   if (N <= 0) return;
-  if (!threadsSet) applyThreads();
   if (!slv.sparse) slv.sparse = std::make_shared<SparseDirect>();
   SparseDirect& s = *slv.sparse;
   const bool symmetric = slv.symmetricMode && valuesSymmetric(A, IA, JA, N);
+  const std::uint64_t pattern = patternHash(IA, JA, N);
+  slv.lastCholmod = false;
   // A symmetric matrix is tried as positive definite first (no pivot search,
   // the fastest kernels); one that shows a negative or null pivot there is
   // factorised again with pivoting, and its pattern stays with pivoting.
   int sym = 0;
-  if (symmetric) sym = slv.definiteFirst && s.indefinite != patternHash(IA, JA, N, 2) ? 1 : 2;
+  if (symmetric) sym = slv.definiteFirst && s.indefinite != inMode(pattern, 2) ? 1 : 2;
+  if (sym == 1 && spdLibrary() == SolverState::SpdLibrary::cholmod) {
+    switch (solv::spdCholeskySolve(A, B, X, IA, JA, N, NRHS, inMode(pattern, 1))) {
+      case solv::SpdOutcome::solved: {
+        const int rel = s.release();  // factors of another system: their memory is wanted
+        if (rel < 0) {
+          rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
+          rt::stop(1);
+        }
+        checkFinite(s, X, N, NRHS);
+        return;
+      }
+      case solv::SpdOutcome::notDefinite:
+        s.indefinite = inMode(pattern, 2);
+        sym = 2;
+        break;
+      case solv::SpdOutcome::declined:  // MUMPS's positive definite mode, which may go out of core
+        break;
+    }
+  } else {
+    solv::spdCholeskyRelease();
+  }
 retry:
-  const std::uint64_t pat = patternHash(IA, JA, N, sym);
+  const std::uint64_t pat = inMode(pattern, sym);
   if (s.live && (s.sym != sym || !slv.reuseAnalysis)) {
     const int rel = s.release();
     if (rel < 0) {
@@ -285,6 +301,7 @@ retry:
   if (!s.factorised || std::memcmp(s.anew.data(), s.a.data(), s.a.size() * sizeof(double)) != 0) {
     std::swap(s.a, s.anew);
     s.id.a = s.a.data();
+    solv::applyFactorThreads(s.id.rinfog[0]);  // RINFOG(1): the analysis's operation estimate
     const double t0 = seconds();
     for (int attempt = 0;; ++attempt) {
       s.call(2);
@@ -294,7 +311,7 @@ retry:
         continue;
       }
       if (sym == 1 && (err == -10 || (err >= 0 && (s.infog(12) > 0 || s.infog(28) > 0)))) {
-        s.indefinite = patternHash(IA, JA, N, 2);
+        s.indefinite = inMode(pattern, 2);
         const int rel = s.release();
         if (rel < 0) {
           rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
@@ -327,14 +344,10 @@ retry:
   s.id.lrhs = N;
   s.call(3);
   if (s.id.infog[0] < 0) phaseFailed(s, s.id.infog[0]);
-  for (long i = 0; i < static_cast<long>(N) * std::max(1, NRHS); ++i)
-    if (!std::isfinite(X[i])) singular(s, -10, static_cast<int>(i % N) + 1);
+  checkFinite(s, X, N, NRHS);
 }
 
-void setSolverThreads(int n) {
-  slv.blasThreads = n;
-  applyThreads();
-}
+void setSolverThreads(int n) { slv.blasThreads = n; }
 
 void SolverState::reset() { *this = SolverState{}; }
 

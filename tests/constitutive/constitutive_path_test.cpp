@@ -235,7 +235,7 @@ TEST_F(ConstitutivePath, LawSwitchTable) {
   DEALLOCTRANSFERDATA();
 }
 
-TEST_F(ConstitutivePath, StaticViscousLawAndMissingLawsStop) {
+TEST_F(ConstitutivePath, StaticViscousLawStops) {
   testsupport::ScratchDir tmp;
   test::Model m(1);
   m.parallelLayer({1}, {1.0});
@@ -246,8 +246,7 @@ TEST_F(ConstitutivePath, StaticViscousLawAndMissingLawsStop) {
   struct Case {
     int law;
     std::string text;
-  } cases[] = {{7, " >>> ERROR at VISCOK!! not for Static Cases"},
-               {4, "CONSTITUTIVE LAW 4 IS NOT AVAILABLE"}};
+  } cases[] = {{7, " >>> ERROR at VISCOK!! not for Static Cases"}};
   for (const Case& k : cases) {
     cmod.INTSCH(1) = k.law;
     double v[6] = {}, D[36] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, eq = 0, A = 1, B = 1, a = 0, b = 0,

@@ -113,18 +113,31 @@ TEST_F(MemoryLog, ReleasingWhatIsNotAllocatedWritesErrorLineOnly) {
   EXPECT_EQ(memst.total, 0);
 }
 
-TEST_F(MemoryLog, RefusedAllocationIsLoggedAndEndsTheRun) {
-  rt::Array<double> a;
-  try {
-    AMEMRP3(a, 1L << 30, 1L << 30, 1L << 30, "HUGE", "Aloka");
-    FAIL() << "the run should have stopped";
-  } catch (const rt::RunStop& s) {
-    EXPECT_NE(s.status, 0);
-    EXPECT_NE(s.message.find("HUGE"), std::string::npos);
+TEST_F(MemoryLog, RefusedAllocationIsLoggedAndEndsTheRunNamingArrayAndCount) {
+  // Past the address space, and inside it but past any machine's memory
+  // (8 TiB): the lazy allocator would promise the second one.
+  const struct {
+    long n1, n2, n3;
+    const char* says;
+  } cases[] = {{1L << 30, 1L << 30, 1L << 30, "(1073741824 x 1073741824 x 1073741824 items"},
+               {1L << 20, 1L << 10, 1L << 10, "(1048576 x 1024 x 1024 items, 8.19e+03 GB)"}};
+  for (const auto& c : cases) {
+    rt::Array<double> a;
+    try {
+      AMEMRP3(a, c.n1, c.n2, c.n3, "HUGE", "Aloka");
+      FAIL() << "the run should have stopped";
+    } catch (const rt::RunStop& s) {
+      EXPECT_NE(s.status, 0);
+      EXPECT_NE(s.message.find("Aloka: MEMORY FOR HUGE CANNOT BE ALLOCATED " + std::string(c.says)),
+                std::string::npos)
+          << s.message;
+    }
+    EXPECT_FALSE(a.allocated());
+    EXPECT_EQ(lines(readFile("run.mem")).at(0), "Aloka: MEMORY FOR HUGE CANNOT BE ALLOCATED");
+    rt::closeAll();
+    std::filesystem::remove("run.mem");
+    rt::open(3, "run.mem");
   }
-  EXPECT_FALSE(a.allocated());
-  EXPECT_EQ(lines(readFile("run.mem")),
-            std::vector<std::string>{"Aloka: MEMORY FOR HUGE CANNOT BE ALLOCATED"});
 }
 
 TEST_F(MemoryLog, NegativeSizeGivesEmptyArrayAndZeroCount) {

@@ -240,7 +240,10 @@ TEST(Frame, UnknownProblemTypeStopsAfterTheTitle) {
   run.write("x.dts", "PLATE3D\nSTART1\nTITLE: Unknown\n8 1 1\n");
   const RunResult r = run.run("x.dts");
   EXPECT_NE(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(
+      r.err,
+      "ZELK: unknown problem type \"PLATE3D\" on line 1 of x.dts: columns 1 to 10 must hold DOD3A, VURI3Z, "
+      "MEC2D, ACOP2D, VIGAS2D, RUVUV3O, SUBPROG or SHELL\n");
   const std::string tail = " --> UNKNOWN PROBLEM TYPE..........S:INPU1.F\n\n";
   ASSERT_GE(r.out.size(), tail.size());
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
@@ -248,6 +251,33 @@ TEST(Frame, UnknownProblemTypeStopsAfterTheTitle) {
   EXPECT_EQ(l, concat({listingBanner(),
                        {"", "", "     PROBLEM TYPE TO SOLVE : PLATE3D   ", "     ---------------------", "",
                         "", "     PROBLEM TITLE : " + pad(" Unknown", 64), "     -------------", ""}}));
+}
+
+// A type line that only looks right: the console says what it holds.
+TEST(Frame, TypeLineThatIsNotPlainTextIsShownOnStandardError) {
+  const struct {
+    std::string first;
+    const char* says;
+  } cases[] = {
+      {"\xEF\xBB\xBF"
+       "DOD3A",
+       "\"\\xEF\\xBB\\xBFDOD3A\" on line 1 of x.dts"},
+      {"\tDOD3A", "\"\\x09DOD3A\""},
+      {std::string("\x00\x01\x02ZLK", 6), "\"\\x00\\x01\\x02ZLK\""},
+  };
+  for (const auto& c : cases) {
+    ZelkRun run;
+    run.write("x.dts", c.first + "\n1 0 0 0 0\nSTART1\nTITLE: t\n8 1 1\n");
+    const RunResult r = run.run("x.dts");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line";
+  }
+  ZelkRun run;
+  run.write("x.dts",
+            "\xEF\xBB\xBF"
+            "DOD3A\n1 0 0 0 0\nSTART1\nTITLE: t\n8 1 1\n");
+  EXPECT_NE(run.run("x.dts").err.find("(the file starts with a UTF-8 byte-order mark)"), std::string::npos);
 }
 
 TEST(Frame, TwoDotPathNamesEveryFileAfterItsLastDot) {
@@ -306,7 +336,8 @@ TEST(Frame, PathThatNamesNoFileSetStopsBeforeAnyFileIsMade) {
       {std::nullopt, "FOR005 is not set"},
       {"", "FOR005 is not set"},
       {"nodot", "FOR005=nodot has no \".\""},
-      {std::string(55, 'b') + ".dts", "base name of 55 characters"},
+      {"v1.2/nodot", "FOR005=v1.2/nodot has no \".\""},
+      {"missing.dts", "the data file missing.dts does not exist"},
   };
   for (const Case& c : cases) {
     ZelkRun run;
@@ -316,24 +347,16 @@ TEST(Frame, PathThatNamesNoFileSetStopsBeforeAnyFileIsMade) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line";
     EXPECT_TRUE(run.files().empty()) << c.says;
   }
-  // 54 characters still fit.
-  ZelkRun run;
-  const std::string base(54, 'b');
-  Sizes s;
-  s.npoin = 0;
-  run.write(base + ".dts", header("DOD3A", s));
-  EXPECT_EQ(run.run(base + ".dts").status, 1);
-  EXPECT_TRUE(run.exists(base + ".mec.sal"));
 }
 
 TEST(Frame, MissingOrShortDataFileEndsWithAnInputErrorNamingTheFile) {
   struct Case {
     const char* data;  // nullptr: no data file at all
     const char* line;  // what the message names
-  } cases[] = {{nullptr, "missing.dts"}, {"DOD3A\n0 0 0 0 0\n", "line 2"}, {"DOD3A\n0 x 0 0 0\n", "line 2"}};
+  } cases[] = {{"DOD3A\n0 0 0 0 0\n", "line 2"}, {"DOD3A\n0 x 0 0 0\n", "line 2"}};
   for (const Case& c : cases) {
     ZelkRun run;
-    if (c.data) run.write("missing.dts", c.data);
+    run.write("missing.dts", c.data);
     const RunResult r = run.run("missing.dts");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("missing.dts"), std::string::npos) << r.err;
@@ -366,12 +389,11 @@ TEST(Frame, PendingAnalysisProgramsEndTheRun) {
   struct Case {
     const char* type;
     const char* driver;
-  } cases[] = {{"MEC2D", "VER2D"}, {"VIGAS2D", "VER2D"}, {"SUBPROG", "BEAM3D"}, {"SHELL", "DKTOPTMAINFILE"}};
+  } cases[] = {{"SUBPROG", "BEAM3D"}, {"SHELL", "DKTOPTMAINFILE"}};
   for (const Case& c : cases) {
     ZelkRun run;
     Sizes s;
-    run.write("p.dts", c.type == std::string("VIGAS2D") ? "VIGAS2D\n0 0 0\nSTART1\nT\n4 2 1 1 5 0 2 0 0 1 0\n"
-                                                        : header(c.type, s));
+    run.write("p.dts", header(c.type, s));
     const RunResult r = run.run("p.dts");
     EXPECT_EQ(r.status, 1) << c.type;
     const std::string l = run.read("p.mec.sal");

@@ -3,6 +3,8 @@
 // still holds what was written before the fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,7 +61,8 @@ struct Case {
 };
 
 TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
-  const Lines good = ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
+  const Lines good =
+      ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
   const auto element1 = startsWith("1 1 0 1.0 6 1 8 2 1 ");
   const auto coord2 = startsWith("2 0.5 0.0 0.0");
   const std::vector<Case> cases = {
@@ -77,7 +80,8 @@ TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
       // A letter where a number must stand.
       {"letter in a coordinate", replaceIn(coord2, "0.5", "abc"), "abc"},
       {"letter in an element card", replaceIn(startsWith("2 1 0 1.0"), "2 1 0", "2 x 0"), "\"x\""},
-      {"letter in a material value", replaceIn(startsWith("210000.0 0.3"), "210000.0", "2l0000.0"), "2l0000.0"},
+      {"letter in a material value", replaceIn(startsWith("210000.0 0.3"), "210000.0", "2l0000.0"),
+       "2l0000.0"},
       {"letter in the load control", replaceIn(startsWith("0 1 0 0 1 0"), "0 1 0", "0 one 0"), "one"},
       {"letter in an increment card", replaceIn(startsWith("1 1.0 1.0"), "1 1.0", "1 abc"), "abc"},
       // Numbers out of range.
@@ -107,12 +111,192 @@ TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
     EXPECT_GT(r.status, 0);
     EXPECT_LT(r.status, 128) << "ended by a signal";
     const std::string listing = run.read("c.mec.sal");
-    EXPECT_NE((r.out + r.err + listing).find(c.says), std::string::npos) << r.err << r.out.substr(r.out.size() > 800 ? r.out.size() - 800 : 0);
+    EXPECT_NE((r.out + r.err + listing).find(c.says), std::string::npos)
+        << r.err << r.out.substr(r.out.size() > 800 ? r.out.size() - 800 : 0);
     // What was written before the fault is still there, in whole lines.
     EXPECT_NE(listing.find("     PROBLEM TYPE TO SOLVE : DOD3A"), std::string::npos);
     EXPECT_NE(listing.find(":       27 (NPOIN)"), std::string::npos);
     ASSERT_FALSE(listing.empty());
     EXPECT_EQ(listing.back(), '\n');
+  }
+}
+
+// The size line: every count is a number inside its limits before anything
+// is sized from it; the console line says which value is wrong and why.
+TEST(Solid3dBadInput, SizeLineValuesAreCheckedBeforeAnythingIsSized) {
+  const Lines good =
+      ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
+  const auto sizes = startsWith("27 8 1 1 1 1 10 0 6");
+  const auto with = [&](const std::string& from, const std::string& to) {
+    return replaceIn(sizes, from, to)(good);
+  };
+  const struct {
+    const char* name;
+    std::string data;
+    const char* says;  // the whole standard-error line holds it
+  } cases[] = {
+      {"word among the sizes", with("27 8 1", "27 eight 1"),
+       "c.dts, line 5: the problem sizes are numbers: \"eight\" is not"},
+      {"count past the integers", with("27 8", "99999999999 8"),
+       "c.dts, line 5: the problem size \"99999999999\" is outside the integer range"},
+      {"NPOIN whose last node index overflows", with("27 8", "2147483647 8"),
+       "NPOIN = 2147483647 ABOVE ITS LIMIT 536870911"},
+      {"NMATS of two thousand million", with("27 8 1 1 1", "27 8 1 1 2000000000"),
+       "NMATS = 2000000000 ABOVE ITS LIMIT 21474836"},
+      {"MLAYR of two thousand million", with("27 8 1 1 1", "27 8 1 2000000000 1"),
+       "MLAYR = 2000000000 ABOVE ITS LIMIT 21474836"},
+      {"NFASE above NELEM, reason whole", with("27 8 1 1 1 1", "27 8 1 1 1 2000000000"),
+       "NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMERO DE FASES < 0  O  > NELEM (see "
+       "c.mec.sal)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZelkRun run;
+    run.write("c.dts", c.data);
+    const RunResult r = run.run("c.dts");
+    EXPECT_GT(r.status, 0);
+    EXPECT_LT(r.status, 128) << "ended by a signal";
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(run.exists("c.mec.sal"));
+  }
+}
+
+// Text where text stands: a long number on the size line is read whole, and
+// a title is never taken for numbers.
+TEST(Solid3dBadInput, LongNumbersAndNumberLikeTitleWordsAreReadAsWritten) {
+  const Lines good =
+      ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
+  std::string data = replaceIn(startsWith("27 8 1"), "27 8", "2.70000000000000000000000E+01 8")(good);
+  data.replace(data.find("TITLE: Unit cube in tension"), 27, "cantilever of 20-node hexahedra");
+  ZelkRun run;
+  run.write("c.dts", data);
+  const RunResult r = run.run("c.dts");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("Some error"), std::string::npos);
+  const std::string listing = run.read("c.mec.sal");
+  EXPECT_NE(listing.find("     PROBLEM TITLE : cantilever of 20-node hexahedra "), std::string::npos);
+  EXPECT_NE(listing.find(":       27 (NPOIN)"), std::string::npos);
+}
+
+// The console line of a refused model says what the listing says: the
+// routine, the diagnosis and the element, node, material or count at fault.
+TEST(Solid3dBadInput, ConsoleLineCarriesTheReasonOfTheListing) {
+  const Lines good =
+      ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
+  const auto card = startsWith("210000.0 0.3 0.0");
+  // The last three lines of the material card are the point counts of the
+  // temperature tables of Young's modulus, Poisson's ratio and yield stress.
+  const auto youngTable = [](const std::string& rows) {
+    return [rows](Lines l) {
+      l[find(l, equals("END_MATERIALS")) - 3] = rows;
+      return join(l);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<std::string(Lines)> make;
+    const char* says;
+  } cases[] = {
+      {"element node above NPOIN", replaceIn(startsWith("1 1 0 1.0 6 1 8 2 1 "), " 13 0.0", " 99 0.0"),
+       ">>>> DETENIDO EN LA RUTINA INPUV3D: *** TARJETA DE ELEMENTO: NUMERO DE NODO MAYOR QUE NPOIN (values "
+       "1 and "
+       "99)"},
+      {"coordinate of node above NPOIN", replaceIn(startsWith("2 0.5 0.0 0.0"), "2 0.5", "99 0.5"),
+       "INPUV3D: *** COORDENADAS: NUMERO DE NODO FUERA DE 1..NPOIN (values 2 and 99)"},
+      {"restrained node above NPOIN", replaceIn(startsWith("1 111"), "1 111", "99 111"),
+       ">>>> DETENIDO EN LA RUTINA CHECK3: error 23, 1 restrained or free-code nodes outside 1..NPOIN"},
+      {"restrained node twice", replaceIn(startsWith("2 011"), "2 011", "1 011"),
+       ">>>> DETENIDO EN LA RUTINA CHECK3: error 25, 1 nodes restrained twice"},
+      {"composite outside 1..NMATC", replaceIn(equals("1 1"), "1 1", "5 1"),
+       "Numero de Compuesto fuera de 1..NMATC, Compuesto nro, 0 5"},
+      {"Poisson's ratio 0.5", replaceIn(card, "210000.0 0.3", "210000.0 0.5"),
+       ">>>> POISSON RATIO OUTSIDE (-1, 0.5), MATERIAL"},
+      {"negative Young's modulus", replaceIn(card, "210000.0 0.3", "-210000.0 0.3"),
+       ">>>> NEGATIVE YOUNG MODULUS, MATERIAL"},
+      {"Young's modulus table of one point", youngTable("1\n20.0 210000.0"),
+       ">>>> TEMPERATURE TABLE NEEDS 2 TO 20 POINTS, MATERIAL"},
+      {"Poisson table of one point",
+       [](Lines l) {
+         l[find(l, equals("END_MATERIALS")) - 2] = "1\n20.0 0.3";
+         return join(l);
+       },
+       ">>>> TEMPERATURE TABLE NEEDS 2 TO 20 POINTS, MATERIAL"},
+      {"table whose temperatures do not increase", youngTable("2\n20.0 210000.0\n20.0 200000.0"),
+       ">>>> TEMPERATURES OF A TABLE DO NOT INCREASE, MATERIAL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZelkRun run;
+    run.write("c.dts", c.make(good));
+    const RunResult r = run.run("c.dts");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(run.read("c.mec.sal").find("AN ERROR HAS BEEN DETECTED :"), std::string::npos);
+  }
+}
+
+// A file that cannot take its bytes (a full disk, a folder in the way)
+// fails the run with one line naming it, whichever output it is.
+TEST(Solid3dBadInput, OutputThatCannotBeWrittenFailsTheRunNamingTheFile) {
+  const std::string data = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
+  const struct {
+    const char* file;
+    bool folder;  // a folder of that name; else a link to /dev/full
+    const char* says;
+  } cases[] = {
+      {"c.mec.sal", false, "zelk: error on file c.mec.sal: write failed: No space left on device"},
+      {"c.mem", false, "zelk: error on file c.mem: write failed: No space left on device"},
+      {"c.post.msh", false, "zelk: error on file c.post.msh: write failed"},
+      {"c.post.res", false, "zelk: error on file c.post.res: write failed"},
+      {"fort.7", false, "zelk: error on file fort.7: write failed: No space left on device"},
+      {"c.post.msh", true, "zelk: cannot open file c.post.msh for the GiD results"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ZelkRun run;
+    run.write("c.dts", data);
+    if (c.folder)
+      std::filesystem::create_directory(run.path(c.file));
+    else
+      std::filesystem::create_symlink("/dev/full", run.path(c.file));
+    const RunResult r = run.run("c.dts");
+    EXPECT_GT(r.status, 0);
+    EXPECT_LT(r.status, 128) << "ended by a signal";
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// Every file is named after the data file's own name: a "." in a folder
+// name is not a base, and a path of any length works.
+TEST(Solid3dBadInput, FilesAreNamedAfterTheDataFilesOwnName) {
+  const std::string data = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
+  const struct {
+    std::string dts, base;
+  } cases[] = {
+      {"./cube.dts", "cube"},
+      {"v1.2/cube.dts", "v1.2/cube"},
+      {"plate.b.dts", "plate"},  // GiD files up to the first ".", the listing up to the last
+      {"run.v2/a_long_folder_name/another_long_folder_name/c.dts",
+       "run.v2/a_long_folder_name/another_long_folder_name/c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dts);
+    ZelkRun run;
+    run.write(c.dts, data);
+    const RunResult r = run.run(c.dts);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string listingBase = c.dts.substr(0, c.dts.rfind('.'));
+    for (const std::string& f :
+         {listingBase + ".mec.sal", listingBase + ".mem", c.base + ".post.msh", c.base + ".post.res"})
+      EXPECT_TRUE(run.exists(f)) << f;
+    EXPECT_NE(run.read(listingBase + ".mec.sal").find("(NPOIN)"), std::string::npos);
+    // In the working directory only the restart file and the data file's folder.
+    if (c.dts.find('/') != std::string::npos && c.dts[0] != '.') {
+      EXPECT_EQ(run.files(), (std::vector<std::string>{"fort.7", c.dts.substr(0, c.dts.find('/'))}));
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/run_zelk.h"
+#include "e2e_solid3d/column_model.h"
 #include "e2e_solid3d/results3d.h"
 
 namespace zelk::e2e {
@@ -206,9 +207,9 @@ TEST(Solid3dRestart, RunResumedInsideAStageEndsAsTheUninterruptedRun) {
   }
 }
 
-// A restart file ends its last record with the Gauss points' stored
-// tangents (a count, here 0: elastic points store none). A file written
-// without that block, by the build before it was added, still restores.
+// A restart file ends its last record, after its five arrays, with the
+// Gauss points' stored tangents and the increment card in force. A file
+// written without them, by the builds before they were added, still restores.
 TEST(Solid3dRestart, FileWithoutTangentsStillResumes) {
   ZelkRun whole;
   whole.copy("e2e_solid3d/restart_6_full.dts", "c.dts");
@@ -217,30 +218,19 @@ TEST(Solid3dRestart, FileWithoutTangentsStillResumes) {
   ZelkRun run;
   run.copy("e2e_solid3d/restart_6_cut1.dts", "c.dts");
   ASSERT_EQ(run.run("c.dts").status, 0);
-  // Records are framed by their 4-byte length; the tangent block is a count
-  // and, per tangent, its entry, its length (36) and 36 reals.
-  std::string file = run.read("fort.7");
-  std::size_t at = 0, last = 0;
-  std::int32_t len = 0;
-  while (at < file.size()) {
-    std::memcpy(&len, file.data() + at, 4);
-    last = at;
-    at += 8 + static_cast<std::size_t>(len);
+  std::vector<std::string> recs = records(run.read("fort.7"));
+  ASSERT_EQ(recs.size(), 4u);
+  // Each array: its two extents, then that many reals.
+  std::size_t at = 0;
+  for (int a = 0; a < 5; ++a) {
+    std::int32_t n1 = 0, n2 = 0;
+    std::memcpy(&n1, recs[3].data() + at, 4);
+    std::memcpy(&n2, recs[3].data() + at + 4, 4);
+    at += 8 + 8 * static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2);
   }
-  ASSERT_EQ(at, file.size());
-  const std::size_t entry = 8 + 36 * 8;
-  std::size_t block = 0;
-  for (std::size_t n = 0; 4 + n * entry <= static_cast<std::size_t>(len); ++n) {
-    std::int32_t count = -1;
-    std::memcpy(&count, file.data() + last + 4 + len - (4 + n * entry), 4);
-    if (count == static_cast<std::int32_t>(n)) block = 4 + n * entry;
-  }
-  ASSERT_GT(block, 0u) << "no tangent block at the end of the last record";
-  const std::int32_t shorter = len - static_cast<std::int32_t>(block);
-  std::string data = file.substr(last + 4, static_cast<std::size_t>(shorter));
-  std::string frame(4, '\0');
-  std::memcpy(frame.data(), &shorter, 4);
-  run.write("fort.7", file.substr(0, last) + frame + data + frame);
+  ASSERT_LT(at, recs[3].size()) << "nothing after the arrays";
+  recs[3].resize(at);
+  run.write("fort.7", framed(recs));
 
   run.copy("e2e_solid3d/restart_6_resume.dts", "c.dts");
   const RunResult r = run.run("c.dts");
@@ -262,8 +252,10 @@ TEST(Solid3dRestart, GidResultsOfAResumedRunAreThoseOfTheUninterruptedRun) {
     const char* stop;
     int blocksAtStop;  // increments with results when the first run ends
   };
-  const Case cases[] = {{"2", false, "mid1", 2},     {"2", false, "end1", 3},
-                        {"binary", true, "cut1", 1}, {"binary", true, "mid1", 2},
+  const Case cases[] = {{"2", false, "mid1", 2},
+                        {"2", false, "end1", 3},
+                        {"binary", true, "cut1", 1},
+                        {"binary", true, "mid1", 2},
                         {"binary", true, "end1", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.family) + ", " + c.stop);
@@ -348,6 +340,78 @@ TEST(Solid3dRestart, MissingGidFilesAreWrittenAnewForTheResumedIncrements) {
       EXPECT_EQ(run.read("c.post.msh"), whole.read("c.post.msh"));
     }
     EXPECT_NE(run.read("c.mec.sal").find(" *** GiD RESULT FILE NOT FOUND AT RESTART"), std::string::npos);
+  }
+}
+
+// A dynamic stage resumed from the save of its first step: the increment
+// card is read only at that step, so what the resumed steps need (solution
+// algorithm, tolerance, iteration limit, output codes, time step) comes from
+// the restart file. A damped column, mass and stiffness damping factors
+// different so that a swap would show; the first run stops at its fifth
+// step (increment limit 4), past the save.
+TEST(Solid3dRestart, DynamicStageResumedInsideItEndsAsTheUninterruptedRun) {
+  const int steps = 12;
+  const double dt = 0.05;
+  const auto data = [&](int nincm, const char* restart) {
+    std::string d = cubeModel("Damped column", nincm, 1000.0, 3.0);
+    d.replace(d.find("START1"), 6, restart);
+    d += "DYNAMIC STAGE\n1 1\n0 1 1 0 0 1 1 0 0 0 0.0\n" + topLoads(2.5) + "END OF LOADS\n8 0\n";
+    for (int n = 1; n <= 8; ++n) d += std::to_string(n) + (n <= 4 ? " 111" : " 110") + " 0.0 0.0 0.0\n";
+    return d + "0\n0\n" + card(dt, 1);
+  };
+  std::string din = "0 " + std::to_string(dt) + " " + std::to_string(steps) + " " + std::to_string(steps) +
+                    " 1 0.5 0.002 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
+  for (int i = 0; i < steps; ++i) din += "1.0 0.0\n";
+  // The size line's increment limit is the one line the two runs differ in.
+  const auto comparableRun = [](const std::string& listing) {
+    std::vector<std::string> l = comparable(listing);
+    for (std::string& s : l)
+      if (s.find("(NINCM)") != std::string::npos) s = "<NINCM>";
+    return l;
+  };
+
+  ZelkRun whole;
+  whole.write("c.dts", data(20, "START1"));
+  whole.write("c.din", din);
+  RunResult r = whole.run("c.dts");
+  ASSERT_EQ(r.status, 0) << tail(r);
+  const std::string wholeListing = whole.read("c.mec.sal");
+  ASSERT_EQ(displacementTables(wholeListing).size(), static_cast<std::size_t>(steps));
+
+  ZelkRun run;
+  run.write("c.dts", data(4, "START1"));
+  run.write("c.din", din);
+  r = run.run("c.dts");
+  ASSERT_NE(r.status, 0);
+  ASSERT_NE(r.err.find("Numero de incrementos supera"), std::string::npos) << r.err;
+  run.write("c.dts", data(20, "START2"));
+  r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << tail(r);
+  const auto a = comparableRun(run.read("c.mec.sal")), b = comparableRun(wholeListing);
+  EXPECT_TRUE(a == b) << firstDifference(a, b);
+}
+
+// A listing cut short or deleted before the restart: the resumed output
+// follows what is left, never a run of NUL bytes up to the saved position.
+TEST(Solid3dRestart, ListingShorterThanAtTheSaveIsNotPadded) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "cut");
+    ZelkRun run;
+    run.copy("e2e_solid3d/restart_2_cut1.dts", "c.dts");
+    ASSERT_EQ(run.run("c.dts").status, 0);
+    const std::string kept = deleted ? std::string() : run.read("c.mec.sal").substr(0, 200);
+    run.write("c.mec.sal", kept);
+    run.copy("e2e_solid3d/restart_2_resume.dts", "c.dts");
+    const RunResult r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << tail(r);
+    const std::string listing = run.read("c.mec.sal");
+    EXPECT_EQ(listing.find('\0'), std::string::npos);
+    EXPECT_EQ(listing.substr(0, kept.size()), kept);
+    EXPECT_NE(
+        listing.find(
+            " *** LISTING SHORTER THAN AT THE RESTART SAVE, RESUMED OUTPUT ADDED AT ITS END: c.mec.sal"),
+        std::string::npos);
+    EXPECT_NE(listing.find("####---> RESTART   Nro.:"), std::string::npos);
   }
 }
 

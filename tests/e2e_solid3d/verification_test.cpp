@@ -3,6 +3,7 @@
 // seven significant digits (E14.6), which sets the floor of every tolerance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -26,7 +27,8 @@ Finished runData(const std::string& file) {
   const RunResult r = run.run(file);
   const std::string base = file.substr(0, file.rfind('.'));
   Finished f{run.read(base + ".mec.sal"), run.read(file), {}};
-  EXPECT_EQ(r.status, 0) << file << "\n" << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
+  EXPECT_EQ(r.status, 0) << file << "\n"
+                         << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
   f.mesh = readMesh(f.data);
   return f;
 }
@@ -63,9 +65,49 @@ TEST(Solid3dVerification, CubeInTensionWithEachSolver) {
     ASSERT_EQ(stress.size(), 8u * 8u);
     for (const GaussStress& g : stress) {
       const std::array<double, 6> want = {0, 0, 0, 100.0, 0, 0};
-      for (int k = 0; k < 6; ++k) EXPECT_NEAR(g.s[k], want[k], 1e-4) << "element " << g.element << " point " << g.point;
+      for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(g.s[k], want[k], 1e-4) << "element " << g.element << " point " << g.point;
     }
   }
+}
+
+// A cube free to expand: heated by 100 degrees, alpha 1e-5, held only on
+// three points (node 1 fully, node 3 in y and z, node 7 in z), no loads.
+// The loads and reactions are round-off, so the iteration must judge the
+// residual against the internal forces: it converges to u = alpha dT x with
+// no stress (E alpha dT = 210 would be the stress of a held cube).
+TEST(Solid3dVerification, HeatedCubeOnThreePointsExpandsFreely) {
+  std::vector<std::string> l =
+      ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
+  const auto at = [&](const std::string& s) {
+    const auto it = std::find(l.begin(), l.end(), s);
+    EXPECT_NE(it, l.end()) << s;
+    return it;
+  };
+  *(at("END_MATERIALS") - 4) = "1.0e-5 1.0e-5 1.0e-5 0.0";  // expansion coefficients, reference temperature
+  const auto control = at("0 1 0 0 1 0 0 0 0 0 0.0");
+  *control = "0 1 0 0 0 0 0 0 0 0 100.0";  // no face loads; stage temperature 100
+  l.erase(control + 1, at("END OF LOADS"));
+  const auto fix = at("END OF LOADS") + 1;
+  l.erase(fix, std::find(fix, l.end(), "0"));
+  l.insert(at("END OF LOADS") + 1, {"3 0", "1 111 0.0 0.0 0.0", "3 011 0.0 0.0 0.0", "7 001 0.0 0.0 0.0"});
+  std::string data;
+  for (const std::string& s : l) data += s + "\n";
+
+  ZelkRun run;
+  run.write("c.dts", data);
+  const RunResult r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = run.read("c.mec.sal");
+  const Mesh mesh = readMesh(data);
+  const auto tables = displacementTables(listing);
+  ASSERT_EQ(tables.size(), 1u);
+  const double strain = 1e-5 * 100.0, tol = 1e-9;  // half a unit of the sixth printed digit of 1e-3
+  for (std::size_t i = 0; i < mesh.coord.size(); ++i)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(tables[0][i][k], strain * mesh.coord[i][k], tol) << "node " << i + 1;
+  for (const GaussStress& g : lastStressTable(listing))
+    for (double s : g.s) EXPECT_NEAR(s, 0.0, 1e-6) << "element " << g.element;  // round-off of 210
 }
 
 // Patch test: the linear field u = A x on the boundary nodes of a distorted

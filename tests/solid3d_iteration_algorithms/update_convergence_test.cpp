@@ -71,6 +71,9 @@ TEST_F(Cube, UnknownStiffnessUpdateOptionStops) {
     const auto s = stopOf([] { ALGORV3D(); });
     EXPECT_NE(s.status, -1);
     EXPECT_NE(s.status, 0);
+    EXPECT_NE(s.message.find("KRESL = " + std::to_string(kresl) + " of the increment card is not 1 to 4"),
+              std::string::npos)
+        << s.message;
     const std::string out = listing();
     EXPECT_NE(out.find(" VARIABLE KRESL IS NOT WELL DEFINED.\n STOP IN SUBROUTINE :------ ALGORV3D\n"),
               std::string::npos)

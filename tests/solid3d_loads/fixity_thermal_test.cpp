@@ -91,15 +91,18 @@ class StageBlocks : public testing3d::Model3DTest {
 };
 
 TEST_F(StageBlocks, CodesFlagTheirDofsAndEveryValueIsStored) {
-  // Leading zeros may be left out: 10 is DOF 2, 1 is DOF 3.
+  // Leading zeros may be left out: 10 is DOF 2, 1 is DOF 3. A digit above 1
+  // is read by place value: 200 holds all three (200 >= 100, 100 >= 10,
+  // 90 >= 1), 20 DOFs 2 and 3, 1000 all three.
   struct Rec {
     int node;
     const char* code;
     std::array<int, 3> held;
   };
-  const std::vector<Rec> recs = {{1, "111", {1, 1, 1}}, {2, "101", {1, 0, 1}}, {3, "10", {0, 1, 0}},
-                                 {4, "1", {0, 0, 1}},   {5, "0", {0, 0, 0}},   {6, "110", {1, 1, 0}},
-                                 {7, "011", {0, 1, 1}}};
+  const std::vector<Rec> recs = {{1, "111", {1, 1, 1}},  {2, "101", {1, 0, 1}}, {3, "10", {0, 1, 0}},
+                                 {4, "1", {0, 0, 1}},    {5, "0", {0, 0, 0}},   {6, "110", {1, 1, 0}},
+                                 {7, "011", {0, 1, 1}},  {8, "200", {1, 1, 1}}, {11, "20", {0, 1, 1}},
+                                 {12, "1000", {1, 1, 1}}};
   std::string text = std::to_string(recs.size()) + " 2\n";
   for (const Rec& r : recs)
     text += std::to_string(r.node) + " " + r.code + " " + std::to_string(r.node) + ".5 -" +
@@ -108,7 +111,7 @@ TEST_F(StageBlocks, CodesFlagTheirDofsAndEveryValueIsStored) {
   const rt::RunStop s = read(text);
   ASSERT_EQ(s.status, -1) << s.message;
 
-  ASSERT_EQ(ctl.NFIXN, 7);
+  ASSERT_EQ(ctl.NFIXN, 10);
   for (const Rec& r : recs) {
     SCOPED_TRACE(r.code);
     EXPECT_EQ(mdl.NOFIXM(static_cast<int>(&r - recs.data()) + 1), r.node);
@@ -122,7 +125,7 @@ TEST_F(StageBlocks, CodesFlagTheirDofsAndEveryValueIsStored) {
     }
   }
   // Nodes not listed are free; free codes flag IFLIB only.
-  for (int p = 8; p <= 12; ++p)
+  for (int p = 9; p <= 10; ++p)
     for (int m = 1; m <= 3; ++m) {
       EXPECT_EQ(mdl.IFFIXM(dof(p, m), 1), 0);
       EXPECT_EQ(mdl.FIXEMM(dof(p, m)), 0.0);
@@ -134,7 +137,7 @@ TEST_F(StageBlocks, CodesFlagTheirDofsAndEveryValueIsStored) {
     }
   EXPECT_EQ(mdl.NOINT(1), 9.0);
   EXPECT_EQ(mdl.NOINT(2), 10.0);
-  EXPECT_EQ(mdl.TREACM.extent(1), 7);
+  EXPECT_EQ(mdl.TREACM.extent(1), 10);
   for (double r : mdl.TREACM) EXPECT_EQ(r, 0.0);
 }
 
@@ -239,10 +242,8 @@ TEST_F(StageBlocks, BadFixityBlocksStop) {
     const char* says;  // in the stop message or the listing
   };
   const std::vector<Case> cases = {
-      {"digit above 1", "2 0\n1 111 0 0 0\n2 200 0 0 0\n0\n0\n", "fixity code 200 of node 2"},
-      {"more digits than DOFs", "1 0\n4 1000 0 0 0\n0\n0\n", "fixity record 1 of stage 1"},
       {"negative code", "1 0\n4 -1 0 0 0\n0\n0\n", "fixity code -1"},
-      {"bad free code", "1 1\n1 111 0 0 0\n3 12\n0\n0\n", "free code 12 of node 3"},
+      {"negative free code", "1 1\n1 111 0 0 0\n3 -12\n0\n0\n", "free code -12 of node 3"},
       // Counted with the restrained node out of range; the records after it are still read.
       {"free node out of range", "2 2\n1 111 0 0 0\n14 111 0 0 0\n13 1\n1 1\n0\n0\n",
        " *** DIAGNOSTIGO DE CHECK3, ERROR 23      ASOCIADO CON EL NUMERO    2"},

@@ -546,6 +546,7 @@ TEST(StageRuns, BadLoadsBlocksStop) {
     EXPECT_GT(r.status, 0);
     EXPECT_LT(r.status, 128) << "ended by a signal";
     EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line says why: " << r.err;
   }
 }
 

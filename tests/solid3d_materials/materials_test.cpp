@@ -126,6 +126,7 @@ TEST_F(MaterialBlock, CardsFillTheRowsTheirNumbersName) {
   for (int k = 1; k <= 100; ++k) a.slots[k] = k + 0.25;
   for (int k : {35, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92}) a.slots.erase(k);
   a.slots[8] = 1.0;  // plain curve: no points
+  a.slots[2] = 0.25;  // a Poisson ratio an elastic matrix can be built from
   a.slots[65] = 3.7;
   a.slots[66] = 0.0;
   a.slots[67] = -2.0;

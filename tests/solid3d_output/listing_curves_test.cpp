@@ -85,6 +85,37 @@ TEST_F(Listing3D, LevelThreeBlocksWithPrincipalValues) {
   EXPECT_EQ(got, want);
 }
 
+// Strain rows hold engineering shears: the volume change is the sum of the
+// normal strains alone, and the principal strains are those of the tensor
+// (half the engineering shear). Simple shear g: principal +g/2, 0, -g/2 and
+// no volume change. The plastic row (1..6)e-3: trace 7e-3, and the squares
+// of the principal values sum to those of the tensor's entries,
+// 1 + 4 + 16 + 2 (1.5^2 + 2.5^2 + 3^2) = 56 (e-6).
+TEST_F(Listing3D, VolumeChangeAndPrincipalStrainsOfTheStrainTensor) {
+  mdl.NOUTP(1) = 3;
+  ctl.IITER = 1;
+  ctl.ICONV = 0;
+  mdl.NOUTP(2) = 3;
+  const double g = 2e-3;
+  putRecord1(1, 1, 0, {}, {0, 0, g, 0, 0, 0}, {1e-3, 2e-3, 3e-3, 4e-3, 5e-3, 6e-3});
+  OUTPUT_V3D(1);
+  const auto got = listing();
+  const auto field = [](const std::string& row, int k) { return std::stod(row.substr(8 + 14 * k, 14)); };
+  std::vector<std::string> rows;
+  for (std::size_t i = 0; i + 1 < got.size(); ++i)
+    if (got[i] == "0     ------> ELEMENT NO. =    1") rows.push_back(got[i + 1]);
+  ASSERT_EQ(rows.size(), 2u);
+  const double tol = 1e-9;  // printed to six digits of values near 1e-3
+  EXPECT_NEAR(field(rows[0], 6), g / 2, tol);
+  EXPECT_NEAR(field(rows[0], 7), 0.0, tol);
+  EXPECT_NEAR(field(rows[0], 8), -g / 2, tol);
+  EXPECT_EQ(field(rows[0], 9), 0.0);
+  const double p1 = field(rows[1], 6), p2 = field(rows[1], 7), p3 = field(rows[1], 8);
+  EXPECT_NEAR(p1 + p2 + p3, 7e-3, 3 * tol);
+  EXPECT_NEAR(p1 * p1 + p2 * p2 + p3 * p3, 56e-6, 1e-9);  // 2 |p| times the print rounding, thrice
+  EXPECT_NEAR(field(rows[1], 9), 7e-3, tol);
+}
+
 TEST_F(Listing3D, LevelZeroAndTheFirstUnconvergedIteration) {
   mdl.NOUTP(1) = 0;
   mdl.NOUTP(2) = 3;

@@ -86,46 +86,67 @@ const System kSystems[] = {
     {"hexahedral patch", loadedPatch, holdPatch},
 };
 
-std::vector<double> solveSystem(const System& s, Entry entry, int code, int mode) {
+// Solves with one solver code; `spd` picks the library of positive definite
+// systems on the sparse path.
+std::vector<double> solveSystem(const System& s, Entry entry, int code, int mode,
+                                SolverState::SpdLibrary spd = SolverState::SpdLibrary::cholmod,
+                                std::vector<double>* dense = nullptr) {
   Model m = s.build();
   m.install(code);
   s.hold(m);
   shareHooks(m);
+  slv.spdLibrary = spd;
   ctl.TOLER = 1e-13;
   ctl.NKRYLO = 40;
   ctl.NITER = 400;
+  if (dense) *dense = denseSolution(m);
   prepare(code);
   solveWith(entry, mode);
   return result(mode);
 }
 
-TEST(SolverCodes, EveryPathGivesTheSparseDirectSolution) {
+TEST(SolverCodes, EveryPathGivesTheDenseSolution) {
+  using Lib = SolverState::SpdLibrary;
   struct Case {
     Entry entry;
     int code;
     double tol;  // relative to the largest displacement
+    Lib spd = Lib::cholmod;
   };
   // GMRES stops at a relative residual of 1e-13 of the scaled system; the
-  // direct paths differ from the reference by round-off only.
+  // direct paths differ from the dense elimination by round-off only.
   const Case cases[] = {
-      {Entry::V3D, 1, 1e-12}, {Entry::V3D, 2, 1e-12},  {Entry::V3D, 3, 1e-9}, {Entry::V3D, 4, 1e-12},
-      {Entry::V3D, 5, 1e-12}, {Entry::V2D, 1, 1e-12},  {Entry::V2D, 3, 1e-9}, {Entry::V2D, 4, 1e-12},
-      {Entry::V2D, 5, 1e-12}, {Entry::B3D, 1, 1e-12},  {Entry::B3D, 3, 1e-9}, {Entry::B3D, 4, 1e-12},
-      {Entry::B3D, 5, 1e-12}, {Entry::B3D, 10, 1e-12},
+      {Entry::V3D, 6, 1e-12, Lib::cholmod},
+      {Entry::V3D, 6, 1e-12, Lib::mumps},
+      {Entry::V2D, 6, 1e-12, Lib::cholmod},
+      {Entry::V2D, 6, 1e-12, Lib::mumps},
+      {Entry::V3D, 1, 1e-12},
+      {Entry::V3D, 2, 1e-12},
+      {Entry::V3D, 3, 1e-9},
+      {Entry::V3D, 4, 1e-12},
+      {Entry::V3D, 5, 1e-12},
+      {Entry::V2D, 1, 1e-12},
+      {Entry::V2D, 3, 1e-9},
+      {Entry::V2D, 4, 1e-12},
+      {Entry::V2D, 5, 1e-12},
+      {Entry::B3D, 1, 1e-12},
+      {Entry::B3D, 3, 1e-9},
+      {Entry::B3D, 4, 1e-12},
+      {Entry::B3D, 5, 1e-12},
+      {Entry::B3D, 10, 1e-12},
   };
   for (const System& s : kSystems) {
     for (int mode : {1, 2}) {
-      std::vector<double> ref;
-      {
-        ScratchDir dir;
-        ref = solveSystem(s, Entry::V3D, 6, mode);
-      }
-      double umax = 0;
-      for (double v : ref) umax = std::max(umax, std::fabs(v));
-      ASSERT_GT(umax, 1e-3) << s.name;
       for (const Case& c : cases) {
         ScratchDir dir;
-        const auto u = solveSystem(s, c.entry, c.code, mode);
+        std::vector<double> ref;
+        const auto u = solveSystem(s, c.entry, c.code, mode, c.spd, &ref);
+        double umax = 0;
+        for (double v : ref) umax = std::max(umax, std::fabs(v));
+        ASSERT_GT(umax, 1e-3) << s.name;
+        if (c.code == 6) {
+          EXPECT_EQ(slv.lastCholmod, c.spd == Lib::cholmod) << s.name;
+        }
         for (std::size_t d = 0; d < u.size(); ++d)
           ASSERT_NEAR(u[d], ref[d], c.tol * umax) << s.name << ", entry " << int(c.entry) << ", code "
                                                   << c.code << ", mode " << mode << ", DOF " << d + 1;

@@ -25,10 +25,10 @@ using ScratchDir = testsupport::ScratchDir;
 
 struct Model {
   int ndofn = 3;
-  std::vector<std::array<double, 3>> X;      // node coordinates
-  std::vector<std::vector<int>> conn;        // element node lists (1-based)
-  std::vector<std::vector<double>> K;        // element matrices, column-major
-  std::vector<std::vector<double>> F;        // element loads (ELOAD and RLOAD column 1)
+  std::vector<std::array<double, 3>> X;  // node coordinates
+  std::vector<std::vector<int>> conn;    // element node lists (1-based)
+  std::vector<std::vector<double>> K;    // element matrices, column-major
+  std::vector<std::vector<double>> F;    // element loads (ELOAD and RLOAD column 1)
   std::vector<bool> active;
   // work arrays of the element in hand
   std::vector<int> lnods;
@@ -39,7 +39,8 @@ struct Model {
   int addElement(std::vector<int> nodes, std::vector<double> k) {
     conn.push_back(std::move(nodes));
     K.push_back(std::move(k));
-    F.emplace_back(K.back().size() == 0 ? 0 : static_cast<std::size_t>(nevab(static_cast<int>(conn.size()))), 0.0);
+    F.emplace_back(K.back().size() == 0 ? 0 : static_cast<std::size_t>(nevab(static_cast<int>(conn.size()))),
+                   0.0);
     active.push_back(true);
     return static_cast<int>(conn.size());
   }
@@ -119,6 +120,58 @@ inline void prepareBanded() {
 
 inline void prepareSparse() { PERMUTV3D(); }
 
+// Dense reference for an installed and restrained model whose elements are
+// all active: the full matrix assembled by hand, K_ff u_f = F_f - K_fp u_p
+// solved by Gaussian elimination with partial pivoting; u_p the prescribed
+// values (FIXED). Every DOF's displacement, in DOF order.
+inline std::vector<double> denseSolution(const Model& m) {
+  const int n = m.ndofn * m.npoin();
+  std::vector<double> K(static_cast<std::size_t>(n) * n, 0.0), F(n, 0.0), u(n, 0.0);
+  for (std::size_t e = 0; e < m.conn.size(); ++e) {
+    const int ne = static_cast<int>(m.conn[e].size()) * m.ndofn;
+    for (int a = 0; a < ne; ++a) {
+      const int da = m.ndofn * (m.conn[e][a / m.ndofn] - 1) + a % m.ndofn;
+      F[da] += m.F[e][a];
+      for (int b = 0; b < ne; ++b) {
+        const int db = m.ndofn * (m.conn[e][b / m.ndofn] - 1) + b % m.ndofn;
+        K[static_cast<std::size_t>(db) * n + da] += m.K[e][static_cast<std::size_t>(b) * ne + a];
+      }
+    }
+  }
+  std::vector<int> freeDofs;
+  for (int d = 0; d < n; ++d) {
+    if (mdl.IFFIX(d + 1, 1) != 0)
+      u[d] = mdl.FIXED(d + 1);
+    else
+      freeDofs.push_back(d);
+  }
+  const int nf = static_cast<int>(freeDofs.size());
+  std::vector<double> M(static_cast<std::size_t>(nf) * (nf + 1));  // row-major, right-hand side last
+  auto at = [&](int i, int j) -> double& { return M[static_cast<std::size_t>(i) * (nf + 1) + j]; };
+  for (int i = 0; i < nf; ++i) {
+    double rhs = F[freeDofs[i]];
+    for (int d = 0; d < n; ++d)
+      if (mdl.IFFIX(d + 1, 1) != 0) rhs -= K[static_cast<std::size_t>(d) * n + freeDofs[i]] * u[d];
+    for (int j = 0; j < nf; ++j) at(i, j) = K[static_cast<std::size_t>(freeDofs[j]) * n + freeDofs[i]];
+    at(i, nf) = rhs;
+  }
+  for (int k = 0; k < nf; ++k) {
+    int p = k;
+    for (int i = k + 1; i < nf; ++i)
+      if (std::fabs(at(i, k)) > std::fabs(at(p, k))) p = i;
+    for (int j = 0; j <= nf; ++j) std::swap(at(k, j), at(p, j));
+    for (int i = k + 1; i < nf; ++i) {
+      const double f = at(i, k) / at(k, k);
+      for (int j = k; j <= nf; ++j) at(i, j) -= f * at(k, j);
+    }
+  }
+  for (int k = nf - 1; k >= 0; --k) {
+    double s = at(k, nf);
+    for (int j = k + 1; j < nf; ++j) s -= at(k, j) * u[freeDofs[j]];
+    u[freeDofs[k]] = s / at(k, k);
+  }
+  return u;
+}
 
 // A box of nx x ny x nz hexahedra on [0,lx]x[0,ly]x[0,lz]; interior nodes
 // moved by `shake` (a fraction of the cell) to make the patch irregular.
@@ -141,9 +194,9 @@ inline Model hexBox(int nx, int ny, int nz, double E, double nu, double shake = 
   for (int k = 0; k < nz; ++k)
     for (int j = 0; j < ny; ++j)
       for (int i = 0; i < nx; ++i) {
-        std::vector<int> n = {id(i, j, k),         id(i + 1, j, k),         id(i + 1, j + 1, k),
-                              id(i, j + 1, k),     id(i, j, k + 1),         id(i + 1, j, k + 1),
-                              id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)};
+        std::vector<int> n = {
+            id(i, j, k),     id(i + 1, j, k),     id(i + 1, j + 1, k),     id(i, j + 1, k),
+            id(i, j, k + 1), id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)};
         std::array<std::array<double, 3>, 8> x;
         for (int a = 0; a < 8; ++a) x[a] = m.X[n[a] - 1];
         m.addElement(n, testsupport::hex8Stiffness(x, E, nu));

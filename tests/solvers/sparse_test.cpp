@@ -107,8 +107,10 @@ TEST(SparseSetUp, PlaneReleaseAndRefill) {
 
 // Compressed rows of a small matrix: [[4,1,0],[1,3,1],[0,1,2]], an
 // indefinite symmetric one (tried without pivoting, then with it, which the
-// pattern keeps) and an unsymmetric variant.
+// pattern keeps) and an unsymmetric variant, whichever library takes the
+// positive definite systems.
 TEST(SparseDirect, SymmetricAndUnsymmetricSystems) {
+  using Lib = SolverState::SpdLibrary;
   struct Case {
     std::vector<double> a;
     bool symmetric, definite;
@@ -118,25 +120,81 @@ TEST(SparseDirect, SymmetricAndUnsymmetricSystems) {
   const Case cases[] = {{{4, 1, 1, 3, 1, 1, 2}, true, true, 1},
                         {{1, 2, 2, 1, 1, 1, 2}, true, false, 2},
                         {{4, 2, 1, 3, 1, -1, 2}, false, false, 1}};
-  for (const Case& c : cases) {
-    ScratchDir dir;
-    slv.reset();
-    const std::vector<double> x0 = {1.0, -2.0, 0.5};
+  for (Lib lib : {Lib::cholmod, Lib::mumps})
+    for (const Case& c : cases) {
+      ScratchDir dir;
+      slv.reset();
+      slv.spdLibrary = lib;
+      const std::vector<double> x0 = {1.0, -2.0, 0.5};
+      std::vector<double> b(3, 0.0), x(3, 0.0);
+      for (int r = 0; r < 3; ++r)
+        for (int p = ia[r] - 1; p < ia[r + 1] - 1; ++p) b[r] += c.a[p] * x0[ja[p] - 1];
+      const std::vector<double> bCopy = b;
+      SOLVER_PARDISO_NON_SYM(c.a.data(), b.data(), x.data(), ia.data(), ja.data(), 3, 0, 1);
+      EXPECT_EQ(slv.lastSymmetric, c.symmetric);
+      EXPECT_EQ(slv.lastDefinite, c.definite);
+      EXPECT_EQ(slv.lastCholmod, c.definite && lib == Lib::cholmod);
+      EXPECT_EQ(b, bCopy);  // the right-hand side is not overwritten
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], x0[i], 1e-14);
+      // A second call with the same pattern keeps the analysis and gives the same answer.
+      std::vector<double> x2(3, 0.0);
+      SOLVER_PARDISO_NON_SYM(c.a.data(), b.data(), x2.data(), ia.data(), ja.data(), 3, 7, 1);
+      EXPECT_EQ(x2, x);
+      EXPECT_EQ(slv.analysisCount, c.analyses);
+    }
+}
+
+// New values on a kept pattern: the positive definite factor is refreshed,
+// and a matrix of the pattern that turns indefinite goes to the symmetric
+// mode with pivoting, which the pattern then keeps.
+TEST(SparseDirect, ValuesChangeOnAKeptPattern) {
+  ScratchDir dir;
+  slv.reset();
+  const std::vector<int> ia = {1, 3, 6, 8}, ja = {1, 2, 1, 2, 3, 2, 3};
+  const std::vector<double> x0 = {1.0, -2.0, 0.5};
+  auto solve = [&](const std::vector<double>& a) {
     std::vector<double> b(3, 0.0), x(3, 0.0);
     for (int r = 0; r < 3; ++r)
-      for (int p = ia[r] - 1; p < ia[r + 1] - 1; ++p) b[r] += c.a[p] * x0[ja[p] - 1];
-    const std::vector<double> bCopy = b;
-    SOLVER_PARDISO_NON_SYM(c.a.data(), b.data(), x.data(), ia.data(), ja.data(), 3, 0, 1);
-    EXPECT_EQ(slv.lastSymmetric, c.symmetric);
-    EXPECT_EQ(slv.lastDefinite, c.definite);
-    EXPECT_EQ(b, bCopy);  // the right-hand side is not overwritten
+      for (int p = ia[r] - 1; p < ia[r + 1] - 1; ++p) b[r] += a[p] * x0[ja[p] - 1];
+    SOLVER_PARDISO_NON_SYM(a.data(), b.data(), x.data(), ia.data(), ja.data(), 3, 0, 1);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], x0[i], 1e-14);
-    // A second call with the same pattern keeps the analysis and gives the same answer.
-    std::vector<double> x2(3, 0.0);
-    SOLVER_PARDISO_NON_SYM(c.a.data(), b.data(), x2.data(), ia.data(), ja.data(), 3, 7, 1);
-    EXPECT_EQ(x2, x);
-    EXPECT_EQ(slv.analysisCount, c.analyses);
-  }
+  };
+  solve({4, 1, 1, 3, 1, 1, 2});
+  solve({5, 1, 1, 3, 1, 1, 2});
+  EXPECT_TRUE(slv.lastCholmod);
+  EXPECT_EQ(slv.analysisCount, 1);
+  solve({-4, 1, 1, 3, 1, 1, 2});  // first pivot negative
+  EXPECT_FALSE(slv.lastCholmod);
+  EXPECT_FALSE(slv.lastDefinite);
+  solve({4, 1, 1, 3, 1, 1, 2});  // definite again, but the pattern stays with pivoting
+  EXPECT_FALSE(slv.lastDefinite);
+  EXPECT_EQ(slv.analysisCount, 2);
+}
+
+// Free chains of springs (singular: a rigid-body mode). With unit
+// stiffness the last pivot is exactly zero; with k = 0.1 or 1/3 round-off
+// leaves it a tiny number of either sign, which a Cholesky factor would
+// accept. Either library must end the run naming the singular equation.
+TEST(SparseDirect, SingularSymmetricMatrixEndsTheRun) {
+  using Lib = SolverState::SpdLibrary;
+  const std::vector<int> ia = {1, 3, 6, 8}, ja = {1, 2, 1, 2, 3, 2, 3};
+  for (double k : {1.0, 0.1, 1.0 / 3.0, 0.7})
+    for (Lib lib : {Lib::cholmod, Lib::mumps}) {
+      ScratchDir dir;
+      ctl.reset();
+      mdl.reset();
+      slv.reset();
+      slv.spdLibrary = lib;
+      const std::vector<double> a = {k, -k, -k, 2 * k, -k, -k, k}, b = {1.0, 0.0, -1.0};
+      std::vector<double> x(3, 0.0);
+      try {
+        SOLVER_PARDISO_NON_SYM(a.data(), b.data(), x.data(), ia.data(), ja.data(), 3, 0, 1);
+        ADD_FAILURE() << "solved a singular matrix (k " << k << ", library " << int(lib) << "): " << x[0];
+      } catch (const rt::RunStop& s) {
+        EXPECT_NE(s.status, 0);
+        EXPECT_NE(dir.read("fort.2").find("SINGULAR SYSTEM: NULL PIVOT AT EQUATION"), std::string::npos);
+      }
+    }
 }
 
 TEST(SparseDirect, NewPatternIsAnalysedAgain) {

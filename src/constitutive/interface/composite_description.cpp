@@ -34,8 +34,10 @@ void IMPORTINFON2(int IELEM, int IGAUS, const int* VARELEM, double FRACL, int IC
   int MAXC = 0;
   for (int k = 1; k <= NLAY; ++k) {
     c.NUMATS(k) = NUCOMF(ICO, k);
-    if (c.NUMATS(k) < 0 || c.NUMATS(k) > NMATS)
-      ENDSERROR(" >>> COMPONENT COUNT OF A LAYER OUT OF RANGE", c.NUMATS(k), NMATS);
+    // The component tables hold NMATS + 2 entries: an "NT" layer of three
+    // materials has five components.
+    if (c.NUMATS(k) < 0 || c.NUMATS(k) > NMATS + 2)
+      ENDSERROR(" >>> COMPONENT COUNT OF A LAYER OUT OF RANGE", c.NUMATS(k), NMATS + 2);
     MAXC = std::max(MAXC, c.NUMATS(k));
   }
   c.TYPELAY.allocate(NLAY);

@@ -56,6 +56,7 @@ struct ConstMod {
   double SPARE = 0.0;                         // never written
   double FRACL = 0.0;                         // characteristic length of the element
   int IERR_SP = 0, IERR_NT = 0;               // 2 = mixing iteration failed
+  int NPASS = 0;                              // evaluations of the last SP/NT iteration
   int NLAYR = 0;                              // layer count of the current element
   int ILAY = 0;                               // current layer
   int ICOMP = 0;                              // current component within the layer

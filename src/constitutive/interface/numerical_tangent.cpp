@@ -87,8 +87,10 @@ void CTANG(double* DMATX, double* DMANX, double* CMAT, const double* STRSGORI, c
     if (c.MATFLAGANI(2, m) == 1)
       for (double* v : {STRAPC, STRATC, STRANC, STRANTW}) mapVector(AEMX, v, N);
     double A = DVOLU, B = DETF;
+    // A perturbed state is not a step taken: it adds nothing to the run totals.
+    double num = DAMNUM, dis = DISINC, den = DAMDEN;
     MODULP(STRES, STRSGC, STRATC, STRANC, STRAPC, STRANTW, VSTRATC, VSTRANW, eq, DMANX, DMATX, ASMT, AEMX,
-           AEMXI, ASMTI, F, A, B, DAMNUM, DISINC, DAMDEN);
+           AEMXI, ASMTI, F, A, B, num, dis, den);
     if (c.MATFLAGANI(1, m) == 1) mapVector(ASMTI, STRSGC, N);
     const double rh = 1.0 / h;
     for (int j = 0; j < N; ++j) CMAT[j + i * N] = (STRSGC[j] - STRSGORI[j]) * rh;

@@ -1,6 +1,8 @@
 // Checks of the 3D model data and the report of a fatal input fault.
 #include "solid3d/driver/checks3d.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -17,7 +19,16 @@ namespace zelk {
 
 void CHECK4_V3D(double V1, double V2) {
   rt::writeRecord(2, " -->" + rt::fmtA(ctl.DIAG_TEXT, 70));
-  RUNEND_V3D(V1, V2, ctl.STOP_TEXT);
+  // The console gets the routine, the diagnosis and its two values.
+  auto value = [](double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.10g", v);
+    return std::string(b);
+  };
+  const std::string_view stop = rt::rtrim(ctl.STOP_TEXT), diag = rt::rtrim(ctl.DIAG_TEXT);
+  const std::string why = std::string(stop.substr(std::min(stop.find_first_not_of(' '), stop.size()))) +
+                          ": " + std::string(diag) + " (values " + value(V1) + " and " + value(V2) + ")";
+  runEnd3DSaying(V1, V2, ctl.STOP_TEXT, why);
 }
 
 void failInput3D(const char* stopText, const char* diagText, double V1, double V2) {
@@ -35,15 +46,14 @@ void CHECK1_V3D() {
   // Types 20 and 21 have no shape functions, stiffness or residual: refuse
   // them here rather than stopping later inside the element code.
   if (ctl.NTYPE == 20 || ctl.NTYPE == 21)
-    failInput3D(stop, "*** DIAGNOSTICO DE CHECK1, ELEMENTOS TIPO 20 Y 21 NO DISPONIBLES",
-                ctl.IELEM, ctl.NTYPE);
+    failInput3D(stop, "*** DIAGNOSTICO DE CHECK1, ELEMENTOS TIPO 20 Y 21 NO DISPONIBLES", ctl.IELEM,
+                ctl.NTYPE);
   if (ctl.NNODE > 21)
     failInput3D(stop, "*** DIAG. DE CHECK1, MAXIMO NUM. DE NODOS POR ELEMENTOS SUPERADO", 0, 0);
   if (ctl.NGAUS > 3) failInput3D(stop, "*** DIAG. DE CHECK1, MAXIMO CUADRATURA SUPERADA", 0, 0);
   // A rule without points would give an element without Gauss-point records.
   if (ctl.NGAUS < 1)
-    failInput3D(stop, "*** DIAG. DE CHECK1, NUMERO DE PUNTOS DE GAUSS MENOR QUE 1", ctl.IELEM,
-                ctl.NGAUS);
+    failInput3D(stop, "*** DIAG. DE CHECK1, NUMERO DE PUNTOS DE GAUSS MENOR QUE 1", ctl.IELEM, ctl.NGAUS);
 }
 
 void CHECK2_V3D() {
@@ -66,18 +76,22 @@ void CHECK2_V3D() {
   bool written = false;
   const int codes[2] = {15, 16};
   const int counts[2] = {nzero, nout};
+  const char* meaning[2] = {"element node numbers that are 0", "element node numbers above NPOIN"};
+  std::string why = ">>>> DETENIDO EN LA RUTINA CHECK2:";
   for (int k = 0; k < 2; ++k) {
     if (counts[k] == 0) continue;
     rt::writeRecord(2, "");
     rt::writeRecord(2, "");
     rt::write(2, "(' *** DIAGNOSTICO DE CHECK2, ERROR',I3,6X,'ASOCIADO','  CON EL NUMERO',I5)",
               {codes[k], counts[k]});
+    why += std::string(written ? ";" : "") + " error " + std::to_string(codes[k]) + ", " +
+           std::to_string(counts[k]) + " " + meaning[k];
     written = true;
   }
   if (written) {
     ECHO_V3D();
     ctl.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK2", 64);
-    RUNEND_V3D(0.0, 0.0, ctl.STOP_TEXT);
+    runEnd3DSaying(0.0, 0.0, ctl.STOP_TEXT, why);
   }
 }
 
@@ -100,8 +114,8 @@ void CHKCON_V3D() {
 
 void CHKMAT_V3D(int M) {
   const auto P = [&](int k) { return mdl.PROPS(M, k); };
-  const double Exx = P(1), Pxy = P(2), Pyx = P(36), Eyy = P(37), Pxz = P(38), Pzx = P(39),
-               Ezz = P(40), Pyz = P(41), Pzy = P(42);
+  const double Exx = P(1), Pxy = P(2), Pyx = P(36), Eyy = P(37), Pxz = P(38), Pzx = P(39), Ezz = P(40),
+               Pyz = P(41), Pzy = P(42);
   double ratio = 0.0;
   const char* diag = nullptr;
   // Exact comparison: a NaN on either side counts as different.

@@ -19,6 +19,7 @@
 #include "core/control.h"
 #include "core/memory.h"
 #include "core/model_arrays.h"
+#include "core/restart_file.h"
 #include "core/runend.h"
 #include "post/gid_writer.h"
 #include "runtime/channels.h"
@@ -33,34 +34,17 @@ namespace zelk {
 
 namespace {
 
-constexpr int kUnit = 7;
-const char* kFile = "fort.7";
-
-[[noreturn]] void restartEnd(const std::string& text, double v1 = 0, double v2 = 0) {
-  ctl.STOP_TEXT = rt::fpad(text, 64);
-  RUNEND_V3D(v1, v2, ctl.STOP_TEXT);
-}
-
-void connect() {
-  if (!rt::isOpen(kUnit))
-    rt::open(kUnit, kFile, {rt::Status::Unknown, rt::Form::Unformatted, rt::Position::AsIs});
-}
+using restart::connect;
+using restart::kFile;
+using restart::kUnit;
+using restart::putArray;
+using restart::Reader;
+using restart::restartEnd;
 
 // The model a restart file belongs to.
 void putSignature(rt::RecordOut& r) {
   for (int v : {ctl.NPOIN, ctl.NELEM, ctl.NEQNS, ctl.NREC, ctl.LREC1, ctl.LREC5, ctl.NMATS, ctl.NMATC})
     r.put(static_cast<std::int32_t>(v));
-}
-
-template <class T>
-void putArray(rt::RecordOut& r, const rt::Array<T>& a) {
-  const std::int32_t n1 = a.allocated() ? static_cast<std::int32_t>(a.extent(1)) : 0;
-  const std::int32_t n2 = n1 > 0 ? static_cast<std::int32_t>(a.size() / n1) : 0;
-  r.put(n1).put(n2);
-  if constexpr (std::is_same_v<T, int>)
-    r.put(std::span<const std::int32_t>(a.data(), a.size()));
-  else
-    r.put(std::span<const double>(a.data(), a.size()));
 }
 
 void copyIfSameShape(rt::Array<double>& to, const rt::Array<double>& from) {
@@ -86,112 +70,54 @@ void putTangents(rt::RecordOut& r) {
   }
 }
 
-class Reader {
- public:
-  void next() {
-    const rt::ReadStatus s = rt::readRecord(kUnit, rec_);
-    if (s == rt::ReadStatus::End) restartEnd(" >>>> RESTART FILE ENDS BEFORE ITS LAST RECORD (fort.7)");
-    if (s != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)");
-  }
-  void get(int& v) {
-    std::int32_t x = 0;
-    if (rec_.get(x) != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
-    v = x;
-  }
-  void get(double& v) {
-    if (rec_.get(v) != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
-  }
-  bool atEnd() const { return rec_.remaining() == 0; }
-  // An array the model reader has already sized must match; one that is
-  // not allocated yet (or is reallocated on restore) takes the stored
-  // extents with the given rank.
-  template <class T>
-  void getArray(rt::Array<T>& a, int rank, bool resize) {
-    int n1 = 0, n2 = 0;
-    get(n1);
-    get(n2);
-    if (n1 < 0 || n2 < 0) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)");
-    const std::size_t n = static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2);
-    const bool same = a.allocated() && a.size() == n && (n == 0 || a.extent(1) == n1);
-    if (!same) {
-      if (a.allocated() && !resize)
-        restartEnd(" >>>> RESTART FILE DOES NOT MATCH THE MODEL (fort.7)", n1, n2);
-      if (n1 == 0) {
-        a.deallocate();
-        return;
-      }
-      if (rank == 1)
-        a.allocate(static_cast<long>(n));
-      else
-        a.allocate(n1, n2);
-    }
-    rt::ReadStatus s;
-    if constexpr (std::is_same_v<T, int>)
-      s = rec_.get(std::span<std::int32_t>(a.data(), a.size()));
-    else
-      s = rec_.get(std::span<double>(a.data(), a.size()));
-    if (s != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
-  }
-  // A file that ends its last record without them restores no tangent: the
-  // points keep their elastic matrices until the next residual.
-  void getTangents() {
-    if (rec_.remaining() == 0) return;
-    int count = 0;
-    get(count);
-    const long n = db3d.TANCOMP.allocated() ? static_cast<long>(db3d.TANCOMP.size()) : 0;
-    if (count < 0 || count > n) restartEnd(" >>>> RESTART FILE DOES NOT MATCH THE MODEL (fort.7)", count, n);
-    const int mm = ctl.MSTRE * ctl.MSTRE;
-    for (int k = 1; k <= count; ++k) {
-      int e = 0, len = 0;
-      get(e);
-      get(len);
-      if (e < 1 || e > n || len != mm) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", e, len);
-      rt::Array<double>& t = db3d.TANCOMP(e).REDATA;
-      if (!t.allocated()) AMEMRP1(t, mm, "TANCOMP%ReData", "Ctangcomp");
-      if (rec_.get(std::span<double>(t.data(), t.size())) != rt::ReadStatus::Ok)
-        restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
-    }
-  }
+// The increment card in force: a dynamic stage reads it once, at its first
+// step, so a restore inside the stage finds it only here. After the
+// tangents, where a reader that does not know it passes it over.
+void putIncrementCard(rt::RecordOut& r) {
+  for (int v : {ctl.NREPT, ctl.MITER, ctl.KRESL, ctl.IARCL, ctl.NODAR, ctl.IDFAR, ctl.IPOSTF})
+    r.put(static_cast<std::int32_t>(v));
+  for (double v : {ctl.DFACT, ctl.DTIME, ctl.TOLER, ctl.ARCLN}) r.put(v);
+  putArray(r, mdl.NOUTP);
+  putArray(r, db3d.IPOST3D);
+  putArray(r, db3d.IIFLAG);
+}
 
- private:
-  rt::RecordIn rec_;
-};
+// A file written without it leaves the card to be read again.
+void getIncrementCard(Reader& rd) {
+  if (rd.atEnd()) return;
+  for (int* v : {&ctl.NREPT, &ctl.MITER, &ctl.KRESL, &ctl.IARCL, &ctl.NODAR, &ctl.IDFAR, &ctl.IPOSTF})
+    rd.get(*v);
+  for (double* v : {&ctl.DFACT, &ctl.DTIME, &ctl.TOLER, &ctl.ARCLN}) rd.get(*v);
+  rd.getArray(mdl.NOUTP, 1, true);
+  rd.getArray(db3d.IPOST3D, 1, true);
+  rd.getArray(db3d.IIFLAG, 1, true);
+}
 
-// Curve i: the listing's name up to its first ".", then "." and two letters,
-// the second running "A" to "Y" (curve 26 is "BA").
-std::string curveName(int i) {
-  const std::string base = ctl.FILES[21].substr(0, static_cast<std::size_t>(std::max(ctl.NBASE, 0)));
-  const char first = static_cast<char>('A' + (i - 1) / 25);
-  const char second = static_cast<char>('A' + (i - 1) % 25);
-  return base + "." + first + second;
+// A file that ends its last record without them restores no tangent: the
+// points keep their elastic matrices until the next residual.
+void getTangents(Reader& rd) {
+  if (rd.atEnd()) return;
+  int count = 0;
+  rd.get(count);
+  const long n = db3d.TANCOMP.allocated() ? static_cast<long>(db3d.TANCOMP.size()) : 0;
+  if (count < 0 || count > n) restartEnd(" >>>> RESTART FILE DOES NOT MATCH THE MODEL (fort.7)", count, n);
+  const int mm = ctl.MSTRE * ctl.MSTRE;
+  for (int k = 1; k <= count; ++k) {
+    int e = 0, len = 0;
+    rd.get(e);
+    rd.get(len);
+    if (e < 1 || e > n || len != mm) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", e, len);
+    rt::Array<double>& t = db3d.TANCOMP(e).REDATA;
+    if (!t.allocated()) AMEMRP1(t, mm, "TANCOMP%ReData", "Ctangcomp");
+    rd.getSpan(std::span<double>(t.data(), t.size()));
+  }
 }
 
 }  // namespace
 
-void LASTLINE_V3D(int ITASK, int POS, int UNIT, int& IRES) {
-  // A channel this run never connected has nothing written to it: its
-  // position is 0, and positioning it does not create a file.
-  if (!rt::isOpen(UNIT)) {
-    IRES = 0;
-    return;
-  }
-  if (ITASK != 0)
-    IRES = rt::tell(UNIT);
-  else
-    IRES = rt::seek(UNIT, POS) ? 0 : 1;
-}
+void LASTLINE_V3D(int ITASK, int POS, int UNIT, int& IRES) { restart::LASTLINE(ITASK, POS, UNIT, IRES); }
 
-void ARC_COMPLEMT_V3D(int ITASK, rt::Array<int>& ILCUR) {
-  for (int i = 1; i <= ctl.NCURV; ++i) {
-    const int unit = 35 + i;
-    rt::open(unit, curveName(i), {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
-    int res = 0;
-    LASTLINE_V3D(ITASK, ILCUR(i), unit, res);
-    ILCUR(i) = res;
-    if (ITASK == 0) rt::endfile(unit);
-    rt::close(unit);
-  }
-}
+void ARC_COMPLEMT_V3D(int ITASK, rt::Array<int>& ILCUR) { restart::curvePositions(ITASK, ILCUR, ctl.NCURV); }
 
 void SAVE_START_V3D(int ITASK) {
   const int ncurv = std::max(ctl.NCURV, 0);
@@ -212,16 +138,7 @@ void SAVE_START_V3D(int ITASK) {
     r1.put(std::span<const std::int32_t>(ILCUR.data(), ILCUR.size()));
     r1.put(static_cast<std::int32_t>(ctl.NOUT1)).put(static_cast<std::int32_t>(ctl.NOUT2));
     putSignature(r1);
-    // The GiD result file ends here a gzip member (binary and compressed
-    // modes), so that a restore can cut it back to this length.
-    const gid::GiDFile gidRes{ctl.IGIDRES};
-    std::int32_t gidMode = -1;
-    double gidLength = -1.0;
-    if (gid::isOpen(gidRes)) {
-      gidMode = gid::postMode(gidRes);
-      gidLength = static_cast<double>(gid::resumePoint(gidRes));
-    }
-    r1.put(gidMode).put(gidLength);
+    restart::putGidResult(r1);
     rt::writeRecord(kUnit, r1);
 
     rt::RecordOut r2;
@@ -250,20 +167,13 @@ void SAVE_START_V3D(int ITASK) {
     for (double v : {ctl.TABOUT, ctl.DECTOL, ctl.CYCJMP}) r3.put(v);
     r3.put(static_cast<std::int32_t>(ctl.NOUTIN));
     r3.put(ctl.CYCLE);
-    for (auto* a : {&mdl.ACL, &mdl.TC, &mdl.FLEC, &mdl.FACTD, &mdl.FACTDM, &mdl.FACTDT}) putArray(r3, *a);
-    r3.put(ctl.FACTA).put(ctl.FACTM);
-    putArray(r3, mdl.NOINT);
-    for (auto* a : {&mdl.NOFIX, &mdl.NOFIXM, &mdl.NOFIXT}) putArray(r3, *a);
-    putArray(r3, mdl.FIXEM);
-    putArray(r3, mdl.FIXEMM);
-    putArray(r3, mdl.FIXEMT);
-    for (auto* a : {&mdl.IFFIX, &mdl.IFFIXM, &mdl.IFFIXT, &mdl.IFLIB, &mdl.ACTIV, &mdl.LPNTN, &mdl.LPNINV})
-      putArray(r3, *a);
+    restart::putStageTables(r3);
     rt::writeRecord(kUnit, r3);
 
     rt::RecordOut r4;
-    for (auto* a : {&mdl.TREACM, &mdl.TREACT, &mdl.TDISP, &mdl.TDISPM, &mdl.TDISPT}) putArray(r4, *a);
+    restart::putReactions(r4);
     putTangents(r4);
+    putIncrementCard(r4);
     rt::writeRecord(kUnit, r4);
     rt::flush(kUnit);
     return;
@@ -324,38 +234,12 @@ void SAVE_START_V3D(int ITASK) {
   for (double* v : {&ctl.TABOUT, &ctl.DECTOL, &ctl.CYCJMP}) rd.get(*v);
   rd.get(ctl.NOUTIN);
   rd.get(ctl.CYCLE);
-  rd.getArray(mdl.ACL, 2, true);
-  rd.getArray(mdl.TC, 1, true);
-  rd.getArray(mdl.FLEC, 2, true);
-  rd.getArray(mdl.FACTD, 1, true);
-  rd.getArray(mdl.FACTDM, 1, true);
-  rd.getArray(mdl.FACTDT, 1, true);
-  rd.get(ctl.FACTA);
-  rd.get(ctl.FACTM);
-  // The arrays the stage's fixity reader would have allocated take the
-  // restored counts.
-  rd.getArray(mdl.NOINT, 1, true);
-  rd.getArray(mdl.NOFIX, 1, true);
-  rd.getArray(mdl.NOFIXM, 1, true);
-  rd.getArray(mdl.NOFIXT, 1, true);
-  rd.getArray(mdl.FIXEM, 1, false);
-  rd.getArray(mdl.FIXEMM, 1, true);
-  rd.getArray(mdl.FIXEMT, 1, false);
-  rd.getArray(mdl.IFFIX, 2, false);
-  rd.getArray(mdl.IFFIXM, 2, true);
-  rd.getArray(mdl.IFFIXT, 2, false);
-  rd.getArray(mdl.IFLIB, 1, true);
-  rd.getArray(mdl.ACTIV, 1, false);
-  rd.getArray(mdl.LPNTN, 1, false);
-  rd.getArray(mdl.LPNINV, 1, false);
+  restart::getStageTables(rd);
 
   rd.next();
-  rd.getArray(mdl.TREACM, 2, true);
-  rd.getArray(mdl.TREACT, 2, true);
-  rd.getArray(mdl.TDISP, 2, false);
-  rd.getArray(mdl.TDISPM, 2, false);
-  rd.getArray(mdl.TDISPT, 2, false);
-  rd.getTangents();
+  restart::getReactions(rd);
+  getTangents(rd);
+  getIncrementCard(rd);
 
   int res = 0;
   LASTLINE_V3D(0, p1, 1, res);
@@ -364,6 +248,9 @@ void SAVE_START_V3D(int ITASK) {
     if (!rt::isOpen(u)) continue;
     LASTLINE_V3D(0, pos, u, res);
     rt::endfile(u);
+    if (u == 2 && res == 2)
+      rt::writeRecord(2, " *** LISTING SHORTER THAN AT THE RESTART SAVE, RESUMED OUTPUT ADDED AT ITS END: " +
+                             rt::fileName(2));
   }
   ARC_COMPLEMT_V3D(0, ILCUR);
   reopenGidFiles3D(ctl.CPROB, gidMode, static_cast<long long>(gidLength));

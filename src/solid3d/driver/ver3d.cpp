@@ -39,7 +39,7 @@ void timed(F&& step) {
   CPUTIM(t1, t2);
 }
 
-void copyRunRecords(RunRecords& R) {
+void copyRunRecords3D(RunRecords& R) {
   const int iecho = R.CTRL(14);
   ctl.IECHO = iecho;
   if (iecho == 0) {
@@ -52,43 +52,11 @@ void copyRunRecords(RunRecords& R) {
     ctl.ECHO_SW = "true ";
     ctl.POST_SW = "true ";
   }
-  ctl.INCR1 = R.RUNCON(1);
-  ctl.ISTRT2 = R.RUNCON(2);
-  ctl.ISTAG1 = R.RUNCON(3);
-  ctl.IPASS = R.RUNCON(4);
-  ctl.NOUT1 = R.RUNCON(5);
-  ctl.NOUT2 = R.RUNCON(6);
-  ctl.LURES = R.RUNCON(7);
-  ctl.LUAUX = R.RUNCON(8);
-  ctl.NBASE = R.RUNCON(14);
-  ctl.PTYPE = rt::fpad(R.HEAD[1], 64);
-  ctl.RESTART = rt::fpad(R.HEAD[2], 64);
-  ctl.TITLE = rt::fpad(R.HEAD[3], 64);
-  ctl.IPATH = R.CTRL(1);
-  ctl.LARGE = R.CTRL(2);
-  ctl.ISIME = R.CTRL(3);
-  ctl.KLAR1 = R.CTRL(4);
-  ctl.KLAR2 = R.CTRL(5);
-  ctl.NPOIN = R.CTRL(6);
-  ctl.NELEM = R.CTRL(7);
-  ctl.NMATC = R.CTRL(8);
-  ctl.NMATS = R.CTRL(9);
-  ctl.NINCM = R.CTRL(10);
-  ctl.IMICRO = R.CTRL(11);
-  ctl.NSOLV = R.CTRL(12);
-  ctl.IRENU = R.CTRL(13);
-  ctl.MLAYR = R.CTRL(15);
-  ctl.ICOUP = R.CTRL(19);
-  ctl.NKRYLO = R.CTRL(21);
-  ctl.NITER = R.CTRL(22);
-  ctl.GMTOL = R.GMTOL;
+  copyRunRecords(R);
   ctl.GMPRT = R.CTRL(24);
-  ctl.NFASE = R.CTRL(26);
   ctl.ICYCL = R.CTRL(27);
   ctl.IFREQ = R.CTRL(28);
   ctl.IELMF = R.CTRL(29);
-  for (int k = 1; k <= 21; ++k) ctl.FILES[k] = R.FILES[k];
-  ctl.CPROB = rt::fpad(R.CPROB1, 64);
 }
 
 // The element and node data the shared solvers take from the 3D program.
@@ -175,7 +143,7 @@ void ELASTICINICIO() {
 }
 
 void VER3D(RunRecords& R) {
-  copyRunRecords(R);
+  copyRunRecords3D(R);
   ctl.MSTRE = 6;
   ctl.ICOUPF = 1;
   ctl.ISAME = 0;

@@ -1,4 +1,5 @@
 // Shape functions of the 3D solids and their local derivatives.
+#include <string>
 #include <string_view>
 
 #include "core/control.h"
@@ -60,8 +61,9 @@ void hex20(double S, double T, double Z, double* sh, double* dv) {
     const double a = kHexA[k], b = kHexB[k], c = kHexC[k];
     const double ps = 1.0 + a * S, pt = 1.0 + b * T, pz = 1.0 + c * Z;
     const double as = a * S, bt = b * T, cz = c * Z;
-    put(sh, dv, k, 0.125 * ps * pt * pz * (as + bt + cz - 2.0), 0.125 * a * pt * pz * (2.0 * as + bt + cz - 1.0),
-        0.125 * b * ps * pz * (as + 2.0 * bt + cz - 1.0), 0.125 * c * ps * pt * (as + bt + 2.0 * cz - 1.0));
+    put(sh, dv, k, 0.125 * ps * pt * pz * (as + bt + cz - 2.0),
+        0.125 * a * pt * pz * (2.0 * as + bt + cz - 1.0), 0.125 * b * ps * pz * (as + 2.0 * bt + cz - 1.0),
+        0.125 * c * ps * pt * (as + bt + 2.0 * cz - 1.0));
   }
   for (int k = 8; k < 20; ++k) {
     const double a = kHexA[k], b = kHexB[k], c = kHexC[k];
@@ -106,7 +108,8 @@ void SFR3D(double S, double T, double Z) {
   if (nnode != 4 && nnode != 10 && nnode != 8 && nnode != 20) {
     rt::writeList(6, {" INCORRECT NNODE ...NNODE = ", nnode, " SUBROUTINE : SFR3D"});
     rt::writeList(6, {" ELEMENT: ", ctl.IELEM});
-    rt::stop(1);
+    rt::stop(1, "ZELK: element " + std::to_string(ctl.IELEM) + " has " + std::to_string(nnode) +
+                    " nodes; the solid shape functions take 4, 8, 10 or 20");
   }
   requireWorkColumns(nnode, "SFR3D");
   solidShapeFunctions(nnode, S, T, Z, mdl.SHAPEN.data(), mdl.DERIV.data());

@@ -1,4 +1,6 @@
 // Deformation gradient and strain vector of a Gauss point.
+#include <string>
+
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "core/runend.h"
@@ -45,7 +47,8 @@ void GRADEF_V3D(double* FGRAD, const double* ELDIS) {
     }
   } else {
     rt::writeList(6, {"STOP IN SUBROUTINE : ------> GRADEF_V3D"});
-    rt::stop(1);
+    rt::stop(1, "ZELK: element " + std::to_string(ctl.IELEM) + " of type " + std::to_string(ctl.NTYPE) +
+                    " has no deformation gradient (GRADEF_V3D)");
   }
   if (ctl.DETF < 0.0) {
     setStopText("Det. del gradiente de deformaciones negativo");
@@ -67,7 +70,8 @@ void DEFO3D(const double* FGRAD, double* STRAN, double* STRAT, double* STRFAS) {
         e[i - 1][j - 1] = 0.5 * c - (i == j ? 0.5 : 0.0);
       }
   }
-  const double strain[6] = {e[0][0], e[1][1], e[0][1] + e[1][0], e[2][2], e[0][2] + e[2][0], e[1][2] + e[2][1]};
+  const double strain[6] = {e[0][0], e[1][1],           e[0][1] + e[1][0],
+                            e[2][2], e[0][2] + e[2][0], e[1][2] + e[2][1]};
   const int n = ctl.MSTRE;
   for (int i = 0; i < n; ++i) {
     STRAN[i] = (i < 6 ? strain[i] : 0.0) - STRAT[i];

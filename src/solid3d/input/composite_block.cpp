@@ -14,9 +14,11 @@ namespace zelk {
 
 namespace {
 
+// The texts end with the labels of the two values: the console line has
+// the whole text followed by the values.
 [[noreturn]] void compositeEnd(int layer, int ic, const std::string& msg) {
   ctl.STOP_TEXT = rt::fpad(msg, 64);
-  RUNEND_V3D(layer, ic, ctl.STOP_TEXT);
+  runEnd3DSaying(layer, ic, ctl.STOP_TEXT, msg + " " + std::to_string(layer) + " " + std::to_string(ic));
 }
 
 }  // namespace
@@ -36,7 +38,8 @@ void readCompositeBlock3D() {
   for (int i = 1; i <= ctl.NMATC; ++i) {
     int ic = 0, nl = 0;
     rt::readList(1, {ic, nl});
-    if (ic < 1 || ic > ctl.NMATC) compositeEnd(0, ic, "Numero de Compuesto fuera de 1..NMATC, Compuesto nro,");
+    if (ic < 1 || ic > ctl.NMATC)
+      compositeEnd(0, ic, "Numero de Compuesto fuera de 1..NMATC, Compuesto nro,");
     if (nl > ctl.MLAYR) compositeEnd(nl, ic, "Numero de Layers mayor que MLAYR, Layers nro, Compuesto nro,");
     mdl.NULAY(ic) = nl;
     for (int j = 1; j <= nl; ++j) {
@@ -64,7 +67,8 @@ void readCompositeBlock3D() {
       if (isP) {
         const int c = static_cast<int>(num(1));
         mdl.NUCOMF(ic, j) = c;
-        if (2 * c + 1 != nnum) compositeEnd(j, ic, "Falta o sobra algun dato en la Layer P nro, Compuesto nro,");
+        if (2 * c + 1 != nnum)
+          compositeEnd(j, ic, "Falta o sobra algun dato en la Layer P nro, Compuesto nro,");
         if (c > ctl.NMATS) compositeEnd(j, ic, "Mas componentes que NMATS en la Layer P nro, Compuesto nro,");
         for (int l = 1; l <= c; ++l) {
           mdl.LCPRO(ic, j, l) = static_cast<int>(num(2 * l));
@@ -111,7 +115,8 @@ void readCompositeBlock3D() {
         mdl.NUCOMF(ic, j) = 5;
         double prod = 1.0;
         for (int k = 1; k <= 9; ++k) prod *= num(k);
-        if (!(prod > 0.0)) compositeEnd(j, ic, "Falta o algun dato es cero en la Layer NT nro, Compuesto nro,");
+        if (!(prod > 0.0))
+          compositeEnd(j, ic, "Falta o algun dato es cero en la Layer NT nro, Compuesto nro,");
         if (mdl.PARTV(ic, j, 1) + mdl.PARTV(ic, j, 2) + mdl.PARTV(ic, j, 3) > 1.0)
           compositeEnd(j, ic, "Suma Part. Vol. es mayor a 1 en la Layer NT nro, Compuesto nro,");
         if (num(9) > 1.0)

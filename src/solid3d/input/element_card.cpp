@@ -10,7 +10,7 @@
 #include "solid3d/driver/checks3d.h"
 #include "solid3d/input/input3d.h"
 #include "solid3d/input/model_reader_ext.h"
-#include "solid3d/loads/free_read.h"
+#include "core/free_read.h"
 
 namespace zelk {
 

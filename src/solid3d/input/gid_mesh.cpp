@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "core/control.h"
+#include "core/file_set.h"
 #include "core/model_arrays.h"
+#include "post/gid_writer.h"
 #include "post/gidpost.h"
 #include "runtime/channels.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/input/input3d.h"
@@ -44,19 +47,18 @@ struct PostKind {
   int type = 0, npoints = 0;
 };
 
-// Names: the path up to and including its first ".".
+// Names: the path up to and including the first "." of the file's own name.
 void postNames(const std::string& CPROB1, std::string& msh, std::string& res) {
-  std::string base(rt::rtrim(CPROB1));
-  const std::size_t dot = base.find('.');
-  base = dot == std::string::npos ? base + "." : base.substr(0, dot + 1);
+  const std::string base =
+      std::string(rt::rtrim(CPROB1)).substr(0, static_cast<std::size_t>(firstDotBase(CPROB1))) + ".";
   msh = base + "post.msh";
   res = base + "post.res";
 }
 
-// Node numbers in the file are input numbers. The element database keeps
-// input numbers; before the renumbering LPNINV is the identity, so a fresh
-// start maps through it as it stands, and a restart (renumbered) does not.
-void writeMesh(gid::GiDFile msh, const PostKind& k, bool throughLPNINV) {
+// Node numbers in the file are input numbers, as the coordinates are: the
+// connectivity loaded from the database is in internal numbers, mapped back
+// through LPNINV (the identity before the renumbering).
+void writeMesh(gid::GiDFile msh, const PostKind& k) {
   GID_FBEGINMESH(msh, k.name, 3, k.type, ctl.NNODE);
   gid::beginCoordinates(msh);
   for (int ip = 1; ip <= ctl.NPOIN; ++ip)
@@ -70,7 +72,7 @@ void writeMesh(gid::GiDFile msh, const PostKind& k, bool throughLPNINV) {
     nodes.resize(static_cast<std::size_t>(nn) + 1);
     for (int j = 1; j <= nn; ++j) {
       const int n = std::abs(mdl.LNODS(j));
-      nodes[j - 1] = throughLPNINV ? mdl.LPNINV(n) : n;
+      nodes[j - 1] = mdl.LPNINV(n);
     }
     nodes[nn] = mdl.VARELEM(1, ctl.IELEM);
     gid::writeElementMat(msh, ctl.IELEM, nodes.data());
@@ -82,6 +84,15 @@ void writeMesh(gid::GiDFile msh, const PostKind& k, bool throughLPNINV) {
 void writeGaussSet(gid::GiDFile res, const PostKind& k) {
   GID_FBEGINGAUSSPOINT(res, k.name, k.type, k.name, k.npoints, 0, 1);
   gid::endGaussPoint(res);
+}
+
+// A post-process file that cannot be made ends the run naming it.
+gid::GiDFile opened(gid::GiDFile fd, const std::string& name) {
+  if (fd.fileId <= 0) rt::stop(2, "zelk: cannot open file " + name + " for the GiD results");
+  return fd;
+}
+void closed(int rc) {
+  if (rc != 0) rt::stop(2, "zelk: error on " + gid::writeFailure());
 }
 
 }  // namespace
@@ -104,17 +115,17 @@ void GEOPOST_V3D(const std::string& CPROB1) {
   gid::init();
   gid::GiDFile msh, res;
   if (rt::feq(ctl.POST_SW, "true")) {
-    msh = GID_FOPENPOSTMESHFILE(mshName, GID_POST_ASCII);
-    res = GID_FOPENPOSTRESULTFILE(resName, GID_POST_ASCII);
+    msh = opened(GID_FOPENPOSTMESHFILE(mshName, GID_POST_ASCII), mshName);
+    res = opened(GID_FOPENPOSTRESULTFILE(resName, GID_POST_ASCII), resName);
   } else {
-    res = GID_FOPENPOSTRESULTFILE(resName, GID_POST_BINARY);
+    res = opened(GID_FOPENPOSTRESULTFILE(resName, GID_POST_BINARY), resName);
     msh = res;
   }
   ctl.IGIDMSH = msh.fileId;
   ctl.IGIDRES = res.fileId;
 
-  writeMesh(msh, k, true);
-  if (rt::feq(ctl.POST_SW, "true")) gid::close(msh);
+  writeMesh(msh, k);
+  if (rt::feq(ctl.POST_SW, "true")) closed(gid::close(msh));
   writeGaussSet(res, k);
 }
 
@@ -138,7 +149,7 @@ void reopenGidFiles3D(const std::string& CPROB1, int mode, long long length) {
         2, " *** GiD RESULT FILE SHORTER THAN AT THE RESTART SAVE, RESULTS ADDED AT ITS END: " + resName);
   } else if (res.fileId <= 0) {
     // Gone: a new file with what the results refer to.
-    res = GID_FOPENPOSTRESULTFILE(resName, mode);
+    res = opened(GID_FOPENPOSTRESULTFILE(resName, mode), resName);
     fresh = true;
     rt::writeRecord(
         2, " *** GiD RESULT FILE NOT FOUND AT RESTART, A NEW ONE HOLDS THE RESUMED RESULTS: " + resName);
@@ -148,13 +159,13 @@ void reopenGidFiles3D(const std::string& CPROB1, int mode, long long length) {
   if (text) {
     // The mesh file was complete and closed by the first run.
     if (!std::filesystem::exists(mshName)) {
-      gid::GiDFile msh = GID_FOPENPOSTMESHFILE(mshName, GID_POST_ASCII);
-      writeMesh(msh, k, false);
-      gid::close(msh);
+      gid::GiDFile msh = opened(GID_FOPENPOSTMESHFILE(mshName, GID_POST_ASCII), mshName);
+      writeMesh(msh, k);
+      closed(gid::close(msh));
     }
   } else {
     ctl.IGIDMSH = res.fileId;
-    if (fresh) writeMesh(res, k, false);
+    if (fresh) writeMesh(res, k);
   }
   if (fresh) writeGaussSet(res, k);
 }

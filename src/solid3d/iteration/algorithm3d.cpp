@@ -1,5 +1,7 @@
 // Stiffness-update choice of every equilibrium iteration: whether the global
 // matrix is formed and factorised anew or the last factors are reused.
+#include <string>
+
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "runtime/channels.h"
@@ -27,7 +29,8 @@ void ALGORV3D() {
       ctl.IREAS = 2;
       rt::writeRecord(2, " VARIABLE KRESL IS NOT WELL DEFINED.");
       rt::writeRecord(2, " STOP IN SUBROUTINE :------ ALGORV3D");
-      rt::stop(1);
+      rt::stop(1, "ZELK: the solution algorithm KRESL = " + std::to_string(ctl.KRESL) +
+                      " of the increment card is not 1 to 4 (see " + rt::fileName(2) + ")");
   }
   // Restrained DOFs take their prescribed increment in the first solution only.
   if (ctl.IITER != 1 && mdl.FIXED.allocated())

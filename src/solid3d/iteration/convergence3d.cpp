@@ -2,6 +2,7 @@
 // norm to the external-force norm, the out-of-balance forces for the next
 // solution, the iteration lines, and the end of the run when the iteration
 // limit is reached without convergence.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -70,6 +71,11 @@ void replayHistory() {
   }
 }
 
+// Largest norm of the elements' internal forces in the iterations of the
+// current increment: the scale at which round-off of the assembled forces
+// is judged.
+double internalScale = 0.0;
+
 [[noreturn]] void nonFinite() {
   ctl.STOP_TEXT = rt::fpad("  >>>> RESIDUO NO FINITO (INCREMENTO, ITERACION)", 64);
   RUNEND_V3D(ctl.IINCS, ctl.IITER, ctl.STOP_TEXT);
@@ -89,6 +95,7 @@ void CONVER_V3D() {
     RUNEND_V3D(neq, 0.0, ctl.STOP_TEXT);
   }
 
+  double e2 = 0.0;
   for (int ie = 1; ie <= ctl.NELEM; ++ie) {
     ctl.IELEM = ie;
     BASE5O_V3D(ie);
@@ -108,6 +115,7 @@ void CONVER_V3D() {
         if (!std::isfinite(e) || !std::isfinite(t)) nonFinite();
         STFOR(g) += e;
         TOFOR(g) += t;
+        e2 += e * e;
       }
     }
   }
@@ -123,8 +131,17 @@ void CONVER_V3D() {
   DMEMRP1(STFOR, "STFOR", "Convergencia");
   DMEMRP1(TOFOR, "TOFOR", "Convergencia");
   const double r = std::sqrt(r2), f = std::sqrt(f2);
+  if (ctl.IITER <= 1) internalScale = 0.0;
+  internalScale = std::max(internalScale, std::sqrt(e2));
 
-  if (f > kSmallForce) {
+  // Loads plus reactions at round-off level of the internal forces (a body
+  // free to expand, loaded by its temperature alone): their ratio to the
+  // residual is round-off over round-off, so the residual is measured
+  // against the internal forces instead.
+  constexpr double kRoundOff = 1000.0 * DBL_EPSILON;
+  if (f > kSmallForce && f <= kRoundOff * internalScale) {
+    ctl.RATIO = r / internalScale;
+  } else if (f > kSmallForce) {
     ctl.RATIO = r / f;
   } else {
     ctl.RATIO = kSmallForce;

@@ -11,7 +11,7 @@
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/iteration/dynamics3d.h"
-#include "solid3d/loads/free_read.h"
+#include "core/free_read.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/loads/loads_internal.h"
 

@@ -16,7 +16,7 @@
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/driver/checks3d.h"
-#include "solid3d/loads/free_read.h"
+#include "core/free_read.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/loads/loads_internal.h"
 
@@ -30,7 +30,9 @@ void makeNodeListsPositive() {
   }
 }
 
-bool validInputNode(int n) { return n >= 1 && n <= ctl.NPOIN && mdl.LPNTN(n) >= 1 && mdl.LPNTN(n) <= ctl.NPOIN; }
+bool validInputNode(int n) {
+  return n >= 1 && n <= ctl.NPOIN && mdl.LPNTN(n) >= 1 && mdl.LPNTN(n) <= ctl.NPOIN;
+}
 
 long countRepeatedPairs(const int* nodes, int n) {
   std::unordered_map<int, long> seen;
@@ -43,8 +45,8 @@ long countRepeatedPairs(const int* nodes, int n) {
 void writeCheckLine(const char* who, int err, long value) {
   rt::writeRecord(2, "");
   rt::writeRecord(2, "");
-  rt::writeRecord(2, std::string(" *** DIAGNOSTIGO DE ") + who + ", ERROR" + rt::fmtI(err, 3) + "      ASOCIADO" +
-                         " CON EL NUMERO" + rt::fmtI(value, 5));
+  rt::writeRecord(2, std::string(" *** DIAGNOSTIGO DE ") + who + ", ERROR" + rt::fmtI(err, 3) +
+                         "      ASOCIADO" + " CON EL NUMERO" + rt::fmtI(value, 5));
 }
 
 namespace {
@@ -55,14 +57,10 @@ int dofsPerNode() { return ctl.NDOFN > 0 ? ctl.NDOFN : ctl.MDOFN; }
 // reported with the restrained nodes out of range (error 23).
 int badFreeNodes = 0;
 
-// Digits of a restraint or free code, most significant for DOF 1: each 0 or
-// 1, at most `ndofn` of them.
-bool codeInRange(int code, int ndofn) {
-  if (code < 0) return false;
-  for (int k = 0; k < ndofn; ++k, code /= 10)
-    if (code % 10 > 1) return false;
-  return code == 0;
-}
+// Digits of a restraint or free code, most significant for DOF 1, read by
+// place value: any digit counts (200 holds all three DOFs); only a negative
+// code flags nothing a user could mean.
+bool codeInRange(int code) { return code >= 0; }
 
 // Global DOFs of the node's restrained digits; calls mark(d, flagged).
 template <class F>
@@ -110,7 +108,8 @@ void INPU3_V3D() {
     oldTrt = oldTrm;
     for (int t = 1; t <= n; ++t)
       for (int k = 1; k <= mdofn; ++k)
-        oldTrm[(t - 1) * mdofn + k - 1] = mdl.TREACM(t, k), oldTrt[(t - 1) * mdofn + k - 1] = mdl.TREACT(t, k);
+        oldTrm[(t - 1) * mdofn + k - 1] = mdl.TREACM(t, k),
+                                     oldTrt[(t - 1) * mdofn + k - 1] = mdl.TREACT(t, k);
   }
   const int nfix = std::max(ctl.NFIXN, 0), nfree = std::max(ctl.NNOINT, 0);
   mdl.NOFIXM.allocate(nfix);
@@ -123,8 +122,8 @@ void INPU3_V3D() {
   mdl.TREACT.allocate(nfix, mdofn);
 
   if (ctl.NPOIN * mdofn < ctl.NFIXN)
-    failInput3D("  >>>> DETENIDO EN LA RUTINA INPU2 ", "*** DIAG. DE INPU2, NUMERO DE RESTRICCIONES > NPOIN*MDOFN", 0,
-                ctl.NPOIN * mdofn);
+    failInput3D("  >>>> DETENIDO EN LA RUTINA INPU2 ",
+                "*** DIAG. DE INPU2, NUMERO DE RESTRICCIONES > NPOIN*MDOFN", 0, ctl.NPOIN * mdofn);
   makeNodeListsPositive();
   const int ndofn = std::min(dofsPerNode(), 9);
 
@@ -154,7 +153,8 @@ void INPU3_V3D() {
     }
     auto emit = [&](int unit) {
       std::size_t a = 0, b;
-      while ((b = out.find('\n', a)) != std::string::npos) rt::writeRecord(unit, out.substr(a, b - a)), a = b + 1;
+      while ((b = out.find('\n', a)) != std::string::npos)
+        rt::writeRecord(unit, out.substr(a, b - a)), a = b + 1;
       rt::writeRecord(unit, out.substr(a));
     };
     if (echo) emit(2);
@@ -162,9 +162,9 @@ void INPU3_V3D() {
       if (i == 1) rt::writeList(161, {ctl.NFIXN});
       emit(161);
     }
-    if (!codeInRange(code, ndofn))
+    if (!codeInRange(code))
       rt::ioError(1, "fixity code " + std::to_string(code) + " of node " + std::to_string(node) +
-                         " is not a code of " + std::to_string(ndofn) + " digits 0 or 1 in " + rec);
+                         " is negative in " + rec);
     if (!validInputNode(node)) continue;  // reported by the check below
     decodeCode(node, code, ndofn, [&](int d, int k, bool flagged) {
       mdl.FIXEMM(d) = presc[k - 1];
@@ -176,7 +176,8 @@ void INPU3_V3D() {
   for (int o = 1; o <= ctl.NFIXN; ++o)
     for (std::size_t t = 0; t < oldNodes.size(); ++t)
       if (oldNodes[t] == mdl.NOFIXM(o))
-        for (int k = 1; k <= mdofn; ++k) mdl.TREACM(o, k) = oldTrm[t * mdofn + k - 1], mdl.TREACT(o, k) = oldTrt[t * mdofn + k - 1];
+        for (int k = 1; k <= mdofn; ++k)
+          mdl.TREACM(o, k) = oldTrm[t * mdofn + k - 1], mdl.TREACT(o, k) = oldTrt[t * mdofn + k - 1];
 
   if (ctl.ISTAGE <= 1) {
     for (int d = 1; d <= ctl.NEQNS; ++d) mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);
@@ -222,9 +223,9 @@ void INPU3_V3D() {
         ++badFreeNodes;
         continue;
       }
-      if (!codeInRange(code, ndofn))
+      if (!codeInRange(code))
         rt::ioError(1, "free code " + std::to_string(code) + " of node " + std::to_string(node) +
-                           " is not a code of " + std::to_string(ndofn) + " digits 0 or 1 in " + rec);
+                           " is negative in " + rec);
       decodeCode(node, code, ndofn, [&](int d, int, bool flagged) {
         if (flagged) mdl.IFLIB(d) = 1;
       });
@@ -237,7 +238,8 @@ void INPU3_V3D() {
 void CHECK3_V3D() {
   long e21 = 0, e23 = 0, e25 = 0;
   if ((ctl.NFIXN <= 0 || ctl.NFIXN > ctl.NPOIN) && ctl.NTYPE < 10) e21 = 1;
-  const int n = mdl.NOFIXM.allocated() ? std::min<int>(std::max(ctl.NFIXN, 0), static_cast<int>(mdl.NOFIXM.size())) : 0;
+  const int n =
+      mdl.NOFIXM.allocated() ? std::min<int>(std::max(ctl.NFIXN, 0), static_cast<int>(mdl.NOFIXM.size())) : 0;
   for (int i = 1; i <= n; ++i)
     if (!validInputNode(mdl.NOFIXM(i))) ++e23;
   e23 += badFreeNodes;
@@ -248,9 +250,14 @@ void CHECK3_V3D() {
   if (e23) writeCheckLine("CHECK3", 23, e23);
   if (e25) writeCheckLine("CHECK3", 25, e25);
   if (e21 || e23 || e25) {
+    std::string why = ">>>> DETENIDO EN LA RUTINA CHECK3:";
+    if (e21) why += " error 21, NFIXN = " + std::to_string(ctl.NFIXN) + " outside 1..NPOIN;";
+    if (e23) why += " error 23, " + std::to_string(e23) + " restrained or free-code nodes outside 1..NPOIN;";
+    if (e25) why += " error 25, " + std::to_string(e25) + " nodes restrained twice;";
+    why.pop_back();
     ECHO_V3D();
     ctl.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK3", 64);
-    RUNEND_V3D(0, 0, ctl.STOP_TEXT);
+    runEnd3DSaying(0, 0, ctl.STOP_TEXT, why);
   }
 }
 

@@ -15,7 +15,7 @@
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/dynamics3d.h"
-#include "solid3d/loads/free_read.h"
+#include "core/free_read.h"
 #include "solid3d/loads/loads.h"
 
 namespace zelk {

@@ -14,7 +14,7 @@
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
-#include "solid3d/loads/free_read.h"
+#include "core/free_read.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/loads/loads_internal.h"
 
@@ -29,8 +29,8 @@ std::vector<int> readStageList(const char* what) {
   FreeRead r(1, std::string(what) + stageText());
   const int n = r.integer();
   if (n < 0 || n > ctl.NFASE)
-    rt::ioError(1, "count " + std::to_string(n) + " outside 0.." + std::to_string(ctl.NFASE) + " in " +
-                       what + stageText());
+    rt::ioError(1, "count " + std::to_string(n) + " outside 0.." + std::to_string(ctl.NFASE) + " in " + what +
+                       stageText());
   std::vector<int> v(n, 0);
   for (int& x : v) {
     r.need(x);
@@ -71,7 +71,8 @@ void nodalLoads() {
     BASE6O_V3D(n);
     const int d = ctl.NDOFNP;
     if (d < 0 || d > 3)
-      rt::ioError(1, "node " + std::to_string(N) + " has " + std::to_string(d) + " degrees of freedom" + stageText());
+      rt::ioError(
+          1, "node " + std::to_string(N) + " has " + std::to_string(d) + " degrees of freedom" + stageText());
     double point[3] = {0.0, 0.0, 0.0};
     FreeRead r(1, "components of the nodal load on node " + std::to_string(N) + stageText());
     for (int k = 0; k < d; ++k) r.need(point[k]);
@@ -121,11 +122,12 @@ void gravityLoads() {
     PROCOM_V(rho, 4);
     if (rho == 0.0) {
       rt::writeRecord(0, " NO PUEDE RESOLVER CON DENSIDAD NULA ");
-      rt::stop(1);
+      rt::stop(1, "ZELK: gravity on element " + std::to_string(ie) + " whose density is 0" + stageText());
     }
     if (mdl.ACTIV(group) == 0) {
       rt::writeRecord(0, " ERROR: FASE NO ACTIVA CON PESO ");
-      rt::stop(1);
+      rt::stop(1, "ZELK: gravity on element " + std::to_string(ie) + " of activation group " +
+                      std::to_string(group) + ", which is not active" + stageText());
     }
     const double v[3] = {0.0, 0.0, -rho * GRAVY};
     double grav[3];
@@ -142,7 +144,8 @@ void gravityLoads() {
       JACOB3D(jac, det);
       const double dv = det * w;
       for (int j = 1; j <= ctl.NNODE; ++j)
-        for (int k = 1; k <= 3; ++k) mdl.RLOAD((j - 1) * ctl.NDOFN + k, 1) += grav[k - 1] * dv * mdl.SHAPEN(j);
+        for (int k = 1; k <= 3; ++k)
+          mdl.RLOAD((j - 1) * ctl.NDOFN + k, 1) += grav[k - 1] * dv * mdl.SHAPEN(j);
     }
     BASE5I_V3D(ie);
   }
@@ -184,7 +187,8 @@ void LOADPS3D() {
   line("");
 
   std::string title;
-  if (!rt::readRecord(1, title)) rt::ioError(1, "end of file where the title" + stageText() + " was expected");
+  if (!rt::readRecord(1, title))
+    rt::ioError(1, "end of file where the title" + stageText() + " was expected");
   line(rt::fpad(title, 72));
   line("");
 

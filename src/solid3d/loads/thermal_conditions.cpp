@@ -17,7 +17,7 @@
 #include "solid3d/driver/checks3d.h"
 #include "solid3d/elements/kinematics.h"
 #include "solid3d/input/input3d.h"
-#include "solid3d/loads/free_read.h"
+#include "core/free_read.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/loads/loads_internal.h"
 

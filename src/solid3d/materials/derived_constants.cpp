@@ -21,7 +21,8 @@ double dpRatio(int imat, double angle, const char* what) {
   const double s = std::sin(angle);
   const double den = 3.0 * s - 3.0;
   if (den == 0.0)
-    stopRun(std::string(" >>>> ") + what + " ANGLE OF 90 DEGREES, MATERIAL " + materialName(imat), imat, 90.0);
+    stopRun(std::string(" >>>> ") + what + " ANGLE OF 90 DEGREES, MATERIAL " + materialName(imat), imat,
+            90.0);
   return std::abs((s + 3.0) / den);
 }
 
@@ -58,7 +59,8 @@ void requireFittablePoints(int imat, const CardPoints& pts) {
 
 // Writes the polynomial's values at the first and last strain into the
 // slots vFirst, vLast and the strains into sFirst, sLast.
-void fittedRange(int imat, const double* c, const CardPoints& pts, int sFirst, int vFirst, int sLast, int vLast) {
+void fittedRange(int imat, const double* c, const CardPoints& pts, int sFirst, int vFirst, int sLast,
+                 int vLast) {
   const double e1 = pts.EPS.front(), en = pts.EPS.back();
   slot(imat, sFirst) = e1;
   slot(imat, sLast) = en;
@@ -75,7 +77,23 @@ void fittedRange(int imat, const double* c, const CardPoints& pts, int sFirst, i
 
 }  // namespace
 
+// Elastic constants no law can compute with: a negative modulus, and a
+// Poisson ratio of 0.5 or more (or -1 or less) in slot 2, which every
+// material's isotropic reference matrix is built from (1 - 2 nu divides its
+// bulk modulus). The incompressible hyperelastic laws set their own 0.4999.
+void checkElasticCard(int imat) {
+  const int law = mdl.NTINT(imat);
+  if (law == 16 || law == 17) return;
+  for (int k : {1, 37, 40})
+    if (slot(imat, k) < 0.0)
+      stopRun(" >>>> NEGATIVE YOUNG MODULUS, MATERIAL " + materialName(imat), imat, slot(imat, k));
+  const double nu = slot(imat, 2);
+  if (std::max(slot(imat, 1), slot(imat, 37)) > 0.0 && !(nu < 0.5 && nu > -1.0))
+    stopRun(" >>>> POISSON RATIO OUTSIDE (-1, 0.5), MATERIAL " + materialName(imat), imat, nu);
+}
+
 void derivedConstants(int imat, double& eref) {
+  checkElasticCard(imat);
   const double e1 = slot(imat, 1), e37 = slot(imat, 37);
   eref = e1 >= e37 ? e1 : e37;
   slot(imat, 5) = (kPi * slot(imat, 5)) / 180.0;
@@ -127,7 +145,8 @@ void hardeningCurves(int imat, double eref, CardPoints& pts) {
       if (slot(imat, k) != eref) slot(imat, k) = slot(imat, k) / (1.0 - slot(imat, k) / eref);
   if (mdl.NCRIT(imat) == 7 && mdl.NTINT(imat) == 4) {
     if (!(slot(imat, 1) > 0.0))
-      stopRun(" >>>> DAMAGE MODEL NEEDS A POSITIVE YOUNG MODULUS, MATERIAL " + materialName(imat), imat, slot(imat, 1));
+      stopRun(" >>>> DAMAGE MODEL NEEDS A POSITIVE YOUNG MODULUS, MATERIAL " + materialName(imat), imat,
+              slot(imat, 1));
     slot(imat, 30) = slot(imat, 30) / std::sqrt(slot(imat, 1));
   }
 }

@@ -36,7 +36,8 @@ std::string materialName(int imat) {
 
 void stopRun(const std::string& text, double v1, double v2) {
   ctl.STOP_TEXT = rt::fpad(text, 64);
-  RUNEND_V3D(v1, v2, ctl.STOP_TEXT);
+  // The listing keeps 64 characters; the console line is whole.
+  RUNEND_V3D(v1, v2, text);
 }
 
 }  // namespace matin
@@ -78,8 +79,7 @@ void ensureArrays() {
   for (rt::Array<int>* a : {&mdl.NCRIT, &mdl.NCRIP, &mdl.NTINT, &mdl.NFLUG, &mdl.NHARD, &mdl.NMATX})
     if (!a->allocated()) a->allocate(n);
   if (!mdl.PROPS.allocated()) mdl.PROPS.allocate(n, kSlots);
-  for (rt::Array<double>* a :
-       {&mdl.XTEMPE, &mdl.YDATAE, &mdl.XTEMPV, &mdl.YDATAV, &mdl.XTEMPS, &mdl.YDATAS})
+  for (rt::Array<double>* a : {&mdl.XTEMPE, &mdl.YDATAE, &mdl.XTEMPV, &mdl.YDATAV, &mdl.XTEMPS, &mdl.YDATAS})
     if (!a->allocated()) a->allocate(kMaxTablePoints, n);
 }
 
@@ -95,7 +95,14 @@ void readTable(int imat, int countSlot, rt::Array<double>& x, rt::Array<double>&
   const int n = truncInt(count);
   if (n > kMaxTablePoints)
     stopRun(" >>>> MORE THAN 20 POINTS IN A TEMPERATURE TABLE, MATERIAL " + materialName(imat), imat, count);
+  // One point interpolates nothing (a factor of 0), and the interpolation
+  // runs over increasing temperatures.
+  if (n == 1)
+    stopRun(" >>>> TEMPERATURE TABLE NEEDS 2 TO 20 POINTS, MATERIAL " + materialName(imat), imat, count);
   for (int i = 1; i <= n; ++i) rt::readList(1, {x(i, imat), y(i, imat)});
+  for (int i = 2; i <= n; ++i)
+    if (!(x(i, imat) > x(i - 1, imat)))
+      stopRun(" >>>> TEMPERATURES OF A TABLE DO NOT INCREASE, MATERIAL " + materialName(imat), imat, i);
 }
 
 }  // namespace

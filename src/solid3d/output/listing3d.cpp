@@ -46,8 +46,8 @@ void elementBlock(Block b, int ITASK) {
     BASE5O_V3D(e);
     const int c = mdl.VARELEM(1, e);
     const int nl = layers ? mdl.NULAY(c) : 1;
-    rt::writeRecord(lu, (b == Block::Stress ? "---> ELEMENT NO. =" : "0     ------> ELEMENT NO. =") +
-                            rt::fmtI(e, 5));
+    rt::writeRecord(
+        lu, (b == Block::Stress ? "---> ELEMENT NO. =" : "0     ------> ELEMENT NO. =") + rt::fmtI(e, 5));
     const int ng = gaussPointCount(ctl.NNODE, ctl.NGAUS);
     const int nstr = std::min(ctl.NSTR1, 6);
     for (int g = 1; g <= ng; ++g) {
@@ -65,10 +65,19 @@ void elementBlock(Block b, int ITASK) {
             if (convert) CAUCHY_V3D(v, e, g, 1);
             last = db3d.VB1_V3D(ctl.NPOS1[3] + 1);
           } else {
-            for (int i = 0; i < nstr; ++i) last += v[i];  // shear entries included, before conversion
+            // Volume change: the normal strains (xx, yy, zz) alone, before conversion.
+            for (int i : {0, 1, 3})
+              if (i < nstr) last += v[i];
             if (b == Block::Strain && convert) ALMANS_V3D(v, e, g);
           }
-          PRINSI_V3D(v, D);
+          if (b == Block::Stress) {
+            PRINSI_V3D(v, D);
+          } else {
+            // Principal strains of the tensor: half the engineering shears.
+            double t[6];
+            for (int i = 0; i < 6; ++i) t[i] = (i == 2 || i == 4 || i == 5) ? 0.5 * v[i] : v[i];
+            PRINSI_V3D(t, D);
+          }
           if (!solid(ctl.NTYPE)) continue;
           row = rt::fmtI(g, 2) + " " + rt::fmtI(0, 2) + " " + rt::fmtI(ilayc, 2);
           for (int i = 0; i < nstr; ++i) row += E14(v[i]);
@@ -91,8 +100,8 @@ void OUTPUT_V3D(int ITASK) {
   if (ctl.IITER > 1 || (ctl.IITER == 1 && ctl.ICONV == 0)) level = mdl.NOUTP(2);
 
   const int lu = ctl.LURES;
-  rt::writeRecord(lu, std::string(10, ' ') + "FACTOR DE CARGA TOTAL ACUMULADO =" +
-                          rt::fmtF(ctl.FACTA, 10, 5));
+  rt::writeRecord(lu,
+                  std::string(10, ' ') + "FACTOR DE CARGA TOTAL ACUMULADO =" + rt::fmtF(ctl.FACTA, 10, 5));
   rt::writeRecord(lu, std::string(80, '_'));
   rt::writeRecord(lu, std::string(80, '\xAC'));
   rt::writeRecord(lu, "");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "constitutive/plasticity/plasticity.h"
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "solid3d/database/database3d.h"
@@ -22,40 +23,11 @@ void PRINSI_V3D(const double* S, double* D) {
   }
 }
 
-void PSTRE3_V3D(const double* S, double* D) {
-  const double m = (S[0] + S[1] + S[3]) / 3.0;
-  const double d1 = S[0] - m, d2 = S[1] - m, d3 = S[2], d4 = S[3] - m, d5 = S[4], d6 = S[5];
-  const double J2 = 0.5 * (d1 * d1 + d2 * d2 + d4 * d4) + d3 * d3 + d5 * d5 + d6 * d6;
-  if (J2 > 0.0) {
-    const double R = 2.0 * std::sqrt(J2 / 3.0);
-    const double J3 = d1 * (d2 * d4 - d6 * d6) - d3 * (d3 * d4 - d5 * d6) + d5 * (d3 * d6 - d2 * d5);
-    double x = -3.0 * J3 / (J2 * R);
-    // Rounding must never take asin out of its domain.
-    x = x > 1.0 ? 1.0 : std::max(-1.0, x);
-    const double theta = std::asin(x) / 3.0;
-    const double third = 6.283185307179586 / 3.0;
-    D[0] = m + R * std::sin(theta + third);
-    D[1] = m + R * std::sin(theta);
-    D[2] = m + R * std::sin(theta + 2.0 * third);
-  } else {
-    D[0] = S[0];
-    D[1] = S[1];
-    D[2] = S[3];
-  }
-}
+// The constitutive library's principal-stress solvers serve the listing too.
+void PSTRE3_V3D(const double* S, double* D) { PSTRE3(S, D); }
 
 void PSTRE2_V3D(double SXX, double SYY, double SXY, double& S1, double& S2, double& ANGLE) {
-  const double c = (SXX - SYY) / 2.0, a = (SXX + SYY) / 2.0;
-  const double r = std::sqrt(c * c + SXY * SXY);
-  S1 = a + r;
-  S2 = a - r;
-  if (std::fabs(c) <= 1e-7) {
-    ANGLE = 0.7853981635;
-  } else {
-    const double g = std::atan(SXY / c) / 2.0;
-    ANGLE = SXY >= 0.0 ? std::fabs(g) : -std::fabs(g);
-  }
-  if (SYY > SXX) ANGLE += 1.570796327;
+  PSTRE2(SXX, SYY, SXY, S1, S2, ANGLE);
 }
 
 namespace {

@@ -2,8 +2,8 @@
 // runs over as many lines as its items need and the rest of its last line
 // is skipped. Blanks, tabs and commas separate; "r*v" repeats; an empty
 // field between commas and the items after a "/" leave their targets as
-// they were. The stage readers need this because several records carry a
-// count followed by that many values.
+// they were. The stage readers of the 3D and plane programs need this
+// because several records carry a count followed by that many values.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "solid3d/loads/free_read.h"
+#include "core/free_read.h"
 
 #include <cerrno>
 #include <cstdlib>

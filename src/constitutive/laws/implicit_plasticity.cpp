@@ -1,0 +1,284 @@
+// Elasto-plastic laws with the criterion, potential and hardening of the
+// material: the implicit return with analytic (law 8) or numerical (law 10)
+// second derivatives of the potential, and the explicit iterative return
+// (law 9).
+#include <cmath>
+
+#include "constitutive/elastic/tensor_utils.h"
+#include "constitutive/interface/constmod.h"
+#include "constitutive/laws/laws.h"
+#include "constitutive/laws/plastic_return.h"
+#include "constitutive/plasticity/plasticity.h"
+
+namespace zelk {
+
+namespace {
+
+int passes = 0;  // corrector passes of the last plastic step
+
+// Tensor share of a vector component: the shears of strain-like vectors are
+// engineering (doubled) ones.
+double shearWeight(int i) { return (i == 2 || i == 4 || i == 5) ? 0.5 : 1.0; }
+
+void matVec(const double* M, const double* v, double* out, int n) {
+  for (int i = 0; i < n; ++i) {
+    double s = 0.0;
+    for (int j = 0; j < n; ++j) s += M[i + n * j] * v[j];
+    out[i] = s;
+  }
+}
+
+// The internal variables a plastic evaluation advances: hardening variable,
+// threshold, slope, its copy, and the back stress of a material that has one.
+struct HardeningState {
+  double v[4 + 6];
+  int n;
+  explicit HardeningState(int nstre) : n(cmod.MATPROPS(32, cmod.NUMAT) != 0.0 ? nstre : 0) {
+    const int s[4] = {1, 4, 5, 12};
+    for (int k = 0; k < 4; ++k) v[k] = cmod.INTVAR(s[k]);
+    for (int i = 1; i <= n; ++i) v[3 + i] = cmod.INTVAR(17 + i);
+  }
+  void restore() const {
+    const int s[4] = {1, 4, 5, 12};
+    for (int k = 0; k < 4; ++k) cmod.INTVAR(s[k]) = v[k];
+    for (int i = 1; i <= n; ++i) cmod.INTVAR(17 + i) = v[3 + i];
+  }
+};
+
+// Elastic step: the elastic tangent through the mapping (and out of the
+// current configuration) for the element types that store one.
+void elasticTangent(const double* DMATX, double* FGRAD, double* AEMX, double* ASMTI, double* DMATP,
+                    double& IELAS) {
+  const int n = cmod.NSTRE;
+  IELAS = 1.0;
+  if (cmod.NTYPEL >= 3 && cmod.NTYPEL <= 6) {
+    double DMATLARGE[36];
+    for (int i = 0; i < n * n; ++i) DMATLARGE[i] = DMATX[i];
+    ELRIGI(DMATLARGE, FGRAD, AEMX, ASMTI, DMATP, IELAS);
+  }
+}
+
+void account(const double* SGTOT, double* STRAP, const double* DEEPP, double DETF, double DVOLU,
+             double& DAMNUM, double& DISINC) {
+  const int n = cmod.NSTRE;
+  double s = 0.0;
+  for (int i = 0; i < n; ++i) s += SGTOT[i] * DEEPP[i];
+  DISINC += DETF * DVOLU * s;
+  DAMNUM += DETF * DVOLU * cmod.INTVAR(1);
+  for (int i = 0; i < n; ++i) STRAP[i] += DEEPP[i];
+}
+
+// Gradients and factors of the latest evaluation.
+struct Flow {
+  double VECTF[6] = {}, VECTG[6] = {}, DVECT[6] = {};
+  double F = 0.0, DLAMD = 0.0;
+};
+
+// First evaluation at the trial stress. An excess within the tolerance ends
+// the step as elastic (returns true); otherwise e is the yield excess.
+bool elasticStep(double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX,
+                 double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
+                 double* DMATP, double& IELAS, Flow& fl, double& e) {
+  const int n = cmod.NSTRE;
+  double DP[6] = {}, SCR[6];
+  MODAUX(SIGMA, SCR, STRAP, FGRAD, DVOLU, DETF, DMATX, ASMT, AEMX, 2, 1, DP, fl.VECTF, fl.VECTG, fl.DVECT,
+         fl.DLAMD, fl.F);
+  e = fl.F - std::fabs(cmod.INTVAR(4));
+  if (e >= std::fabs(cmod.TOLER * 1e-4 * cmod.INTVAR(4))) return false;
+  elasticTangent(DMATX, FGRAD, AEMX, ASMTI, DMATP, IELAS);
+  for (int i = 0; i < n; ++i) SGTOT[i] = SIGMA[i];
+  account(SGTOT, STRAP, DP, DETF, DVOLU, DAMNUM, DISINC);
+  return true;
+}
+
+// Implicit return: explicit predictor, then Newton passes on the stress
+// residual R = sigma - sigma_tr + dl D b and the yield residual r = F - K.
+// Every evaluation starts from the hardening state of the step start and is
+// handed the plastic strain of the whole step, so that the hardening (and
+// the back stress) grow once by the step's multiplier. A pass converges when
+// both |r| and |R| are within the tolerance: a pass that overshoots inside
+// the surface is not accepted.
+void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX,
+                    double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
+                    double* DMATP, double& IELAS, bool numerical, const char* stopText) {
+  ConstMod& c = cmod;
+  const int n = c.NSTRE, m = c.NUMAT;
+  double DEEPP[6] = {}, DP[6] = {}, DB[6], R[6], SCR[6];
+  double DERVECTF[36], QINV[36];
+  const HardeningState start(n);
+  passes = 0;
+  Flow fl;
+  double e = 0.0;
+  if (elasticStep(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
+                  IELAS, fl, e))
+    return;
+  double *VECTF = fl.VECTF, *VECTG = fl.VECTG, *DVECT = fl.DVECT;
+  double &F = fl.F, &DLAMD = fl.DLAMD;
+
+  IELAS = 0.0;
+  const int kflux = c.TYPEFLUX(m);
+  double dl = std::max(0.0, DLAMD * e), K = 0.0, H = 0.0, r = 0.0, tol = 0.0;
+  // With a back stress alpha = alpha_n + ck dl W b (W halves the shears), the
+  // shifted stress xi = sigma - alpha obeys xi + dl (D + ck W) b(xi) = xi_tr:
+  // the Newton matrix takes DK = D + ck W in place of D.
+  const double ck = (2.0 / 3.0) * c.MATPROPS(32, m);
+  double DK[36];
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) DK[i + n * j] = DMATX[i + n * j] + (i == j ? ck * shearWeight(i) : 0.0);
+  auto secondDerivatives = [&] {
+    if (numerical) {
+      // At the shifted stress, where the gradients belong; the perturbed
+      // evaluations leave their own yield gradient and value in scratch.
+      double XI[6], FS = F, AS[6];
+      for (int i = 0; i < n; ++i) XI[i] = SGTOT[i] - (ck != 0.0 ? c.INTVAR(18 + i) : 0.0);
+      PLY2DENU(XI, STRAP, FGRAD, FS, AS, VECTG, DERVECTF);
+    } else {
+      PLY2DERI(F, VECTG, DERVECTF);
+    }
+  };
+  auto evaluate = [&] {
+    for (int i = 0; i < n; ++i) DP[i] = dl * VECTG[i];
+    start.restore();
+    MODAUX(SGTOT, SCR, STRAP, FGRAD, DVOLU, DETF, DMATX, ASMT, AEMX, kflux, 2, DP, VECTF, VECTG, DVECT, DLAMD,
+           F);
+    K = std::fabs(c.INTVAR(4));
+    H = c.INTVAR(5);
+    if (K / 400.0 < 1.0000000116860974e-07) {  // no threshold left to scale with
+      K = 0.10000000149011612;
+      H = 0.0;
+    }
+    r = F - K;
+    tol = std::fabs(c.TOLER * 1e-4 * K);
+    // Stress residual with the flow direction at the new stress.
+    matVec(DMATX, VECTG, DB, n);
+    for (int i = 0; i < n; ++i) R[i] = SGTOT[i] - SIGMA[i] + dl * DB[i];
+  };
+
+  matVec(DMATX, VECTG, DB, n);
+  for (int i = 0; i < n; ++i) SGTOT[i] = SIGMA[i] - dl * DB[i];
+  evaluate();
+  int count = 1;
+  for (;;) {
+    double rnorm = 0.0;
+    for (int i = 0; i < n; ++i) rnorm += R[i] * R[i];
+    if (count >= 2 && std::fabs(r) <= tol && std::sqrt(rnorm) <= tol) break;
+    if (count >= 60) ENDSERROR(stopText, c.IELEM, c.IGAUS);
+    ++count;
+    ++passes;
+    secondDerivatives();
+    CALCQ(DERVECTF, DK, dl, QINV);
+    // a^T Q^-1: the multiplier correction of the linearised yield residual.
+    double AQ[6], DKB[6], W[6], DXI[6], HX[6], DHX[6];
+    matVec(DK, VECTG, DKB, n);
+    for (int j = 0; j < n; ++j) {
+      AQ[j] = 0.0;
+      for (int i = 0; i < n; ++i) AQ[j] += VECTF[i] * QINV[i + n * j];
+    }
+    double aqR = 0.0, aqD = 0.0;
+    for (int i = 0; i < n; ++i) {
+      aqR += AQ[i] * R[i];
+      aqD += AQ[i] * DKB[i];
+    }
+    const double ddl = (r - aqR) / (H + aqD);
+    // Shifted-stress correction, and the stress one from the linearised R.
+    for (int i = 0; i < n; ++i) W[i] = R[i] + ddl * DKB[i];
+    matVec(QINV, W, DXI, n);
+    matVec(DERVECTF, DXI, HX, n);
+    matVec(DMATX, HX, DHX, n);
+    for (int i = 0; i < n; ++i) SGTOT[i] += -R[i] - ddl * DB[i] + dl * DHX[i];
+    dl += ddl;
+    evaluate();
+  }
+  for (int i = 0; i < n; ++i) DEEPP[i] = DP[i];
+
+  if (c.KRESL > 1) {
+    if (c.NMATX_M(m) == 1) {
+      PLRIGI(FGRAD, DMATX, AEMX, ASMTI, DLAMD, VECTG, DVECT, DMATP, IELAS);
+    } else {
+      // Derivative of the converged update: with Q xi' + DK b dl' = D and
+      // a^T xi' = H dl', T = D - D b l^T - dl D H2 (Q^-1 D - u l^T), where
+      // u = Q^-1 DK b and l^T = a^T Q^-1 D / (H + a^T u).
+      secondDerivatives();
+      CALCQ(DERVECTF, DK, dl, QINV);
+      double M1[36], DKB[6], U[6], DBV[6], L[6], T[36];
+      for (int j = 0; j < n; ++j) matVec(QINV, DMATX + n * j, M1 + n * j, n);
+      matVec(DK, VECTG, DKB, n);
+      matVec(QINV, DKB, U, n);
+      matVec(DMATX, VECTG, DBV, n);
+      double den = H;
+      for (int i = 0; i < n; ++i) den += VECTF[i] * U[i];
+      for (int j = 0; j < n; ++j) {
+        L[j] = 0.0;
+        for (int i = 0; i < n; ++i) L[j] += VECTF[i] * M1[i + n * j];
+        L[j] /= den;
+      }
+      for (int j = 0; j < n; ++j) {
+        double X[6], HX[6], DHX[6];
+        for (int i = 0; i < n; ++i) X[i] = M1[i + n * j] - U[i] * L[j];
+        matVec(DERVECTF, X, HX, n);
+        matVec(DMATX, HX, DHX, n);
+        for (int i = 0; i < n; ++i) T[i + n * j] = DMATX[i + n * j] - DBV[i] * L[j] - dl * DHX[i];
+      }
+      if (c.NTYPEL >= 3 && c.NTYPEL <= 6) ELRIGI(T, FGRAD, AEMX, ASMTI, DMATP, IELAS);
+    }
+  }
+  account(SGTOT, STRAP, DEEPP, DETF, DVOLU, DAMNUM, DISINC);
+}
+
+}  // namespace
+
+int lastCorrectorPasses() { return passes; }
+
+void ECUAD(double* SIGMA, double* STRAP, double* FGRAD, double& DETF, double& DVOLU, double* DMATX,
+           double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
+           double* DMATP, double& IELAS) {
+  implicitReturn(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
+                 IELAS, false, "  >>>>  >>>>  DETENIDO EN -ECUAD- ");
+}
+
+void ECUAF(double* SIGMA, double* STRAP, double* FGRAD, double& DETF, double& DVOLU, double* DMATX,
+           double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
+           double* DMATP, double& IELAS) {
+  implicitReturn(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
+                 IELAS, true, "  >>>>  >>>>  DETENIDO EN -ECUAF- ");
+}
+
+// Explicit iterative return: corrections sized by the yield excess along the
+// elastic image of the potential gradient; each evaluation advances the
+// hardening by its own correction.
+void ECUAE(double* SIGMA, double* STRAP, double* FGRAD, double& DETF, double& DVOLU, double* DMATX,
+           double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
+           double* DMATP, double& IELAS) {
+  ConstMod& c = cmod;
+  const int n = c.NSTRE, m = c.NUMAT;
+  double DEEPP[6] = {}, DP[6] = {}, DB[6], SCR[6];
+  passes = 0;
+  Flow fl;
+  double e = 0.0;
+  if (elasticStep(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
+                  IELAS, fl, e))
+    return;
+  double *VECTF = fl.VECTF, *VECTG = fl.VECTG, *DVECT = fl.DVECT;
+  double &F = fl.F, &DLAMD = fl.DLAMD;
+  IELAS = 0.0;
+  for (int i = 0; i < n; ++i) SGTOT[i] = SIGMA[i];
+  for (int count = 1;; ++count) {
+    ++passes;
+    const double dl = std::max(0.0, DLAMD * e);
+    matVec(DMATX, VECTG, DB, n);
+    for (int i = 0; i < n; ++i) {
+      SGTOT[i] -= dl * DB[i];
+      DP[i] = dl * VECTG[i];
+      DEEPP[i] += DP[i];
+    }
+    MODAUX(SGTOT, SCR, STRAP, FGRAD, DVOLU, DETF, DMATX, ASMT, AEMX, c.TYPEFLUX(m), 2, DP, VECTF, VECTG,
+           DVECT, DLAMD, F);
+    e = F - std::fabs(c.INTVAR(4));
+    if (std::fabs(c.TOLER * 1e-4 * c.INTVAR(4)) > e) break;
+    if (count >= 60) ENDSERROR("  >>>>  >>>>  DETENIDO EN -ECUAE- ", c.IELEM, c.IGAUS);
+  }
+  if (c.KRESL > 1) PLRIGI(FGRAD, DMATX, AEMX, ASMTI, DLAMD, VECTG, DVECT, DMATP, IELAS);
+  account(SGTOT, STRAP, DEEPP, DETF, DVOLU, DAMNUM, DISINC);
+}
+
+}  // namespace zelk

@@ -1,0 +1,120 @@
+// Elasto-plastic tangent of a plastic step, the second derivatives of the
+// plastic potential and the matrix of the consistent tangent.
+#include <algorithm>
+#include <cmath>
+
+#include "constitutive/elastic/tensor_utils.h"
+#include "constitutive/plasticity/plasticity.h"
+#include "constitutive/plasticity/plasticity_detail.h"
+
+namespace zelk {
+
+using namespace plast;
+
+void PLRIGI(const double* FGRAD, const double* DMATX, const double* AEMX, const double* ASMTI, double PLFACT,
+            const double* VECTG, const double* DVECT, double* DMATP, double& ELFLAG) {
+  const int n = cmod.NSTRE, m = cmod.NUMAT;
+  double DGVEC[6], AUXI[36];
+  if (cmod.FLXCRIT(m) == cmod.POTSCH(m) && std::fabs(iv(2) - iv(3)) <= 0.001) {
+    for (int i = 0; i < n; ++i) DGVEC[i] = DVECT[i];
+  } else {
+    for (int r = 0; r < n; ++r) {
+      double s = 0.0;
+      for (int k = 0; k < n; ++k) s += DMATX[r + k * n] * VECTG[k];
+      DGVEC[r] = s;
+    }
+    if (kind() == 3) DGVEC[3] = 0.0;
+  }
+  for (int c = 0; c < n; ++c)
+    for (int r = 0; r < n; ++r) AUXI[r + c * n] = DMATX[r + c * n] - PLFACT * DGVEC[r] * DVECT[c];
+  if (kind() >= 3 && kind() <= 6) ELRIGI(AUXI, FGRAD, AEMX, ASMTI, DMATP, ELFLAG);
+}
+
+void PLRIGIL(const double* DE, double* DMATLARGE) {
+  const int n = 6;
+  double* D = DMATLARGE;
+  for (int i = 0; i < n * n; ++i) D[i] = 0.0;
+  const int m = cmod.NUMAT;
+  double E, nu;
+  if (cmod.MATPROPS(1, m) >= cmod.MATPROPS(37, m)) {
+    E = cmod.MATPROPS(1, m);
+    nu = cmod.MATPROPS(2, m) == 0.0 ? cmod.MATPROPS(36, m) : cmod.MATPROPS(2, m);
+  } else {
+    E = cmod.MATPROPS(37, m);
+    nu = cmod.MATPROPS(36, m) == 0.0 ? cmod.MATPROPS(2, m) : cmod.MATPROPS(36, m);
+  }
+  const double G = E / (2.0 * (1.0 + nu)), L = E * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));
+  const double s1 = DE[0], s2 = DE[1], s3 = DE[2], s4 = DE[3], s5 = DE[4], s6 = DE[5];
+  auto at = [&](int r, int c) -> double& { return D[(r - 1) + (c - 1) * n]; };
+  at(1, 1) = -8 * G * s1;
+  at(1, 3) = -2 * G * s3;
+  at(1, 5) = -2 * G * s5;
+  at(2, 2) = -8 * G * s2;
+  at(2, 3) = -2 * G * s3;
+  at(2, 6) = -2 * G * s6;
+  at(3, 3) = -2 * G * (s1 + s2);
+  at(3, 5) = -G * s6;
+  at(3, 6) = -G * s5;
+  at(4, 4) = -8 * G * s4;
+  at(4, 5) = -2 * G * s5;
+  at(4, 6) = -2 * G * s6;
+  at(5, 5) = -2 * G * (s1 + s4);
+  at(5, 6) = -G * s3;
+  at(6, 6) = -2 * G * (s2 + s4);
+  for (int c = 1; c <= n; ++c)
+    for (int r = c + 1; r <= n; ++r) at(r, c) = at(c, r);
+  for (int r : {1, 2, 4})
+    for (int c = 1; c <= n; ++c) {
+      const double w = c == 1 || c == 2 || c == 4 ? 2.0 : 1.0;
+      at(r, c) -= L * w * DE[c - 1];
+    }
+  const double t = s1 + s2 + s4;
+  for (int i : {1, 2, 4}) at(i, i) -= 2 * L * t;
+  for (int i : {3, 5, 6}) at(i, i) -= L * t;
+}
+
+void PLY2DERI(double FVAL, const double* VECTG, double* DERVECTF) {
+  const int n = cmod.NSTRE;
+  const int last = solidKind() ? n : std::min(n, 4);
+  auto normal = [](int i) { return i == 0 || i == 1 || i == 3; };
+  for (int c = 0; c < last; ++c)
+    for (int r = 0; r < last; ++r) {
+      double M = 0.0;
+      if (normal(r) && normal(c))
+        M = r == c ? 1.0 : -0.5;
+      else if (r == c)
+        M = 3.0;
+      DERVECTF[r + c * n] = M / FVAL - VECTG[r] * VECTG[c] / FVAL;
+    }
+}
+
+void PLY2DENU(const double* SGTOT, const double* STRAP, const double* FGRAD, double& FVAL, double* VECTF,
+              const double* VECTG, double* DERVECTF) {
+  const int n = cmod.NSTRE;
+  double aux[6], g[6], D[36];
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < n; ++k) aux[k] = SGTOT[k];
+    const double h = 0.0002 * std::max(std::fabs(SGTOT[i]), 0.01);
+    aux[i] = SGTOT[i] + h;
+    const double step = aux[i] - SGTOT[i];
+    // The perturbed gradient is always formed, whatever the material's flow type.
+    MODAUX_R(aux, STRAP, FGRAD, 2, VECTF, g, FVAL);
+    for (int k = 0; k < n; ++k) D[k + i * n] = (g[k] - VECTG[k]) / step;
+  }
+  for (int c = 0; c < n; ++c)
+    for (int r = 0; r < n; ++r) DERVECTF[r + c * n] = 0.5 * (D[r + c * n] + D[c + r * n]);
+}
+
+void CALCQ(const double* DERVECTF, const double* DMATX, double DLAMB, double* QINV) {
+  const int n = cmod.NSTRE;
+  double CQ[36];
+  for (int c = 0; c < n; ++c)
+    for (int r = 0; r < n; ++r) {
+      double s = 0.0;
+      for (int k = 0; k < n; ++k) s += DMATX[r + k * n] * DERVECTF[k + c * n];
+      CQ[r + c * n] = s * DLAMB + (r == c ? 1.0 : 0.0);
+    }
+  INVMTX(n, CQ, QINV);
+}
+
+}  // namespace zelk

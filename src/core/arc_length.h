@@ -1,0 +1,15 @@
+// Load-factor correction of arc-length control (3D and plane programs).
+#pragma once
+
+namespace zelk {
+
+// Global DOF `dof` of the node with input number p; 0 when there is none.
+using GlobalDof = int (*)(int p, int dof);
+
+// The correction of the load factor for the arc-length type ctl.IARCL and
+// length ctl.ARCLN from DDISP, ASDIS and the reference solution DISPM
+// (column 1); point pairs from NPM. `forwardRoot` picks, on the spherical
+// paths, the root that goes on in the direction of the increment.
+double arcLengthFactor(GlobalDof globalDof, bool forwardRoot);
+
+}  // namespace zelk

@@ -1,0 +1,111 @@
+// The restart file on channel 7, shared by the 3D and plane programs:
+// unformatted records, every array written with its two extents (first
+// extent, then the product of the others) ahead of its values, so that a
+// restore can bring back arrays a fresh run allocates only later and can
+// tell a file of another model from its own; a file that cannot be read
+// whole ends the run with a message. Also the byte positions of the output
+// files and curve files, taken at a save and applied at a restore.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <type_traits>
+
+#include "runtime/array.h"
+#include "runtime/records.h"
+
+namespace zelk::restart {
+
+constexpr int kUnit = 7;
+inline constexpr const char* kFile = "fort.7";
+
+[[noreturn]] void restartEnd(const std::string& text, double v1 = 0, double v2 = 0);
+// Channel 7 on "fort.7", kept open between saves.
+void connect();
+
+template <class T>
+void putArray(rt::RecordOut& r, const rt::Array<T>& a) {
+  const std::int32_t n1 = a.allocated() ? static_cast<std::int32_t>(a.extent(1)) : 0;
+  const std::int32_t n2 = n1 > 0 ? static_cast<std::int32_t>(a.size() / n1) : 0;
+  r.put(n1).put(n2);
+  if constexpr (std::is_same_v<T, int>)
+    r.put(std::span<const std::int32_t>(a.data(), a.size()));
+  else
+    r.put(std::span<const double>(a.data(), a.size()));
+}
+
+class Reader {
+ public:
+  void next() {
+    const rt::ReadStatus s = rt::readRecord(kUnit, rec_);
+    if (s == rt::ReadStatus::End) restartEnd(" >>>> RESTART FILE ENDS BEFORE ITS LAST RECORD (fort.7)");
+    if (s != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)");
+  }
+  void get(int& v) {
+    std::int32_t x = 0;
+    if (rec_.get(x) != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
+    v = x;
+  }
+  void get(double& v) {
+    if (rec_.get(v) != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
+  }
+  bool atEnd() const { return rec_.remaining() == 0; }
+  void getSpan(std::span<double> v) {
+    if (rec_.get(v) != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
+  }
+  void getSpan(std::span<std::int32_t> v) {
+    if (rec_.get(v) != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
+  }
+  // An array the model reader has already sized must match; one that is
+  // not allocated yet (or is reallocated on restore) takes the stored
+  // extents with the given rank.
+  template <class T>
+  void getArray(rt::Array<T>& a, int rank, bool resize) {
+    int n1 = 0, n2 = 0;
+    get(n1);
+    get(n2);
+    if (n1 < 0 || n2 < 0) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)");
+    const std::size_t n = static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2);
+    const bool same = a.allocated() && a.size() == n && (n == 0 || a.extent(1) == n1);
+    if (!same) {
+      if (a.allocated() && !resize)
+        restartEnd(" >>>> RESTART FILE DOES NOT MATCH THE MODEL (fort.7)", n1, n2);
+      if (n1 == 0) {
+        a.deallocate();
+        return;
+      }
+      if (rank == 1)
+        a.allocate(static_cast<long>(n));
+      else
+        a.allocate(n1, n2);
+    }
+    rt::ReadStatus s;
+    if constexpr (std::is_same_v<T, int>)
+      s = rec_.get(std::span<std::int32_t>(a.data(), a.size()));
+    else
+      s = rec_.get(std::span<double>(a.data(), a.size()));
+    if (s != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
+  }
+
+ private:
+  rt::RecordIn rec_;
+};
+
+// The GiD result file's post mode and length (-1, -1 when none is open).
+void putGidResult(rt::RecordOut& r);
+
+// Load and time tables, accumulated load factor and its stage copy, the
+// boundary conditions of the stage and the node numbering, in one order.
+void putStageTables(rt::RecordOut& r);
+void getStageTables(Reader& rd);
+// Reactions and total displacements.
+void putReactions(rt::RecordOut& r);
+void getReactions(Reader& rd);
+
+// Position of channel UNIT (ITASK != 0) or its positioning at POS (0).
+void LASTLINE(int ITASK, int POS, int UNIT, int& IRES);
+// Lengths of the curve files 1..count (ITASK != 0), or each cut back to its length (0).
+void curvePositions(int ITASK, rt::Array<int>& ILCUR, int count);
+
+}  // namespace zelk::restart

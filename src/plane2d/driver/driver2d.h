@@ -1,0 +1,37 @@
+// The plane driver's own steps: start-up, initial state, step control,
+// commit, renumbering, restart and the small inverse.
+#pragma once
+
+#include "core/run_records.h"
+
+namespace zelk {
+
+// Copies the run records into the control variables; ELEMS gets CTRL word 20.
+void BEGINS_V2D(RunRecords& R, int& ELEMS);
+// Hands the plane element and node databases to the solver family.
+void connectSolvers2D();
+
+void ZERO_V2D();
+
+// Step control of one iteration.
+void ALGOR_V2D();
+void CONVER_V2D();
+// The convergence test after the reactions: residual, ratio, lines, stop.
+void measureConvergence2D();
+void UPDAT_V2D(int ITASK);
+void ARCLE_V2D();
+void FINISH_V2D();
+
+// Node renumbering.
+void RENUMN_V2D();
+void SETCON_V2D();
+void OPTBAN_V2D(int& MAXBW);
+void RENUM0_V2D();
+
+// Restart file: ITASK != 0 saves (and sets ITASK to 0), 0 restores.
+void SAVE_START_V2D(int& ITASK);
+
+// Gauss-Jordan inverse without exchanges: B = A^-1, A reduced (column-major, order N).
+void INGAUS_V2D(double* A, double* B, int N);
+
+}  // namespace zelk

@@ -1,0 +1,193 @@
+// The plane-problem driver: start records, model, fresh start or restore,
+// then load cases, increments and equilibrium iterations.
+#include "plane2d/ver2d.h"
+
+#include <string>
+
+#include "core/control.h"
+#include "core/free_read.h"
+#include "core/model_arrays.h"
+#include "core/run_clock.h"
+#include "plane2d/driver/checks2d.h"
+#include "plane2d/driver/database2d.h"
+#include "plane2d/driver/driver2d.h"
+#include "plane2d/driver/runend2d.h"
+#include "plane2d/input/input2d.h"
+#include "plane2d/loads/loads2d.h"
+#include "plane2d/pending2d.h"
+#include "plane2d/state2d.h"
+#include "runtime/text.h"
+#include "solvers/solvers.h"
+
+namespace zelk {
+
+namespace {
+
+template <class F>
+void timed(F&& step) {
+  double t1 = 0.0, t2 = 0.0;
+  TIMUSE(t1);
+  step();
+  TIMUSE(t2);
+  CPUTIM(t1, t2);
+}
+
+bool restartOption() { return rt::startsWith(ctl.RESTART, "START2"); }
+
+// One converged increment's commit, output, set swap and restart save.
+void convergedIncrement() {
+  if (ctl.NSOLV == 6) STARTENDPARDISO_V2D(0);
+  if (ctl.IPATH == 1) FINISH_V2D();
+  MENERG_V2D();
+  DAMAGE_V2D();
+  timed([] {
+    if (mdl.NOUTP(1) == 0) OUTPUT_V2D(1);
+  });
+  timed([] {
+    if (ctl.IPOSTF > 0) POSPRO_V2D(1);
+  });
+  TERMEC_V2D(2);
+  if (ctl.NSTAGC == 1 || ctl.IINCS == ctl.ILASTI) SAVE_START_V2D(ctl.NSTAGC);
+}
+
+// Iterations of one increment; false when the card allows none.
+bool iterate() {
+  ctl.RATIO = ctl.REMAX = 9.999e98;
+  if (ctl.MITER <= 0) return false;
+  ctl.ICONV = 1;
+  for (ctl.IITER = 1; ctl.IITER <= ctl.MITER; ++ctl.IITER) {
+    ALGOR_V2D();
+    if (ctl.IDINA == 1 && ctl.IITER == 1) EQFOR0_V2D();
+    SOLVER_V2D(1);
+    if (ctl.IARCL != 0) ARCLE_V2D();
+    timed([] { UPDAT_V2D(1); });
+    timed([] { RESIDU_V2D(); });
+    if (ctl.IDINA == 1) EQFOR1_V2D();
+    timed([] { CONVER_V2D(); });
+    if (ctl.IPATH == 2) FINISH_V2D();
+    timed([] {
+      if (mdl.NOUTP(1) > 0) OUTPUT_V2D(2);
+    });
+    MAKINA("Write_time__CMD");
+    if (ctl.ICONV == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void BEGINS_V2D(RunRecords& R, int& ELEMS) {
+  copyRunRecords(R);
+  c2d.NBASE13 = R.RUNCON(13);
+  c2d.NCTRL16 = R.CTRL(16);
+  c2d.NCTRL17 = R.CTRL(17);
+  c2d.NCTRL18 = R.CTRL(18);
+  ELEMS = R.CTRL(20);
+  c2d.NELTOT = ELEMS;
+  c2d.NGMRES4 = R.CTRL(24);
+  ctl.NNODM = R.CTRL(25);
+  ctl.MDOFN = 3;
+  ctl.ICOUP = 1;  // the plane program always runs uncoupled
+  ctl.IFRONT = 1;
+  ctl.ISAME = 0;
+  c2d.IFIELD = 1;
+  ctl.TTOTAL = ctl.TSUM2 = 0.0;
+  connectSolvers2D();
+}
+
+void connectSolvers2D() {
+  slv.v2d.nodeDofs = [](int n, int& count, int& last) {
+    BASE6O_V2D(n);
+    count = c2d.NDFNOD;
+    last = c2d.LEQNOD;
+  };
+  // The element in hand, as the fetch leaves it.
+  static constexpr auto current = [](SolverElement& e) {
+    e.NNODE = ctl.NNODE;
+    e.NDOFN = ctl.NDOFN;
+    e.NTYPE = ctl.NTYPE;
+    e.LNODS = mdl.LNODS.data();
+    e.ELOAD = mdl.ELOAD.data();
+    e.RLOAD = mdl.RLOAD.data();
+  };
+  slv.v2d.fetchElement = [](int ie, SolverElement& e) {
+    BASE5O_V2D(ie);
+    current(e);
+  };
+  slv.v2d.elementMatrices = [](int ie, SolverElement& e) {
+    ELEMENT_MATRICES_V2D(ie);
+    current(e);
+    e.LDE = static_cast<int>(mdl.ESTIF.extent(1));
+    e.ESTIF = mdl.ESTIF.data();
+    e.EMASA = mdl.EMASA.allocated() ? mdl.EMASA.data() : nullptr;
+    e.EDAMP = mdl.EDAMP.allocated() ? mdl.EDAMP.data() : nullptr;
+    e.active = c2d.IFASEL >= 1 && c2d.IFASEL <= ctl.NFASE && mdl.ACTIV(c2d.IFASEL) == 1;
+  };
+  slv.v2d.inputNode = [](int n) { return mdl.LPNINV(n); };
+  slv.v2d.runEnd = [](double V1, double V2) { RUNEND_V2D(V1, V2); };
+}
+
+void VER2D(RunRecords& R) {
+  ctl.MSTRE = 4;
+  int elems = 0;
+  BEGINS_V2D(R, elems);
+  MAKINA("Write_time_file");
+  ctl.NREPT = 0;
+  ctl.IINCS = ctl.INCR1;
+  timed([] { INPUV2D(); });
+  ALLOCAUNO_V2D();
+  {
+    FreeRead rd(1, "last load case record");
+    ctl.ILAST = rd.integer();
+  }
+  if (restartOption()) {
+    if (rt::feq(ctl.PTYPE, "VIGAS2D") || rt::feq(ctl.PTYPE, "ACOP2D")) CHKCON_V2D();
+    int task = 0;
+    SAVE_START_V2D(task);
+  } else {
+    GEOPOST_V2D();
+    ZERO_V2D();
+    if (ctl.NSOLV != 1) timed([] { RENUMN_V2D(); });
+    ctl.FACTA = ctl.FACTM = 0.0;
+  }
+  for (ctl.ISTAGE = ctl.ISTAG1; ctl.ISTAGE <= ctl.ILAST; ++ctl.ISTAGE) {
+    if (!(restartOption() && ctl.IINCS != 1)) {
+      ctl.DFACT = 0.0;
+      LOADPS_V2D();
+      INPU3_V2D(loadCaseTitle2D());
+      ctl.IPASS = 1;
+      ctl.ICOUP = 1;
+    }
+    ctl.IINCS = ctl.INCR1;
+    ctl.NSTAGC = 1;
+    for (; ctl.IINCS <= ctl.ILASTI; ++ctl.IINCS, ++ctl.NSTAGC) {
+      // The increments beyond the limit would leave their cards unread, to be
+      // taken for the next case's loads.
+      if (ctl.IINCS > ctl.NINCM)
+        stop2D("Numero de incrementos supera el m\xE1ximo permitido", ctl.NINCM, ctl.IINCS);
+      timed([] {
+        if (ctl.IPASS == 1) {
+          CALCIN_V2D();
+          ++ctl.IPASS;
+        }
+      });
+      TERMEC_V2D(1);
+      if (ctl.NSOLV != 1 && ctl.IINCS == 1) {
+        timed([] { PERMUT_V2D(); });
+        if (ctl.NSOLV != 6)
+          timed([] {
+            CALC_NBA_V2D();
+            ALOKA2_V2D(2);
+          });
+      }
+      // The data file ends where a card is due: nothing more can be read,
+      // which is the normal end of the analysis.
+      if (INCREM_V2D() == 1) return;
+      if (!iterate()) return;
+      convergedIncrement();
+    }
+    if (restartOption()) ctl.RESTART.replace(0, 6, "START1");
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,154 @@
+// The composite block (parallel mixtures and serial/parallel layers with
+// fibre-buckling data) and the curve block of the plane model.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/control.h"
+#include "core/free_read.h"
+#include "core/model_arrays.h"
+#include "plane2d/driver/database2d.h"
+#include "plane2d/driver/runend2d.h"
+#include "plane2d/input/input2d.h"
+#include "plane2d/state2d.h"
+#include "runtime/channels.h"
+#include "runtime/listread.h"
+#include "runtime/stop.h"
+#include "runtime/text.h"
+
+namespace zelk {
+
+void AFF_MATRX(double& F, double& D, double& W, double& V) {
+  const double t = V / (1.0 - V) * 2.0 * D;
+  F = 2.0 * W >= t ? 1.0 : 2.0 * W / t;
+}
+
+void FRAC_LEN(double& L, double& A, double& W) {
+  const double b = W / 4.0;
+  const double R = (A * A + b * b) / (2.0 * A);
+  L = 2.0 * R * std::asin(b / R);
+}
+
+void compositeBlock2D() {
+  for (int rec = 1; rec <= ctl.NMATC; ++rec) {
+    int c = 0, n = 0;
+    std::string kind(2, ' ');
+    rt::readList(1, {c, rt::Target(kind, 2), n});
+    at(m2d.TYCOM, "TYCOM", c) = kind;
+    mdl.NUCOM(c) = n;
+    const std::string what = "composite " + std::to_string(c);
+    if (kind == "SP") {
+      mdl.NULAY(c) = n;
+      mdl.NUCOM(c) = 2;
+      for (int L = 1; L <= n; ++L) {
+        FreeRead rd(1, "layer " + std::to_string(L) + " of " + what);
+        const double pv = rd.real();
+        const int m1 = rd.integer();
+        const double p1 = rd.real();
+        const int m2 = rd.integer();
+        const double p2 = rd.real();
+        double fb[6] = {};
+        for (int k = 1; k <= 5; ++k) fb[k] = rd.real();
+        at(mdl.PVLAY, "PVLAY", c, L) = pv;
+        at(mdl.LCPRO, "LCPRO", c, L, 1) = m1;
+        mdl.PARTV(c, L, 1) = p1;
+        at(mdl.LCPRO, "LCPRO", c, L, 2) = m2;
+        mdl.PARTV(c, L, 2) = p2;
+        for (int k = 1; k <= 5; ++k) m2d.FIBUCK(c, L, k) = fb[k];
+        double D = fb[1], A = fb[2], W = fb[3], V = p1;
+        if (fb[4] == 0.0 && D != 0.0) AFF_MATRX(m2d.FIBUCK(c, L, 4), D, A, V);
+        if (fb[5] == 0.0 && D != 0.0 && A != 0.0) FRAC_LEN(m2d.FIBUCK(c, L, 5), A, W);
+      }
+    } else {
+      mdl.NULAY(c) = 1;
+      at(mdl.PVLAY, "PVLAY", c, 1) = 1.0;
+      FreeRead rd(1, "component record of " + what);
+      for (int k = 1; k <= n; ++k) {
+        const int m = rd.integer();
+        const double p = rd.real();
+        at(mdl.LCPRO, "LCPRO", c, 1, k) = m;
+        mdl.PARTV(c, 1, k) = p;
+      }
+      if (n <= 0) {  // the record is still there; its values are ignored
+        double skip = 0.0;
+        rd.real(skip);
+      }
+    }
+  }
+}
+
+namespace {
+
+// Integers an axis reads for its keyword (characters 3 to 7 of the descriptor).
+int axisCount(const std::string& desc) {
+  const std::string key = rt::fpad(desc, 64).substr(2, 5);
+  if (key == "IINCS") return 0;
+  if (key == "DISPL" || key == "FORCE") return 3;
+  if (key == "RCTOT" || key == "TEMPE") return 1;
+  if (key == "TREAC") return 2;
+  return 5;
+}
+
+// The DOF column of a "FORCE" axis becomes the DOF's place in the element's vectors.
+void forceAxis(int i, int col0) {
+  BASE5O_V2D(mdl.KDATS(i, col0 + 1));
+  const int node = mdl.KDATS(i, col0 + 3);
+  for (int j = 1; j <= ctl.NNODE; ++j) {
+    if (mdl.LNODS(j) != node) continue;
+    mdl.KDATS(i, col0 + 2) += (j - 1) * ctl.NDOFN;
+    return;
+  }
+  stop2D("** EL PUNTO NO PERTENECE AL ELEMENTO **", node, mdl.KDATS(i, col0 + 1));
+}
+
+}  // namespace
+
+void INPCU_V2D() {
+  std::string line;
+  for (int k = 0;; ++k) {
+    if (!rt::readRecord(1, line)) stop2D(" >>>>  ERROR !!!. No encuentro: CURV", 0.0, 0.0);
+    if (k > 100 || rt::fpad(line, 5) != "CURV,") continue;
+    const std::string field = rt::fpad(line, 10).substr(5, 5);
+    std::string digits;
+    for (char ch : field)
+      if (ch != ' ') digits += ch;
+    int n = 0;
+    if (!digits.empty()) {
+      std::size_t used = 0;
+      try {
+        n = std::stoi(digits, &used);
+      } catch (...) {
+        used = 0;
+      }
+      if (used != digits.size())
+        rt::ioError(1, "an integer was expected in columns 6-10, found \"" + field + "\"");
+    }
+    // Curve files are named by two letters: "AA" to "ZY".
+    if (n > 650) stop2D(" >>>>  NUMERO DE CURVAS MAYOR QUE 650", n, 650.0);
+    ctl.NCURV = n;
+    break;
+  }
+  const int nc = ctl.NCURV;
+  mdl.KDATS.allocate(std::max(nc, 0), 10);
+  mdl.CURVA.allocate(std::max(nc + 1, 0), 3);
+  mdl.CURVA.fill(std::string(64, ' '));
+  for (int i = 1; i <= nc; ++i) {
+    if (!rt::readRecord(1, line)) rt::ioError(1, "end of file: title of curve " + std::to_string(i));
+    mdl.CURVA(i, 1) = rt::fpad(rt::fpad(line, 16), 64);
+    for (int axis = 0; axis < 2; ++axis) {
+      std::string desc(64, ' ');
+      rt::readList(1, {rt::Target(desc, 64)});
+      mdl.CURVA(i, 2 + axis) = desc;
+      const int cnt = axisCount(desc);
+      if (cnt == 0) continue;
+      std::vector<int> v(static_cast<std::size_t>(cnt), 0);
+      rt::readList(1, {v});
+      for (int k = 1; k <= cnt; ++k) mdl.KDATS(i, 5 * axis + k) = v[k - 1];
+    }
+    for (int axis = 1; axis >= 0; --axis)
+      if (rt::fpad(mdl.CURVA(i, 2 + axis), 64).substr(2, 5) == "FORCE") forceAxis(i, 5 * axis);
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,103 @@
+// The plane material block: model codes, property rows, the point curve,
+// the derived values and the echo of every card.
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "plane2d/driver/checks2d.h"
+#include "plane2d/driver/runend2d.h"
+#include "plane2d/input/input2d.h"
+#include "plane2d/state2d.h"
+#include "runtime/format.h"
+#include "runtime/listread.h"
+#include "runtime/text.h"
+
+namespace zelk {
+
+namespace {
+
+// Reads `n` reals into PROPS(m, first..first+n-1) as one record.
+void readProps(int m, int first, int n) {
+  std::vector<double> v(static_cast<std::size_t>(n), 0.0);
+  for (int k = 0; k < n; ++k) v[k] = mdl.PROPS(m, first + k);
+  rt::readList(1, {v});
+  for (int k = 0; k < n; ++k) mdl.PROPS(m, first + k) = v[k];
+}
+
+void readTitle() {
+  std::string title(80, ' ');
+  rt::readList(1, {rt::Target(title, 80)});
+}
+
+}  // namespace
+
+void materialBlock2D() {
+  constexpr double kPi = 3.141592653589793;
+  bool curveTaken = false;
+  for (int card = 1; card <= ctl.NMATS; ++card) {
+    readTitle();
+    int m = 0;
+    rt::readList(1, {m});
+    at(mdl.PROPS, "PROPS", m, 1);
+    rt::readList(1, {mdl.NCRIT(m), mdl.NCRIP(m), mdl.NTINT(m), mdl.NFLUG(m), mdl.NHARD(m), mdl.NMATX(m)});
+    readProps(m, 1, 29);
+    {
+      std::vector<double> v{mdl.PROPS(m, 30), mdl.PROPS(m, 31), mdl.PROPS(m, 51),
+                            mdl.PROPS(m, 52), mdl.PROPS(m, 53), mdl.PROPS(m, 54)};
+      rt::readList(1, {v});
+      const int cols[] = {30, 31, 51, 52, 53, 54};
+      for (int k = 0; k < 6; ++k) mdl.PROPS(m, cols[k]) = v[k];
+    }
+    readProps(m, 32, 3);
+    readProps(m, 36, 15);
+    readProps(m, 55, 10);
+    const int t = ctl.NTYPE;
+    if (t == 1 || t == 2 || t == 4 || t == 5) mdl.PROPS(m, 3) = 0.0;
+    const double E = std::max(mdl.PROPS(m, 1), mdl.PROPS(m, 37));
+    readProps(m, 65, 1);
+    readProps(m, 66, 1);
+    readProps(m, 67, 1);
+    if (mdl.NHARD(m) == 3 && mdl.PROPS(m, 8) == 5.0) {
+      // One point curve per model: a second would overwrite the first.
+      if (curveTaken) stop2D("** SOLO UN MATERIAL PUEDE TENER CURVA POR PUNTOS **", m, 0.0);
+      curveTaken = true;
+      const double count = mdl.PROPS(m, 9);
+      if (count > 5000.0) stop2D("** CURVA POR PUNTOS CON MAS DE 5000 PUNTOS **", m, count);
+      const int n = std::max(0, static_cast<int>(count));
+      mdl.XEPS.allocate(ctl.NMATS, n);
+      mdl.YSIG.allocate(ctl.NMATS, n);
+      for (int k = 1; k <= n; ++k) rt::readList(1, {mdl.XEPS(m, k), mdl.YSIG(m, k)});
+    }
+    mdl.PROPS(m, 5) = mdl.PROPS(m, 5) * kPi / 180.0;
+    mdl.PROPS(m, 6) = mdl.PROPS(m, 6) * kPi / 180.0;
+    if (mdl.NCRIT(m) == 4) {
+      const double s = std::sin(mdl.PROPS(m, 6));
+      mdl.PROPS(m, 20) = std::abs((s + 3.0) / (3.0 * s - 3.0));
+    }
+    if (mdl.NCRIP(m) == 4) {
+      const double s = std::sin(mdl.PROPS(m, 5));
+      mdl.PROPS(m, 26) = std::abs((s + 3.0) / (3.0 * s - 3.0));
+    }
+    if (mdl.NCRIP(m) == 6) mdl.PROPS(m, 2) = mdl.PROPS(m, 38) = mdl.PROPS(m, 41) = 0.0;
+    if (mdl.PROPS(m, 20) != 0.0 && mdl.NHARD(m) == 1) {
+      mdl.PROPS(m, 10) *= mdl.PROPS(m, 20);
+      mdl.PROPS(m, 11) *= mdl.PROPS(m, 20);
+    }
+    if (mdl.PROPS(m, 1) <= 0.0 || mdl.PROPS(m, 37) <= 0.0)
+      stop2D("** MATERIAL CON MODULO ELASTICO NULO O NEGATIVO  **", m, 0.0);
+    for (int col : {11, 17}) {
+      const double p = mdl.PROPS(m, col);
+      // p / (1 - p/E) is infinite at p = E and changes sign above it.
+      if (p >= E) stop2D("** MATERIAL CON PENDIENTE MAYOR O IGUAL AL MODULO ELASTICO **", m, p);
+      mdl.PROPS(m, col) = p / (1.0 - p / E);
+    }
+    if (!restart2D()) MATECHO_V2D(m);
+  }
+  readTitle();
+  CHECK2_V2D();
+  INPCU_V2D();
+}
+
+}  // namespace zelk

@@ -1,0 +1,274 @@
+// Positive definite systems through CHOLMOD (SuiteSparse): supernodal
+// L L^T with a nested-dissection ordering. On the hexahedral elasticity
+// cubes it factorised faster than MUMPS's positive definite mode on the same
+// matrices (bench/README.md).
+//
+// The upper triangle of a compressed-row matrix is, read as compressed
+// columns, the lower triangle of the same symmetric matrix: it is copied
+// once per pattern into a CHOLMOD matrix with 64-bit indices (the factor of
+// a large model passes 2^31 entries) and its values are refreshed per call.
+//
+// CHOLMOD has no null-pivot test: a singular matrix may give a tiny
+// positive pivot and a meaningless solution. A pivot whose square is below
+// kNullPivot of its diagonal entry (the pivot of the diagonally scaled
+// matrix, MUMPS's own test) is taken as not positive definite, so that the
+// symmetric mode with pivoting factorises the matrix again and names the
+// singular equation. Two steps of iterative refinement at most, with MUMPS's
+// stopping test (componentwise backward error below sqrt(eps)).
+#include "solvers/cholesky_spd.h"
+
+#include <dlfcn.h>
+#include <suitesparse/cholmod.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "runtime/fpenv.h"
+#include "solvers/factor_threads.h"
+#include "solvers/solver_common.h"
+#include "solvers/solver_state.h"
+
+namespace zelk {
+
+struct SpdCholesky {
+  cholmod_common c{};
+  cholmod_sparse* A = nullptr;  // lower triangle, compressed columns
+  cholmod_factor* L = nullptr;
+  std::uint64_t pattern = 0;
+  bool factorised = false;
+  std::vector<double> diag;  // diagonal of A in the factor's order
+
+  SpdCholesky() {
+    rt::FpTrapsOff off;
+    cholmod_l_start(&c);
+    c.print = 0;
+    c.error_handler = nullptr;
+    c.supernodal = CHOLMOD_SUPERNODAL;
+    c.final_ll = 1;
+    c.quick_return_if_not_posdef = 1;
+  }
+  void freeAll() {
+    rt::FpTrapsOff off;
+    if (L) cholmod_l_free_factor(&L, &c);
+    if (A) cholmod_l_free_sparse(&A, &c);
+    L = nullptr;
+    A = nullptr;
+    factorised = false;
+    pattern = 0;
+  }
+  ~SpdCholesky() {
+    freeAll();
+    rt::FpTrapsOff off;
+    cholmod_l_finish(&c);
+  }
+};
+
+namespace solv {
+namespace {
+
+using Long = SuiteSparse_long;
+
+double seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Copies the upper triangle's pattern; false when CHOLMOD cannot hold it.
+bool copyPattern(SpdCholesky& s, const int* IA, const int* JA, int N) {
+  Long nz = 0;
+  for (int r = 1; r <= N; ++r)
+    for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p) nz += JA[p] >= r;
+  rt::FpTrapsOff off;
+  s.A = cholmod_l_allocate_sparse(N, N, nz, 1, 1, -1, CHOLMOD_REAL, &s.c);
+  if (!s.A) return false;
+  Long* cp = static_cast<Long*>(s.A->p);
+  Long* ri = static_cast<Long*>(s.A->i);
+  Long k = 0;
+  for (int r = 1; r <= N; ++r) {
+    cp[r - 1] = k;
+    for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p)
+      if (JA[p] >= r) ri[k++] = JA[p] - 1;
+  }
+  cp[N] = k;
+  return true;
+}
+
+// Refreshes the values; true when they differ from those of the factor.
+bool copyValues(SpdCholesky& s, const double* A, const int* IA, const int* JA, int N) {
+  double* x = static_cast<double*>(s.A->x);
+  bool changed = false;
+  Long k = 0;
+  for (int r = 1; r <= N; ++r)
+    for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p)
+      if (JA[p] >= r) {
+        changed = changed || x[k] != A[p];
+        x[k++] = A[p];
+      }
+  return changed;
+}
+
+// Bytes the factorisation needs beyond what is held already: the factor's
+// values and a permuted copy of the matrix.
+double factorMegabytes(const SpdCholesky& s) {
+  const double nzA = static_cast<double>(static_cast<const Long*>(s.A->p)[s.A->ncol]);
+  return (static_cast<double>(s.L->xsize) * 8.0 + nzA * 32.0) / (1024.0 * 1024.0);
+}
+
+// True when every pivot of the supernodal factor is clear of zero relative
+// to its diagonal entry.
+bool pivotsClear(const SpdCholesky& s) {
+  const cholmod_factor& L = *s.L;
+  const Long* super = static_cast<const Long*>(L.super);
+  const Long* pi = static_cast<const Long*>(L.pi);
+  const Long* px = static_cast<const Long*>(L.px);
+  const Long* perm = static_cast<const Long*>(L.Perm);
+  const double* lx = static_cast<const double*>(L.x);
+  const Long* cp = static_cast<const Long*>(s.A->p);
+  const Long* ri = static_cast<const Long*>(s.A->i);
+  const double* ax = static_cast<const double*>(s.A->x);
+  for (std::size_t sn = 0; sn < L.nsuper; ++sn) {
+    const Long nrow = pi[sn + 1] - pi[sn];
+    for (Long j = super[sn]; j < super[sn + 1]; ++j) {
+      const Long jj = j - super[sn];
+      const double ljj = lx[px[sn] + jj * nrow + jj];
+      const Long col = perm ? perm[j] : j;
+      // The diagonal is the first stored entry of its column (rows ascending, lower triangle).
+      const double ajj = cp[col] < cp[col + 1] && ri[cp[col]] == col ? ax[cp[col]] : 0.0;
+      if (!(ajj > 0.0) || !(ljj * ljj > kNullPivot * ajj)) return false;
+    }
+  }
+  return true;
+}
+
+// Largest componentwise backward error |b - A x|_i / (|A| |x| + |b|)_i of
+// one column, and the residual r = b - A x.
+double backwardError(const double* A, const int* IA, const int* JA, int N, const double* b, const double* x,
+                     double* r) {
+  double omega = 0.0;
+  for (int i = 0; i < N; ++i) {
+    double ax = 0.0, scale = std::fabs(b[i]);
+    for (int p = IA[i] - 1; p < IA[i + 1] - 1; ++p) {
+      const double t = A[p] * x[JA[p] - 1];
+      ax += t;
+      scale += std::fabs(t);
+    }
+    r[i] = b[i] - ax;
+    if (scale > 0.0) omega = std::max(omega, std::fabs(r[i]) / scale);
+  }
+  return omega;
+}
+
+cholmod_dense column(double* x, int N) {
+  cholmod_dense d{};
+  d.nrow = d.d = d.nzmax = static_cast<std::size_t>(N);
+  d.ncol = 1;
+  d.x = x;
+  d.xtype = CHOLMOD_REAL;
+  d.dtype = CHOLMOD_DOUBLE;
+  return d;
+}
+
+// x = L^-T L^-1 b through CHOLMOD; false on its failure.
+bool solveOnce(SpdCholesky& s, double* b, double* x, int N) {
+  rt::FpTrapsOff off;
+  cholmod_dense bd = column(b, N);
+  cholmod_dense* xd = cholmod_l_solve(CHOLMOD_A, s.L, &bd, &s.c);
+  if (!xd) return false;
+  std::memcpy(x, xd->x, sizeof(double) * static_cast<std::size_t>(N));
+  cholmod_l_free_dense(&xd, &s.c);
+  return true;
+}
+
+// CHOLMOD's supernodal factorisation runs its copy and assembly loops in
+// OpenMP teams of a fixed 4 threads, one team per supernode: on a busy
+// machine a team waits for its descheduled members at every supernode,
+// which made the factorisation several times slower than on one thread.
+// There the teams are switched off (no active parallel level) and the BLAS
+// threads alone do the work. Looked up at run time: libgomp comes with
+// CHOLMOD, the program itself is not built with OpenMP.
+void allowOpenMp(bool on) {
+  using SetLevels = void (*)(int);
+  static const auto setLevels = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+  if (setLevels) setLevels(on ? 1 : 0);
+}
+
+SpdOutcome decline(SpdCholesky& s, SpdOutcome why) {
+  s.freeAll();
+  return why;
+}
+
+}  // namespace
+
+SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const int* IA, const int* JA, int N,
+                            int NRHS, std::uint64_t pattern) {
+  if (!slv.cholesky) slv.cholesky = std::make_shared<SpdCholesky>();
+  SpdCholesky& s = *slv.cholesky;
+
+  if (!s.L || s.pattern != pattern || static_cast<int>(s.A->nrow) != N || !slv.reuseAnalysis) {
+    s.freeAll();
+    const double t0 = seconds();
+    if (!copyPattern(s, IA, JA, N)) return decline(s, SpdOutcome::declined);
+    {
+      rt::FpTrapsOff off;
+      s.L = cholmod_l_analyze(s.A, &s.c);
+    }
+    if (!s.L || s.c.status < 0) return decline(s, SpdOutcome::declined);
+    s.pattern = pattern;
+    ++slv.analysisCount;
+    slv.lastAnalysisSeconds = seconds() - t0;
+    slv.lastOrdering = -1;
+    slv.lastInCoreEstimateMB = factorMegabytes(s);
+    // No out-of-core mode here: MUMPS takes a factor that would not fit.
+    if (slv.lastInCoreEstimateMB > 0.85 * availableMegabytes()) return decline(s, SpdOutcome::declined);
+  }
+
+  if (copyValues(s, A, IA, JA, N) || !s.factorised) {
+    s.factorised = false;
+    const double flops = s.c.fl;
+    const ThreadChoice threads = applyFactorThreads(flops);
+    allowOpenMp(threads.threads >= 4 && !threads.busy);
+    const double t0 = seconds();
+    int ok;
+    {
+      rt::FpTrapsOff off;
+      ok = cholmod_l_factorize(s.A, s.L, &s.c);
+    }
+    if (s.c.status == CHOLMOD_NOT_POSDEF || (ok && s.L->minor < static_cast<std::size_t>(N)))
+      return decline(s, SpdOutcome::notDefinite);
+    if (!ok || s.c.status < 0 || !s.L->is_super) return decline(s, SpdOutcome::declined);
+    if (!pivotsClear(s)) return decline(s, SpdOutcome::notDefinite);
+    s.factorised = true;
+    slv.lastFactorSeconds = seconds() - t0;
+    slv.lastFactorFlops = flops;
+    slv.lastSymmetric = true;
+    slv.lastDefinite = true;
+    slv.lastOutOfCore = false;
+  }
+  slv.lastCholmod = true;
+
+  // Solve and refine each column; B is not written.
+  std::vector<double> b(static_cast<std::size_t>(N)), r(b.size()), d(b.size());
+  const double stop = std::sqrt(std::numeric_limits<double>::epsilon());
+  for (int k = 0; k < std::max(1, NRHS); ++k) {
+    const double* bk = B + static_cast<long>(k) * N;
+    double* xk = X + static_cast<long>(k) * N;
+    std::copy(bk, bk + N, b.begin());
+    if (!solveOnce(s, b.data(), xk, N)) return decline(s, SpdOutcome::declined);
+    for (int step = 0; step < 2; ++step) {
+      if (backwardError(A, IA, JA, N, bk, xk, r.data()) <= stop) break;
+      if (!solveOnce(s, r.data(), d.data(), N)) return decline(s, SpdOutcome::declined);
+      for (int i = 0; i < N; ++i) xk[i] += d[i];
+    }
+  }
+  return SpdOutcome::solved;
+}
+
+void spdCholeskyRelease() {
+  if (slv.cholesky) slv.cholesky->freeAll();
+}
+
+}  // namespace solv
+}  // namespace zelk

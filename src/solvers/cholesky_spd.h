@@ -1,0 +1,25 @@
+// Positive definite systems through CHOLMOD's supernodal Cholesky factor.
+#pragma once
+
+#include <cstdint>
+
+namespace zelk::solv {
+
+enum class SpdOutcome {
+  solved,       // X holds the solution
+  notDefinite,  // a pivot was not positive, or null relative to its diagonal
+  declined,     // the factor would not fit in the free memory, or CHOLMOD failed
+};
+
+// Solves A X = B for a symmetric matrix in one-based compressed rows (both
+// triangles stored; the upper one is read). `pattern` identifies the
+// pattern: its analysis is kept while it stays the same, and the factor
+// while the values do. On any outcome but `solved` the factor is released
+// and X is not written.
+SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const int* IA, const int* JA, int N,
+                            int NRHS, std::uint64_t pattern);
+
+// Releases the kept analysis and factor.
+void spdCholeskyRelease();
+
+}  // namespace zelk::solv

@@ -1,0 +1,290 @@
+// Elasto-plastic laws 8, 9 and 10 with von Mises, linear isotropic and
+// kinematic hardening: uniaxial stress paths with loading, unloading and
+// reverse loading against the exact one-dimensional solution (which a
+// radial return reproduces at any step size), and tangents against a
+// central difference of the stress update.
+#include <cmath>
+#include <vector>
+
+#include "constitutive/laws/laws.h"
+#include "constitutive/laws/plastic_return.h"
+#include "constitutive/plasticity/plasticity.h"
+#include "law_point.h"
+
+using namespace zelk;
+using namespace zelk::lawtest;
+
+namespace {
+
+constexpr double E = 1000.0, NU = 0.25, S0 = 2.0;
+
+using Law = void (*)(double*, double*, double*, double&, double&, double*, double*, double*, double*, double&,
+                     double&, double*, double*, double&);
+struct LawCase {
+  const char* name;
+  Law law;
+};
+const LawCase kLaws[] = {{"8", ECUAD}, {"9", ECUAE}, {"10", ECUAF}};
+
+// Exact uniaxial response: |s - H ep| = s0 + h k, elastic modulus E.
+struct Uniaxial {
+  double h, H, s = 0, ep = 0, k = 0;
+  void strainTo(double eps) {
+    const double trial = E * (eps - ep), xi = trial - H * ep, f = std::fabs(xi) - (S0 + h * k);
+    if (f <= 0) {
+      s = trial;
+      return;
+    }
+    const double dl = f / (E + h + H), sg = xi > 0 ? 1.0 : -1.0;
+    ep += sg * dl;
+    k += dl;
+    s = trial - E * sg * dl;
+  }
+};
+
+struct Plastic : LawPoint {
+  double D[36], I6[36] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  double strap[6] = {}, tangent[36] = {}, damnum = 0, disinc = 0;
+  double detf = 1.0, dvolu = 1.0;
+  void SetUp() override {
+    LawPoint::SetUp();
+    isotropicD(E, NU, D);
+    for (int i = 0; i < 6; ++i) {
+      I6[i + 6 * i] = 1.0;
+      strap[i] = 0.0;
+    }
+    damnum = disinc = 0.0;
+    cmod.FLXCRIT(1) = cmod.POTSCH(1) = 2;  // von Mises, associated
+    cmod.HARTYP(1) = 3;                    // equivalent plastic strain
+    cmod.TYPEFLUX(1) = 2;
+    cmod.NMATX_M(1) = 2;
+    cmod.KRESL = 2;
+    cmod.TOLER = 1.0;
+    prop(1) = E;
+    prop(2) = NU;
+    prop(7) = S0;
+    prop(8) = 1;  // power law with exponent 1: s0 + h k
+    prop(9) = 1;
+    prop(10) = 1;
+    prop(20) = 1;
+    prop(12) = 1;  // imposed modulus
+    cmod.INTVAR(11) = 1.0;
+  }
+  void hardening(double h, double H) {
+    prop(11) = h;
+    prop(32) = H;
+  }
+  // The law at total strain eps from the carried state; returns the stress.
+  std::vector<double> at(Law law, const double* eps) {
+    double trial[6] = {}, sg[6];
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) trial[i] += D[i + 6 * j] * (eps[j] - strap[j]);
+    for (int i = 0; i < 6; ++i) sg[i] = trial[i];
+    law(trial, strap, F, detf, dvolu, D, I6, I6, I6, damnum, disinc, sg, tangent, cmod.INTVAR(9));
+    return std::vector<double>(sg, sg + 6);
+  }
+};
+
+TEST_F(Plastic, UniaxialPathsFollowTheExactHardening) {
+  const double ey = S0 / E;
+  // Loading in uneven steps, unloading, reverse loading, reloading.
+  const double path[] = {0.5, 1.5, 2.2, 4.0, 1.0, 0.0, -1.5, -3.0, -5.0, -2.0, 1.0, 3.0, 6.0};
+  struct Hard {
+    double h, H;
+  };
+  for (const Hard hd : {Hard{100, 0}, Hard{0, 150}})
+    for (const LawCase& lc : kLaws) {
+      SetUp();
+      hardening(hd.h, hd.H);
+      Uniaxial u{hd.h, hd.H};
+      detf = 1.5;
+      dvolu = 0.4;
+      double work = 0.0, kappas = 0.0;
+      for (double x : path) {
+        const double ep0 = u.ep;
+        u.strainTo(x * ey);
+        work += u.s * (u.ep - ep0) * detf * dvolu;  // the step's plastic work at its end stress
+        const double lat = -NU * u.s / E - 0.5 * u.ep;
+        const double eps[6] = {x * ey, lat, 0, lat, 0, 0};
+        const std::vector<double> s = at(lc.law, eps);
+        const std::string where = std::string("law ") + lc.name + " h " + std::to_string(hd.h) + " H " +
+                                  std::to_string(hd.H) + " at " + std::to_string(x);
+        EXPECT_NEAR(s[0], u.s, 1e-8 * S0) << where;
+        for (int i = 1; i < 6; ++i) EXPECT_NEAR(s[i], 0.0, 1e-8 * S0) << where;
+        EXPECT_NEAR(strap[0], u.ep, 1e-10 * ey) << where;
+        EXPECT_NEAR(strap[1], -0.5 * u.ep, 1e-10 * ey) << where;
+        if (hd.H == 0) {
+          EXPECT_NEAR(cmod.INTVAR(1), u.k, 1e-10 * ey) << where;
+        }
+        // Linear hardening: the first correction lands on the solution.
+        EXPECT_LE(lastCorrectorPasses(), 1) << where;
+        kappas += cmod.INTVAR(1) * detf * dvolu;
+        EXPECT_NEAR(disinc, work, 1e-12) << where;
+        EXPECT_NEAR(damnum, kappas, 1e-15) << where;
+      }
+    }
+}
+
+// Consistent tangents (laws 8 and 10) match the difference of the update at
+// any step, under isotropic or kinematic hardening, and (law 10, perfectly
+// plastic) with a Drucker-Prager potential on a Mohr-Coulomb surface. Not
+// covered: combined hardening and hardening with other criteria, where the
+// isotropic part grows with sigma.b/F of the unshifted stress, which the
+// tangent does not follow; law 8 with potentials other than von Mises,
+// whose analytic second derivatives are those of von Mises. The continuum
+// tangents (law 9, and law 8 when the material asks for it) match at a step
+// that has only just left the surface. Law 10 differentiates the potential
+// by forward differences of relative step 2e-4: a part in 10^4.
+TEST_F(Plastic, TangentsAreTheDifferenceOfTheStressUpdate) {
+  struct Case {
+    const char* name;
+    Law law;
+    int nmatx;
+    double step;  // beyond the preload, in units of the yield strain
+    double hiso, hkin, tol;
+    bool mohr = false;  // Mohr-Coulomb surface, Drucker-Prager potential
+  };
+  const Case cases[] = {{"8", ECUAD, 2, 0.8, 100.0, 0.0, 1e-5},
+                        {"8 kinematic", ECUAD, 2, 0.8, 0.0, 50.0, 1e-5},
+                        {"10", ECUAF, 2, 0.8, 100.0, 0.0, 1e-4},
+                        {"10 kinematic", ECUAF, 2, 0.8, 0.0, 50.0, 1e-4},
+                        {"10 non-associated", ECUAF, 2, 0.8, 0.0, 0.0, 1e-4, true},
+                        {"8 continuum", ECUAD, 1, 1e-6, 100.0, 50.0, 1e-5},
+                        {"9", ECUAE, 2, 1e-6, 100.0, 0.0, 1e-5}};
+  const double ey = S0 / E;
+  const double dir[6] = {1.0, -0.3, 0.8, 0.2, -0.5, 0.4};
+  for (const Case& cs : cases) {
+    SetUp();
+    hardening(cs.hiso, cs.hkin);
+    if (cs.mohr) {
+      cmod.FLXCRIT(1) = 3;
+      cmod.POTSCH(1) = 4;
+      prop(26) = prop(20);
+      cmod.INTVAR(2) = 0.5;
+      cmod.INTVAR(3) = 0.2;
+    }
+    cmod.NMATX_M(1) = cs.nmatx;
+    cmod.TOLER = 1e-4;  // lets the smallest plastic step count as plastic
+    double eps1[6], eps2[6];
+    for (int i = 0; i < 6; ++i) eps1[i] = 2 * ey * dir[i];
+    at(cs.law, eps1);
+    const std::vector<double> iv(cmod.INTVAR.data(), cmod.INTVAR.data() + NINT + 36);  // back stress included
+    const std::vector<double> sp(strap, strap + 6);
+    auto restore = [&] {
+      std::copy(iv.begin(), iv.end(), cmod.INTVAR.data());
+      std::copy(sp.begin(), sp.end(), strap);
+    };
+    for (int i = 0; i < 6; ++i) eps2[i] = eps1[i] * (1 + cs.step / 2);
+    at(cs.law, eps2);
+    ASSERT_EQ(cmod.INTVAR(9), 0.0) << cs.name;
+    double T[36];
+    for (int i = 0; i < 36; ++i) T[i] = tangent[i];
+    const double h = cs.step < 1e-3 ? 1e-3 * cs.step * ey : 1e-6 * ey;
+    for (int j = 0; j < 6; ++j) {
+      double ep[6], em[6];
+      for (int i = 0; i < 6; ++i) ep[i] = em[i] = eps2[i];
+      ep[j] += h;
+      em[j] -= h;
+      restore();
+      const std::vector<double> sp1 = at(cs.law, ep);
+      restore();
+      const std::vector<double> sm1 = at(cs.law, em);
+      for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(T[i * 6 + j], (sp1[i] - sm1[i]) / (2 * h), cs.tol * E)
+            << "law " << cs.name << " " << i << "," << j;
+    }
+  }
+}
+
+// A softening steeper than the elastic stiffness leaves no multiplier that
+// reaches the surface: the return gives up after 60 counts.
+TEST_F(Plastic, ReturnThatCannotConvergeStopsTheRun) {
+  const char* texts[] = {"ECUAD", "ECUAE", "ECUAF"};
+  for (int k = 0; k < 3; ++k) {
+    SetUp();
+    hardening(-5000, 0);
+    const double eps[6] = {3 * S0 / E, 0, 0, 0, 0, 0};
+    const std::string report = expectStop([&] { at(kLaws[k].law, eps); });
+    EXPECT_NE(report.find(std::string(" -->        >>>>  >>>>  DETENIDO EN -") + texts[k] + "- "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("0.1700E+02"), std::string::npos) << report;
+  }
+}
+
+// Hardening by a table whose slope drops from 400 to 10 at k = 1e-3: one
+// uniaxial step across the kink. The exact end state solves
+// E (eps - ep) = y(ep); the returns reach it within their tolerance, the
+// implicit returns in one or two passes, the explicit one in two corrections.
+TEST_F(Plastic, StepAcrossAKinkOfTheHardeningCurve) {
+  auto y = [](double k) { return k < 1e-3 ? S0 + 400 * k : S0 + 0.4 + 10 * (k - 1e-3); };
+  const double ey = S0 / E, eps = 5 * ey;
+  double lo = 0, hi = eps;  // E (eps - ep) - y(ep) falls with ep
+  for (int it = 0; it < 200; ++it) {
+    const double mid = 0.5 * (lo + hi);
+    (E * (eps - mid) > y(mid) ? lo : hi) = mid;
+  }
+  const double ep = 0.5 * (lo + hi), s = E * (eps - ep);
+  ASSERT_GT(ep, 1e-3);
+  struct Case {
+    const char* name;
+    Law law;
+    int maxPasses;
+  };
+  for (const Case cs : {Case{"8", ECUAD, 2}, Case{"9", ECUAE, 3}, Case{"10", ECUAF, 3}}) {
+    SetUp();
+    cmod.TOLER = 1e-2;  // yield residual within 1e-6 of the threshold
+    prop(8) = 5;
+    prop(9) = 3;
+    cmod.AXISX.allocate(1, 3);
+    cmod.AXISY.allocate(1, 3);
+    const double xs[3] = {0, 1e-3, 1}, ys[3] = {y(0), y(1e-3), y(1)};
+    for (int i = 0; i < 3; ++i) {
+      cmod.AXISX(1, i + 1) = xs[i];
+      cmod.AXISY(1, i + 1) = ys[i];
+    }
+    const double lat = -NU * s / E - 0.5 * ep;
+    const double strain[6] = {eps, lat, 0, lat, 0, 0};
+    const std::vector<double> got = at(cs.law, strain);
+    EXPECT_NEAR(got[0], s, 2e-6 * S0) << cs.name;
+    EXPECT_NEAR(strap[0], ep, 2e-6 * ey) << cs.name;
+    EXPECT_NEAR(cmod.INTVAR(1), ep, 2e-6 * ey) << cs.name;
+    EXPECT_LE(lastCorrectorPasses(), cs.maxPasses) << cs.name;
+  }
+}
+
+// Mohr-Coulomb surface with a Drucker-Prager potential: the Newton matrix is
+// not symmetric, and the multiplier correction must use a^T Q^-1 to keep the
+// passes few (Q^-1 a in its place needs 16). A plastic end stress lies on
+// the surface; the second step unloads.
+TEST_F(Plastic, NonAssociatedReturnsConvergeInFewPasses) {
+  struct Case {
+    const char* name;
+    Law law;
+    int maxPasses;
+  };
+  for (const Case cs : {Case{"8", ECUAD, 6}, Case{"10", ECUAF, 4}}) {
+    SetUp();
+    hardening(100, 0);
+    cmod.FLXCRIT(1) = 3;
+    cmod.POTSCH(1) = 4;
+    prop(26) = prop(20);   // slot 20 also sets the hardening exponent: strength ratio 1
+    cmod.INTVAR(2) = 0.5;  // friction angle
+    cmod.INTVAR(3) = 0.2;  // dilatancy angle
+    const double dir[6] = {1.0, -0.3, 0.8, 0.2, -0.5, 0.4}, dir2[6] = {-0.2, 1.0, -0.5, 0.3, 0.9, -0.4};
+    for (int step = 0; step < 3; ++step) {
+      double eps[6];
+      for (int i = 0; i < 6; ++i) eps[i] = 0.004 * dir[i] + 0.003 * step * dir2[i];
+      const std::vector<double> sg = at(cs.law, eps);
+      EXPECT_LE(lastCorrectorPasses(), cs.maxPasses) << cs.name << " step " << step;
+      double q, vf[6] = {}, vg[6] = {};
+      MODAUX_R(sg.data(), strap, F, 2, vf, vg, q);
+      if (cmod.INTVAR(9) == 0.0)
+        EXPECT_NEAR(q, cmod.INTVAR(4), 1e-4 * cmod.INTVAR(4)) << cs.name << " step " << step;
+      else
+        EXPECT_LT(q, cmod.INTVAR(4)) << cs.name << " step " << step;  // unloading
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// A one-hexahedron model for whole runs: the unit cube of one linear elastic
+// material, loads on its top nodes and the increment card.
+#pragma once
+
+#include <sstream>
+#include <string>
+
+namespace zelk::e2e {
+
+// Unit cube, one 8-node hexahedron with 2 x 2 x 2 points, one linear elastic
+// material of Young's modulus E, Poisson's ratio 0 and density rho.
+inline std::string cubeModel(const char* title, int nincm, double E, double rho) {
+  std::ostringstream s;
+  s << "DOD3A\n1 0 0 0 0\nSTART1\nTITLE: " << title << "\n";
+  s << "8 1 1 1 1 1 " << nincm << " 0 2 0 0 1 0 0 0\n";
+  s << "1 1 0 1.0 6 1 8 2 1 1 2 3 4 5 6 7 8 0.0 0.0 0.0\n";
+  s << "1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n";
+  const double xyz[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  for (int i = 0; i < 8; ++i) s << i + 1 << " " << xyz[i][0] << " " << xyz[i][1] << " " << xyz[i][2] << "\n";
+  s << "ELASTIC\n1\n0 0 0 1 1 1\n"
+    << E << " 0.0 0.0 " << rho << " 0.0 0.0 1.0E30\n"
+    << "0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n0 0 0\n0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0\n0 0 0\n"
+    << "0.0 " << E << " 0.0 0.0 " << E << " 0.0 0.0 " << E / 2 << " " << E / 2 << " " << E / 2 << "\n"
+    << "0 0 0\n0 0 0 0 0 0\n1.0 1.0 1.0 1.0 1.0 1.0\n0 0\n0 0 0 0\n0 0\n0 0 0 0\n0\n0\n0\n"
+    << "END_MATERIALS\nCURV,    0\n1\n";
+  return s.str();
+}
+
+// Force f in z on each top node (5..8); the list ends with node 8.
+inline std::string topLoads(double f) {
+  std::ostringstream s;
+  for (int n = 5; n <= 8; ++n) s << n << "\n0.0 0.0 " << f << "\n";
+  return s.str();
+}
+
+inline std::string card(double dtime, int noutp2) {
+  std::ostringstream s;
+  s << "1 1.0 " << dtime << " 1e-10 10 0 " << noutp2 << " 0 0 2 0 0.0 0 0 0 0 0 0 0";
+  for (int i = 0; i < 16; ++i) s << " 0";
+  s << "\n";
+  return s.str();
+}
+
+}  // namespace zelk::e2e
