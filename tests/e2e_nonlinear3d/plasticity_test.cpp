@@ -38,6 +38,29 @@ struct Uniaxial {
 // One hexahedron of unit size pulled on z = 1 through the cycle of load
 // factors (in yield strains), von Mises material: every Gauss point follows
 // the uniaxial path, loading, unloading, reverse yield and reloading.
+// Runs one data file of tests/data/e2e_nonlinear3d in a fresh directory.
+std::string listingOf(ZelkRun& run, const std::string& file) {
+  run.copy("e2e_nonlinear3d/" + file, "c.dts");
+  const RunResult r = run.run("c.dts");
+  EXPECT_EQ(r.status, 0) << file << "\n" << r.err;
+  return run.read("c.mec.sal");
+}
+
+// Every table of the cycle against the exact path; tolerance: print
+// rounding of values up to 300, and the return's own tolerance.
+void expectCycle(const std::vector<std::vector<GaussStress>>& tables, double h, double c) {
+  ASSERT_EQ(tables.size(), kCycle.size());
+  Uniaxial u{h, c};
+  for (std::size_t i = 0; i < kCycle.size(); ++i) {
+    u.strainTo(kCycle[i] * kS0 / kE);
+    ASSERT_EQ(tables[i].size(), 8u);
+    for (const GaussStress& g : tables[i]) {
+      EXPECT_NEAR(g.s[3], u.s, 2e-3) << "increment " << i + 1 << " point " << g.point;
+      for (int k : {0, 1, 2, 4, 5}) EXPECT_NEAR(g.s[k], 0.0, 1e-3) << "increment " << i + 1;
+    }
+  }
+}
+
 TEST(Nonlinear3dPlasticity, UniaxialCycleFollowsTheExactHardeningPath) {
   struct Case {
     const char* file;
@@ -51,22 +74,27 @@ TEST(Nonlinear3dPlasticity, UniaxialCycleFollowsTheExactHardeningPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     ZelkRun run;
-    run.copy(std::string("e2e_nonlinear3d/") + c.file, "c.dts");
-    const RunResult r = run.run("c.dts");
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto tables = stressTables(run.read("c.mec.sal"));
-    ASSERT_EQ(tables.size(), kCycle.size());
-    Uniaxial u{c.h, c.c};
-    for (std::size_t i = 0; i < kCycle.size(); ++i) {
-      u.strainTo(kCycle[i] * kS0 / kE);
-      ASSERT_EQ(tables[i].size(), 8u);
-      for (const GaussStress& g : tables[i]) {
-        // Print rounding of values up to 300, and the return's own tolerance.
-        EXPECT_NEAR(g.s[3], u.s, 2e-3) << "increment " << i + 1 << " point " << g.point;
-        for (int k : {0, 1, 2, 4, 5}) EXPECT_NEAR(g.s[k], 0.0, 1e-3) << "increment " << i + 1;
-      }
-    }
+    expectCycle(stressTables(listingOf(run, c.file)), c.h, c.c);
   }
+}
+
+// Stopped after increment 5, in the elastic unloading from 4 to 1 yield
+// strains, and resumed from the restart file: the back stress comes back
+// with the record, so reverse yield comes at the shifted surface and the
+// resumed run prints what the uninterrupted run prints.
+TEST(Nonlinear3dPlasticity, RestartInsideTheUnloadingReproducesTheWholeRun) {
+  ZelkRun whole;
+  const auto wholeTables = stressTables(listingOf(whole, "cycle_law8_kin.dts"));
+  ZelkRun run;
+  ASSERT_EQ(stressTables(listingOf(run, "cycle_law8_kin_cut5.dts")).size(), 5u);
+  const std::string listing = listingOf(run, "cycle_law8_kin_resume.dts");
+  EXPECT_NE(listing.find("####---> RESTART   Nro.:"), std::string::npos);
+  const auto tables = stressTables(listing);
+  expectCycle(tables, 0, 20000);
+  ASSERT_EQ(tables.size(), wholeTables.size());
+  for (std::size_t i = 5; i < tables.size(); ++i)
+    for (std::size_t p = 0; p < tables[i].size(); ++p)
+      EXPECT_EQ(tables[i][p].s, wholeTables[i][p].s) << "increment " << i + 1 << " point " << p + 1;
 }
 
 }  // namespace

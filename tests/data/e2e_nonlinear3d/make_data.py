@@ -1,7 +1,7 @@
 """Writes the data files of the 3D nonlinear end-to-end tests. Run from this
 folder: python3 make_data.py"""
-from nonlinear3d import plastic_card, unit_cube_stage, with_material
-from zelk3d import data_file, hex_mesh, increment_card
+from nonlinear3d import elastic_card, plastic_card, unit_cube_stage, with_composite, with_material
+from zelk3d import Stage, data_file, hex_mesh, increment_card
 
 E, NU, S0 = 200000.0, 0.3, 200.0
 # Load factors of a uniaxial cycle in units of the yield strain: loading past
@@ -9,16 +9,52 @@ E, NU, S0 = 200000.0, 0.3, 200.0
 CYCLE = (0.5, 1.5, 2.2, 4.0, 1.0, 0.0, -1.5, -3.0, -5.0, -2.0, 1.0, 3.0, 6.0)
 
 
-def uniaxial_cycle(law, h, hkin):
+def unit_cube():
     m, ids, cells = hex_mesh(1, 1, 1, lambda i, j, k: (float(i), float(j), float(k)))
+    return m
+
+
+def uniaxial_cycle(law, h, hkin, restart="START1", cards=None):
+    """The cycle; with cards, the file ends after that many increment cards
+    (same header, so a restart file it leaves fits the whole file)."""
+    m = unit_cube()
     stage = unit_cube_stage(m, S0 / E)
     prev = 0.0
-    for f in CYCLE:
+    for f in CYCLE[:cards]:
         stage.cards.append(increment_card(1, f - prev, tol=1e-10, itmax=30, noutp=(0, 3, 0, 0)))
         prev = f
     stage.nincs = len(CYCLE)
-    text = data_file(m, [stage], E, NU, f"Uniaxial cycle, law {law}", ninc_max=len(CYCLE))
+    text = data_file(m, [stage], E, NU, f"Uniaxial cycle, law {law}", ninc_max=len(CYCLE), restart=restart)
     return with_material(text, plastic_card(law, E, NU, S0, h, hkin))
+
+
+# Two elastic materials without lateral contraction; the layer mixes them
+# 0.6 / 0.4.
+E1, E2, K1, K2 = 100000.0, 300000.0, 0.6, 0.4
+
+
+def composite(kind, axis, phi=0.0):
+    """Unit cube of one composite layer ("P", or "SP" with xx the parallel
+    direction), the layer turned by phi degrees about z, pulled by a strain
+    of 1e-3 along axis (0 x, 2 z, 1 y) with the opposite faces held normal."""
+    m = unit_cube()
+    stage = Stage(1, title="PULL")
+    for n, x in enumerate(m.coords, start=1):
+        dofs = [d for d in range(3) if abs(x[d]) < 1e-12]
+        vals = [0.0, 0.0, 0.0]
+        if abs(x[axis] - 1) < 1e-12:
+            dofs.append(axis)
+            vals[axis] = 1e-3
+        if dofs:
+            stage.restrain(n, dofs, vals)
+    stage.cards = [increment_card(1, 1.0, noutp=(0, 3, 0, 0))]
+    text = data_file(m, [stage], E1, 0.0, f"{kind} composite pulled along axis {axis + 1}")
+    text = with_material(text, elastic_card(E1, 0.0, "MATRIX", 1) + elastic_card(E2, 0.0, "FIBRE", 2))
+    if kind == "P":
+        layer = [f"P 1.0 {phi!r} 0.0 0.0", f"2 1 {K1} 2 {K2}"]
+    else:
+        layer = [f"SP 1.0 {phi!r} 0.0 0.0", f"1 {K1} 2 {K2} 1 0 0 0 0 0"]
+    return with_composite(text, layer, 2)
 
 
 if __name__ == "__main__":
@@ -26,3 +62,14 @@ if __name__ == "__main__":
         for kind, h, hkin in (("iso", 20000.0, 0.0), ("kin", 0.0, 20000.0)):
             with open(f"cycle_law{law}_{kind}.dts", "w") as f:
                 f.write(uniaxial_cycle(law, h, hkin))
+    # Stopped after increment 5 (unloading from 4 to 1 yield strains) and
+    # resumed from the restart file.
+    with open("cycle_law8_kin_cut5.dts", "w") as f:
+        f.write(uniaxial_cycle(8, 0.0, 20000.0, cards=5))
+    with open("cycle_law8_kin_resume.dts", "w") as f:
+        f.write(uniaxial_cycle(8, 0.0, 20000.0, restart="START2"))
+    for name, kind, axis, phi in (("p_x", "P", 0, 0.0), ("p_z", "P", 2, 0.0), ("sp_x", "SP", 0, 0.0),
+                                  ("sp_z", "SP", 2, 0.0), ("sp_turned_y", "SP", 1, 90.0),
+                                  ("sp_turned_x", "SP", 0, 90.0)):
+        with open(f"composite_{name}.dts", "w") as f:
+            f.write(composite(kind, axis, phi))

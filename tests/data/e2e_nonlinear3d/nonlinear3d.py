@@ -56,3 +56,19 @@ def unit_cube_stage(m, u, title="PULL"):
         if dofs:
             stage.restrain(n, dofs, vals)
     return stage
+
+
+def elastic_card(E, nu, name, number):
+    return card(name, number, [0, 0, 0, 1, 1, 1],
+                {1: [E, nu, 0, 0, 0, 0, 1e30], 9: orthotropic_group(E, nu), 12: [1, 1, 1, 1, 1, 1]})
+
+
+def with_composite(text, layer_lines, nmats):
+    """Replaces the composite block (one composite of one layer) and sets the
+    number of simple materials in the size line."""
+    lines = text.splitlines()
+    size = lines[4].split()
+    size[4] = str(nmats)
+    lines[4] = " ".join(size)
+    at = lines.index("P 1.0 0.0 0.0 0.0")
+    return "\n".join(lines[:at] + layer_lines + lines[at + 2:]) + "\n"
