@@ -57,10 +57,10 @@ def timed_run(zelk, data, cwd):
     return ok, wall, peak, err
 
 
-def split_run(zelk, data, cwd, phases=PHASES):
+def split_run(zelk, data, cwd, phases=PHASES, stack=16384):
     key = keys(phases)
     env = dict(os.environ, FOR005=data)
-    subprocess.run(["perf", "record", "-q", "-F", str(FREQ), "--call-graph", "dwarf,16384", "-o", "perf.data",
+    subprocess.run(["perf", "record", "-q", "-F", str(FREQ), "--call-graph", f"dwarf,{stack}", "-o", "perf.data",
                     zelk], cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     script = subprocess.run(["perf", "script", "-i", "perf.data", "-F", "pid,tid,ip,sym"], cwd=cwd,
                             capture_output=True, text=True, errors="replace").stdout

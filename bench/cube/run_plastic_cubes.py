@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs zelk on elasto-plastic cubes (make_plastic_cube.py) and prints, per
 size: elements, DOFs, wall time, peak memory, the time per increment split
-into constitutive update, element matrices, assembly, solve, output and the
-rest, and the iterations of each increment.
+into constitutive update, element matrices, assembly, solve, internal forces
+(strains, B^T sigma, convergence test), output and the rest, and the
+iterations of each increment.
 
   bench/cube/run_plastic_cubes.py [--zelk build/zelk] [--sizes 10 20 30 40]
                                   [--past 10] [--keep DIR]
@@ -24,11 +25,14 @@ from run_cubes import split_run, timed_run  # noqa: E402
 
 # Innermost listed routine of a sample decides its phase.
 PHASES = [
-    ("constitutive", ["CONSTITUTIVEMAIN("]),
+    # the layer managers call the laws; the compiler folds CONSTITUTIVEMAIN away
+    ("constitutive", ["CONSTITUTIVEMAIN(", "P_MNGER_V3D(", "SP_MNGER_V3D(", "NT_MNGER_V3D(", "MODUCO(",
+                      "IMPORTINFON3("]),
     ("element", ["RIGIV3D("]),
     ("assembly", ["assembleElement(", "assembleGlobal(", "KGLOB_V3D("]),
     ("solve", ["SOLVER_PARDISO_NON_SYM(", "factorise("]),
     ("output", ["OUTPUT_V3D(", "POSPRO_V3D(", "GEOPOST_V3D(", "OUTCU_V3D(", "SAVE_START_V3D(", "DAMAGE_V3D("]),
+    ("forces", ["RESIDU_V3D(", "CONVER_V3D(", "UPDAT_V3D("]),
     ("input", ["INPUV3D(", "LOADPS3D(", "INPU3_V3D(", "INCREMV3D(", "INPU1("]),
 ]
 
@@ -46,8 +50,8 @@ def main():
     a = ap.parse_args()
     zelk = os.path.abspath(a.zelk)
     print(f"cores: {os.cpu_count()}, load: {os.getloadavg()[0]:.1f}")
-    print("n elements DOFs wall[s] peak[GiB] | per increment [s]: constitutive element assembly solve output "
-          "rest | iterations")
+    print("n elements DOFs wall[s] peak[GiB] | per increment [s]: constitutive element assembly solve forces "
+          "output rest | iterations")
     for n in a.sizes:
         with tempfile.TemporaryDirectory(dir=a.keep) as d:
             data = f"pcube{n}.dts"
@@ -63,11 +67,12 @@ def main():
             for f in os.listdir(d):
                 if f != data:
                     os.remove(os.path.join(d, f))
-            t = split_run(zelk, data, d, PHASES)
+            # the laws' frames are deep: a larger stack copy reaches main
+            t = split_run(zelk, data, d, PHASES, stack=65528)
             known = sum(v for p, v in t.items() if p != "solve")
             t["solve"] = max(wall - known, 0.0)
             ninc = 1 + a.past
-            parts = [t.get(p, 0.0) / ninc for p in ("constitutive", "element", "assembly", "solve", "output")]
+            parts = [t.get(p, 0.0) / ninc for p in ("constitutive", "element", "assembly", "solve", "forces", "output")]
             rest = (t.get("input", 0.0) + t.get("other", 0.0)) / ninc
             print(row + " | " + " ".join(f"{v:.2f}" for v in parts + [rest]) + " | " + " ".join(map(str, its)),
                   flush=True)

@@ -1,6 +1,6 @@
 """Writes the data files of the 3D nonlinear end-to-end tests. Run from this
 folder: python3 make_data.py"""
-from nonlinear3d import elastic_card, plastic_card, unit_cube_stage, with_composite, with_material
+from nonlinear3d import card, elastic_card, orthotropic_group, plastic_card, unit_cube_stage, with_composite, with_material
 from zelk3d import Stage, data_file, hex_mesh, increment_card
 
 E, NU, S0 = 200000.0, 0.3, 200.0
@@ -57,6 +57,23 @@ def composite(kind, axis, phi=0.0):
     return with_composite(text, layer, 2)
 
 
+def neo_hookean_stretch(formulation):
+    """Unit cube of compressible neo-Hookean material (law 22, E = 1000,
+    nu = 0.3) stretched to twice its height in ten increments, faces free to
+    contract; formulation 1 total, 2 updated Lagrangian."""
+    m = unit_cube()
+    stage = unit_cube_stage(m, 0.1)
+    stage.nincs = 10
+    stage.cards = [increment_card(10, 1.0, tol=1e-8, itmax=20, noutp=(0, 3, 0, 0))]
+    text = data_file(m, [stage], 1000.0, 0.3, f"Neo-Hookean stretch, formulation {formulation}")
+    lines = text.splitlines()
+    lines[1] = f"1 1 {formulation} {formulation} 0"
+    text = "\n".join(lines) + "\n"
+    return with_material(text, card("RUBBER", 1, [0, 0, 22, 1, 1, 2],
+                                    {1: [1000.0, 0.3, 0, 0, 0, 0, 1e30], 9: orthotropic_group(1000.0, 0.3),
+                                     12: [1, 1, 1, 1, 1, 1]}))
+
+
 if __name__ == "__main__":
     for law in (1, 8, 9, 10):
         for kind, h, hkin in (("iso", 20000.0, 0.0), ("kin", 0.0, 20000.0)):
@@ -73,3 +90,6 @@ if __name__ == "__main__":
                                   ("sp_turned_x", "SP", 0, 90.0)):
         with open(f"composite_{name}.dts", "w") as f:
             f.write(composite(kind, axis, phi))
+    for formulation in (1, 2):
+        with open(f"neo_hookean_{formulation}.dts", "w") as f:
+            f.write(neo_hookean_stretch(formulation))
