@@ -74,6 +74,28 @@ def neo_hookean_stretch(formulation):
                                      12: [1, 1, 1, 1, 1, 1]}))
 
 
+def bad_material(kind):
+    """The first increment of the isotropic cycle of law 8 with one wrong
+    value on its material card."""
+    text = uniaxial_cycle(8, 20000.0, 0.0, cards=1)
+    lines = text.splitlines()
+    at = lines.index("STEEL")
+    if kind == "negative_yield":
+        lines[at + 3] = lines[at + 3].replace(" 200.0", " -200.0")
+    elif kind == "poisson_half":
+        lines[at + 3] = lines[at + 3].replace(" 0.3 ", " 0.5 ", 1)
+    elif kind == "curve_one_point":
+        # curve type 5 ("HARD. STEEL") with one stress-strain point
+        lines[at + 4] = "5.0 1.0" + lines[at + 4][len("1.0 1.0"):]
+        lines.insert(lines.index("END_MATERIALS"), "0.002 220.0")
+    elif kind == "fracture_energy":
+        # law 4 with a damage stress of 3 and a fracture energy of 1e-8:
+        # softening needs elements shorter than 2 E Gf / 3^2 = 4.4e-4
+        lines[at + 2] = "2 2 4 1 1 1"
+        lines[at + 9] = "3.0 1.0 2.0 0.0 0.0 1e-08 0 0 0 0 0 0 0 0"
+    return "\n".join(lines) + "\n"
+
+
 if __name__ == "__main__":
     for law in (1, 8, 9, 10):
         for kind, h, hkin in (("iso", 20000.0, 0.0), ("kin", 0.0, 20000.0)):
@@ -90,6 +112,9 @@ if __name__ == "__main__":
                                   ("sp_turned_x", "SP", 0, 90.0)):
         with open(f"composite_{name}.dts", "w") as f:
             f.write(composite(kind, axis, phi))
+    for kind in ("negative_yield", "poisson_half", "curve_one_point", "fracture_energy"):
+        with open(f"bad_{kind}.dts", "w") as f:
+            f.write(bad_material(kind))
     for formulation in (1, 2):
         with open(f"neo_hookean_{formulation}.dts", "w") as f:
             f.write(neo_hookean_stretch(formulation))
