@@ -33,18 +33,20 @@ def uniaxial_cycle(law, h, hkin, restart="START1", cards=None):
 E1, E2, K1, K2 = 100000.0, 300000.0, 0.6, 0.4
 
 
-def composite(kind, axis, phi=0.0):
-    """Unit cube of one composite layer ("P", or "SP" with xx the parallel
+def composite(kind, axis, phi=0.0, length=1):
+    """Unit cube (or a bar of `length` cubes along axis) of one composite layer ("P", or "SP" with xx the parallel
     direction), the layer turned by phi degrees about z, pulled by a strain
     of 1e-3 along axis (0 x, 2 z, 1 y) with the opposite faces held normal."""
-    m = unit_cube()
+    cells = [1, 1, 1]
+    cells[axis] = length
+    m, ids, _ = hex_mesh(*cells, lambda i, j, k: (float(i), float(j), float(k)))
     stage = Stage(1, title="PULL")
     for n, x in enumerate(m.coords, start=1):
         dofs = [d for d in range(3) if abs(x[d]) < 1e-12]
         vals = [0.0, 0.0, 0.0]
-        if abs(x[axis] - 1) < 1e-12:
+        if abs(x[axis] - length) < 1e-12:
             dofs.append(axis)
-            vals[axis] = 1e-3
+            vals[axis] = 1e-3 * length
         if dofs:
             stage.restrain(n, dofs, vals)
     stage.cards = [increment_card(1, 1.0, noutp=(0, 3, 0, 0))]
