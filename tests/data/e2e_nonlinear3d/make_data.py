@@ -76,6 +76,21 @@ def neo_hookean_stretch(formulation):
                                      12: [1, 1, 1, 1, 1, 1]}))
 
 
+def damage_bar(n, curve=1):
+    """Unit cube of law 4 (von Mises damage threshold 3, E = 30000, nu = 0,
+    fracture energy 0.01, linear (1) or exponential (2) softening) pulled on
+    z = 1 to a strain of 0.012 in n increments."""
+    m = unit_cube()
+    stage = unit_cube_stage(m, 1e-4)
+    stage.nincs = n
+    stage.cards = [increment_card(n, 120.0 / n, tol=1e-8, itmax=30, noutp=(0, 3, 0, 0))]
+    text = data_file(m, [stage], 30000.0, 0.0, f"Damage softening, curve {curve}", ninc_max=n)
+    return with_material(text, card("CONCRETE", 1, [2, 2, 4, 1, 1, 1],
+                                    {1: [30000.0, 0.0, 0, 0, 0, 0, 3.0], 4: [1, 0, 0], 6: [1, 0, 0, 0],
+                                     7: [3.0, 1.0, curve, 0, 0, 0.01] + [0] * 8,
+                                     9: orthotropic_group(30000.0, 0.0), 12: [1, 1, 1, 1, 1, 1]}))
+
+
 def bad_material(kind):
     """The first increment of the isotropic cycle of law 8 with one wrong
     value on its material card."""
@@ -117,6 +132,9 @@ if __name__ == "__main__":
     for kind in ("negative_yield", "poisson_half", "curve_one_point", "fracture_energy"):
         with open(f"bad_{kind}.dts", "w") as f:
             f.write(bad_material(kind))
+    for n in (60, 120):
+        with open(f"damage_bar_{n}.dts", "w") as f:
+            f.write(damage_bar(n))
     for formulation in (1, 2):
         with open(f"neo_hookean_{formulation}.dts", "w") as f:
             f.write(neo_hookean_stretch(formulation))
