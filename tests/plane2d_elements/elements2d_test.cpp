@@ -13,6 +13,8 @@
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "plane2d/driver/database2d.h"
+#include "plane2d/driver/driver2d.h"
+#include "plane2d/input/input2d.h"
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "support/plane2d_fixture.h"
@@ -378,6 +380,153 @@ TEST_F(Elements2D, AxisymmetricPointOnTheAxisEndsTheRun) {
   std::string msg;
   EXPECT_NE(test2d::runEnds([] { RIGI_V2D(1, 1); }, &msg), 0);
   EXPECT_NE(listing().find("GAUSS POINT ON OR INSIDE THE AXIS"), std::string::npos);
+}
+
+// Finite strains: a rigid turn of 60 degrees about a point leaves every
+// Gauss point without strain or stress and the element without force.
+TEST_F(Elements2D, LargeRigidTurnGivesNoStress) {
+  for (const Kind& k : kinds())
+    for (int ntype : {3, 4}) {
+      SCOPED_TRACE(std::string(k.name) + " type " + std::to_string(ntype));
+      resetAll();
+      model(k, ntype);
+      ctl.LARGE = 1;
+      const double c = std::cos(M_PI / 3), s = std::sin(M_PI / 3);
+      displace([&](double x, double y, double* u) {
+        u[0] = c * (x - 1) - s * (y - 2) + 1 - x;
+        u[1] = s * (x - 1) + c * (y - 2) + 2 - y;
+      });
+      RESIDU_V2D();
+      for (int ig = 1; ig <= ctl.NGAUX; ++ig)
+        for (int jg = 1; jg <= ctl.NGAUY; ++jg) {
+          BASE1_V2D(1, ig, jg, 0, 2, 2);
+          // Rounding of (F^T F - 1) / 2 with entries of order 1.
+          for (int i = 1; i <= 4; ++i) EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRAT + i), 0.0, 1e-13);
+        }
+      BASE5O_V2D(1);
+      for (int j = 1; j <= ctl.NEVAB; ++j) EXPECT_NEAR(mdl.ELOAD(j, 1), 0.0, 1e-9);
+      EXPECT_NEAR(ctl.DETF, 1.0, 1e-14);
+    }
+}
+
+// Equation of DOF k (1 x, 2 y) of node n.
+int equation(int n, int k) {
+  BASE6O_V2D(n);
+  return c2d.LEQNOD - c2d.NDFNOD + k;
+}
+
+// A square under uniform tension sigma with its left edge held: the exact
+// field gives internal forces whose reactions at the held edge carry the
+// applied resultant; the next call finds them already in the loads.
+TEST_F(Elements2D, ReactionsOfAHeldEdgeCarryTheAppliedResultant) {
+  const Kind square{"square", 4, 2, 1, {0.0, 0.0, 2.0, 0.0, 2.0, 1.0, 0.0, 1.0}};
+  model(square, 3);
+  const double sigma = 50.0, h = 0.5, P = sigma * 1.0 * h;
+  displace([&](double x, double y, double* u) {
+    u[0] = sigma / kE * x;
+    u[1] = -kNu * sigma / kE * y;
+  });
+  for (int n : {1, 4}) mdl.IFFIX(equation(n, 1), 1) = 1;
+  mdl.IFFIX(equation(1, 2), 1) = 1;
+  BASE5O_V2D(1);
+  mdl.TLOAD(3) = mdl.TLOAD(5) = P / 2;  // nodes 2 and 3, x
+  BASE5I_V2D(1);
+  RESIDU_V2D();
+  REACT_V2D();
+  EXPECT_NEAR(mdl.FIXED(equation(1, 1)) + mdl.FIXED(equation(4, 1)), -P, 1e-9 * P);
+  EXPECT_NEAR(mdl.FIXED(equation(1, 1)), -P / 2, 1e-9 * P);  // uniform stress: half each
+  EXPECT_NEAR(mdl.FIXED(equation(1, 2)), 0.0, 1e-9 * P);
+  EXPECT_EQ(mdl.FIXED(equation(2, 1)), 0.0);  // a free DOF carries no reaction
+  REACT_V2D();
+  for (int n : {1, 4}) EXPECT_NEAR(mdl.FIXED(equation(n, 1)), 0.0, 1e-9 * P);
+}
+
+// A one-element column under a ground-acceleration record: each
+// increment's inertia loads sum to its mass times the acceleration step, in
+// x only, and vanish after the last station.
+TEST_F(Elements2D, GroundAccelerationLoadsOfAFixedBaseColumn) {
+  const Kind square{"square", 4, 2, 1, {0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0}};
+  model(square, 4);
+  ALLOCAUNO_V2D();
+  ctl.IMASS = 2;
+  c2d.IDYN3 = 2;  // two stations
+  mdl.ACL(1, 1) = 0.3;
+  mdl.ACL(2, 1) = 0.8;
+  mdl.ACL(3, 1) = 0.8;
+  const double M = 7.8 * 1.0;  // plane strain: unit thickness
+  const double steps[4] = {0.3, 0.5, 0.0, 0.0};
+  for (int inc = 1; inc <= 4; ++inc) {
+    ctl.IINCS = inc;
+    FMASIC_V2D();
+    BASE5O_V2D(1);
+    double fx = 0.0, fy = 0.0;
+    for (int p = 1; p <= 8; ++p) (p % 2 ? fx : fy) += mdl.RLOAD(p, 1);
+    EXPECT_NEAR(fx, M * steps[inc - 1], 1e-12) << inc;
+    EXPECT_EQ(fy, 0.0);
+  }
+}
+
+// One degree of freedom (x of the free corner of a square whose other
+// corners are held) in free vibration under the average-acceleration
+// scheme. Each step is one solution with the effective stiffness; the
+// Newmark loads after it leave no residual; the displacement follows
+// u0 cos(n theta) with theta = 2 atan(omega dt / 2), the exact phase of the
+// scheme, and the period approaches 2 pi / omega.
+TEST_F(Elements2D, OneDegreeOfFreedomNewmarkAgainstThePeriodAndTheRecurrence) {
+  const Kind square{"square", 4, 2, 1, {0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0}};
+  model(square, 4);
+  ctl.IDINA = 1;
+  c2d.INERT = 1;
+  ctl.BETAN = 0.25;
+  ctl.GAMMN = 0.5;
+  ctl.IMASS = 1;
+  ctl.RAYLM = ctl.RAYLK = 0.0;
+  const int d = equation(3, 1);
+  ctl.DTIME = 1.0;  // for the first matrices only
+  RIGI_V2D(1, 2);
+  const double k = mdl.ESTIF(5, 5), m = mdl.EMASA(5, 5), omega = std::sqrt(k / m);
+  const double T = 2 * M_PI / omega, dt = T / 40;
+  ctl.DTIME = dt;
+  const double u0 = 1e-4;
+  mdl.TDISP(d, 1) = u0;
+  mdl.TDISP(d, 3) = -k * u0 / m;
+  RESIDU_V2D();
+  // The scalar recurrence of the scheme.
+  double u = u0, v = 0.0, a = -k * u0 / m;
+  const double a0 = 1 / (0.25 * dt * dt), a2 = 1 / (0.25 * dt), a3 = 1 / (2 * 0.25) - 1;
+  const double theta = 2 * std::atan(omega * dt / 2);
+  std::vector<double> crossings;  // downward zero crossings, one per period
+  double prev = u0;
+  for (int n = 1; n <= 60; ++n) {
+    ctl.IINCS = n + 1;
+    ctl.IITER = 1;
+    EQFOR0_V2D();
+    BASE5O_V2D(1);
+    const double rhs = mdl.ELOAD(5, 1);
+    RIGI_V2D(1, 1);
+    mdl.ASDIS.fill(0.0);
+    mdl.ASDIS(d) = rhs / mdl.ESTIF(5, 5);
+    UPDAT_V2D(1);
+    RESIDU_V2D();
+    EQFOR1_V2D();
+    BASE5O_V2D(1);
+    EXPECT_NEAR(mdl.TLOAD(5) - mdl.ELOAD(5, 1), 0.0, 1e-9 * k * u0) << n;
+    const double un = (m * (a0 * u + a2 * v + a3 * a)) / (k + a0 * m);
+    const double an = a0 * (un - u) - a2 * v - a3 * a;
+    v += dt * 0.5 * (a + an);
+    u = un;
+    a = an;
+    const double got = mdl.TDISP(d, 1);
+    EXPECT_NEAR(got, u, 1e-9 * u0) << n;
+    EXPECT_NEAR(got, u0 * std::cos(n * theta), 1e-9 * u0) << n;
+    if (prev > 0 && got <= 0) crossings.push_back((n - 1 + prev / (prev - got)) * dt);
+    prev = got;
+  }
+  // The scheme lengthens the period by (omega dt)^2 / 12 to leading order.
+  ASSERT_EQ(crossings.size(), 2u);
+  const double elongation = (crossings[1] - crossings[0]) / T - 1.0;
+  EXPECT_GT(elongation, 0.0);
+  EXPECT_LT(elongation, std::pow(omega * dt, 2) / 12 * 1.2);
 }
 
 TEST(Transforms2D, PushForwardPullBackClosedForms) {
