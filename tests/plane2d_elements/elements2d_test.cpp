@@ -529,6 +529,90 @@ TEST_F(Elements2D, OneDegreeOfFreedomNewmarkAgainstThePeriodAndTheRecurrence) {
   EXPECT_LT(elongation, std::pow(omega * dt, 2) / 12 * 1.2);
 }
 
+// A straight 2-node side of length L under film coefficient h: two points
+// give h L / 3 and h L / 6, one point h L / 4 everywhere; the nodes off the
+// side get nothing. The heat capacity moves the mass into the damping.
+TEST_F(Elements2D, ConvectionOfOneSideAndHeatCapacity) {
+  const Kind square{"square", 4, 2, 1, {0.0, 0.0, 3.0, 0.0, 3.0, 2.0, 0.0, 2.0}};
+  for (int ngaus : {2, 1}) {
+    resetAll();
+    Kind k = square;
+    k.ngaus = ngaus;
+    model(k, 3);
+    const double h = 5.0, L = 2.0;
+    mdl.PROPS(1, 57) = h;
+    mdl.ICONVE.allocate(1, 5);
+    mdl.ICONVE(1, 1) = 1;
+    mdl.ICONVE(1, 2) = 3;  // side 3-2, listed backwards
+    mdl.ICONVE(1, 3) = 2;
+    mdl.ESTIF.fill(0.0);
+    CONVEC_V2D(1, 1);
+    const double diag = ngaus == 2 ? h * L / 3 : h * L / 4, off = ngaus == 2 ? h * L / 6 : h * L / 4;
+    EXPECT_NEAR(mdl.ESTIF(2, 2), diag, 1e-12);
+    EXPECT_NEAR(mdl.ESTIF(3, 3), diag, 1e-12);
+    EXPECT_NEAR(mdl.ESTIF(2, 3), off, 1e-12);
+    EXPECT_EQ(mdl.ESTIF(1, 1), 0.0);
+    EXPECT_EQ(mdl.ESTIF(4, 2), 0.0);
+  }
+  mdl.PROPS(1, 58) = 0.9;
+  mdl.EMASA.fill(2.0);
+  TERMECD_V2D();
+  EXPECT_DOUBLE_EQ(mdl.EDAMP(3, 2), 1.8);
+  EXPECT_EQ(mdl.EMASA(3, 2), 0.0);
+}
+
+// The three rotation matrices are the tensor rotations: a uniaxial stress
+// rotated by -theta has the components of the rotated tensor, and the two
+// strain matrices undo each other.
+TEST(OutsidePath2D, RotationsAndNodeAnglesAgainstGeometry) {
+  const double th = 0.4, c = std::cos(th), s = std::sin(th);
+  double TS[16], TE[16], TEI[16];
+  TRANSF_V2D(th, TS, TE, TEI);
+  // sigma = e1 e1^T seen in axes turned by theta: (c^2, s^2, -cs).
+  EXPECT_NEAR(TS[0], c * c, 1e-15);
+  EXPECT_NEAR(TS[2], c * s, 1e-15);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double p = 0.0;
+      for (int k = 0; k < 3; ++k) p += TE[i + 4 * k] * TEI[k + 4 * j];
+      EXPECT_NEAR(p, i == j ? 1.0 : 0.0, 1e-14);
+    }
+  resetPlaneState();
+  mdl.ELCOD.allocate(2, 3);
+  mdl.ANGUI.allocate(3);
+  ctl.NNODE = 2;
+  struct Case {
+    double x, y, angle;
+  };
+  for (const Case& k : {Case{1, 1, M_PI / 4}, Case{-1, 1, 3 * M_PI / 4}, Case{-1, -1, 5 * M_PI / 4},
+                        Case{1, -1, 7 * M_PI / 4}, Case{0, 2, M_PI / 2}}) {
+    mdl.ELCOD(1, 2) = k.x;
+    mdl.ELCOD(2, 2) = k.y;
+    ANGUINI_V2D();
+    EXPECT_NEAR(mdl.ANGUI(1), k.angle, 1e-14) << k.x << " " << k.y;
+  }
+}
+
+// A clockwise element has a negative Jacobian and a bar has no plane
+// matrices: both end the run naming what is wrong.
+TEST_F(Elements2D, ClockwiseElementAndBarEndTheRun) {
+  Kind k = kinds()[2];
+  std::swap(k.xy[2], k.xy[6]);
+  std::swap(k.xy[3], k.xy[7]);
+  model(k, 4);
+  std::string msg;
+  EXPECT_NE(test2d::runEnds([] { RIGI_V2D(1, 1); }, &msg), 0);
+  EXPECT_NE(listing().find(" AREA CERO O NEGATIVA "), std::string::npos);
+  EXPECT_NE(listing().find(" ELEMENTO NUMER     1"), std::string::npos);
+  resetAll();
+  model(kinds()[2], 4);
+  BASE5O_V2D(1);
+  m2d.VAREL(2) = 1;  // a bar
+  BASE5I_V2D(1);
+  EXPECT_NE(test2d::runEnds([] { RIGI_V2D(1, 1); }, &msg), 0);
+  EXPECT_EQ(msg, "UNKNOWN ELEMENT, SUBROUTINE : RIGI");
+}
+
 TEST(Transforms2D, PushForwardPullBackClosedForms) {
   ctl.IELEM = 1;
   const double F[9] = {2, 0, 0, 0, 3, 0, 0, 0, 1};

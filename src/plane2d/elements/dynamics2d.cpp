@@ -17,6 +17,7 @@
 namespace zelk {
 
 void MASMAT_V2D(int IELEM) {
+  ctl.IELEM = IELEM;  // the element the stop messages name
   BASE5O_V2D(IELEM);
   ctl.IMATC = m2d.MATNO(1);
   ctl.IRELE = m2d.MATNO(2);

@@ -101,6 +101,28 @@ void MASMAT_V2D(int IELEM);
 void DAMPM_V2D();
 void EQSTIF_V2D();
 
+// ---- heat-conduction elements ----
+// Convection matrix of row IR of ICONVE (a side of element IELEM) into ESTIF.
+void CONVEC_V2D(int IELEM, int IR);
+// EDAMP := specific heat x EMASA, EMASA := 0.
+void TERMECD_V2D();
+
+// ---- routines outside the analysis path ----
+// Stress rotation by -theta, strain rotations by -theta and theta (leading
+// 3 x 3 of three 4 x 4 arrays, xx yy xy with engineering shear).
+void TRANSF_V2D(double THETA, double* TS, double* TE, double* TEI);
+// Node angles of the current line element into ANGUI.
+void ANGUINI_V2D();
+// Value at X of cubic segment I of COEF(4, 20) measured from X0.
+double YVAL(double X, const double* COEF, int I, double X0);
+// Thermal strain of the current component material at the current point.
+void DEFOAL_V2D(const double* F, double* STRANT);
+void MASMAT1_V2D();
+void CALMAT1_V2D();
+void RIGI1_V2D();
+void DAMPM1_V2D();
+void EQSTIF1_V2D();
+
 // ---- large-strain transformations (V 4 entries, C and F column-major) ----
 void PFB_STR_V2D(double* V, const double* F, int ITYPE);
 void P_FB_2_V2D(double* TVE, const double* F1, const double* F2);
