@@ -71,7 +71,9 @@ void PLINVA_V2D(const double* SIGMA, double PHI, double& PMEAN, double& J2, doub
 void PLYIEL_V2D(double* AVECT, double PHI, int KCRIT, const double* PROPV, double J2, const double* DEVIA,
                 double SQRJ2, double SIGMX, double THETA, double& ALENG, const double* FGRAD);
 void NORMAL(double* V, double& P);
-void PLPDXV_V2D(const double* DMATX, const double* V, double* DV);
+// DXVEC := DMATX VECTO over the first N components.
+void PLPDXV_V2D(const double* VECTO, const double* DMATX, double* DXVEC, int N);
+// STRFAC: the strength factor (word 11 of the record).
 void PLFLOW_V2D(const double* VECTF, double& BETA, const double* DMATX, double AHARD, const double* VECTG,
                 double* DVECT, double STRFAC);
 void CALCQ_V2D(const double* DERVECTF, const double* DMATX, double DLAMB, double* CQ);
