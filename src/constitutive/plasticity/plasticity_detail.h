@@ -32,6 +32,12 @@ double charLength(double DVOLA, double DVOLB);
 // softening branch would turn into snap-back. Stops the run with MSG.
 void checkLengthLimit(double L, double G, std::string_view MSG);
 
+// Coefficients C1, C2, C3 of the gradient C1 grad(3p) + C2 grad(sqrt J2) +
+// C3 grad(J3) of criteria 1 to 5 and 7 (0 for any other code); the plane
+// program's gradient uses them too.
+void criterionCoefficients(int KCRIT, double FRANG, double SIGMX, double J2DEV, double LODE, double RATCT,
+                           double ALPHT, double GAMMT, double DELTP, double& C1, double& C2, double& C3);
+
 // Tensile and compressive parts of the three principal stresses P: sums of
 // the absolute values, the tensile and the compressive parts, and the
 // fractions. A zero stress is neither: both curves weigh half.

@@ -4,6 +4,7 @@
 // (compressive for the pressure-sensitive criteria) strength on the surface.
 #include <cmath>
 
+#include "constitutive/plasticity/plasticity_detail.h"
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "plane2d/driver/driver2d.h"
@@ -148,59 +149,15 @@ void PLYIEL_V2D(double* AVECT, double PHI, int KCRIT, const double* PROPV, doubl
   A2[2] *= 2.0;
   A3[0] = d[1] * d[3] + J2 / 3.0, A3[1] = d[0] * d[3] + J2 / 3.0, A3[2] = -2.0 * d[2] * d[3];
   A3[3] = d[0] * d[1] - d[2] * d[2] + J2 / 3.0;
-  const double deg = 57.29577951308 * THETA;
-  const bool smooth = std::abs(deg) < 29.0;
-  const double s = std::sin(PHI), c = std::cos(PHI), tt = std::tan(THETA), t3 = std::tan(3.0 * THETA),
-               c3 = std::cos(3.0 * THETA), st = std::sin(THETA), ct = std::cos(THETA);
   double C1 = 0.0, C2 = 0.0, C3 = 0.0;
+  plast::criterionCoefficients(KCRIT, PHI, SIGMX, J2, THETA, PROPV[0], PROPV[1], PROPV[2], PROPV[3], C1, C2,
+                               C3);
   switch (KCRIT) {
-    case 1:
-      if (smooth)
-        C2 = 2.0 * (ct + st * t3), C3 = SQ3 * st / (J2 * c3);
-      else
-        C2 = SQ3;
-      break;
-    case 2:
-    case 7:
-      C2 = SQ3;
-      break;
-    case 3: {
-      const double R = PROPV[0];
-      const double t = std::tan(PI / 4.0 + PHI / 2.0), k = 2.0 * t / c, r = R / (t * t);
-      const double K = s == 0.0 ? 1.0e23 : 0.5 * (1.0 + r) + 0.5 * (r - 1.0) / s;
-      const double A2c = 0.5 * ((1.0 + r) - (1.0 - r) * s);
-      C1 = k * 0.5 * ((1.0 + r) * s - (1.0 - r)) / 3.0;
-      if (smooth) {
-        C2 = k * ct * ((1.0 + tt * t3) * A2c + (t3 - tt) * s * K / SQ3);
-        C3 = k * (SQ3 * st * A2c + s * ct * K) / (2.0 * J2 * c3);
-      } else {
-        const double g = THETA > 0.0 ? -1.0 : 1.0;
-        C2 = 0.5 * k * (SQ3 * A2c + g * s * K / SQ3);
-      }
-      break;
-    }
-    case 4:
-      C2 = -(3.0 - s) * SQ3 / (3.0 * s - 3.0);
-      C1 = 2.0 * C2 * s / ((3.0 - s) * SQ3);
-      break;
-    case 5: {
-      const double R = PROPV[0], alpha = PROPV[1], gamma = PROPV[2], delta = PROPV[3];
-      const double b = (1.0 - alpha) * R - 1.0 - alpha;
-      const double h = SIGMX > 0.0 ? b : (SIGMX < 0.0 ? gamma : gamma * delta + (1.0 - delta) * b);
-      const double w = 1.0 / (1.0 - alpha);
-      const double s1 = std::sin(THETA + 2.0 * PI / 3.0), c1 = std::cos(THETA + 2.0 * PI / 3.0);
-      C1 = (h / 3.0 + alpha) * w;
-      if (smooth) {
-        C2 = (2.0 * h * (s1 - t3 * c1) / SQ3 + SQ3) * w, C3 = w * h * c1 / (-J2 * c3);
-      } else if (deg >= 29.0) {
-        C2 = (2.0 * h / 5.196152422706632 + SQ3) * w, C3 = w * h / (-6.0 * J2);
-      } else {
-        C2 = (4.0 * h / 5.196152422706632 + SQ3) * w, C3 = w * h / (3.0 * J2);
-      }
-      break;
-    }
     case 6:
-      C1 = std::abs(d[0]) > std::abs(d[1]) ? (d[0] > 0.0 ? 1.0 : -1.0) : (d[1] >= 0.0 ? 1.0 : -1.0);
+      if (d[0] == 0.0 && d[1] == 0.0)
+        C1 = 1.0;  // no in-plane deviator: take the tensile direction
+      else
+        C1 = std::abs(d[0]) > std::abs(d[1]) ? std::abs(d[0]) / d[0] : std::abs(d[1]) / d[1];
       A1[1] = A1[3] = 0.0;
       break;
     default:
