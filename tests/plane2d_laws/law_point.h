@@ -69,8 +69,10 @@ class LawPoint : public ::testing::Test {
     for (auto* a : {&mdl.NTINT, &mdl.NCRIT, &mdl.NCRIP, &mdl.NFLUG, &mdl.NHARD, &mdl.NMATX, &mdl.NUCOM})
       a->allocate(1);
     mdl.NTINT(1) = code, mdl.NUCOM(1) = 1;
-    mdl.LOCMA.allocate(1, 1, 1);
+    mdl.LOCMA.allocate(1, 1, 3);
     mdl.LOCMA(1, 1, 1) = 1;
+    mdl.NULAY.allocate(1), mdl.LCPRO.allocate(1, 1, 3), mdl.PARTV.allocate(1, 1, 3), mdl.PVLAY.allocate(1, 1);
+    mdl.NULAY(1) = 1, mdl.LCPRO(1, 1, 1) = 1, mdl.PARTV(1, 1, 1) = 1.0, mdl.PVLAY(1, 1) = 1.0;
     c2d.MAXCOM = 1, c2d.NVINT = 17, c2d.NVB2 = 33;
     db2d.POS_12.allocate(1, 3, 3, 4);
     for (int r = 1; r <= 4; ++r) db2d.POS_12(1, 1, 1, r) = r;

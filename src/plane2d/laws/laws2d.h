@@ -78,4 +78,30 @@ void PLFLOW_V2D(const double* VECTF, double& BETA, const double* DMATX, double A
                 double* DVECT, double STRFAC);
 void CALCQ_V2D(const double* DERVECTF, const double* DMATX, double DLAMB, double* CQ);
 
+// ---- plastic internal variables and hardening curves ----
+// EBASE: the point's record from word 1 (1 kappa, 2 phi, 3 psi, 4 threshold,
+// 5 hardening modulus, 11 strength factor).
+void PLVARI_V2D(double& AHARD, double DVOLU, const double* SIGMA, const double* DP, double* EBASE,
+                double& PREYS, const double* VECTG, double& PHI, double& PSI, double& DFDSY, double& DFDPH,
+                double YIELD, int KSTAGE, double KAPPA0, const double* VECTG1);
+void PLHARD_V2D(double& AHARD, double DFDSY, double DFDPH, const double* HCAPA, double DCDK, double DPHDK,
+                const double* VECTG);
+void PLANFI_V2D(double& PHI, const double* EBASE, double& DPHDK);
+void PLANSI_V2D(double& PSI, double PHI);
+// Characteristic length of a Gauss point (scheme 1) and of the element.
+double pointLength2D(double DVOLU);
+double elementLength2D();
+// Scheme 1: threshold of the tensile and compressive curves mixed by r, s.
+void PLEQUI_V2D(double& PREYS, const double* EBASE, double& DCDK, const double* GSPEC, double R, double S);
+void PLCURV_V2D(int NINDI, double& F, double& D, const double* EBASE, double G, double S0, double SP,
+                double KP, double& H, int KSWIT);
+// Scheme 2.
+void PLEQUI_E_V2D(double& PREYS, double& DCDK, double R, double S, const double* EBASE);
+void PLCURV_E_V2D(int NINDI, double& F, double& D, const double* EBASE, double G, double S0, double B2,
+                  double KP, double H, int KSWIT);
+// Scheme 3 (XAXIS, YAXIS: the material's table row, N points).
+void PLEQS1_V2D(double& F, const double* EBASE, double& D);
+void PLEQS2_V2D(double& F, const double* EBASE, double& D);
+void PLEQS3_V2D(double& F, double X, double& D, int N, const double* XAXIS, const double* YAXIS);
+
 }  // namespace zelk
