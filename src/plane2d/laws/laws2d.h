@@ -78,6 +78,32 @@ void PLFLOW_V2D(const double* VECTF, double& BETA, const double* DMATX, double A
                 double* DVECT, double STRFAC);
 void CALCQ_V2D(const double* DERVECTF, const double* DMATX, double DLAMB, double* CQ);
 
+// Full evaluation of a plastic state at SIGMA: invariants, yield value,
+// gradients (recomputed when NFLUX is 2), hardening update, multiplier
+// factor. ALENG keeps the squared length of the potential gradient with the
+// gradients between calls.
+void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double DVOLU, double* VECTF,
+                double* VECTG, double* DVECT, double* DEVIA, const double* DP, double& PMEAN, double& J2,
+                double& J3, double& SIGMX, double& THETA, double& DFDSY, double& DFDPH, double& YIELD,
+                double& BETA, int NFLUX, int KSTAGE, double HKIN, const double* BACK, const double* AEMX,
+                const double* ASMT, const double* ROTM3, double KAPPA0, const double* FGRAD, double T,
+                double S, double& ALENG);
+// Elasto-plastic tangent D - beta (D g)(D f)^T into DMATP (global axes).
+void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const double* DVECT,
+                const double* DMATX, double* DMATP, const double* EBASE, double* DPLAS, const double* AEMX,
+                const double* ASMTI, const double* FGRAD);
+
+// ---- explicit elasto-plastic laws ----
+void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE,
+               double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP,
+               const double* AEMX, const double* ASMT, const double* ROTM3, const double* ASMTI,
+               const double* FGRAD, double S, double T);
+void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, double* STRAP,
+               const double* PRESG, double* EBASE, double& MARKER, const double* DMATX, double* SGTOT,
+               double DVOLU, double* DMATP, double& SCALA, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ROTM3, const double* ASMTI, const double* FGRAD, double S,
+               double T);
+
 // ---- plastic internal variables and hardening curves ----
 // EBASE: the point's record from word 1 (1 kappa, 2 phi, 3 psi, 4 threshold,
 // 5 hardening modulus, 11 strength factor).
