@@ -1,7 +1,9 @@
 """Writes the data files of the 3D nonlinear end-to-end tests. Run from this
 folder: python3 make_data.py"""
 from nonlinear3d import card, elastic_card, orthotropic_group, plastic_card, unit_cube_stage, with_composite, with_material
-from zelk3d import Stage, data_file, hex_mesh, increment_card
+import math
+
+from zelk3d import HEX_FACES, Stage, data_file, hex_mesh, increment_card
 
 E, NU, S0 = 200000.0, 0.3, 200.0
 # Load factors of a uniaxial cycle in units of the yield strain: loading past
@@ -91,6 +93,40 @@ def damage_bar(n, curve=1):
                                      9: orthotropic_group(30000.0, 0.0), 12: [1, 1, 1, 1, 1, 1]}))
 
 
+def plastic_cylinder(pressures, nr=10, nt=2):
+    """Quarter of a plane-strain slice (thickness 0.1) of a cylinder a = 1,
+    b = 2 of 20-node hexahedra, von Mises without hardening (law 8,
+    E = 200000, nu = 0.3, yield stress 200), under the internal pressures
+    given (one increment each)."""
+    a, b, t = 1.0, 2.0, 0.1
+
+    def polar(i2, j2, k2, nr2, nt2):
+        r = a + (b - a) * i2 / nr2
+        th = 0.5 * math.pi * j2 / nt2
+        return (r * math.cos(th), r * math.sin(th), t * k2)
+
+    m, ids, cells = hex_mesh(nr, nt, 1, lambda i, j, k: polar(i, j, k, nr, nt), nnode=20, ngaus=2,
+                             mid=lambda i2, j2, k2: polar(i2, j2, k2 / 2, 2 * nr, 2 * nt))
+    st = Stage(len(pressures), title="INTERNAL PRESSURE")
+    for n, (x, y, z) in enumerate(m.coords, start=1):
+        dofs = [2]
+        if abs(y) < 1e-12:
+            dofs.append(1)
+        if abs(x) < 1e-12:
+            dofs.append(0)
+        st.restrain(n, dofs)
+    for (i, j, k), e in cells.items():
+        if i == 0:
+            nodes = m.elements[e - 1]
+            st.faces.append((e, [nodes[q - 1] for q in HEX_FACES["-x"]], 1.0))
+    prev = 0.0
+    for p in pressures:
+        st.cards.append(increment_card(1, p - prev, tol=1e-8, itmax=30, noutp=(0, 3, 0, 0)))
+        prev = p
+    text = data_file(m, [st], E, NU, "Thick-walled cylinder past first yield", ninc_max=len(pressures))
+    return with_material(text, plastic_card(8, E, NU, S0, 0.0, 0.0))
+
+
 def bad_material(kind):
     """The first increment of the isotropic cycle of law 8 with one wrong
     value on its material card."""
@@ -132,6 +168,10 @@ if __name__ == "__main__":
     for kind in ("negative_yield", "poisson_half", "curve_one_point", "fracture_energy"):
         with open(f"bad_{kind}.dts", "w") as f:
             f.write(bad_material(kind))
+    # 0.8 of the first yield pressure 86.46, then up to the pressure whose
+    # plastic zone reaches r = 1.5 (144.16)
+    with open("cylinder_plastic.dts", "w") as f:
+        f.write(plastic_cylinder([69.17 + (144.16 - 69.17) * k / 8 for k in range(9)]))
     for n in (60, 120):
         with open(f"damage_bar_{n}.dts", "w") as f:
             f.write(damage_bar(n))
