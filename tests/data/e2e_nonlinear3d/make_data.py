@@ -1,9 +1,7 @@
 """Writes the data files of the 3D nonlinear end-to-end tests. Run from this
 folder: python3 make_data.py"""
 from nonlinear3d import card, elastic_card, orthotropic_group, plastic_card, unit_cube_stage, with_composite, with_material
-import math
-
-from zelk3d import HEX_FACES, Stage, data_file, hex_mesh, increment_card
+from zelk3d import Stage, data_file, hex_mesh, increment_card, quarter_tube
 
 E, NU, S0 = 200000.0, 0.3, 200.0
 # Load factors of a uniaxial cycle in units of the yield strain: loading past
@@ -98,27 +96,7 @@ def plastic_cylinder(pressures, nr=10, nt=2):
     b = 2 of 20-node hexahedra, von Mises without hardening (law 8,
     E = 200000, nu = 0.3, yield stress 200), under the internal pressures
     given (one increment each)."""
-    a, b, t = 1.0, 2.0, 0.1
-
-    def polar(i2, j2, k2, nr2, nt2):
-        r = a + (b - a) * i2 / nr2
-        th = 0.5 * math.pi * j2 / nt2
-        return (r * math.cos(th), r * math.sin(th), t * k2)
-
-    m, ids, cells = hex_mesh(nr, nt, 1, lambda i, j, k: polar(i, j, k, nr, nt), nnode=20, ngaus=2,
-                             mid=lambda i2, j2, k2: polar(i2, j2, k2 / 2, 2 * nr, 2 * nt))
-    st = Stage(len(pressures), title="INTERNAL PRESSURE")
-    for n, (x, y, z) in enumerate(m.coords, start=1):
-        dofs = [2]
-        if abs(y) < 1e-12:
-            dofs.append(1)
-        if abs(x) < 1e-12:
-            dofs.append(0)
-        st.restrain(n, dofs)
-    for (i, j, k), e in cells.items():
-        if i == 0:
-            nodes = m.elements[e - 1]
-            st.faces.append((e, [nodes[q - 1] for q in HEX_FACES["-x"]], 1.0))
+    m, st = quarter_tube(1.0, 2.0, 0.1, nr, nt, 1.0, len(pressures))
     prev = 0.0
     for p in pressures:
         st.cards.append(increment_card(1, p - prev, tol=1e-8, itmax=30, noutp=(0, 3, 0, 0)))
