@@ -33,19 +33,9 @@ TEST(Nonlinear3dNewmark, StepLoadFollowsTheDiscreteClosedForm) {
   step << 2 * std::numbers::pi / omega / 12;
   const double dt = std::stod(step.str());
   const int steps = 40;
-  std::ostringstream d;
-  d << cubeModel("Step load on a column", steps + 10, E, rho)
-    << "DYNAMIC STAGE\n1 1\n0 1 1 0 0 1 1 0 0 0 0.0\n"
-    << topLoads(f) << "END OF LOADS\n8 0\n";
-  for (int n = 1; n <= 4; ++n) d << n << " 111 0.0 0.0 0.0\n";
-  for (int n = 5; n <= 8; ++n) d << n << " 110 0.0 0.0 0.0\n";
-  d << "0\n0\n" << card(dt, 1);
-  std::ostringstream din;
-  din << "0 " << dt << " " << steps << " " << steps << " 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
-  for (int i = 0; i < steps; ++i) din << "1.0 0.0\n";
   ZelkRun run;
-  run.write("column.dts", d.str());
-  run.write("column.din", din.str());
+  run.write("column.dts", columnModel("Step load on a column", steps + 10, E, rho, f, dt));
+  run.write("column.din", columnDynamics(dt, steps, 1, 0.0));
   const RunResult r = run.run("column.dts");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto tables = displacementTables(run.read("column.mec.sal"));
