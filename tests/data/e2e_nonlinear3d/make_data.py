@@ -91,6 +91,27 @@ def damage_bar(n, curve=1):
                                      9: orthotropic_group(30000.0, 0.0), 12: [1, 1, 1, 1, 1, 1]}))
 
 
+def damage_bar_arc(n=60):
+    """The damage cube of damage_bar under a force of 1 on its top face (a
+    quarter on each top node) whose factor follows the displacement control
+    of node 8 along z (arc-length type 4): 2e-4 per increment, through the
+    peak and down the softening branch to a strain of 0.012."""
+    text = damage_bar(n)
+    lines = text.splitlines()
+    at = lines.index("PULL")
+    stage = Stage(n, title="PULL")
+    m = unit_cube()
+    for k, (x, y, z) in enumerate(m.coords, start=1):
+        dofs = [d for d, c in enumerate((x, y, z)) if abs(c) < 1e-12]
+        if dofs:
+            stage.restrain(k, dofs)
+        if abs(z - 1) < 1e-12:
+            stage.load(k, (0.0, 0.0, 0.25))
+    card = ("1 0.5 1.0 1e-08 30 0 3 0 0 2 4 0.0002 8 3 0 1 1 1 0 " + " ".join(["0"] * 16))
+    stage.cards = [card] * n
+    return "\n".join(lines[:at] + stage.lines(m.npoin)) + "\n"
+
+
 def plastic_cylinder(pressures, nr=10, nt=2):
     """Quarter of a plane-strain slice (thickness 0.1) of a cylinder a = 1,
     b = 2 of 20-node hexahedra, von Mises without hardening (law 8,
@@ -150,6 +171,8 @@ if __name__ == "__main__":
     # plastic zone reaches r = 1.5 (144.16)
     with open("cylinder_plastic.dts", "w") as f:
         f.write(plastic_cylinder([69.17 + (144.16 - 69.17) * k / 8 for k in range(9)]))
+    with open("damage_bar_arc.dts", "w") as f:
+        f.write(damage_bar_arc())
     for n in (60, 120):
         with open(f"damage_bar_{n}.dts", "w") as f:
             f.write(damage_bar(n))
