@@ -58,5 +58,31 @@ TEST(Nonlinear3dDamage, SofteningPathAndDissipatedEnergy) {
   EXPECT_NEAR(2 * fine.dissipated - coarse.dissipated, kGf, 0.01 * kGf);
 }
 
+// The same cube under a force of 1 on its top face, whose factor the
+// displacement control of a top node sets (2e-4 per increment): the factor
+// is the stress, and it follows the closed form up to the peak and down the
+// softening branch.
+TEST(Nonlinear3dDamage, DisplacementControlFollowsTheSofteningBranch) {
+  ZelkRun run;
+  run.copy("e2e_nonlinear3d/damage_bar_arc.dts", "c.dts");
+  const RunResult r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = run.read("c.mec.sal");
+  std::vector<double> factor;
+  const std::string key = "FACTOR DE CARGA TOTAL ACUMULADO =     ";
+  for (const std::string& l : ZelkRun::lines(listing))
+    if (l.find(key) != std::string::npos)
+      factor.push_back(std::atof(l.substr(l.find(key) + key.size()).c_str()));
+  const auto u = displacementTables(listing);
+  ASSERT_EQ(u.size(), 60u);
+  ASSERT_EQ(factor.size(), 60u);
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    const double eps = 2e-4 * (i + 1);
+    EXPECT_NEAR(u[i][7][2], eps, 1e-9) << "increment " << i + 1;
+    const double want = eps <= kE0 ? kE * eps : std::max(0.0, kFt * (kEf - eps) / (kEf - kE0));
+    EXPECT_NEAR(factor[i], want, 1e-4) << "increment " << i + 1;  // five printed decimals
+  }
+}
+
 }  // namespace
 }  // namespace zelk::e2e

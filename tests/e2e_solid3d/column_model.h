@@ -42,4 +42,27 @@ inline std::string card(double dtime, int noutp2) {
   return s.str();
 }
 
+// The cube as a column of one degree of freedom in a dynamic stage: bottom
+// held, the top nodes held in x and y, a force f in z on each top node.
+inline std::string columnModel(const char* title, int nincm, double E, double rho, double f, double dt) {
+  std::ostringstream d;
+  d << cubeModel(title, nincm, E, rho) << "DYNAMIC STAGE\n1 1\n0 1 1 0 0 1 1 0 0 0 0.0\n"
+    << topLoads(f) << "END OF LOADS\n8 0\n";
+  for (int n = 1; n <= 4; ++n) d << n << " 111 0.0 0.0 0.0\n";
+  for (int n = 5; n <= 8; ++n) d << n << " 110 0.0 0.0 0.0\n";
+  d << "0\n0\n" << card(dt, 1);
+  return d.str();
+}
+
+// Its dynamic data: Newmark's average acceleration, consistent (imass 1) or
+// lumped (0) mass, mass-proportional damping alpha, the load standing from
+// the first step on.
+inline std::string columnDynamics(double dt, int steps, int imass, double alpha) {
+  std::ostringstream din;
+  din << "0 " << dt << " " << steps << " " << steps << " " << imass << " " << alpha
+      << " 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
+  for (int i = 0; i < steps; ++i) din << "1.0 0.0\n";
+  return din.str();
+}
+
 }  // namespace zelk::e2e

@@ -37,20 +37,9 @@ TEST(Runs, SpringMassColumnHasTheAnalyticPeriodAndAmplitude) {
     const double M = c.modalMass * rho, omega = std::sqrt(K / M), T = 2 * std::numbers::pi / omega;
     const int steps = 120;
     const double dt = 2.2 * T / steps;
-    std::ostringstream d;
-    d << cubeModel("Spring-mass column", steps + 10, E, rho)
-      << "DYNAMIC STAGE\n1 1\n0 1 1 0 0 1 1 0 0 0 0.0\n"
-      << topLoads(f) << "END OF LOADS\n8 0\n";
-    for (int n = 1; n <= 4; ++n) d << n << " 111 0.0 0.0 0.0\n";
-    for (int n = 5; n <= 8; ++n) d << n << " 110 0.0 0.0 0.0\n";
-    d << "0\n0\n" << card(dt, 1);
-    std::ostringstream din;
-    din << "0 " << dt << " " << steps << " " << steps << " " << c.imass << " " << c.alpha
-        << " 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
-    for (int i = 0; i < steps; ++i) din << "1.0 0.0\n";  // the load stands from the first step on
     ZelkRun run;
-    run.write("column.dts", d.str());
-    run.write("column.din", din.str());
+    run.write("column.dts", columnModel("Spring-mass column", steps + 10, E, rho, f, dt));
+    run.write("column.din", columnDynamics(dt, steps, c.imass, c.alpha));
     const RunResult r = run.run("column.dts");
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     const auto tables = displacementTables(run.read("column.mec.sal"));

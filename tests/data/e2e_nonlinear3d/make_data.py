@@ -1,7 +1,7 @@
 """Writes the data files of the 3D nonlinear end-to-end tests. Run from this
 folder: python3 make_data.py"""
 from nonlinear3d import card, elastic_card, orthotropic_group, plastic_card, unit_cube_stage, with_composite, with_material
-from zelk3d import Stage, data_file, hex_mesh, increment_card
+from zelk3d import Stage, data_file, hex_mesh, increment_card, quarter_tube
 
 E, NU, S0 = 200000.0, 0.3, 200.0
 # Load factors of a uniaxial cycle in units of the yield strain: loading past
@@ -91,6 +91,41 @@ def damage_bar(n, curve=1):
                                      9: orthotropic_group(30000.0, 0.0), 12: [1, 1, 1, 1, 1, 1]}))
 
 
+def damage_bar_arc(n=60):
+    """The damage cube of damage_bar under a force of 1 on its top face (a
+    quarter on each top node) whose factor follows the displacement control
+    of node 8 along z (arc-length type 4): 2e-4 per increment, through the
+    peak and down the softening branch to a strain of 0.012."""
+    text = damage_bar(n)
+    lines = text.splitlines()
+    at = lines.index("PULL")
+    stage = Stage(n, title="PULL")
+    m = unit_cube()
+    for k, (x, y, z) in enumerate(m.coords, start=1):
+        dofs = [d for d, c in enumerate((x, y, z)) if abs(c) < 1e-12]
+        if dofs:
+            stage.restrain(k, dofs)
+        if abs(z - 1) < 1e-12:
+            stage.load(k, (0.0, 0.0, 0.25))
+    card = ("1 0.5 1.0 1e-08 30 0 3 0 0 2 4 0.0002 8 3 0 1 1 1 0 " + " ".join(["0"] * 16))
+    stage.cards = [card] * n
+    return "\n".join(lines[:at] + stage.lines(m.npoin)) + "\n"
+
+
+def plastic_cylinder(pressures, nr=10, nt=2):
+    """Quarter of a plane-strain slice (thickness 0.1) of a cylinder a = 1,
+    b = 2 of 20-node hexahedra, von Mises without hardening (law 8,
+    E = 200000, nu = 0.3, yield stress 200), under the internal pressures
+    given (one increment each)."""
+    m, st = quarter_tube(1.0, 2.0, 0.1, nr, nt, 1.0, len(pressures))
+    prev = 0.0
+    for p in pressures:
+        st.cards.append(increment_card(1, p - prev, tol=1e-8, itmax=30, noutp=(0, 3, 0, 0)))
+        prev = p
+    text = data_file(m, [st], E, NU, "Thick-walled cylinder past first yield", ninc_max=len(pressures))
+    return with_material(text, plastic_card(8, E, NU, S0, 0.0, 0.0))
+
+
 def bad_material(kind):
     """The first increment of the isotropic cycle of law 8 with one wrong
     value on its material card."""
@@ -132,6 +167,12 @@ if __name__ == "__main__":
     for kind in ("negative_yield", "poisson_half", "curve_one_point", "fracture_energy"):
         with open(f"bad_{kind}.dts", "w") as f:
             f.write(bad_material(kind))
+    # 0.8 of the first yield pressure 86.46, then up to the pressure whose
+    # plastic zone reaches r = 1.5 (144.16)
+    with open("cylinder_plastic.dts", "w") as f:
+        f.write(plastic_cylinder([69.17 + (144.16 - 69.17) * k / 8 for k in range(9)]))
+    with open("damage_bar_arc.dts", "w") as f:
+        f.write(damage_bar_arc())
     for n in (60, 120):
         with open(f"damage_bar_{n}.dts", "w") as f:
             f.write(damage_bar(n))

@@ -2,7 +2,7 @@
 python3 make_data.py"""
 import math
 from zelk3d import (HEX_FACES, Model, Stage, data_file, displ_curve, hex_mesh,
-                    increment_card, tet_mesh)
+                    increment_card, quarter_tube, tet_mesh)
 
 E, NU = 210000.0, 0.3
 
@@ -142,27 +142,7 @@ CYL = dict(a=1.0, b=2.0, t=0.25, nr=4, nt=8, p=100.0)
 
 def cylinder(shuffled=False):
     c = CYL
-    def polar(i2, j2, k2, nr2, nt2):
-        r = c["a"] + (c["b"] - c["a"]) * i2 / nr2
-        th = 0.5 * math.pi * j2 / nt2
-        return (r * math.cos(th), r * math.sin(th), c["t"] * k2)
-    m, ids, cells = hex_mesh(c["nr"], c["nt"], 1, lambda i, j, k: polar(i, j, k, c["nr"], c["nt"]),
-                             nnode=20, ngaus=2,
-                             mid=lambda i2, j2, k2: polar(i2, j2, k2 / 2, 2 * c["nr"], 2 * c["nt"]))
-    if shuffled:
-        m = m.shuffled()
-    st = Stage(1, title="INTERNAL PRESSURE")
-    for n, (x, y, z) in enumerate(m.coords, start=1):
-        dofs = [2]
-        if abs(y) < 1e-12:
-            dofs.append(1)
-        if abs(x) < 1e-12:
-            dofs.append(0)
-        st.restrain(n, dofs)
-    for (i, j, k), e in cells.items():
-        if i == 0:
-            nodes = m.elements[e - 1]
-            st.faces.append((e, [nodes[q - 1] for q in HEX_FACES["-x"]], c["p"]))
+    m, st = quarter_tube(c["a"], c["b"], c["t"], c["nr"], c["nt"], c["p"], 1, shuffled=shuffled)
     st.cards = [increment_card(1, 1.0)]
     return data_file(m, [st], E, NU, "Thick-walled cylinder under internal pressure",
                      solver=2 if shuffled else 6, irenu=1 if shuffled else 0)

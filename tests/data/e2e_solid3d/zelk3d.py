@@ -224,3 +224,31 @@ def data_file(model, stages, E, nu, title, ninc_max=10, solver=6, irenu=0, iecho
 def displ_curve(title, node, dof):
     """History curve of one displacement against the increment number."""
     return [title[:16], "X-IINCS", "Y-DISPL", f"{node} {dof} 1"]
+
+
+def quarter_tube(a, b, t, nr, nt, pressure, nincs, title="INTERNAL PRESSURE", shuffled=False):
+    """Quarter of a plane-strain slice of a tube a < r < b, thickness t, of
+    nr x nt 20-node hexahedra: held in z everywhere and on its two symmetry
+    planes, the face r = a under the pressure given. Returns the model and
+    its stage (without increment cards); shuffled scatters the node numbers."""
+    def polar(i2, j2, k2, nr2, nt2):
+        r = a + (b - a) * i2 / nr2
+        th = 0.5 * math.pi * j2 / nt2
+        return (r * math.cos(th), r * math.sin(th), t * k2)
+    m, ids, cells = hex_mesh(nr, nt, 1, lambda i, j, k: polar(i, j, k, nr, nt), nnode=20, ngaus=2,
+                             mid=lambda i2, j2, k2: polar(i2, j2, k2 / 2, 2 * nr, 2 * nt))
+    if shuffled:
+        m = m.shuffled()
+    st = Stage(nincs, title=title)
+    for n, (x, y, z) in enumerate(m.coords, start=1):
+        dofs = [2]
+        if abs(y) < 1e-12:
+            dofs.append(1)
+        if abs(x) < 1e-12:
+            dofs.append(0)
+        st.restrain(n, dofs)
+    for (i, j, k), e in cells.items():
+        if i == 0:
+            nodes = m.elements[e - 1]
+            st.faces.append((e, [nodes[q - 1] for q in HEX_FACES["-x"]], pressure))
+    return m, st
