@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,15 +96,30 @@ class Elements2D : public Plane2D {
   // One element of the kind and type; material 1 with D of the type in
   // database 4 and the stand-in law.
   void model(const Kind& k, int ntype) {
-    std::string t = "1 1 0 0.0 " + std::to_string(ntype) + " 1 " + std::to_string(k.nnode) + " " +
-                    std::to_string(k.ngaus) + " " + std::to_string(k.ninte);
-    for (int i = 1; i <= k.nnode; ++i) t += " " + std::to_string(i);
-    t += "\n1 P 1\n1 1.0\n";
-    for (int i = 1; i <= k.nnode; ++i)
-      t += std::to_string(i) + " " + std::to_string(k.xy[2 * i - 2]) + " " + std::to_string(k.xy[2 * i - 1]) +
-           "\n";
+    std::vector<int> nodes;
+    for (int i = 1; i <= k.nnode; ++i) nodes.push_back(i);
+    mesh(k, {nodes}, k.xy, ntype);
+  }
+  // Elements of one kind (node lists) on the nodes xy; material 1 with D of
+  // the type in database 4 and the stand-in law.
+  void mesh(const Kind& k, const std::vector<std::vector<int>>& elems, const std::vector<double>& xy,
+            int ntype) {
+    std::string t;
+    for (std::size_t e = 0; e < elems.size(); ++e) {
+      t += std::to_string(e + 1) + " 1 0 0.0 " + std::to_string(ntype) + " 1 " + std::to_string(k.nnode) +
+           " " + std::to_string(k.ngaus) + " " + std::to_string(k.ninte);
+      for (int n : elems[e]) t += " " + std::to_string(n);
+      t += "\n";
+    }
+    t += "1 P 1\n1 1.0\n";
+    const int np = static_cast<int>(xy.size() / 2);
+    for (int i = 1; i <= np; ++i) {
+      char b[96];
+      std::snprintf(b, sizeof b, "%d %.17g %.17g\n", i, xy[2 * i - 2], xy[2 * i - 1]);
+      t += b;
+    }
     t += test2d::materialCard(1, "2 2 0 1 1 1", 4.0, 0.0, 30.0, kE) + "END\nCURV,    0\n";
-    begin(t, {k.nnode, 1});
+    begin(t, {np, static_cast<int>(elems.size())});
     ASSERT_EQ(read(), 0) << message() << listing();
     for (int p : {36, 38, 41}) mdl.PROPS(1, p) = kNu;
     mdl.ACTIV(1) = 1;
@@ -260,6 +279,85 @@ TEST_F(Elements2D, PatchTestOfEveryKindAndType) {
       }
       BASE5O_V2D(1);
       EXPECT_NEAR(c2d.VOLEL, area(k), 1e-12);
+    }
+}
+
+// The patch test proper: four distorted quadrilaterals (or eight triangles)
+// around an interior node, quadratic kinds with their mid-side nodes, under
+// the linear field of the single-element test. Every node off the patch
+// boundary carries no resultant internal force.
+TEST_F(Elements2D, PatchOfDistortedElementsLeavesNoInteriorResidual) {
+  const std::vector<double> grid = {1.0, 0.5, 2.2, 0.4, 3.4, 0.6, 1.1, 1.6, 2.5,
+                                    1.3, 3.3, 1.8, 0.9, 2.7, 2.1, 2.9, 3.5, 2.8};
+  const int quads[4][4] = {{1, 2, 5, 4}, {2, 3, 6, 5}, {4, 5, 8, 7}, {5, 6, 9, 8}};
+  for (const Kind& k : kinds())
+    for (int ntype : {3, 4, 5}) {
+      SCOPED_TRACE(std::string(k.name) + " type " + std::to_string(ntype));
+      const bool tri = k.nnode == 3 || k.nnode == 6, quadratic = k.nnode > 4;
+      std::vector<std::vector<int>> corners;
+      for (const auto& q : quads) {
+        if (tri) {
+          corners.push_back({q[0], q[1], q[2]});
+          corners.push_back({q[0], q[2], q[3]});
+        } else {
+          corners.push_back({q[0], q[1], q[2], q[3]});
+        }
+      }
+      // Mid-side nodes at the middle of each edge, shared by its elements;
+      // an edge used once lies on the patch boundary.
+      std::vector<double> xy = grid;
+      std::map<std::pair<int, int>, int> mid, uses;
+      std::vector<std::vector<int>> elems;
+      for (const auto& c : corners) {
+        std::vector<int> e;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+          const int a = c[i], b = c[(i + 1) % c.size()];
+          const auto key = std::minmax(a, b);
+          ++uses[key];
+          e.push_back(a);
+          if (!quadratic) continue;
+          if (!mid.count(key)) {
+            xy.push_back((xy[2 * a - 2] + xy[2 * b - 2]) / 2);
+            xy.push_back((xy[2 * a - 1] + xy[2 * b - 1]) / 2);
+            mid[key] = static_cast<int>(xy.size() / 2);
+          }
+          e.push_back(mid[key]);
+        }
+        elems.push_back(e);
+      }
+      std::set<int> boundary;
+      for (const auto& [key, n] : uses)
+        if (n == 1) {
+          boundary.insert(key.first);
+          boundary.insert(key.second);
+          if (quadratic) boundary.insert(mid[key]);
+        }
+      resetAll();
+      mesh(k, elems, xy, ntype);
+      const double a = 0.002, b = 0.005, g = ntype == 5 ? 0.0 : 0.0015, c = ntype == 5 ? 0.0 : -0.0007;
+      displace([&](double x, double y, double* u) {
+        u[0] = a * x + g * y;
+        u[1] = c * x + b * y;
+      });
+      RESIDU_V2D();
+      std::vector<double> f(xy.size(), 0.0);
+      double fmax = 0.0;
+      for (int e = 1; e <= ctl.NELEM; ++e) {
+        BASE5O_V2D(e);
+        for (int i = 1; i <= ctl.NNODE; ++i)
+          for (int d = 1; d <= 2; ++d) {
+            f[2 * (mdl.LNODS(i) - 1) + d - 1] += mdl.ELOAD(2 * (i - 1) + d, 2);
+            fmax = std::max(fmax, std::abs(mdl.ELOAD(2 * (i - 1) + d, 2)));
+          }
+      }
+      int interior = 0;
+      for (int n = 1; n <= ctl.NPOIN; ++n) {
+        if (boundary.count(n)) continue;
+        ++interior;
+        EXPECT_NEAR(f[2 * n - 2], 0.0, 1e-11 * fmax) << "node " << n;
+        EXPECT_NEAR(f[2 * n - 1], 0.0, 1e-11 * fmax) << "node " << n;
+      }
+      EXPECT_EQ(interior, quadratic ? (tri ? 9 : 5) : 1);
     }
 }
 
