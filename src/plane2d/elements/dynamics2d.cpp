@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/control.h"
+#include "core/displacement_update.h"
 #include "core/model_arrays.h"
 #include "core/numeric_helpers.h"
 #include "core/run_clock.h"
@@ -69,17 +70,7 @@ void EQSTIF_V2D() {
   const bool newmark = c2d.INERT == 1;
   // beta = 0 makes every Newmark constant infinite.
   if (newmark && ctl.BETAN == 0.0) stop2D(" >>>> REVISAR PARAMETRO BETA DE NEWMARK BETA=0.0 ", 0.0, 0.0);
-  const double dt = ctl.DTIME;
-  if (ctl.BETAN != 0.0) {
-    ctl.AZERO = 1.0 / ((ctl.BETAN * dt) * dt);
-    ctl.AONE = ctl.AZERO * ctl.GAMMN * dt;
-  }
-  ctl.DTINV = 1.0 / dt;
-  const int n = ctl.NEVAB;
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i)
-      mdl.ESTIF(i, j) +=
-          newmark ? ctl.AZERO * mdl.EMASA(i, j) + ctl.AONE * mdl.EDAMP(i, j) : ctl.DTINV * mdl.EDAMP(i, j);
+  addEffectiveTerms(newmark);
 }
 
 namespace {

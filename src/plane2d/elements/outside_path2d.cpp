@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/control.h"
+#include "core/displacement_update.h"
 #include "core/model_arrays.h"
 #include "core/run_clock.h"
 #include "plane2d/driver/database2d.h"
@@ -95,16 +96,7 @@ void DAMPM1_V2D() {
   for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) DAMPM_V2D();
 }
 
-void EQSTIF1_V2D() {
-  const double dt = ctl.DTIME;
-  ctl.AZERO = 1.0 / (ctl.BETAN * dt * dt);
-  ctl.AONE = ctl.AZERO * ctl.GAMMN * dt;
-  const int n = ctl.NEVAB;
-  for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM)
-    for (int j = 1; j <= n; ++j)
-      for (int i = 1; i <= n; ++i)
-        mdl.ESTIF(i, j) += ctl.AZERO * mdl.EMASA(i, j) + ctl.AONE * mdl.EDAMP(i, j);
-}
+void EQSTIF1_V2D() { addEffectiveTermsPerElementNumber(); }
 
 void CALMAT1_V2D() {
   if (ctl.IREAS != 1) return;
