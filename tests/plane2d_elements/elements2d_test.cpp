@@ -81,6 +81,12 @@ const std::vector<Kind>& kinds() {
   return k;
 }
 
+// Equation of DOF k (1 x, 2 y) of node n.
+int equation(int n, int k) {
+  BASE6O_V2D(n);
+  return c2d.LEQNOD - c2d.NDFNOD + k;
+}
+
 class Elements2D : public Plane2D {
  protected:
   void SetUp() override {
@@ -507,10 +513,50 @@ TEST_F(Elements2D, LargeRigidTurnGivesNoStress) {
     }
 }
 
-// Equation of DOF k (1 x, 2 y) of node n.
-int equation(int n, int k) {
-  BASE6O_V2D(n);
-  return c2d.LEQNOD - c2d.NDFNOD + k;
+// Finite strains: the tangent stiffness (material and initial-stress parts,
+// hoop terms included) is the derivative of the internal forces, checked by
+// central differences at a strongly deformed state.
+TEST_F(Elements2D, FiniteStrainTangentIsTheDerivativeOfTheForces) {
+  for (const Kind& k : {kinds()[1], kinds()[2], kinds()[3]})
+    for (int ntype : {3, 4, 5}) {
+      SCOPED_TRACE(std::string(k.name) + " type " + std::to_string(ntype));
+      resetAll();
+      model(k, ntype);
+      ctl.LARGE = 1;
+      displace([&](double x, double y, double* u) {
+        u[0] = 0.12 * x + 0.05 * y * y - 0.03 * x * y;
+        u[1] = -0.06 * y + 0.08 * x + 0.02 * x * x;
+      });
+      const int n = 2 * k.nnode;
+      auto forces = [&] {
+        RESIDU_V2D();
+        BASE5O_V2D(1);
+        std::vector<double> f(n);
+        for (int j = 1; j <= n; ++j) f[j - 1] = mdl.ELOAD(j, 2);
+        return f;
+      };
+      forces();  // the stresses of the state for the initial-stress part
+      RIGI_V2D(1, 1);
+      std::vector<double> K(n * n);
+      double kmax = 0.0;
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+          K[(i - 1) + n * (j - 1)] = mdl.ESTIF(i, j);
+          kmax = std::max(kmax, std::abs(mdl.ESTIF(i, j)));
+        }
+      const double h = 1e-6;
+      for (int j = 1; j <= n; ++j) {
+        const int node = (j + 1) / 2, d = equation(node, 2 - j % 2);
+        mdl.TDISP(d, 1) += h;
+        const std::vector<double> fp = forces();
+        mdl.TDISP(d, 1) -= 2 * h;
+        const std::vector<double> fm = forces();
+        mdl.TDISP(d, 1) += h;
+        for (int i = 1; i <= n; ++i)
+          EXPECT_NEAR(K[(i - 1) + n * (j - 1)], (fp[i - 1] - fm[i - 1]) / (2 * h), 1e-6 * kmax)
+              << i << " " << j;
+      }
+    }
 }
 
 // A square under uniform tension sigma with its left edge held: the exact
