@@ -513,6 +513,81 @@ TEST_F(Elements2D, LargeRigidTurnGivesNoStress) {
     }
 }
 
+// The stiffness takes the elastic matrix until the analysis has moved past
+// its first iteration, then the stored tangent of an inelastic point (of
+// every point with finite strains), never while the factorised matrix is
+// reused; plane stress reads only the leading 3 x 3 block of the record.
+TEST_F(Elements2D, PointMatrixIsElasticOrTheStoredTangent) {
+  struct Case {
+    int ntype, istage, iincs, iiter, ireas, large;
+    double indicator;
+    bool tangent;
+  };
+  const std::vector<Case> cases = {
+      {4, 1, 1, 1, 1, 0, 0.0, false}, {4, 1, 1, 2, 1, 0, 1.0, false}, {4, 1, 1, 2, 1, 0, 0.0, true},
+      {4, 2, 1, 1, 1, 0, 0.0, true},  {4, 1, 2, 1, 2, 0, 0.0, false}, {4, 1, 1, 2, 1, 1, 1.0, true},
+      {3, 1, 2, 1, 1, 0, 0.0, true},
+  };
+  for (const Case& c : cases) {
+    resetAll();
+    model(kinds()[2], c.ntype);
+    BASE5O_V2D(1);
+    ctl.IMATC = 1;
+    ctl.ISTAGE = c.istage, ctl.IINCS = c.iincs, ctl.IITER = c.iiter, ctl.IREAS = c.ireas, ctl.LARGE = c.large;
+    BASE2_V2D(1, 2, 1, 0, 2, 2);
+    db2d.VB2_V2D(9) = c.indicator;
+    for (int e = 18; e <= 33; ++e) db2d.VB2_V2D(e) = 1000.0 + e;
+    BASE2_V2D(1, 2, 1, 0, 2, 1);
+    double A[16], V[16], T[16], vect[4] = {9, 9, 9, 9}, thick = 0.0;
+    CGLOB2D(A, V, T, vect, thick, 1, 2, 1);
+    const int ns = ctl.NSTRE;
+    for (int i = 1; i <= 4; ++i)
+      for (int j = 1; j <= 4; ++j) {
+        const bool fromRecord = c.tangent && i <= ns && j <= ns;
+        EXPECT_EQ(A[(i - 1) + 4 * (j - 1)],
+                  fromRecord ? 1000.0 + 17 + (i - 1) * ns + j : gD[(i - 1) + 4 * (j - 1)])
+            << c.ntype << " " << c.iiter << " " << c.indicator << " (" << i << "," << j << ")";
+      }
+    EXPECT_EQ(vect[0], 0.0);
+    EXPECT_EQ(thick, c.ntype == 3 ? 0.5 : 0.0);
+  }
+}
+
+// An element of a stage the load case does not activate carries no strain
+// or stress and adds no force; its offset keeps minus the strain of the
+// field, so that it starts from zero strain once its stage is active.
+TEST_F(Elements2D, InactiveStageCarriesNothingAndStartsFromZero) {
+  model(kinds()[2], 4);
+  mdl.ACTIV(1) = 0;
+  displace([](double x, double y, double* u) {
+    u[0] = 0.001 * x;
+    u[1] = 0.002 * y;
+  });
+  RESIDU_V2D();
+  BASE5O_V2D(1);
+  for (int j = 1; j <= 8; ++j) EXPECT_EQ(mdl.ELOAD(j, 2), 0.0);
+  BASE1_V2D(1, 1, 1, 0, 2, 2);
+  EXPECT_EQ(db2d.VB1_V2D(c2d.KSTRSG + 1), 0.0);
+  EXPECT_EQ(db2d.VB1_V2D(c2d.KSTRAT + 2), 0.0);
+  EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRFAS + 2), -0.002, 1e-15);
+  // Activated with the field unchanged: zero strain; a further stretch
+  // counts from there.
+  for (int ig = 1; ig <= 2; ++ig)
+    for (int jg = 1; jg <= 2; ++jg) {
+      BASE1_V2D(1, ig, jg, 0, 2, 2);
+      BASE1_V2D(1, ig, jg, 0, 1, 1);
+    }
+  mdl.ACTIV(1) = 1;
+  displace([](double x, double y, double* u) {
+    u[0] = 0.001 * x;
+    u[1] = 0.005 * y;
+  });
+  RESIDU_V2D();
+  BASE1_V2D(1, 2, 2, 0, 2, 2);
+  EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRAT + 1), 0.0, 1e-15);
+  EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRAT + 2), 0.003, 1e-15);
+}
+
 // Finite strains: the tangent stiffness (material and initial-stress parts,
 // hoop terms included) is the derivative of the internal forces, checked by
 // central differences at a strongly deformed state.
