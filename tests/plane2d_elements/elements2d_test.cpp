@@ -513,6 +513,54 @@ TEST_F(Elements2D, LargeRigidTurnGivesNoStress) {
     }
 }
 
+// The strain rate of a dynamic point is the time derivative of its strain:
+// central differences of the strain along the nodal velocities, small and
+// finite strains, every type.
+TEST_F(Elements2D, StrainRateIsTheDerivativeOfTheStrain) {
+  for (int large : {0, 1})
+    for (int ntype : {3, 4, 5}) {
+      SCOPED_TRACE("large " + std::to_string(large) + " type " + std::to_string(ntype));
+      resetAll();
+      model(kinds()[2], ntype);
+      ctl.LARGE = large;
+      auto u = [](double x, double y, double* v) {
+        v[0] = 0.12 * x + 0.05 * y * y;
+        v[1] = -0.06 * y + 0.08 * x;
+      };
+      auto vel = [](double x, double y, double* v) {
+        v[0] = 0.3 * y - 0.1 * x * x;
+        v[1] = 0.2 * x + 0.4 * y;
+      };
+      auto strainAt = [&](double t) {
+        displace([&](double x, double y, double* w) {
+          double a[2], b[2];
+          u(x, y, a);
+          vel(x, y, b);
+          w[0] = a[0] + t * b[0];
+          w[1] = a[1] + t * b[1];
+        });
+        RESIDU_V2D();
+        BASE1_V2D(1, 2, 1, 0, 2, 2);
+        std::vector<double> e(4);
+        for (int i = 1; i <= 4; ++i) e[i - 1] = db2d.VB1_V2D(c2d.KSTRAT + i);
+        return e;
+      };
+      const double h = 1e-6;
+      const std::vector<double> ep = strainAt(h), em = strainAt(-h);
+      displace(u);
+      for (int n = 1; n <= ctl.NPOIN; ++n) {
+        double v[2];
+        vel(mdl.COORD(n, 1), mdl.COORD(n, 2), v);
+        for (int k = 1; k <= 2; ++k) mdl.TDISP(equation(n, k), 2) = v[k - 1];
+      }
+      ctl.IDINA = 1;
+      RESIDU_V2D();
+      BASE1_V2D(1, 2, 1, 0, 2, 2);
+      for (int i = 1; i <= 4; ++i)
+        EXPECT_NEAR(db2d.VB1_V2D(c2d.KVSTRAT + i), (ep[i - 1] - em[i - 1]) / (2 * h), 1e-8) << i;
+    }
+}
+
 // The stiffness takes the elastic matrix until the analysis has moved past
 // its first iteration, then the stored tangent of an inelastic point (of
 // every point with finite strains), never while the factorised matrix is

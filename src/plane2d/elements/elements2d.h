@@ -62,6 +62,12 @@ void BMATT(double* BMATX);
 // F (3 x 3) from slab COL of ELDIS; sets ctl.DETF. A negative determinant
 // ends the run; so does an axisymmetric point at or inside the axis.
 void GRADEF(double* F, const double* GPCOD, const double* ELDIS, int COL);
+// F of slab COL without the determinant: the velocity gradient of a
+// finite-strain point is no deformation gradient.
+void gradient2D(double* F, const double* GPCOD, const double* ELDIS, int COL);
+// Green-Lagrange strain rate sym(F^T FDOT) split like DEFO2D.
+void strainRate2D(double C1, double C2, const double* F, const double* FDOT, double* VSTRAN, double* VSTRAT,
+                  double* VSTRFAS);
 // Strain of F split into STRAN and STRAT, with the stage offset STRFAS.
 void DEFO2D(double C1, double C2, const double* F, double* STRAN, double* STRAT, double* STRFAS);
 // Coefficients of the plane-stress thickness strain e_zz = -C1 e_xx - C2 e_yy

@@ -67,7 +67,13 @@ void RESI2D(double* ELDIS, double* VSTRAT, double* STRSG, double* STRAP, double&
   BMAT2D(BMATX, GPCOD, F);
   double STRAN[4] = {}, VSTRAN[4] = {};
   DEFO2D(C1, C2, F, STRAN, STRAT, STRFAS);
-  if (ctl.IDINA == 1) {
+  if (ctl.IDINA == 1 && ctl.LARGE != 0) {
+    // Finite strains: the rate of the Green-Lagrange strain; the managers
+    // keep the deformation gradient and its determinant.
+    double FDOT[9];
+    gradient2D(FDOT, GPCOD, ELDIS, 2);
+    strainRate2D(C1, C2, F, FDOT, VSTRAN, VSTRAT, VSTRFAS);
+  } else if (ctl.IDINA == 1) {
     GRADEF(F, GPCOD, ELDIS, 2);
     DEFO2D(C1, C2, F, VSTRAN, VSTRAT, VSTRFAS);
   }
