@@ -75,7 +75,9 @@ struct Control2D {
   int IPLOD = 0, IGRAV = 0, IEDGE = 0;  // point, gravity, edge-load flags
   int INERT = 0;                        // Newmark order flag (1 second-order Newmark)
   int ITPLO = 0, ITGEN = 0, ITEDG = 0;  // thermal flags
-  int IDYN3 = 0;                        // dynamic record: item 3 (rows R of the time table)
+  // Dynamic record items 10 to 15 (items 1 to 9 are IACCE, DTIME, NTABL,
+  // NSTEP, IMASS, RAYLM, RAYLK, BETAN, GAMMN in ctl); item 11 is the
+  // selective-output switch, item 15 the output interval.
   int IDYN10 = 0, IDYN15 = 0;
   double DYN11 = 0.0, DYN12 = 0.0, DYN13 = 0.0, DYN14 = 0.0;
   double TOFFS = 0.0;  // sum of item 12 of the dynamic records read

@@ -96,6 +96,67 @@ bool copyPattern(SpdCholesky& s, const int* IA, const int* JA, int N) {
   return true;
 }
 
+// Symbolic analysis on a nested-dissection ordering of the node graph:
+// equations with the same row pattern (the DOFs of one node, numbered one
+// after the other) are one vertex for METIS and stay together in the
+// ordering. The graph is a ninth of the equation graph for three DOFs per
+// node, and METIS on it took most of the analysis time. CHOLMOD's own
+// choice (AMD and METIS on the equations) where nothing compresses.
+cholmod_factor* analyseByNodes(SpdCholesky& s, const int* IA, const int* JA, int N) {
+  std::vector<Long> first;  // first equation of each group, and N at the end
+  first.reserve(static_cast<std::size_t>(N) + 1);
+  for (int r = 0; r < N; ++r) {
+    const int len = IA[r + 1] - IA[r];
+    const bool same = r > 0 && len == IA[r] - IA[r - 1] &&
+                      std::equal(JA + IA[r] - 1, JA + IA[r + 1] - 1, JA + IA[r - 1] - 1);
+    if (!same) first.push_back(r);
+  }
+  const Long ng = static_cast<Long>(first.size());
+  first.push_back(N);
+  rt::FpTrapsOff off;
+  s.c.nmethods = 0;
+  if (ng == N) return cholmod_l_analyze(s.A, &s.c);
+  std::vector<Long> group(static_cast<std::size_t>(N));
+  for (Long g = 0; g < ng; ++g) std::fill(group.begin() + first[g], group.begin() + first[g + 1], g);
+  // Lower triangle of the group graph: the rows below the diagonal in the
+  // column of each group's first equation, as groups (ascending, so a
+  // repeat follows its first appearance).
+  const Long* cp = static_cast<const Long*>(s.A->p);
+  const Long* ri = static_cast<const Long*>(s.A->i);
+  std::vector<Long> gp(static_cast<std::size_t>(ng) + 1), gi;
+  for (Long g = 0; g < ng; ++g) {
+    gp[g] = static_cast<Long>(gi.size());
+    const Long col = first[g];
+    for (Long p = cp[col]; p < cp[col + 1]; ++p) {
+      const Long h = group[ri[p]];
+      if (h > g && (gi.size() == static_cast<std::size_t>(gp[g]) || gi.back() != h)) gi.push_back(h);
+    }
+  }
+  gp[ng] = static_cast<Long>(gi.size());
+  cholmod_sparse G{};
+  G.nrow = G.ncol = static_cast<std::size_t>(ng);
+  G.nzmax = std::max<std::size_t>(gi.size(), 1);
+  G.p = gp.data();
+  G.i = gi.data();
+  G.stype = -1;
+  G.itype = CHOLMOD_LONG;
+  G.xtype = CHOLMOD_PATTERN;
+  G.dtype = CHOLMOD_DOUBLE;
+  G.sorted = 1;
+  G.packed = 1;
+  std::vector<Long> gperm(static_cast<std::size_t>(ng));
+  if (!cholmod_l_metis(&G, nullptr, 0, 1, gperm.data(), &s.c)) return cholmod_l_analyze(s.A, &s.c);
+  std::vector<Long> perm;
+  perm.reserve(static_cast<std::size_t>(N));
+  for (Long k = 0; k < ng; ++k)
+    for (Long d = first[gperm[k]]; d < first[gperm[k] + 1]; ++d) perm.push_back(d);
+  s.c.nmethods = 1;
+  s.c.method[0].ordering = CHOLMOD_GIVEN;
+  cholmod_factor* L = cholmod_l_analyze_p(s.A, perm.data(), nullptr, 0, &s.c);
+  s.c.nmethods = 0;
+  return L;
+}
+
 // Refreshes the values; true when they differ from those of the factor.
 bool copyValues(SpdCholesky& s, const double* A, const int* IA, const int* JA, int N) {
   double* x = static_cast<double*>(s.A->x);
@@ -211,10 +272,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     s.freeAll();
     const double t0 = seconds();
     if (!copyPattern(s, IA, JA, N)) return decline(s, SpdOutcome::declined);
-    {
-      rt::FpTrapsOff off;
-      s.L = cholmod_l_analyze(s.A, &s.c);
-    }
+    s.L = analyseByNodes(s, IA, JA, N);
     if (!s.L || s.c.status < 0) return decline(s, SpdOutcome::declined);
     s.pattern = pattern;
     ++slv.analysisCount;

@@ -3,6 +3,7 @@
 // tangent, on small elastic composites with closed-form answers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -265,14 +266,18 @@ TEST_F(ConstitutivePath, StaticViscousLawStops) {
   DEALLOCTRANSFERDATA();
 }
 
-TEST_F(ConstitutivePath, NumericalTangentOfElasticLawIsAnalytic) {
+// Numerical tangent of one point of the elastic law (E 150, nu 0.28,
+// thermal expansion 1e-5, 80 degrees: a thermal strain exists) at the total
+// strain `eps`, handed the law-0 stress of the strain from a zero start,
+// D (eps - eps_th), minus `offset`. The module keeps the point's state.
+void elasticTangent(const double* eps, double offset, double CMAT[36], double DMANX[36]) {
   test::Model m(1);
   m.isotropic(1, 150.0, 0.28);
   m.PROPS(1, 61) = m.PROPS(1, 62) = m.PROPS(1, 63) = 1e-5;  // thermal expansion
   m.parallelLayer({1}, {1.0});
   m.buildRecords();
   connectFakeDb(m);
-  const double T = 80.0;  // away from the reference temperature: a thermal strain exists
+  const double T = 80.0;
   m.importPoint(2, T);
   cmod.ILAY = 1;
   cmod.ICOMP = 1;
@@ -280,20 +285,24 @@ TEST_F(ConstitutivePath, NumericalTangentOfElasticLawIsAnalytic) {
   cmod.NUMAT = 1;
   LayerCopies L;
   IMPORTINFON3(1, 1, 1, 1, 2, m.LOCMA, 1, L.vb1.data(), L.vb2.data(), L.vb4.data());
-  double DMATX[36], DMANX[36], AEMX[36], AEMXI[36], ASMT[36], ASMTI[36], CMAT[36];
+  double DMATX[36], AEMX[36], AEMXI[36], ASMT[36], ASMTI[36];
   double sg[6], stres[6], strat[6], stran[6], sp[6], vt[6], vn[6], sth[6], zero[6] = {}, eq = 0;
   double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  DECOMP(DMATX, DMANX, sg, stres, strat, stran, sp, EPS, EPS, vt, vn, zero, zero, sth, eq, AEMX, AEMXI, ASMT,
+  DECOMP(DMATX, DMANX, sg, stres, strat, stran, sp, eps, eps, vt, vn, zero, zero, sth, eq, AEMX, AEMXI, ASMT,
          ASMTI, F, L.vb1.data(), L.vb2.data(), L.vb4.data(), 6, T);
-  // The law-0 stress of the strain from a zero start: D (eps - eps_th).
   double ref[6];
   for (int i = 0; i < 6; ++i) {
-    ref[i] = 0;
-    for (int j = 0; j < 6; ++j) ref[i] += DMANX[i + 6 * j] * (EPS[j] - sth[j]);
+    ref[i] = -offset;
+    for (int j = 0; j < 6; ++j) ref[i] += DMANX[i + 6 * j] * (eps[j] - sth[j]);
   }
   double a = 0, b = 0, c = 0;
-  CTANG(DMATX, DMANX, CMAT, ref, EPS, sp, vt, eq, AEMX, AEMXI, ASMT, ASMTI, F, 1.0, L.vb1.data(),
+  CTANG(DMATX, DMANX, CMAT, ref, eps, sp, vt, eq, AEMX, AEMXI, ASMT, ASMTI, F, 1.0, L.vb1.data(),
         L.vb2.data(), 6, 1.0, a, b, c, sth, vn);
+}
+
+TEST_F(ConstitutivePath, NumericalTangentOfElasticLawIsAnalytic) {
+  double CMAT[36], DMANX[36];
+  elasticTangent(EPS, 0.0, CMAT, DMANX);
   // Forward differences of a linear law: exact up to rounding of stress/h.
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j) {
@@ -302,6 +311,43 @@ TEST_F(ConstitutivePath, NumericalTangentOfElasticLawIsAnalytic) {
     }
   EXPECT_EQ(cmod.INTVAR(9), 1.0);  // internal variables restored
   DEALLOCTRANSFERDATA();
+}
+
+// The step of each column, seen through the reference stress: handing the
+// tangent the exact stress minus d makes column i of the elastic law's
+// differences D(:, i) + d / h_i, so h_i = d / (CMAT - D). A strain with a
+// zero component steps it by 1e-5 of the smallest non-zero magnitude; a
+// step at or below 1e-10 of the largest magnitude takes that floor,
+// positive whatever the strain's sign.
+TEST_F(ConstitutivePath, NumericalTangentStepRule) {
+  const double f5 = 9.999999747378752e-6, f10 = 1.000000013351432e-10;  // held in single precision
+  const struct {
+    const char* name;
+    std::array<double, 6> strain, step;
+  } cases[] = {
+      {"one non-zero component",
+       {1e-3, 0, 0, 0, 0, 0},
+       {f5 * 1e-3, f5 * 1e-3, f5 * 1e-3, f5 * 1e-3, f5 * 1e-3, f5 * 1e-3}},
+      {"a tiny negative component",
+       {1e-3, -2e-9, 0, 0, 0, 0},
+       {f5 * 1e-3, f10 * 1e-3, f10 * 1e-3, f10 * 1e-3, f10 * 1e-3, f10 * 1e-3}},
+      {"negative strain",
+       {-1e-3, 5e-4, 0, 0, 0, 0},
+       {-f5 * 1e-3, f5 * 5e-4, f5 * 5e-4, f5 * 5e-4, f5 * 5e-4, f5 * 5e-4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cmod.reset();
+    const double d = 1e-9;
+    double CMAT[36], DMANX[36];
+    elasticTangent(c.strain.data(), d, CMAT, DMANX);
+    for (int i = 0; i < 6; ++i) {
+      const double h = d / (CMAT[0 + 6 * i] - DMANX[0 + 6 * i]);
+      // Rounding of stresses near 0.15 over the step, relative to d / h.
+      EXPECT_NEAR(h / c.step[i], 1.0, 1e-5) << "column " << i + 1 << ": step " << h;
+    }
+    DEALLOCTRANSFERDATA();
+  }
 }
 
 TEST_F(ConstitutivePath, TransferTablesAndCompositeDescription) {

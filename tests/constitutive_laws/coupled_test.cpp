@@ -118,3 +118,34 @@ TEST(CoupledLaws, Law13ScalesTheTrialStressInPlace) {
 }
 
 }  // namespace
+
+// Law 13 in uniaxial tension (the threshold curve (1 - kappa) sigma0)
+// softens to a fully damaged point, which then carries no stress and goes on
+// without ending the run.
+TEST(CoupledLaws, Law13FullyDamagedPointCarriesNothing) {
+  setupCoupled(13);
+  prop(2) = 0.0;
+  prop(8) = prop(14) = 1.0;
+  prop(13) = prop(19) = 0.003;
+  iv(8) = S0;
+  const Mat D = isoMatrix(E, 0.0, 6);
+  double peak = 0.0, last = 1e9;
+  for (int k = 1; k <= 40; ++k) {
+    const double eps = 4.0 * 2.0 * 0.003 / S0 * k / 40;  // to four times the end of softening
+    Vec strat{eps, 0, 0, 0, 0, 0}, strap{};
+    Vec sigma = matVec(D, strat, 6), sgtot = sigma;
+    Mat Dm = D, I{};
+    for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
+    double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, A = 1.0, B = 1.0, s1 = 0, s2 = 0, s3 = 0;
+    ECUAH(sigma.data(), strat.data(), strap.data(), F, B, A, Dm.data(), Dm.data(), I.data(), I.data(),
+          I.data(), s1, s2, s3, sgtot.data());
+    peak = std::max(peak, sgtot[0]);
+    if (sgtot[0] < peak) {
+      EXPECT_LE(sgtot[0], last + 1e-12) << "softening " << eps;
+    }
+    last = sgtot[0];
+  }
+  EXPECT_EQ(iv(6), 1.0);
+  EXPECT_EQ(last, 0.0);
+  EXPECT_GT(peak, 0.5 * S0);
+}

@@ -357,3 +357,18 @@ TEST(DamageLaw4, FatigueFactorLowersTheStrength) {
   EXPECT_NEAR(st.stress, (1.0 - d) * E * eps, 1e-12);
   EXPECT_NEAR(iv(12), 0.8 * (1.0 - d) * tau, 1e-12);
 }
+
+// Linear softening with the modulus given (slot 53 set, no fracture energy):
+// the stress falls from the strength with that slope, and no length limit
+// applies, since no energy is regularised.
+TEST(DamageLaw4, GivenSofteningModulusSetsThePostPeakSlope) {
+  setupDamage(SETTINGS[1], 0.0);
+  prop(53) = 1.0;
+  prop(52) = -250.0;
+  prop(54) = 0.0;
+  const double e0 = FT / E;
+  for (double eps : {0.5 * e0, 1.2 * e0, 1.5 * e0, 2.0 * e0}) {
+    const double want = eps <= e0 ? E * eps : FT + prop(52) * (eps - e0);
+    EXPECT_NEAR(pull(eps).stress, want, 1e-12) << eps;
+  }
+}

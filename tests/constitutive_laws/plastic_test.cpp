@@ -266,3 +266,14 @@ TEST(PlasticLaws, Law3ElasticStepAndIterationBound) {
   const std::string msg = stopMessage([&] { p.at({0, 0, 1.25 * gy, 0, 0, 0}, true); });
   EXPECT_NE(msg.find("  >>>>  >>>>  DETENIDO EN -ECUAC- "), std::string::npos) << msg;
 }
+
+// Softening steeper than the elastic shear stiffness (3G + H < 0) makes the
+// correction factor negative: law 1 cannot move the stress and stops after
+// its 9001 corrections, naming the point.
+TEST(PlasticLaws, Law1StopsWhenTheReturnCannotMove) {
+  setupPlastic(2, -5000.0, 0.0);
+  Point p(1);
+  const std::string msg = stopMessage([&] { p.at({0, 0, 2.0 / G, 0, 0, 0}, true); });
+  EXPECT_NE(msg.find("  >>>>  >>>>  DETENIDO EN -ECUAA- "), std::string::npos) << msg;
+  EXPECT_NE(msg.find("0.7000E+01  0.3000E+01"), std::string::npos) << msg;
+}

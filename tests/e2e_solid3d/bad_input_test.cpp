@@ -121,9 +121,10 @@ TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
   }
 }
 
-// The size line: every count is a number inside its limits before anything
-// is sized from it; the console line says which value is wrong and why.
-TEST(Solid3dBadInput, SizeLineValuesAreCheckedBeforeAnythingIsSized) {
+// The size line and the block counts: every count is a number inside its
+// limits before anything is sized from it; the console line says which
+// value is wrong and why.
+TEST(Solid3dBadInput, CountsAreCheckedBeforeAnythingIsSized) {
   const Lines good =
       ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts"));
   const auto sizes = startsWith("27 8 1 1 1 1 10 0 6");
@@ -145,6 +146,17 @@ TEST(Solid3dBadInput, SizeLineValuesAreCheckedBeforeAnythingIsSized) {
        "NMATS = 2000000000 ABOVE ITS LIMIT 21474836"},
       {"MLAYR of two thousand million", with("27 8 1 1 1", "27 8 1 2000000000 1"),
        "MLAYR = 2000000000 ABOVE ITS LIMIT 21474836"},
+      {"restrained-node count of two thousand million",
+       replaceIn(equals("19 0"), "19 0", "2000000000 0")(good), "NUMERO DE RESTRICCIONES > NPOIN*MDOFN"},
+      {"free-code count of two thousand million", replaceIn(equals("19 0"), "19 0", "19 2000000000")(good),
+       "free-code count 2000000000 above NPOIN*MDOFN = 81 in the fixity count record of stage 1"},
+      {"prescribed-temperature count of two thousand million",
+       [&] {
+         Lines l = good;
+         l[find(l, startsWith("25 100")) + 1] = "2000000000";
+         return join(l);
+       }(),
+       "prescribed-temperature count 2000000000 above NPOIN*MDOFN = 81"},
       {"NFASE above NELEM, reason whole", with("27 8 1 1 1 1", "27 8 1 1 1 2000000000"),
        "NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMERO DE FASES < 0  O  > NELEM (see "
        "c.mec.sal)"},
@@ -272,7 +284,9 @@ TEST(Solid3dBadInput, OutputThatCannotBeWrittenFailsTheRunNamingTheFile) {
 // Every file is named after the data file's own name: a "." in a folder
 // name is not a base, and a path of any length works.
 TEST(Solid3dBadInput, FilesAreNamedAfterTheDataFilesOwnName) {
-  const std::string data = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
+  // A model with one history curve, whose file is the base and ".AA".
+  const std::string data =
+      ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/restart_coupled_full.dts");
   const struct {
     std::string dts, base;
   } cases[] = {
@@ -289,8 +303,8 @@ TEST(Solid3dBadInput, FilesAreNamedAfterTheDataFilesOwnName) {
     const RunResult r = run.run(c.dts);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string listingBase = c.dts.substr(0, c.dts.rfind('.'));
-    for (const std::string& f :
-         {listingBase + ".mec.sal", listingBase + ".mem", c.base + ".post.msh", c.base + ".post.res"})
+    for (const std::string& f : {listingBase + ".mec.sal", listingBase + ".mem", c.base + ".post.msh",
+                                 c.base + ".post.res", c.base + ".AA"})
       EXPECT_TRUE(run.exists(f)) << f;
     EXPECT_NE(run.read(listingBase + ".mec.sal").find("(NPOIN)"), std::string::npos);
     // In the working directory only the restart file and the data file's folder.

@@ -310,11 +310,13 @@ TEST(Solid3dRestart, FileWithoutGidLengthAppendsTheResults) {
 
 // GiD files gone before the restart: the resumed run writes them anew with
 // the mesh and the Gauss-point set, followed by the results of the resumed
-// increments (all but the first), and says so in the listing.
+// increments (all but the first), and says so in the listing. The mesh of a
+// renumbered model ("shuffled": nodes numbered in a scattered order) holds
+// input numbers, as the first run's did.
 TEST(Solid3dRestart, MissingGidFilesAreWrittenAnewForTheResumedIncrements) {
-  for (const bool binary : {false, true}) {
-    SCOPED_TRACE(binary ? "binary" : "text");
-    const std::string prefix = binary ? "e2e_solid3d/restart_binary_" : "e2e_solid3d/restart_2_";
+  for (const auto& [family, binary] : {std::pair{"2", false}, {"binary", true}, {"shuffled", false}}) {
+    SCOPED_TRACE(family);
+    const std::string prefix = std::string("e2e_solid3d/restart_") + family + "_";
     ZelkRun whole;
     whole.copy(prefix + "full.dts", "c.dts");
     ASSERT_EQ(whole.run("c.dts").status, 0);

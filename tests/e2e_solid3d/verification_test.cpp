@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/run_zelk.h"
+#include "e2e_solid3d/column_model.h"
 #include "e2e_solid3d/results3d.h"
 
 namespace zelk::e2e {
@@ -55,7 +56,9 @@ void expectUniaxialCube(const Finished& f, double factor, const std::vector<Vec3
 }
 
 TEST(Solid3dVerification, CubeInTensionWithEachSolver) {
-  for (const char* file : {"cube_tension.dts", "cube_tension_banded.dts"}) {
+  // The last one numbers its nodes in a scattered order and renumbers them:
+  // results are printed by input number all the same.
+  for (const char* file : {"cube_tension.dts", "cube_tension_banded.dts", "cube_shuffled.dts"}) {
     SCOPED_TRACE(file);
     const Finished f = runData(file);
     const auto tables = displacementTables(f.listing);
@@ -108,6 +111,47 @@ TEST(Solid3dVerification, HeatedCubeOnThreePointsExpandsFreely) {
       EXPECT_NEAR(tables[0][i][k], strain * mesh.coord[i][k], tol) << "node " << i + 1;
   for (const GaussStress& g : lastStressTable(listing))
     for (double s : g.s) EXPECT_NEAR(s, 0.0, 1e-6) << "element " << g.element;  // round-off of 210
+}
+
+// Finite uniaxial stretch of a unit cube (one hexahedron, E = 1000,
+// Poisson's ratio 0, large displacements) by a prescribed top displacement
+// in four steps to a stretch of 1.2, sides free. With Green strain
+// E_zz = (l^2 - 1) / 2 the second Piola-Kirchhoff stress is E E_zz and the
+// force on the face of unit reference area l E (l^2 - 1) / 2: 264 at
+// l = 1.2, against 200 of the small-strain answer.
+TEST(Solid3dVerification, FiniteStretchReactionHasTheClosedForm) {
+  const double E = 1000.0;
+  std::string d = cubeModel("Finite stretch", 10, E, 0.0);
+  d.replace(d.find("1 0 0 0 0"), 9, "1 1 0 0 0");
+  d += "STRETCH\n1 1\n0 4 0 0 0 0 0 0 0 0 0.0\nEND OF LOADS\n8 0\n";
+  // Symmetry planes x = 0 and y = 0, base held in z, top moved by 0.2 in z.
+  const char* codes[8] = {"111", "011", "001", "101", "111", "011", "001", "101"};
+  for (int n = 1; n <= 8; ++n)
+    d += std::to_string(n) + " " + codes[n - 1] + (n >= 5 ? " 0.0 0.0 0.2\n" : " 0.0 0.0 0.0\n");
+  d += "0\n0\n";
+  std::string step = card(1.0, 3);
+  step.replace(0, 5, "1 0.25");
+  for (int k = 0; k < 4; ++k) d += step;
+
+  ZelkRun run;
+  run.write("s.dts", d);
+  const RunResult r = run.run("s.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto l = ZelkRun::lines(run.read("s.mec.sal"));
+  std::vector<double> force;  // z reaction of the top face, per increment
+  for (std::size_t i = 0; i + 10 < l.size(); ++i) {
+    if (l[i] != "  REACTIONS") continue;
+    double f = 0.0;
+    for (int n = 5; n <= 8; ++n) f += field(l[i + 1 + n], 36, 14);
+    force.push_back(f);
+  }
+  ASSERT_EQ(force.size(), 4u);
+  for (int k = 1; k <= 4; ++k) {
+    const double stretch = 1.0 + 0.05 * k;
+    // Four printed reactions of six digits each.
+    EXPECT_NEAR(force[k - 1], E * stretch * (stretch * stretch - 1) / 2, 4 * 5e-7 * 66)
+        << "stretch " << stretch;
+  }
 }
 
 // Patch test: the linear field u = A x on the boundary nodes of a distorted
@@ -166,39 +210,43 @@ TEST(Solid3dVerification, Hex20CantileverTipDeflection) {
 
 // Quarter of a plane-strain slice of a thick cylinder, a = 1, b = 2, internal
 // pressure 100, E = 210000, nu = 0.3 (Lame).
+// The second file numbers its nodes in a scattered order and renumbers them.
 TEST(Solid3dVerification, ThickCylinderUnderInternalPressure) {
-  const Finished f = runData("cylinder_hex20.dts");
-  const double a = 1, b = 2, p = 100, E = 210000, nu = 0.3, nr = 4;
-  const double k = p * a * a / (b * b - a * a);
-  auto ur = [&](double r) { return (1 + nu) * k / E * ((1 - 2 * nu) * r + b * b / r); };
-  auto hoop = [&](double r) { return k * (1 + b * b / (r * r)); };
+  for (const char* file : {"cylinder_hex20.dts", "cylinder_shuffled.dts"}) {
+    SCOPED_TRACE(file);
+    const Finished f = runData(file);
+    const double a = 1, b = 2, p = 100, E = 210000, nu = 0.3, nr = 4;
+    const double k = p * a * a / (b * b - a * a);
+    auto ur = [&](double r) { return (1 + nu) * k / E * ((1 - 2 * nu) * r + b * b / r); };
+    auto hoop = [&](double r) { return k * (1 + b * b / (r * r)); };
 
-  const auto tables = displacementTables(f.listing);
-  ASSERT_EQ(tables.size(), 1u);
-  int checked = 0;
-  for (std::size_t i = 0; i < f.mesh.coord.size(); ++i) {
-    const Vec3& x = f.mesh.coord[i];
-    const double r = std::hypot(x[0], x[1]);
-    if (std::abs(r - a) > 1e-9 && std::abs(r - b) > 1e-9) continue;
-    const Vec3& u = tables[0][i];
-    EXPECT_NEAR((u[0] * x[0] + u[1] * x[1]) / r, ur(r), 0.02 * ur(r)) << "node " << i + 1 << " r " << r;
-    EXPECT_NEAR((u[1] * x[0] - u[0] * x[1]) / r, 0.0, 0.02 * ur(r)) << "node " << i + 1;
-    ++checked;
-  }
-  EXPECT_GT(checked, 0);
+    const auto tables = displacementTables(f.listing);
+    ASSERT_EQ(tables.size(), 1u);
+    int checked = 0;
+    for (std::size_t i = 0; i < f.mesh.coord.size(); ++i) {
+      const Vec3& x = f.mesh.coord[i];
+      const double r = std::hypot(x[0], x[1]);
+      if (std::abs(r - a) > 1e-9 && std::abs(r - b) > 1e-9) continue;
+      const Vec3& u = tables[0][i];
+      EXPECT_NEAR((u[0] * x[0] + u[1] * x[1]) / r, ur(r), 0.02 * ur(r)) << "node " << i + 1 << " r " << r;
+      EXPECT_NEAR((u[1] * x[0] - u[0] * x[1]) / r, 0.0, 0.02 * ur(r)) << "node " << i + 1;
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
 
-  // Hoop stress is the largest principal stress (radial stress is negative,
-  // axial stress nu times their sum). The 2x2x2 points of an element lie at
-  // s = -+1/sqrt(3) between its radii; points 1, 4, 5, 8 on the inner side.
-  const auto stress = lastStressTable(f.listing);
-  ASSERT_EQ(stress.size(), f.mesh.elements.size() * 8);
-  for (const GaussStress& g : stress) {
-    const int ring = (g.element - 1) % static_cast<int>(nr);
-    const double r0 = a + (b - a) * ring / nr, r1 = a + (b - a) * (ring + 1) / nr;
-    const bool inner = g.point == 1 || g.point == 4 || g.point == 5 || g.point == 8;
-    const double r = 0.5 * (r0 + r1) + (inner ? -1 : 1) * 0.5 * (r1 - r0) / std::sqrt(3.0);
-    const double smax = std::max({g.principal[0], g.principal[1], g.principal[2]});
-    EXPECT_NEAR(smax, hoop(r), 0.02 * hoop(r)) << "element " << g.element << " point " << g.point;
+    // Hoop stress is the largest principal stress (radial stress is negative,
+    // axial stress nu times their sum). The 2x2x2 points of an element lie at
+    // s = -+1/sqrt(3) between its radii; points 1, 4, 5, 8 on the inner side.
+    const auto stress = lastStressTable(f.listing);
+    ASSERT_EQ(stress.size(), f.mesh.elements.size() * 8);
+    for (const GaussStress& g : stress) {
+      const int ring = (g.element - 1) % static_cast<int>(nr);
+      const double r0 = a + (b - a) * ring / nr, r1 = a + (b - a) * (ring + 1) / nr;
+      const bool inner = g.point == 1 || g.point == 4 || g.point == 5 || g.point == 8;
+      const double r = 0.5 * (r0 + r1) + (inner ? -1 : 1) * 0.5 * (r1 - r0) / std::sqrt(3.0);
+      const double smax = std::max({g.principal[0], g.principal[1], g.principal[2]});
+      EXPECT_NEAR(smax, hoop(r), 0.02 * hoop(r)) << "element " << g.element << " point " << g.point;
+    }
   }
 }
 

@@ -72,5 +72,14 @@ TEST(Plane2DRun, RestartOfAPlaneFrameIsRefused) {
   EXPECT_NE(run.read("quad.mec.sal").find("*** DIAGNOSTICO DE VER2D, START2 NO APLICA"), std::string::npos);
 }
 
+// A restart with no restart file does not go on from a zero state.
+TEST(Plane2DRun, RestartWithoutItsFileEndsTheRun) {
+  ZelkRun run;
+  run.write("quad.dts", planeHeader("START2") + twoQuadModel() + "1\n");
+  const RunResult r = run.run("quad.dts");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("START2: RESTART FILE NOT FOUND"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace zelk::test2d

@@ -716,7 +716,7 @@ TEST_F(Elements2D, GroundAccelerationLoadsOfAFixedBaseColumn) {
   model(square, 4);
   ALLOCAUNO_V2D();
   ctl.IMASS = 2;
-  c2d.IDYN3 = 2;  // two stations
+  ctl.NTABL = 2;  // two stations
   mdl.ACL(1, 1) = 0.3;
   mdl.ACL(2, 1) = 0.8;
   mdl.ACL(3, 1) = 0.8;

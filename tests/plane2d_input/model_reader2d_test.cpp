@@ -276,6 +276,17 @@ TEST_F(Checks2D, FrontalSolverFrontAndUnusedNodes) {
   // (+4) and retires 1 and 4, last seen in element 1 (-4): largest front 8.
   EXPECT_NE(out.find(" MAXIMO ANCHO DE FRENTE ENCONTRADO =     8"), std::string::npos);
   EXPECT_NE(out.find(" SIGUE LA LISTA DE TARJETAS POST-ERROR "), std::string::npos);
+
+  // A node named twice in one element: code 17 (and node 4, named by none,
+  // codes 18 and 19).
+  resetAll();
+  std::string twice = twoQuadModel();
+  twice.replace(0, twice.find('\n'), "1 1 0 0.0 3 1 4 2 1  1 2 5 1");
+  begin(twice, {6, 2, 2, 2, 1});
+  ctl.NSOLV = 1;
+  EXPECT_GT(read(), 0);
+  EXPECT_NE(listing().find("ERROR 17      ASOCIADO  CON EL NUMERO    1"), std::string::npos);
+  EXPECT_NE(listing().find(" CONTROLE POR QUE EL NODO   4 NO APARECE NUNCA"), std::string::npos);
 }
 
 }  // namespace

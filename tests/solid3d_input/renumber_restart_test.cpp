@@ -25,9 +25,15 @@ const char* kMaterialAndCurves =
 
 // A bar of n 8-node hexahedra along x whose four nodes per section are
 // numbered far apart: section s, corner c gets number c*(n+1) + s + 1.
-std::string badBar(int n) {
+// With `scatter`, the numbers are further spread by a step of 17 modulo the
+// node count and shifted by 5, so that no end of the bar holds node 1 or the
+// last node.
+std::string badBar(int n, bool scatter = false) {
   std::string t;
-  auto node = [&](int s, int c) { return c * (n + 1) + s + 1; };
+  const int np = 4 * (n + 1);
+  auto node = [&](int s, int c) {
+    return scatter ? (17 * (c * (n + 1) + s) + 5) % np + 1 : c * (n + 1) + s + 1;
+  };
   for (int e = 0; e < n; ++e) {
     t += std::to_string(e + 1) + " 1 0 1.0 6 1 8 2 1";
     for (int c : {0, 1, 2, 3}) t += " " + std::to_string(node(e, c));
@@ -77,8 +83,13 @@ std::string hex20Block(int m, int& npoin, int& nelem) {
   return t + "1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n" + coords + kMaterialAndCurves;
 }
 
+// LPNTN (input to internal) and LPNINV (internal to input) are inverse
+// permutations, checked both ways.
 void expectPermutation() {
-  for (int i = 1; i <= ctl.NPOIN; ++i) ASSERT_EQ(mdl.LPNINV(mdl.LPNTN(i)), i);
+  for (int i = 1; i <= ctl.NPOIN; ++i) {
+    ASSERT_EQ(mdl.LPNINV(mdl.LPNTN(i)), i);
+    ASSERT_EQ(mdl.LPNTN(mdl.LPNINV(i)), i);
+  }
 }
 
 TEST_F(Renumber3D, BadlyNumberedBarGetsANarrowBand) {
@@ -101,6 +112,22 @@ TEST_F(Renumber3D, BadlyNumberedBarGetsANarrowBand) {
   // The element database still holds input numbers.
   BASE5O_V3D(1);
   EXPECT_EQ(mdl.LPNINV(mdl.LNODS(1)), 1);
+}
+
+// The same bar numbered at random: the search neither starts nor ends at
+// the node of its own number, so a map built the wrong way round shows.
+TEST_F(Renumber3D, ScatteredNumberingMapsBothWays) {
+  const int n = 12;
+  begin(badBar(n, true), {4 * (n + 1), n});
+  ASSERT_EQ(read(), 0) << listing();
+  RENUMN_V3D();
+  expectPermutation();
+  EXPECT_NE(mdl.LPNINV(ctl.NPOIN), ctl.NPOIN);
+  EXPECT_NE(mdl.LPNINV(1), 1);
+  EXPECT_LE(nodalBand3D(), 7);
+  // Element 1's first node is input node 6 (section 0, corner 0).
+  BASE5O_V3D(1);
+  EXPECT_EQ(mdl.LPNINV(mdl.LNODS(1)), 6);
 }
 
 TEST_F(Renumber3D, AlreadyOptimalNumberingIsKept) {

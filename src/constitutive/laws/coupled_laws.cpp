@@ -33,6 +33,12 @@ void ECUAH(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA
   DEGRAB(SIGMA, STRAT, STRAP, F, DVOLA, DVOLB, DMATX, AEMX, ASMTI, S1, S2, S3, scratch, tangent, flag);
   const double d = cmod.INTVAR(6);
   for (int i = 0; i < N; ++i) SIGMA[i] *= 1.0 - d;
+  if (d >= 1.0) {
+    // A fully damaged point carries nothing; the plastic law would divide by
+    // its zero stiffness.
+    for (int i = 0; i < N; ++i) SGTOT[i] = 0.0;
+    return;
+  }
   for (int i = 0; i < N * N; ++i) DMATX1[i] = (1.0 - d) * DMATX[i];
   ECUAD(SIGMA, STRAP, F, DVOLA, DVOLB, DMATX1, AEMX, ASMT, ASMTI, S1, S2, SGTOT2, tangent, flag);
   for (int i = 0; i < N; ++i) SGTOT[i] = SGTOT2[i];

@@ -84,38 +84,37 @@ void CHECK2_V2D() {
     }
   }
   if (ctl.NSOLV == 1) {
-    for (int n = 1; n <= ctl.NPOIN; ++n) {
-      int last = 0, lastPos = 0;
-      bool first = true;
-      for (int ie = 1; ie <= ctl.NELEM; ++ie) {
-        BASE5O_V2D(ie);
-        int seen = 0;
-        for (int i = 1; i <= ctl.NNODE; ++i) {
-          if (std::abs(mdl.LNODS(i)) != n) continue;
-          if (++seen > 1) ++count[17];
-          last = ie;
-          lastPos = i;
-          if (first) {
-            c2d.NDFRON += ctl.NDOFN;
-            first = false;
-          }
-        }
-        BASE5I_V2D(ie);
+    // Front analysis in one pass over the elements: the first and last
+    // element naming each node (and repeated names within one element).
+    const int np = ctl.NPOIN;
+    std::vector<int> first(static_cast<std::size_t>(np) + 1, 0), last(first), seenIn(first);
+    std::vector<int> ndofn(static_cast<std::size_t>(ctl.NELEM) + 2, 0), delta(ndofn);
+    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+      BASE5O_V2D(ie);
+      ndofn[ie] = ctl.NDOFN;
+      for (int i = 1; i <= ctl.NNODE; ++i) {
+        const int n = std::abs(mdl.LNODS(i));
+        if (n < 1 || n > np) continue;
+        if (seenIn[n] == ie) ++count[17];
+        seenIn[n] = ie;
+        if (first[n] == 0) first[n] = ie;
+        last[n] = ie;
       }
-      if (last == 0) {
+    }
+    for (int n = 1; n <= np; ++n) {
+      if (last[n] == 0) {
         rt::write(2, "(/,' CONTROLE POR QUE EL NODO',I4,' NO APARECE NUNCA')", {n});
         ++count[18];
         if (std::abs(mdl.COORD(n, 1)) + std::abs(mdl.COORD(n, 2)) != 0.0) ++count[19];
         continue;
       }
-      if (last < ctl.NELEM) {
-        BASE5O_V2D(last + 1);
-        c2d.NDFRON -= ctl.NDOFN;
-        BASE5I_V2D(last + 1);
-      }
-      BASE5O_V2D(last);
-      mdl.LNODS(lastPos) = -std::abs(mdl.LNODS(lastPos));
-      BASE5I_V2D(last);
+      delta[first[n]] += ndofn[first[n]];
+      if (last[n] < ctl.NELEM) delta[last[n] + 1] -= ndofn[last[n] + 1];
+    }
+    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+      BASE5O_V2D(ie);
+      c2d.NDFRON = delta[ie];
+      BASE5I_V2D(ie);
     }
     int front = 0;
     c2d.MFRON = 0;

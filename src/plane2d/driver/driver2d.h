@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/run_records.h"
+#include "runtime/array.h"
 
 namespace zelk {
 
@@ -30,6 +31,10 @@ void RENUM0_V2D();
 
 // Restart file: ITASK != 0 saves (and sets ITASK to 0), 0 restores.
 void SAVE_START_V2D(int& ITASK);
+// Byte position of channel UNIT into IRES (ITASK != 0), or its positioning at POS.
+void LASTLINE_V2D(int ITASK, int POS, int UNIT, int& IRES);
+// Lengths of the NCURV + 1 curve files (ITASK != 0), or each cut back to its length.
+void ARC_COMPLEMT_V2D(int ITASK, rt::Array<int>& POSITIONS);
 
 // Gauss-Jordan inverse without exchanges: B = A^-1, A reduced (column-major, order N).
 void INGAUS_V2D(double* A, double* B, int N);

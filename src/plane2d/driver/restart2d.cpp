@@ -53,17 +53,25 @@ void put(rt::RecordOut& r, int v) { r.put(static_cast<std::int32_t>(v)); }
 
 }  // namespace
 
+void LASTLINE_V2D(int ITASK, int POS, int UNIT, int& IRES) { restart::LASTLINE(ITASK, POS, UNIT, IRES); }
+
+// The plane program has one curve file more than its curves (the extra file
+// of the curve writer).
+void ARC_COMPLEMT_V2D(int ITASK, rt::Array<int>& POSITIONS) {
+  restart::curvePositions(ITASK, POSITIONS, std::max(ctl.NCURV, 0) + 1);
+}
+
 void SAVE_START_V2D(int& ITASK) {
   const int ncurv = std::max(ctl.NCURV, 0);
   rt::Array<int> ILCUR(ncurv + 1);
   if (ITASK != 0) {
     int p1 = 0, p2 = 0, p4 = 0, p8 = 0, p16 = 0;
-    restart::LASTLINE(1, 0, 1, p1);
-    restart::LASTLINE(1, 0, 2, p2);
-    restart::LASTLINE(1, 0, 4, p4);
-    restart::LASTLINE(1, 0, 8, p8);
-    if (ctl.IDINA != 0) restart::LASTLINE(1, 0, 16, p16);
-    restart::curvePositions(1, ILCUR, ncurv + 1);
+    LASTLINE_V2D(1, 0, 1, p1);
+    LASTLINE_V2D(1, 0, 2, p2);
+    LASTLINE_V2D(1, 0, 4, p4);
+    LASTLINE_V2D(1, 0, 8, p8);
+    if (ctl.IDINA != 0) LASTLINE_V2D(1, 0, 16, p16);
+    ARC_COMPLEMT_V2D(1, ILCUR);
     restart::connect();
     rt::rewind(kUnit);
 
@@ -170,18 +178,18 @@ void SAVE_START_V2D(int& ITASK) {
   restart::getReactions(rd);
 
   int res = 0;
-  restart::LASTLINE(0, p1, 1, res);
+  LASTLINE_V2D(0, p1, 1, res);
   for (int u : {2, 4, 8}) {
     const int pos = u == 2 ? p2 : u == 4 ? p4 : p8;
     if (!rt::isOpen(u)) continue;
-    restart::LASTLINE(0, pos, u, res);
+    LASTLINE_V2D(0, pos, u, res);
     rt::endfile(u);
   }
-  restart::curvePositions(0, ILCUR, ncurv + 1);
+  ARC_COMPLEMT_V2D(0, ILCUR);
   // A dynamic case goes on reading the dynamic data file where it stood.
   if (ctl.IDINA != 0) {
     INICIAL(5);
-    restart::LASTLINE(0, p16, 16, res);
+    LASTLINE_V2D(0, p16, 16, res);
   }
   if (gidMode >= 0) REOPENPOST_V2D(gidMode, gidLength);
 

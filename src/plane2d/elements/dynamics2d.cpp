@@ -156,7 +156,7 @@ void EQFOR1_V2D() {
 }
 
 void FMASIC_V2D() {
-  const int inc = ctl.IINCS, rows = c2d.IDYN3;
+  const int inc = ctl.IINCS, rows = ctl.NTABL;
   // ACL holds 5000 stations; a later increment has no acceleration step.
   double ax = 0.0, ay = 0.0;
   if (inc == 1) {

@@ -26,7 +26,8 @@ void ElementWork3D::size() {
   mstre = M;
   mevab = MV;
   nnodm = NN;
-  const std::size_t m = static_cast<std::size_t>(std::max(M, 1)), mv = static_cast<std::size_t>(std::max(MV, 1));
+  const std::size_t m = static_cast<std::size_t>(std::max(M, 1)),
+                    mv = static_cast<std::size_t>(std::max(MV, 1));
   ELDIS.assign(static_cast<std::size_t>(std::max(ctl.MDOFN, 1)) * std::max(NN, 1) * 2, 0.0);
   BMATX.assign(m * mv, 0.0);
   DB.assign(m * mv, 0.0);
@@ -37,9 +38,7 @@ void ElementWork3D::size() {
   FINT.assign(mv, 0.0);
 }
 
-int elementGaussPoints(int IELEM) {
-  return gaussPointCount(mdl.VARELEM(5, IELEM), mdl.VARELEM(6, IELEM));
-}
+int elementGaussPoints(int IELEM) { return gaussPointCount(mdl.VARELEM(5, IELEM), mdl.VARELEM(6, IELEM)); }
 
 long tangentEntry(int IELEM, int IGAUS) {
   std::vector<long>& f = elw3d.tanFirst;
@@ -149,8 +148,10 @@ void velocityGradient(const double* VELO, double* G) {
 }
 
 void ensureIterationCopies() {
-  if (!db3d.AUXBAS1_V3D.allocated()) AMEMRP2(db3d.AUXBAS1_V3D, ctl.LREC1, ctl.NREC, "auxBAS1_V3D", "basedatos1");
-  if (!db3d.AUXBAS2_V3D.allocated()) AMEMRP2(db3d.AUXBAS2_V3D, ctl.LREC2, ctl.NREC, "auxBAS2_V3D", "basedatos2");
+  if (!db3d.AUXBAS1_V3D.allocated())
+    AMEMRP2(db3d.AUXBAS1_V3D, ctl.LREC1, ctl.NREC, "auxBAS1_V3D", "basedatos1");
+  if (!db3d.AUXBAS2_V3D.allocated())
+    AMEMRP2(db3d.AUXBAS2_V3D, ctl.LREC2, ctl.NREC, "auxBAS2_V3D", "basedatos2");
   if (!db3d.AUXBAS1_V3D.allocated() || !db3d.AUXBAS2_V3D.allocated()) {
     ctl.STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NO MEMORY FOR THE ITERATION COPIES", 64);
     RUNEND_V3D(ctl.LREC1, ctl.NREC, ctl.STOP_TEXT);
@@ -166,10 +167,10 @@ void RESIDU_V3D() {
   const bool vuri = rt::feq(ctl.PTYPE, "VURI3Z");
   const int npt = mdl.XEPS.allocated() ? static_cast<int>(mdl.XEPS.extent(2)) : 0;
 
-  IMPORTINFON1(ctl.LARGE, ctl.KLAR1, ctl.KLAR2, ctl.NMATS, ctl.KRESL, ctl.TOLER, ctl.DTIME, ctl.IDINA, mdl.NFLUG,
-               mdl.NMATX, mdl.NCRIT, mdl.NCRIP, mdl.NTINT, mdl.NHARD, mdl.PROPS, ctl.ISTAGE, ctl.IINCS, ctl.IITER,
-               ctl.ICYCL, ctl.CYCLE, ctl.VOLUM, ctl.TEMPST, mdl.XTEMPS, mdl.YDATAS, npt, mdl.XEPS, mdl.YSIG,
-               ctl.IJUMP, ctl.ILASTI, ctl.ISEGS);
+  IMPORTINFON1(ctl.LARGE, ctl.KLAR1, ctl.KLAR2, ctl.NMATS, ctl.KRESL, ctl.TOLER, ctl.DTIME, ctl.IDINA,
+               mdl.NFLUG, mdl.NMATX, mdl.NCRIT, mdl.NCRIP, mdl.NTINT, mdl.NHARD, mdl.PROPS, ctl.ISTAGE,
+               ctl.IINCS, ctl.IITER, ctl.ICYCL, ctl.CYCLE, ctl.VOLUM, ctl.TEMPST, mdl.XTEMPS, mdl.YDATAS, npt,
+               mdl.XEPS, mdl.YSIG, ctl.IJUMP, ctl.ILASTI, ctl.ISEGS);
   ensureIterationCopies();
   ctl.DAMNUM = ctl.DISINC = ctl.DAMDEN = 0.0;
 
@@ -286,7 +287,10 @@ void RESIDU_V3D() {
     for (int k = 1; k <= ctl.NEVAB; ++k) {
       if (!std::isfinite(mdl.ELOAD(k, 1))) {
         ctl.STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE (INCR., ITER.)", 64);
-        RUNEND_V3D(ctl.IINCS, ctl.IITER, ctl.STOP_TEXT);
+        runEnd3DSaying(ctl.IINCS, ctl.IITER, ctl.STOP_TEXT,
+                       "*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE OF ELEMENT " + std::to_string(ie) +
+                           " (INCREMENT " + std::to_string(ctl.IINCS) + ", ITERATION " +
+                           std::to_string(ctl.IITER) + ")");
       }
       mdl.ELOAD(k, 2) = mdl.ELOAD(k, 1);
     }

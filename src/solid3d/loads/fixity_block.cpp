@@ -111,6 +111,13 @@ void INPU3_V3D() {
         oldTrm[(t - 1) * mdofn + k - 1] = mdl.TREACM(t, k),
                                      oldTrt[(t - 1) * mdofn + k - 1] = mdl.TREACT(t, k);
   }
+  // Both counts are bounded before anything is sized from them.
+  if (ctl.NPOIN * mdofn < ctl.NFIXN)
+    failInput3D("  >>>> DETENIDO EN LA RUTINA INPU2 ",
+                "*** DIAG. DE INPU2, NUMERO DE RESTRICCIONES > NPOIN*MDOFN", 0, ctl.NPOIN * mdofn);
+  if (ctl.NNOINT > ctl.NPOIN * mdofn)
+    rt::ioError(1, "free-code count " + std::to_string(ctl.NNOINT) + " above NPOIN*MDOFN = " +
+                       std::to_string(ctl.NPOIN * mdofn) + " in the fixity count record" + stage);
   const int nfix = std::max(ctl.NFIXN, 0), nfree = std::max(ctl.NNOINT, 0);
   mdl.NOFIXM.allocate(nfix);
   mdl.NOFIXT.allocate(nfix);
@@ -120,10 +127,6 @@ void INPU3_V3D() {
   mdl.FIXEMM.allocate(ctl.NEQNS);
   mdl.TREACM.allocate(nfix, mdofn);
   mdl.TREACT.allocate(nfix, mdofn);
-
-  if (ctl.NPOIN * mdofn < ctl.NFIXN)
-    failInput3D("  >>>> DETENIDO EN LA RUTINA INPU2 ",
-                "*** DIAG. DE INPU2, NUMERO DE RESTRICCIONES > NPOIN*MDOFN", 0, ctl.NPOIN * mdofn);
   makeNodeListsPositive();
   const int ndofn = std::min(dofsPerNode(), 9);
 

@@ -113,7 +113,13 @@ void INPU2T_V3D() {
   if (!mdl.IFFIXT.allocated()) mdl.IFFIXT.allocate(ctl.NEQNS, 2);
   if (!mdl.FIXEMT.allocated()) mdl.FIXEMT.allocate(ctl.NEQNS);
   for (int d = 1; d <= ctl.NEQNS; ++d) mdl.IFFIXT(d, 1) = 0, mdl.FIXEMT(d) = 0;
-  // Sized by the temperature records themselves, not by the restrained nodes.
+  // Sized by the temperature records themselves, not by the restrained
+  // nodes, and bounded first (a count above NPOIN that can be read is left
+  // to the temperature check, which names it).
+  const long most = static_cast<long>(ctl.NPOIN) * (ctl.MDOFN > 0 ? ctl.MDOFN : 3);
+  if (ctl.NFIXT > most)
+    rt::ioError(1, "prescribed-temperature count " + std::to_string(ctl.NFIXT) +
+                       " above NPOIN*MDOFN = " + std::to_string(most) + stage);
   mdl.NOFIXT.allocate(std::max(ctl.NFIXT, 0));
   for (int i = 1; i <= ctl.NFIXT; ++i) {
     const std::string rec = "prescribed-temperature record " + std::to_string(i) + stage;
@@ -143,7 +149,8 @@ void INPU2T_V3D() {
   const int mdofn = ctl.MDOFN > 0 ? ctl.MDOFN : 3;
   if (ctl.NCONVE > ctl.NPOIN * mdofn)
     failInput3D("  >>>> DETENIDO EN LA RUTINA INPU2T ",
-                "*** DIAG. DE INPU2T, MAXIMO NUMERO DE RESTR. CONV/RAD SUPERADO", ctl.NFIXT, ctl.NPOIN * mdofn);
+                "*** DIAG. DE INPU2T, MAXIMO NUMERO DE RESTR. CONV/RAD SUPERADO", ctl.NFIXT,
+                ctl.NPOIN * mdofn);
   mdl.ICONVE.allocate(std::max(ctl.NCONVE, 0), 5);
   for (int c = 1; c <= ctl.NCONVE; ++c) convectionFace(c);
 }

@@ -27,9 +27,12 @@ def top_faces(m, cells, n, side="+z", level=None):
     return out
 
 
-def cube_tension(nincs=1, factors=(1.0,), solver=6, stages=1, restart="START1", last_stage=None):
+def cube_tension(nincs=1, factors=(1.0,), solver=6, stages=1, restart="START1", last_stage=None,
+                 shuffled=False, irenu=0):
     """2x2x2 hexahedra on the unit cube, quarter symmetry planes, 100 pulling on z = 1."""
     m, ids, cells = hex_mesh(2, 2, 2, unit(2))
+    if shuffled:
+        m = m.shuffled()
     st = []
     for s in range(stages):
         stage = Stage(nincs, title=f"STAGE {s + 1}")
@@ -40,7 +43,7 @@ def cube_tension(nincs=1, factors=(1.0,), solver=6, stages=1, restart="START1", 
         stage.cards = [increment_card(nincs, f) for f in factors]
         st.append(stage)
     return data_file(m, st, E, NU, "Unit cube in tension", solver=solver, restart=restart,
-                     last_stage=last_stage)
+                     last_stage=last_stage, irenu=irenu)
 
 
 # MacNeal and Harder's distorted seven-hexahedron patch inside the unit cube.
@@ -137,7 +140,7 @@ def cantilever(example=False):
 CYL = dict(a=1.0, b=2.0, t=0.25, nr=4, nt=8, p=100.0)
 
 
-def cylinder():
+def cylinder(shuffled=False):
     c = CYL
     def polar(i2, j2, k2, nr2, nt2):
         r = c["a"] + (c["b"] - c["a"]) * i2 / nr2
@@ -146,6 +149,8 @@ def cylinder():
     m, ids, cells = hex_mesh(c["nr"], c["nt"], 1, lambda i, j, k: polar(i, j, k, c["nr"], c["nt"]),
                              nnode=20, ngaus=2,
                              mid=lambda i2, j2, k2: polar(i2, j2, k2 / 2, 2 * c["nr"], 2 * c["nt"]))
+    if shuffled:
+        m = m.shuffled()
     st = Stage(1, title="INTERNAL PRESSURE")
     for n, (x, y, z) in enumerate(m.coords, start=1):
         dofs = [2]
@@ -159,7 +164,8 @@ def cylinder():
             nodes = m.elements[e - 1]
             st.faces.append((e, [nodes[q - 1] for q in HEX_FACES["-x"]], c["p"]))
     st.cards = [increment_card(1, 1.0)]
-    return data_file(m, [st], E, NU, "Thick-walled cylinder under internal pressure")
+    return data_file(m, [st], E, NU, "Thick-walled cylinder under internal pressure",
+                     solver=2 if shuffled else 6, irenu=1 if shuffled else 0)
 
 
 if __name__ == "__main__":
@@ -175,6 +181,9 @@ if __name__ == "__main__":
         "patch_tet10.dts": patch_tet(10),
         "cantilever_hex20.dts": cantilever(),
         "cylinder_hex20.dts": cylinder(),
+        # Nodes numbered in a scattered order, banded solver with renumbering.
+        "cube_shuffled.dts": cube_tension(solver=2, shuffled=True, irenu=1),
+        "cylinder_shuffled.dts": cylinder(shuffled=True),
     }
     for name, text in files.items():
         with open(name, "w") as f:

@@ -24,8 +24,11 @@ from zelk3d import Stage, data_file, displ_curve, hex_mesh, increment_card
 FACTORS = (0.2, 0.3, 0.5)
 
 
-def cube(solver, restart="START1", cut_stage=None, cut_cards=1, large=0, icoup=1, curves=(), iecho=2):
+def cube(solver, restart="START1", cut_stage=None, cut_cards=1, large=0, icoup=1, curves=(), iecho=2,
+         shuffled=False, irenu=0):
     m, ids, cells = hex_mesh(2, 2, 2, unit(2))
+    if shuffled:
+        m = m.shuffled()
     stages = []
     for s in range(2):
         stage = Stage(len(FACTORS), title=f"STAGE {s + 1}")
@@ -37,7 +40,7 @@ def cube(solver, restart="START1", cut_stage=None, cut_cards=1, large=0, icoup=1
         stages.append(stage)
     text = data_file(m, stages, E, NU, "Unit cube in tension, three increments per stage",
                      solver=solver, restart=restart, last_stage=cut_stage, curves=curves,
-                     iecho=iecho)
+                     iecho=iecho, irenu=irenu)
     lines = text.splitlines()
     lines[1] = f"1 {large} 0 0 0"
     size = lines[4].split()
@@ -75,6 +78,9 @@ if __name__ == "__main__":
     files.update(family("coupled", **coupled))
     # GiD results in one binary file (echo code 1) in place of the text pair.
     files.update(family("binary", stops=("cut1", "mid1", "end1"), solver=2, iecho=1))
+    # Nodes numbered in a scattered order and renumbered: the GiD mesh a
+    # restart writes anew must hold input numbers.
+    files.update(family("shuffled", stops=("cut1",), solver=2, shuffled=True, irenu=1))
     # The whole file, but increment 2 of stage 1 asks for a tolerance it
     # cannot reach in one iteration: the run ends there with an error, after
     # the save of increment 1, and the restart goes on from that save.

@@ -50,6 +50,20 @@ class Model:
     def npoin(self):
         return len(self.coords)
 
+    def shuffled(self, seed=7):
+        """The same mesh with its nodes numbered in a scattered order, so that
+        the renumbering has work to do and no band follows the numbering."""
+        import random
+        new = list(range(1, self.npoin + 1))
+        random.Random(seed).shuffle(new)
+        m = Model()
+        m.coords = [None] * self.npoin
+        for old, n in enumerate(new, start=1):
+            m.coords[n - 1] = self.coords[old - 1]
+        m.elements = [[new[n - 1] for n in nodes] for nodes in self.elements]
+        m.ngaus = list(self.ngaus)
+        return m
+
 
 def grid(nx, ny, nz, point):
     """Node keys of a structured grid; point(i, j, k) gives the coordinates."""
