@@ -11,6 +11,7 @@
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
+#include "plane2d/laws/laws2d.h"
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "solvers/solver_common.h"
@@ -36,7 +37,7 @@ void MASMAT_V2D(int IELEM) {
     for (int jg = 1; jg <= ctl.NGAUY; ++jg) {
       const double t = mdl.POSGP(IEQFU(ig, jg));
       ++ctl.KGPNT;
-      ++c2d.IGAUST;
+      ++law2d.KGASP;
       double det = 0.0;
       SFR2D(t, s);
       JACOB2D(det);
@@ -114,7 +115,7 @@ void EQFOR0_V2D() {
   const double c1 = newmark ? 1.0 - gamma / beta : 0.0,
                c2 = newmark ? dt * (1.0 - gamma / (2.0 * beta)) : 0.0;
   ctl.KGPNT = 0;
-  c2d.IGAUST = 0;
+  law2d.KGASP = 0;
   for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) {
     const int ie = ctl.IELEM;
     newmarkElement(ie);
@@ -137,7 +138,7 @@ void EQFOR0_V2D() {
 void EQFOR1_V2D() {
   const bool newmark = c2d.INERT == 1;
   ctl.KGPNT = 0;
-  c2d.IGAUST = 0;
+  law2d.KGASP = 0;
   for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) {
     const int ie = ctl.IELEM;
     newmarkElement(ie);

@@ -4,8 +4,9 @@
 // Current element: ctl.NTYPE, NNODE, NDOFN, NSTRE, NSTR1, NEVAB, NGAUX
 // (first-direction points), NGAUY (second-direction points), IELEM, IMATC
 // (current composite), NCOMP, IRELE (second material variable), KGPNT
-// (point counter of the element); c2d.IGAUST is the running point counter of
-// a pass. Work arrays mdl.SHAPEN, DERIV (2 x NNODM), CARTD, ELCOD and
+// (point counter of the element, mirrored in law2d.KGAUSE for the laws);
+// law2d.KGASP is the running point counter of a pass, law2d.ILAYR the
+// current layer. Work arrays mdl.SHAPEN, DERIV (2 x NNODM), CARTD, ELCOD and
 // m2d.GPCOD (2 x 36). Vectors are xx, yy, xy (engineering strain), zz.
 // Small matrices are column-major with the leading dimension of their shape.
 #pragma once

@@ -9,6 +9,7 @@
 #include "core/run_clock.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/elements/elements2d.h"
+#include "plane2d/laws/laws2d.h"
 #include "plane2d/state2d.h"
 
 namespace zelk {
@@ -76,12 +77,12 @@ void DEFOAL_V2D(const double* F, double* STRANT) {
 }
 
 void MASMAT1_V2D() {
-  c2d.IGAUST = 0;
+  law2d.KGASP = 0;
   for (int e = 1; e <= ctl.NELEM; ++e) MASMAT_V2D(e);
 }
 
 void RIGI1_V2D() {
-  c2d.IGAUST = 0;
+  law2d.KGASP = 0;
   for (int e = 1; e <= ctl.NELEM; ++e) {
     double t1 = 0.0, t2 = 0.0;
     TIMUSE(t1);
