@@ -880,6 +880,29 @@ TEST_F(Elements2D, ClockwiseElementAndBarEndTheRun) {
   EXPECT_EQ(msg, "UNKNOWN ELEMENT, SUBROUTINE : RIGI");
 }
 
+// A zero time step or a zero Newmark beta would make the step's constants
+// infinite: the Newmark loads and the effective stiffness end the run
+// with their message instead.
+TEST_F(Elements2D, ZeroTimeStepOrBetaEndsTheRun) {
+  model(kinds()[2], 4);
+  ctl.IDINA = 1;
+  c2d.INERT = 1;
+  ctl.GAMMN = 0.5;
+  struct Case {
+    double dt, beta;
+    const char* text;
+  };
+  for (const Case& c : {Case{0.0, 0.25, "DTIME=0.0"}, Case{0.1, 0.0, "BETA=0.0"}}) {
+    ctl.DTIME = c.dt;
+    ctl.BETAN = c.beta;
+    std::string msg;
+    EXPECT_NE(test2d::runEnds([] { EQFOR0_V2D(); }, &msg), 0);
+    EXPECT_NE(msg.find(c.text), std::string::npos) << msg;
+    EXPECT_NE(test2d::runEnds([] { RIGI_V2D(1, 1); }, &msg), 0);
+    EXPECT_NE(msg.find(c.text), std::string::npos) << msg;
+  }
+}
+
 TEST(Transforms2D, PushForwardPullBackClosedForms) {
   ctl.IELEM = 1;
   const double F[9] = {2, 0, 0, 0, 3, 0, 0, 0, 1};

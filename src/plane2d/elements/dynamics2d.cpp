@@ -18,6 +18,17 @@
 
 namespace zelk {
 
+namespace {
+
+// A zero time step, or beta = 0 under the Newmark scheme, makes the
+// constants of the step infinite: the run ends saying which.
+void requireTimeScheme(bool newmark) {
+  if (ctl.DTIME == 0.0) stop2D(" >>>> REVISAR INCREMENTO DE TIEMPO DTIME=0.0 ", 0.0, 0.0);
+  if (newmark && ctl.BETAN == 0.0) stop2D(" >>>> REVISAR PARAMETRO BETA DE NEWMARK BETA=0.0 ", 0.0, 0.0);
+}
+
+}  // namespace
+
 void MASMAT_V2D(int IELEM) {
   ctl.IELEM = IELEM;  // the element the stop messages name
   BASE5O_V2D(IELEM);
@@ -67,10 +78,8 @@ void DAMPM_V2D() {
 }
 
 void EQSTIF_V2D() {
-  if (ctl.DTIME == 0.0) stop2D(" >>>> REVISAR INCREMENTO DE TIEMPO DTIME=0.0 ", 0.0, 0.0);
   const bool newmark = c2d.INERT == 1;
-  // beta = 0 makes every Newmark constant infinite.
-  if (newmark && ctl.BETAN == 0.0) stop2D(" >>>> REVISAR PARAMETRO BETA DE NEWMARK BETA=0.0 ", 0.0, 0.0);
+  requireTimeScheme(newmark);
   addEffectiveTerms(newmark);
 }
 
@@ -110,7 +119,7 @@ bool rayleigh() { return ctl.RAYLM != 0.0 || ctl.RAYLK != 0.0; }
 void EQFOR0_V2D() {
   const double dt = ctl.DTIME, beta = ctl.BETAN, gamma = ctl.GAMMN;
   const bool newmark = c2d.INERT == 1;
-  if (newmark && beta == 0.0) stop2D(" >>>> REVISAR PARAMETRO BETA DE NEWMARK BETA=0.0 ", 0.0, 0.0);
+  requireTimeScheme(newmark);
   const double a3 = newmark ? 1.0 / (beta * dt) : 0.0, a4 = newmark ? 1.0 / (2.0 * beta) - 1.0 : 0.0;
   const double c1 = newmark ? 1.0 - gamma / beta : 0.0,
                c2 = newmark ? dt * (1.0 - gamma / (2.0 * beta)) : 0.0;
