@@ -70,4 +70,34 @@ void updateDisplacements(bool newmark) {
   }
 }
 
+void addEffectiveTerms(bool newmark) {
+  const double dt = ctl.DTIME;
+  if (ctl.BETAN != 0.0) {
+    ctl.AZERO = 1.0 / (ctl.BETAN * dt * dt);
+    ctl.AONE = ctl.AZERO * ctl.GAMMN * dt;
+  }
+  ctl.DTINV = 1.0 / dt;
+  const int n = ctl.NEVAB;
+  if (newmark) {
+    const double a0 = ctl.AZERO, a1 = ctl.AONE;
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i) mdl.ESTIF(i, j) += a0 * mdl.EMASA(i, j) + a1 * mdl.EDAMP(i, j);
+  } else {
+    const double r = ctl.DTINV;
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i) mdl.ESTIF(i, j) += r * mdl.EDAMP(i, j);
+  }
+}
+
+void addEffectiveTermsPerElementNumber() {
+  const double dt = ctl.DTIME;
+  ctl.AZERO = 1.0 / (ctl.BETAN * dt * dt);
+  ctl.AONE = ctl.AZERO * ctl.GAMMN * dt;
+  const int n = ctl.NEVAB;
+  for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM)
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i)
+        mdl.ESTIF(i, j) += ctl.AZERO * mdl.EMASA(i, j) + ctl.AONE * mdl.EDAMP(i, j);
+}
+
 }  // namespace zelk

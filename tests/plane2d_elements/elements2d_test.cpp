@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +81,12 @@ const std::vector<Kind>& kinds() {
   return k;
 }
 
+// Equation of DOF k (1 x, 2 y) of node n.
+int equation(int n, int k) {
+  BASE6O_V2D(n);
+  return c2d.LEQNOD - c2d.NDFNOD + k;
+}
+
 class Elements2D : public Plane2D {
  protected:
   void SetUp() override {
@@ -92,15 +102,30 @@ class Elements2D : public Plane2D {
   // One element of the kind and type; material 1 with D of the type in
   // database 4 and the stand-in law.
   void model(const Kind& k, int ntype) {
-    std::string t = "1 1 0 0.0 " + std::to_string(ntype) + " 1 " + std::to_string(k.nnode) + " " +
-                    std::to_string(k.ngaus) + " " + std::to_string(k.ninte);
-    for (int i = 1; i <= k.nnode; ++i) t += " " + std::to_string(i);
-    t += "\n1 P 1\n1 1.0\n";
-    for (int i = 1; i <= k.nnode; ++i)
-      t += std::to_string(i) + " " + std::to_string(k.xy[2 * i - 2]) + " " + std::to_string(k.xy[2 * i - 1]) +
-           "\n";
+    std::vector<int> nodes;
+    for (int i = 1; i <= k.nnode; ++i) nodes.push_back(i);
+    mesh(k, {nodes}, k.xy, ntype);
+  }
+  // Elements of one kind (node lists) on the nodes xy; material 1 with D of
+  // the type in database 4 and the stand-in law.
+  void mesh(const Kind& k, const std::vector<std::vector<int>>& elems, const std::vector<double>& xy,
+            int ntype) {
+    std::string t;
+    for (std::size_t e = 0; e < elems.size(); ++e) {
+      t += std::to_string(e + 1) + " 1 0 0.0 " + std::to_string(ntype) + " 1 " + std::to_string(k.nnode) +
+           " " + std::to_string(k.ngaus) + " " + std::to_string(k.ninte);
+      for (int n : elems[e]) t += " " + std::to_string(n);
+      t += "\n";
+    }
+    t += "1 P 1\n1 1.0\n";
+    const int np = static_cast<int>(xy.size() / 2);
+    for (int i = 1; i <= np; ++i) {
+      char b[96];
+      std::snprintf(b, sizeof b, "%d %.17g %.17g\n", i, xy[2 * i - 2], xy[2 * i - 1]);
+      t += b;
+    }
     t += test2d::materialCard(1, "2 2 0 1 1 1", 4.0, 0.0, 30.0, kE) + "END\nCURV,    0\n";
-    begin(t, {k.nnode, 1});
+    begin(t, {np, static_cast<int>(elems.size())});
     ASSERT_EQ(read(), 0) << message() << listing();
     for (int p : {36, 38, 41}) mdl.PROPS(1, p) = kNu;
     mdl.ACTIV(1) = 1;
@@ -263,6 +288,85 @@ TEST_F(Elements2D, PatchTestOfEveryKindAndType) {
     }
 }
 
+// The patch test proper: four distorted quadrilaterals (or eight triangles)
+// around an interior node, quadratic kinds with their mid-side nodes, under
+// the linear field of the single-element test. Every node off the patch
+// boundary carries no resultant internal force.
+TEST_F(Elements2D, PatchOfDistortedElementsLeavesNoInteriorResidual) {
+  const std::vector<double> grid = {1.0, 0.5, 2.2, 0.4, 3.4, 0.6, 1.1, 1.6, 2.5,
+                                    1.3, 3.3, 1.8, 0.9, 2.7, 2.1, 2.9, 3.5, 2.8};
+  const int quads[4][4] = {{1, 2, 5, 4}, {2, 3, 6, 5}, {4, 5, 8, 7}, {5, 6, 9, 8}};
+  for (const Kind& k : kinds())
+    for (int ntype : {3, 4, 5}) {
+      SCOPED_TRACE(std::string(k.name) + " type " + std::to_string(ntype));
+      const bool tri = k.nnode == 3 || k.nnode == 6, quadratic = k.nnode > 4;
+      std::vector<std::vector<int>> corners;
+      for (const auto& q : quads) {
+        if (tri) {
+          corners.push_back({q[0], q[1], q[2]});
+          corners.push_back({q[0], q[2], q[3]});
+        } else {
+          corners.push_back({q[0], q[1], q[2], q[3]});
+        }
+      }
+      // Mid-side nodes at the middle of each edge, shared by its elements;
+      // an edge used once lies on the patch boundary.
+      std::vector<double> xy = grid;
+      std::map<std::pair<int, int>, int> mid, uses;
+      std::vector<std::vector<int>> elems;
+      for (const auto& c : corners) {
+        std::vector<int> e;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+          const int a = c[i], b = c[(i + 1) % c.size()];
+          const auto key = std::minmax(a, b);
+          ++uses[key];
+          e.push_back(a);
+          if (!quadratic) continue;
+          if (!mid.count(key)) {
+            xy.push_back((xy[2 * a - 2] + xy[2 * b - 2]) / 2);
+            xy.push_back((xy[2 * a - 1] + xy[2 * b - 1]) / 2);
+            mid[key] = static_cast<int>(xy.size() / 2);
+          }
+          e.push_back(mid[key]);
+        }
+        elems.push_back(e);
+      }
+      std::set<int> boundary;
+      for (const auto& [key, n] : uses)
+        if (n == 1) {
+          boundary.insert(key.first);
+          boundary.insert(key.second);
+          if (quadratic) boundary.insert(mid[key]);
+        }
+      resetAll();
+      mesh(k, elems, xy, ntype);
+      const double a = 0.002, b = 0.005, g = ntype == 5 ? 0.0 : 0.0015, c = ntype == 5 ? 0.0 : -0.0007;
+      displace([&](double x, double y, double* u) {
+        u[0] = a * x + g * y;
+        u[1] = c * x + b * y;
+      });
+      RESIDU_V2D();
+      std::vector<double> f(xy.size(), 0.0);
+      double fmax = 0.0;
+      for (int e = 1; e <= ctl.NELEM; ++e) {
+        BASE5O_V2D(e);
+        for (int i = 1; i <= ctl.NNODE; ++i)
+          for (int d = 1; d <= 2; ++d) {
+            f[2 * (mdl.LNODS(i) - 1) + d - 1] += mdl.ELOAD(2 * (i - 1) + d, 2);
+            fmax = std::max(fmax, std::abs(mdl.ELOAD(2 * (i - 1) + d, 2)));
+          }
+      }
+      int interior = 0;
+      for (int n = 1; n <= ctl.NPOIN; ++n) {
+        if (boundary.count(n)) continue;
+        ++interior;
+        EXPECT_NEAR(f[2 * n - 2], 0.0, 1e-11 * fmax) << "node " << n;
+        EXPECT_NEAR(f[2 * n - 1], 0.0, 1e-11 * fmax) << "node " << n;
+      }
+      EXPECT_EQ(interior, quadratic ? (tri ? 9 : 5) : 1);
+    }
+}
+
 // K is symmetric; rigid motions of the kind (two translations and the
 // rotation in plane, the axial translation in axisymmetry) give no force,
 // and a radial translation of a ring does.
@@ -409,10 +513,173 @@ TEST_F(Elements2D, LargeRigidTurnGivesNoStress) {
     }
 }
 
-// Equation of DOF k (1 x, 2 y) of node n.
-int equation(int n, int k) {
-  BASE6O_V2D(n);
-  return c2d.LEQNOD - c2d.NDFNOD + k;
+// The strain rate of a dynamic point is the time derivative of its strain:
+// central differences of the strain along the nodal velocities, small and
+// finite strains, every type.
+TEST_F(Elements2D, StrainRateIsTheDerivativeOfTheStrain) {
+  for (int large : {0, 1})
+    for (int ntype : {3, 4, 5}) {
+      SCOPED_TRACE("large " + std::to_string(large) + " type " + std::to_string(ntype));
+      resetAll();
+      model(kinds()[2], ntype);
+      ctl.LARGE = large;
+      auto u = [](double x, double y, double* v) {
+        v[0] = 0.12 * x + 0.05 * y * y;
+        v[1] = -0.06 * y + 0.08 * x;
+      };
+      auto vel = [](double x, double y, double* v) {
+        v[0] = 0.3 * y - 0.1 * x * x;
+        v[1] = 0.2 * x + 0.4 * y;
+      };
+      auto strainAt = [&](double t) {
+        displace([&](double x, double y, double* w) {
+          double a[2], b[2];
+          u(x, y, a);
+          vel(x, y, b);
+          w[0] = a[0] + t * b[0];
+          w[1] = a[1] + t * b[1];
+        });
+        RESIDU_V2D();
+        BASE1_V2D(1, 2, 1, 0, 2, 2);
+        std::vector<double> e(4);
+        for (int i = 1; i <= 4; ++i) e[i - 1] = db2d.VB1_V2D(c2d.KSTRAT + i);
+        return e;
+      };
+      const double h = 1e-6;
+      const std::vector<double> ep = strainAt(h), em = strainAt(-h);
+      displace(u);
+      for (int n = 1; n <= ctl.NPOIN; ++n) {
+        double v[2];
+        vel(mdl.COORD(n, 1), mdl.COORD(n, 2), v);
+        for (int k = 1; k <= 2; ++k) mdl.TDISP(equation(n, k), 2) = v[k - 1];
+      }
+      ctl.IDINA = 1;
+      RESIDU_V2D();
+      BASE1_V2D(1, 2, 1, 0, 2, 2);
+      for (int i = 1; i <= 4; ++i)
+        EXPECT_NEAR(db2d.VB1_V2D(c2d.KVSTRAT + i), (ep[i - 1] - em[i - 1]) / (2 * h), 1e-8) << i;
+    }
+}
+
+// The stiffness takes the elastic matrix until the analysis has moved past
+// its first iteration, then the stored tangent of an inelastic point (of
+// every point with finite strains), never while the factorised matrix is
+// reused; plane stress reads only the leading 3 x 3 block of the record.
+TEST_F(Elements2D, PointMatrixIsElasticOrTheStoredTangent) {
+  struct Case {
+    int ntype, istage, iincs, iiter, ireas, large;
+    double indicator;
+    bool tangent;
+  };
+  const std::vector<Case> cases = {
+      {4, 1, 1, 1, 1, 0, 0.0, false}, {4, 1, 1, 2, 1, 0, 1.0, false}, {4, 1, 1, 2, 1, 0, 0.0, true},
+      {4, 2, 1, 1, 1, 0, 0.0, true},  {4, 1, 2, 1, 2, 0, 0.0, false}, {4, 1, 1, 2, 1, 1, 1.0, true},
+      {3, 1, 2, 1, 1, 0, 0.0, true},
+  };
+  for (const Case& c : cases) {
+    resetAll();
+    model(kinds()[2], c.ntype);
+    BASE5O_V2D(1);
+    ctl.IMATC = 1;
+    ctl.ISTAGE = c.istage, ctl.IINCS = c.iincs, ctl.IITER = c.iiter, ctl.IREAS = c.ireas, ctl.LARGE = c.large;
+    BASE2_V2D(1, 2, 1, 0, 2, 2);
+    db2d.VB2_V2D(9) = c.indicator;
+    for (int e = 18; e <= 33; ++e) db2d.VB2_V2D(e) = 1000.0 + e;
+    BASE2_V2D(1, 2, 1, 0, 2, 1);
+    double A[16], V[16], T[16], vect[4] = {9, 9, 9, 9}, thick = 0.0;
+    CGLOB2D(A, V, T, vect, thick, 1, 2, 1);
+    const int ns = ctl.NSTRE;
+    for (int i = 1; i <= 4; ++i)
+      for (int j = 1; j <= 4; ++j) {
+        const bool fromRecord = c.tangent && i <= ns && j <= ns;
+        EXPECT_EQ(A[(i - 1) + 4 * (j - 1)],
+                  fromRecord ? 1000.0 + 17 + (i - 1) * ns + j : gD[(i - 1) + 4 * (j - 1)])
+            << c.ntype << " " << c.iiter << " " << c.indicator << " (" << i << "," << j << ")";
+      }
+    EXPECT_EQ(vect[0], 0.0);
+    EXPECT_EQ(thick, c.ntype == 3 ? 0.5 : 0.0);
+  }
+}
+
+// An element of a stage the load case does not activate carries no strain
+// or stress and adds no force; its offset keeps minus the strain of the
+// field, so that it starts from zero strain once its stage is active.
+TEST_F(Elements2D, InactiveStageCarriesNothingAndStartsFromZero) {
+  model(kinds()[2], 4);
+  mdl.ACTIV(1) = 0;
+  displace([](double x, double y, double* u) {
+    u[0] = 0.001 * x;
+    u[1] = 0.002 * y;
+  });
+  RESIDU_V2D();
+  BASE5O_V2D(1);
+  for (int j = 1; j <= 8; ++j) EXPECT_EQ(mdl.ELOAD(j, 2), 0.0);
+  BASE1_V2D(1, 1, 1, 0, 2, 2);
+  EXPECT_EQ(db2d.VB1_V2D(c2d.KSTRSG + 1), 0.0);
+  EXPECT_EQ(db2d.VB1_V2D(c2d.KSTRAT + 2), 0.0);
+  EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRFAS + 2), -0.002, 1e-15);
+  // Activated with the field unchanged: zero strain; a further stretch
+  // counts from there.
+  for (int ig = 1; ig <= 2; ++ig)
+    for (int jg = 1; jg <= 2; ++jg) {
+      BASE1_V2D(1, ig, jg, 0, 2, 2);
+      BASE1_V2D(1, ig, jg, 0, 1, 1);
+    }
+  mdl.ACTIV(1) = 1;
+  displace([](double x, double y, double* u) {
+    u[0] = 0.001 * x;
+    u[1] = 0.005 * y;
+  });
+  RESIDU_V2D();
+  BASE1_V2D(1, 2, 2, 0, 2, 2);
+  EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRAT + 1), 0.0, 1e-15);
+  EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRAT + 2), 0.003, 1e-15);
+}
+
+// Finite strains: the tangent stiffness (material and initial-stress parts,
+// hoop terms included) is the derivative of the internal forces, checked by
+// central differences at a strongly deformed state.
+TEST_F(Elements2D, FiniteStrainTangentIsTheDerivativeOfTheForces) {
+  for (const Kind& k : {kinds()[1], kinds()[2], kinds()[3]})
+    for (int ntype : {3, 4, 5}) {
+      SCOPED_TRACE(std::string(k.name) + " type " + std::to_string(ntype));
+      resetAll();
+      model(k, ntype);
+      ctl.LARGE = 1;
+      displace([&](double x, double y, double* u) {
+        u[0] = 0.12 * x + 0.05 * y * y - 0.03 * x * y;
+        u[1] = -0.06 * y + 0.08 * x + 0.02 * x * x;
+      });
+      const int n = 2 * k.nnode;
+      auto forces = [&] {
+        RESIDU_V2D();
+        BASE5O_V2D(1);
+        std::vector<double> f(n);
+        for (int j = 1; j <= n; ++j) f[j - 1] = mdl.ELOAD(j, 2);
+        return f;
+      };
+      forces();  // the stresses of the state for the initial-stress part
+      RIGI_V2D(1, 1);
+      std::vector<double> K(n * n);
+      double kmax = 0.0;
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+          K[(i - 1) + n * (j - 1)] = mdl.ESTIF(i, j);
+          kmax = std::max(kmax, std::abs(mdl.ESTIF(i, j)));
+        }
+      const double h = 1e-6;
+      for (int j = 1; j <= n; ++j) {
+        const int node = (j + 1) / 2, d = equation(node, 2 - j % 2);
+        mdl.TDISP(d, 1) += h;
+        const std::vector<double> fp = forces();
+        mdl.TDISP(d, 1) -= 2 * h;
+        const std::vector<double> fm = forces();
+        mdl.TDISP(d, 1) += h;
+        for (int i = 1; i <= n; ++i)
+          EXPECT_NEAR(K[(i - 1) + n * (j - 1)], (fp[i - 1] - fm[i - 1]) / (2 * h), 1e-6 * kmax)
+              << i << " " << j;
+      }
+    }
 }
 
 // A square under uniform tension sigma with its left edge held: the exact
@@ -611,6 +878,29 @@ TEST_F(Elements2D, ClockwiseElementAndBarEndTheRun) {
   BASE5I_V2D(1);
   EXPECT_NE(test2d::runEnds([] { RIGI_V2D(1, 1); }, &msg), 0);
   EXPECT_EQ(msg, "UNKNOWN ELEMENT, SUBROUTINE : RIGI");
+}
+
+// A zero time step or a zero Newmark beta would make the step's constants
+// infinite: the Newmark loads and the effective stiffness end the run
+// with their message instead.
+TEST_F(Elements2D, ZeroTimeStepOrBetaEndsTheRun) {
+  model(kinds()[2], 4);
+  ctl.IDINA = 1;
+  c2d.INERT = 1;
+  ctl.GAMMN = 0.5;
+  struct Case {
+    double dt, beta;
+    const char* text;
+  };
+  for (const Case& c : {Case{0.0, 0.25, "DTIME=0.0"}, Case{0.1, 0.0, "BETA=0.0"}}) {
+    ctl.DTIME = c.dt;
+    ctl.BETAN = c.beta;
+    std::string msg;
+    EXPECT_NE(test2d::runEnds([] { EQFOR0_V2D(); }, &msg), 0);
+    EXPECT_NE(msg.find(c.text), std::string::npos) << msg;
+    EXPECT_NE(test2d::runEnds([] { RIGI_V2D(1, 1); }, &msg), 0);
+    EXPECT_NE(msg.find(c.text), std::string::npos) << msg;
+  }
 }
 
 TEST(Transforms2D, PushForwardPullBackClosedForms) {

@@ -4,17 +4,30 @@
 #include <cmath>
 
 #include "core/control.h"
+#include "core/displacement_update.h"
 #include "core/model_arrays.h"
 #include "core/numeric_helpers.h"
 #include "core/run_clock.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
+#include "plane2d/laws/laws2d.h"
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "solvers/solver_common.h"
 
 namespace zelk {
+
+namespace {
+
+// A zero time step, or beta = 0 under the Newmark scheme, makes the
+// constants of the step infinite: the run ends saying which.
+void requireTimeScheme(bool newmark) {
+  if (ctl.DTIME == 0.0) stop2D(" >>>> REVISAR INCREMENTO DE TIEMPO DTIME=0.0 ", 0.0, 0.0);
+  if (newmark && ctl.BETAN == 0.0) stop2D(" >>>> REVISAR PARAMETRO BETA DE NEWMARK BETA=0.0 ", 0.0, 0.0);
+}
+
+}  // namespace
 
 void MASMAT_V2D(int IELEM) {
   ctl.IELEM = IELEM;  // the element the stop messages name
@@ -35,7 +48,7 @@ void MASMAT_V2D(int IELEM) {
     for (int jg = 1; jg <= ctl.NGAUY; ++jg) {
       const double t = mdl.POSGP(IEQFU(ig, jg));
       ++ctl.KGPNT;
-      ++c2d.IGAUST;
+      ++law2d.KGASP;
       double det = 0.0;
       SFR2D(t, s);
       JACOB2D(det);
@@ -65,21 +78,9 @@ void DAMPM_V2D() {
 }
 
 void EQSTIF_V2D() {
-  if (ctl.DTIME == 0.0) stop2D(" >>>> REVISAR INCREMENTO DE TIEMPO DTIME=0.0 ", 0.0, 0.0);
   const bool newmark = c2d.INERT == 1;
-  // beta = 0 makes every Newmark constant infinite.
-  if (newmark && ctl.BETAN == 0.0) stop2D(" >>>> REVISAR PARAMETRO BETA DE NEWMARK BETA=0.0 ", 0.0, 0.0);
-  const double dt = ctl.DTIME;
-  if (ctl.BETAN != 0.0) {
-    ctl.AZERO = 1.0 / ((ctl.BETAN * dt) * dt);
-    ctl.AONE = ctl.AZERO * ctl.GAMMN * dt;
-  }
-  ctl.DTINV = 1.0 / dt;
-  const int n = ctl.NEVAB;
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i)
-      mdl.ESTIF(i, j) +=
-          newmark ? ctl.AZERO * mdl.EMASA(i, j) + ctl.AONE * mdl.EDAMP(i, j) : ctl.DTINV * mdl.EDAMP(i, j);
+  requireTimeScheme(newmark);
+  addEffectiveTerms(newmark);
 }
 
 namespace {
@@ -118,12 +119,12 @@ bool rayleigh() { return ctl.RAYLM != 0.0 || ctl.RAYLK != 0.0; }
 void EQFOR0_V2D() {
   const double dt = ctl.DTIME, beta = ctl.BETAN, gamma = ctl.GAMMN;
   const bool newmark = c2d.INERT == 1;
-  if (newmark && beta == 0.0) stop2D(" >>>> REVISAR PARAMETRO BETA DE NEWMARK BETA=0.0 ", 0.0, 0.0);
+  requireTimeScheme(newmark);
   const double a3 = newmark ? 1.0 / (beta * dt) : 0.0, a4 = newmark ? 1.0 / (2.0 * beta) - 1.0 : 0.0;
   const double c1 = newmark ? 1.0 - gamma / beta : 0.0,
                c2 = newmark ? dt * (1.0 - gamma / (2.0 * beta)) : 0.0;
   ctl.KGPNT = 0;
-  c2d.IGAUST = 0;
+  law2d.KGASP = 0;
   for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) {
     const int ie = ctl.IELEM;
     newmarkElement(ie);
@@ -146,7 +147,7 @@ void EQFOR0_V2D() {
 void EQFOR1_V2D() {
   const bool newmark = c2d.INERT == 1;
   ctl.KGPNT = 0;
-  c2d.IGAUST = 0;
+  law2d.KGASP = 0;
   for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) {
     const int ie = ctl.IELEM;
     newmarkElement(ie);

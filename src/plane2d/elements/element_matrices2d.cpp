@@ -8,6 +8,7 @@
 #include "core/numeric_helpers.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/elements/elements2d.h"
+#include "plane2d/laws/laws2d.h"
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/stop.h"
@@ -119,7 +120,7 @@ void RIGI_V2D(int IELEM, int ITASK) {
     for (int jg = 1; jg <= ctl.NGAUY; ++jg) {
       const double t = mdl.POSGP(IEQFU(ig, jg));
       ++ctl.KGPNT;
-      ++c2d.IGAUST;
+      ++law2d.KGASP;
       BASE1_V2D(IELEM, ig, jg, 0, 2, 2);
       double STRSG[4] = {};
       for (int k = 1; k <= ctl.NSTR1; ++k) STRSG[k - 1] = db2d.VB1_V2D(c2d.KSTRSG + k);

@@ -4,8 +4,9 @@
 // Current element: ctl.NTYPE, NNODE, NDOFN, NSTRE, NSTR1, NEVAB, NGAUX
 // (first-direction points), NGAUY (second-direction points), IELEM, IMATC
 // (current composite), NCOMP, IRELE (second material variable), KGPNT
-// (point counter of the element); c2d.IGAUST is the running point counter of
-// a pass. Work arrays mdl.SHAPEN, DERIV (2 x NNODM), CARTD, ELCOD and
+// (point counter of the element, mirrored in law2d.KGAUSE for the laws);
+// law2d.KGASP is the running point counter of a pass, law2d.ILAYR the
+// current layer. Work arrays mdl.SHAPEN, DERIV (2 x NNODM), CARTD, ELCOD and
 // m2d.GPCOD (2 x 36). Vectors are xx, yy, xy (engineering strain), zz.
 // Small matrices are column-major with the leading dimension of their shape.
 #pragma once
@@ -62,6 +63,12 @@ void BMATT(double* BMATX);
 // F (3 x 3) from slab COL of ELDIS; sets ctl.DETF. A negative determinant
 // ends the run; so does an axisymmetric point at or inside the axis.
 void GRADEF(double* F, const double* GPCOD, const double* ELDIS, int COL);
+// F of slab COL without the determinant: the velocity gradient of a
+// finite-strain point is no deformation gradient.
+void gradient2D(double* F, const double* GPCOD, const double* ELDIS, int COL);
+// Green-Lagrange strain rate sym(F^T FDOT) split like DEFO2D.
+void strainRate2D(double C1, double C2, const double* F, const double* FDOT, double* VSTRAN, double* VSTRAT,
+                  double* VSTRFAS);
 // Strain of F split into STRAN and STRAT, with the stage offset STRFAS.
 void DEFO2D(double C1, double C2, const double* F, double* STRAN, double* STRAT, double* STRFAS);
 // Coefficients of the plane-stress thickness strain e_zz = -C1 e_xx - C2 e_yy

@@ -9,6 +9,7 @@
 #include "plane2d/driver/database2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/input/input2d.h"
+#include "plane2d/laws/laws2d.h"
 #include "plane2d/loads/loads2d.h"
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
@@ -31,7 +32,7 @@ void CONVEC_V2D(int IELEM, int IR) {
   ctl.KGPNT = 0;
   for (int g = 1; g <= ngsid; ++g) {
     const int nnode = ctl.NNODE, ninte = ctl.NINTE;
-    ++c2d.IGAUST;
+    ++law2d.KGASP;
     ++ctl.KGPNT;
     ctl.NNODE = nnsid;
     ctl.NINTE = 1;

@@ -8,6 +8,7 @@
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/elements/elements2d.h"
+#include "plane2d/laws/laws2d.h"
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/stop.h"
@@ -67,7 +68,13 @@ void RESI2D(double* ELDIS, double* VSTRAT, double* STRSG, double* STRAP, double&
   BMAT2D(BMATX, GPCOD, F);
   double STRAN[4] = {}, VSTRAN[4] = {};
   DEFO2D(C1, C2, F, STRAN, STRAT, STRFAS);
-  if (ctl.IDINA == 1) {
+  if (ctl.IDINA == 1 && ctl.LARGE != 0) {
+    // Finite strains: the rate of the Green-Lagrange strain; the managers
+    // keep the deformation gradient and its determinant.
+    double FDOT[9];
+    gradient2D(FDOT, GPCOD, ELDIS, 2);
+    strainRate2D(C1, C2, F, FDOT, VSTRAN, VSTRAT, VSTRFAS);
+  } else if (ctl.IDINA == 1) {
     GRADEF(F, GPCOD, ELDIS, 2);
     DEFO2D(C1, C2, F, VSTRAN, VSTRAT, VSTRFAS);
   }
@@ -79,14 +86,14 @@ void RESI2D(double* ELDIS, double* VSTRAT, double* STRSG, double* STRAP, double&
   if (active && m2d.TYCOM(ctl.IMATC).compare(0, 2, "SP") == 0) {
     pointManagers2D().serial(ctl.IELEM, STRSG, STRAT, S14, S13, DVOLU, VSTRAT, VSTRAN, F, T, S, IGAUS, JGAUS);
   } else if (active) {
-    c2d.ILAYR = mdl.NULAY(ctl.IMATC);
+    law2d.ILAYR = mdl.NULAY(ctl.IMATC);
     ctl.NCOMP = mdl.NUCOM(ctl.IMATC);
     pointManagers2D().parallel(ctl.IELEM, STRSG, STRAP, STRAT, STRAN, S14, S13, DINV, DVOLU, VSTRAT, VSTRAN,
                                F, T, S, IGAUS, JGAUS);
   } else {
     for (int i = 0; i < ctl.NSTR1; ++i) STRSG[i] = 0.0;
   }
-  c2d.ILAYR = 1;
+  law2d.ILAYR = 1;
   for (int i = 1; i <= ctl.NNODE; ++i)
     for (int k = 1; k <= ctl.NDOFN; ++k) {
       const int j = (i - 1) * ctl.NDOFN + k;
@@ -106,7 +113,7 @@ void RESIDU_V2D() {
     BASE5I_V2D(e);
   }
   ctl.DAMNUM = ctl.DISINC = ctl.DAMDEN = 0.0;
-  c2d.IGAUST = 0;
+  law2d.KGASP = 0;
   ctl.IELEM = 1;
   if (ctl.NELEM < 1) return;
   const Control2D& c = c2d;
@@ -123,8 +130,8 @@ void RESIDU_V2D() {
       const double s = mdl.POSGP(ig);
       for (int jg = 1; jg <= ctl.NGAUY; ++jg) {
         const double t = mdl.POSGP(IEQFU(ig, jg));
-        ++c2d.IGAUST;
-        ++ctl.KGPNT;
+        ++law2d.KGASP;
+        law2d.KGAUSE = ++ctl.KGPNT;
         BASE1_V2D(e, ig, jg, 0, 1, 2);
         const int n = ctl.NSTR1;
         double STRSG[4], STRAT[4], STRAP[4], VSTRAT[4], STRFAS[4], VSTRFAS[4];

@@ -29,6 +29,27 @@ void released(int k, bool& rx, bool& ry) {
   ry = mdl.IFLIB(e1 + 1) == 1;
 }
 
+// Total strain E split into the increment since the last converged state
+// and the new total, measured from the activation of the element's stage.
+void splitStrain(const double* E, double* STRAN, double* STRAT, double* STRFAS) {
+  const int n = ctl.NSTR1;
+  for (int i = 0; i < n; ++i) {
+    STRAN[i] = E[i] - STRAT[i];
+    STRAT[i] = E[i];
+  }
+  const bool active = stageActive2D();
+  for (int i = 0; i < n; ++i) {
+    if (!active) {
+      STRFAS[i] = -STRAT[i];
+      STRAN[i] = 0.0;
+      STRAT[i] = 0.0;
+    } else {
+      STRAN[i] += STRFAS[i];
+      STRAT[i] += STRFAS[i];
+    }
+  }
+}
+
 }  // namespace
 
 void BMAT2D(double* BMATX, const double* GPCOD, const double* F) {
@@ -89,7 +110,7 @@ void BMATT(double* BMATX) {
   }
 }
 
-void GRADEF(double* F, const double* GPCOD, const double* ELDIS, int COL) {
+void gradient2D(double* F, const double* GPCOD, const double* ELDIS, int COL) {
   std::fill(F, F + 9, 0.0);
   auto eldis = [&](int k, int i) { return ELDIS[(k - 1) + 3 * ((i - 1) + 9 * (COL - 1))]; };
   for (int i = 1; i <= 2; ++i)
@@ -110,6 +131,11 @@ void GRADEF(double* F, const double* GPCOD, const double* ELDIS, int COL) {
     for (int k = 1; k <= ctl.NNODE; ++k) u += mdl.SHAPEN(k) * eldis(1, k);
     F[8] = u / r;
   }
+}
+
+void GRADEF(double* F, const double* GPCOD, const double* ELDIS, int COL) {
+  gradient2D(F, GPCOD, ELDIS, COL);
+  const bool large = ctl.LARGE != 0;
   if (large) {
     ctl.DETF = F[0] * F[4] - F[3] * F[1];
     if (ctl.NTYPE == 5) ctl.DETF *= F[8];
@@ -136,22 +162,20 @@ void DEFO2D(double C1, double C2, const double* F, double* STRAN, double* STRAT,
     E[3] = ctl.NTYPE == 5 ? f(F, 3, 3) : 0.0;
   }
   if (ctl.NTYPE == 3) E[3] = -C1 * E[0] - C2 * E[1];
-  const int n = ctl.NSTR1;
-  for (int i = 0; i < n; ++i) {
-    STRAN[i] = E[i] - STRAT[i];
-    STRAT[i] = E[i];
-  }
-  const bool active = stageActive2D();
-  for (int i = 0; i < n; ++i) {
-    if (!active) {
-      STRFAS[i] = -STRAT[i];
-      STRAN[i] = 0.0;
-      STRAT[i] = 0.0;
-    } else {
-      STRAN[i] += STRFAS[i];
-      STRAT[i] += STRFAS[i];
-    }
-  }
+  splitStrain(E, STRAN, STRAT, STRFAS);
+}
+
+void strainRate2D(double C1, double C2, const double* F, const double* FDOT, double* VSTRAN, double* VSTRAT,
+                  double* VSTRFAS) {
+  // Rate of the Green-Lagrange strain: sym(F^T Fdot), engineering shear.
+  double E[4];
+  E[0] = f(F, 1, 1) * f(FDOT, 1, 1) + f(F, 2, 1) * f(FDOT, 2, 1);
+  E[1] = f(F, 1, 2) * f(FDOT, 1, 2) + f(F, 2, 2) * f(FDOT, 2, 2);
+  E[2] = f(F, 1, 1) * f(FDOT, 1, 2) + f(F, 1, 2) * f(FDOT, 1, 1) + f(F, 2, 1) * f(FDOT, 2, 2) +
+         f(F, 2, 2) * f(FDOT, 2, 1);
+  E[3] = ctl.NTYPE == 5 ? f(F, 3, 3) * f(FDOT, 3, 3) : 0.0;
+  if (ctl.NTYPE == 3) E[3] = -C1 * E[0] - C2 * E[1];
+  splitStrain(E, VSTRAN, VSTRAT, VSTRFAS);
 }
 
 void thicknessStrainCoefficients2D(double& C1, double& C2) {

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "core/control.h"
+#include "core/displacement_update.h"
 #include "core/model_arrays.h"
 #include "core/run_clock.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/elements/elements2d.h"
+#include "plane2d/laws/laws2d.h"
 #include "plane2d/state2d.h"
 
 namespace zelk {
@@ -75,12 +77,12 @@ void DEFOAL_V2D(const double* F, double* STRANT) {
 }
 
 void MASMAT1_V2D() {
-  c2d.IGAUST = 0;
+  law2d.KGASP = 0;
   for (int e = 1; e <= ctl.NELEM; ++e) MASMAT_V2D(e);
 }
 
 void RIGI1_V2D() {
-  c2d.IGAUST = 0;
+  law2d.KGASP = 0;
   for (int e = 1; e <= ctl.NELEM; ++e) {
     double t1 = 0.0, t2 = 0.0;
     TIMUSE(t1);
@@ -95,16 +97,7 @@ void DAMPM1_V2D() {
   for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) DAMPM_V2D();
 }
 
-void EQSTIF1_V2D() {
-  const double dt = ctl.DTIME;
-  ctl.AZERO = 1.0 / (ctl.BETAN * dt * dt);
-  ctl.AONE = ctl.AZERO * ctl.GAMMN * dt;
-  const int n = ctl.NEVAB;
-  for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM)
-    for (int j = 1; j <= n; ++j)
-      for (int i = 1; i <= n; ++i)
-        mdl.ESTIF(i, j) += ctl.AZERO * mdl.EMASA(i, j) + ctl.AONE * mdl.EDAMP(i, j);
-}
+void EQSTIF1_V2D() { addEffectiveTermsPerElementNumber(); }
 
 void CALMAT1_V2D() {
   if (ctl.IREAS != 1) return;

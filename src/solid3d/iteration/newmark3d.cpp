@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/control.h"
+#include "core/displacement_update.h"
 #include "core/model_arrays.h"
 #include "core/run_clock.h"
 #include "core/runend.h"
@@ -83,34 +84,10 @@ void newmarkLoads(F rows) {
 
 void EQSTIF_V3D() {
   requireScheme();
-  const double dt = ctl.DTIME;
-  if (ctl.BETAN != 0.0) {
-    ctl.AZERO = 1.0 / (ctl.BETAN * dt * dt);
-    ctl.AONE = ctl.AZERO * ctl.GAMMN * dt;
-  }
-  ctl.DTINV = 1.0 / dt;
-  const int n = ctl.NEVAB;
-  if (ctl.ITIMS == 1) {
-    const double a0 = ctl.AZERO, a1 = ctl.AONE;
-    for (int j = 1; j <= n; ++j)
-      for (int i = 1; i <= n; ++i) mdl.ESTIF(i, j) += a0 * mdl.EMASA(i, j) + a1 * mdl.EDAMP(i, j);
-  } else {
-    const double r = ctl.DTINV;
-    for (int j = 1; j <= n; ++j)
-      for (int i = 1; i <= n; ++i) mdl.ESTIF(i, j) += r * mdl.EDAMP(i, j);
-  }
+  addEffectiveTerms(ctl.ITIMS == 1);
 }
 
-void EQSTIF1_V3D() {
-  const double dt = ctl.DTIME;
-  ctl.AZERO = 1.0 / (ctl.BETAN * dt * dt);
-  ctl.AONE = ctl.AZERO * ctl.GAMMN * dt;
-  const int n = ctl.NEVAB;
-  for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM)
-    for (int j = 1; j <= n; ++j)
-      for (int i = 1; i <= n; ++i)
-        mdl.ESTIF(i, j) += ctl.AZERO * mdl.EMASA(i, j) + ctl.AONE * mdl.EDAMP(i, j);
-}
+void EQSTIF1_V3D() { addEffectiveTermsPerElementNumber(); }
 
 void EQFOR0_V3D() {
   requireScheme();
