@@ -117,13 +117,19 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       ECUAB_V2D(SIGMA, STRES, STRAT, STRAP, PRESG, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, SCALA,
                 DEEPP, AEMX, ASMT, ROTM3, ASMTI, FGRAD, S, T);
       break;
+    case 3:
+      ECUAC_V2D(SIGMA, STRES, STRAP, PRESG, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, STRAT,
+                STRAN, AEMX, ASMT, ROTM3, ASMTI, FGRAD, S, T);
+      break;
+    case 9:
+      ECUAE_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
+                STRAT, FGRAD, S, T);
+      break;
     case 15:
       ECUAJ_V2D();
-    case 3:
     case 4:
     case 5:
     case 8:
-    case 9:
     case 10:
     case 11:
     case 12:

@@ -88,6 +88,10 @@ void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double 
                 double& BETA, int NFLUX, int KSTAGE, double HKIN, const double* BACK, const double* AEMX,
                 const double* ASMT, const double* ROTM3, double KAPPA0, const double* FGRAD, double T,
                 double S, double& ALENG);
+// Strain-like vector turned with the rotation R (R V R^T, engineering shear).
+void turnStrainLike2D(double* V, const double* R);
+// Gradient to the material axes: scaled by the row sums of ASMT, then AEMX V.
+void turnGradient2D(double* V, const double* ASMT, const double* AEMX);
 // Elasto-plastic tangent D - beta (D g)(D f)^T into DMATP (global axes).
 void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const double* DVECT,
                 const double* DMATX, double* DMATP, const double* EBASE, double* DPLAS, const double* AEMX,
@@ -103,6 +107,15 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
                double DVOLU, double* DMATP, double& SCALA, double* DEEPP, const double* AEMX,
                const double* ASMT, const double* ROTM3, const double* ASMTI, const double* FGRAD, double S,
                double T);
+
+void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG, double* EBASE,
+               double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP,
+               const double* STRAT, const double* STRAN, const double* AEMX, const double* ASMT,
+               const double* ROTM3, const double* ASMTI, const double* FGRAD, double S, double T);
+void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
+               const double* FGRAD, double S, double T);
 
 // ---- plastic internal variables and hardening curves ----
 // EBASE: the point's record from word 1 (1 kappa, 2 phi, 3 psi, 4 threshold,

@@ -14,9 +14,9 @@ constexpr double MILLI_F = 0.0010000000474974513;
 
 double prop(int slot) { return mdl.PROPS(ctl.IMAT, slot); }
 
-// Strain-like vector (engineering shear) turned with the rotation R:
-// R V R^T, as the fibre potential's push-forward with the axes matrix.
-void turnStrainLike(double* V, const double* R) {
+}  // namespace
+
+void turnStrainLike2D(double* V, const double* R) {
   const double T[9] = {V[0], V[2] / 2.0, 0.0, V[2] / 2.0, V[1], 0.0, 0.0, 0.0, V[3]};
   double W[9] = {}, U[9] = {};
   for (int i = 0; i < 3; ++i)
@@ -28,7 +28,18 @@ void turnStrainLike(double* V, const double* R) {
   V[0] = U[0], V[1] = U[4], V[2] = 2.0 * U[3], V[3] = U[8];
 }
 
-}  // namespace
+void turnGradient2D(double* V, const double* ASMT, const double* AEMX) {
+  const int n = ctl.NSTR1;
+  double w[4] = {};
+  for (int i = 1; i <= n; ++i) {
+    double r = 0.0;
+    for (int j = 1; j <= n; ++j) r += m4(ASMT, i, j);
+    v4(V, i) *= r;
+  }
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) v4(w, i) += m4(AEMX, i, j) * v4(V, j);
+  for (int i = 0; i < n; ++i) V[i] = w[i];
+}
 
 void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double DVOLU, double* VECTF,
                 double* VECTG, double* DVECT, double* DEVIA, const double* DP, double& PMEAN, double& J2,
@@ -57,17 +68,8 @@ void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double 
     if (w11 < 1.0)
       for (int i = 0; i < n; ++i) VECTF[i] /= w11;
   }
-  if (mdl.NCRIP(imat) == 6) turnStrainLike(VECTG, ROTM3);
-  // Stress-type scaling, then the strain turn to the material axes.
-  double w[4] = {};
-  for (int i = 1; i <= n; ++i) {
-    double r = 0.0;
-    for (int j = 1; j <= n; ++j) r += m4(ASMT, i, j);
-    v4(VECTG, i) *= r;
-  }
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) v4(w, i) += m4(AEMX, i, j) * v4(VECTG, j);
-  for (int i = 0; i < n; ++i) VECTG[i] = w[i];
+  if (mdl.NCRIP(imat) == 6) turnStrainLike2D(VECTG, ROTM3);
+  turnGradient2D(VECTG, ASMT, AEMX);
   if (ctl.KLAR2 != 3) {
     double L = ALENG;  // NORMAL returns the root: keep the squared length
     NORMAL(VECTG, L);
