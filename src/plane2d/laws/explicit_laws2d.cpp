@@ -43,11 +43,28 @@ void elasticStep(double& MARKER, const double* DMATX, double* DMATP, const doubl
 
 // Dissipation, damage-volume and damaged-volume sums of the residual pass,
 // then the plastic strain of the step.
-void closeStep(const double* SGTOT, const double* DEEPP, const double* EBASE, double DVOLU, double* STRAP) {
+void closeStep(const double* SGTOT, const double* DEEPP, const double* EBASE, double DVOLU, double* STRAP,
+               bool damagedVolume = true) {
   for (int i = 0; i < ctl.NSTR1; ++i) ctl.DISINC += ctl.DETF * DVOLU * SGTOT[i] * DEEPP[i];
   ctl.DAMNUM += ctl.DETF * EBASE[0] * DVOLU;
-  if (EBASE[0] > 0.0) ctl.DAMDEN += ctl.DETF * DVOLU;
-  for (int i = 0; i < ctl.NSTR1; ++i) STRAP[i] += DEEPP[i];
+  if (damagedVolume && EBASE[0] > 0.0) ctl.DAMDEN += ctl.DETF * DVOLU;
+  if (STRAP)
+    for (int i = 0; i < ctl.NSTR1; ++i) STRAP[i] += DEEPP[i];
+}
+
+// The correction did not return the stress: listing lines and run end.
+[[noreturn]] void noConvergence(double F, double C, bool elementLine, const char* stopText) {
+  if (elementLine)
+    rt::write(ctl.LURES,
+              "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6/"
+              "'   IELEM =',I6)",
+              {F, C, ctl.IELEM});
+  else
+    rt::write(
+        ctl.LURES,
+        "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
+        {F, C});
+  stop2D(stopText, ctl.IELEM, law2d.KGAUSE);
 }
 
 // DS = D DP over NSTRE.
@@ -83,14 +100,7 @@ void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* 
     ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, mdl.NFLUG(ctl.IMAT), 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
     excess = std::abs(ev.F) - std::abs(EBASE[3]);
     if (tolerance(EBASE[3]) > excess) break;
-    if (pass >= 1000) {
-      rt::write(
-          ctl.LURES,
-          "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6/"
-          "'   IELEM =',I6)",
-          {ev.F, EBASE[3], ctl.IELEM});
-      stop2D("  >>>>  >>>>  DETENIDO EN -ECUAA- ", ctl.IELEM, law2d.KGAUSE);
-    }
+    if (pass >= 1000) noConvergence(ev.F, EBASE[3], true, "  >>>>  >>>>  DETENIDO EN -ECUAA- ");
   }
   if (ctl.KRESL > 1)
     PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
@@ -178,21 +188,13 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
       ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, mdl.NFLUG(ctl.IMAT), 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
       excess = std::abs(ev.F) - std::abs(EBASE[3]);
       if (tolerance(EBASE[3]) > excess) break;
-      if (pass >= 60) {
-        rt::write(
-            ctl.LURES,
-            "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
-            {ev.F, EBASE[3]});
-        stop2D("  >>>>  >>>>  DETENIDO EN -ECUAE- ", ctl.IELEM, law2d.KGAUSE);
-      }
+      if (pass >= 60) noConvergence(ev.F, EBASE[3], false, "  >>>>  >>>>  DETENIDO EN -ECUAE- ");
     }
     if (ctl.KRESL > 1)
       PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
   }
   // No contribution to the damaged-volume sum.
-  for (int i = 0; i < ctl.NSTR1; ++i) ctl.DISINC += ctl.DETF * DVOLU * SGTOT[i] * DEEPP[i];
-  ctl.DAMNUM += ctl.DETF * EBASE[0] * DVOLU;
-  for (int i = 0; i < ctl.NSTR1; ++i) STRAP[i] += DEEPP[i];
+  closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP, false);
 }
 
 void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG, double* EBASE,
@@ -235,14 +237,7 @@ void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG,
     double R = G * q * q;
     for (int k = 0; k < n1; ++k) OMEGA[k] -= 2.0 * G * DELTE[k], R += OMEGA[k] * OMEGA[k];
     if (R <= TOLR) break;
-    if (pass > MAXPASS) {
-      rt::write(
-          ctl.LURES,
-          "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6/"
-          "'   IELEM =',I6)",
-          {F, C, ctl.IELEM});
-      stop2D("  >>>>  >>>>  DETENIDO EN -ECUAC- ", ctl.IELEM, law2d.KGAUSE);
-    }
+    if (pass > MAXPASS) noConvergence(F, C, true, "  >>>>  >>>>  DETENIDO EN -ECUAC- ");
     const double pf[4] = {prop(20), prop(23), prop(24), prop(25)};
     PLYIEL_V2D(ev.VECTF, EBASE[1], mdl.NCRIT(imat), pf, ev.J2, ev.DEVIA, q2, ev.SMAX, ev.THETA, ev.L, FGRAD);
     for (int i = 0; i < n1; ++i) ev.VECTG[i] = ev.VECTF[i];
@@ -270,9 +265,8 @@ void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG,
     PLFLOW_V2D(ev.VECTF, ev.BETA, DMATX, EBASE[4], ev.VECTG, ev.DVECT, EBASE[10]);
     PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
   }
-  for (int i = 0; i < n1; ++i) ctl.DISINC += ctl.DETF * DVOLU * SGTOT[i] * DEEPP[i];
-  ctl.DAMNUM += ctl.DETF * EBASE[0] * DVOLU;
-  if (EBASE[0] > 0.0) ctl.DAMDEN += ctl.DETF * DVOLU;
+  // Every pass has already added its plastic strain.
+  closeStep(SGTOT, DEEPP, EBASE, DVOLU, nullptr);
 }
 
 }  // namespace zelk
