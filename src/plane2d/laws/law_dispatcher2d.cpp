@@ -125,9 +125,12 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       ECUAE_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
                 STRAT, FGRAD, S, T);
       break;
+    case 4:
+      DEGRAA_V2D(SIGMA, STRES, STRAP, &word(1), word(9), DMATX, SGTOT, DMATP, STRAT, DVOLU, ASMTI, AEMX,
+                 FGRAD, S, T);
+      break;
     case 15:
       ECUAJ_V2D();
-    case 4:
     case 5:
     case 8:
     case 10:

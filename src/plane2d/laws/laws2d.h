@@ -117,6 +117,23 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
                const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
                const double* FGRAD, double S, double T);
 
+// ---- damage kit and isotropic damage laws ----
+// Equivalent stress of the principal stresses weighted by the tensile share
+// (n the ratio of compressive to tensile strength); 0 for a zero stress.
+double principalEquivalent2D(const double* SIGMA, double n);
+// Damage of the exponential and of the linear softening at the equivalent
+// stress TAU beyond the initial threshold R0 (g: energy per unit volume).
+double expSoftening2D(double TAU, double R0, double n, double E, double g);
+double linSoftening2D(double TAU, double R0, double n, double E, double g);
+// Ends the run when the element is too long for the softening branch to
+// dissipate the energy G per unit area (tensile strength R0 / n).
+void dampLengthLimit2D(double L, double G, double R0, double n, const char* text);
+void DARIGI_V2D(const double* DMATX, double* DMATP, double D, const double* ASMTI, const double* AEMX,
+                const double* FGRAD);
+void DEGRAA_V2D(double* SIGMA, const double* STRES, const double* STRAP, double* EBASE, double& MARKER,
+                const double* DMATX, double* SGTOT, double* DMATP, const double* STRAT, double DVOLU,
+                const double* ASMTI, const double* AEMX, const double* FGRAD, double S, double T);
+
 // ---- plastic internal variables and hardening curves ----
 // EBASE: the point's record from word 1 (1 kappa, 2 phi, 3 psi, 4 threshold,
 // 5 hardening modulus, 11 strength factor).

@@ -1,0 +1,113 @@
+// Equivalent-stress damage law: softening functions at hand-computed values,
+// the length limit against the energy per unit area, and a uniaxial tension
+// path through peak, softening and unloading that dissipates Gf per unit
+// crack area.
+#include <cmath>
+#include <string>
+
+#include "law_point.h"
+#include "plane2d/laws/laws2d.h"
+#include "plane2d/state2d.h"
+#include "runtime/stop.h"
+#include "support/scratch_dir.h"
+
+namespace zelk::test2d {
+namespace {
+
+class DamageLaws2D : public LawPoint {
+ protected:
+  // E = 30000, n = 10, r0 = 30 (tensile strength 3), Gf = 0.1, length L.
+  void material(double L, int softening) {
+    SetUp();
+    setup(4, 3, 30000.0, 0.0);
+    mdl.NCRIT(1) = 5;
+    mdl.PROPS(1, 30) = 30.0, mdl.PROPS(1, 31) = 10.0, mdl.PROPS(1, 54) = 0.1, mdl.PROPS(1, 51) = softening;
+    m2d.VAREL.allocate(7);
+    m2d.VAREL(1) = L;
+    convergedWord(8) = 30.0, convergedWord(11) = 1.0;
+    ctl.KRESL = 2;
+  }
+};
+
+TEST_F(DamageLaws2D, SofteningFunctionsAtHandValues) {
+  material(10.0, 2);
+  // g = G / L = 0.01: A = 1 / (E n^2 g / r0^2 - 1/2) = 0.0304568528.
+  EXPECT_NEAR(expSoftening2D(60.0, 30.0, 10.0, 30000.0, 0.01), 1.0 - 0.5 * std::exp(-0.030456852791878174),
+              1e-12);
+  EXPECT_NEAR(expSoftening2D(30.0, 30.0, 10.0, 30000.0, 0.01), 0.0, 1e-15);
+  // Linear: H = -r0^2 / (2 E n^2 g) = -0.015, d = (1 - r0/tau) / (1 + H).
+  EXPECT_NEAR(linSoftening2D(60.0, 30.0, 10.0, 30000.0, 0.01), 0.5 / 0.985, 1e-12);
+  testsupport::ScratchDir dir("dam2d");
+  EXPECT_THROW(linSoftening2D(2001.0, 30.0, 10.0, 30000.0, 0.01), rt::RunStop);
+  EXPECT_NE(ctl.STOP_TEXT.find("MODELO NO DEFINIDO"), std::string::npos);
+}
+
+TEST_F(DamageLaws2D, LengthLimitIsTheEnergyPerArea) {
+  // 2 E n^2 Gf / r0^2 = 666.7: an element of 100 softens (A = 0.353 > 0),
+  // one of 700 cannot.
+  testsupport::ScratchDir dir("dam2d");
+  for (double L : {100.0, 700.0}) {
+    material(L, 2);
+    const double A = 1.0 / (30000.0 * 100.0 * (0.1 / L) / 900.0 - 0.5);
+    try {
+      step({2e-4, 0, 0, 0});
+      EXPECT_GT(A, 0.0) << L;
+    } catch (const rt::RunStop&) {
+      EXPECT_LT(A, 0.0) << L;
+      EXPECT_NE(ctl.STOP_TEXT.find("MAYOR QUE EL LIMITE"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(DamageLaws2D, UniaxialTensionPeakSofteningUnloadingAndFractureEnergy) {
+  for (int softening : {1, 2}) {
+    const double L = 10.0, E = 30000.0, ft = 3.0, Gf = 0.1;
+    material(L, softening);
+    const double ey = ft / E;
+    double peak = 0.0, dPrev = 0.0;
+    const int n = 4000;
+    // Linear softening ends at tau = 2000 (d = 1); the exponential tail has
+    // spent all but exp(-6) of its energy at 200 times the peak strain.
+    const double eEnd = softening == 1 ? 2000.0 / (10.0 * E) : 200.0 * ey;
+    double eps = 0.0;
+    for (int k = 0; k <= n; ++k) {
+      eps = ey + (eEnd - ey) * k / n;
+      const Vec s = step({eps, 0, 0, 0});
+      commit();
+      peak = std::max(peak, s[0]);
+      const double d = word(6);
+      // Softening branch: sigma = (1 - d) E eps with d of the equivalent stress n E eps.
+      const double tau = 10.0 * E * eps;
+      const double dx =
+          softening == 1
+              ? std::min(1.0, (1.0 - 30.0 / tau) / (1.0 - 900.0 / (2 * E * 100.0 * Gf / L)))
+              : 1.0 - (30.0 / tau) * std::exp((1.0 - tau / 30.0) / (E * 100.0 * (Gf / L) / 900.0 - 0.5));
+      EXPECT_NEAR(s[0], (1.0 - dx) * E * eps, 1e-9 * ft) << softening << " step " << k;
+      EXPECT_GE(d, dPrev);
+      dPrev = d;
+    }
+    EXPECT_NEAR(peak, ft, 1e-3 * ft) << softening;
+    // Dissipated energy per unit volume times the length: Gf per unit area
+    // (rectangle rule over the damage steps).
+    EXPECT_NEAR(word(7) * L, Gf, 0.01 * Gf) << softening;
+    // Unloading to half the strain: the secant, damage kept, elastic marker.
+    const double d = word(6);
+    const Vec s = step({eps / 2, 0, 0, 0});
+    EXPECT_NEAR(s[0], (1.0 - d) * E * eps / 2, 1e-12 * E * eps);
+    EXPECT_EQ(word(9), 1.0);
+    EXPECT_EQ(word(6), d);
+  }
+}
+
+TEST_F(DamageLaws2D, LoadingTangentIsTheDamagedSecant) {
+  material(10.0, 2);
+  step({2e-4, 0, 0, 0});
+  const double d = word(6);
+  ASSERT_GT(d, 0.0);
+  EXPECT_EQ(word(9), 0.0);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(tangent[i + 4 * j], (1 - d) * D[i + 4 * j], 1e-9 * D[0]);
+}
+
+}  // namespace
+}  // namespace zelk::test2d
