@@ -111,3 +111,66 @@ TEST_F(DamageLaws2D, LoadingTangentIsTheDamagedSecant) {
 
 }  // namespace
 }  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+class IterativeDamage2D : public LawPoint {
+ protected:
+  // Von Mises threshold 30 falling linearly with the normalised dissipation
+  // in tension and compression; Gt = Gc = 1 per unit area.
+  void material(double L) {
+    SetUp();
+    setup(5, 3, 30000.0, 0.0);
+    mdl.NCRIT(1) = mdl.NCRIP(1) = 2;
+    mdl.PROPS(1, 7) = 30.0, mdl.PROPS(1, 20) = 1.0, mdl.PROPS(1, 13) = 1.0, mdl.PROPS(1, 19) = 1.0;
+    mdl.PROPS(1, 10) = mdl.PROPS(1, 16) = 1.0;  // exponents; switches 0: coefficient -base
+    m2d.VAREL.allocate(7);
+    m2d.VAREL(1) = L;
+    convergedWord(4) = 30.0, convergedWord(8) = 30.0, convergedWord(11) = 1.0;
+    ctl.KRESL = 2, ctl.TOLER = 1e-6;
+  }
+};
+
+TEST_F(IterativeDamage2D, TensionPathSpendsTheEnergyPerUnitArea) {
+  const double L = 10.0, E = 30000.0, ey = 30.0 / E;
+  material(L);
+  double dissipated = 0.0, peak = 0.0;
+  for (int k = 0; k <= 4000 && word(6) < 0.9; ++k) {
+    const double eps = ey * (1.0 + 0.01 * k), D0 = word(6, 1);
+    const Vec s = step({eps, 0, 0, 0});
+    commit();
+    peak = std::max(peak, s[0]);
+    dissipated += 0.5 * E * eps * eps * (word(6) - D0);
+    // The damaged stress stays on the threshold.
+    if (word(6) > 0.0) {
+      EXPECT_NEAR((1.0 - word(6)) * E * eps, word(4), 1e-4) << k;
+    }
+  }
+  EXPECT_NEAR(peak, 30.0, 1e-9);
+  // The normalised dissipation is the energy spent over the energy of the
+  // unit area spread on the element's length; the threshold reaches 0 with it.
+  const double kappa = word(10);
+  EXPECT_GT(kappa, 0.5);
+  EXPECT_NEAR(dissipated * L, kappa * 1.0, 0.02 * kappa);
+  EXPECT_NEAR(word(4), 30.0 * (1.0 - kappa), 1e-6);
+}
+
+TEST_F(IterativeDamage2D, LengthLimitIsTheEnergyPerArea) {
+  // 2 E Gc / s0^2 = 66.7: a 10-long element damages, a 70-long one cannot.
+  testsupport::ScratchDir dir("dam2d");
+  for (double L : {10.0, 70.0}) {
+    material(L);
+    try {
+      step({2e-3, 0, 0, 0});
+      EXPECT_LT(L, 66.7);
+      EXPECT_GT(word(6), 0.0);
+    } catch (const rt::RunStop&) {
+      EXPECT_GT(L, 66.7);
+      EXPECT_NE(ctl.STOP_TEXT.find("MAYOR QUE EL LIMITE"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test2d

@@ -107,4 +107,97 @@ void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
   EBASE[6] = W, EBASE[7] = r, EBASE[5] = d, EBASE[3] = (1.0 - d) * tau, EBASE[11] = law2d.TEMFAC * EBASE[3];
 }
 
+void DAVARI_V2D(double& AHARD, const double* SIGMA, double& KAPPA, double& PREYS, const double* VECTG,
+                double DFDSY, double DFDPH, double YIELD, double ENERG, double DDAMA) {
+  double p[2], a;
+  PRINSI_V2D(SIGMA[0], SIGMA[1], SIGMA[2], p[0], p[1], a);
+  double St = 0.0, Sc = 0.0, Sa = 0.0;
+  for (double x : p) St += (x + std::abs(x)) / 2.0, Sc += (std::abs(x) - x) / 2.0, Sa += std::abs(x);
+  // No in-plane stress: both curves weigh half.
+  const double RT = Sa != 0.0 ? St / Sa : 0.5, RC = Sa != 0.0 ? Sc / Sa : 0.5;
+  double zero, gt, gc, H;
+  DECAPA_V2D(RT, RC, St, Sc, KAPPA, zero, gt, gc, YIELD, ENERG, DDAMA);
+  DAEQUI_V2D(PREYS, H, RT, RC, KAPPA);
+  const double none[4] = {};
+  PLHARD_V2D(AHARD, DFDSY, DFDPH, none, H, 0.0, VECTG);
+}
+
+void DECAPA_V2D(double RT, double RC, double ST, double SC, double& KAPPA, double& ZERO, double& GT,
+                double& GC, double YIELD, double ENERG, double DDAMA) {
+  constexpr double MICRO_F = 9.999999974752427e-7;
+  const double R = prop(20), Gt = prop(13), Gc = prop(19);
+  ZERO = 0.0;
+  const double L = elementLength2D(), gt = Gt / L, gc = Gc / L;
+  // The compressive branch must dissipate Gc per unit area over the length.
+  if (Gc > 0.0) {
+    const double Lc = plast::softeningLengthLimit(prop(1), Gc, prop(7));
+    if (L >= Lc) stop2D("  >>>> LONG. CARCTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE", L, Lc);
+  }
+  GT = gt, GC = gc;
+  if (YIELD != 0.0) GT = gt * R * ST / std::abs(YIELD), GC = gc * SC / std::abs(YIELD);
+  const double a = GT > MICRO_F ? RT / GT : 0.0, b = GC > MICRO_F ? RC / GC : 0.0;
+  KAPPA = std::min(1.0, KAPPA + (a + b) * ENERG * DDAMA);
+}
+
+void DAEQUI_V2D(double& PREYS, double& HARD, double RT, double RC, double KAPPA) {
+  double F[2], C[2];
+  for (int i = 0; i < 2; ++i) {
+    const int b = i == 0 ? 8 : 14;
+    const double base = i == 0 ? prop(7) / prop(20) : prop(7);
+    DAEQF1_V2D(KAPPA, C[i], F[i], base, prop(b + 2), prop(b + 5), static_cast<int>(prop(b + 4)), prop(b + 3));
+  }
+  PREYS = F[0] * RT + F[1] * RC;
+  // An exhausted curve (value 0) adds no slope.
+  HARD = 0.0;
+  if (F[0] != 0.0) HARD += C[0] * RT / F[0] * PREYS;
+  if (F[1] != 0.0) HARD += C[1] * RC / F[1] * PREYS;
+}
+
+void DAEQF1_V2D(double KAPPA, double& COEF, double& VALUE, double BASE, double QEXP, double, int KSWIT,
+                double ACOEF) {
+  COEF = KSWIT == 0 ? -BASE : ACOEF;
+  if (QEXP == 0.0)
+    check2D("  >>>> DETENIDO EN LA RUTINA PLEQS1_EP", "*** EXPONENTE Q DEBE SER MAYOR A CERO", 0.0, 0.0);
+  VALUE = COEF * std::pow(KAPPA, QEXP) + BASE;
+}
+
+void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double& MARKER, double& KAPPA,
+                const double* DMATX, double* SGTOT, double* DMATP, const double* AEMX, const double* ASMTI,
+                const double* STRAT, double S, double T, const double* FGRAD) {
+  MARKER = 1.0;
+  double D = EBASE[5], Fs = EBASE[7];
+  double W = 0.0;
+  for (int i = 0; i < ctl.NSTR1; ++i) W += 0.5 * STRAT[i] * SIGMA[i];
+  double VECTF[4] = {}, VECTG[4] = {}, DEVIA[4], p, j2, j3, sm = 0.0, th, dfs = -1.0, dfp = 0.0, F = 0.0;
+  MODAUX_R_V2D(SIGMA, EBASE, VECTF, VECTG, DEVIA, p, j2, j3, sm, th, dfs, dfp, F, 2, prop(32), STRAP, T, S);
+  double r = EBASE[3];
+  if (std::abs(1.0e-4 * ctl.TOLER * r) > std::abs(F) - std::abs(r)) {
+    ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
+  } else {
+    double dD = 1.0 - r / F - D, Dnew = D, kappa = KAPPA;
+    Fs = F;
+    double rprev = r;
+    for (int k = 1;; ++k) {
+      kappa = KAPPA;
+      DAVARI_V2D(EBASE[4], SGTOT, kappa, EBASE[3], VECTG, dfs, dfp, F, W, dD);
+      r = EBASE[3];
+      if (k >= 600) stop2D("  >>>>  >>>>  DETENIDO EN -DEGRAB- ", ctl.IELEM, law2d.KGAUSE);
+      Dnew = 1.0 - r / F;
+      dD = Dnew - D;
+      if (!(std::abs(r - rprev) > ctl.TOLER)) break;
+      rprev = r;
+    }
+    KAPPA = kappa;
+    if (dD > 0.0 && Dnew <= 1.0) D = Dnew;
+    if (ctl.KRESL <= 1) {
+      ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
+    } else {
+      MARKER = 0.0;
+      DARIGI_V2D(DMATX, DMATP, D, ASMTI, AEMX, FGRAD);
+    }
+  }
+  for (int i = 0; i < ctl.NSTR1; ++i) SGTOT[i] = (1.0 - D) * SIGMA[i];
+  EBASE[7] = Fs, EBASE[5] = D;
+}
+
 }  // namespace zelk

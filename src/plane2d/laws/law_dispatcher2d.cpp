@@ -129,9 +129,12 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       DEGRAA_V2D(SIGMA, STRES, STRAP, &word(1), word(9), DMATX, SGTOT, DMATP, STRAT, DVOLU, ASMTI, AEMX,
                  FGRAD, S, T);
       break;
+    case 5:
+      DEGRAB_V2D(SIGMA, STRAP, &word(1), word(9), word(10), DMATX, SGTOT, DMATP, AEMX, ASMTI, STRAT, S, T,
+                 FGRAD);
+      break;
     case 15:
       ECUAJ_V2D();
-    case 5:
     case 8:
     case 10:
     case 11:

@@ -134,6 +134,23 @@ void DEGRAA_V2D(double* SIGMA, const double* STRES, const double* STRAP, double*
                 const double* DMATX, double* SGTOT, double* DMATP, const double* STRAT, double DVOLU,
                 const double* ASMTI, const double* AEMX, const double* FGRAD, double S, double T);
 
+// Reduced evaluation: invariants, yield value and (when NFLUX is 2 or in the
+// first iteration) both raw gradients; no hardening update.
+void MODAUX_R_V2D(const double* SIGMA, const double* EBASE, double* VECTF, double* VECTG, double* DEVIA,
+                  double& PMEAN, double& J2, double& J3, double& SIGMX, double& THETA, double& DFDSY,
+                  double& DFDPH, double& YIELD, int NFLUX, double HKIN, const double* BACK, double T,
+                  double S);
+void DAVARI_V2D(double& AHARD, const double* SIGMA, double& KAPPA, double& PREYS, const double* VECTG,
+                double DFDSY, double DFDPH, double YIELD, double ENERG, double DDAMA);
+void DECAPA_V2D(double RT, double RC, double ST, double SC, double& KAPPA, double& ZERO, double& GT,
+                double& GC, double YIELD, double ENERG, double DDAMA);
+void DAEQUI_V2D(double& PREYS, double& HARD, double RT, double RC, double KAPPA);
+void DAEQF1_V2D(double KAPPA, double& COEF, double& VALUE, double BASE, double QEXP, double ENERGY, int KSWIT,
+                double ACOEF);
+void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double& MARKER, double& KAPPA,
+                const double* DMATX, double* SGTOT, double* DMATP, const double* AEMX, const double* ASMTI,
+                const double* STRAT, double S, double T, const double* FGRAD);
+
 // ---- plastic internal variables and hardening curves ----
 // EBASE: the point's record from word 1 (1 kappa, 2 phi, 3 psi, 4 threshold,
 // 5 hardening modulus, 11 strength factor).
