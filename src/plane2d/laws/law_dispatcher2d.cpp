@@ -133,9 +133,12 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       DEGRAB_V2D(SIGMA, STRAP, &word(1), word(9), word(10), DMATX, SGTOT, DMATP, AEMX, ASMTI, STRAT, S, T,
                  FGRAD);
       break;
+    case 8:
+      ECUAD_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
+                STRAT, FGRAD, S, T);
+      break;
     case 15:
       ECUAJ_V2D();
-    case 8:
     case 10:
     case 11:
     case 12:

@@ -151,6 +151,16 @@ void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double&
                 const double* DMATX, double* SGTOT, double* DMATP, const double* AEMX, const double* ASMTI,
                 const double* STRAT, double S, double T, const double* FGRAD);
 
+// ---- implicit elasto-plastic law ----
+// Hessian of the von Mises function at yield value F with gradient VECTG.
+void PLY2DERI_V2D(double F, const double* VECTG, double* DERVECTF);
+// VOUT := M VA (plane strain, axisymmetry) or M^T VA over 3 (plane stress).
+void PLPDXV_1_V2D(const double* VA, const double* M, double* VOUT);
+void ECUAD_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
+               const double* FGRAD, double S, double T);
+
 // ---- plastic internal variables and hardening curves ----
 // EBASE: the point's record from word 1 (1 kappa, 2 phi, 3 psi, 4 threshold,
 // 5 hardening modulus, 11 strength factor).
