@@ -174,3 +174,39 @@ TEST_F(IterativeDamage2D, LengthLimitIsTheEnergyPerArea) {
 
 }  // namespace
 }  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+using CoupledLaws2D = LawPoint;
+
+TEST_F(CoupledLaws2D, PlasticStepStartsOnTheDamagedThreshold) {
+  // Law 13: the damage step leaves the threshold where the damaged trial
+  // stress lies, so its plastic step stays elastic and the law returns the
+  // stress of the damage law alone.
+  for (auto [coupled, alone] : {std::pair{13, 5}}) {
+    Vec stresses[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      SetUp();
+      setup(pass == 0 ? coupled : alone, 3, 30000.0, 0.0);
+      mdl.NCRIT(1) = mdl.NCRIP(1) = alone == 4 ? 5 : 2, mdl.NFLUG(1) = 2, mdl.NHARD(1) = 3;
+      mdl.PROPS(1, 30) = 30.0, mdl.PROPS(1, 31) = 10.0, mdl.PROPS(1, 54) = 0.1;                   // law 4
+      mdl.PROPS(1, 7) = 30.0, mdl.PROPS(1, 20) = 1.0, mdl.PROPS(1, 13) = mdl.PROPS(1, 19) = 1.0;  // law 5
+      mdl.PROPS(1, 10) = mdl.PROPS(1, 16) = 1.0, mdl.PROPS(1, 8) = 1.0, mdl.PROPS(1, 12) = 1.0;
+      mdl.PROPS(1, 9) = 1.0, mdl.PROPS(1, 11) = 0.0, mdl.PROPS(1, 23) = 0.1;
+      m2d.VAREL.allocate(7);
+      m2d.VAREL(1) = 10.0;
+      convergedWord(4) = 30.0, convergedWord(8) = 30.0, convergedWord(11) = 1.0;
+      ctl.KRESL = 2, ctl.TOLER = 1e-6;
+      for (double f : {0.5, 1.0, 1.5, 2.0}) {
+        stresses[pass] = step({f * 1.2e-3, 0, 0, 0});
+        commit();
+      }
+    }
+    EXPECT_GT(word(6), 0.0) << alone;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(stresses[0][i], stresses[1][i], 1e-9) << coupled << " " << i;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test2d

@@ -1,7 +1,8 @@
-// Elasto-plastic laws (explicit and implicit) through the dispatcher: a von Mises point in
-// pure shear with linear hardening against the closed form (loading and
-// unloading), the tangent against a central difference of the stress update,
-// and plane strain after yield keeping the out-of-plane strain at zero.
+// Elasto-plastic laws (explicit and implicit) through the dispatcher: a von
+// Mises point in pure shear with linear hardening against the closed form
+// (loading and unloading), the tangents against a central difference of the
+// stress update, and plane strain after yield keeping the out-of-plane
+// strain at zero.
 #include <cmath>
 #include <vector>
 

@@ -131,3 +131,37 @@ void ECUAD_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
 }
 
 }  // namespace zelk
+
+namespace zelk {
+
+// Damage of the effective trial stress, then its plastic return with the
+// undamaged matrix; the returned stress carries the damage.
+void ECUAG_V2D(double* SIGMA, const double* STRES, double* STRAP, const double* DMATX, double* SGTOT,
+               double DVOLU, double* DEEPP, const double* AEMX, const double* ASMT, const double* ROTM3,
+               const double* ASMTI, const double* STRAT, const double* FGRAD, double S, double T,
+               double* EBASE, double* DMATP) {
+  double SGTOT1[4], SGTOT2[4], STRAT1[4];
+  for (int i = 0; i < ctl.NSTR1; ++i) SGTOT1[i] = SGTOT2[i] = SIGMA[i], STRAT1[i] = STRAT[i] - STRAP[i];
+  DEGRAA_V2D(SIGMA, STRES, STRAP, EBASE, EBASE[8], DMATX, SGTOT, DMATP, STRAT1, DVOLU, ASMTI, AEMX, FGRAD, S,
+             T);
+  ECUAD_V2D(SGTOT1, STRAP, EBASE, EBASE[8], DMATX, SGTOT2, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
+            STRAT, FGRAD, S, T);
+  for (int i = 0; i < ctl.NSTR1; ++i) SGTOT[i] = (1.0 - EBASE[5]) * SGTOT2[i];
+}
+
+// Damage first, then the plastic return of the damaged trial stress with the
+// damaged matrix; both share the threshold and the hardening modulus.
+void ECUAH_V2D(double* SIGMA, double* STRAP, const double* DMATX, double* SGTOT, double DVOLU, double* DEEPP,
+               const double* AEMX, const double* ASMT, const double* ROTM3, const double* ASMTI,
+               const double* STRAT, double S, double T, const double* FGRAD, double* EBASE, double* DMATP) {
+  DEGRAB_V2D(SIGMA, STRAP, EBASE, EBASE[8], EBASE[9], DMATX, SGTOT, DMATP, AEMX, ASMTI, STRAT, S, T, FGRAD);
+  const double D = EBASE[5];
+  double SGTOT2[4], DMATX1[16];
+  for (int i = 0; i < 16; ++i) DMATX1[i] = (1.0 - D) * DMATX[i];
+  for (int i = 0; i < ctl.NSTR1; ++i) SIGMA[i] *= 1.0 - D, SGTOT2[i] = SIGMA[i];
+  ECUAD_V2D(SIGMA, STRAP, EBASE, EBASE[8], DMATX1, SGTOT2, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
+            STRAT, FGRAD, S, T);
+  for (int i = 0; i < ctl.NSTR1; ++i) SGTOT[i] = SGTOT2[i];
+}
+
+}  // namespace zelk

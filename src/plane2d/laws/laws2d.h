@@ -161,6 +161,15 @@ void ECUAD_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
                const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
                const double* FGRAD, double S, double T);
 
+// ---- coupled damage-plasticity laws ----
+void ECUAG_V2D(double* SIGMA, const double* STRES, double* STRAP, const double* DMATX, double* SGTOT,
+               double DVOLU, double* DEEPP, const double* AEMX, const double* ASMT, const double* ROTM3,
+               const double* ASMTI, const double* STRAT, const double* FGRAD, double S, double T,
+               double* EBASE, double* DMATP);
+void ECUAH_V2D(double* SIGMA, double* STRAP, const double* DMATX, double* SGTOT, double DVOLU, double* DEEPP,
+               const double* AEMX, const double* ASMT, const double* ROTM3, const double* ASMTI,
+               const double* STRAT, double S, double T, const double* FGRAD, double* EBASE, double* DMATP);
+
 // ---- plastic internal variables and hardening curves ----
 // EBASE: the point's record from word 1 (1 kappa, 2 phi, 3 psi, 4 threshold,
 // 5 hardening modulus, 11 strength factor).
