@@ -117,17 +117,38 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       ECUAB_V2D(SIGMA, STRES, STRAT, STRAP, PRESG, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, SCALA,
                 DEEPP, AEMX, ASMT, ROTM3, ASMTI, FGRAD, S, T);
       break;
+    case 3:
+      ECUAC_V2D(SIGMA, STRES, STRAP, PRESG, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, STRAT,
+                STRAN, AEMX, ASMT, ROTM3, ASMTI, FGRAD, S, T);
+      break;
+    case 9:
+      ECUAE_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
+                STRAT, FGRAD, S, T);
+      break;
+    case 4:
+      DEGRAA_V2D(SIGMA, STRES, STRAP, &word(1), word(9), DMATX, SGTOT, DMATP, STRAT, DVOLU, ASMTI, AEMX,
+                 FGRAD, S, T);
+      break;
+    case 5:
+      DEGRAB_V2D(SIGMA, STRAP, &word(1), word(9), word(10), DMATX, SGTOT, DMATP, AEMX, ASMTI, STRAT, S, T,
+                 FGRAD);
+      break;
+    case 8:
+      ECUAD_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
+                STRAT, FGRAD, S, T);
+      break;
+    case 12:
+      ECUAG_V2D(SIGMA, STRES, STRAP, DMATX, SGTOT, DVOLU, DEEPP, AEMX, ASMT, ROTM3, ASMTI, STRAT, FGRAD, S, T,
+                &word(1), DMATP);
+      break;
+    case 13:
+      ECUAH_V2D(SIGMA, STRAP, DMATX, SGTOT, DVOLU, DEEPP, AEMX, ASMT, ROTM3, ASMTI, STRAT, S, T, FGRAD,
+                &word(1), DMATP);
+      break;
     case 15:
       ECUAJ_V2D();
-    case 3:
-    case 4:
-    case 5:
-    case 8:
-    case 9:
     case 10:
     case 11:
-    case 12:
-    case 13:
     case 21:
       lawMissing(code);
     default:

@@ -88,6 +88,10 @@ void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double 
                 double& BETA, int NFLUX, int KSTAGE, double HKIN, const double* BACK, const double* AEMX,
                 const double* ASMT, const double* ROTM3, double KAPPA0, const double* FGRAD, double T,
                 double S, double& ALENG);
+// Strain-like vector turned with the rotation R (R V R^T, engineering shear).
+void turnStrainLike2D(double* V, const double* R);
+// Gradient to the material axes: scaled by the row sums of ASMT, then AEMX V.
+void turnGradient2D(double* V, const double* ASMT, const double* AEMX);
 // Elasto-plastic tangent D - beta (D g)(D f)^T into DMATP (global axes).
 void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const double* DVECT,
                 const double* DMATX, double* DMATP, const double* EBASE, double* DPLAS, const double* AEMX,
@@ -103,6 +107,68 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
                double DVOLU, double* DMATP, double& SCALA, double* DEEPP, const double* AEMX,
                const double* ASMT, const double* ROTM3, const double* ASMTI, const double* FGRAD, double S,
                double T);
+
+void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG, double* EBASE,
+               double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP,
+               const double* STRAT, const double* STRAN, const double* AEMX, const double* ASMT,
+               const double* ROTM3, const double* ASMTI, const double* FGRAD, double S, double T);
+void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
+               const double* FGRAD, double S, double T);
+
+// ---- damage kit and isotropic damage laws ----
+// Equivalent stress of the principal stresses weighted by the tensile share
+// (n the ratio of compressive to tensile strength); 0 for a zero stress.
+double principalEquivalent2D(const double* SIGMA, double n);
+// Damage of the exponential and of the linear softening at the equivalent
+// stress TAU beyond the initial threshold R0 (g: energy per unit volume).
+double expSoftening2D(double TAU, double R0, double n, double E, double g);
+double linSoftening2D(double TAU, double R0, double n, double E, double g);
+// Ends the run when the element is too long for the softening branch to
+// dissipate the energy G per unit area (tensile strength R0 / n).
+void dampLengthLimit2D(double L, double G, double R0, double n, const char* text);
+void DARIGI_V2D(const double* DMATX, double* DMATP, double D, const double* ASMTI, const double* AEMX,
+                const double* FGRAD);
+void DEGRAA_V2D(double* SIGMA, const double* STRES, const double* STRAP, double* EBASE, double& MARKER,
+                const double* DMATX, double* SGTOT, double* DMATP, const double* STRAT, double DVOLU,
+                const double* ASMTI, const double* AEMX, const double* FGRAD, double S, double T);
+
+// Reduced evaluation: invariants, yield value and (when NFLUX is 2 or in the
+// first iteration) both raw gradients; no hardening update.
+void MODAUX_R_V2D(const double* SIGMA, const double* EBASE, double* VECTF, double* VECTG, double* DEVIA,
+                  double& PMEAN, double& J2, double& J3, double& SIGMX, double& THETA, double& DFDSY,
+                  double& DFDPH, double& YIELD, int NFLUX, double HKIN, const double* BACK, double T,
+                  double S);
+void DAVARI_V2D(double& AHARD, const double* SIGMA, double& KAPPA, double& PREYS, const double* VECTG,
+                double DFDSY, double DFDPH, double YIELD, double ENERG, double DDAMA);
+void DECAPA_V2D(double RT, double RC, double ST, double SC, double& KAPPA, double& ZERO, double& GT,
+                double& GC, double YIELD, double ENERG, double DDAMA);
+void DAEQUI_V2D(double& PREYS, double& HARD, double RT, double RC, double KAPPA);
+void DAEQF1_V2D(double KAPPA, double& COEF, double& VALUE, double BASE, double QEXP, double ENERGY, int KSWIT,
+                double ACOEF);
+void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double& MARKER, double& KAPPA,
+                const double* DMATX, double* SGTOT, double* DMATP, const double* AEMX, const double* ASMTI,
+                const double* STRAT, double S, double T, const double* FGRAD);
+
+// ---- implicit elasto-plastic law ----
+// Hessian of the von Mises function at yield value F with gradient VECTG.
+void PLY2DERI_V2D(double F, const double* VECTG, double* DERVECTF);
+// VOUT := M VA (plane strain, axisymmetry) or M^T VA over 3 (plane stress).
+void PLPDXV_1_V2D(const double* VA, const double* M, double* VOUT);
+void ECUAD_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
+               const double* FGRAD, double S, double T);
+
+// ---- coupled damage-plasticity laws ----
+void ECUAG_V2D(double* SIGMA, const double* STRES, double* STRAP, const double* DMATX, double* SGTOT,
+               double DVOLU, double* DEEPP, const double* AEMX, const double* ASMT, const double* ROTM3,
+               const double* ASMTI, const double* STRAT, const double* FGRAD, double S, double T,
+               double* EBASE, double* DMATP);
+void ECUAH_V2D(double* SIGMA, double* STRAP, const double* DMATX, double* SGTOT, double DVOLU, double* DEEPP,
+               const double* AEMX, const double* ASMT, const double* ROTM3, const double* ASMTI,
+               const double* STRAT, double S, double T, const double* FGRAD, double* EBASE, double* DMATP);
 
 // ---- plastic internal variables and hardening curves ----
 // EBASE: the point's record from word 1 (1 kappa, 2 phi, 3 psi, 4 threshold,

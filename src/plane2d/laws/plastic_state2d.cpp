@@ -14,9 +14,39 @@ constexpr double MILLI_F = 0.0010000000474974513;
 
 double prop(int slot) { return mdl.PROPS(ctl.IMAT, slot); }
 
-// Strain-like vector (engineering shear) turned with the rotation R:
-// R V R^T, as the fibre potential's push-forward with the axes matrix.
-void turnStrainLike(double* V, const double* R) {
+// Invariants and yield value, divided by the temperature factor and by a
+// strength factor below 1.
+void scaledYield(const double* SIGMA, const double* EBASE, double& PMEAN, double& J2, double& J3,
+                 double* DEVIA, double& q, double& SIGMX, double& THETA, double& DFDSY, double& DFDPH,
+                 double& YIELD, double HKIN, const double* BACK, const double* FGRAD, double T, double S) {
+  PLINVA_V2D(SIGMA, EBASE[1], PMEAN, J2, J3, DEVIA, q, SIGMX, THETA, DFDSY, DFDPH, YIELD, HKIN, BACK, FGRAD);
+  law2d.TEMFAC = 1.0;
+  if (static_cast<int>(prop(66)) != 0 && ctl.ICOUP == 2) MATTEMP1_V2D(T, S, 7);
+  YIELD /= law2d.TEMFAC;
+  if (EBASE[10] < 1.0) YIELD /= EBASE[10];
+}
+
+// Gradient of the yield criterion and of the potential; the potential is
+// the criterion itself when both codes and both angles agree (and, for the
+// full evaluation, both strength ratios).
+void gradients(const double* EBASE, double J2, const double* DEVIA, double q, double SIGMX, double THETA,
+               const double* FGRAD, bool fullTest, double* VECTF, double* VECTG, double& L) {
+  const int imat = ctl.IMAT;
+  const double pf[4] = {prop(20), prop(23), prop(24), prop(25)};
+  PLYIEL_V2D(VECTF, EBASE[1], mdl.NCRIT(imat), pf, J2, DEVIA, q, SIGMX, THETA, L, FGRAD);
+  const double tol = fullTest ? MILLI_F : 0.001;
+  if (mdl.NCRIT(imat) == mdl.NCRIP(imat) && std::abs(EBASE[1] - EBASE[2]) <= tol &&
+      (!fullTest || std::abs(prop(20) - prop(26)) <= MILLI_F)) {
+    for (int i = 0; i < ctl.NSTR1; ++i) VECTG[i] = VECTF[i];
+  } else {
+    const double pg[4] = {prop(26), prop(27), prop(28), prop(29)};
+    PLYIEL_V2D(VECTG, EBASE[2], mdl.NCRIP(imat), pg, J2, DEVIA, q, SIGMX, THETA, L, FGRAD);
+  }
+}
+
+}  // namespace
+
+void turnStrainLike2D(double* V, const double* R) {
   const double T[9] = {V[0], V[2] / 2.0, 0.0, V[2] / 2.0, V[1], 0.0, 0.0, 0.0, V[3]};
   double W[9] = {}, U[9] = {};
   for (int i = 0; i < 3; ++i)
@@ -28,7 +58,18 @@ void turnStrainLike(double* V, const double* R) {
   V[0] = U[0], V[1] = U[4], V[2] = 2.0 * U[3], V[3] = U[8];
 }
 
-}  // namespace
+void turnGradient2D(double* V, const double* ASMT, const double* AEMX) {
+  const int n = ctl.NSTR1;
+  double w[4] = {};
+  for (int i = 1; i <= n; ++i) {
+    double r = 0.0;
+    for (int j = 1; j <= n; ++j) r += m4(ASMT, i, j);
+    v4(V, i) *= r;
+  }
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) v4(w, i) += m4(AEMX, i, j) * v4(V, j);
+  for (int i = 0; i < n; ++i) V[i] = w[i];
+}
 
 void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double DVOLU, double* VECTF,
                 double* VECTG, double* DVECT, double* DEVIA, const double* DP, double& PMEAN, double& J2,
@@ -38,36 +79,16 @@ void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double 
                 double S, double& ALENG) {
   const int imat = ctl.IMAT, n = ctl.NSTR1;
   double q = 0.0;
-  PLINVA_V2D(SIGMA, EBASE[1], PMEAN, J2, J3, DEVIA, q, SIGMX, THETA, DFDSY, DFDPH, YIELD, HKIN, BACK, FGRAD);
-  law2d.TEMFAC = 1.0;
-  if (static_cast<int>(prop(66)) != 0 && ctl.ICOUP == 2) MATTEMP1_V2D(T, S, 7);
+  scaledYield(SIGMA, EBASE, PMEAN, J2, J3, DEVIA, q, SIGMX, THETA, DFDSY, DFDPH, YIELD, HKIN, BACK, FGRAD, T,
+              S);
   const double w11 = EBASE[10];
-  YIELD /= law2d.TEMFAC;
-  if (w11 < 1.0) YIELD /= w11;
   if (NFLUX == 2) {
-    const double pf[4] = {prop(20), prop(23), prop(24), prop(25)};
-    PLYIEL_V2D(VECTF, EBASE[1], mdl.NCRIT(imat), pf, J2, DEVIA, q, SIGMX, THETA, ALENG, FGRAD);
-    if (mdl.NCRIT(imat) == mdl.NCRIP(imat) && std::abs(EBASE[1] - EBASE[2]) <= MILLI_F &&
-        std::abs(prop(20) - prop(26)) <= MILLI_F) {
-      for (int i = 0; i < n; ++i) VECTG[i] = VECTF[i];
-    } else {
-      const double pg[4] = {prop(26), prop(27), prop(28), prop(29)};
-      PLYIEL_V2D(VECTG, EBASE[2], mdl.NCRIP(imat), pg, J2, DEVIA, q, SIGMX, THETA, ALENG, FGRAD);
-    }
+    gradients(EBASE, J2, DEVIA, q, SIGMX, THETA, FGRAD, true, VECTF, VECTG, ALENG);
     if (w11 < 1.0)
       for (int i = 0; i < n; ++i) VECTF[i] /= w11;
   }
-  if (mdl.NCRIP(imat) == 6) turnStrainLike(VECTG, ROTM3);
-  // Stress-type scaling, then the strain turn to the material axes.
-  double w[4] = {};
-  for (int i = 1; i <= n; ++i) {
-    double r = 0.0;
-    for (int j = 1; j <= n; ++j) r += m4(ASMT, i, j);
-    v4(VECTG, i) *= r;
-  }
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) v4(w, i) += m4(AEMX, i, j) * v4(VECTG, j);
-  for (int i = 0; i < n; ++i) VECTG[i] = w[i];
+  if (mdl.NCRIP(imat) == 6) turnStrainLike2D(VECTG, ROTM3);
+  turnGradient2D(VECTG, ASMT, AEMX);
   if (ctl.KLAR2 != 3) {
     double L = ALENG;  // NORMAL returns the root: keep the squared length
     NORMAL(VECTG, L);
@@ -79,6 +100,23 @@ void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double 
              KAPPA0, VECTG1);
   EBASE[11] = law2d.TEMFAC * EBASE[3];
   PLFLOW_V2D(VECTF, BETA, DMATX, EBASE[4], VECTG, DVECT, w11);
+}
+
+void MODAUX_R_V2D(const double* SIGMA, const double* EBASE, double* VECTF, double* VECTG, double* DEVIA,
+                  double& PMEAN, double& J2, double& J3, double& SIGMX, double& THETA, double& DFDSY,
+                  double& DFDPH, double& YIELD, int NFLUX, double HKIN, const double* BACK, double T,
+                  double S) {
+  const int n = ctl.NSTR1;
+  // No deformation gradient comes here: the metric is that of small strains.
+  const double I3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  double q = 0.0;
+  scaledYield(SIGMA, EBASE, PMEAN, J2, J3, DEVIA, q, SIGMX, THETA, DFDSY, DFDPH, YIELD, HKIN, BACK, I3, T, S);
+  const double w11 = EBASE[10];
+  if (NFLUX != 2 && ctl.IITER != 1) return;
+  double L = 0.0;
+  gradients(EBASE, J2, DEVIA, q, SIGMX, THETA, I3, false, VECTF, VECTG, L);
+  if (w11 < 1.0)
+    for (int i = 0; i < n; ++i) VECTF[i] /= w11;
 }
 
 void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const double* DVECT,

@@ -1,7 +1,8 @@
-// Explicit elasto-plastic laws through the dispatcher: a von Mises point in
-// pure shear with linear hardening against the closed form (loading and
-// unloading), the tangent against a central difference of the stress update,
-// and plane strain after yield keeping the out-of-plane strain at zero.
+// Elasto-plastic laws (explicit and implicit) through the dispatcher: a von
+// Mises point in pure shear with linear hardening against the closed form
+// (loading and unloading), the tangents against a central difference of the
+// stress update, and plane strain after yield keeping the out-of-plane
+// strain at zero.
 #include <cmath>
 #include <vector>
 
@@ -12,7 +13,7 @@
 namespace zelk::test2d {
 namespace {
 
-class ExplicitLaws2D : public LawPoint {
+class PlasticLaws2D : public LawPoint {
  protected:
   double E = 200e3, nu = 0.3, s0 = 250.0;
   // Von Mises, hardening scheme 3 with the table (0, s0), (10, s0 + 10 H).
@@ -29,9 +30,9 @@ class ExplicitLaws2D : public LawPoint {
   double G() const { return E / (2 * (1 + nu)); }
 };
 
-TEST_F(ExplicitLaws2D, PureShearLoadingAndUnloadingFollowTheClosedForm) {
+TEST_F(PlasticLaws2D, PureShearLoadingAndUnloadingFollowTheClosedForm) {
   const double H = 20e3;
-  for (int law : {1, 2, 14})
+  for (int law : {1, 2, 8, 14})
     for (int ntype : {3, 4}) {
       material(law, ntype, H);
       const double g = G(), gy = s0 / (std::sqrt(3.0) * g);
@@ -58,9 +59,9 @@ TEST_F(ExplicitLaws2D, PureShearLoadingAndUnloadingFollowTheClosedForm) {
     }
 }
 
-TEST_F(ExplicitLaws2D, TangentIsTheDerivativeOfTheStressUpdate) {
+TEST_F(PlasticLaws2D, TangentIsTheDerivativeOfTheStressUpdate) {
   const double H = 20e3;
-  for (int law : {1, 2}) {
+  for (int law : {1, 2, 8}) {
     material(law, 4, H);
     const double g = G(), gy = s0 / (std::sqrt(3.0) * g);
     step({0, 0, 2.0 * gy, 0});
@@ -75,10 +76,10 @@ TEST_F(ExplicitLaws2D, TangentIsTheDerivativeOfTheStressUpdate) {
   }
 }
 
-TEST_F(ExplicitLaws2D, PlaneStrainAfterYieldKeepsTheOutOfPlaneStrainZero) {
+TEST_F(PlasticLaws2D, PlaneStrainAfterYieldKeepsTheOutOfPlaneStrainZero) {
   // Uniaxial strain in plane strain, perfectly plastic: the stress must stay
   // the elastic response to the elastic strain in zz as well.
-  for (int law : {1, 2}) {
+  for (int law : {1, 2, 8}) {
     material(law, 4, 0.0);
     const double ey = s0 / E;
     for (int k = 1; k <= 8; ++k) {
@@ -91,6 +92,35 @@ TEST_F(ExplicitLaws2D, PlaneStrainAfterYieldKeepsTheOutOfPlaneStrainZero) {
         EXPECT_GT(std::abs(plastic[3]), 0.1 * ey) << law;
       }
     }
+  }
+}
+
+TEST_F(PlasticLaws2D, ImplicitAlgorithmicTangentIsTheDerivativeOfTheReturn) {
+  // A plastic step of uniaxial strain, then perturbations of every strain
+  // component: the return rotates the deviator, which the algorithmic tangent
+  // follows and the continuum tangent does not.
+  const double H = 5e3, ey = s0 / E;
+  for (int nmatx : {0, 1}) {
+    material(8, 4, H);
+    mdl.NMATX(1) = nmatx;
+    ctl.TOLER = 1e-8;
+    step({2 * ey, 0, 0, 0});
+    commit();
+    const Vec eps{6 * ey, 0, 0, 0};
+    step(eps);
+    const Mat T = tangent;
+    double worst = 0.0;
+    for (int j = 0; j < 4; ++j) {
+      const double h = 1e-5 * ey;
+      Vec ep = eps, em = eps;
+      ep[j] += h, em[j] -= h;
+      const Vec sp = step(ep), sm = step(em);
+      for (int i = 0; i < 4; ++i) worst = std::max(worst, std::abs(T[i + 4 * j] - (sp[i] - sm[i]) / (2 * h)));
+    }
+    if (nmatx == 0)
+      EXPECT_LT(worst, 1e-3 * G()) << "algorithmic";
+    else
+      EXPECT_GT(worst, 0.05 * G()) << "continuum";
   }
 }
 

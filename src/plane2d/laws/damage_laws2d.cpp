@@ -1,0 +1,203 @@
+// Damage kit of the plane laws (equivalent stress, softening functions,
+// length limit, damaged secant tangent) and the equivalent-stress damage law.
+#include <algorithm>
+#include <cmath>
+
+#include "constitutive/plasticity/plasticity_detail.h"
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "plane2d/driver/runend2d.h"
+#include "plane2d/laws/laws2d.h"
+
+namespace zelk {
+
+namespace {
+
+double prop(int slot) { return mdl.PROPS(ctl.IMAT, slot); }
+
+}  // namespace
+
+double principalEquivalent2D(const double* SIGMA, double n) {
+  double p[3], a;
+  PRINSI_V2D(SIGMA[0], SIGMA[1], SIGMA[2], p[0], p[1], a);
+  p[2] = SIGMA[3];
+  double Sa = 0.0, Sb = 0.0, Sc = 0.0, N2 = 0.0;
+  for (double x : p) {
+    Sa += std::abs(x), Sb += (x + std::abs(x)) / 2.0, Sc += (std::abs(x) - x) / 2.0, N2 += x * x;
+  }
+  // A zero stress keeps the point elastic.
+  if (Sa == 0.0) return 0.0;
+  return std::sqrt(N2) * (n * Sb / Sa + Sc / Sa);
+}
+
+double expSoftening2D(double TAU, double R0, double n, double E, double g) {
+  const double A = 1.0 / (E * n * n * g / (R0 * R0) - 0.5);
+  return 1.0 - (R0 / TAU) * std::exp(A * (1.0 - TAU / R0));
+}
+
+double linSoftening2D(double TAU, double R0, double n, double E, double g) {
+  double H;
+  if (static_cast<int>(prop(53)) == 0) {
+    H = -R0 * R0 / (2.0 * E * n * n * g);
+    if (TAU > -R0 / H)
+      stop2D("  >>>> MODELO NO DEFINIDO DETENIDO EN DEGRAA->REVISAR DATOS", ctl.IELEM, law2d.KGAUSE);
+  } else {
+    const double Hs = prop(52);
+    H = Hs / (E - Hs);
+  }
+  return std::min(1.0, (1.0 - R0 / TAU) / (1.0 + H));
+}
+
+void dampLengthLimit2D(double L, double G, double R0, double n, const char* text) {
+  // The softening parameter A = 1 / (E n^2 G / (L R0^2) - 1/2) is positive
+  // exactly while L is below this limit.
+  const double Lmax = plast::softeningLengthLimit(prop(1), G, R0 / n);
+  if (L >= Lmax) stop2D(text, L, Lmax);
+}
+
+void DARIGI_V2D(const double* DMATX, double* DMATP, double D, const double* ASMTI, const double* AEMX,
+                const double*) {
+  ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
+  for (int k = 0; k < ctl.NSTRE * ctl.NSTRE; ++k) DMATP[k] *= 1.0 - D;
+}
+
+void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE, double& MARKER,
+                const double* DMATX, double* SGTOT, double* DMATP, const double* STRAT, double DVOLU,
+                const double* ASMTI, const double* AEMX, const double* FGRAD, double S, double T) {
+  MARKER = 1.0;
+  const double E = prop(1), n = prop(31), r0 = prop(30);
+  double W = EBASE[6], r = EBASE[7], d = EBASE[5];
+  const double L = elementLength2D(), G = prop(54), g = G / L;
+  dampLengthLimit2D(L, G, r0, n, " >>>> LONG. CARCTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE");
+  double tau;
+  if (mdl.NCRIT(ctl.IMAT) < 5) {
+    double p, j2, j3, q, sm, th, dfs, dfp, dev[4];
+    tau = 0.0;
+    PLINVA_V2D(SIGMA, EBASE[1], p, j2, j3, dev, q, sm, th, dfs, dfp, tau, prop(32), STRAP, FGRAD);
+  } else {
+    tau = principalEquivalent2D(SIGMA, n);
+  }
+  law2d.TEMFAC = 1.0;
+  if (static_cast<int>(prop(66)) != 0 && ctl.ICOUP == 2) MATTEMP1_V2D(T, S, 30);
+  tau /= law2d.TEMFAC;
+  double dW = 0.0;
+  if (r > tau) {
+    ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
+  } else {
+    r = tau;
+    const double dnew =
+        static_cast<int>(prop(51)) == 1 ? linSoftening2D(tau, r0, n, E, g) : expSoftening2D(tau, r0, n, E, g);
+    const double dd = dnew - d;
+    d = dnew;
+    double psi0 = 0.0;
+    for (int i = 0; i < ctl.NSTR1; ++i) psi0 += 0.5 * STRAT[i] * SIGMA[i];
+    dW = dd * psi0;
+    W += dW;
+    if (ctl.KRESL > 1) {
+      MARKER = 0.0;
+      DARIGI_V2D(DMATX, DMATP, d, ASMTI, AEMX, FGRAD);
+    } else {
+      ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
+    }
+  }
+  for (int i = 0; i < ctl.NSTRE; ++i) SGTOT[i] = (1.0 - d) * SIGMA[i], SIGMA[i] = SGTOT[i];
+  ctl.DISINC += ctl.DETF * DVOLU * dW;
+  ctl.DAMNUM += d * ctl.DETF * DVOLU;
+  if (d > 0.0) ctl.DAMDEN += ctl.DETF * DVOLU;
+  EBASE[6] = W, EBASE[7] = r, EBASE[5] = d, EBASE[3] = (1.0 - d) * tau, EBASE[11] = law2d.TEMFAC * EBASE[3];
+}
+
+void DAVARI_V2D(double& AHARD, const double* SIGMA, double& KAPPA, double& PREYS, const double* VECTG,
+                double DFDSY, double DFDPH, double YIELD, double ENERG, double DDAMA) {
+  double p[2], a;
+  PRINSI_V2D(SIGMA[0], SIGMA[1], SIGMA[2], p[0], p[1], a);
+  double St = 0.0, Sc = 0.0, Sa = 0.0;
+  for (double x : p) St += (x + std::abs(x)) / 2.0, Sc += (std::abs(x) - x) / 2.0, Sa += std::abs(x);
+  // No in-plane stress: both curves weigh half.
+  const double RT = Sa != 0.0 ? St / Sa : 0.5, RC = Sa != 0.0 ? Sc / Sa : 0.5;
+  double zero, gt, gc, H;
+  DECAPA_V2D(RT, RC, St, Sc, KAPPA, zero, gt, gc, YIELD, ENERG, DDAMA);
+  DAEQUI_V2D(PREYS, H, RT, RC, KAPPA);
+  const double none[4] = {};
+  PLHARD_V2D(AHARD, DFDSY, DFDPH, none, H, 0.0, VECTG);
+}
+
+void DECAPA_V2D(double RT, double RC, double ST, double SC, double& KAPPA, double& ZERO, double& GT,
+                double& GC, double YIELD, double ENERG, double DDAMA) {
+  constexpr double MICRO_F = 9.999999974752427e-7;
+  const double R = prop(20), Gt = prop(13), Gc = prop(19);
+  ZERO = 0.0;
+  const double L = elementLength2D(), gt = Gt / L, gc = Gc / L;
+  // The compressive branch must dissipate Gc per unit area over the length.
+  if (Gc > 0.0) {
+    const double Lc = plast::softeningLengthLimit(prop(1), Gc, prop(7));
+    if (L >= Lc) stop2D("  >>>> LONG. CARCTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE", L, Lc);
+  }
+  GT = gt, GC = gc;
+  if (YIELD != 0.0) GT = gt * R * ST / std::abs(YIELD), GC = gc * SC / std::abs(YIELD);
+  const double a = GT > MICRO_F ? RT / GT : 0.0, b = GC > MICRO_F ? RC / GC : 0.0;
+  KAPPA = std::min(1.0, KAPPA + (a + b) * ENERG * DDAMA);
+}
+
+void DAEQUI_V2D(double& PREYS, double& HARD, double RT, double RC, double KAPPA) {
+  double F[2], C[2];
+  for (int i = 0; i < 2; ++i) {
+    const int b = i == 0 ? 8 : 14;
+    const double base = i == 0 ? prop(7) / prop(20) : prop(7);
+    DAEQF1_V2D(KAPPA, C[i], F[i], base, prop(b + 2), prop(b + 5), static_cast<int>(prop(b + 4)), prop(b + 3));
+  }
+  PREYS = F[0] * RT + F[1] * RC;
+  // An exhausted curve (value 0) adds no slope.
+  HARD = 0.0;
+  if (F[0] != 0.0) HARD += C[0] * RT / F[0] * PREYS;
+  if (F[1] != 0.0) HARD += C[1] * RC / F[1] * PREYS;
+}
+
+void DAEQF1_V2D(double KAPPA, double& COEF, double& VALUE, double BASE, double QEXP, double, int KSWIT,
+                double ACOEF) {
+  COEF = KSWIT == 0 ? -BASE : ACOEF;
+  if (QEXP == 0.0)
+    check2D("  >>>> DETENIDO EN LA RUTINA PLEQS1_EP", "*** EXPONENTE Q DEBE SER MAYOR A CERO", 0.0, 0.0);
+  VALUE = COEF * std::pow(KAPPA, QEXP) + BASE;
+}
+
+void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double& MARKER, double& KAPPA,
+                const double* DMATX, double* SGTOT, double* DMATP, const double* AEMX, const double* ASMTI,
+                const double* STRAT, double S, double T, const double* FGRAD) {
+  MARKER = 1.0;
+  double D = EBASE[5], Fs = EBASE[7];
+  double W = 0.0;
+  for (int i = 0; i < ctl.NSTR1; ++i) W += 0.5 * STRAT[i] * SIGMA[i];
+  double VECTF[4] = {}, VECTG[4] = {}, DEVIA[4], p, j2, j3, sm = 0.0, th, dfs = -1.0, dfp = 0.0, F = 0.0;
+  MODAUX_R_V2D(SIGMA, EBASE, VECTF, VECTG, DEVIA, p, j2, j3, sm, th, dfs, dfp, F, 2, prop(32), STRAP, T, S);
+  double r = EBASE[3];
+  if (std::abs(1.0e-4 * ctl.TOLER * r) > std::abs(F) - std::abs(r)) {
+    ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
+  } else {
+    double dD = 1.0 - r / F - D, Dnew = D, kappa = KAPPA;
+    Fs = F;
+    double rprev = r;
+    for (int k = 1;; ++k) {
+      kappa = KAPPA;
+      DAVARI_V2D(EBASE[4], SGTOT, kappa, EBASE[3], VECTG, dfs, dfp, F, W, dD);
+      r = EBASE[3];
+      if (k >= 600) stop2D("  >>>>  >>>>  DETENIDO EN -DEGRAB- ", ctl.IELEM, law2d.KGAUSE);
+      Dnew = 1.0 - r / F;
+      dD = Dnew - D;
+      if (!(std::abs(r - rprev) > ctl.TOLER)) break;
+      rprev = r;
+    }
+    KAPPA = kappa;
+    if (dD > 0.0 && Dnew <= 1.0) D = Dnew;
+    if (ctl.KRESL <= 1) {
+      ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
+    } else {
+      MARKER = 0.0;
+      DARIGI_V2D(DMATX, DMATP, D, ASMTI, AEMX, FGRAD);
+    }
+  }
+  for (int i = 0; i < ctl.NSTR1; ++i) SGTOT[i] = (1.0 - D) * SIGMA[i];
+  EBASE[7] = Fs, EBASE[5] = D;
+}
+
+}  // namespace zelk

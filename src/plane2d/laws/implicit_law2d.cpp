@@ -1,0 +1,167 @@
+// Implicit elasto-plastic law: closest-point return by a Newton iteration on
+// the stress and the plastic multiplier, with the continuum or the
+// algorithmic tangent.
+#include <algorithm>
+#include <cmath>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "plane2d/driver/runend2d.h"
+#include "plane2d/laws/laws2d.h"
+#include "runtime/format.h"
+
+namespace zelk {
+
+void PLY2DERI_V2D(double F, const double* VECTG, double* DERVECTF) {
+  const double* a = VECTG;
+  auto W = [&](int i, int j) { return a[i - 1] * a[j - 1] / F; };
+  for (int i : {1, 2, 4}) m4(DERVECTF, i, i) = 1.0 / F - W(i, i);
+  m4(DERVECTF, 3, 3) = 3.0 / F - W(3, 3);
+  for (auto [i, j] : {std::pair{1, 2}, {1, 4}, {2, 4}}) m4(DERVECTF, i, j) = -1.0 / (2.0 * F) - W(i, j);
+  for (auto [i, j] : {std::pair{1, 3}, {2, 3}, {3, 4}}) m4(DERVECTF, i, j) = -W(i, j);
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j < i; ++j) m4(DERVECTF, i, j) = m4(DERVECTF, j, i);
+}
+
+void PLPDXV_1_V2D(const double* VA, const double* M, double* VOUT) {
+  for (int i = 0; i < 4; ++i) VOUT[i] = 0.0;
+  if (ctl.NTYPE == 4 || ctl.NTYPE == 5) {
+    for (int i = 1; i <= 4; ++i)
+      for (int j = 1; j <= 4; ++j) v4(VOUT, i) += m4(M, i, j) * v4(VA, j);
+    return;
+  }
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) v4(VOUT, i) += m4(M, j, i) * v4(VA, j);
+}
+
+void ECUAD_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
+               const double* FGRAD, double S, double T) {
+  (void)STRAT;
+  const int n1 = ctl.NSTR1, ns = ctl.NSTRE, imat = ctl.IMAT, nflug = mdl.NFLUG(imat);
+  double VECTF[4] = {}, VECTG[4] = {}, DVECT[4] = {}, DEVIA[4], DP[4] = {}, R[4], DER[16] = {}, QINV[16],
+         AQ[4];
+  double DPLAS[16] = {}, p, j2, j3, sm = 0.0, th, dfs, dfp, F = 0.0, beta = 0.0, L = 0.0;
+  for (int i = 0; i < 4; ++i) DEEPP[i] = 0.0;
+  const double kappa0 = EBASE[0], hk = mdl.PROPS(imat, 32);
+  auto evaluate = [&](const double* X, int nflux, int stage) {
+    MODAUX_V2D(X, EBASE, DMATX, DVOLU, VECTF, VECTG, DVECT, DEVIA, DP, p, j2, j3, sm, th, dfs, dfp, F, beta,
+               nflux, stage, hk, STRAP, AEMX, ASMT, ROTM3, kappa0, FGRAD, T, S, L);
+  };
+  // Effective threshold and hardening term: a vanishing threshold is
+  // replaced by a small one without hardening.
+  double hard = 0.0;
+  auto excessOf = [&]() {
+    double c = std::abs(EBASE[3]);
+    hard = EBASE[4];
+    if (c / 400.0 < 1.0000000116860974e-7) c = 0.10000000149011612, hard = 0.0;
+    return std::abs(F) - c;
+  };
+  auto gvect = [&]() {
+    PLPDXV_V2D(VECTG, DMATX, DVECT, n1);
+    if (ctl.NTYPE == 3) DVECT[3] = 0.0;
+  };
+  evaluate(SIGMA, 2, 1);
+  double excess = std::abs(F) - std::abs(EBASE[3]);
+  if (std::abs(ctl.TOLER * 1.0e-4 * EBASE[3]) > excess) {
+    MARKER = 1.0;
+    double Dm[16];
+    for (int i = 0; i < 16; ++i) Dm[i] = DMATX[i];
+    if (ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.KLAR1 == 2)
+      stop2D(" >>> FINITE STRAINS NOT AVAILABLE IN THE PLANE LAWS", ctl.IELEM, law2d.KGAUSE);
+    if (ctl.NTYPE >= 3 && ctl.NTYPE <= 6) ELRIGI_V2D(Dm, DMATP, AEMX, ASMTI, MARKER, FGRAD);
+    for (int i = 0; i < ns; ++i) SGTOT[i] = SIGMA[i];
+  } else {
+    double DLAMB = std::max(0.0, excess * beta);
+    MARKER = 0.0;
+    gvect();
+    for (int i = 0; i < n1; ++i) SGTOT[i] -= DLAMB * DVECT[i], DP[i] = DLAMB * VECTG[i], DEEPP[i] = DP[i];
+    evaluate(SGTOT, nflug, 2);
+    excess = excessOf();
+    for (int it = 2;; ++it) {
+      gvect();
+      for (int i = 0; i < n1; ++i) R[i] = SGTOT[i] - SIGMA[i] + DLAMB * DVECT[i];
+      PLY2DERI_V2D(F, VECTG, DER);
+      CALCQ_V2D(DER, DMATX, DLAMB, QINV);
+      PLPDXV_1_V2D(VECTF, QINV, AQ);
+      double S1 = 0.0, S2 = 0.0;
+      for (int i = 0; i < n1; ++i) S1 += AQ[i] * R[i], S2 += AQ[i] * DVECT[i];
+      const double dl = (excess - S1) / (hard + S2);
+      double QR[4] = {}, QCA[4] = {};
+      for (int i = 1; i <= ns; ++i)
+        for (int j = 1; j <= ns; ++j)
+          v4(QR, i) += m4(QINV, i, j) * v4(R, j), v4(QCA, i) += m4(QINV, i, j) * v4(DVECT, j);
+      for (int i = 0; i < n1; ++i) SGTOT[i] -= QR[i] + QCA[i] * dl;
+      DLAMB += dl;
+      for (int i = 0; i < n1; ++i) DP[i] = DLAMB * VECTG[i], DEEPP[i] = DP[i];
+      evaluate(SGTOT, nflug, 2);
+      excess = excessOf();
+      if (std::abs(ctl.TOLER * 1.0e-4 * EBASE[3]) > excess) break;
+      if (it >= 500) {
+        rt::write(
+            ctl.LURES,
+            "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
+            {F, EBASE[3]});
+        stop2D("  >>>>  >>>>  DETENIDO EN -ECUAD- ", ctl.IELEM, law2d.KGASP);
+      }
+    }
+    if (ctl.KRESL > 1) {
+      if (mdl.NMATX(imat) == 1) {
+        PLRIGI_V2D(beta, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
+      } else {
+        // Algorithmic tangent: the return matrix times the elastic matrix.
+        PLY2DERI_V2D(F, VECTG, DER);
+        CALCQ_V2D(DER, DMATX, DLAMB, QINV);
+        double RQC[16] = {};
+        for (int i = 1; i <= n1; ++i)
+          for (int j = 1; j <= n1; ++j)
+            for (int k = 1; k <= n1; ++k) m4(RQC, i, j) += m4(QINV, i, k) * m4(DMATX, k, j);
+        PLPDXV_1_V2D(VECTF, RQC, DVECT);
+        excessOf();
+        double den = hard;
+        for (int i = 0; i < ns; ++i) den += VECTG[i] * DVECT[i];
+        PLRIGI_V2D(1.0 / den, VECTG, VECTF, DVECT, RQC, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
+      }
+    }
+  }
+  for (int i = 0; i < n1; ++i) ctl.DISINC += ctl.DETF * DVOLU * SGTOT[i] * DEEPP[i];
+  ctl.DAMNUM += ctl.DETF * EBASE[0] * DVOLU;
+  for (int i = 0; i < n1; ++i) STRAP[i] += DEEPP[i];
+}
+
+}  // namespace zelk
+
+namespace zelk {
+
+// Damage of the effective trial stress, then its plastic return with the
+// undamaged matrix; the returned stress carries the damage.
+void ECUAG_V2D(double* SIGMA, const double* STRES, double* STRAP, const double* DMATX, double* SGTOT,
+               double DVOLU, double* DEEPP, const double* AEMX, const double* ASMT, const double* ROTM3,
+               const double* ASMTI, const double* STRAT, const double* FGRAD, double S, double T,
+               double* EBASE, double* DMATP) {
+  double SGTOT1[4], SGTOT2[4], STRAT1[4];
+  for (int i = 0; i < ctl.NSTR1; ++i) SGTOT1[i] = SGTOT2[i] = SIGMA[i], STRAT1[i] = STRAT[i] - STRAP[i];
+  DEGRAA_V2D(SIGMA, STRES, STRAP, EBASE, EBASE[8], DMATX, SGTOT, DMATP, STRAT1, DVOLU, ASMTI, AEMX, FGRAD, S,
+             T);
+  ECUAD_V2D(SGTOT1, STRAP, EBASE, EBASE[8], DMATX, SGTOT2, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
+            STRAT, FGRAD, S, T);
+  for (int i = 0; i < ctl.NSTR1; ++i) SGTOT[i] = (1.0 - EBASE[5]) * SGTOT2[i];
+}
+
+// Damage first, then the plastic return of the damaged trial stress with the
+// damaged matrix; both share the threshold and the hardening modulus.
+void ECUAH_V2D(double* SIGMA, double* STRAP, const double* DMATX, double* SGTOT, double DVOLU, double* DEEPP,
+               const double* AEMX, const double* ASMT, const double* ROTM3, const double* ASMTI,
+               const double* STRAT, double S, double T, const double* FGRAD, double* EBASE, double* DMATP) {
+  DEGRAB_V2D(SIGMA, STRAP, EBASE, EBASE[8], EBASE[9], DMATX, SGTOT, DMATP, AEMX, ASMTI, STRAT, S, T, FGRAD);
+  const double D = EBASE[5];
+  double SGTOT2[4], DMATX1[16];
+  for (int i = 0; i < 16; ++i) DMATX1[i] = (1.0 - D) * DMATX[i];
+  for (int i = 0; i < ctl.NSTR1; ++i) SIGMA[i] *= 1.0 - D, SGTOT2[i] = SIGMA[i];
+  ECUAD_V2D(SIGMA, STRAP, EBASE, EBASE[8], DMATX1, SGTOT2, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
+            STRAT, FGRAD, S, T);
+  for (int i = 0; i < ctl.NSTR1; ++i) SGTOT[i] = SGTOT2[i];
+}
+
+}  // namespace zelk

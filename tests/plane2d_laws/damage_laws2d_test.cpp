@@ -1,0 +1,212 @@
+// Equivalent-stress damage law: softening functions at hand-computed values,
+// the length limit against the energy per unit area, and a uniaxial tension
+// path through peak, softening and unloading that dissipates Gf per unit
+// crack area.
+#include <cmath>
+#include <string>
+
+#include "law_point.h"
+#include "plane2d/laws/laws2d.h"
+#include "plane2d/state2d.h"
+#include "runtime/stop.h"
+#include "support/scratch_dir.h"
+
+namespace zelk::test2d {
+namespace {
+
+class DamageLaws2D : public LawPoint {
+ protected:
+  // E = 30000, n = 10, r0 = 30 (tensile strength 3), Gf = 0.1, length L.
+  void material(double L, int softening) {
+    SetUp();
+    setup(4, 3, 30000.0, 0.0);
+    mdl.NCRIT(1) = 5;
+    mdl.PROPS(1, 30) = 30.0, mdl.PROPS(1, 31) = 10.0, mdl.PROPS(1, 54) = 0.1, mdl.PROPS(1, 51) = softening;
+    m2d.VAREL.allocate(7);
+    m2d.VAREL(1) = L;
+    convergedWord(8) = 30.0, convergedWord(11) = 1.0;
+    ctl.KRESL = 2;
+  }
+};
+
+TEST_F(DamageLaws2D, SofteningFunctionsAtHandValues) {
+  material(10.0, 2);
+  // g = G / L = 0.01: A = 1 / (E n^2 g / r0^2 - 1/2) = 0.0304568528.
+  EXPECT_NEAR(expSoftening2D(60.0, 30.0, 10.0, 30000.0, 0.01), 1.0 - 0.5 * std::exp(-0.030456852791878174),
+              1e-12);
+  EXPECT_NEAR(expSoftening2D(30.0, 30.0, 10.0, 30000.0, 0.01), 0.0, 1e-15);
+  // Linear: H = -r0^2 / (2 E n^2 g) = -0.015, d = (1 - r0/tau) / (1 + H).
+  EXPECT_NEAR(linSoftening2D(60.0, 30.0, 10.0, 30000.0, 0.01), 0.5 / 0.985, 1e-12);
+  testsupport::ScratchDir dir("dam2d");
+  EXPECT_THROW(linSoftening2D(2001.0, 30.0, 10.0, 30000.0, 0.01), rt::RunStop);
+  EXPECT_NE(ctl.STOP_TEXT.find("MODELO NO DEFINIDO"), std::string::npos);
+}
+
+TEST_F(DamageLaws2D, LengthLimitIsTheEnergyPerArea) {
+  // 2 E n^2 Gf / r0^2 = 666.7: an element of 100 softens (A = 0.353 > 0),
+  // one of 700 cannot.
+  testsupport::ScratchDir dir("dam2d");
+  for (double L : {100.0, 700.0}) {
+    material(L, 2);
+    const double A = 1.0 / (30000.0 * 100.0 * (0.1 / L) / 900.0 - 0.5);
+    try {
+      step({2e-4, 0, 0, 0});
+      EXPECT_GT(A, 0.0) << L;
+    } catch (const rt::RunStop&) {
+      EXPECT_LT(A, 0.0) << L;
+      EXPECT_NE(ctl.STOP_TEXT.find("MAYOR QUE EL LIMITE"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(DamageLaws2D, UniaxialTensionPeakSofteningUnloadingAndFractureEnergy) {
+  for (int softening : {1, 2}) {
+    const double L = 10.0, E = 30000.0, ft = 3.0, Gf = 0.1;
+    material(L, softening);
+    const double ey = ft / E;
+    double peak = 0.0, dPrev = 0.0;
+    const int n = 4000;
+    // Linear softening ends at tau = 2000 (d = 1); the exponential tail has
+    // spent all but exp(-6) of its energy at 200 times the peak strain.
+    const double eEnd = softening == 1 ? 2000.0 / (10.0 * E) : 200.0 * ey;
+    double eps = 0.0;
+    for (int k = 0; k <= n; ++k) {
+      eps = ey + (eEnd - ey) * k / n;
+      const Vec s = step({eps, 0, 0, 0});
+      commit();
+      peak = std::max(peak, s[0]);
+      const double d = word(6);
+      // Softening branch: sigma = (1 - d) E eps with d of the equivalent stress n E eps.
+      const double tau = 10.0 * E * eps;
+      const double dx =
+          softening == 1
+              ? std::min(1.0, (1.0 - 30.0 / tau) / (1.0 - 900.0 / (2 * E * 100.0 * Gf / L)))
+              : 1.0 - (30.0 / tau) * std::exp((1.0 - tau / 30.0) / (E * 100.0 * (Gf / L) / 900.0 - 0.5));
+      EXPECT_NEAR(s[0], (1.0 - dx) * E * eps, 1e-9 * ft) << softening << " step " << k;
+      EXPECT_GE(d, dPrev);
+      dPrev = d;
+    }
+    EXPECT_NEAR(peak, ft, 1e-3 * ft) << softening;
+    // Dissipated energy per unit volume times the length: Gf per unit area
+    // (rectangle rule over the damage steps).
+    EXPECT_NEAR(word(7) * L, Gf, 0.01 * Gf) << softening;
+    // Unloading to half the strain: the secant, damage kept, elastic marker.
+    const double d = word(6);
+    const Vec s = step({eps / 2, 0, 0, 0});
+    EXPECT_NEAR(s[0], (1.0 - d) * E * eps / 2, 1e-12 * E * eps);
+    EXPECT_EQ(word(9), 1.0);
+    EXPECT_EQ(word(6), d);
+  }
+}
+
+TEST_F(DamageLaws2D, LoadingTangentIsTheDamagedSecant) {
+  material(10.0, 2);
+  step({2e-4, 0, 0, 0});
+  const double d = word(6);
+  ASSERT_GT(d, 0.0);
+  EXPECT_EQ(word(9), 0.0);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(tangent[i + 4 * j], (1 - d) * D[i + 4 * j], 1e-9 * D[0]);
+}
+
+}  // namespace
+}  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+class IterativeDamage2D : public LawPoint {
+ protected:
+  // Von Mises threshold 30 falling linearly with the normalised dissipation
+  // in tension and compression; Gt = Gc = 1 per unit area.
+  void material(double L) {
+    SetUp();
+    setup(5, 3, 30000.0, 0.0);
+    mdl.NCRIT(1) = mdl.NCRIP(1) = 2;
+    mdl.PROPS(1, 7) = 30.0, mdl.PROPS(1, 20) = 1.0, mdl.PROPS(1, 13) = 1.0, mdl.PROPS(1, 19) = 1.0;
+    mdl.PROPS(1, 10) = mdl.PROPS(1, 16) = 1.0;  // exponents; switches 0: coefficient -base
+    m2d.VAREL.allocate(7);
+    m2d.VAREL(1) = L;
+    convergedWord(4) = 30.0, convergedWord(8) = 30.0, convergedWord(11) = 1.0;
+    ctl.KRESL = 2, ctl.TOLER = 1e-6;
+  }
+};
+
+TEST_F(IterativeDamage2D, TensionPathSpendsTheEnergyPerUnitArea) {
+  const double L = 10.0, E = 30000.0, ey = 30.0 / E;
+  material(L);
+  double dissipated = 0.0, peak = 0.0;
+  for (int k = 0; k <= 4000 && word(6) < 0.9; ++k) {
+    const double eps = ey * (1.0 + 0.01 * k), D0 = word(6, 1);
+    const Vec s = step({eps, 0, 0, 0});
+    commit();
+    peak = std::max(peak, s[0]);
+    dissipated += 0.5 * E * eps * eps * (word(6) - D0);
+    // The damaged stress stays on the threshold.
+    if (word(6) > 0.0) {
+      EXPECT_NEAR((1.0 - word(6)) * E * eps, word(4), 1e-4) << k;
+    }
+  }
+  EXPECT_NEAR(peak, 30.0, 1e-9);
+  // The normalised dissipation is the energy spent over the energy of the
+  // unit area spread on the element's length; the threshold reaches 0 with it.
+  const double kappa = word(10);
+  EXPECT_GT(kappa, 0.5);
+  EXPECT_NEAR(dissipated * L, kappa * 1.0, 0.02 * kappa);
+  EXPECT_NEAR(word(4), 30.0 * (1.0 - kappa), 1e-6);
+}
+
+TEST_F(IterativeDamage2D, LengthLimitIsTheEnergyPerArea) {
+  // 2 E Gc / s0^2 = 66.7: a 10-long element damages, a 70-long one cannot.
+  testsupport::ScratchDir dir("dam2d");
+  for (double L : {10.0, 70.0}) {
+    material(L);
+    try {
+      step({2e-3, 0, 0, 0});
+      EXPECT_LT(L, 66.7);
+      EXPECT_GT(word(6), 0.0);
+    } catch (const rt::RunStop&) {
+      EXPECT_GT(L, 66.7);
+      EXPECT_NE(ctl.STOP_TEXT.find("MAYOR QUE EL LIMITE"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+using CoupledLaws2D = LawPoint;
+
+TEST_F(CoupledLaws2D, PlasticStepStartsOnTheDamagedThreshold) {
+  // Law 13: the damage step leaves the threshold where the damaged trial
+  // stress lies, so its plastic step stays elastic and the law returns the
+  // stress of the damage law alone.
+  for (auto [coupled, alone] : {std::pair{13, 5}}) {
+    Vec stresses[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      SetUp();
+      setup(pass == 0 ? coupled : alone, 3, 30000.0, 0.0);
+      mdl.NCRIT(1) = mdl.NCRIP(1) = alone == 4 ? 5 : 2, mdl.NFLUG(1) = 2, mdl.NHARD(1) = 3;
+      mdl.PROPS(1, 30) = 30.0, mdl.PROPS(1, 31) = 10.0, mdl.PROPS(1, 54) = 0.1;                   // law 4
+      mdl.PROPS(1, 7) = 30.0, mdl.PROPS(1, 20) = 1.0, mdl.PROPS(1, 13) = mdl.PROPS(1, 19) = 1.0;  // law 5
+      mdl.PROPS(1, 10) = mdl.PROPS(1, 16) = 1.0, mdl.PROPS(1, 8) = 1.0, mdl.PROPS(1, 12) = 1.0;
+      mdl.PROPS(1, 9) = 1.0, mdl.PROPS(1, 11) = 0.0, mdl.PROPS(1, 23) = 0.1;
+      m2d.VAREL.allocate(7);
+      m2d.VAREL(1) = 10.0;
+      convergedWord(4) = 30.0, convergedWord(8) = 30.0, convergedWord(11) = 1.0;
+      ctl.KRESL = 2, ctl.TOLER = 1e-6;
+      for (double f : {0.5, 1.0, 1.5, 2.0}) {
+        stresses[pass] = step({f * 1.2e-3, 0, 0, 0});
+        commit();
+      }
+    }
+    EXPECT_GT(word(6), 0.0) << alone;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(stresses[0][i], stresses[1][i], 1e-9) << coupled << " " << i;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test2d
