@@ -293,5 +293,31 @@ TEST_F(PlaneOutput, GaussPointNumbersToIndexPairs) {
   }
 }
 
+TEST_F(PlaneOutput, RestoredResultFileGoesOnFromTheSavedStep) {
+  readMixed();
+  GEOPOST_V2D();
+  ctl.IPOSTF = 2, ctl.TREAL = 1.0, ctl.IINCS = 1;
+  POSPRO_V2D(1);
+  std::int32_t mode = -1;
+  double length = -1.0;
+  planeGidResumePoint(mode, length);
+  const std::string saved = readFile("model.post.res");
+  EXPECT_EQ(mode, 0);
+  EXPECT_EQ(length, static_cast<double>(saved.size()));
+  // Steps after the save are lost with the run; the restore cuts them off.
+  ctl.TREAL = 2.0;
+  POSPRO_V2D(1);
+  rt::close(kRes2DUnit);
+  REOPENPOST_V2D(mode, length);
+  ctl.TREAL = 3.0;
+  POSPRO_V2D(1);
+  const auto res = linesOf("model.post.res");
+  EXPECT_EQ(readFile("model.post.res").substr(0, saved.size()), saved);
+  int steps = 0;
+  for (const auto& l : res) steps += l.find("\"DISPLACEMENTS\"") != std::string::npos;
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(indexOf(res, " 2.0000"), res.size());
+}
+
 }  // namespace
 }  // namespace zelk::test2d

@@ -203,15 +203,33 @@ void GEOPOST_V2D() {
   GEOMESH(2);
 }
 
+void planeGidResumePoint(std::int32_t& mode, double& length) {
+  mode = -1;
+  length = -1.0;
+  if (!rt::isOpen(kRes2DUnit)) return;
+  rt::flush(kRes2DUnit);
+  mode = 0;
+  length = static_cast<double>(rt::tell(kRes2DUnit));
+}
+
 void REOPENPOST_V2D(int mode, double length) {
   // Text file: keep what it holds, cut back to the length saved with the
   // restart state, and go on writing after it.
   (void)mode;
   const std::string name(rt::rtrim(ctl.FILES[11]));
+  const bool fresh = !rt::exists(name);
   rt::open(kRes2DUnit, name, {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
-  if (length >= 0.0 && length < static_cast<double>(rt::tell(kRes2DUnit))) {
+  const std::int32_t end = rt::tell(kRes2DUnit);
+  if (fresh) {
+    rt::writeRecord(
+        2, " *** GiD RESULT FILE NOT FOUND AT RESTART, A NEW ONE HOLDS THE RESUMED RESULTS: " + name);
+    GEOMESH(2);
+  } else if (length >= 0.0 && length < static_cast<double>(end)) {
     rt::seek(kRes2DUnit, static_cast<std::int32_t>(length));
     rt::endfile(kRes2DUnit);
+  } else if (length > static_cast<double>(end)) {
+    rt::writeRecord(
+        2, " *** GiD RESULT FILE SHORTER THAN AT THE RESTART SAVE, RESULTS ADDED AT ITS END: " + name);
   }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "runtime/array.h"
@@ -46,6 +47,9 @@ void principalStrain2D(const double* E, double& E1, double& E2, double& angleDeg
 double volumetricStrain2D(const double* E, int NSTR1);
 
 // ---- GiD files ----
+// Mode 0 and the byte length of the open plane GiD result file (flushed),
+// or -1 and -1.0 when it is not open: what a restart save keeps.
+void planeGidResumePoint(std::int32_t& mode, double& length);
 // Index 1..18 of the plane Gauss-point set of an element (node count,
 // point count), or 0 when the kind has no set.
 int planeGaussSet(int NNODE, int npoints);
