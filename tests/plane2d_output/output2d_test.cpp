@@ -319,5 +319,28 @@ TEST_F(PlaneOutput, RestoredResultFileGoesOnFromTheSavedStep) {
   EXPECT_EQ(indexOf(res, " 2.0000"), res.size());
 }
 
+TEST_F(PlaneOutput, StaticEnergyBlockAndForceMeasureOfDamage) {
+  readMixed();
+  mdl.TDISP.fill(0.0);
+  // Element loads R and internal forces 0.75 R: the force measure is 0.25.
+  for (int e = 1; e <= 2; ++e) {
+    BASE5O_V2D(e);
+    for (int r = 1; r <= ctl.NEVAB; ++r) mdl.TLOAD(r) = r + e, mdl.ELOAD(r, 2) = 0.75 * (r + e);
+    BASE5I_V2D(e);
+  }
+  ctl.DTIME = 1.0, c2d.DAMAGI = 0.125;
+  MENERG_V2D();
+  DAMAGE_V2D();
+  EXPECT_NEAR(out2d.DAMFOR, 0.25, 1e-14);
+  const auto l = linesOf("listing.sal");
+  const std::size_t b = indexOf(l, " Pot. deformativa           :");
+  ASSERT_LT(b + 9, l.size());
+  EXPECT_EQ(l[b - 1], std::string(72, '-'));
+  // At rest every power and energy is zero.
+  for (std::size_t k = b; k < b + 7; ++k) EXPECT_EQ(l[k].substr(29), "  " + rt::fmtE(0.0, 14, 6)) << l[k];
+  EXPECT_EQ(l[b + 8], "********  DANO GLOBAL -medida energetica--: " + rt::fmtE(0.125, 15, 6));
+  EXPECT_EQ(l[b + 9], "********  DANO GLOBAL -medida en fuerza-- : " + rt::fmtE(0.25, 15, 6));
+}
+
 }  // namespace
 }  // namespace zelk::test2d

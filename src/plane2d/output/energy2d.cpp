@@ -122,12 +122,14 @@ void MENERG_V2D() {
 void DAMAGE_V2D() {
   clear(m2d.STFOR);
   assemble(nullptr, &m2d.STFOR);
-  // Reference: the applied loads of the elements; undamaged (0) when the
+  // Reference: the applied loads of the elements, on the free equations
+  // (reactions would make an intact structure look damaged); 0 when the
   // structure carries no load.
   clear(m2d.TOFOR);
   assemble(&m2d.TOFOR, nullptr);
   double nf = 0.0, nr = 0.0;
   for (int eq = 1; eq <= ctl.NEQNS; ++eq) {
+    if (mdl.IFFIX.allocated() && eq <= mdl.IFFIX.extent(1) && mdl.IFFIX(eq, 1) == 1) continue;
     nf += m2d.STFOR(eq) * m2d.STFOR(eq);
     nr += m2d.TOFOR(eq) * m2d.TOFOR(eq);
   }
