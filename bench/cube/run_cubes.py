@@ -35,7 +35,10 @@ PHASES = [
                 "DAMAGE_V3D("]),
 ]
 FREQ = 49
-KEY = {k: re.compile(r"(^|::)" + re.escape(k.rstrip("(")) + r"(\W|$)") for _, ks in PHASES for k in ks}
+
+
+def keys(phases):
+    return {k: re.compile(r"(^|::)" + re.escape(k.rstrip("(")) + r"(\W|$)") for _, ks in phases for k in ks}
 
 
 def timed(cmd, cwd, env):
@@ -54,9 +57,10 @@ def timed_run(zelk, data, cwd):
     return ok, wall, peak, err
 
 
-def split_run(zelk, data, cwd):
+def split_run(zelk, data, cwd, phases=PHASES, stack=16384):
+    key = keys(phases)
     env = dict(os.environ, FOR005=data)
-    subprocess.run(["perf", "record", "-q", "-F", str(FREQ), "--call-graph", "dwarf,16384", "-o", "perf.data",
+    subprocess.run(["perf", "record", "-q", "-F", str(FREQ), "--call-graph", f"dwarf,{stack}", "-o", "perf.data",
                     zelk], cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     script = subprocess.run(["perf", "script", "-i", "perf.data", "-F", "pid,tid,ip,sym"], cwd=cwd,
                             capture_output=True, text=True, errors="replace").stdout
@@ -71,7 +75,7 @@ def split_run(zelk, data, cwd):
         phase = "other"
         for frame in lines[1:]:
             sym = frame.split(None, 1)[-1]
-            hit = next((name for name, keys in PHASES if any(KEY[k].search(sym) for k in keys)), None)
+            hit = next((name for name, ks in phases if any(key[k].search(sym) for k in ks)), None)
             if hit:
                 phase = hit
                 break

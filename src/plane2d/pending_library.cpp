@@ -17,15 +17,13 @@ namespace {
 }  // namespace
 
 void CALCIN_V2D() { missing("CALCIN_V2D"); }
-void RESIDU_V2D() { missing("RESIDU_V2D"); }
-void REACT_V2D() { missing("REACT_V2D"); }
-void EQFOR0_V2D() { missing("EQFOR0_V2D"); }
-void EQFOR1_V2D() { missing("EQFOR1_V2D"); }
-void FMASIC_V2D() { missing("FMASIC_V2D"); }
-void ELEMENT_MATRICES_V2D(int) { missing("RIGI_V2D"); }
-void SFR2D(double, double) { missing("SFR2D"); }
-void JACOB2D(double&) { missing("JACOB2D"); }
-void SFR1D_V2D(double) { missing("SFR1D_V2D"); }
-void JACOB1D_V2D(double&) { missing("JACOB1D_V2D"); }
+void MODUCO_V2D(int, double*, double*, double*, double*, double&, double&, const double*, double, double*,
+                double*, double*, double, double, int, int) {
+  missing("MODUCO_V2D");
+}
+void SP_MNGER_V2D(int, double*, double*, double&, double&, double, double*, double*, double*, double, double,
+                  int, int) {
+  missing("SP_MNGER_V2D");
+}
 
 }  // namespace zelk

@@ -48,6 +48,8 @@ struct Control2D {
   // --- current element and node ---
   int NDFRON = 0, IFASEL = 0;
   double VOLEL = 0.0;
+  int ILAYR = 1;   // current layer of the composite managers
+  int IGAUST = 0;  // running Gauss-point counter of an element pass (ctl.KGPNT counts within the element)
   int NDFNOD = 0, LEQNOD = 0;
   // --- Gauss-point and material-matrix databases (OTABR02_V2D) ---
   int MAXCOM = 0, NVB1 = 0, NVINT = 17, NVB2 = 0, NVB4 = 0, NROW12 = 0, NROW4 = 0;

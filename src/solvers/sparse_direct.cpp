@@ -81,6 +81,7 @@ struct SparseDirect {
   std::uint64_t pattern = 0;
   bool analysed = false, factorised = false;
   std::uint64_t indefinite = 0;    // pattern (symmetric form) that needed pivoting
+  std::uint64_t declined = 0;      // pattern whose Cholesky factor would not fit in memory
   std::vector<int> irn, jcn, src;  // entries handed over and their places in A
   std::vector<double> a, anew;
 
@@ -189,6 +190,15 @@ void start(SparseDirect& s, int sym) {
   s.id.cntl[2] = kNullPivot;
 }
 
+// Releases the instance; a failed release ends the run.
+void releaseOrStop(SparseDirect& s) {
+  const int rel = s.release();
+  if (rel < 0) {
+    rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
+    rt::stop(1);
+  }
+}
+
 void checkFinite(SparseDirect& s, const double* X, int N, int NRHS) {
   for (long i = 0; i < static_cast<long>(N) * std::max(1, NRHS); ++i)
     if (!std::isfinite(X[i])) singular(s, -10, static_cast<int>(i % N) + 1);
@@ -232,14 +242,10 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
   // factorised again with pivoting, and its pattern stays with pivoting.
   int sym = 0;
   if (symmetric) sym = slv.definiteFirst && s.indefinite != inMode(pattern, 2) ? 1 : 2;
-  if (sym == 1 && spdLibrary() == SolverState::SpdLibrary::cholmod) {
+  if (sym == 1 && spdLibrary() == SolverState::SpdLibrary::cholmod && s.declined != inMode(pattern, 1)) {
     switch (solv::spdCholeskySolve(A, B, X, IA, JA, N, NRHS, inMode(pattern, 1))) {
       case solv::SpdOutcome::solved: {
-        const int rel = s.release();  // factors of another system: their memory is wanted
-        if (rel < 0) {
-          rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
-          rt::stop(1);
-        }
+        releaseOrStop(s);  // factors of another system: their memory is wanted
         checkFinite(s, X, N, NRHS);
         return;
       }
@@ -248,6 +254,7 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
         sym = 2;
         break;
       case solv::SpdOutcome::declined:  // MUMPS's positive definite mode, which may go out of core
+        s.declined = inMode(pattern, 1);
         break;
     }
   } else {
@@ -256,11 +263,7 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
 retry:
   const std::uint64_t pat = inMode(pattern, sym);
   if (s.live && (s.sym != sym || !slv.reuseAnalysis)) {
-    const int rel = s.release();
-    if (rel < 0) {
-      rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
-      rt::stop(1);
-    }
+    releaseOrStop(s);
   }
   if (!s.live) start(s, sym);
 
@@ -312,11 +315,7 @@ retry:
       }
       if (sym == 1 && (err == -10 || (err >= 0 && (s.infog(12) > 0 || s.infog(28) > 0)))) {
         s.indefinite = inMode(pattern, 2);
-        const int rel = s.release();
-        if (rel < 0) {
-          rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
-          rt::stop(1);
-        }
+        releaseOrStop(s);
         sym = 2;
         goto retry;
       }

@@ -78,28 +78,36 @@ struct GaussStress {
   std::array<double, 3> principal{};
 };
 
-inline std::vector<GaussStress> lastStressTable(const std::string& listing) {
+// Every stress table of a listing, in order: one per printed increment.
+inline std::vector<std::vector<GaussStress>> stressTables(const std::string& listing) {
   const auto lines = ZelkRun::lines(listing);
-  std::size_t start = lines.size();
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].rfind(" G.P.     XX-STRESS", 0) == 0) start = i;
-  std::vector<GaussStress> out;
-  int element = 0;
-  for (std::size_t i = start + 1; i < lines.size(); ++i) {
-    const std::string& l = lines[i];
-    if (l.rfind("---> ELEMENT NO. =", 0) == 0) {
-      element = std::atoi(l.substr(18).c_str());
-      continue;
+  std::vector<std::vector<GaussStress>> tables;
+  for (std::size_t start = 0; start < lines.size(); ++start) {
+    if (lines[start].rfind(" G.P.     XX-STRESS", 0) != 0) continue;
+    std::vector<GaussStress> out;
+    int element = 0;
+    for (std::size_t i = start + 1; i < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      if (l.rfind("---> ELEMENT NO. =", 0) == 0) {
+        element = std::atoi(l.substr(18).c_str());
+        continue;
+      }
+      if (l.size() < 8 + 10 * 14 || l[2] != ' ') break;
+      GaussStress g;
+      g.element = element;
+      g.point = std::atoi(l.substr(0, 2).c_str());
+      for (int k = 0; k < 6; ++k) g.s[k] = field(l, 8 + 14 * k, 14);
+      for (int k = 0; k < 3; ++k) g.principal[k] = field(l, 8 + 14 * (6 + k), 14);
+      out.push_back(g);
     }
-    if (l.size() < 8 + 10 * 14 || l[2] != ' ') break;
-    GaussStress g;
-    g.element = element;
-    g.point = std::atoi(l.substr(0, 2).c_str());
-    for (int k = 0; k < 6; ++k) g.s[k] = field(l, 8 + 14 * k, 14);
-    for (int k = 0; k < 3; ++k) g.principal[k] = field(l, 8 + 14 * (6 + k), 14);
-    out.push_back(g);
+    tables.push_back(out);
   }
-  return out;
+  return tables;
+}
+
+inline std::vector<GaussStress> lastStressTable(const std::string& listing) {
+  auto tables = stressTables(listing);
+  return tables.empty() ? std::vector<GaussStress>{} : tables.back();
 }
 
 }  // namespace zelk::e2e

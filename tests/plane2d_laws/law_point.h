@@ -62,6 +62,10 @@ class LawPoint : public ::testing::Test {
 
   // One material (law `code`) in a one-component composite, plane type ntype.
   void setup(int code, int ntype, double E, double nu) {
+    stress = plastic = strain = thermal = rate = rateInc = last = lastStrain = lastPlastic = lastRate = Vec{};
+    lastScalA = convergedScalA = 0.0;
+    aemx = asmt = asmti = identity4();
+    numtan = 0, scalA = scalB = 0.0, dvolu = 1.0;
     ctl.NTYPE = ntype, ctl.MSTRE = 4, ctl.NSTRE = ntype == 3 ? 3 : 4, ctl.NSTR1 = 4;
     ctl.NMATS = ctl.NMATC = 1, ctl.IMAT = ctl.IMATC = 1, ctl.NCOMP = 1, ctl.IELEM = 1;
     mdl.PROPS.allocate(1, 100);
@@ -69,8 +73,10 @@ class LawPoint : public ::testing::Test {
     for (auto* a : {&mdl.NTINT, &mdl.NCRIT, &mdl.NCRIP, &mdl.NFLUG, &mdl.NHARD, &mdl.NMATX, &mdl.NUCOM})
       a->allocate(1);
     mdl.NTINT(1) = code, mdl.NUCOM(1) = 1;
-    mdl.LOCMA.allocate(1, 1, 1);
+    mdl.LOCMA.allocate(1, 1, 3);
     mdl.LOCMA(1, 1, 1) = 1;
+    mdl.NULAY.allocate(1), mdl.LCPRO.allocate(1, 1, 3), mdl.PARTV.allocate(1, 1, 3), mdl.PVLAY.allocate(1, 1);
+    mdl.NULAY(1) = 1, mdl.LCPRO(1, 1, 1) = 1, mdl.PARTV(1, 1, 1) = 1.0, mdl.PVLAY(1, 1) = 1.0;
     c2d.MAXCOM = 1, c2d.NVINT = 17, c2d.NVB2 = 33;
     db2d.POS_12.allocate(1, 3, 3, 4);
     for (int r = 1; r <= 4; ++r) db2d.POS_12(1, 1, 1, r) = r;
@@ -80,31 +86,35 @@ class LawPoint : public ::testing::Test {
     D = Dman = elasticMatrix(E, nu, ntype);
   }
 
-  // Integrates the component at total strain eps (rate v): returns the stress.
+  // Integrates the component from the converged state to the total strain
+  // eps (rate v): returns the stress. Nothing is kept until commit().
   Vec step(const Vec& eps, const Vec& v = Vec{}) {
     Vec inc{}, trial{};
     for (int i = 0; i < 4; ++i) inc[i] = eps[i] - strain[i], rateInc[i] = v[i] - rate[i];
-    strain = eps, rate = v;
     for (int i = 0; i < ctl.NSTRE; ++i)
-      for (int j = 0; j < ctl.NSTRE; ++j) trial[i] += Dman[i + 4 * j] * strain[j];
-    Vec out = stress, strat = strain;
+      for (int j = 0; j < ctl.NSTRE; ++j) trial[i] += Dman[i + 4 * j] * eps[j];
+    Vec out = stress, strat = eps, strap = plastic, vrate = v;
     tangent = D;
-    MODULP_V2D(out.data(), trial.data(), plastic.data(), thermal.data(), tangent.data(), dvolu, scalA, scalB,
+    MODULP_V2D(out.data(), trial.data(), strap.data(), thermal.data(), tangent.data(), dvolu, scalA, scalB,
                strat.data(), inc.data(), aemx.data(), asmt.data(), Dman.data(), rotm3, asmti.data(),
-               rateInc.data(), rate.data(), fgrad, numtan, 0.0, 0.0, 1, 1);
-    last = out;
+               rateInc.data(), vrate.data(), fgrad, numtan, 0.0, 0.0, 1, 1);
+    last = out, lastStrain = eps, lastPlastic = strap, lastRate = v, lastScalA = scalA;
+    scalA = convergedScalA;
     return out;
   }
   // The current iteration becomes the converged state.
   void commit() {
-    stress = last;
+    stress = last, strain = lastStrain, plastic = lastPlastic, rate = lastRate;
+    scalA = convergedScalA = lastScalA;
     for (int w = 1; w <= 33; ++w) db2d.BAS2_V2D(2, w) = db2d.BAS2_V2D(4, w);
   }
   double word(int k, int state = 2) { return db2d.BAS2_V2D(state == 1 ? 2 : 4, k); }
   double& convergedWord(int k) { return db2d.BAS2_V2D(2, k); }
+  Vec lastPlastic{};  // plastic strain of the last step
 
  private:
-  Vec last{};
+  Vec last{}, lastStrain{}, lastRate{};
+  double lastScalA = 0.0, convergedScalA = 0.0;
 };
 
 }  // namespace zelk::test2d

@@ -27,8 +27,7 @@ double charLength(double DVOLA, double DVOLB) {
 void checkLengthLimit(double L, double G, std::string_view MSG) {
   // Without an energy there is no softening branch to limit.
   if (!(G > 0.0)) return;
-  const double s0 = prop(7);
-  const double LIMIT = 2.0 * prop(1) * G / (s0 * s0);
+  const double LIMIT = softeningLengthLimit(prop(1), G, prop(7));
   if (L >= LIMIT) ENDSERROR(MSG, L, LIMIT);
 }
 

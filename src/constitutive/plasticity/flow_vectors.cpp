@@ -9,41 +9,19 @@ namespace zelk {
 
 using namespace plast;
 
-void PLYIEL(double FRANG, double SIGMX, double VSCAL, double J2DEV, double SQRJ2, double LODE,
-            const double* DEVIA, double RATCT, double ALPHT, double GAMMT, double DELTP, int KCRIT,
-            double* AVECT, double& AVNRM) {
-  if (SQRJ2 == 0.0) return;
-  const int n = cmod.NSTRE;
+namespace plast {
+
+// Coefficients of the gradient C1 grad(3p) + C2 grad(sqrt J2) + C3 grad(J3)
+// for criteria 1 to 5 and 7; any other code leaves them 0. The plane and the
+// solid gradients share them.
+void criterionCoefficients(int KCRIT, double FRANG, double SIGMX, double J2DEV, double LODE, double RATCT,
+                           double ALPHT, double GAMMT, double DELTP, double& C1, double& C2, double& C3) {
   const double th = LODE;
   const double tt = std::tan(th), t3 = std::tan(3.0 * th), st = std::sin(th), ct = std::cos(th),
-               c3 = std::cos(3.0 * th), j23 = J2DEV / 3.0;
-  const double* d = DEVIA;
-
-  double a1[6] = {1.0, 1.0, 0.0, 1.0, 0.0, 0.0};
-  double a2[6] = {}, a3[6] = {};
-  for (int i = 0; i < n; ++i) a2[i] = d[i] / (2.0 * SQRJ2);
-  a2[2] *= 2.0;
-  if (n == 6 && solidKind()) {
-    a2[4] *= 2.0;
-    a2[5] *= 2.0;
-    // The hybrid solid (kind 8) takes the full gradient of J3 too: the plane
-    // formula would leave its shear entries without a value.
-    a3[0] = d[1] * d[3] - d[5] * d[5] + j23;
-    a3[1] = d[0] * d[3] - d[4] * d[4] + j23;
-    a3[2] = 2.0 * (d[5] * d[4] - d[2] * d[3]);
-    a3[3] = d[0] * d[1] - d[2] * d[2] + j23;
-    a3[4] = 2.0 * (d[2] * d[5] - d[1] * d[4]);
-    a3[5] = 2.0 * (d[4] * d[2] - d[0] * d[5]);
-  } else {
-    a3[0] = d[1] * d[3] + j23;
-    a3[1] = d[0] * d[3] + j23;
-    a3[2] = -2.0 * d[2] * d[3];
-    a3[3] = d[0] * d[1] - d[2] * d[2] + j23;
-  }
-
+               c3 = std::cos(3.0 * th);
   const double deg = std::fabs(th) * 57.29577951308;
   const bool smooth = deg < 29.0;
-  double C1 = 0.0, C2 = 0.0, C3 = 0.0;
+  C1 = C2 = C3 = 0.0;
   switch (KCRIT) {
     case 1:
       if (smooth) {
@@ -97,6 +75,46 @@ void PLYIEL(double FRANG, double SIGMX, double VSCAL, double J2DEV, double SQRJ2
       }
       break;
     }
+    default:
+      break;
+  }
+}
+
+}  // namespace plast
+
+void PLYIEL(double FRANG, double SIGMX, double VSCAL, double J2DEV, double SQRJ2, double LODE,
+            const double* DEVIA, double RATCT, double ALPHT, double GAMMT, double DELTP, int KCRIT,
+            double* AVECT, double& AVNRM) {
+  if (SQRJ2 == 0.0) return;
+  const int n = cmod.NSTRE;
+  const double j23 = J2DEV / 3.0;
+  const double* d = DEVIA;
+
+  double a1[6] = {1.0, 1.0, 0.0, 1.0, 0.0, 0.0};
+  double a2[6] = {}, a3[6] = {};
+  for (int i = 0; i < n; ++i) a2[i] = d[i] / (2.0 * SQRJ2);
+  a2[2] *= 2.0;
+  if (n == 6 && solidKind()) {
+    a2[4] *= 2.0;
+    a2[5] *= 2.0;
+    // The hybrid solid (kind 8) takes the full gradient of J3 too: the plane
+    // formula would leave its shear entries without a value.
+    a3[0] = d[1] * d[3] - d[5] * d[5] + j23;
+    a3[1] = d[0] * d[3] - d[4] * d[4] + j23;
+    a3[2] = 2.0 * (d[5] * d[4] - d[2] * d[3]);
+    a3[3] = d[0] * d[1] - d[2] * d[2] + j23;
+    a3[4] = 2.0 * (d[2] * d[5] - d[1] * d[4]);
+    a3[5] = 2.0 * (d[4] * d[2] - d[0] * d[5]);
+  } else {
+    a3[0] = d[1] * d[3] + j23;
+    a3[1] = d[0] * d[3] + j23;
+    a3[2] = -2.0 * d[2] * d[3];
+    a3[3] = d[0] * d[1] - d[2] * d[2] + j23;
+  }
+
+  double C1 = 0.0, C2 = 0.0, C3 = 0.0;
+  criterionCoefficients(KCRIT, FRANG, SIGMX, J2DEV, LODE, RATCT, ALPHT, GAMMT, DELTP, C1, C2, C3);
+  switch (KCRIT) {
     case 6:
       if (d[0] == 0.0 && d[1] == 0.0)
         C1 = 1.0;  // no in-plane deviator: take the tensile direction

@@ -93,15 +93,7 @@ void PLEPSI_E(const double* SIGMA, const double* DP, double EQSIG, double FACTE,
 }
 
 void PLANFI(double CAPAP, double& ANGF, double& DANGF) {
-  const double k = CAPAP, s = std::sin(prop(6));
-  const double r = std::sqrt(0.8 * k);
-  const double h = 2.0 * s * r / (k + 0.8);
-  ANGF = std::asin(h);
-  // The slope is infinite at kappa = 0; a virgin point starts without the
-  // friction term instead.
-  DANGF = k > 0.0
-              ? 2.0 * s * 0.8 * ((k + 0.8) / 2.0 - k) / (r * (k + 0.8) * (k + 0.8)) / std::sqrt(1.0 - h * h)
-              : 0.0;
+  frictionAngleCurve(CAPAP, std::sin(prop(6)), ANGF, DANGF);
 }
 
 void PLANSI(double ANGF, double DANGF, double& ANGS, double& DANGS) {

@@ -32,6 +32,28 @@ double charLength(double DVOLA, double DVOLB);
 // softening branch would turn into snap-back. Stops the run with MSG.
 void checkLengthLimit(double L, double G, std::string_view MSG);
 
+// Friction angle of the hardening variable kappa: rises from 0 to the
+// maximum (sine SMAX) at kappa = 0.8 and falls beyond. The slope is
+// unbounded at kappa = 0; a virgin point starts without the friction term.
+inline void frictionAngleCurve(double k, double SMAX, double& ANGF, double& DANGF) {
+  const double r = std::sqrt(0.8 * k);
+  const double h = 2.0 * SMAX * r / (k + 0.8);
+  ANGF = std::asin(h);
+  DANGF = k > 0.0 ? 2.0 * SMAX * 0.8 * ((k + 0.8) / 2.0 - k) / (r * (k + 0.8) * (k + 0.8)) /
+                        std::sqrt(1.0 - h * h)
+                  : 0.0;
+}
+
+// Longest element that can soften linearly from S0 and dissipate the energy
+// G per unit area without snap-back: L < 2 E G / S0^2.
+inline double softeningLengthLimit(double E, double G, double S0) { return 2.0 * E * G / (S0 * S0); }
+
+// Coefficients C1, C2, C3 of the gradient C1 grad(3p) + C2 grad(sqrt J2) +
+// C3 grad(J3) of criteria 1 to 5 and 7 (0 for any other code); the plane
+// program's gradient uses them too.
+void criterionCoefficients(int KCRIT, double FRANG, double SIGMX, double J2DEV, double LODE, double RATCT,
+                           double ALPHT, double GAMMT, double DELTP, double& C1, double& C2, double& C3);
+
 // Tensile and compressive parts of the three principal stresses P: sums of
 // the absolute values, the tensile and the compressive parts, and the
 // fractions. A zero stress is neither: both curves weigh half.

@@ -54,11 +54,11 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
                 const double* ASMT, double* DMANX, const double* ROTM3, const double* ASMTI,
                 const double* VSTRAN, const double* VSTRAT, const double* FGRAD, int& NUMTAN, double S,
                 double T, int IGAUS, int JGAUS) {
-  (void)SCALA, (void)ROTM3, (void)S, (void)T;
   const int nstre = ctl.NSTRE, nstr1 = ctl.NSTR1, imat = ctl.IMAT;
   double* SIGMA = law2d.SIGMA.data() + 1;
   double* PRESG = law2d.PRESG.data() + 1;
   double* SGTOT = law2d.SGTOT.data() + 1;
+  double* DEEPP = law2d.DEEPP.data() + 1;
 
   // 1. Predictor.
   for (int i = 1; i <= nstre; ++i)
@@ -108,10 +108,17 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       if (ctl.IDINA != 1) stop2D(" >>> ERROR !!- Este modelo no anda en prob.estaticos", 0.0, 0.0);
       VISCOK_V2D(word(9), DMATX, SGTOT, DVOLU, STRAT, VSTRAN, VSTRAT);
       break;
+    case 1:
+    case 14:
+      ECUAA_V2D(SIGMA, STRES, STRAT, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT,
+                ROTM3, ASMTI, FGRAD, S, T);
+      break;
+    case 2:
+      ECUAB_V2D(SIGMA, STRES, STRAT, STRAP, PRESG, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, SCALA,
+                DEEPP, AEMX, ASMT, ROTM3, ASMTI, FGRAD, S, T);
+      break;
     case 15:
       ECUAJ_V2D();
-    case 1:
-    case 2:
     case 3:
     case 4:
     case 5:
@@ -121,7 +128,6 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
     case 11:
     case 12:
     case 13:
-    case 14:
     case 21:
       lawMissing(code);
     default:

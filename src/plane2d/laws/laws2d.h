@@ -71,9 +71,63 @@ void PLINVA_V2D(const double* SIGMA, double PHI, double& PMEAN, double& J2, doub
 void PLYIEL_V2D(double* AVECT, double PHI, int KCRIT, const double* PROPV, double J2, const double* DEVIA,
                 double SQRJ2, double SIGMX, double THETA, double& ALENG, const double* FGRAD);
 void NORMAL(double* V, double& P);
-void PLPDXV_V2D(const double* DMATX, const double* V, double* DV);
+// DXVEC := DMATX VECTO over the first N components.
+void PLPDXV_V2D(const double* VECTO, const double* DMATX, double* DXVEC, int N);
+// STRFAC: the strength factor (word 11 of the record).
 void PLFLOW_V2D(const double* VECTF, double& BETA, const double* DMATX, double AHARD, const double* VECTG,
                 double* DVECT, double STRFAC);
 void CALCQ_V2D(const double* DERVECTF, const double* DMATX, double DLAMB, double* CQ);
+
+// Full evaluation of a plastic state at SIGMA: invariants, yield value,
+// gradients (recomputed when NFLUX is 2), hardening update, multiplier
+// factor. ALENG keeps the squared length of the potential gradient with the
+// gradients between calls.
+void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double DVOLU, double* VECTF,
+                double* VECTG, double* DVECT, double* DEVIA, const double* DP, double& PMEAN, double& J2,
+                double& J3, double& SIGMX, double& THETA, double& DFDSY, double& DFDPH, double& YIELD,
+                double& BETA, int NFLUX, int KSTAGE, double HKIN, const double* BACK, const double* AEMX,
+                const double* ASMT, const double* ROTM3, double KAPPA0, const double* FGRAD, double T,
+                double S, double& ALENG);
+// Elasto-plastic tangent D - beta (D g)(D f)^T into DMATP (global axes).
+void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const double* DVECT,
+                const double* DMATX, double* DMATP, const double* EBASE, double* DPLAS, const double* AEMX,
+                const double* ASMTI, const double* FGRAD);
+
+// ---- explicit elasto-plastic laws ----
+void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE,
+               double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP,
+               const double* AEMX, const double* ASMT, const double* ROTM3, const double* ASMTI,
+               const double* FGRAD, double S, double T);
+void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, double* STRAP,
+               const double* PRESG, double* EBASE, double& MARKER, const double* DMATX, double* SGTOT,
+               double DVOLU, double* DMATP, double& SCALA, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ROTM3, const double* ASMTI, const double* FGRAD, double S,
+               double T);
+
+// ---- plastic internal variables and hardening curves ----
+// EBASE: the point's record from word 1 (1 kappa, 2 phi, 3 psi, 4 threshold,
+// 5 hardening modulus, 11 strength factor).
+void PLVARI_V2D(double& AHARD, double DVOLU, const double* SIGMA, const double* DP, double* EBASE,
+                double& PREYS, const double* VECTG, double& PHI, double& PSI, double& DFDSY, double& DFDPH,
+                double YIELD, int KSTAGE, double KAPPA0, const double* VECTG1);
+void PLHARD_V2D(double& AHARD, double DFDSY, double DFDPH, const double* HCAPA, double DCDK, double DPHDK,
+                const double* VECTG);
+void PLANFI_V2D(double& PHI, const double* EBASE, double& DPHDK);
+void PLANSI_V2D(double& PSI, double PHI);
+// Characteristic length of a Gauss point (scheme 1) and of the element.
+double pointLength2D(double DVOLU);
+double elementLength2D();
+// Scheme 1: threshold of the tensile and compressive curves mixed by r, s.
+void PLEQUI_V2D(double& PREYS, const double* EBASE, double& DCDK, const double* GSPEC, double R, double S);
+void PLCURV_V2D(int NINDI, double& F, double& D, const double* EBASE, double G, double S0, double SP,
+                double KP, double& H, int KSWIT);
+// Scheme 2.
+void PLEQUI_E_V2D(double& PREYS, double& DCDK, double R, double S, const double* EBASE);
+void PLCURV_E_V2D(int NINDI, double& F, double& D, const double* EBASE, double G, double S0, double B2,
+                  double KP, double H, int KSWIT);
+// Scheme 3 (XAXIS, YAXIS: the material's table row, N points).
+void PLEQS1_V2D(double& F, const double* EBASE, double& D);
+void PLEQS2_V2D(double& F, const double* EBASE, double& D);
+void PLEQS3_V2D(double& F, double X, double& D, int N, const double* XAXIS, const double* YAXIS);
 
 }  // namespace zelk

@@ -5,11 +5,11 @@
 //
 //   VBAS5(LREC5, NELEM)       element records (node list in input numbering, loads, angles)
 //   VBAS6(LREC6, NPOIN)       node records (DOF count, last equation)
-//   BAS1_V3D(LREC1, NREC)     stresses and strains of every Gauss-point record, AUXBAS1_V3D its iteration copy
-//   BAS2_V3D(LREC2, NREC)     internal variables of every Gauss-point record, AUXBAS2_V3D its iteration copy
-//   BAS4_V3D(LREC4, NMATS+NMATC) tensors of every simple and composite material
-//   POINT_12(MAXFER, 27, NELEM) column of record k+1 (0 point, LOCMA component) of a Gauss point
-//   TANCOMP(ngaus x NELEM)    tangent of each Gauss point, REDATA allocated by the element code
+//   BAS1_V3D(LREC1, NREC)     stresses and strains of every Gauss-point record, AUXBAS1_V3D its iteration
+//   copy BAS2_V3D(LREC2, NREC)     internal variables of every Gauss-point record, AUXBAS2_V3D its iteration
+//   copy BAS4_V3D(LREC4, NMATS+NMATC) tensors of every simple and composite material POINT_12(MAXFER, 27,
+//   NELEM) column of record k+1 (0 point, LOCMA component) of a Gauss point TANCOMP(ngaus x NELEM)    tangent
+//   of each Gauss point, REDATA allocated by the element code
 #pragma once
 
 #include "runtime/array.h"
@@ -29,13 +29,17 @@ struct Database3D {
   rt::Array<double> VB2_V3D, BAS2_V3D, AUXBAS2_V3D;
   rt::Array<double> VB4_V3D, BAS4_V3D;
   rt::Array<TangentRecord> TANCOMP;
-  rt::Array<int> IIFLAG;   // LREC2 result switches, one per internal variable
+  rt::Array<int> IIFLAG;   // result switches, one per internal variable 1..16
   rt::Array<int> IPOST3D;  // 4 GiD result switches
 
   void reset() { *this = Database3D{}; }
 };
 
 inline Database3D db3d;
+
+// The increment card switches the first 16 internal variables of a record
+// on or off; the record itself (LREC2) also holds the back stress.
+constexpr int kResultSwitches = 16;
 
 // Number of Gauss points of an element with NNODE nodes and NGAUS points per
 // direction: 4 for 10-node tetrahedra and for 4-node ones with NGAUS 2, else NGAUS^3.

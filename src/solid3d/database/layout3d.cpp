@@ -79,7 +79,7 @@ void OTABR02_V3D() {
   }
   ctl.NREC = nrec;
 
-  ctl.NPOS1 = {0,         M,         2 * M,     3 * M,      3 * M + 1,  3 * M + 2, 3 * M + 4,
+  ctl.NPOS1 = {0,         M,         2 * M,     3 * M,     3 * M + 1,  3 * M + 2,  3 * M + 4,
                4 * M + 4, 5 * M + 4, 6 * M + 4, 7 * M + 4, 7 * M + 12, 8 * M + 12, 9 * M + 12};
   if (rt::feq(ctl.PTYPE, "DOD3A"))
     ctl.LREC1 = ctl.ICYCL == 1 ? 4 * M + 12 : 4 * M + 4;
@@ -91,8 +91,10 @@ void OTABR02_V3D() {
     AMEMRP2(db3d.AUXBAS1_V3D, ctl.LREC1, ctl.NREC, "auxBAS1_V3D", "basedatos1");
   }
 
-  ctl.LREC2 = 16;
-  ctl.LREC2W = ctl.LREC2W2 = ctl.MSTRE2 + 16;
+  // The plasticity laws keep the back stress in slots 18 .. 17 + MSTRE, so
+  // the record holds them before the tangent block that follows it.
+  ctl.LREC2 = 17 + M;
+  ctl.LREC2W = ctl.LREC2W2 = ctl.MSTRE2 + ctl.LREC2;
   AMEMRP1(db3d.VB2_V3D, ctl.LREC2, "VB2_V3D", "basedatos2");
   AMEMRP2(db3d.BAS2_V3D, ctl.LREC2, ctl.NREC, "BAS2_V3D", "basedatos2");
   AMEMRP2(db3d.AUXBAS2_V3D, ctl.LREC2, ctl.NREC, "auxBAS2_V3D", "basedatos2");
@@ -108,7 +110,7 @@ void OTABR02_V3D() {
   db3d.TANCOMP.allocate(ntan);
   MEMCTR(4 * static_cast<std::int64_t>(ntan), "TANCOMP");
 
-  db3d.IIFLAG.allocate(ctl.LREC2);
+  db3d.IIFLAG.allocate(kResultSwitches);
   db3d.IPOST3D.allocate(4);
 
   const int S = ctl.NSYM, M2 = ctl.MSTRE2;

@@ -70,6 +70,11 @@ void SFR2D_V3D(double T, double S);
 // ctl.KGPNT of GPCOD (2 x 36, every other entry cleared) and rows 1-2 of
 // mdl.CARTD. A determinant <= 0 writes its block and stops the run.
 void JACOB2D_V3D(double* XJACM, double& DJACB, double* GPCOD);
+// The two above for work arrays SHAPEN, DERIV, CARTD and ELCOD whose node
+// columns are ld rows apart (3 in the solids, 2 in the plane program).
+void lineFunctions(double S, int ld, const char* routine);
+void planeFunctions(double T, double S, int ld, const char* routine);
+void planeJacobian(double* XJACM, double& DJACB, double* GPCOD, int ld, const char* routine);
 
 // In-place transformation of a 6-component Voigt vector by F (3x3):
 // MODE 1 F S F^T, 2 F^-1 S F^-T (stress-like); 3 F^-T E F^-1, 4 F^T E F

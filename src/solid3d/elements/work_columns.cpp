@@ -11,8 +11,8 @@ namespace zelk {
 
 void setStopText(const char* text) { ctl.STOP_TEXT = rt::fpad(text, 64); }
 
-void requireWorkColumns(int n, const char* routine) {
-  const auto n3 = static_cast<std::size_t>(3 * n);
+void requireWorkColumns(int n, const char* routine, int ld) {
+  const auto n3 = static_cast<std::size_t>(ld * n);
   if (static_cast<std::size_t>(n) <= mdl.SHAPEN.size() && n3 <= mdl.DERIV.size() && n3 <= mdl.CARTD.size() &&
       n3 <= mdl.ELCOD.size())
     return;

@@ -5,8 +5,8 @@
 namespace zelk {
 
 // Stops the run with a message naming the routine and the element when the
-// work arrays hold fewer than n node columns.
-void requireWorkColumns(int n, const char* routine);
+// work arrays hold fewer than n node columns (ld rows each).
+void requireWorkColumns(int n, const char* routine, int ld = 3);
 
 // Sets the shared 64-character stop text.
 void setStopText(const char* text);

@@ -44,8 +44,8 @@ void recordLayout(int* L) {
   for (int p = 0; p < 13; ++p) L[p] = ctl.NPOS1[p + 1];
   L[13] = ctl.LREC1;
   L[14] = ctl.LREC2;
-  L[15] = C + 16;
-  L[16] = C + 16;
+  L[15] = C + ctl.LREC2;
+  L[16] = C + ctl.LREC2;
   for (int p = 0; p < 13; ++p) L[17 + p] = ctl.NPOS4[p + 1];
   L[30] = ctl.NPOS4[13];
   L[31] = B;
@@ -59,10 +59,10 @@ void describePoint(int IGAUS) {
   const int ie = ctl.IELEM;
   const double fracl = mdl.FRACLONG.allocated() ? mdl.FRACLONG(ie) : 0.0;
   const bool pres = ctl.IMIXED == 1 && mdl.PV.allocated();
-  IMPORTINFON2(ie, IGAUS, mdl.VARELEM.ptr(1, ie), fracl, ctl.IMATC, ctl.NMATC, ctl.NMATS, ctl.MLAYR, ctl.MSTRE,
-               layout, mdl.NULAY, mdl.NUCOMF, mdl.TYLAY, mdl.PVLAY, mdl.PARTV, mdl.LCPRO, mdl.EAEULER.data(),
-               mdl.LAEULER, mdl.MAEULER, mdl.SPDFLAG, mdl.FLAGANI, ctl.NELEM, pres ? mdl.PV : noPressures,
-               pres ? 1 : 0, mdl.NTDATA);
+  IMPORTINFON2(ie, IGAUS, mdl.VARELEM.ptr(1, ie), fracl, ctl.IMATC, ctl.NMATC, ctl.NMATS, ctl.MLAYR,
+               ctl.MSTRE, layout, mdl.NULAY, mdl.NUCOMF, mdl.TYLAY, mdl.PVLAY, mdl.PARTV, mdl.LCPRO,
+               mdl.EAEULER.data(), mdl.LAEULER, mdl.MAEULER, mdl.SPDFLAG, mdl.FLAGANI, ctl.NELEM,
+               pres ? mdl.PV : noPressures, pres ? 1 : 0, mdl.NTDATA);
 }
 
 void mixingFailure() {
@@ -75,9 +75,9 @@ void mixingFailure() {
 // axes. Returns the composed stress (element axes) and, when STORE, also the
 // plastic-stress sum, internal variables and tangent, storing the layer
 // records into the iteration copies.
-void layerPass(const double* STRAT, const double* STRAN, const double* VSTRAT, const double* VSTRAN, int IGAUS,
-               double DVOLU, double* FGRAD, double DETF, bool STORE, double* STRSG, double* PLSUM, double* VB2COM,
-               double* TANG) {
+void layerPass(const double* STRAT, const double* STRAN, const double* VSTRAT, const double* VSTRAN,
+               int IGAUS, double DVOLU, double* FGRAD, double DETF, bool STORE, double* STRSG, double* PLSUM,
+               double* VB2COM, double* TANG) {
   const int M = ctl.MSTRE;
   double lStrat[6], lStran[6], lVstrat[6], lVstran[6], lStress[6], lPlast[6], ang[3];
   for (int i = 0; i < M; ++i) STRSG[i] = 0.0;
@@ -98,20 +98,22 @@ void layerPass(const double* STRAT, const double* STRAN, const double* VSTRAT, c
     layers.size(nc);
     IMPORTINFON3(ctl.IMATC, ctl.NMATC, ctl.MLAYR, ctl.NMATS, 2, mdl.LOCMA, IGAUS, layers.vb1.data(),
                  layers.vb2.data(), layers.vb4.data());
-    CONSTITUTIVEMAIN(layers.vb1.data(), layers.vb2.data(), layers.vb4.data(), lStran, lStrat, lVstran, lVstrat, FGRAD,
-                     DVOLU, DETF, M, ctl.DAMNUM, ctl.DISINC, ctl.DAMDEN, lStress, lPlast, ctl.TEMPST);
+    CONSTITUTIVEMAIN(layers.vb1.data(), layers.vb2.data(), layers.vb4.data(), lStran, lStrat, lVstran,
+                     lVstrat, FGRAD, DVOLU, DETF, M, ctl.DAMNUM, ctl.DISINC, ctl.DAMDEN, lStress, lPlast,
+                     ctl.TEMPST);
     mixingFailure();
     const double W = cmod.VOLFLAY(l);
     if (STORE) {
       const std::size_t LI = static_cast<std::size_t>(cmod.LREC2L());
-      const double* own = layers.vb2.data() + LI * (1 + 2 * static_cast<std::size_t>(nc));  // copy 2, column nc+1
+      const double* own =
+          layers.vb2.data() + LI * (1 + 2 * static_cast<std::size_t>(nc));  // copy 2, column nc+1
       for (int j = 0; j < 16; ++j) {
         if (j == 8)
           VB2COM[8] *= own[8];
         else
           VB2COM[j] += W * own[j];
       }
-      for (int i = 0; i < M * M; ++i) TANG[i] += W * own[16 + i];
+      for (int i = 0; i < M * M; ++i) TANG[i] += W * own[ctl.LREC2 + i];
       IMPORTINFON3(ctl.IMATC, ctl.NMATC, ctl.MLAYR, ctl.NMATS, 1, mdl.LOCMA, IGAUS, layers.vb1.data(),
                    layers.vb2.data(), layers.vb4.data());
     }
@@ -128,8 +130,8 @@ void layerPass(const double* STRAT, const double* STRAN, const double* VSTRAT, c
 
 void initialTensors(bool mayExport) {
   CALCIN(mdl.PROPS, mdl.NULAY, mdl.PVLAY, mdl.TYLAY, mdl.LAEULER, mdl.NUCOMF, mdl.NTINT, mdl.LCPRO, mdl.PARTV,
-         mdl.SPDFLAG, mdl.NTDATA, ctl.NMATS, ctl.IMICRO, ctl.NMATC, ctl.MLAYR, ctl.TEMPST, mdl.XTEMPE, mdl.YDATAE,
-         mdl.XTEMPV, mdl.YDATAV, mdl.DENSV, mdl.MAEULER, db3d.BAS4_V3D, mdl.FLAGANI, ctl.MSTRE);
+         mdl.SPDFLAG, mdl.NTDATA, ctl.NMATS, ctl.IMICRO, ctl.NMATC, ctl.MLAYR, ctl.TEMPST, mdl.XTEMPE,
+         mdl.YDATAE, mdl.XTEMPV, mdl.YDATAV, mdl.DENSV, mdl.MAEULER, db3d.BAS4_V3D, mdl.FLAGANI, ctl.MSTRE);
   if (!mayExport || ctl.ISTAGE != 1 || ctl.IFREQ != 1) return;
   for (ctl.IMATC = 1; ctl.IMATC <= ctl.NMATC; ++ctl.IMATC) {
     const double* v = db3d.BAS4_V3D.ptr(ctl.NPOS4[3] + 1, ctl.NMATS + ctl.IMATC);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/control.h"
+#include "core/free_read.h"
 #include "core/memory.h"
 #include "core/model_arrays.h"
 #include "core/run_clock.h"
@@ -15,7 +16,6 @@
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/dynamics3d.h"
-#include "core/free_read.h"
 #include "solid3d/loads/loads.h"
 
 namespace zelk {
@@ -27,10 +27,11 @@ namespace {
 constexpr int kPairUnit = 606;
 
 // Shape of one cycle: load-factor increment per phase, in units of the range.
-const double kShape[16] = {0.10000000149011612,  0.05000000074505806,  -0.05000000074505806, -0.10000000149011612,
-                           -0.15000000596046448, -0.20000000298023224, -0.20000000298023224, -0.15000000596046448,
-                           -0.10000000149011612, -0.05000000074505806, 0.05000000074505806,  0.10000000149011612,
-                           0.15000000596046448,  0.20000000298023224,  0.20000000298023224,  0.15000000596046448};
+const double kShape[16] = {
+    0.10000000149011612,  0.05000000074505806,  -0.05000000074505806, -0.10000000149011612,
+    -0.15000000596046448, -0.20000000298023224, -0.20000000298023224, -0.15000000596046448,
+    -0.10000000149011612, -0.05000000074505806, 0.05000000074505806,  0.10000000149011612,
+    0.15000000596046448,  0.20000000298023224,  0.20000000298023224,  0.15000000596046448};
 
 [[noreturn]] void endOfProgramme() {
   RUNEND_V3D(ctl.CYCLE, ctl.IINCS, "  >>>> SE HA LLEGADO AL FINAL DE LA CARGA");
@@ -93,7 +94,7 @@ void cyclicProgramme() {
 bool readCard() {
   if (!mdl.NOUTP.allocated()) mdl.NOUTP.allocate(4);
   if (!db3d.IPOST3D.allocated()) db3d.IPOST3D.allocate(4);
-  if (!db3d.IIFLAG.allocated()) db3d.IIFLAG.allocate(ctl.LREC2);
+  if (!db3d.IIFLAG.allocated()) db3d.IIFLAG.allocate(kResultSwitches);
   FreeRead r(1, "increment card" + stageText() + ", increment " + std::to_string(ctl.IINCS));
   bool ok = r.integer(ctl.NREPT) && r.real(ctl.DFACT) && r.real(ctl.DTIME) && r.real(ctl.TOLER) &&
             r.integer(ctl.MITER);
@@ -109,14 +110,15 @@ bool readCard() {
   if (ctl.IARCL == 5 || ctl.IARCL == 6) {
     if (!mdl.NPM.allocated()) AMEMRP2(mdl.NPM, 500, 2, "NPM", "archivo .arc");
     if (ctl.NODAR < 0 || ctl.NODAR > 500)
-      rt::ioError(1, "point-pair count " + std::to_string(ctl.NODAR) + " outside 0..500 on the increment card" +
-                         stageText());
+      rt::ioError(1, "point-pair count " + std::to_string(ctl.NODAR) +
+                         " outside 0..500 on the increment card" + stageText());
     ctl.NPAIR = ctl.NODAR;
     if (!rt::isOpen(kPairUnit)) {
       const std::string name(rt::rtrim(ctl.FILES[6]));
       rt::OpenSpec spec;
       spec.status = rt::Status::Old;
-      if (!rt::open(kPairUnit, name, spec, false)) RUNEND_V3D(0, 0, "  >>>> ERROR EN LA LECTURA DE PARES DE PUNTOS");
+      if (!rt::open(kPairUnit, name, spec, false))
+        RUNEND_V3D(0, 0, "  >>>> ERROR EN LA LECTURA DE PARES DE PUNTOS");
     }
     for (int i = 1; i <= ctl.NPAIR; ++i) {
       FreeRead pr(kPairUnit, "point pair " + std::to_string(i));
@@ -134,15 +136,17 @@ void echo() {
   w("  NUMERO DE CARGA " + rt::fmtI(ctl.ISTAGE, 4) + "  TIEMPO REAL CALCULO " + rt::fmtF(ctl.TREAL, 6, 2) +
     "  NUMERO DE INCREMENTO " + rt::fmtI(ctl.IINCS, 4));
   w("  FACTOR DE CARGA       =" + rt::fmtF(ctl.FACTA, 10, 5) + "  ");
-  w("  TOLERANCIA            =" + rt::fmtF(ctl.TOLER, 10, 5) + "    MAX. Nr. ITERACIONES  =" + rt::fmtI(ctl.MITER, 5));
+  w("  TOLERANCIA            =" + rt::fmtF(ctl.TOLER, 10, 5) +
+    "    MAX. Nr. ITERACIONES  =" + rt::fmtI(ctl.MITER, 5));
   w("");
   const int o1 = mdl.NOUTP.allocated() ? mdl.NOUTP(1) : 0, o2 = mdl.NOUTP.allocated() ? mdl.NOUTP(2) : 0;
   w("  COD. SALIDA INICIAL   =" + rt::fmtI(o1, 5) + "    COD. DE SALIDA FINAL  =" + rt::fmtI(o2, 5));
   w("");
-  w("  ALGORITMO DE SOLUCION =" + rt::fmtI(ctl.KRESL, 5) + "    TIPO DE ARC-LENGTH    =" + rt::fmtI(ctl.IARCL, 5));
+  w("  ALGORITMO DE SOLUCION =" + rt::fmtI(ctl.KRESL, 5) +
+    "    TIPO DE ARC-LENGTH    =" + rt::fmtI(ctl.IARCL, 5));
   w("");
-  w("  LONGITUD DE ARCO      =" + rt::fmtE(ctl.ARCLN, 14, 6) + "    NODO y GRAD. DE LIB   =" + rt::fmtI(ctl.NODAR, 4) +
-    ", " + rt::fmtI(ctl.IDFAR, 4));
+  w("  LONGITUD DE ARCO      =" + rt::fmtE(ctl.ARCLN, 14, 6) +
+    "    NODO y GRAD. DE LIB   =" + rt::fmtI(ctl.NODAR, 4) + ", " + rt::fmtI(ctl.IDFAR, 4));
   w("");
   w("  POST-PROC EN FEMVIEW  =" + rt::fmtI(ctl.IPOSTF, 5) + "    LARGE =" + rt::fmtI(ctl.LARGE, 5) +
     "    ISIME =" + rt::fmtI(ctl.ISIME, 5) + "   IDINA =" + rt::fmtI(ctl.IDINA, 5));
@@ -175,7 +179,8 @@ int INCREMV3D() {
     if (ctl.ICYCL == 1) {
       cyclicProgramme();
     } else {
-      const bool have = mdl.FACTD.allocated() && ctl.IINCS >= 1 && ctl.IINCS <= static_cast<int>(mdl.FACTD.size());
+      const bool have =
+          mdl.FACTD.allocated() && ctl.IINCS >= 1 && ctl.IINCS <= static_cast<int>(mdl.FACTD.size());
       ctl.DFACT = have ? mdl.FACTD(ctl.IINCS) : 0.0;
       ctl.FACTA += ctl.DFACT;
     }

@@ -92,8 +92,25 @@ void checkElasticCard(int imat) {
     stopRun(" >>>> POISSON RATIO OUTSIDE (-1, 0.5), MATERIAL " + materialName(imat), imat, nu);
 }
 
+namespace {
+
+// The elasto-plastic laws start from the yield stress of slot 7; a negative
+// one would only end the run later, inside the return of some Gauss point.
+bool plasticLaw(int imat) {
+  const int law = mdl.NTINT(imat);
+  return (law >= 1 && law <= 3) || (law >= 8 && law <= 10);
+}
+
+void checkPlasticCard(int imat) {
+  if (plasticLaw(imat) && slot(imat, 7) < 0.0)
+    stopRun(" >>>> NEGATIVE YIELD STRESS, MATERIAL " + materialName(imat), imat, slot(imat, 7));
+}
+
+}  // namespace
+
 void derivedConstants(int imat, double& eref) {
   checkElasticCard(imat);
+  checkPlasticCard(imat);
   const double e1 = slot(imat, 1), e37 = slot(imat, 37);
   eref = e1 >= e37 ? e1 : e37;
   slot(imat, 5) = (kPi * slot(imat, 5)) / 180.0;
@@ -112,6 +129,11 @@ void hardeningCurves(int imat, double eref, CardPoints& pts) {
   const int n = static_cast<int>(pts.EPS.size());
   double exfit[kFitTerms];
   if (nhard == 3 && slot(imat, 8) == 5.0) {
+    // An elasto-plastic law reads the curve between its points: one point
+    // gives no slope.
+    if (n < 2 && plasticLaw(imat))
+      stopRun(" >>>> HARDENING CURVE NEEDS 2 OR MORE POINTS, MATERIAL " + materialName(imat), imat,
+              static_cast<double>(n));
     widenCurveTables(n);
     for (int i = 1; i <= n; ++i) {
       mdl.XEPS(imat, i) = pts.EPS[i - 1];

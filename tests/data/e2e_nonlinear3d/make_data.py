@@ -1,0 +1,140 @@
+"""Writes the data files of the 3D nonlinear end-to-end tests. Run from this
+folder: python3 make_data.py"""
+from nonlinear3d import card, elastic_card, orthotropic_group, plastic_card, unit_cube_stage, with_composite, with_material
+from zelk3d import Stage, data_file, hex_mesh, increment_card
+
+E, NU, S0 = 200000.0, 0.3, 200.0
+# Load factors of a uniaxial cycle in units of the yield strain: loading past
+# yield in uneven steps, unloading, reverse yield, reloading.
+CYCLE = (0.5, 1.5, 2.2, 4.0, 1.0, 0.0, -1.5, -3.0, -5.0, -2.0, 1.0, 3.0, 6.0)
+
+
+def unit_cube():
+    m, ids, cells = hex_mesh(1, 1, 1, lambda i, j, k: (float(i), float(j), float(k)))
+    return m
+
+
+def uniaxial_cycle(law, h, hkin, restart="START1", cards=None):
+    """The cycle; with cards, the file ends after that many increment cards
+    (same header, so a restart file it leaves fits the whole file)."""
+    m = unit_cube()
+    stage = unit_cube_stage(m, S0 / E)
+    prev = 0.0
+    for f in CYCLE[:cards]:
+        stage.cards.append(increment_card(1, f - prev, tol=1e-10, itmax=30, noutp=(0, 3, 0, 0)))
+        prev = f
+    stage.nincs = len(CYCLE)
+    text = data_file(m, [stage], E, NU, f"Uniaxial cycle, law {law}", ninc_max=len(CYCLE), restart=restart)
+    return with_material(text, plastic_card(law, E, NU, S0, h, hkin))
+
+
+# Two elastic materials without lateral contraction; the layer mixes them
+# 0.6 / 0.4.
+E1, E2, K1, K2 = 100000.0, 300000.0, 0.6, 0.4
+
+
+def composite(kind, axis, phi=0.0, length=1):
+    """Unit cube (or a bar of `length` cubes along axis) of one composite layer ("P", or "SP" with xx the parallel
+    direction), the layer turned by phi degrees about z, pulled by a strain
+    of 1e-3 along axis (0 x, 2 z, 1 y) with the opposite faces held normal."""
+    cells = [1, 1, 1]
+    cells[axis] = length
+    m, ids, _ = hex_mesh(*cells, lambda i, j, k: (float(i), float(j), float(k)))
+    stage = Stage(1, title="PULL")
+    for n, x in enumerate(m.coords, start=1):
+        dofs = [d for d in range(3) if abs(x[d]) < 1e-12]
+        vals = [0.0, 0.0, 0.0]
+        if abs(x[axis] - length) < 1e-12:
+            dofs.append(axis)
+            vals[axis] = 1e-3 * length
+        if dofs:
+            stage.restrain(n, dofs, vals)
+    stage.cards = [increment_card(1, 1.0, noutp=(0, 3, 0, 0))]
+    text = data_file(m, [stage], E1, 0.0, f"{kind} composite pulled along axis {axis + 1}")
+    text = with_material(text, elastic_card(E1, 0.0, "MATRIX", 1) + elastic_card(E2, 0.0, "FIBRE", 2))
+    if kind == "P":
+        layer = [f"P 1.0 {phi!r} 0.0 0.0", f"2 1 {K1} 2 {K2}"]
+    else:
+        layer = [f"SP 1.0 {phi!r} 0.0 0.0", f"1 {K1} 2 {K2} 1 0 0 0 0 0"]
+    return with_composite(text, layer, 2)
+
+
+def neo_hookean_stretch(formulation):
+    """Unit cube of compressible neo-Hookean material (law 22, E = 1000,
+    nu = 0.3) stretched to twice its height in ten increments, faces free to
+    contract; formulation 1 total, 2 updated Lagrangian."""
+    m = unit_cube()
+    stage = unit_cube_stage(m, 0.1)
+    stage.nincs = 10
+    stage.cards = [increment_card(10, 1.0, tol=1e-8, itmax=20, noutp=(0, 3, 0, 0))]
+    text = data_file(m, [stage], 1000.0, 0.3, f"Neo-Hookean stretch, formulation {formulation}")
+    lines = text.splitlines()
+    lines[1] = f"1 1 {formulation} {formulation} 0"
+    text = "\n".join(lines) + "\n"
+    return with_material(text, card("RUBBER", 1, [0, 0, 22, 1, 1, 2],
+                                    {1: [1000.0, 0.3, 0, 0, 0, 0, 1e30], 9: orthotropic_group(1000.0, 0.3),
+                                     12: [1, 1, 1, 1, 1, 1]}))
+
+
+def damage_bar(n, curve=1):
+    """Unit cube of law 4 (von Mises damage threshold 3, E = 30000, nu = 0,
+    fracture energy 0.01, linear (1) or exponential (2) softening) pulled on
+    z = 1 to a strain of 0.012 in n increments."""
+    m = unit_cube()
+    stage = unit_cube_stage(m, 1e-4)
+    stage.nincs = n
+    stage.cards = [increment_card(n, 120.0 / n, tol=1e-8, itmax=30, noutp=(0, 3, 0, 0))]
+    text = data_file(m, [stage], 30000.0, 0.0, f"Damage softening, curve {curve}", ninc_max=n)
+    return with_material(text, card("CONCRETE", 1, [2, 2, 4, 1, 1, 1],
+                                    {1: [30000.0, 0.0, 0, 0, 0, 0, 3.0], 4: [1, 0, 0], 6: [1, 0, 0, 0],
+                                     7: [3.0, 1.0, curve, 0, 0, 0.01] + [0] * 8,
+                                     9: orthotropic_group(30000.0, 0.0), 12: [1, 1, 1, 1, 1, 1]}))
+
+
+def bad_material(kind):
+    """The first increment of the isotropic cycle of law 8 with one wrong
+    value on its material card."""
+    text = uniaxial_cycle(8, 20000.0, 0.0, cards=1)
+    lines = text.splitlines()
+    at = lines.index("STEEL")
+    if kind == "negative_yield":
+        lines[at + 3] = lines[at + 3].replace(" 200.0", " -200.0")
+    elif kind == "poisson_half":
+        lines[at + 3] = lines[at + 3].replace(" 0.3 ", " 0.5 ", 1)
+    elif kind == "curve_one_point":
+        # curve type 5 ("HARD. STEEL") with one stress-strain point
+        lines[at + 4] = "5.0 1.0" + lines[at + 4][len("1.0 1.0"):]
+        lines.insert(lines.index("END_MATERIALS"), "0.002 220.0")
+    elif kind == "fracture_energy":
+        # law 4 with a damage stress of 3 and a fracture energy of 1e-8:
+        # softening needs elements shorter than 2 E Gf / 3^2 = 4.4e-4
+        lines[at + 2] = "2 2 4 1 1 1"
+        lines[at + 9] = "3.0 1.0 2.0 0.0 0.0 1e-08 0 0 0 0 0 0 0 0"
+    return "\n".join(lines) + "\n"
+
+
+if __name__ == "__main__":
+    for law in (1, 8, 9, 10):
+        for kind, h, hkin in (("iso", 20000.0, 0.0), ("kin", 0.0, 20000.0)):
+            with open(f"cycle_law{law}_{kind}.dts", "w") as f:
+                f.write(uniaxial_cycle(law, h, hkin))
+    # Stopped after increment 5 (unloading from 4 to 1 yield strains) and
+    # resumed from the restart file.
+    with open("cycle_law8_kin_cut5.dts", "w") as f:
+        f.write(uniaxial_cycle(8, 0.0, 20000.0, cards=5))
+    with open("cycle_law8_kin_resume.dts", "w") as f:
+        f.write(uniaxial_cycle(8, 0.0, 20000.0, restart="START2"))
+    for name, kind, axis, phi in (("p_x", "P", 0, 0.0), ("p_z", "P", 2, 0.0), ("sp_x", "SP", 0, 0.0),
+                                  ("sp_z", "SP", 2, 0.0), ("sp_turned_y", "SP", 1, 90.0),
+                                  ("sp_turned_x", "SP", 0, 90.0)):
+        with open(f"composite_{name}.dts", "w") as f:
+            f.write(composite(kind, axis, phi))
+    for kind in ("negative_yield", "poisson_half", "curve_one_point", "fracture_energy"):
+        with open(f"bad_{kind}.dts", "w") as f:
+            f.write(bad_material(kind))
+    for n in (60, 120):
+        with open(f"damage_bar_{n}.dts", "w") as f:
+            f.write(damage_bar(n))
+    for formulation in (1, 2):
+        with open(f"neo_hookean_{formulation}.dts", "w") as f:
+            f.write(neo_hookean_stretch(formulation))

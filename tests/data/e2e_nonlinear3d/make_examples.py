@@ -1,0 +1,118 @@
+"""Writes the nonlinear 3D examples of examples/ (run from this folder:
+python3 make_examples.py). Each example carries its notes after its last
+increment card, where the program never reads."""
+import os
+
+import make_data
+from make_data import E, NU, S0
+from nonlinear3d import plastic_card, with_material
+from zelk3d import Stage, data_file, hex_mesh, increment_card
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples")
+READING = """
+How to read the file: see the notes of cube_tension.dts for the blocks in
+order. The material card gives the name, the number, the six model codes
+(yield criterion, plastic potential, law, flow, hardening, tangent) and
+sixteen property groups; the fixity block prescribes displacements, scaled
+by the load factor that the increment cards add up."""
+
+PLASTIC_NOTES = """
+NOTES (the program stops reading after the last increment card above)
+
+What it models: a steel bar 1 x 1 x 4 of four eight-node hexahedra, von
+Mises plasticity with linear isotropic hardening (law 8, implicit return):
+E = 200000, nu = 0.3, yield stress 200, plastic modulus h = 20000 (the card
+gives the slope against total strain, E h / (E + h) = 18181.8). The faces
+x = 0, y = 0, z = 0 are symmetry planes; the end z = 4 is moved along z by
+the load factor times 0.004 (the yield strain times the length). Load
+factors: 0.5, 1, 2, 3 (loading past yield), then two unloading increments
+of -0.5 each back to 2.
+
+Expected result: uniaxial stress zz at every Gauss point,
+  factor 0.5 and 1: elastic, ZZ-STRESS = 100 and 200;
+  factor 2 and 3:   ZZ-STRESS = 200 + E h / (E + h) (strain - 0.001)
+                    = 218.182 and 236.364, ZZ-STRAIP = (stress - 200) / h
+                    = 0.909091E-03 and 0.181818E-02;
+  unloading:        elastic, 236.364 - E 0.0005 = 136.364 and 36.364 at
+                    the end, the plastic strain staying 0.181818E-02;
+                    released to zero stress the bar would keep an
+                    elongation of 4 x 0.181818E-02 = 0.727273E-02.
+""" + READING + """
+
+Files written beside this one: plastic_bar_unloading.mec.sal (listing),
+.post.msh and .post.res (GiD), .mem and fort.7 (restart).
+"""
+
+COMPOSITE_NOTES = """
+NOTES (the program stops reading after the last increment card above)
+
+What it models: a bar 4 x 1 x 1 of four eight-node hexahedra made of one
+serial/parallel ("SP") layer of two linear elastic materials without
+lateral contraction: a matrix (E = 100000, volume fraction 0.6) and a fibre
+(E = 300000, 0.4). The layer card "SP 1.0 0 0 0" gives its volume fraction
+and three angles; its data line "1 0.6 2 0.4 1 0 0 0 0 0" gives the two
+materials with their fractions, then one flag per stress component (xx, yy,
+xy, zz, xz, yz): 1 parallel (equal strains), 0 serial (equal stresses).
+The fibres run along x. The faces x = 0, y = 0, z = 0 are held normal to
+themselves and the end x = 4 is moved by 0.004: a strain of 1e-3 along the
+fibres.
+
+Expected result: along the parallel direction the components share the
+strain, so XX-STRESS = (0.6 x 100000 + 0.4 x 300000) x 1e-3 = 180 at every
+Gauss point, all other stresses zero. Pulled along z (a serial direction)
+the same bar would carry 1e-3 / (0.6 / 100000 + 0.4 / 300000) = 136.364.
+""" + READING + """
+
+Files written beside this one: sp_composite_bar.mec.sal (listing), .post.msh
+and .post.res (GiD), .mem and fort.7 (restart).
+"""
+
+RUBBER_NOTES = """
+NOTES (the program stops reading after the last increment card above)
+
+What it models: a unit cube of compressible neo-Hookean rubber (law 22,
+E = 1000, nu = 0.3, so mu = 384.615 and lambda = 576.923), large
+displacements in the updated Lagrangian form (header line "1 1 2 2 0"),
+stretched to twice its height in ten increments of 0.1, its faces free to
+contract (x = 0, y = 0, z = 0 held normal to themselves).
+
+Expected result: uniaxial stress. With the Kirchhoff stress
+tau = mu (b - 1) + lambda ln J 1, the lateral stretch l2 makes tau_xx = 0
+and the force on the unit reference face is tau_zz / l1. At l1 = 2:
+l2 = 0.798078 (X-DESP. and Y-DESP. -0.201922 on x = 1 and y = 1) and the
+four top nodes carry Z-REAC. 161.686 each (646.745 in all).
+""" + READING + """
+
+Files written beside this one: rubber_block_stretch.mec.sal (listing),
+.post.msh and .post.res (GiD), .mem and fort.7 (restart).
+"""
+
+
+def plastic_bar():
+    m, ids, cells = hex_mesh(1, 1, 4, lambda i, j, k: (float(i), float(j), float(k)))
+    stage = Stage(0, title="PULL AND RELEASE")
+    for n, (x, y, z) in enumerate(m.coords, start=1):
+        dofs = [d for d, c in enumerate((x, y, z)) if abs(c) < 1e-12]
+        if abs(z - 4) < 1e-12:
+            dofs.append(2)
+        if dofs:
+            stage.restrain(n, dofs, (0.0, 0.0, 4 * S0 / E if abs(z - 4) < 1e-12 else 0.0))
+    factors = [0.5, 0.5, 1.0, 1.0, -0.5, -0.5]
+    stage.cards = [increment_card(1, f, tol=1e-8, itmax=20, noutp=(0, 3, 0, 0)) for f in factors]
+    stage.nincs = len(factors)
+    text = data_file(m, [stage], E, NU, "Steel bar loaded past yield and unloaded", ninc_max=len(factors))
+    text = with_material(text, plastic_card(8, E, NU, S0, 20000.0, 0.0))
+    return text + PLASTIC_NOTES
+
+
+def main():
+    files = {"plastic_bar_unloading.dts": plastic_bar(),
+             "sp_composite_bar.dts": make_data.composite("SP", 0, length=4) + COMPOSITE_NOTES,
+             "rubber_block_stretch.dts": make_data.neo_hookean_stretch(2) + RUBBER_NOTES}
+    for name, text in files.items():
+        with open(os.path.join(OUT, name), "w") as f:
+            f.write(text)
+
+
+if __name__ == "__main__":
+    main()

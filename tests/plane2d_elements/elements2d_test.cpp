@@ -1,0 +1,648 @@
+// Plane element library against closed forms: shape functions, the patch
+// test of every element kind in plane stress, plane strain and axisymmetry,
+// rigid modes of the stiffness, the mass of one element, the viscous force
+// of the Newmark loads and the large-strain transformations.
+#include "plane2d/elements/elements2d.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "plane2d/driver/database2d.h"
+#include "plane2d/driver/driver2d.h"
+#include "plane2d/input/input2d.h"
+#include "plane2d/pending2d.h"
+#include "plane2d/state2d.h"
+#include "support/plane2d_fixture.h"
+
+namespace zelk {
+namespace {
+
+using test2d::Plane2D;
+
+constexpr double kE = 2.1e5, kNu = 0.3;
+
+// Elastic matrix (4 x 4, xx yy xy zz, engineering shear) of the element type.
+std::vector<double> elastic(int ntype) {
+  std::vector<double> D(16, 0.0);
+  auto d = [&](int i, int j) -> double& { return D[(i - 1) + 4 * (j - 1)]; };
+  if (ntype == 3) {
+    const double c = kE / (1 - kNu * kNu);
+    d(1, 1) = d(2, 2) = c;
+    d(1, 2) = d(2, 1) = c * kNu;
+    d(3, 3) = c * (1 - kNu) / 2;
+  } else {
+    const double c = kE / ((1 + kNu) * (1 - 2 * kNu));
+    for (int i : {1, 2, 4})
+      for (int j : {1, 2, 4}) d(i, j) = c * (i == j ? 1 - kNu : kNu);
+    d(3, 3) = kE / (2 * (1 + kNu));
+  }
+  return D;
+}
+
+std::vector<double> gD;  // the stand-in law's matrix
+
+// Elastic stand-in for the composite manager: sigma = D eps.
+void elasticPoint(int, double* STRSG, double*, double* STRAT, double*, double&, double&, const double*,
+                  double, double*, double*, double*, double, double, int, int) {
+  for (int i = 0; i < 4; ++i) {
+    STRSG[i] = 0.0;
+    for (int j = 0; j < 4; ++j) STRSG[i] += gD[i + 4 * j] * STRAT[j];
+  }
+}
+
+struct Kind {
+  const char* name;
+  int nnode, ngaus, ninte;
+  std::vector<double> xy;  // node coordinates, distorted
+};
+
+// Distorted elements away from the axis (x is the radius in axisymmetry);
+// the quadratic ones have straight sides with mid-side nodes at the middle.
+const std::vector<Kind>& kinds() {
+  static const std::vector<Kind> k = {
+      {"tri3", 3, 1, 4, {1.0, 0.5, 3.2, 0.8, 1.6, 2.9}},
+      {"tri6", 6, 3, 4, {1.0, 0.5, 2.1, 0.65, 3.2, 0.8, 2.4, 1.85, 1.6, 2.9, 1.3, 1.7}},
+      {"quad4", 4, 2, 1, {1.0, 0.5, 3.1, 0.2, 3.4, 2.6, 1.3, 2.1}},
+      {"quad8",
+       8,
+       3,
+       1,
+       {1.0, 0.5, 2.05, 0.35, 3.1, 0.2, 3.25, 1.4, 3.4, 2.6, 2.35, 2.35, 1.3, 2.1, 1.15, 1.3}},
+  };
+  return k;
+}
+
+class Elements2D : public Plane2D {
+ protected:
+  void SetUp() override {
+    Plane2D::SetUp();
+    e2d.reset();
+    pointManagers2D().parallel = &elasticPoint;
+  }
+  void TearDown() override {
+    pointManagers2D().parallel = &MODUCO_V2D;
+    Plane2D::TearDown();
+  }
+
+  // One element of the kind and type; material 1 with D of the type in
+  // database 4 and the stand-in law.
+  void model(const Kind& k, int ntype) {
+    std::string t = "1 1 0 0.0 " + std::to_string(ntype) + " 1 " + std::to_string(k.nnode) + " " +
+                    std::to_string(k.ngaus) + " " + std::to_string(k.ninte);
+    for (int i = 1; i <= k.nnode; ++i) t += " " + std::to_string(i);
+    t += "\n1 P 1\n1 1.0\n";
+    for (int i = 1; i <= k.nnode; ++i)
+      t += std::to_string(i) + " " + std::to_string(k.xy[2 * i - 2]) + " " + std::to_string(k.xy[2 * i - 1]) +
+           "\n";
+    t += test2d::materialCard(1, "2 2 0 1 1 1", 4.0, 0.0, 30.0, kE) + "END\nCURV,    0\n";
+    begin(t, {k.nnode, 1});
+    ASSERT_EQ(read(), 0) << message() << listing();
+    for (int p : {36, 38, 41}) mdl.PROPS(1, p) = kNu;
+    mdl.ACTIV(1) = 1;
+    gD = elastic(ntype);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) db2d.VB4(c2d.KVDMANX + 4 * i + j + 1) = gD[i + 4 * j];
+    BASE4_V2D(1, 0, 1);
+    ctl.LARGE = 0;
+    ctl.IDINA = 0;
+    ctl.ISTAGE = ctl.IINCS = ctl.IITER = ctl.IREAS = ctl.IFRONT = 1;
+  }
+  // TDISP of every node from the field u(x, y).
+  template <class U>
+  void displace(U u) {
+    for (int n = 1; n <= ctl.NPOIN; ++n) {
+      BASE6O_V2D(n);
+      double v[2];
+      u(mdl.COORD(n, 1), mdl.COORD(n, 2), v);
+      for (int k = 1; k <= 2; ++k) mdl.TDISP(c2d.LEQNOD - c2d.NDFNOD + k, 1) = v[k - 1];
+    }
+  }
+  std::vector<double> nodal() {
+    std::vector<double> u;
+    for (int n = 1; n <= ctl.NPOIN; ++n) {
+      BASE6O_V2D(n);
+      for (int k = 1; k <= 2; ++k) u.push_back(mdl.TDISP(c2d.LEQNOD - c2d.NDFNOD + k, 1));
+    }
+    return u;
+  }
+  double area(const Kind& k) {  // the corner polygon (straight sides)
+    const int step = k.nnode > 4 ? 2 : 1;
+    double a = 0.0;
+    for (int i = 0; i < k.nnode; i += step) {
+      const int j = (i + step) % k.nnode;
+      a += k.xy[2 * i] * k.xy[2 * j + 1] - k.xy[2 * j] * k.xy[2 * i + 1];
+    }
+    return a / 2;
+  }
+};
+
+TEST(ShapeFunctions2D, NodalValuesPartitionAndDerivatives) {
+  resetPlaneState();
+  mdl.SHAPEN.allocate(8);
+  mdl.DERIV.allocate(2, 8);
+  mdl.CARTD.allocate(2, 8);
+  mdl.ELCOD.allocate(2, 8);
+  ctl.NNODM = 8;
+  struct Case {
+    int nnode;
+    std::vector<double> st;  // natural coordinates of the nodes
+  };
+  const std::vector<Case> cases = {
+      {3, {0, 0, 1, 0, 0, 1}},
+      {6, {0, 0, .5, 0, 1, 0, .5, .5, 0, 1, 0, .5}},
+      {4, {-1, -1, 1, -1, 1, 1, -1, 1}},
+      {8, {-1, -1, 0, -1, 1, -1, 1, 0, 1, 1, 0, 1, -1, 1, -1, 0}},
+  };
+  for (const Case& c : cases) {
+    ctl.NNODE = c.nnode;
+    for (int i = 1; i <= c.nnode; ++i) {
+      SFR2D(c.st[2 * i - 1], c.st[2 * i - 2]);  // t first
+      for (int k = 1; k <= c.nnode; ++k) EXPECT_NEAR(mdl.SHAPEN(k), i == k ? 1.0 : 0.0, 1e-15) << c.nnode;
+    }
+    const double s = 0.21, t = 0.33, h = 1e-6;
+    SFR2D(t, s);
+    std::vector<double> n0(c.nnode), ds(c.nnode), dt(c.nnode);
+    double sum = 0.0;
+    for (int k = 1; k <= c.nnode; ++k) {
+      n0[k - 1] = mdl.SHAPEN(k);
+      ds[k - 1] = mdl.DERIV(1, k);
+      dt[k - 1] = mdl.DERIV(2, k);
+      sum += n0[k - 1];
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-14);
+    SFR2D(t, s + h);
+    for (int k = 1; k <= c.nnode; ++k)
+      EXPECT_NEAR((mdl.SHAPEN(k) - n0[k - 1]) / h, ds[k - 1], 1e-5) << c.nnode;
+    SFR2D(t + h, s);
+    for (int k = 1; k <= c.nnode; ++k)
+      EXPECT_NEAR((mdl.SHAPEN(k) - n0[k - 1]) / h, dt[k - 1], 1e-5) << c.nnode;
+  }
+  ctl.NNODE = 3;
+  SFR1D_V2D(0.0);
+  EXPECT_DOUBLE_EQ(mdl.SHAPEN(2), 1.0);
+  EXPECT_DOUBLE_EQ(mdl.DERIV(1, 1), -0.5);
+  EXPECT_DOUBLE_EQ(mdl.DERIV(1, 3), 0.5);
+}
+
+TEST(Jacobian2D, LineLengthTangentAndDerivatives) {
+  resetPlaneState();
+  mdl.SHAPEN.allocate(3);
+  mdl.DERIV.allocate(2, 3);
+  mdl.CARTD.allocate(2, 3);
+  mdl.ELCOD.allocate(2, 3);
+  m2d.GPCOD.allocate(2, 36);
+  ctl.NNODE = 2;
+  ctl.KGPNT = 1;
+  mdl.ELCOD(1, 2) = 3.0;
+  mdl.ELCOD(2, 2) = 4.0;
+  SFR1D_V2D(0.3);
+  double len = 0.0;
+  JACOB1D_V2D(len);
+  EXPECT_DOUBLE_EQ(len, 2.5);  // half the length: x runs over [-1, 1]
+  EXPECT_DOUBLE_EQ(e2d.TRANF(1), 0.6);
+  EXPECT_DOUBLE_EQ(e2d.TRANF(2), 0.8);
+  EXPECT_DOUBLE_EQ(mdl.CARTD(1, 2), 0.2);
+  EXPECT_DOUBLE_EQ(m2d.GPCOD(1, 1), 1.95);
+}
+
+// A linear displacement field on one distorted element of every kind and
+// type: every Gauss point carries the exact strain and stress, the internal
+// forces equal K u to rounding (one value of 2 pi in both), they balance,
+// and the element measure kept for the laws is its area.
+TEST_F(Elements2D, PatchTestOfEveryKindAndType) {
+  for (const Kind& k : kinds())
+    for (int ntype : {3, 4, 5}) {
+      SCOPED_TRACE(std::string(k.name) + " type " + std::to_string(ntype));
+      resetAll();
+      model(k, ntype);
+      // Axisymmetry: u_r = a r keeps the hoop strain constant (= a).
+      const double a = 0.002, b = 0.005, g = ntype == 5 ? 0.0 : 0.0015, c = ntype == 5 ? 0.0 : -0.0007;
+      displace([&](double x, double y, double* u) {
+        u[0] = a * x + g * y;
+        u[1] = c * x + b * y;
+      });
+      double eps[4] = {a, b, g + c, ntype == 5 ? a : 0.0};
+      if (ntype == 3) eps[3] = -kNu / (1 - kNu) * (a + b);  // sigma_zz = 0
+      double sig[4] = {};
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) sig[i] += gD[i + 4 * j] * eps[j];
+      RESIDU_V2D();
+      BASE5O_V2D(1);
+      const int nev = ctl.NEVAB;
+      std::vector<double> f(nev);
+      for (int j = 1; j <= nev; ++j) f[j - 1] = mdl.ELOAD(j, 2);
+      for (int ig = 1; ig <= ctl.NGAUX; ++ig)
+        for (int jg = 1; jg <= ctl.NGAUY; ++jg) {
+          BASE1_V2D(1, ig, jg, 0, 2, 2);
+          for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRAT + i + 1), eps[i], 1e-15);
+            EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRSG + i + 1), sig[i], 1e-9);
+          }
+        }
+      RIGI_V2D(1, 1);
+      const std::vector<double> u = nodal();
+      double fmax = 0.0, sy = 0.0, sx = 0.0;
+      for (int i = 1; i <= nev; ++i) {
+        double ku = 0.0;
+        for (int j = 1; j <= nev; ++j) ku += mdl.ESTIF(i, j) * u[j - 1];
+        fmax = std::max(fmax, std::abs(f[i - 1]));
+        EXPECT_NEAR(ku, f[i - 1], 1e-12 * std::abs(ku) + 1e-11);
+        (i % 2 ? sx : sy) += f[i - 1];
+      }
+      EXPECT_NEAR(sy, 0.0, 1e-12 * fmax);
+      if (ntype != 5) {
+        EXPECT_NEAR(sx, 0.0, 1e-12 * fmax);
+      }
+      BASE5O_V2D(1);
+      EXPECT_NEAR(c2d.VOLEL, area(k), 1e-12);
+    }
+}
+
+// K is symmetric; rigid motions of the kind (two translations and the
+// rotation in plane, the axial translation in axisymmetry) give no force,
+// and a radial translation of a ring does.
+TEST_F(Elements2D, StiffnessSymmetricWithTheRigidModesOfItsKind) {
+  for (const Kind& k : kinds())
+    for (int ntype : {3, 4, 5}) {
+      SCOPED_TRACE(std::string(k.name) + " type " + std::to_string(ntype));
+      resetAll();
+      model(k, ntype);
+      RIGI_V2D(1, 1);
+      const int n = ctl.NEVAB;
+      double kmax = 0.0;
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) kmax = std::max(kmax, std::abs(mdl.ESTIF(i, j)));
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j < i; ++j) EXPECT_NEAR(mdl.ESTIF(i, j), mdl.ESTIF(j, i), 1e-13 * kmax);
+      auto force = [&](auto mode) {
+        double worst = 0.0;
+        for (int i = 1; i <= n; ++i) {
+          double s = 0.0;
+          for (int p = 1; p <= k.nnode; ++p) {
+            double v[2];
+            mode(k.xy[2 * p - 2], k.xy[2 * p - 1], v);
+            s += mdl.ESTIF(i, 2 * p - 1) * v[0] + mdl.ESTIF(i, 2 * p) * v[1];
+          }
+          worst = std::max(worst, std::abs(s));
+        }
+        return worst / kmax;
+      };
+      EXPECT_LT(force([](double, double, double* v) { v[0] = 0, v[1] = 1; }), 1e-12);
+      const double radial = force([](double, double, double* v) { v[0] = 1, v[1] = 0; });
+      const double turn = force([](double x, double y, double* v) { v[0] = -y, v[1] = x; });
+      if (ntype == 5) {
+        EXPECT_GT(radial, 1e-3);
+        EXPECT_GT(turn, 1e-3);
+      } else {
+        EXPECT_LT(radial, 1e-12);
+        EXPECT_LT(turn, 1e-12);
+      }
+    }
+}
+
+// Mass of one element: the 2 x 2 square of thickness 0.5 and density 7.8
+// (15.6 per direction; lumped: a quarter at each node), and the ring
+// r in [1, 3], z in [0, 2]: rho 2 pi int r dA = rho 2 pi 8.
+TEST_F(Elements2D, ConsistentAndLumpedMassAgainstTheClosedForm) {
+  const Kind square{"square", 4, 2, 1, {1.0, 0.0, 3.0, 0.0, 3.0, 2.0, 1.0, 2.0}};
+  struct Case {
+    int ntype, imass;
+    double total;
+  };
+  const double rho = 7.8;
+  for (const Case& c : {Case{3, 1, 2 * 2 * 0.5 * rho}, Case{3, 2, 2 * 2 * 0.5 * rho},
+                        Case{5, 1, rho * 2 * M_PI * 8}, Case{5, 2, rho * 2 * M_PI * 8}}) {
+    resetAll();
+    model(square, c.ntype);
+    ctl.IMASS = c.imass;
+    MASMAT_V2D(1);
+    double dir1 = 0.0, cross = 0.0, off = 0.0;
+    for (int i = 1; i <= 8; ++i)
+      for (int j = 1; j <= 8; ++j) {
+        if (i % 2 == 1 && j % 2 == 1) dir1 += mdl.EMASA(i, j);
+        if (i % 2 != j % 2) cross += std::abs(mdl.EMASA(i, j));
+        if (i != j) off += std::abs(mdl.EMASA(i, j));
+      }
+    EXPECT_NEAR(dir1, c.total, 1e-12 * c.total) << c.ntype << " " << c.imass;
+    EXPECT_EQ(cross, 0.0);
+    if (c.imass != 1) {
+      EXPECT_EQ(off, 0.0);
+    }
+    if (c.imass != 1 && c.ntype == 3) {
+      EXPECT_NEAR(mdl.EMASA(1, 1), c.total / 4, 1e-12);
+    }
+  }
+}
+
+// The stress of a viscous law already holds eta D de/dt: with Rayleigh
+// damping off, the first-order Newmark loads add no damping force of the
+// law's viscosity matrix, while the effective stiffness keeps it.
+TEST_F(Elements2D, ViscousForceIsNotCountedTwice) {
+  model(kinds()[2], 4);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) db2d.VB4(c2d.KVCVISC + 4 * i + j + 1) = 0.1 * gD[i + 4 * j];
+  BASE4_V2D(1, 0, 1);
+  ctl.IDINA = 1;
+  c2d.INERT = 2;  // first order
+  ctl.DTIME = 0.5;
+  ctl.RAYLM = ctl.RAYLK = 0.0;
+  for (int d = 1; d <= ctl.NEQNS; ++d) mdl.TDISP(d, 2) = 0.01 * d;
+  BASE5O_V2D(1);
+  for (int j = 1; j <= ctl.NEVAB; ++j) mdl.ELOAD(j, 1) = j;
+  BASE5I_V2D(1);
+  EQFOR1_V2D();
+  BASE5O_V2D(1);
+  for (int j = 1; j <= ctl.NEVAB; ++j) EXPECT_EQ(mdl.ELOAD(j, 1), j);
+  // The effective stiffness: K + C_visc / dt.
+  RIGI_V2D(1, 1);
+  std::vector<double> keff(64);
+  for (int i = 1; i <= 8; ++i)
+    for (int j = 1; j <= 8; ++j) keff[(i - 1) + 8 * (j - 1)] = mdl.ESTIF(i, j);
+  ctl.IDINA = 0;
+  RIGI_V2D(1, 1);
+  for (int i = 1; i <= 8; ++i)
+    for (int j = 1; j <= 8; ++j)
+      EXPECT_NEAR(keff[(i - 1) + 8 * (j - 1)], mdl.ESTIF(i, j) * (1 + 0.1 / 0.5),
+                  1e-9 * std::abs(mdl.ESTIF(1, 1)));
+}
+
+// A Gauss point on or inside the axis has no hoop strain: the run ends
+// naming the element instead of dividing by the radius.
+TEST_F(Elements2D, AxisymmetricPointOnTheAxisEndsTheRun) {
+  Kind k = kinds()[2];
+  for (int i = 0; i < 4; ++i) k.xy[2 * i] -= 2.2;  // straddles the axis
+  model(k, 5);
+  std::string msg;
+  EXPECT_NE(test2d::runEnds([] { RIGI_V2D(1, 1); }, &msg), 0);
+  EXPECT_NE(listing().find("GAUSS POINT ON OR INSIDE THE AXIS"), std::string::npos);
+}
+
+// Finite strains: a rigid turn of 60 degrees about a point leaves every
+// Gauss point without strain or stress and the element without force.
+TEST_F(Elements2D, LargeRigidTurnGivesNoStress) {
+  for (const Kind& k : kinds())
+    for (int ntype : {3, 4}) {
+      SCOPED_TRACE(std::string(k.name) + " type " + std::to_string(ntype));
+      resetAll();
+      model(k, ntype);
+      ctl.LARGE = 1;
+      const double c = std::cos(M_PI / 3), s = std::sin(M_PI / 3);
+      displace([&](double x, double y, double* u) {
+        u[0] = c * (x - 1) - s * (y - 2) + 1 - x;
+        u[1] = s * (x - 1) + c * (y - 2) + 2 - y;
+      });
+      RESIDU_V2D();
+      for (int ig = 1; ig <= ctl.NGAUX; ++ig)
+        for (int jg = 1; jg <= ctl.NGAUY; ++jg) {
+          BASE1_V2D(1, ig, jg, 0, 2, 2);
+          // Rounding of (F^T F - 1) / 2 with entries of order 1.
+          for (int i = 1; i <= 4; ++i) EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRAT + i), 0.0, 1e-13);
+        }
+      BASE5O_V2D(1);
+      for (int j = 1; j <= ctl.NEVAB; ++j) EXPECT_NEAR(mdl.ELOAD(j, 1), 0.0, 1e-9);
+      EXPECT_NEAR(ctl.DETF, 1.0, 1e-14);
+    }
+}
+
+// Equation of DOF k (1 x, 2 y) of node n.
+int equation(int n, int k) {
+  BASE6O_V2D(n);
+  return c2d.LEQNOD - c2d.NDFNOD + k;
+}
+
+// A square under uniform tension sigma with its left edge held: the exact
+// field gives internal forces whose reactions at the held edge carry the
+// applied resultant; the next call finds them already in the loads.
+TEST_F(Elements2D, ReactionsOfAHeldEdgeCarryTheAppliedResultant) {
+  const Kind square{"square", 4, 2, 1, {0.0, 0.0, 2.0, 0.0, 2.0, 1.0, 0.0, 1.0}};
+  model(square, 3);
+  const double sigma = 50.0, h = 0.5, P = sigma * 1.0 * h;
+  displace([&](double x, double y, double* u) {
+    u[0] = sigma / kE * x;
+    u[1] = -kNu * sigma / kE * y;
+  });
+  for (int n : {1, 4}) mdl.IFFIX(equation(n, 1), 1) = 1;
+  mdl.IFFIX(equation(1, 2), 1) = 1;
+  BASE5O_V2D(1);
+  mdl.TLOAD(3) = mdl.TLOAD(5) = P / 2;  // nodes 2 and 3, x
+  BASE5I_V2D(1);
+  RESIDU_V2D();
+  REACT_V2D();
+  EXPECT_NEAR(mdl.FIXED(equation(1, 1)) + mdl.FIXED(equation(4, 1)), -P, 1e-9 * P);
+  EXPECT_NEAR(mdl.FIXED(equation(1, 1)), -P / 2, 1e-9 * P);  // uniform stress: half each
+  EXPECT_NEAR(mdl.FIXED(equation(1, 2)), 0.0, 1e-9 * P);
+  EXPECT_EQ(mdl.FIXED(equation(2, 1)), 0.0);  // a free DOF carries no reaction
+  REACT_V2D();
+  for (int n : {1, 4}) EXPECT_NEAR(mdl.FIXED(equation(n, 1)), 0.0, 1e-9 * P);
+}
+
+// A one-element column under a ground-acceleration record: each
+// increment's inertia loads sum to its mass times the acceleration step, in
+// x only, and vanish after the last station.
+TEST_F(Elements2D, GroundAccelerationLoadsOfAFixedBaseColumn) {
+  const Kind square{"square", 4, 2, 1, {0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0}};
+  model(square, 4);
+  ALLOCAUNO_V2D();
+  ctl.IMASS = 2;
+  ctl.NTABL = 2;  // two stations
+  mdl.ACL(1, 1) = 0.3;
+  mdl.ACL(2, 1) = 0.8;
+  mdl.ACL(3, 1) = 0.8;
+  const double M = 7.8 * 1.0;  // plane strain: unit thickness
+  const double steps[4] = {0.3, 0.5, 0.0, 0.0};
+  for (int inc = 1; inc <= 4; ++inc) {
+    ctl.IINCS = inc;
+    FMASIC_V2D();
+    BASE5O_V2D(1);
+    double fx = 0.0, fy = 0.0;
+    for (int p = 1; p <= 8; ++p) (p % 2 ? fx : fy) += mdl.RLOAD(p, 1);
+    EXPECT_NEAR(fx, M * steps[inc - 1], 1e-12) << inc;
+    EXPECT_EQ(fy, 0.0);
+  }
+}
+
+// One degree of freedom (x of the free corner of a square whose other
+// corners are held) in free vibration under the average-acceleration
+// scheme. Each step is one solution with the effective stiffness; the
+// Newmark loads after it leave no residual; the displacement follows
+// u0 cos(n theta) with theta = 2 atan(omega dt / 2), the exact phase of the
+// scheme, and the period approaches 2 pi / omega.
+TEST_F(Elements2D, OneDegreeOfFreedomNewmarkAgainstThePeriodAndTheRecurrence) {
+  const Kind square{"square", 4, 2, 1, {0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0}};
+  model(square, 4);
+  ctl.IDINA = 1;
+  c2d.INERT = 1;
+  ctl.BETAN = 0.25;
+  ctl.GAMMN = 0.5;
+  ctl.IMASS = 1;
+  ctl.RAYLM = ctl.RAYLK = 0.0;
+  const int d = equation(3, 1);
+  ctl.DTIME = 1.0;  // for the first matrices only
+  RIGI_V2D(1, 2);
+  const double k = mdl.ESTIF(5, 5), m = mdl.EMASA(5, 5), omega = std::sqrt(k / m);
+  const double T = 2 * M_PI / omega, dt = T / 40;
+  ctl.DTIME = dt;
+  const double u0 = 1e-4;
+  mdl.TDISP(d, 1) = u0;
+  mdl.TDISP(d, 3) = -k * u0 / m;
+  RESIDU_V2D();
+  // The scalar recurrence of the scheme.
+  double u = u0, v = 0.0, a = -k * u0 / m;
+  const double a0 = 1 / (0.25 * dt * dt), a2 = 1 / (0.25 * dt), a3 = 1 / (2 * 0.25) - 1;
+  const double theta = 2 * std::atan(omega * dt / 2);
+  std::vector<double> crossings;  // downward zero crossings, one per period
+  double prev = u0;
+  for (int n = 1; n <= 60; ++n) {
+    ctl.IINCS = n + 1;
+    ctl.IITER = 1;
+    EQFOR0_V2D();
+    BASE5O_V2D(1);
+    const double rhs = mdl.ELOAD(5, 1);
+    RIGI_V2D(1, 1);
+    mdl.ASDIS.fill(0.0);
+    mdl.ASDIS(d) = rhs / mdl.ESTIF(5, 5);
+    UPDAT_V2D(1);
+    RESIDU_V2D();
+    EQFOR1_V2D();
+    BASE5O_V2D(1);
+    EXPECT_NEAR(mdl.TLOAD(5) - mdl.ELOAD(5, 1), 0.0, 1e-9 * k * u0) << n;
+    const double un = (m * (a0 * u + a2 * v + a3 * a)) / (k + a0 * m);
+    const double an = a0 * (un - u) - a2 * v - a3 * a;
+    v += dt * 0.5 * (a + an);
+    u = un;
+    a = an;
+    const double got = mdl.TDISP(d, 1);
+    EXPECT_NEAR(got, u, 1e-9 * u0) << n;
+    EXPECT_NEAR(got, u0 * std::cos(n * theta), 1e-9 * u0) << n;
+    if (prev > 0 && got <= 0) crossings.push_back((n - 1 + prev / (prev - got)) * dt);
+    prev = got;
+  }
+  // The scheme lengthens the period by (omega dt)^2 / 12 to leading order.
+  ASSERT_EQ(crossings.size(), 2u);
+  const double elongation = (crossings[1] - crossings[0]) / T - 1.0;
+  EXPECT_GT(elongation, 0.0);
+  EXPECT_LT(elongation, std::pow(omega * dt, 2) / 12 * 1.2);
+}
+
+// A straight 2-node side of length L under film coefficient h: two points
+// give h L / 3 and h L / 6, one point h L / 4 everywhere; the nodes off the
+// side get nothing. The heat capacity moves the mass into the damping.
+TEST_F(Elements2D, ConvectionOfOneSideAndHeatCapacity) {
+  const Kind square{"square", 4, 2, 1, {0.0, 0.0, 3.0, 0.0, 3.0, 2.0, 0.0, 2.0}};
+  for (int ngaus : {2, 1}) {
+    resetAll();
+    Kind k = square;
+    k.ngaus = ngaus;
+    model(k, 3);
+    const double h = 5.0, L = 2.0;
+    mdl.PROPS(1, 57) = h;
+    mdl.ICONVE.allocate(1, 5);
+    mdl.ICONVE(1, 1) = 1;
+    mdl.ICONVE(1, 2) = 3;  // side 3-2, listed backwards
+    mdl.ICONVE(1, 3) = 2;
+    mdl.ESTIF.fill(0.0);
+    CONVEC_V2D(1, 1);
+    const double diag = ngaus == 2 ? h * L / 3 : h * L / 4, off = ngaus == 2 ? h * L / 6 : h * L / 4;
+    EXPECT_NEAR(mdl.ESTIF(2, 2), diag, 1e-12);
+    EXPECT_NEAR(mdl.ESTIF(3, 3), diag, 1e-12);
+    EXPECT_NEAR(mdl.ESTIF(2, 3), off, 1e-12);
+    EXPECT_EQ(mdl.ESTIF(1, 1), 0.0);
+    EXPECT_EQ(mdl.ESTIF(4, 2), 0.0);
+  }
+  mdl.PROPS(1, 58) = 0.9;
+  mdl.EMASA.fill(2.0);
+  TERMECD_V2D();
+  EXPECT_DOUBLE_EQ(mdl.EDAMP(3, 2), 1.8);
+  EXPECT_EQ(mdl.EMASA(3, 2), 0.0);
+}
+
+// The three rotation matrices are the tensor rotations: a uniaxial stress
+// rotated by -theta has the components of the rotated tensor, and the two
+// strain matrices undo each other.
+TEST(OutsidePath2D, RotationsAndNodeAnglesAgainstGeometry) {
+  const double th = 0.4, c = std::cos(th), s = std::sin(th);
+  double TS[16], TE[16], TEI[16];
+  TRANSF_V2D(th, TS, TE, TEI);
+  // sigma = e1 e1^T seen in axes turned by theta: (c^2, s^2, -cs).
+  EXPECT_NEAR(TS[0], c * c, 1e-15);
+  EXPECT_NEAR(TS[2], c * s, 1e-15);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double p = 0.0;
+      for (int k = 0; k < 3; ++k) p += TE[i + 4 * k] * TEI[k + 4 * j];
+      EXPECT_NEAR(p, i == j ? 1.0 : 0.0, 1e-14);
+    }
+  resetPlaneState();
+  mdl.ELCOD.allocate(2, 3);
+  mdl.ANGUI.allocate(3);
+  ctl.NNODE = 2;
+  struct Case {
+    double x, y, angle;
+  };
+  for (const Case& k : {Case{1, 1, M_PI / 4}, Case{-1, 1, 3 * M_PI / 4}, Case{-1, -1, 5 * M_PI / 4},
+                        Case{1, -1, 7 * M_PI / 4}, Case{0, 2, M_PI / 2}}) {
+    mdl.ELCOD(1, 2) = k.x;
+    mdl.ELCOD(2, 2) = k.y;
+    ANGUINI_V2D();
+    EXPECT_NEAR(mdl.ANGUI(1), k.angle, 1e-14) << k.x << " " << k.y;
+  }
+}
+
+// A clockwise element has a negative Jacobian and a bar has no plane
+// matrices: both end the run naming what is wrong.
+TEST_F(Elements2D, ClockwiseElementAndBarEndTheRun) {
+  Kind k = kinds()[2];
+  std::swap(k.xy[2], k.xy[6]);
+  std::swap(k.xy[3], k.xy[7]);
+  model(k, 4);
+  std::string msg;
+  EXPECT_NE(test2d::runEnds([] { RIGI_V2D(1, 1); }, &msg), 0);
+  EXPECT_NE(listing().find(" AREA CERO O NEGATIVA "), std::string::npos);
+  EXPECT_NE(listing().find(" ELEMENTO NUMER     1"), std::string::npos);
+  resetAll();
+  model(kinds()[2], 4);
+  BASE5O_V2D(1);
+  m2d.VAREL(2) = 1;  // a bar
+  BASE5I_V2D(1);
+  EXPECT_NE(test2d::runEnds([] { RIGI_V2D(1, 1); }, &msg), 0);
+  EXPECT_EQ(msg, "UNKNOWN ELEMENT, SUBROUTINE : RIGI");
+}
+
+TEST(Transforms2D, PushForwardPullBackClosedForms) {
+  ctl.IELEM = 1;
+  const double F[9] = {2, 0, 0, 0, 3, 0, 0, 0, 1};
+  double e[4] = {0, 0, 2, 0};
+  PFB_STR_V2D(e, F, 4);
+  EXPECT_DOUBLE_EQ(e[2], 12.0);
+  double e3[4] = {0, 0, 2, 0};
+  PFB_STR_V2D(e3, F, 3);
+  EXPECT_DOUBLE_EQ(e3[2], 1.0 / 3);
+  const double shear[9] = {1, 0, 0, 0.5, 1, 0, 0, 0, 1};  // F(1,2) = 0.5
+  double s[4] = {0, 0, 1, 0};
+  PFB_STR_V2D(s, shear, 1);
+  EXPECT_DOUBLE_EQ(s[0], 1.0);
+  EXPECT_DOUBLE_EQ(s[2], 1.0);
+  double C[16] = {};
+  for (int i = 0; i < 4; ++i) C[5 * i] = 1.0;
+  PFB_C_V2D(C, F, 1);
+  const double diag[4] = {16, 81, 36, 1};
+  for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(C[5 * i], diag[i]);
+  PFB_C_V2D(C, F, 2);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(C[i], i % 5 == 0 ? 1.0 : 0.0, 1e-14);
+  const double M[16] = {1, 3, 0, 0, 2, 4, 0, 0};
+  double v1[2] = {1, 2}, v2[2] = {1, 2};
+  PROVEC_V2D(M, v1, 1, 2);
+  PROVEC_V2D(M, v2, 2, 2);
+  EXPECT_DOUBLE_EQ(v1[0], 5);
+  EXPECT_DOUBLE_EQ(v1[1], 11);
+  EXPECT_DOUBLE_EQ(v2[0], 3);
+  EXPECT_DOUBLE_EQ(v2[1], 14);
+}
+
+}  // namespace
+}  // namespace zelk

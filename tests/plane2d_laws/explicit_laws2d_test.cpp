@@ -1,0 +1,98 @@
+// Explicit elasto-plastic laws through the dispatcher: a von Mises point in
+// pure shear with linear hardening against the closed form (loading and
+// unloading), the tangent against a central difference of the stress update,
+// and plane strain after yield keeping the out-of-plane strain at zero.
+#include <cmath>
+#include <vector>
+
+#include "law_point.h"
+#include "plane2d/laws/laws2d.h"
+#include "plane2d/state2d.h"
+
+namespace zelk::test2d {
+namespace {
+
+class ExplicitLaws2D : public LawPoint {
+ protected:
+  double E = 200e3, nu = 0.3, s0 = 250.0;
+  // Von Mises, hardening scheme 3 with the table (0, s0), (10, s0 + 10 H).
+  void material(int law, int ntype, double H) {
+    SetUp();
+    setup(law, ntype, E, nu);
+    mdl.NCRIT(1) = mdl.NCRIP(1) = 2, mdl.NFLUG(1) = 2, mdl.NHARD(1) = 3;
+    mdl.PROPS(1, 7) = s0, mdl.PROPS(1, 8) = 5, mdl.PROPS(1, 9) = 2;
+    mdl.XEPS.allocate(1, 100), mdl.YSIG.allocate(1, 100);
+    mdl.XEPS(1, 1) = 0.0, mdl.XEPS(1, 2) = 10.0, mdl.YSIG(1, 1) = s0, mdl.YSIG(1, 2) = s0 + 10.0 * H;
+    convergedWord(4) = s0, convergedWord(11) = 1.0, convergedWord(12) = s0;
+    ctl.TOLER = 1e-3, ctl.KRESL = 2;
+  }
+  double G() const { return E / (2 * (1 + nu)); }
+};
+
+TEST_F(ExplicitLaws2D, PureShearLoadingAndUnloadingFollowTheClosedForm) {
+  const double H = 20e3;
+  for (int law : {1, 2, 14})
+    for (int ntype : {3, 4}) {
+      material(law, ntype, H);
+      const double g = G(), gy = s0 / (std::sqrt(3.0) * g);
+      // Monotonic: gp = (sqrt3 G gamma - s0) / (sqrt3 G + H / sqrt3) beyond yield.
+      double gpMax = 0.0;
+      std::vector<double> path{0.5, 1.2, 1.8, 2.4, 3.0, 2.5, 1.5};
+      for (std::size_t k = 0; k < path.size(); ++k) {
+        const double f = path[k];
+        const bool loading = k == 0 || f > path[k - 1];
+        const double gam = f * gy;
+        const Vec s = step({0, 0, gam, 0});
+        commit();
+        const double gpLoad =
+            std::max(0.0, (std::sqrt(3.0) * g * gam - s0) / (std::sqrt(3.0) * g + H / std::sqrt(3.0)));
+        if (f >= 3.0 || gpLoad > gpMax) gpMax = std::max(gpMax, gpLoad);
+        const double tau = g * (gam - gpMax);
+        // Law 1 corrects to the point tolerance; law 2 sub-steps and scales.
+        const double tol = law == 2 ? 1e-3 * s0 : 1e-6 * s0;
+        EXPECT_NEAR(s[2], tau, tol) << "law " << law << " ntype " << ntype << " at " << f << " gamma_y";
+        for (int i : {0, 1, 3}) EXPECT_NEAR(s[i], 0.0, tol) << law << " component " << i + 1;
+        EXPECT_NEAR(plastic[2], gpMax, 1e-6 * gy) << law;
+        EXPECT_EQ(word(9), loading && f > 1.0 ? 0.0 : 1.0) << law << " at " << f;
+      }
+    }
+}
+
+TEST_F(ExplicitLaws2D, TangentIsTheDerivativeOfTheStressUpdate) {
+  const double H = 20e3;
+  for (int law : {1, 2}) {
+    material(law, 4, H);
+    const double g = G(), gy = s0 / (std::sqrt(3.0) * g);
+    step({0, 0, 2.0 * gy, 0});
+    commit();
+    const double gam = 2.2 * gy, h = 1e-4 * gy;
+    step({0, 0, gam, 0});
+    const Mat T = tangent;
+    const Vec sp = step({0, 0, gam + h, 0}), sm = step({0, 0, gam - h, 0});
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(T[i + 4 * 2], (sp[i] - sm[i]) / (2 * h), 1e-5 * g) << law << " row " << i;
+    EXPECT_NEAR(T[10], g * H / (3 * g + H), 1e-6 * g) << law;
+  }
+}
+
+TEST_F(ExplicitLaws2D, PlaneStrainAfterYieldKeepsTheOutOfPlaneStrainZero) {
+  // Uniaxial strain in plane strain, perfectly plastic: the stress must stay
+  // the elastic response to the elastic strain in zz as well.
+  for (int law : {1, 2}) {
+    material(law, 4, 0.0);
+    const double ey = s0 / E;
+    for (int k = 1; k <= 8; ++k) {
+      const Vec s = step({k * ey, 0, 0, 0});
+      commit();
+      double zz = 0.0;
+      for (int j = 0; j < 4; ++j) zz += D[3 + 4 * j] * (strain[j] - plastic[j]);
+      EXPECT_NEAR(s[3], zz, 2e-3 * s0) << "law " << law << " step " << k;
+      if (k > 2) {
+        EXPECT_GT(std::abs(plastic[3]), 0.1 * ey) << law;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test2d
