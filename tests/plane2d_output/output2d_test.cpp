@@ -42,7 +42,7 @@ TEST(PlaneMeasures, CauchyAndAlmansiMatchTheirDefinitions) {
   const double J = 1.05 * (1.2 * 0.9 + 0.03);
   const M3 C = mul(tr(F), F);
   double E[4] = {0.5 * (C[0] - 1), 0.5 * (C[4] - 1), C[1], 0.5 * (C[8] - 1)};
-  pullBackStrain2D(E, F.data());
+  pullBackStrain2D(E, tr(F).data());
   const M3 B = mul(F, tr(F));  // e = (I - B^-1)/2
   const double det = B[0] * B[4] - B[1] * B[3];
   const double e[4] = {0.5 * (1 - B[4] / det), 0.5 * (1 - B[0] / det), B[1] / det, 0.5 * (1 - 1 / B[8])};
@@ -53,7 +53,7 @@ TEST(PlaneMeasures, CauchyAndAlmansiMatchTheirDefinitions) {
   const double c = std::cos(kPi / 6), s = std::sin(kPi / 6);
   const M3 R = {c, -s, 0, s, c, 0, 0, 0, 1};
   double S[4] = {100.0, 0.0, 0.0, 5.0};
-  pushForwardStress2D(S, R.data(), 1.0);
+  pushForwardStress2D(S, tr(R).data(), 1.0);
   EXPECT_NEAR(S[0], 100 * c * c, 1e-12);
   EXPECT_NEAR(S[1], 100 * s * s, 1e-12);
   EXPECT_NEAR(S[2], 100 * s * c, 1e-12);
@@ -63,7 +63,7 @@ TEST(PlaneMeasures, CauchyAndAlmansiMatchTheirDefinitions) {
   const double lam = 1.5;
   const M3 U = {lam, 0, 0, 0, 1, 0, 0, 0, 1};
   double S2[4] = {10.0, 0, 0, 0}, E2[4] = {0.5 * (lam * lam - 1), 0, 0, 0};
-  pushForwardStress2D(S2, U.data(), lam);
+  pushForwardStress2D(S2, U.data(), lam);  // diagonal: either storage order
   pullBackStrain2D(E2, U.data());
   EXPECT_NEAR(S2[0], lam * 10.0, 1e-12);
   EXPECT_NEAR(E2[0], 0.5 * (lam * lam - 1) / (lam * lam), 1e-14);
@@ -340,6 +340,32 @@ TEST_F(PlaneOutput, StaticEnergyBlockAndForceMeasureOfDamage) {
   for (std::size_t k = b; k < b + 7; ++k) EXPECT_EQ(l[k].substr(29), "  " + rt::fmtE(0.0, 14, 6)) << l[k];
   EXPECT_EQ(l[b + 8], "********  DANO GLOBAL -medida energetica--: " + rt::fmtE(0.125, 15, 6));
   EXPECT_EQ(l[b + 9], "********  DANO GLOBAL -medida en fuerza-- : " + rt::fmtE(0.25, 15, 6));
+}
+
+TEST_F(PlaneOutput, CauchyAndAlmansiOfAStretchedElement) {
+  readMixed();
+  // Element 1 is the unit square; u_x = (lambda - 1) x stretches it
+  // uniformly: F = diag(lambda, 1, 1) at every point.
+  const double lam = 1.25;
+  ctl.LARGE = 1, ctl.KLAR2 = 2;
+  for (int n = 1; n <= 6; ++n) {
+    BASE6O_V2D(mdl.LPNTN(n));
+    mdl.TDISP(c2d.LEQNOD - c2d.NDFNOD + 1, 1) = (lam - 1.0) * mdl.COORD(n, 1);
+  }
+  BASE5O_V2D(1);
+  for (auto [i, j] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 2}}) {
+    double S[4] = {10.0, 4.0, 2.0, 1.0}, E[4] = {0.5 * (lam * lam - 1), 0.01, 0.02, 0.0};
+    CAUCHY(S, i, j);
+    ALMANS(E, i, j);
+    // sigma = J^-1 F S F^T with J = lambda; e = F^-T E F^-1.
+    EXPECT_NEAR(S[0], lam * 10.0, 1e-12);
+    EXPECT_NEAR(S[1], 4.0 / lam, 1e-12);
+    EXPECT_NEAR(S[2], 2.0, 1e-12);
+    EXPECT_NEAR(E[0], 0.5 * (lam * lam - 1) / (lam * lam), 1e-14);
+    EXPECT_NEAR(E[1], 0.01, 1e-14);
+    EXPECT_NEAR(E[2], 0.02 / lam, 1e-14);
+  }
+  ctl.LARGE = 0, ctl.KLAR2 = 0;
 }
 
 }  // namespace

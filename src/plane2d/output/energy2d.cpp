@@ -5,6 +5,7 @@
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "plane2d/driver/database2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/output/output2d.h"
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
@@ -83,11 +84,11 @@ void MENERG_V2D() {
   // At rest every element power is zero: no element matrices are formed.
   if (moving()) {
     for (int e = 1; e <= ctl.NELEM; ++e) {
-      ELEMENT_MATRICES_V2D(e);
-      BASE5O_V2D(e);
+      RIGI_V2D(e, 1);
+      MASMAT_V2D(e);
       for (int i = 1; i <= ctl.NEVAB; ++i)
-        for (int j = 1; j <= ctl.NEVAB; ++j)
-          mdl.EDAMP(i, j) = ctl.RAYLM * mdl.EMASA(i, j) + ctl.RAYLK * mdl.ESTIF(i, j);
+        for (int j = 1; j <= ctl.NEVAB; ++j) mdl.EDAMP(i, j) = 0.0;
+      DAMPM_V2D();
       for (int a = 1; a <= ctl.NNODE; ++a) {
         BASE6O_V2D(std::abs(mdl.LNODS(a)));
         for (int d = 1; d <= ctl.NDOFN; ++d) {

@@ -36,7 +36,7 @@ inline Output2DState out2d;
 // ---- large-strain measures ----
 void CAUCHY(double* STRSG, int IGAUS, int JGAUS);
 void ALMANS(double* STRAT, int IGAUS, int JGAUS);
-// F (3 x 3, row-major) applied to a plane vector: stress J^-1 F S F^T,
+// F (3 x 3, column-major) applied to a plane vector: stress J^-1 F S F^T,
 // strain F^-T E F^-1 (engineering shear kept).
 void pushForwardStress2D(double* S, const double* F, double J);
 void pullBackStrain2D(double* E, const double* F);
