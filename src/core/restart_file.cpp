@@ -12,8 +12,6 @@
 
 namespace zelk::restart {
 
-namespace {
-
 // Curve i: the listing's name up to its first ".", then "." and two letters,
 // the second running "A" to "Y" (curve 26 is "BA").
 std::string curveName(int i) {
@@ -22,8 +20,6 @@ std::string curveName(int i) {
   const char second = static_cast<char>('A' + (i - 1) % 25);
   return base + "." + first + second;
 }
-
-}  // namespace
 
 void restartEnd(const std::string& text, double v1, double v2) {
   ctl.STOP_TEXT = rt::fpad(text, 64);

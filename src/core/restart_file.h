@@ -107,5 +107,7 @@ void getReactions(Reader& rd);
 void LASTLINE(int ITASK, int POS, int UNIT, int& IRES);
 // Lengths of the curve files 1..count (ITASK != 0), or each cut back to its length (0).
 void curvePositions(int ITASK, rt::Array<int>& ILCUR, int count);
+// Name of history-curve file i: listing stem, ".", two letters.
+std::string curveName(int i);
 
 }  // namespace zelk::restart

@@ -16,17 +16,6 @@ namespace {
 
 }  // namespace
 
-void GEOMESH(int) {
-  // Marks the Gauss-point sets of the result file; without the result output
-  // there is nothing to mark, and the reader must go on.
-}
-void GEOPOST_V2D() { missing("GEOPOST_V2D"); }
-void OUTPUT_V2D(int) { missing("OUTPUT_V2D"); }
-void OUTCU_V2D() { missing("OUTCU_V2D"); }
-void MENERG_V2D() { missing("MENERG_V2D"); }
-void DAMAGE_V2D() { missing("DAMAGE_V2D"); }
-void POSPRO_V2D(int) { missing("POSPRO_V2D"); }
-void REOPENPOST_V2D(int, double) { missing("REOPENPOST_V2D"); }
 void CALCIN_V2D() { missing("CALCIN_V2D"); }
 void MODUCO_V2D(int, double*, double*, double*, double*, double&, double&, const double*, double, double*,
                 double*, double*, double, double, int, int) {

@@ -20,16 +20,17 @@ std::string planeHeader(const char* restart = "START1") {
          "\nTWO QUADRILATERALS\n6 2 2 1 2 1 10 0 2 1 0 1 0 0 0\n";
 }
 
-TEST(Plane2DRun, ModelIsReadAndEchoedBeforeTheMissingOutputStopsIt) {
+TEST(Plane2DRun, ModelIsReadEchoedAndMeshedBeforeTheMissingLoadCaseStopsIt) {
   ZelkRun run;
   run.write("quad.dts", planeHeader() + twoQuadModel() + "1\n");
   const RunResult r = run.run("quad.dts");
   const std::string l = run.read("quad.mec.sal");
   EXPECT_NE(l.find("MESH DATA"), std::string::npos);
   EXPECT_NE(l.find("MATERIAL NUMBER:    2"), std::string::npos);
-  // The GiD mesh writer of the plane output is not there yet: the run says so.
+  EXPECT_NE(run.read("quad.post.msh").find("        2        2        3        6        5        2"),
+            std::string::npos);
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.err.find("ROUTINE NOT AVAILABLE YET: GEOPOST_V2D"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("title of load case 1"), std::string::npos) << r.err;
 }
 
 TEST(Plane2DRun, BadModelsEndWithTheirMessageAndNonZeroExit) {

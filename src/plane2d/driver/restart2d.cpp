@@ -17,6 +17,7 @@
 #include "core/restart_file.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
+#include "plane2d/output/output2d.h"
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
@@ -81,7 +82,12 @@ void SAVE_START_V2D(int& ITASK) {
     put(r1, ctl.NOUT1);
     put(r1, ctl.NOUT2);
     for (int* v : signature) put(r1, *v);
-    restart::putGidResult(r1);
+    // The plane GiD result file is text on a channel: its length is the
+    // point a restore cuts it back to.
+    std::int32_t gidMode = -1;
+    double gidLength = -1.0;
+    planeGidResumePoint(gidMode, gidLength);
+    r1.put(gidMode).put(gidLength);
     rt::writeRecord(kUnit, r1);
 
     rt::RecordOut r2;

@@ -1,0 +1,372 @@
+// Result output of the plane program against closed forms and hand-filled
+// Gauss-point records: current-configuration measures, principal strains,
+// the GiD files of a mesh of two element kinds, the energy powers, the
+// results listing and the history curves.
+#include "plane2d/output/output2d.h"
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plane2d/pending2d.h"
+#include "runtime/format.h"
+#include "support/plane2d_fixture.h"
+
+namespace zelk::test2d {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// 3 x 3 products for the closed forms (row-major).
+using M3 = std::array<double, 9>;
+M3 mul(const M3& a, const M3& b) {
+  M3 r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) r[3 * i + j] += a[3 * i + k] * b[3 * k + j];
+  return r;
+}
+M3 tr(const M3& a) {
+  M3 r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[3 * i + j] = a[3 * j + i];
+  return r;
+}
+
+TEST(PlaneMeasures, CauchyAndAlmansiMatchTheirDefinitions) {
+  // F: stretch, shear and hoop stretch together; Green strain E = (F^T F - I)/2
+  // must go to the Almansi strain e = (I - F^-T F^-1)/2, and S to J^-1 F S F^T.
+  const M3 F = {1.2, 0.3, 0.0, -0.1, 0.9, 0.0, 0.0, 0.0, 1.05};
+  const double J = 1.05 * (1.2 * 0.9 + 0.03);
+  const M3 C = mul(tr(F), F);
+  double E[4] = {0.5 * (C[0] - 1), 0.5 * (C[4] - 1), C[1], 0.5 * (C[8] - 1)};
+  pullBackStrain2D(E, tr(F).data());
+  const M3 B = mul(F, tr(F));  // e = (I - B^-1)/2
+  const double det = B[0] * B[4] - B[1] * B[3];
+  const double e[4] = {0.5 * (1 - B[4] / det), 0.5 * (1 - B[0] / det), B[1] / det, 0.5 * (1 - 1 / B[8])};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(E[k], e[k], 1e-14) << k;
+
+  // Rigid rotation by 30 degrees of a uniaxial S along x: sigma is the
+  // rotated tensor, J = 1.
+  const double c = std::cos(kPi / 6), s = std::sin(kPi / 6);
+  const M3 R = {c, -s, 0, s, c, 0, 0, 0, 1};
+  double S[4] = {100.0, 0.0, 0.0, 5.0};
+  pushForwardStress2D(S, tr(R).data(), 1.0);
+  EXPECT_NEAR(S[0], 100 * c * c, 1e-12);
+  EXPECT_NEAR(S[1], 100 * s * s, 1e-12);
+  EXPECT_NEAR(S[2], 100 * s * c, 1e-12);
+  EXPECT_NEAR(S[3], 5.0, 1e-12);
+
+  // Uniaxial stretch lambda: sigma_xx = lambda S_xx, e_xx = E_xx / lambda^2.
+  const double lam = 1.5;
+  const M3 U = {lam, 0, 0, 0, 1, 0, 0, 0, 1};
+  double S2[4] = {10.0, 0, 0, 0}, E2[4] = {0.5 * (lam * lam - 1), 0, 0, 0};
+  pushForwardStress2D(S2, U.data(), lam);  // diagonal: either storage order
+  pullBackStrain2D(E2, U.data());
+  EXPECT_NEAR(S2[0], lam * 10.0, 1e-12);
+  EXPECT_NEAR(E2[0], 0.5 * (lam * lam - 1) / (lam * lam), 1e-14);
+  (void)J;
+}
+
+TEST(PlaneMeasures, PrincipalStrainsUseTheTensorShear) {
+  // A uniaxial strain eps along a direction theta seen in x, y axes:
+  // exx = eps c^2, eyy = eps s^2, g_xy = 2 eps s c. Its principal strains
+  // are eps and 0 along theta, its volume change eps.
+  struct Case {
+    double eps, thetaDeg;
+  };
+  for (const Case& k : {Case{1e-3, 30.0}, Case{-2e-3, 60.0}, Case{5e-4, 0.0}}) {
+    SCOPED_TRACE(k.thetaDeg);
+    const double t = k.thetaDeg * kPi / 180, c = std::cos(t), s = std::sin(t);
+    const double E[4] = {k.eps * c * c, k.eps * s * s, 2 * k.eps * s * c, 0.0};
+    double e1 = 0, e2 = 0, a = 0;
+    principalStrain2D(E, e1, e2, a);
+    EXPECT_NEAR(std::max(e1, e2), std::max(k.eps, 0.0), 1e-15);
+    EXPECT_NEAR(std::min(e1, e2), std::min(k.eps, 0.0), 1e-15);
+    // The major direction is theta for a stretch, theta + 90 for a shortening.
+    EXPECT_NEAR(std::fmod(a + 360.0, 180.0), std::fmod(k.thetaDeg + (k.eps > 0 ? 0 : 90) + 360.0, 180.0),
+                1e-9);
+    EXPECT_NEAR(volumetricStrain2D(E, 4), k.eps, 1e-15);
+  }
+  // Pure shear: +-g/2 at 45 degrees, no volume change.
+  const double G[4] = {0.0, 0.0, 2e-3, 0.0};
+  double e1 = 0, e2 = 0, a = 0;
+  principalStrain2D(G, e1, e2, a);
+  EXPECT_NEAR(e1, 1e-3, 1e-15);
+  EXPECT_NEAR(e2, -1e-3, 1e-15);
+  EXPECT_NEAR(a, 45.0, 1e-7);
+  EXPECT_EQ(volumetricStrain2D(G, 4), 0.0);
+}
+
+TEST(PlaneEnergy, DampingPowerIsCountedOncePerElement) {
+  resetPlaneState();
+  // Composite 1: two layers of two elastic components; composite 2: one
+  // visco-elastic component, whose damping is its own law's.
+  ctl.NMATC = 2, ctl.NMATS = 2;
+  mdl.NULAY.allocate(2), mdl.NUCOM.allocate(2), mdl.LCPRO.allocate(2, 2, 2), mdl.NTINT.allocate(2);
+  mdl.NULAY(1) = 2, mdl.NUCOM(1) = 2, mdl.NULAY(2) = 1, mdl.NUCOM(2) = 1;
+  mdl.LCPRO.fill(1);
+  mdl.LCPRO(2, 1, 1) = 2;
+  mdl.NTINT(1) = 1, mdl.NTINT(2) = 7;
+  const int n = 4;
+  mdl.EMASA.allocate(n, n), mdl.EDAMP.allocate(n, n), mdl.EDISP.allocate(n, 3);
+  mdl.EMASA.fill(0.0), mdl.EDAMP.fill(0.0);
+  const double v[n] = {1.0, -2.0, 0.5, 3.0}, acc[n] = {0.1, 0.2, -0.3, 0.4};
+  for (int i = 1; i <= n; ++i) {
+    mdl.EMASA(i, i) = 2.0;
+    mdl.EDAMP(i, i) = 0.25;
+    mdl.EDISP(i, 2) = v[i - 1], mdl.EDISP(i, 3) = acc[i - 1];
+  }
+  double vv = 0, va = 0;
+  for (int i = 0; i < n; ++i) vv += v[i] * v[i], va += v[i] * acc[i];
+  struct Case {
+    int ic;
+    double pdis;
+  };
+  for (const Case& c : {Case{1, 0.25 * vv}, Case{2, 0.0}}) {
+    double pcin = 0, pdis = 0;
+    elementPowers2D(n, c.ic, pcin, pdis);
+    EXPECT_NEAR(pcin, 2.0 * va, 1e-14) << c.ic;
+    EXPECT_NEAR(pdis, c.pdis, 1e-14) << c.ic;
+  }
+  resetPlaneState();
+}
+
+// The two-element model with element 2 turned into a one-point triangle
+// (nodes 2 3 6), read and given hand-filled Gauss-point records.
+class PlaneOutput : public Plane2D {
+ protected:
+  void readMixed() {
+    std::string model = twoQuadModel();
+    const std::string q = "2 2 0 0.25 3 1 4 2 1\n   2 3 6 5\n", t = "2 2 0 0.25 3 1 3 1 4\n   2 3 6\n";
+    model.replace(model.find(q), q.size(), t);
+    begin(model, {6, 2, 2, 2, 1});
+    ctl.FILES[10] = rt::fpad("model.post.msh", 64);
+    ctl.FILES[11] = rt::fpad("model.post.res", 64);
+    ASSERT_EQ(read(), 0) << message() << listing().substr(listing().find("AN ERROR"), 600);
+    mdl.ACTIV.fill(1);
+    mdl.NOUTP.fill(0);
+    mdl.TDISP.fill(0.0);
+  }
+  // Point (i, j) of element e, own record, both states.
+  void setRecord(int e, int i, int j, const std::vector<std::pair<int, double>>& entries) {
+    db2d.VB1_V2D.fill(0.0);
+    for (auto [k, v] : entries) db2d.VB1_V2D(k) = v;
+    for (int s = 1; s <= 2; ++s) BASE1_V2D(e, i, j, 0, s, 1);
+  }
+  std::vector<std::string> linesOf(const std::string& file) {
+    rt::flushAll();
+    std::istringstream in(readFile(file));
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  }
+};
+
+std::size_t indexOf(const std::vector<std::string>& v, const std::string& s, std::size_t from = 0) {
+  for (std::size_t i = from; i < v.size(); ++i)
+    if (v[i].find(s) != std::string::npos) return i;
+  return v.size();
+}
+
+TEST_F(PlaneOutput, MixedMeshWritesOneBlockPerElementKind) {
+  readMixed();
+  GEOPOST_V2D();
+  const auto msh = linesOf("model.post.msh");
+  EXPECT_EQ(msh[0], "MESH TRIA3 dimension            2 Elemtype Triangle Nnode            3");
+  EXPECT_EQ(msh[2], "        1    0.000000    0.000000");
+  std::size_t tri = indexOf(msh, "\"TRI3\""), quad = indexOf(msh, "\"CUA4\"");
+  ASSERT_LT(tri, quad);
+  EXPECT_EQ(msh[tri + 4], "        2        2        3        6        2");
+  EXPECT_EQ(msh[quad + 4], "        1        1        2        5        4        1");
+
+  // Stress xx of element 1 at (i, j) is 10 i + j; of the triangle 99.
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 2; ++j) setRecord(1, i, j, {{1, 10.0 * i + j}, {7, 2e-3}});
+  setRecord(2, 1, 1, {{1, 99.0}, {7, 2e-3}});
+  ctl.IPOSTF = 5, ctl.TREAL = 0.5, ctl.IINCS = 1;
+  POSPRO_V2D(1);
+  const auto res = linesOf("model.post.res");
+  // Sets in table order: the triangle's before the quadrilateral's.
+  const std::size_t g1 = indexOf(res, "GaussPoints \"G1T3\" Elemtype Triangle \"TRI3\"");
+  const std::size_t g4 = indexOf(res, "GaussPoints \"G4C4\" Elemtype Quadrilateral \"CUA4\"");
+  ASSERT_LT(g1, g4);
+  ASSERT_LT(g4, res.size());
+  EXPECT_EQ(res[g4 + 1], "Number of Gauss Points: 4");
+
+  // Result name, A16 analysis name, F12.6 step, kind, location, set.
+  auto head = [](const char* result, const char* name, const char* set) {
+    return std::string("Result ") + result + " " + rt::fpad(name, 16) + " " + rt::fmtF(0.5, 12, 6) +
+           " Vector OnGaussPoints " + set;
+  };
+  const std::size_t sT = indexOf(res, head("\"STRESSES\"", "STRESSES-00", "\"G1T3\""));
+  const std::size_t sQ = indexOf(res, head("\"STRESSES\"", "STRESSES-00", "\"G4C4\""));
+  ASSERT_LT(sT, res.size());
+  ASSERT_LT(sQ, res.size());
+  EXPECT_EQ(res[sT + 1], "ComponentNames \"Sxx\" \"Syy\" \"Sxy\" \"Szz\"");
+  EXPECT_EQ(res[sT + 3], rt::fmtI(2, 9) + rt::fmtE(99.0, 27, 15) + rt::fmtE(0.0, 27, 15) +
+                             rt::fmtE(0.0, 27, 15) + rt::fmtE(0.0, 27, 15));
+  EXPECT_EQ(res[sT + 4], " End Values");
+  // GiD's order of a 2 x 2 rule: (1,1), (2,1), (2,2), (1,2).
+  const double expect[4] = {11, 21, 22, 12};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(res[sQ + 3 + k].substr(9, 27), rt::fmtE(expect[k], 27, 15)) << k;
+  EXPECT_EQ(res[sQ + 3].substr(0, 9), rt::fmtI(1, 9));
+  EXPECT_EQ(res[sQ + 7], " End Values");
+
+  // Principal strains of a pure shear g = 2e-3 (entry 7): +-1e-3 at 45 degrees.
+  const std::size_t pQ = indexOf(res, head("\"STRAINS_PR\"", "STRAINS-00", "\"G4C4\""));
+  ASSERT_LT(pQ, res.size());
+  EXPECT_EQ(res[pQ + 3], rt::fmtI(1, 9) + rt::fmtE(1e-3, 25, 15) + rt::fmtE(-1e-3, 25, 15) +
+                             rt::fmtE(180.0 * 0.7853981635 / kPi, 25, 15));
+  // Displacement block: one line per node, two values.
+  const std::size_t d = indexOf(res, "DISPLACEMENTS");
+  EXPECT_EQ(res[d + 3].size(), 41u);
+}
+
+TEST_F(PlaneOutput, ListingPrintsPrincipalAndVolumetricStrains) {
+  readMixed();
+  ctl.NFIXN = 0, ctl.NCURV = 0;
+  mdl.NOUTP(2) = 3, ctl.IITER = 2;
+  // Element 1, point (1,1): strains exx = 1e-3, eyy = -1e-3, g = 2e-3, ezz = 5e-4.
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 2; ++j) setRecord(1, i, j, {{5, 1e-3}, {6, -1e-3}, {7, 2e-3}, {8, 5e-4}});
+  setRecord(2, 1, 1, {});
+  OUTPUT_V2D(1);
+  const auto l = linesOf("listing.sal");
+  const std::size_t h = indexOf(l, "XX-STRAIN");
+  ASSERT_LT(h, l.size());
+  const std::size_t g = indexOf(l, "------> ELEMENT NO. =    1", h);
+  // Principal strains (1e-3 +- sqrt(1e-6 + 1e-6)) / ... : tensor shear 1e-3.
+  const double r = std::sqrt(1e-6 + 1e-6);
+  std::vector<double> v = {1e-3, -1e-3, 2e-3, 5e-4, r, -r, 22.5, 5e-4};
+  std::string want = rt::fmtI(1, 5) + " " + rt::fmtI(0, 2) + " " + rt::fmtI(0, 2) + "  ";
+  for (double x : v) want += rt::fmtE(x, 14, 6);
+  EXPECT_EQ(l[g + 1], want);
+}
+
+TEST_F(PlaneOutput, CurveFilesGetHeaderThenRecords) {
+  readMixed();
+  // Curve 1: X-DISPL node 5 DOF 2 column 1 against Y-FORCE; curve 2: X-IINCS
+  // against Y-TREAC of node 1.
+  BASE6O_V2D(mdl.LPNTN(5));
+  mdl.TDISP(c2d.LEQNOD, 1) = 1.5;
+  ctl.NFIXN = 1;
+  mdl.NOFIX.allocate(1), mdl.TREACM.allocate(1, 3);
+  mdl.NOFIX(1) = 1, mdl.TREACM(1, 1) = -0.25;
+  ctl.TREAL = 2.0, c2d.DAMAGI = 0.125, out2d.DAMFOR = 0.5;
+  ctl.NOUT2 = 0, ctl.ICOUP = 1;  // a fresh plane run
+  OUTCU_V2D();
+  OUTCU_V2D();
+  const auto aa = linesOf("model.AA");
+  ASSERT_EQ(aa.size(), 8u);
+  EXPECT_EQ(aa[0], "#    1 (2E20.8)");
+  EXPECT_EQ(aa[1], "#    1    0");
+  EXPECT_EQ(aa[2], "#DISPLACEMENT LON");
+  EXPECT_EQ(aa[5], "      0.00000000E+00      0.00000000E+00");
+  EXPECT_EQ(aa[6].substr(0, 20), "      0.15000000E+01");
+  const auto ab = linesOf("model.AB");
+  EXPECT_EQ(ab.back(), "      0.20000000E+01     -0.25000000E+00");
+  const auto ac = linesOf("model.AC");
+  ASSERT_EQ(ac.size(), 2u);
+  EXPECT_EQ(ac[0], "      0.20000000E+01      0.12500000E+00      0.50000000E+00");
+
+  // A reaction curve of a node that is not restrained ends the run.
+  mdl.NOFIX(1) = 2;
+  std::string msg;
+  EXPECT_NE(runEnds([] { OUTCU_V2D(); }, &msg), 0);
+  EXPECT_NE(listing().find("ERROR EN BUSCUR: NO ENCUENTRO IPOIN ="), std::string::npos);
+}
+
+TEST_F(PlaneOutput, GaussPointNumbersToIndexPairs) {
+  readMixed();
+  // Quadrilaterals count the first index fastest, triangles use one index.
+  struct Case {
+    int elem, point, i, j;
+  };
+  for (const Case& c :
+       {Case{1, 1, 1, 1}, Case{1, 2, 2, 1}, Case{1, 3, 1, 2}, Case{1, 4, 2, 2}, Case{2, 1, 1, 1}}) {
+    int i = 0, j = 0;
+    NUMGAU(c.elem, c.point, i, j);
+    EXPECT_EQ(std::make_pair(i, j), std::make_pair(c.i, c.j)) << c.elem << " " << c.point;
+  }
+}
+
+TEST_F(PlaneOutput, RestoredResultFileGoesOnFromTheSavedStep) {
+  readMixed();
+  GEOPOST_V2D();
+  ctl.IPOSTF = 2, ctl.TREAL = 1.0, ctl.IINCS = 1;
+  POSPRO_V2D(1);
+  std::int32_t mode = -1;
+  double length = -1.0;
+  planeGidResumePoint(mode, length);
+  const std::string saved = readFile("model.post.res");
+  EXPECT_EQ(mode, 0);
+  EXPECT_EQ(length, static_cast<double>(saved.size()));
+  // Steps after the save are lost with the run; the restore cuts them off.
+  ctl.TREAL = 2.0;
+  POSPRO_V2D(1);
+  rt::close(kRes2DUnit);
+  REOPENPOST_V2D(mode, length);
+  ctl.TREAL = 3.0;
+  POSPRO_V2D(1);
+  const auto res = linesOf("model.post.res");
+  EXPECT_EQ(readFile("model.post.res").substr(0, saved.size()), saved);
+  int steps = 0;
+  for (const auto& l : res) steps += l.find("\"DISPLACEMENTS\"") != std::string::npos;
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(indexOf(res, " 2.0000"), res.size());
+}
+
+TEST_F(PlaneOutput, StaticEnergyBlockAndForceMeasureOfDamage) {
+  readMixed();
+  mdl.TDISP.fill(0.0);
+  // Element loads R and internal forces 0.75 R: the force measure is 0.25.
+  for (int e = 1; e <= 2; ++e) {
+    BASE5O_V2D(e);
+    for (int r = 1; r <= ctl.NEVAB; ++r) mdl.TLOAD(r) = r + e, mdl.ELOAD(r, 2) = 0.75 * (r + e);
+    BASE5I_V2D(e);
+  }
+  ctl.DTIME = 1.0, c2d.DAMAGI = 0.125;
+  MENERG_V2D();
+  DAMAGE_V2D();
+  EXPECT_NEAR(out2d.DAMFOR, 0.25, 1e-14);
+  const auto l = linesOf("listing.sal");
+  const std::size_t b = indexOf(l, " Pot. deformativa           :");
+  ASSERT_LT(b + 9, l.size());
+  EXPECT_EQ(l[b - 1], std::string(72, '-'));
+  // At rest every power and energy is zero.
+  for (std::size_t k = b; k < b + 7; ++k) EXPECT_EQ(l[k].substr(29), "  " + rt::fmtE(0.0, 14, 6)) << l[k];
+  EXPECT_EQ(l[b + 8], "********  DANO GLOBAL -medida energetica--: " + rt::fmtE(0.125, 15, 6));
+  EXPECT_EQ(l[b + 9], "********  DANO GLOBAL -medida en fuerza-- : " + rt::fmtE(0.25, 15, 6));
+}
+
+TEST_F(PlaneOutput, CauchyAndAlmansiOfAStretchedElement) {
+  readMixed();
+  // Element 1 is the unit square; u_x = (lambda - 1) x stretches it
+  // uniformly: F = diag(lambda, 1, 1) at every point.
+  const double lam = 1.25;
+  ctl.LARGE = 1, ctl.KLAR2 = 2;
+  for (int n = 1; n <= 6; ++n) {
+    BASE6O_V2D(mdl.LPNTN(n));
+    mdl.TDISP(c2d.LEQNOD - c2d.NDFNOD + 1, 1) = (lam - 1.0) * mdl.COORD(n, 1);
+  }
+  BASE5O_V2D(1);
+  for (auto [i, j] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 2}}) {
+    double S[4] = {10.0, 4.0, 2.0, 1.0}, E[4] = {0.5 * (lam * lam - 1), 0.01, 0.02, 0.0};
+    CAUCHY(S, i, j);
+    ALMANS(E, i, j);
+    // sigma = J^-1 F S F^T with J = lambda; e = F^-T E F^-1.
+    EXPECT_NEAR(S[0], lam * 10.0, 1e-12);
+    EXPECT_NEAR(S[1], 4.0 / lam, 1e-12);
+    EXPECT_NEAR(S[2], 2.0, 1e-12);
+    EXPECT_NEAR(E[0], 0.5 * (lam * lam - 1) / (lam * lam), 1e-14);
+    EXPECT_NEAR(E[1], 0.01, 1e-14);
+    EXPECT_NEAR(E[2], 0.02 / lam, 1e-14);
+  }
+  ctl.LARGE = 0, ctl.KLAR2 = 0;
+}
+
+}  // namespace
+}  // namespace zelk::test2d
