@@ -1,0 +1,145 @@
+// Material-point dispatcher of the plane program: elastic predictor, turn to
+// the material axes, fetch of the converged record, the law of the
+// component, store of the current-iteration record.
+#include <string>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "plane2d/driver/database2d.h"
+#include "plane2d/driver/runend2d.h"
+#include "plane2d/laws/laws2d.h"
+#include "plane2d/state2d.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr int KDMATP = 17;
+
+// v := M v over n components (M 4 x 4 column-major).
+void turn(const double* M, double* v, int n) {
+  double w[4] = {};
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) v4(w, i) += m4(M, i, j) * v4(v, j);
+  for (int i = 1; i <= n; ++i) v4(v, i) = v4(w, i);
+}
+
+double& word(int k) { return db2d.VB2_V2D(k); }
+
+int slotOf(int k) { return mdl.LOCMA(ctl.IMATC, law2d.ILAYR, k); }
+
+// The strength factor of a fibre-potential component never exceeds the
+// ratio of the smallest threshold of the active components to its own.
+void limitStrengthFactor(int IELEM, int IGAUS, int JGAUS, double* STRES) {
+  if (ctl.NTYPE == 3) v4(STRES, 4) = 0.0;
+  double Y = 1e20;
+  for (int k = 1; k <= mdl.NUCOM(ctl.IMATC); ++k) {
+    BASE2_V2D(IELEM, IGAUS, JGAUS, slotOf(k), 1, 2);
+    const double w1 = word(1), w4 = word(4), w6 = word(6), w8 = word(8);
+    const bool active = ((w6 > 0.0 && w6 != 0.95) || w1 != 0.0) && (w8 <= w4 / (1.0 - w6) || w1 != 0.0);
+    if (active && w4 < Y) Y = w4;
+  }
+  BASE2_V2D(IELEM, IGAUS, JGAUS, slotOf(law2d.KCOMP), 1, 2);
+  if (word(11) > Y / word(4)) word(11) = Y / word(4);
+}
+
+[[noreturn]] void lawMissing(int code) {
+  stop2D(" >>> PLANE LAW " + std::to_string(code) + " NOT AVAILABLE", ctl.IELEM, law2d.KGAUSE);
+}
+
+}  // namespace
+
+void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRANT, double* DMATX,
+                double DVOLU, double& SCALA, double& SCALB, double* STRAT, double* STRAN, const double* AEMX,
+                const double* ASMT, double* DMANX, const double* ROTM3, const double* ASMTI,
+                const double* VSTRAN, const double* VSTRAT, const double* FGRAD, int& NUMTAN, double S,
+                double T, int IGAUS, int JGAUS) {
+  (void)SCALA, (void)ROTM3, (void)S, (void)T;
+  const int nstre = ctl.NSTRE, nstr1 = ctl.NSTR1, imat = ctl.IMAT;
+  double* SIGMA = law2d.SIGMA.data() + 1;
+  double* PRESG = law2d.PRESG.data() + 1;
+  double* SGTOT = law2d.SGTOT.data() + 1;
+
+  // 1. Predictor.
+  for (int i = 1; i <= nstre; ++i)
+    for (int j = 1; j <= nstre; ++j) v4(STRES, i) -= m4(DMANX, i, j) * (v4(STRAP, j) + v4(STRANT, j));
+  if (ctl.NTYPE == 3) v4(STRES, 4) = 0.0;
+  // 2. Trial state: SIGMA the trial stress, STRES its increment.
+  for (int i = 1; i <= 4; ++i) v4(SIGMA, i) = v4(PRESG, i) = v4(SGTOT, i) = 0.0;
+  for (int i = 1; i <= nstre; ++i) {
+    v4(PRESG, i) = v4(STRSG, i);
+    v4(STRES, i) -= v4(PRESG, i);
+    v4(SIGMA, i) = v4(PRESG, i) + v4(STRES, i);
+    v4(SGTOT, i) = v4(SIGMA, i);
+  }
+  // 3. Material axes.
+  for (double* v : {STRES, SIGMA, PRESG, SGTOT}) turn(ASMT, v, nstr1);
+  for (double* v : {STRAP, STRAT, STRAN}) turn(AEMX, v, nstr1);
+  // 4. The push-forward of the finite-strain formulation is not built here.
+  if (ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.NTYPE >= 3 && ctl.NTYPE <= 5)
+    stop2D(" >>> FINITE STRAINS NOT AVAILABLE IN THE PLANE LAWS", ctl.IELEM, law2d.KGAUSE);
+  // 5. Converged record of the component.
+  const int IELEM = ctl.IELEM;
+  BASE2_V2D(IELEM, IGAUS, JGAUS, slotOf(law2d.KCOMP), 1, 2);
+  // 6.
+  if (mdl.NCRIP(imat) == 6 && mdl.NTINT(imat) == 14) limitStrengthFactor(IELEM, IGAUS, JGAUS, STRES);
+  // 7.
+  double* DMATP = &word(KDMATP + 1);
+  for (int i = 1; i <= nstre; ++i)
+    for (int j = 1; j <= nstre; ++j) DMATP[(i - 1) * nstre + (j - 1)] = m4(DMATX, i, j);
+  // 8. Shear-only potential: the law sees the shear component alone.
+  const bool shearOnly = mdl.NCRIP(imat) == 7;
+  if (shearOnly) {
+    law2d.STRESAUXI.fill(0.0), law2d.SIGMAAUXI.fill(0.0), law2d.SGTOTAUXI.fill(0.0);
+    for (int i = 1; i <= nstre; ++i)
+      law2d.STRESAUXI[i] = v4(STRES, i), law2d.SIGMAAUXI[i] = v4(SIGMA, i), law2d.SGTOTAUXI[i] = v4(SGTOT, i);
+    for (int i : {1, 2, 4}) v4(STRES, i) = v4(SIGMA, i) = v4(SGTOT, i) = 0.0;
+  }
+  // 9.
+  const int code = mdl.NTINT(imat);
+  switch (code) {
+    case 0:
+      ECUA0_V2D(SIGMA, SGTOT, DMATX, DMATP, AEMX, ASMTI, word(9), FGRAD);
+      break;
+    case 6:
+      VISCOE_V2D(PRESG, word(9), DMATX, SGTOT, STRAT, STRAN);
+      break;
+    case 7:
+      if (ctl.IDINA != 1) stop2D(" >>> ERROR !!- Este modelo no anda en prob.estaticos", 0.0, 0.0);
+      VISCOK_V2D(word(9), DMATX, SGTOT, DVOLU, STRAT, VSTRAN, VSTRAT);
+      break;
+    case 15:
+      ECUAJ_V2D();
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 21:
+      lawMissing(code);
+    default:
+      break;  // no law: the trial state stands
+  }
+  SCALB = word(1);
+  // 10.
+  if (shearOnly)
+    for (int i : {1, 2, 4})
+      v4(STRES, i) = law2d.STRESAUXI[i], v4(SIGMA, i) = law2d.SIGMAAUXI[i], v4(SGTOT, i) = law2d.SGTOTAUXI[i];
+  // 11-13. Tangent out (no pull-back: finite strains stop above).
+  for (int i = 1; i <= nstre; ++i)
+    for (int j = 1; j <= nstre; ++j) m4(DMATX, i, j) = DMATP[(i - 1) * nstre + (j - 1)];
+  // 14-15.
+  for (int i = 1; i <= nstr1; ++i) v4(STRSG, i) = v4(SGTOT, i);
+  BASE2_V2D(IELEM, IGAUS, JGAUS, slotOf(law2d.KCOMP), 2, 1);
+  // 16.
+  if (word(9) == 0.0) NUMTAN = 1;
+}
+
+}  // namespace zelk
