@@ -15,8 +15,6 @@ void DAMAGE_V2D();
 void POSPRO_V2D(int ITASK);
 // Reopens the GiD result file of a restored run, cut back to `length` bytes.
 void REOPENPOST_V2D(int mode, double length);
-// Mixing theory: elastic matrices of the load case.
-void CALCIN_V2D();
 // Element library.
 void RESIDU_V2D();
 void REACT_V2D();

@@ -27,7 +27,6 @@ void MENERG_V2D() { missing("MENERG_V2D"); }
 void DAMAGE_V2D() { missing("DAMAGE_V2D"); }
 void POSPRO_V2D(int) { missing("POSPRO_V2D"); }
 void REOPENPOST_V2D(int, double) { missing("REOPENPOST_V2D"); }
-void CALCIN_V2D() { missing("CALCIN_V2D"); }
 void RESIDU_V2D() { missing("RESIDU_V2D"); }
 void REACT_V2D() { missing("REACT_V2D"); }
 void EQFOR0_V2D() { missing("EQFOR0_V2D"); }
