@@ -25,6 +25,16 @@ void ROTM_SP(double* D, const double* AXES, int N, int IDIR);
 void MVPROD(const double* A, const double* B, int N, double* C);  // C = A B
 void VMPROD(const double* A, const double* B, int N, double* C);  // C = A^T B
 
+// ---- serial/parallel layer kernels (fibre axes, component 1 parallel) ----
+// Matrix strain (fibre axes) that balances the serial stresses of the two
+// linearised components for the new layer strain NEWSTRAT.
+void STRAPRED_SP2D(const double* NEWSTRAT, double* MSTRA0, double* FSTRA0, double* MSTRAT, const double* CMAT,
+                   const double* CFIB, double VOLMAT, double VOLFIB, const double* AXES);
+// Compatibility of the serial stresses (stresses in global axes).
+void CONVER_SP2D(int& ICONV, const double* STRAIN, const double* CMAT, const double* MSTRSG,
+                 const double* CFIB, const double* FSTRSG, double* MFSTRE, const double* AXES, double& RES,
+                 double& TOL);
+
 // ---- elastic matrices of a load case ----
 void MODAN_V2D(double* VMAT, double* VMATT, int N, int ISYM, double E1, double V12, double V21, double E2,
                double V13, double V31, double E3, double V23, double V32, double G12, double K1, double K2);
