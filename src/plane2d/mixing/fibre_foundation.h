@@ -6,7 +6,7 @@
 namespace zelk {
 
 struct CubefVar {
-  double r = 0.0, THETAL = 0.0, s = 0.0;  // fibre radius, half-angle, further parameter
+  double r = 0.0, THETAL = 0.0, s = 0.0;  // fibre radius, half-angle, matrix Poisson ratio
   double K = 0.0, EF = 0.0, XI = 0.0;     // foundation modulus, fibre modulus, pi r^4 / 4
   double R = 0.0;                         // arc radius
   double ALPHA = 0.0, BETA = 0.0;

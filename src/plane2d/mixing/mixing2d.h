@@ -51,5 +51,20 @@ void FRAC_LEN(double& L, double& A, double& W);
 void NEWFIBSHAPE(double L0, double EPS, double K, double EF, double AF, double& A, double& W, double& N);
 // LU solution without exchanges: B := A^-1 B, A destroyed.
 void SOLSYS(double* A, double* B, int N);
+// Two message lines of the buckling model on channel 72.
+void BUCK_MESSAGE(const char* text, int width);
+// Constants of the arc on its foundation for the axial load P.
+void INTCON(double P, int MODE);
+// Apparent stiffness K and arc strain D of a wavy fibre under STRAIN (fibre axes).
+void CUBEF(double r, double A, double W, double EM, double XNUM, double EF, double& K, double* WORK,
+           const double* STRAIN, double* PAIR, double& D);
+// Stiffness reduction RHO of the current layer's wavy fibre; FSTRAN is
+// turned into the fibre axes in place, A and W follow the strain.
+void PREV_CUBEF(double DM, double* FSTRAN, const double* RMAT3, double& RHO, double DF, double* WORK,
+                double& A, double& W);
+// Post-buckling state of a fibre that reached the critical force PCR.
+void HASBUCKLED(double PCR, double LAMBDA, double* LSTRES, const double* STRAT, const double* STRAN,
+                const double* RMAT3, const double* CFIB, const double* CFIBI, double DM, double AF, double EF,
+                double EM, double* CFIB_T, double& A, double& W, double& RHO, double DF, double* WORK);
 
 }  // namespace zelk
