@@ -28,7 +28,7 @@ double elementLength(double DVOLA, double DVOLB) {
   else if (c.FRACL != 0.0)
     L = c.FRACL;
   else if (c.ELVOL > 0.0 && (c.NTYPEL == 6 || c.NTYPEL == 8))
-    L = std::cbrt(DVOLA * c.ELVOL);
+    L = std::cbrt(c.ELVOL);  // the reference length: it does not follow the stretch
   else
     L = std::cbrt(DVOLA * DVOLB * pointsOfElement());
   // A zero length would make every specific energy infinite.
