@@ -302,6 +302,28 @@ TEST(DamageLaw5, UniaxialTensionSoftensLinearlyAndDissipatesByEnergyBalance) {
   EXPECT_NEAR(iv(7), dissipated, 1e-12);
 }
 
+// The same path on the eight points of a brick of edge h = L with 2 x 2 x 2
+// points and no length on the element card: the band takes the element's
+// edge, not the point's (half of it, which would end the softening before
+// 0.9 eu).
+TEST(DamageLaw5, BrickBandWithoutCardLengthSoftensOverTheElementEdge) {
+  const double h = 5.0, e0 = FT / E, eu = 2.0 * GF / h / FT, last = 0.9 * eu;
+  setupLaw5(0.0);
+  cmod.TOLER = 1e-9;
+  cmod.ELVAR(5) = 8;
+  cmod.ELVAR(6) = 2;
+  double dissipated = 0.0, stress = 0.0;
+  const int steps = 4000;
+  for (int k = 1; k <= steps; ++k) {
+    const DamageCall st = callDamage(DEGRAB, {last * k / steps, 0, 0, 0, 0, 0}, 0.0, h * h * h / 8);
+    dissipated += 8 * st.dissipated;
+    stress = st.stress[0];
+  }
+  EXPECT_NEAR(stress, FT * (eu - last) / (eu - e0), 1e-3 * FT);
+  const double work = 0.5 * FT * e0 + 0.5 * (FT + stress) * (last - e0);
+  EXPECT_NEAR(dissipated, h * h * h * (work - 0.5 * stress * last), 3e-3 * GF * h * h);
+}
+
 // A loading stress whose components cancel (xx = -yy) is a valid state and
 // damages; only a stress with no component at all has nothing to load.
 TEST(DamageLaw5, OnlyAnAllZeroTrialStressStops) {

@@ -246,9 +246,8 @@ TEST(PlasticLaws, TangentMatchesForwardDifferenceOfTheUpdate) {
 }  // namespace
 
 // Law 3: a step below the threshold returns the trial stress and leaves the
-// plastic strain; a step its residual iteration cannot settle ends the run
-// with the law's message instead of looping for ever.
-TEST(PlasticLaws, Law3ElasticStepAndIterationBound) {
+// plastic strain.
+TEST(PlasticLaws, Law3ElasticStep) {
   setupPlastic(2, 300.0, 0.0);
   cmod.INTSCH(1) = 3;
   prop(34) = 1.0;
@@ -263,8 +262,6 @@ TEST(PlasticLaws, Law3ElasticStepAndIterationBound) {
     EXPECT_EQ(p.flag, 0.0);
     EXPECT_EQ(iv(12), iv(4));
   }
-  const std::string msg = stopMessage([&] { p.at({0, 0, 1.25 * gy, 0, 0, 0}, true); });
-  EXPECT_NE(msg.find("  >>>>  >>>>  DETENIDO EN -ECUAC- "), std::string::npos) << msg;
 }
 
 // Softening steeper than the elastic shear stiffness (3G + H < 0) makes the

@@ -55,6 +55,7 @@ struct ConstMod {
   double DTIME = 0.0;                         // time increment
   double SPARE = 0.0;                         // never written
   double FRACL = 0.0;                         // characteristic length of the element
+  double ELVOL = 0.0;                         // reference volume of the solid element, 0 unknown
   int IERR_SP = 0, IERR_NT = 0;               // 2 = mixing iteration failed
   int NPASS = 0;                              // evaluations of the last SP/NT iteration
   int NLAYR = 0;                              // layer count of the current element

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
 
 namespace zelk {
@@ -20,8 +21,19 @@ int pointsOfElement() {
 }  // namespace
 
 double elementLength(double DVOLA, double DVOLB) {
-  if (cmod.FRACL != 0.0) return cmod.FRACL;
-  return std::cbrt(DVOLA * DVOLB * pointsOfElement());
+  const ConstMod& c = cmod;
+  double L;
+  if (c.NTYPEL == 1 || c.NTYPEL == 2)
+    L = DVOLB;
+  else if (c.FRACL != 0.0)
+    L = c.FRACL;
+  else if (c.ELVOL > 0.0 && (c.NTYPEL == 6 || c.NTYPEL == 8))
+    L = std::cbrt(c.ELVOL);  // the reference length: it does not follow the stretch
+  else
+    L = std::cbrt(DVOLA * DVOLB * pointsOfElement());
+  // A zero length would make every specific energy infinite.
+  if (!(L > 0.0)) ENDSERROR("  >>>> CHARACTERISTIC LENGTH OF THE ELEMENT IS NOT POSITIVE", L, 0.0);
+  return L;
 }
 
 }  // namespace zelk

@@ -1,7 +1,7 @@
 // Rate-independent elasto-plastic laws with explicit returns: law 1 (iterated
 // corrections along the potential gradient), law 2 (sub-increments and a
-// radial scaling back onto the surface) and law 3 (deviatoric residual
-// iteration with linear isotropic and kinematic hardening).
+// radial scaling back onto the surface) and law 3 (von Mises radial return
+// with linear isotropic and kinematic hardening).
 #include <cmath>
 
 #include "constitutive/elastic/tensor_utils.h"
@@ -147,98 +147,69 @@ void ECUAB(double* SIGMA, double* DESIG, double* PRESG, double* STRAP, double* F
   plasticTotals(SGTOT, DEEPP, STRAP, DVOLA * DVOLB, S1, S2, S3, true);
 }
 
-namespace {
-// Deviator of the normal components xx, yy, zz; shears copied.
-void deviator(const double* v, double* d, int N) {
-  const double m = (v[0] + v[1] + v[3]) / 3.0;
-  for (int i = 0; i < N; ++i) d[i] = v[i];
-  d[0] -= m;
-  d[1] -= m;
-  d[3] -= m;
-}
-}  // namespace
-
 void ECUAC(double* SIGMA, double* PRESG, double* STRAP, double* STRAN, double* F, double& DVOLA,
            double& DVOLB, double* DMATX, double* AEMX, double* ASMT, double* ASMTI, double& S1, double& S2,
            double& S3, double* SGTOT, double* DMATP, double& FLAG) {
+  // Von Mises with linear isotropic hardening H0 on the accumulated
+  // equivalent plastic strain and Prager back stress (2/3) HKIN times the
+  // tensor plastic strain, integrated by the closed-form radial return: the
+  // stress lands on the surface in one step, whatever the path.
+  (void)PRESG, (void)STRAN, (void)ASMT;
   ConstMod& c = cmod;
   const int N = c.NSTRE, mat = c.NUMAT;
   const double E = c.MATPROPS(1, mat), nu = c.MATPROPS(2, mat), HKIN = c.MATPROPS(32, mat);
-  const double C34 = c.MATPROPS(34, mat), G = E * 0.5 / (nu + 1.0);
-  const double H0 = c.INTVAR(5), HK = HKIN + H0, Y0 = c.INTVAR(4);
-  // Unit matrix with 0.5 on the shears: the residual measures tensor shears.
-  auto umat = [](int i) { return i == 2 || i == 4 || i == 5 ? 0.5 : 1.0; };
-  double DEPRE[6] = {}, DELTE[6] = {}, OMEGA[6], DEVIA[6] = {}, DEEPP[6] = {}, DESIG[6], DS[6];
-  double VECTF[6] = {}, VECTG[6] = {}, DVECT[6] = {};
-  deviator(PRESG, DEPRE, N);
-  deviator(STRAN, DELTE, N);
-  for (int i = 0; i < N; ++i) DESIG[i] = SIGMA[i] - PRESG[i];
-  constexpr double BOUND = 9.999999747378752e-05;
-  bool corrected = false;
-  for (int pass = 1;; ++pass) {
-    FLAG = 0.0;
-    double EQSIG, PMEAN, J2DEV, J3DEV, SQRJ2, SIGMX, LODE, DFDSY, DFDPH;
-    PLINVA(SIGMA, STRAP, F, c.INTVAR(2), EQSIG, PMEAN, J2DEV, J3DEV, SQRJ2, DEVIA, SIGMX, LODE, DFDSY, DFDPH,
-           N);
-    const double DL = (EQSIG - c.INTVAR(4)) / HK;
-    // Below the threshold nothing is plastic: the update is the elastic one
-    // (with DL < 0 left in, an elastic step never meets the residual bound).
-    const double DLP = std::fmax(0.0, DL);
-    const double X = DLP / ((C34 * HK / (3.0 * G) + DLP) * EQSIG);
-    double SE = 0.0;
-    for (int i = 0; i < N; ++i) SE += DEVIA[i] * DELTE[i];
-    const double B = 3.0 * G * SE / ((C34 * HK / (3.0 * G) + DLP) * EQSIG) * (DLP > 0.0 ? 1.0 : 0.0);
-    const double R = c.INTVAR(4) - Y0 - X * SE;
-    const double SM = (SIGMA[0] + SIGMA[1] + SIGMA[3]) / 3.0;
-    double norm = G * R * R;
-    for (int i = 0; i < N; ++i) {
-      const bool normal = i == 0 || i == 1 || i == 3;
-      OMEGA[i] = SIGMA[i] - (normal ? SM : 0.0) - DEPRE[i] + B * DEVIA[i] - 2.0 * G * umat(i) * DELTE[i];
-      norm += OMEGA[i] * umat(i) * OMEGA[i];
-    }
-    if (norm <= BOUND) break;
-    if (pass > 9000) pointStop("  >>>>  >>>>  DETENIDO EN -ECUAC- ");
-    double AVNRM = 0.0;
-    PLYIEL(c.INTVAR(2), SIGMX, 1.0, J2DEV, SQRJ2, LODE, DEVIA, c.MATPROPS(20, mat), c.MATPROPS(23, mat),
-           c.MATPROPS(24, mat), c.MATPROPS(25, mat), c.FLXCRIT(mat), VECTF, AVNRM);
-    for (int i = 0; i < N; ++i) {
-      VECTG[i] = 0.0;
-      for (int j = 0; j < N; ++j) VECTG[i] += ASMT[j + N * i] * VECTF[j];
-    }
-    NORVEC(VECTG, AVNRM);
-    double sd = 0.0;
-    for (int i = 0; i < N; ++i) sd += DEVIA[i] * DESIG[i];
-    const double L = 9.0 / (4.0 * EQSIG * EQSIG * C34 * HK) * std::fmax(0.0, DL) * std::fmax(0.0, sd);
-    double sq = 0.0, gf = 0.0;
-    for (int i = 0; i < N; ++i) {
-      DEEPP[i] = L * DEVIA[i];
-      STRAP[i] += DEEPP[i];
-      sq += STRAP[i] * STRAP[i];
-      gf += VECTG[i] * VECTF[i];
-    }
-    c.INTVAR(1) = std::sqrt(2.0 * sq / 3.0);
-    c.INTVAR(4) = c.INTVAR(1) * H0 + c.MATPROPS(7, mat);
-    c.INTVAR(5) = (0.0 - DFDSY) * H0 * std::sqrt(2.0 * gf / 3.0);
-    matVec(DMATX, DEEPP, DS, N);
-    for (int i = 0; i < N; ++i) {
-      DESIG[i] -= DS[i];
-      SIGMA[i] -= DS[i];
-    }
-    corrected = true;
+  const double G = E * 0.5 / (nu + 1.0), H0 = c.INTVAR(5), S0 = c.MATPROPS(7, mat);
+  // Shears are engineering in strains and tensor in stresses: a shear entry
+  // counts twice in a tensor contraction and halves to a tensor strain.
+  auto shear = [](int i) { return i == 2 || i == 4 || i == 5; };
+  const double SM = (SIGMA[0] + SIGMA[1] + SIGMA[3]) / 3.0;
+  double DEVIA[6], DEEPP[6] = {}, NORMAL[6] = {};
+  double XNORM = 0.0;
+  for (int i = 0; i < N; ++i) {
+    const double back = (2.0 / 3.0) * HKIN * STRAP[i] * (shear(i) ? 0.5 : 1.0);
+    DEVIA[i] = SIGMA[i] - (shear(i) ? 0.0 : SM) - back;
+    XNORM += DEVIA[i] * DEVIA[i] * (shear(i) ? 2.0 : 1.0);
   }
+  XNORM = std::sqrt(XNORM);
+  const double EQSIG = std::sqrt(1.5) * XNORM;
+  const double PREYS = S0 + H0 * c.INTVAR(1);
+  FLAG = 0.0;
+  double DGAMA = 0.0;
+  if (EQSIG > PREYS && XNORM > 0.0) {
+    DGAMA = (EQSIG - PREYS) / (3.0 * G + H0 + HKIN);
+    // Tensor plastic strain sqrt(3/2) DGAMA n, n the unit shifted deviator.
+    const double DLAMB = std::sqrt(1.5) * DGAMA;
+    for (int i = 0; i < N; ++i) {
+      NORMAL[i] = DEVIA[i] / XNORM;
+      DEEPP[i] = DLAMB * NORMAL[i] * (shear(i) ? 2.0 : 1.0);
+      STRAP[i] += DEEPP[i];
+      SIGMA[i] -= 2.0 * G * DLAMB * NORMAL[i];
+    }
+    c.INTVAR(1) += DGAMA;
+  }
+  c.INTVAR(4) = S0 + H0 * c.INTVAR(1);
+  c.INTVAR(5) = H0;
   c.INTVAR(12) = c.INTVAR(4);
   for (int i = 0; i < N; ++i) SGTOT[i] = SIGMA[i];
-  if (c.KRESL > 1) {
-    if (corrected) {
-      double PLFACT;
-      PLFLOW(DMATX, VECTF, VECTG, HKIN, PLFACT, DVECT);
-      PLRIGI(F, DMATX, AEMX, ASMTI, PLFACT, VECTG, DVECT, DMATP, FLAG);
-    } else if (c.ELVAR(3) >= 3 && c.ELVAR(3) <= 6) {
-      // No correction formed gradients: the mapped elastic tangent, as law 2.
-      double DMATLARGE[36];
-      for (int i = 0; i < N * N; ++i) DMATLARGE[i] = DMATX[i];
-      ELRIGI(DMATLARGE, F, AEMX, ASMTI, DMATP, FLAG);
+  if (c.KRESL > 1 && c.ELVAR(3) >= 3 && c.ELVAR(3) <= 6) {
+    double DMATLARGE[36];
+    for (int i = 0; i < N * N; ++i) DMATLARGE[i] = DMATX[i];
+    if (DGAMA > 0.0) {
+      // Consistent tangent of the return: the normal's turn (THETA) and the
+      // hardening along it.
+      const double THETA = 2.0 * G * std::sqrt(1.5) * DGAMA / XNORM;
+      const double ALONG = 1.0 / (1.0 + (H0 + HKIN) / (3.0 * G)) - THETA;
+      for (int j = 0; j < N; ++j)
+        for (int i = 0; i < N; ++i) {
+          double idev = 0.0;
+          if (shear(i) || shear(j))
+            idev = i == j ? 0.5 : 0.0;
+          else
+            idev = (i == j ? 1.0 : 0.0) - 1.0 / 3.0;
+          DMATLARGE[i + N * j] -= 2.0 * G * (THETA * idev + ALONG * NORMAL[i] * NORMAL[j]);
+        }
     }
+    ELRIGI(DMATLARGE, F, AEMX, ASMTI, DMATP, FLAG);
   }
   plasticTotals(SGTOT, DEEPP, STRAP, DVOLA * DVOLB, S1, S2, S3, false);
 }

@@ -51,7 +51,7 @@ void DAVARI(const double* SIGMA, double DVOLA, double DVOLB, double EQUIV, doubl
 void DECAPA(double EQUIV, double DVOLB, double DVOLA, double ENERG, double DDAMA, double RTENS, double RCOMP,
             double& GFTEN, double& GFCOM, double& KAPAD, double& ZERO) {
   ZERO = 0.0;
-  const double L = charLength(DVOLA, DVOLB);
+  const double L = elementLength(DVOLA, DVOLB);
   GFTEN = prop(13) / L;
   GFCOM = prop(19) / L;
   checkLengthLimit(L, prop(19), "  >>>> CHARACTERISTIC LENGTH OF THE ELEMENT BEYOND LIMIT");

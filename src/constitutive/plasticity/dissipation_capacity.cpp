@@ -12,18 +12,6 @@ namespace zelk {
 
 namespace plast {
 
-double charLength(double DVOLA, double DVOLB) {
-  double L;
-  if (kind() == 1 || kind() == 2)
-    L = DVOLB;
-  else if (cmod.FRACL != 0.0)
-    L = cmod.FRACL;
-  else
-    L = std::cbrt(DVOLA * DVOLB);
-  if (!(L > 0.0)) ENDSERROR("  >>>> CHARACTERISTIC LENGTH OF THE ELEMENT IS NOT POSITIVE", L, 0.0);
-  return L;
-}
-
 void checkLengthLimit(double L, double G, std::string_view MSG) {
   // Without an energy there is no softening branch to limit.
   if (!(G > 0.0)) return;
@@ -56,7 +44,7 @@ void advance(const double* SIGMA, const double* DP, double f, int KMODE, double&
 void PLCAPA(const double* SIGMA, const double* DP, double EQSIG, double DVOLB, double DVOLA, double RTENS,
             double RCOMP, int KMODE, double& GFTEN, double& GFCOM, double& CAPAP, double* HCAPA,
             double& DKAPA) {
-  const double L = charLength(DVOLA, DVOLB);
+  const double L = elementLength(DVOLA, DVOLB);
   GFTEN = prop(13) / L;
   GFCOM = prop(19) / L;
   checkLengthLimit(L, prop(19), BEYOND);
@@ -68,7 +56,7 @@ void PLCAPA(const double* SIGMA, const double* DP, double EQSIG, double DVOLB, d
 void PLCAPA_B(const double* SIGMA, const double* DP, double EQSIG, double DVOLA, double RTENS, double RCOMP,
               double SUMSA, int KMODE, double& CAPAP, double* HCAPA, double& DKAPA, double& GFTEN,
               double& GFCOM, double DVOLB) {
-  const double L = charLength(DVOLA, DVOLB);
+  const double L = elementLength(DVOLA, DVOLB);
   GFTEN = prop(13) / L;
   GFCOM = prop(19) / L;
   checkLengthLimit(L, prop(19), "  >>>> LONG. CARACTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE");
@@ -84,7 +72,7 @@ void PLCAPA_E(double EQSIG, double DVOLA, double RTENS, double RCOMP, double SUM
               double& GE2, double& DKAPA, double& FACTE, double DVOLB) {
   DKAPA = 0.0;
   const double n = prop(20);
-  const double L = charLength(DVOLA, DVOLB);
+  const double L = elementLength(DVOLA, DVOLB);
   const double GFTEN = prop(13) / L, GFCOM = prop(19) / L;
   checkLengthLimit(L, prop(19), BEYOND);
   FACTE = 0.0;

@@ -108,7 +108,7 @@ void PLEQS1(double DVOLA, double CAPAP, double& PREYS, double& HMODU, double DVO
   // Coefficient of the power law: imposed, or the linear softening that
   // dissipates the fracture energy over the element's length.
   double K = prop(11);
-  if (prop(12) == 0.0) K = -s0 * s0 / (2.0 * prop(13) / charLength(DVOLA, DVOLB));
+  if (prop(12) == 0.0) K = -s0 * s0 / (2.0 * prop(13) / elementLength(DVOLA, DVOLB));
   const double k = CAPAP;
   // Slope d/dkappa of K (c kappa)^w; at kappa = 0 its limit for w >= 1.
   auto slope = [&] {
@@ -130,7 +130,7 @@ void PLEQS1(double DVOLA, double CAPAP, double& PREYS, double& HMODU, double DVO
 void PLEQS2(double DVOLA, double CAPAP, double& PREYS, double& HMODU, double DVOLB) {
   if (prop(12) != 0.0) ENDSERROR("  >>>>  ERROR AT PLEQS2 SLOPE MUST BE EVALUATED AUTOMATICALLY", 0.0, 0.0);
   const double s0 = prop(7);
-  const double g = prop(13) / charLength(DVOLA, DVOLB), A = s0 / g;
+  const double g = prop(13) / elementLength(DVOLA, DVOLB), A = s0 / g;
   const double e = std::pow(2.718281, -A * CAPAP);
   HMODU = -A * A * g * e;
   PREYS = s0 * e;

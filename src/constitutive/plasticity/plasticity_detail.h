@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "constitutive/interface/constmod.h"
+#include "constitutive/laws/characteristic_length.h"
 
 namespace zelk::plast {
 
@@ -20,12 +21,6 @@ inline constexpr double SQ3 = 1.7320508075688772;
 inline constexpr double TWO_THIRDS_F = 0.6666666865348816;  // 2/3 held in single precision
 inline constexpr double ONE_MILLI_F = 0.0010000000474974513;
 inline constexpr double MICRO_F = 9.999999974752427e-7;  // 1e-6 held in single precision
-
-// Characteristic length of the point for the softening laws: the line
-// elements' own length, else the element card's, else the cube root of the
-// point's current volume (as the damage laws take it). A zero length would
-// make every specific energy infinite: the run stops instead.
-double charLength(double DVOLA, double DVOLB);
 
 // Softening length limit: a specific energy G (per unit area) dissipated by
 // linear softening from SIGM0 needs L < 2 E G / SIGM0^2; beyond it the

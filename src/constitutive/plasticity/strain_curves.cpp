@@ -34,7 +34,7 @@ void PLCURV_E(double DVOLA, int NINDI, double& VALUE, double& SLOPE, double CAPA
 
 void PLEQS1_E(double DVOLA, double CAPAP, double SIGM0, double QEXPO, double GFRAC, int KSWIT, double SLOPI,
               double& SLOPE, double& VALUE, double DVOLB) {
-  const double K = KSWIT != 0 ? SLOPI : -SIGM0 * SIGM0 / (2.0 * GFRAC / charLength(DVOLA, DVOLB));
+  const double K = KSWIT != 0 ? SLOPI : -SIGM0 * SIGM0 / (2.0 * GFRAC / elementLength(DVOLA, DVOLB));
   if (QEXPO == 0.0) ENDSERROR("  >>>> ERROR AT PLEQS1_E  *** Q RATIO MUST BE HIGHER THAN ZERO", 0.0, 0.0);
   const double k = CAPAP, q = QEXPO;
   VALUE = SIGM0 + K * std::pow(k, q);
@@ -48,7 +48,7 @@ void PLEQS1_E(double DVOLA, double CAPAP, double SIGM0, double QEXPO, double GFR
 void PLEQS2_E(double DVOLA, double CAPAP, double SIGM0, double GFRAC, int KSWIT, double& SLOPE, double& VALUE,
               double DVOLB) {
   if (KSWIT != 0) ENDSERROR("  >>>>  ERROR AT PLEQS2_E SLOPE MUST BE EVALUATED AUTOMATICALLY", 0.0, 0.0);
-  const double g = GFRAC / charLength(DVOLA, DVOLB), A = SIGM0 / g;
+  const double g = GFRAC / elementLength(DVOLA, DVOLB), A = SIGM0 / g;
   const double e = std::pow(E_LIT, -A * CAPAP);
   VALUE = SIGM0 * e;
   SLOPE = -A * A * g * e;
@@ -66,7 +66,7 @@ void PLEQS3_E(double DVOLA, double CAPAP, double SIGM0, double GFRAC, int KSWIT,
   // The hump dissipates its area per unit volume; the tail takes what is
   // left of the fracture energy per unit volume.
   const double area = (2.0 * SIGM0 / 3.0 + 4.0 * SIGPK / 3.0) * kp;
-  const double g = GFRAC / charLength(DVOLA, DVOLB) - area, A = SIGM0 / g;
+  const double g = GFRAC / elementLength(DVOLA, DVOLB) - area, A = SIGM0 / g;
   if (KSWIT != 0) ENDSERROR("  >>>>  ERROR AT PLEQS3_E SLOPE MUST BE EVALUATED AUTOMATICALLY", 0.0, 0.0);
   const double e = std::pow(E_LIT, -A * (k - 2.0 * kp));
   SLOPE = -A * A * g * e;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "constitutive/elastic/tensor_utils.h"
+#include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
 #include "core/control.h"
 #include "core/memory.h"
@@ -216,6 +217,19 @@ void RESIDU_V3D() {
       }
     }
 
+    // The element's volume sets the softening laws' length when the card
+    // gives none: exact for any rule and any distortion.
+    cmod.ELVOL = 0.0;
+    if (active && !(mdl.FRACLONG.allocated() && mdl.FRACLONG(ie) != 0.0)) {
+      for (int ig = 1; ig <= ngp; ++ig) {
+        double weight = 0.0, djacb = 0.0;
+        POSIPI(ie, ig, POS, weight);
+        SFR3D(POS[0], POS[1], POS[2]);
+        JACOB3D(XJACM, djacb);
+        cmod.ELVOL += djacb * weight;
+      }
+    }
+
     for (int ig = 1; ig <= ngp; ++ig) {
       double weight = 0.0, djacb = 0.0;
       POSIPI(ie, ig, POS, weight);
@@ -296,6 +310,7 @@ void RESIDU_V3D() {
     }
     BASE5I_V3D(ie);
   }
+  cmod.ELVOL = 0.0;  // other callers of the laws know no element volume
 
   if (ctl.ICYCL == 1) {
     EXPORTINFON1(ctl.IJUMP, mdl.NORMA_FAT, ctl.ISEGS, ctl.ILASTI);
