@@ -15,6 +15,12 @@ void DAMAGE_V2D();
 void POSPRO_V2D(int ITASK);
 // Reopens the GiD result file of a restored run, cut back to `length` bytes.
 void REOPENPOST_V2D(int mode, double length);
+// Mixing theory: parallel and serial/parallel mixing at one Gauss point.
+void MODUCO_V2D(int IELEM, double* STRSG, double* STRAP, double* STRAT, double* STRAN, double& S14,
+                double& S13, const double* DINV, double DVOLU, double* VSTRAT, double* VSTRAN, double* F,
+                double T, double S, int IGAUS, int JGAUS);
+void SP_MNGER_V2D(int IELEM, double* STRSG, double* STRAT, double& S14, double& S13, double DVOLU,
+                  double* VSTRAT, double* VSTRAN, double* F, double T, double S, int IGAUS, int JGAUS);
 // Element library.
 void RESIDU_V2D();
 void REACT_V2D();
