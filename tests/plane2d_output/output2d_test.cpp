@@ -407,5 +407,30 @@ TEST(PlaneGid, BlockSelectionMarksMaterialsMetInSeveralLayers) {
   resetPlaneState();
 }
 
+TEST_F(PlaneOutput, ListingAddsTheLayerComponentsOnRequest) {
+  readMixed();
+  ctl.NFIXN = 0, ctl.NCURV = 0;
+  mdl.NOUTP(2) = 3, mdl.NOUTP(3) = 1, ctl.IITER = 2;
+  // Element 1 (composite 1: one layer of materials 1 and 2): the point's own
+  // record and each component's record carry their own xx stress.
+  for (int p = 0; p <= 2; ++p) {
+    db2d.VB1_V2D.fill(0.0);
+    db2d.VB1_V2D(1) = 100.0 + p;
+    for (int i = 1; i <= 2; ++i)
+      for (int j = 1; j <= 2; ++j) BASE1_V2D(1, i, j, p == 0 ? 0 : mdl.LOCMA(1, 1, p), 1, 1);
+  }
+  OUTPUT_V2D(1);
+  const auto l = linesOf("listing.sal");
+  const std::size_t e = indexOf(l, "------> ELEMENT NO. =    1", indexOf(l, "XX-STRESS"));
+  ASSERT_LT(e + 3, l.size());
+  for (int p = 0; p <= 2; ++p) {
+    const int pos = p == 0 ? 0 : mdl.LOCMA(1, 1, p);
+    EXPECT_EQ(l[e + 1 + p].substr(0, 27), rt::fmtI(1, 5) + " " + rt::fmtI(2, 2) + " " + rt::fmtI(pos, 2) +
+                                              "  " + rt::fmtE(100.0 + p, 14, 6));
+  }
+  // The second point follows the three lines of the first.
+  EXPECT_EQ(l[e + 4].substr(0, 5), rt::fmtI(2, 5));
+}
+
 }  // namespace
 }  // namespace zelk::test2d
