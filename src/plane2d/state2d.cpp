@@ -2,6 +2,7 @@
 
 #include "core/control.h"
 #include "core/model_arrays.h"
+#include "plane2d/output/output2d.h"
 
 namespace zelk {
 
@@ -11,6 +12,7 @@ void resetPlaneState() {
   c2d.reset();
   m2d.reset();
   db2d.reset();
+  out2d.reset();
 }
 
 }  // namespace zelk

@@ -368,5 +368,69 @@ TEST_F(PlaneOutput, CauchyAndAlmansiOfAStretchedElement) {
   ctl.LARGE = 0, ctl.KLAR2 = 0;
 }
 
+TEST(PlaneGid, ElementKindsAndTheirGaussPointSets) {
+  // Set numbers in the writing order: 1 G1T3 .. 8 G4C4 .. 18 G9C9, 19 G1B2
+  // .. 22 G2B3; 0 for a kind without a set.
+  struct Case {
+    const char* problem;
+    int nnode, points, set;
+  };
+  const std::vector<Case> cases = {
+      {"MEC2D", 3, 1, 1},  {"MEC2D", 3, 3, 2},    {"ACOP2D", 6, 6, 6},   {"MEC2D", 4, 4, 8},
+      {"MEC2D", 8, 9, 14}, {"MEC2D", 9, 1, 15},   {"MEC2D", 3, 2, 0},    {"MEC2D", 2, 1, 0},
+      {"MEC2D", 5, 4, 0},  {"VIGAS2D", 2, 2, 20}, {"VIGAS2D", 3, 1, 21}, {"VIGAS2D", 4, 4, 0},
+  };
+  for (const Case& c : cases) {
+    ctl.PTYPE = rt::fpad(c.problem, 64);
+    EXPECT_EQ(planeGaussSet(c.nnode, c.points), c.set) << c.problem << " " << c.nnode << " " << c.points;
+  }
+  ctl.PTYPE = rt::fpad("", 64);
+}
+
+TEST(PlaneGid, BlockSelectionMarksMaterialsMetInSeveralLayers) {
+  resetPlaneState();
+  // Composite 1: layer 1 {1, 3}, layer 2 {3, none}; composite 2: layer 1 {2}.
+  ctl.NMATS = 3, ctl.NMATC = 2, ctl.MLAYR = 2;
+  mdl.NULAY.allocate(2), mdl.NUCOM.allocate(2), mdl.LCPRO.allocate(2, 2, 2);
+  mdl.LCPRO.fill(0);
+  mdl.NULAY(1) = 2, mdl.NUCOM(1) = 2, mdl.NULAY(2) = 1, mdl.NUCOM(2) = 1;
+  mdl.LCPRO(1, 1, 1) = 1, mdl.LCPRO(1, 1, 2) = 3, mdl.LCPRO(1, 2, 1) = 3, mdl.LCPRO(2, 1, 1) = 2;
+  rt::Array<int> MATLAY(4, 2);
+  int X[9], Y[9];
+  std::string set = "      ";
+  POST_PARAM_V2D(X, Y, set, MATLAY);
+  const int want[4][2] = {{2, 2}, {1, 0}, {1, 0}, {2, 2}};
+  for (int m = 0; m <= 3; ++m)
+    for (int l = 1; l <= 2; ++l) EXPECT_EQ(MATLAY(m + 1, l), want[m][l - 1]) << m << " " << l;
+  EXPECT_EQ(numberText2D(7), "07");
+  EXPECT_EQ(numberText2D(12), "12");
+  resetPlaneState();
+}
+
+TEST_F(PlaneOutput, ListingAddsTheLayerComponentsOnRequest) {
+  readMixed();
+  ctl.NFIXN = 0, ctl.NCURV = 0;
+  mdl.NOUTP(2) = 3, mdl.NOUTP(3) = 1, ctl.IITER = 2;
+  // Element 1 (composite 1: one layer of materials 1 and 2): the point's own
+  // record and each component's record carry their own xx stress.
+  for (int p = 0; p <= 2; ++p) {
+    db2d.VB1_V2D.fill(0.0);
+    db2d.VB1_V2D(1) = 100.0 + p;
+    for (int i = 1; i <= 2; ++i)
+      for (int j = 1; j <= 2; ++j) BASE1_V2D(1, i, j, p == 0 ? 0 : mdl.LOCMA(1, 1, p), 1, 1);
+  }
+  OUTPUT_V2D(1);
+  const auto l = linesOf("listing.sal");
+  const std::size_t e = indexOf(l, "------> ELEMENT NO. =    1", indexOf(l, "XX-STRESS"));
+  ASSERT_LT(e + 3, l.size());
+  for (int p = 0; p <= 2; ++p) {
+    const int pos = p == 0 ? 0 : mdl.LOCMA(1, 1, p);
+    EXPECT_EQ(l[e + 1 + p].substr(0, 27), rt::fmtI(1, 5) + " " + rt::fmtI(2, 2) + " " + rt::fmtI(pos, 2) +
+                                              "  " + rt::fmtE(100.0 + p, 14, 6));
+  }
+  // The second point follows the three lines of the first.
+  EXPECT_EQ(l[e + 4].substr(0, 5), rt::fmtI(2, 5));
+}
+
 }  // namespace
 }  // namespace zelk::test2d

@@ -3,8 +3,10 @@
 // values, plastic strains, internal variables). A mesh of several element
 // kinds gets one block per kind, each on the Gauss-point set of that kind,
 // so that no element is read at points its rule does not have.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/control.h"
 #include "core/model_arrays.h"
@@ -137,16 +139,21 @@ void writeSeries(Series s, const rt::Array<int>& MATLAY, double STEP, int ISTATE
   const int u = kRes2DUnit;
   const int nmat = mdl.NOUTP.allocated() && mdl.NOUTP(3) != 0 ? ctl.NMATS + 1 : 1;
   const int mlayr = MATLAY.extent(2);
+  // Gauss-point set of every active element (0: inactive or no set), found
+  // once per series.
+  std::vector<int> kind(static_cast<std::size_t>(std::max(ctl.NELEM, 0)) + 1, 0);
+  for (int e = 1; e <= ctl.NELEM; ++e) {
+    BASE5O_V2D(e);
+    if (active()) kind[static_cast<std::size_t>(e)] = planeGaussSet(ctl.NNODE, gaussPointCount2D());
+  }
   for (int m = 0; m < nmat; ++m)
     for (int l = 1; l <= mlayr; ++l) {
       if (MATLAY(m + 1, l) == 0) continue;
       for (int set = 1; set <= 18; ++set) {
         // Elements of this set, the type of the first deciding the header.
         int firstElem = 0;
-        for (int e = 1; e <= ctl.NELEM && !firstElem; ++e) {
-          BASE5O_V2D(e);
-          if (active() && planeGaussSet(ctl.NNODE, gaussPointCount2D()) == set) firstElem = e;
-        }
+        for (int e = 1; e <= ctl.NELEM && !firstElem; ++e)
+          if (kind[static_cast<std::size_t>(e)] == set) firstElem = e;
         if (!firstElem) continue;
         BASE5O_V2D(firstElem);
         const SeriesText t = seriesText(s, NAME, ctl.NTYPE);
@@ -158,9 +165,9 @@ void writeSeries(Series s, const rt::Array<int>& MATLAY, double STEP, int ISTATE
           rt::writeList(u, {"Values"});
         }
         for (int e = firstElem; e <= ctl.NELEM; ++e) {
+          if (kind[static_cast<std::size_t>(e)] != set) continue;
           BASE5O_V2D(e);
           const int np = gaussPointCount2D();
-          if (!active() || planeGaussSet(ctl.NNODE, np) != set) continue;
           const int IC = m2d.MATNO(1);
           int pos = 0;
           bool found = false;
