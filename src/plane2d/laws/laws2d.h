@@ -178,6 +178,10 @@ void ECUAH_V2D(double* SIGMA, double* STRAP, const double* DMATX, double* SGTOT,
                const double* AEMX, const double* ASMT, const double* ROTM3, const double* ASMTI,
                const double* STRAT, double S, double T, const double* FGRAD, double* EBASE, double* DMATP);
 
+void VISDAM_V2D(double* SIGMA, const double* STRES, const double* PRESG, const double* STRAP, double* EBASE,
+                double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, const double* STRAT,
+                const double* STRAN, const double* FGRAD, double S, double T);
+
 // ---- plastic internal variables and hardening curves ----
 // EBASE: the point's record from word 1 (1 kappa, 2 phi, 3 psi, 4 threshold,
 // 5 hardening modulus, 11 strength factor).
