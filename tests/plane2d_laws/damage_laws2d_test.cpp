@@ -210,3 +210,31 @@ TEST_F(CoupledLaws2D, PlasticStepStartsOnTheDamagedThreshold) {
 
 }  // namespace
 }  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+using ViscoDamage2D = LawPoint;
+
+TEST_F(ViscoDamage2D, FirstLoadingStepDamagesAsTheEquivalentStressLaw) {
+  // From rest, with no parallel spring and a long relaxation time, one step
+  // beyond the peak gives (1 - d) D eps with the damage of the exponential
+  // softening of the same equivalent stress.
+  Vec s[2];
+  for (int law : {11, 4}) {
+    SetUp();
+    setup(law, 3, 30000.0, 0.0);
+    mdl.NCRIT(1) = 5;
+    mdl.PROPS(1, 30) = 30.0, mdl.PROPS(1, 31) = 10.0, mdl.PROPS(1, 13) = mdl.PROPS(1, 54) = 0.1;
+    mdl.PROPS(1, 50) = 1e6, mdl.PROPS(1, 49) = 0.0, ctl.DTIME = 1e-6;
+    m2d.VAREL.allocate(7);
+    m2d.VAREL(1) = 10.0;
+    convergedWord(8) = 30.0;
+    s[law == 4] = step({3e-4, 0, 0, 0});
+  }
+  EXPECT_GT(word(6), 0.0);
+  EXPECT_NEAR(s[0][0], s[1][0], 1e-9 * 30000.0 * 3e-4);
+}
+
+}  // namespace
+}  // namespace zelk::test2d

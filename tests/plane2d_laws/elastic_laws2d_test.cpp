@@ -7,6 +7,7 @@
 
 #include "law_point.h"
 #include "plane2d/laws/laws2d.h"
+#include "plane2d/state2d.h"
 #include "runtime/stop.h"
 #include "support/scratch_dir.h"
 
@@ -73,24 +74,31 @@ TEST_F(ElasticLaws2D, RelaxationFollowsTheExponential) {
   // Standard solid: a held strain relaxes from D eps to D eps (1 - Ev/E)
   // with the relaxation time theta.
   const double E = 30e9, Ev = 12e9, theta = 2.0;
-  setup(6, 4, E, 0.2);
-  mdl.PROPS(1, 49) = Ev, mdl.PROPS(1, 50) = theta;
-  const int n = 2000;
-  ctl.DTIME = 2.0 * theta / n;
-  const Vec eps{1e-4, 0.0, 0.0, 0.0};
-  Vec s{};
-  for (int k = 1; k <= n; ++k) {
-    s = step(eps);
-    commit();
+  // The visco-damage law below its damage threshold relaxes the same way.
+  for (int law : {6, 11}) {
+    setup(law, 4, E, 0.2);
+    mdl.PROPS(1, 49) = Ev, mdl.PROPS(1, 50) = theta;
+    mdl.NCRIT(1) = 5, mdl.PROPS(1, 30) = 1e12, mdl.PROPS(1, 31) = 1.0;
+    convergedWord(8) = 1e12;
+    m2d.VAREL.allocate(7);
+    m2d.VAREL(1) = 1.0;
+    const int n = 2000;
+    ctl.DTIME = 2.0 * theta / n;
+    const Vec eps{1e-4, 0.0, 0.0, 0.0};
+    Vec s{};
+    for (int k = 1; k <= n; ++k) {
+      s = step(eps);
+      commit();
+    }
+    const double t = 2.0 * theta - ctl.DTIME;  // the first step loads, the rest relax
+    for (int i : {0, 1}) {
+      const double de = D[i] * eps[0];
+      const double exact = de * ((1.0 - Ev / E) + Ev / E * std::exp(-t / theta));
+      // Trapezoidal integration: error of order DTIME/theta.
+      EXPECT_NEAR(s[i], exact, 2e-3 * std::abs(de)) << "law " << law << " component " << i;
+    }
+    EXPECT_EQ(word(9), 1.0);
   }
-  const double t = 2.0 * theta - ctl.DTIME;  // the first step loads, the rest relax
-  for (int i : {0, 1}) {
-    const double de = D[i] * eps[0];
-    const double exact = de * ((1.0 - Ev / E) + Ev / E * std::exp(-t / theta));
-    // Trapezoidal integration: error of order DTIME/theta.
-    EXPECT_NEAR(s[i], exact, 2e-3 * std::abs(de)) << i;
-  }
-  EXPECT_EQ(word(9), 1.0);
 }
 
 TEST_F(ElasticLaws2D, KelvinStressAndViscousDissipation) {

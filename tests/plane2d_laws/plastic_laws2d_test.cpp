@@ -32,7 +32,7 @@ class PlasticLaws2D : public LawPoint {
 
 TEST_F(PlasticLaws2D, PureShearLoadingAndUnloadingFollowTheClosedForm) {
   const double H = 20e3;
-  for (int law : {1, 2, 8, 14})
+  for (int law : {1, 2, 8, 10, 14})
     for (int ntype : {3, 4}) {
       material(law, ntype, H);
       const double g = G(), gy = s0 / (std::sqrt(3.0) * g);
@@ -61,7 +61,7 @@ TEST_F(PlasticLaws2D, PureShearLoadingAndUnloadingFollowTheClosedForm) {
 
 TEST_F(PlasticLaws2D, TangentIsTheDerivativeOfTheStressUpdate) {
   const double H = 20e3;
-  for (int law : {1, 2, 8}) {
+  for (int law : {1, 2, 8, 10}) {
     material(law, 4, H);
     const double g = G(), gy = s0 / (std::sqrt(3.0) * g);
     step({0, 0, 2.0 * gy, 0});
@@ -79,7 +79,7 @@ TEST_F(PlasticLaws2D, TangentIsTheDerivativeOfTheStressUpdate) {
 TEST_F(PlasticLaws2D, PlaneStrainAfterYieldKeepsTheOutOfPlaneStrainZero) {
   // Uniaxial strain in plane strain, perfectly plastic: the stress must stay
   // the elastic response to the elastic strain in zz as well.
-  for (int law : {1, 2, 8}) {
+  for (int law : {1, 2, 8, 10}) {
     material(law, 4, 0.0);
     const double ey = s0 / E;
     for (int k = 1; k <= 8; ++k) {
@@ -100,8 +100,12 @@ TEST_F(PlasticLaws2D, ImplicitAlgorithmicTangentIsTheDerivativeOfTheReturn) {
   // component: the return rotates the deviator, which the algorithmic tangent
   // follows and the continuum tangent does not.
   const double H = 5e3, ey = s0 / E;
-  for (int nmatx : {0, 1}) {
-    material(8, 4, H);
+  struct Case {
+    int law, nmatx;
+  };
+  for (const Case& c : {Case{8, 0}, Case{8, 1}, Case{10, 0}}) {
+    const int nmatx = c.nmatx;
+    material(c.law, 4, H);
     mdl.NMATX(1) = nmatx;
     ctl.TOLER = 1e-8;
     step({2 * ey, 0, 0, 0});
@@ -118,7 +122,7 @@ TEST_F(PlasticLaws2D, ImplicitAlgorithmicTangentIsTheDerivativeOfTheReturn) {
       for (int i = 0; i < 4; ++i) worst = std::max(worst, std::abs(T[i + 4 * j] - (sp[i] - sm[i]) / (2 * h)));
     }
     if (nmatx == 0)
-      EXPECT_LT(worst, 1e-3 * G()) << "algorithmic";
+      EXPECT_LT(worst, 1e-3 * G()) << "algorithmic, law " << c.law;
     else
       EXPECT_GT(worst, 0.05 * G()) << "continuum";
   }

@@ -15,6 +15,22 @@ namespace {
 
 double prop(int slot) { return mdl.PROPS(ctl.IMAT, slot); }
 
+// Equivalent stress of the damage laws: the yield value of the criteria
+// below 5, else the principal-stress norm; divided by the temperature factor.
+double equivalentStress(const double* SIGMA, const double* EBASE, const double* STRAP, const double* FGRAD,
+                        double n, double S, double T) {
+  double tau = 0.0;
+  if (mdl.NCRIT(ctl.IMAT) < 5) {
+    double p, j2, j3, q, sm, th, dfs, dfp, dev[4];
+    PLINVA_V2D(SIGMA, EBASE[1], p, j2, j3, dev, q, sm, th, dfs, dfp, tau, prop(32), STRAP, FGRAD);
+  } else {
+    tau = principalEquivalent2D(SIGMA, n);
+  }
+  law2d.TEMFAC = 1.0;
+  if (static_cast<int>(prop(66)) != 0 && ctl.ICOUP == 2) MATTEMP1_V2D(T, S, 30);
+  return tau / law2d.TEMFAC;
+}
+
 }  // namespace
 
 double principalEquivalent2D(const double* SIGMA, double n) {
@@ -69,17 +85,7 @@ void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
   double W = EBASE[6], r = EBASE[7], d = EBASE[5];
   const double L = elementLength2D(), G = prop(54), g = G / L;
   dampLengthLimit2D(L, G, r0, n, " >>>> LONG. CARCTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE");
-  double tau;
-  if (mdl.NCRIT(ctl.IMAT) < 5) {
-    double p, j2, j3, q, sm, th, dfs, dfp, dev[4];
-    tau = 0.0;
-    PLINVA_V2D(SIGMA, EBASE[1], p, j2, j3, dev, q, sm, th, dfs, dfp, tau, prop(32), STRAP, FGRAD);
-  } else {
-    tau = principalEquivalent2D(SIGMA, n);
-  }
-  law2d.TEMFAC = 1.0;
-  if (static_cast<int>(prop(66)) != 0 && ctl.ICOUP == 2) MATTEMP1_V2D(T, S, 30);
-  tau /= law2d.TEMFAC;
+  const double tau = equivalentStress(SIGMA, EBASE, STRAP, FGRAD, n, S, T);
   double dW = 0.0;
   if (r > tau) {
     ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
@@ -105,6 +111,40 @@ void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
   ctl.DAMNUM += d * ctl.DETF * DVOLU;
   if (d > 0.0) ctl.DAMDEN += ctl.DETF * DVOLU;
   EBASE[6] = W, EBASE[7] = r, EBASE[5] = d, EBASE[3] = (1.0 - d) * tau, EBASE[11] = law2d.TEMFAC * EBASE[3];
+}
+
+void VISDAM_V2D(double* SIGMA, const double*, const double* PRESG, const double* STRAP, double* EBASE,
+                double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, const double* STRAT,
+                const double* STRAN, const double* FGRAD, double S, double T) {
+  MARKER = 1.0;
+  const double E = prop(1), n = prop(31), r0 = prop(30);
+  double d = EBASE[5], W = EBASE[6], r = EBASE[7], dW = 0.0;
+  const double L = elementLength2D(), G = prop(13), g = G / L;
+  const double tau = equivalentStress(SIGMA, EBASE, STRAP, FGRAD, n, S, T);
+  if (tau > r) {
+    // A softening branch too short for the element would harden instead.
+    dampLengthLimit2D(L, G, r0, n, " >>>> LONG. CARCTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE");
+    const double dnew = expSoftening2D(tau, r0, n, E, g);
+    double psi0 = 0.0;
+    for (int i = 0; i < ctl.NSTR1; ++i) psi0 += 0.5 * STRAT[i] * SIGMA[i];
+    dW = (dnew - d) * psi0;
+    W += dW, d = dnew, r = tau;
+  }
+  // Both springs lose (1 - d): their ratio, and so c, does not change.
+  const double th = prop(50), lam = std::exp(-ctl.DTIME / th), c = prop(49) * ctl.DTIME / (2.0 * th * E);
+  double AUX1[4];
+  for (int j = 0; j < ctl.NSTR1; ++j)
+    AUX1[j] = (1.0 - c) * STRAT[j] - (1.0 + c) * (STRAT[j] - STRAN[j]) * lam;
+  for (int i = 1; i <= ctl.NSTR1; ++i) {
+    double s = lam * v4(PRESG, i);
+    for (int j = 1; j <= ctl.NSTR1; ++j) s += (1.0 - d) * m4(DMATX, i, j) * v4(AUX1, j);
+    v4(SGTOT, i) = s;
+  }
+  for (int i = 0; i < ctl.NSTR1; ++i) SIGMA[i] = SGTOT[i];
+  ctl.DISINC += ctl.DETF * DVOLU * dW;
+  ctl.DAMNUM += ctl.DETF * DVOLU * d;
+  if (d > 0.0) ctl.DAMDEN += ctl.DETF * DVOLU;
+  EBASE[5] = d, EBASE[6] = W, EBASE[7] = r, EBASE[3] = (1.0 - d) * tau, EBASE[11] = law2d.TEMFAC * EBASE[3];
 }
 
 void DAVARI_V2D(double& AHARD, const double* SIGMA, double& KAPPA, double& PREYS, const double* VECTG,

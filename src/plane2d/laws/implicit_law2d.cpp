@@ -34,11 +34,35 @@ void PLPDXV_1_V2D(const double* VA, const double* M, double* VOUT) {
     for (int j = 1; j <= 3; ++j) v4(VOUT, i) += m4(M, j, i) * v4(VA, j);
 }
 
-void ECUAD_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
-               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
-               const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
-               const double* FGRAD, double S, double T) {
-  (void)STRAT;
+void PLY2DENU_V2D(double& F, const double* VECTG, double* DERVECTF, const double* SIGMA, const double* EBASE,
+                  double T, double S) {
+  // The perturbed gradient is kept: the reduced evaluation refreshes it only
+  // when the flow vectors are updated.
+  static double VECTGAUX[4] = {}, VECTFAUX[4] = {};
+  double DERVAUX[16] = {}, X[4], dev[4], p, j2, j3, sm = 0.0, th, dfs, dfp;
+  const double back[4] = {};
+  for (int k = 0; k < 16; ++k) DERVECTF[k] = 0.0;
+  for (int i = 1; i <= 4; ++i) {
+    for (int k = 0; k < 4; ++k) X[k] = SIGMA[k];
+    const double delta = std::max(std::abs(v4(SIGMA, i)), 0.01) * 2.0e-4;
+    v4(X, i) += delta;
+    const double div = v4(X, i) - v4(SIGMA, i);
+    MODAUX_R_V2D(X, EBASE, VECTFAUX, VECTGAUX, dev, p, j2, j3, sm, th, dfs, dfp, F, mdl.NFLUG(ctl.IMAT), 0.0,
+                 back, T, S);
+    for (int j = 1; j <= ctl.NSTRE; ++j) m4(DERVAUX, j, i) = (v4(VECTGAUX, j) - v4(VECTG, j)) / div;
+  }
+  for (int i = 1; i <= ctl.NSTRE; ++i)
+    for (int j = 1; j <= ctl.NSTRE; ++j) m4(DERVECTF, i, j) = (m4(DERVAUX, i, j) + m4(DERVAUX, j, i)) / 2.0;
+}
+
+namespace {
+
+// The return mapping of laws 8 (analytic second derivatives, at most 499
+// Newton iterations) and 10 (numerical ones, at most 59).
+void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
+                    double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
+                    const double* ASMT, const double* ROTM3, const double* ASMTI, const double* FGRAD,
+                    double S, double T, bool numerical) {
   const int n1 = ctl.NSTR1, ns = ctl.NSTRE, imat = ctl.IMAT, nflug = mdl.NFLUG(imat);
   double VECTF[4] = {}, VECTG[4] = {}, DVECT[4] = {}, DEVIA[4], DP[4] = {}, R[4], DER[16] = {}, QINV[16],
          AQ[4];
@@ -57,6 +81,11 @@ void ECUAD_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
     hard = EBASE[4];
     if (c / 400.0 < 1.0000000116860974e-7) c = 0.10000000149011612, hard = 0.0;
     return std::abs(F) - c;
+  };
+  auto hessian = [&]() {
+    if (!numerical) return PLY2DERI_V2D(F, VECTG, DER);
+    double scratch = 0.0;
+    PLY2DENU_V2D(scratch, VECTG, DER, SGTOT, EBASE, T, S);
   };
   auto gvect = [&]() {
     PLPDXV_V2D(VECTG, DMATX, DVECT, n1);
@@ -82,7 +111,7 @@ void ECUAD_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
     for (int it = 2;; ++it) {
       gvect();
       for (int i = 0; i < n1; ++i) R[i] = SGTOT[i] - SIGMA[i] + DLAMB * DVECT[i];
-      PLY2DERI_V2D(F, VECTG, DER);
+      hessian();
       CALCQ_V2D(DER, DMATX, DLAMB, QINV);
       PLPDXV_1_V2D(VECTF, QINV, AQ);
       double S1 = 0.0, S2 = 0.0;
@@ -111,7 +140,7 @@ void ECUAD_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
         PLRIGI_V2D(beta, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
       } else {
         // Algorithmic tangent: the return matrix times the elastic matrix.
-        PLY2DERI_V2D(F, VECTG, DER);
+        hessian();
         CALCQ_V2D(DER, DMATX, DLAMB, QINV);
         double RQC[16] = {};
         for (int i = 1; i <= n1; ++i)
@@ -128,6 +157,24 @@ void ECUAD_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
   for (int i = 0; i < n1; ++i) ctl.DISINC += ctl.DETF * DVOLU * SGTOT[i] * DEEPP[i];
   ctl.DAMNUM += ctl.DETF * EBASE[0] * DVOLU;
   for (int i = 0; i < n1; ++i) STRAP[i] += DEEPP[i];
+}
+
+}  // namespace
+
+void ECUAD_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ROTM3, const double* ASMTI, const double*,
+               const double* FGRAD, double S, double T) {
+  implicitReturn(SIGMA, STRAP, EBASE, MARKER, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
+                 FGRAD, S, T, false);
+}
+
+void ECUAF_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ROTM3, const double* ASMTI, const double*,
+               const double* FGRAD, double S, double T) {
+  implicitReturn(SIGMA, STRAP, EBASE, MARKER, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
+                 FGRAD, S, T, true);
 }
 
 }  // namespace zelk

@@ -137,6 +137,14 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       ECUAD_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
                 STRAT, FGRAD, S, T);
       break;
+    case 10:
+      ECUAF_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
+                STRAT, FGRAD, S, T);
+      break;
+    case 11:
+      VISDAM_V2D(SIGMA, STRES, PRESG, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, STRAT, STRAN, FGRAD, S,
+                 T);
+      break;
     case 12:
       ECUAG_V2D(SIGMA, STRES, STRAP, DMATX, SGTOT, DVOLU, DEEPP, AEMX, ASMT, ROTM3, ASMTI, STRAT, FGRAD, S, T,
                 &word(1), DMATP);
@@ -147,8 +155,6 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       break;
     case 15:
       ECUAJ_V2D();
-    case 10:
-    case 11:
     case 21:
       lawMissing(code);
     default:

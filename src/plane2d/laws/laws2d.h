@@ -156,6 +156,14 @@ void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double&
 void PLY2DERI_V2D(double F, const double* VECTG, double* DERVECTF);
 // VOUT := M VA (plane strain, axisymmetry) or M^T VA over 3 (plane stress).
 void PLPDXV_1_V2D(const double* VA, const double* M, double* VOUT);
+// Numerical second derivatives: symmetrised differences of the potential
+// gradient of the reduced evaluation; F returns the last perturbed value.
+void PLY2DENU_V2D(double& F, const double* VECTG, double* DERVECTF, const double* SIGMA, const double* EBASE,
+                  double T, double S);
+void ECUAF_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
+               const double* FGRAD, double S, double T);
 void ECUAD_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
                double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
                const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
@@ -169,6 +177,10 @@ void ECUAG_V2D(double* SIGMA, const double* STRES, double* STRAP, const double* 
 void ECUAH_V2D(double* SIGMA, double* STRAP, const double* DMATX, double* SGTOT, double DVOLU, double* DEEPP,
                const double* AEMX, const double* ASMT, const double* ROTM3, const double* ASMTI,
                const double* STRAT, double S, double T, const double* FGRAD, double* EBASE, double* DMATP);
+
+void VISDAM_V2D(double* SIGMA, const double* STRES, const double* PRESG, const double* STRAP, double* EBASE,
+                double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, const double* STRAT,
+                const double* STRAN, const double* FGRAD, double S, double T);
 
 // ---- plastic internal variables and hardening curves ----
 // EBASE: the point's record from word 1 (1 kappa, 2 phi, 3 psi, 4 threshold,
