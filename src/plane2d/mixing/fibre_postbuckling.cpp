@@ -21,7 +21,10 @@ constexpr double PI = 3.141592653589793;
 }
 
 void BUCK_MESSAGE(const char* text, int width) {
-  rt::write(72, "(2X,A" + std::to_string(width) + ")", {text});
+  // The text is held padded to the field width, so it stands at the left.
+  std::string t(text);
+  t.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+  rt::write(72, "(2X,A" + std::to_string(width) + ")", {t});
   rt::write(72, "(4X,A6,I4,2X,A6,I4,2X,A6,I4)",
             {"IINCS:", ctl.IINCS, "IITER:", ctl.IITER, "IELEM:", ctl.IELEM});
 }
