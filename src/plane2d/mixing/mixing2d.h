@@ -72,6 +72,18 @@ void STRAI_CONV(int IGAUS, int JGAUS);
 void BUCK_STRAI(const double* CFIB, const double* CFIBI, const double* RMAT3, const double* STRAT,
                 const double* STRAN, double* STRES, double DM, double* CFIB_T, double R, double& A, double& W,
                 double& RHO, double DF, int IGAUS, int JGAUS);
+// Curved fibre of the current layer under compression; CRV_BUCKLING tests
+// whether it buckles into a more strongly curved shape.
+void CRV_BUCKLING(const double* STRAT, const double* STRAN, double* STRESS, double DM, const double* CFIB,
+                  const double* CFIBI, double* CFIB_T, const double* RMAT3, double& A, double& W, double& RHO,
+                  double DF, double* WORK, double& L);
+void BUCK_CURVED(const double* STRAT, const double* STRAN, double* STRES, double DM, const double* CFIB,
+                 const double* CFIBI, double* CFIB_T, const double* RMAT3, double& A, double& W, double& RHO,
+                 double DF, int IGAUS, int JGAUS);
+// Entry of the fibre micro-buckling model for the fibre of the current layer.
+void FIBRE_BUCKLING(const double* CFIB, const double* CFIBI, const double* RMAT3, const double* STRAT,
+                    const double* STRAN, double* STRES, double DM, double* CFIB_T, double R, double& A,
+                    double& W, double& RHO, double DF, int IGAUS, int JGAUS);
 // Post-buckling state of a fibre that reached the critical force PCR.
 void HASBUCKLED(double PCR, double LAMBDA, double* LSTRES, const double* STRAT, const double* STRAN,
                 const double* RMAT3, const double* CFIB, const double* CFIBI, double DM, double AF, double EF,
