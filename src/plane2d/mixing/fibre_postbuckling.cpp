@@ -21,7 +21,10 @@ constexpr double PI = 3.141592653589793;
 }
 
 void BUCK_MESSAGE(const char* text, int width) {
-  rt::write(72, "(2X,A" + std::to_string(width) + ")", {text});
+  // The text is held padded to the field width, so it stands at the left.
+  std::string t(text);
+  t.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+  rt::write(72, "(2X,A" + std::to_string(width) + ")", {t});
   rt::write(72, "(4X,A6,I4,2X,A6,I4,2X,A6,I4)",
             {"IINCS:", ctl.IINCS, "IITER:", ctl.IITER, "IELEM:", ctl.IELEM});
 }
@@ -99,8 +102,13 @@ void PREV_CUBEF(double DM, double* FSTRAN, const double* RMAT3, double& RHO, dou
   const double Em = (1 - DM) * mdl.PROPS(mat, 1), num = mdl.PROPS(mat, 2);
   const double Efd = (1 - DF) * mdl.PROPS(fib, 1);
   ROTV_SP(FSTRAN, RMAT3, ctl.MSTRE, 1, 1);
+  // The arc problem is linear in its load: without a strain along the fibre
+  // the stiffness comes from a probe load and the shape does not move.
+  double probe[6];
+  std::copy(FSTRAN, FSTRAN + ctl.MSTRE, probe);
+  if (probe[0] == 0.0) probe[0] = -1.0e-3;
   double K = 0.0, D = 0.0, pair[2];
-  CUBEF(r, A, W, Em, num, Efd, K, WORK, FSTRAN, pair, D);
+  CUBEF(r, A, W, Em, num, Efd, K, WORK, probe, pair, D);
   const double Ef = mdl.PROPS(fib, 1);
   const double Es = 1.0 / (1.0 / K + 1.0 / Ef);
   // Share of the fibre strain taken by the arc's geometry over the solved one.

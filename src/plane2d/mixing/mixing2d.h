@@ -62,6 +62,28 @@ void CUBEF(double r, double A, double W, double EM, double XNUM, double EF, doub
 // turned into the fibre axes in place, A and W follow the strain.
 void PREV_CUBEF(double DM, double* FSTRAN, const double* RMAT3, double& RHO, double DF, double* WORK,
                 double& A, double& W);
+// Buckling state of the current layer: L (when >= 0) into the matrix's
+// current record, A, W, RHO into the fibre's converged record.
+void BUCK_SAVE_DB2(double A, double W, double RHO, double L, int IGAUS, int JGAUS);
+// The current layer's fibres become straight again.
+void STRAI_CONV(int IGAUS, int JGAUS);
+// Straight fibre of the current layer: buckles when its axial force reaches
+// the critical force of a beam on the matrix foundation.
+void BUCK_STRAI(const double* CFIB, const double* CFIBI, const double* RMAT3, const double* STRAT,
+                const double* STRAN, double* STRES, double DM, double* CFIB_T, double R, double& A, double& W,
+                double& RHO, double DF, int IGAUS, int JGAUS);
+// Curved fibre of the current layer under compression; CRV_BUCKLING tests
+// whether it buckles into a more strongly curved shape.
+void CRV_BUCKLING(const double* STRAT, const double* STRAN, double* STRESS, double DM, const double* CFIB,
+                  const double* CFIBI, double* CFIB_T, const double* RMAT3, double& A, double& W, double& RHO,
+                  double DF, double* WORK, double& L);
+void BUCK_CURVED(const double* STRAT, const double* STRAN, double* STRES, double DM, const double* CFIB,
+                 const double* CFIBI, double* CFIB_T, const double* RMAT3, double& A, double& W, double& RHO,
+                 double DF, int IGAUS, int JGAUS);
+// Entry of the fibre micro-buckling model for the fibre of the current layer.
+void FIBRE_BUCKLING(const double* CFIB, const double* CFIBI, const double* RMAT3, const double* STRAT,
+                    const double* STRAN, double* STRES, double DM, double* CFIB_T, double R, double& A,
+                    double& W, double& RHO, double DF, int IGAUS, int JGAUS);
 // Post-buckling state of a fibre that reached the critical force PCR.
 void HASBUCKLED(double PCR, double LAMBDA, double* LSTRES, const double* STRAT, const double* STRAN,
                 const double* RMAT3, const double* CFIB, const double* CFIBI, double DM, double AF, double EF,
