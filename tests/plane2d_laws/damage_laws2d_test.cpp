@@ -238,3 +238,66 @@ TEST_F(ViscoDamage2D, FirstLoadingStepDamagesAsTheEquivalentStressLaw) {
 
 }  // namespace
 }  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+using MisalignmentLaw2D = LawPoint;
+
+TEST_F(MisalignmentLaw2D, MechanismsMixedByTheAffectedFraction) {
+  // Without extra stresses both mechanisms are the equivalent-stress law;
+  // an extra transverse stress s1 adds damage to the misalignment
+  // mechanism only, weighted by the affected fraction w.
+  auto run = [&](int law, double w, double s1) {
+    SetUp();
+    setup(law, 3, 30000.0, 0.2);
+    mdl.NCRIT(1) = 5;
+    mdl.PROPS(1, 30) = 30.0, mdl.PROPS(1, 31) = 10.0, mdl.PROPS(1, 54) = 0.1;
+    m2d.VAREL.allocate(7), m2d.FIBUCK.allocate(1, 1, 6);
+    m2d.VAREL(1) = 10.0, m2d.FIBUCK(1, 1, 4) = w;
+    convergedWord(8) = 30.0, convergedWord(13) = s1;
+    const Vec s = step({2e-4, 0, 0, 0});
+    return std::pair{s[0], word(6)};
+  };
+  const auto [s4, d4] = run(4, 0, 0);
+  ASSERT_GT(d4, 0.0);
+  for (double w : {0.0, 0.3, 1.0}) {
+    const auto [s, d] = run(21, w, 0.0);
+    EXPECT_NEAR(d, d4, 1e-12) << w;
+    EXPECT_NEAR(s, s4, 1e-9) << w;
+  }
+  // Mechanism 1 alone (w = 1) sees (sxx - nu s1, syy + s1): its damage is
+  // that of law 4 at that stress.
+  const double s1 = 1.0;
+  const auto [sw1, dw1] = run(21, 1.0, s1);
+  const Vec trial{D[0] * 2e-4, D[1] * 2e-4, 0, 0};  // plane stress, nu = 0.2
+  const double tau = principalEquivalent2D(Vec{trial[0] - 0.2 * s1, trial[1] + s1, 0, 0}.data(), 10.0);
+  EXPECT_NEAR(dw1, expSoftening2D(tau, 30.0, 10.0, 30000.0, 0.01), 1e-12);
+  EXPECT_NEAR(sw1, (1 - dw1) * trial[0], 1e-9);
+  const auto [sh, dh] = run(21, 0.5, s1);
+  EXPECT_NEAR(dh, 0.5 * dw1 + 0.5 * d4, 1e-12);
+}
+
+TEST_F(MisalignmentLaw2D, MisalignmentLengthLimitIsTheEnergyPerArea) {
+  // 2 E n^2 Gf / r0^2 = 666.7 for the misalignment length of word 17.
+  testsupport::ScratchDir dir("mis2d");
+  for (double L1 : {100.0, 700.0}) {
+    SetUp();
+    setup(21, 3, 30000.0, 0.2);
+    mdl.NCRIT(1) = 5;
+    mdl.PROPS(1, 30) = 30.0, mdl.PROPS(1, 31) = 10.0, mdl.PROPS(1, 54) = 0.1;
+    m2d.VAREL.allocate(7), m2d.FIBUCK.allocate(1, 1, 6);
+    m2d.VAREL(1) = 10.0, m2d.FIBUCK(1, 1, 4) = 0.5;
+    convergedWord(8) = 30.0, convergedWord(17) = L1;
+    try {
+      step({2e-4, 0, 0, 0});
+      EXPECT_LT(L1, 666.7);
+    } catch (const rt::RunStop&) {
+      EXPECT_GT(L1, 666.7);
+      EXPECT_NE(ctl.STOP_TEXT.find("DESALINEACION MAYOR QUE EL LIMITE"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test2d

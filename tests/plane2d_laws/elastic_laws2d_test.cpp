@@ -179,3 +179,38 @@ TEST_F(ElasticLaws2D, PrincipalValues) {
 
 }  // namespace
 }  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+using StrengthCoupling2D = LawPoint;
+
+TEST_F(StrengthCoupling2D, FibrePotentialComponentFollowsTheWeakestActiveOne) {
+  // Two components in one layer; the second (law 14, fibre potential) has
+  // threshold 200, the first is active with threshold 50.
+  struct Case {
+    double w1;        // word 1 of the first component (0: inactive)
+    double factor11;  // expected strength factor of the second
+  };
+  for (const Case& c : {Case{0.3, 0.25}, Case{0.0, 1.0}}) {
+    setup(14, 4, 200e3, 0.3);
+    mdl.NCRIT(1) = 2, mdl.NCRIP(1) = 6, mdl.NFLUG(1) = 2, mdl.NHARD(1) = 3;
+    mdl.PROPS(1, 7) = 200.0, mdl.PROPS(1, 8) = 5, mdl.PROPS(1, 9) = 2;
+    mdl.XEPS.allocate(1, 100), mdl.YSIG.allocate(1, 100);
+    mdl.XEPS(1, 2) = 1.0, mdl.YSIG(1, 1) = mdl.YSIG(1, 2) = 200.0;
+    mdl.NUCOM(1) = 2, ctl.NCOMP = 2, mdl.LOCMA(1, 1, 2) = 2, law2d.KCOMP = 2;
+    c2d.MAXCOM = 2;
+    db2d.POS_12.allocate(1, 3, 3, 6);
+    for (int r = 1; r <= 6; ++r) db2d.POS_12(1, 1, 1, r) = r;
+    db2d.BAS2_V2D.allocate(6, 33);
+    for (int r = 1; r <= 6; ++r) db2d.BAS2_V2D(r, 9) = db2d.BAS2_V2D(r, 11) = 1.0;
+    db2d.BAS2_V2D(2, 1) = c.w1, db2d.BAS2_V2D(2, 4) = 50.0;     // first component, converged
+    db2d.BAS2_V2D(3, 4) = 200.0, db2d.BAS2_V2D(3, 12) = 200.0;  // second component, converged
+    ctl.TOLER = 1e-3;
+    step({1e-5, 0, 0, 0});
+    EXPECT_DOUBLE_EQ(db2d.BAS2_V2D(6, 11), c.factor11) << c.w1;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test2d

@@ -81,23 +81,33 @@ TEST_F(KinematicLaws2D, SixtyPassLawFollowsThePureShearClosedForm) {
   EXPECT_GT(ctl.DAMNUM, 0.0);
 }
 
-TEST_F(KinematicLaws2D, SixtyPassLawEndsTheRunWhenItCannotReturn) {
-  // A negative hardening slope steeper than the elastic one: every
-  // multiplier is negative and set to 0, so the state never returns.
+TEST_F(KinematicLaws2D, CorrectionLawsEndTheRunWhenTheyCannotReturn) {
+  // A threshold falling faster than the elastic stress: every multiplier is
+  // negative and set to 0, so the state never returns; laws 1 and 9 end the
+  // run after their pass limits.
   testsupport::ScratchDir dir("kin2d");
-  SetUp();
-  setup(9, 4, 200e3, 0.3);
-  mdl.NCRIT(1) = mdl.NCRIP(1) = 2, mdl.NFLUG(1) = 2, mdl.NHARD(1) = 3;
-  mdl.PROPS(1, 7) = 250.0, mdl.PROPS(1, 8) = 5, mdl.PROPS(1, 9) = 2;
-  mdl.XEPS.allocate(1, 100), mdl.YSIG.allocate(1, 100);
-  mdl.XEPS(1, 1) = 0.0, mdl.XEPS(1, 2) = 1e-3, mdl.YSIG(1, 1) = 250.0, mdl.YSIG(1, 2) = 0.0;
-  convergedWord(4) = 250.0, convergedWord(11) = 1.0, convergedWord(5) = -1e9;
-  ctl.TOLER = 1e-3;
-  try {
-    step({0, 0, 0.01, 0});
-    ADD_FAILURE() << "ran on";
-  } catch (const rt::RunStop& e) {
-    EXPECT_NE(ctl.STOP_TEXT.find("DETENIDO EN -ECUAE-"), std::string::npos) << ctl.STOP_TEXT;
+  struct Case {
+    int law;
+    std::string text;
+  };
+  for (const Case& c : {Case{9, "DETENIDO EN -ECUAE-"}, Case{1, "DETENIDO EN -ECUAA-"}}) {
+    SetUp();
+    setup(c.law, 4, 200e3, 0.3);
+    mdl.NCRIT(1) = mdl.NCRIP(1) = 2, mdl.NFLUG(1) = 2, mdl.NHARD(1) = 3;
+    mdl.PROPS(1, 7) = 250.0, mdl.PROPS(1, 8) = 5, mdl.PROPS(1, 9) = 2;
+    mdl.XEPS.allocate(1, 100), mdl.YSIG.allocate(1, 100);
+    mdl.XEPS(1, 1) = 0.0, mdl.XEPS(1, 2) = 1e-3, mdl.YSIG(1, 1) = 250.0, mdl.YSIG(1, 2) = 0.0;
+    convergedWord(4) = 250.0, convergedWord(11) = 1.0, convergedWord(5) = -1e9;
+    ctl.TOLER = 1e-3;
+    try {
+      step({0, 0, 0.01, 0});
+      ADD_FAILURE() << "law " << c.law << " ran on";
+    } catch (const rt::RunStop&) {
+      EXPECT_NE(ctl.STOP_TEXT.find(c.text), std::string::npos) << ctl.STOP_TEXT;
+      EXPECT_NE(testsupport::readFile("fort.2").find("## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA"),
+                std::string::npos)
+          << c.law;
+    }
   }
 }
 

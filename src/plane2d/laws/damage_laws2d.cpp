@@ -8,6 +8,7 @@
 #include "core/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/laws/laws2d.h"
+#include "plane2d/state2d.h"
 
 namespace zelk {
 
@@ -111,6 +112,74 @@ void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
   ctl.DAMNUM += d * ctl.DETF * DVOLU;
   if (d > 0.0) ctl.DAMDEN += ctl.DETF * DVOLU;
   EBASE[6] = W, EBASE[7] = r, EBASE[5] = d, EBASE[3] = (1.0 - d) * tau, EBASE[11] = law2d.TEMFAC * EBASE[3];
+}
+
+void DEGRAM_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE, double& MARKER,
+                const double* DMATX, double* SGTOT, double* DMATP, const double* STRAT, double DVOLU,
+                const double* ASMTI, const double* AEMX, const double* FGRAD, double S, double T) {
+  MARKER = 1.0;
+  const double E = prop(1), nu = prop(2), n = prop(31), r0 = prop(30), G = prop(54);
+  double W = EBASE[6], psi = 0.0;
+  double DAMA[2], TMAX[2], TEQU[2], DFIU[2];
+  const double Le = elementLength2D();
+  for (int p = 0; p < 2; ++p) {
+    const double SSTRE[2] = {p == 0 ? EBASE[12] : 0.0, p == 0 ? EBASE[13] : 0.0};
+    const double L = p == 0 && EBASE[16] != 0.0 ? EBASE[16] : Le;
+    double dp = p == 0 ? EBASE[14] : EBASE[0], rp = p == 0 ? EBASE[15] : EBASE[7];
+    // A misalignment threshold never set starts at the initial threshold.
+    if (p == 0 && rp == 0.0) rp = r0;
+    const double g = G / L;
+    dampLengthLimit2D(L, G, r0, n,
+                      p == 0 ? " >>>> LONG. CARCTERISTICA DESALINEACION MAYOR QUE EL LIMITE"
+                             : " >>>> LONG. CARCTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE");
+    // States: extra normal stress (with its Poisson part), extra shear.
+    double SSIGMA[2][4], STAU[2] = {0.0, 0.0};
+    const int states = p == 0 ? 2 : 1;
+    for (int k = 0; k < states; ++k) {
+      for (int i = 0; i < 4; ++i) SSIGMA[k][i] = SIGMA[i];
+      SSIGMA[k][k + 1] += SSTRE[k];
+      if (p == 0 && k == 0) SSIGMA[k][0] -= nu * SSTRE[0];
+      // Scaled by the temperature factor, which is the same for both states.
+      STAU[k] = equivalentStress(SSIGMA[k], EBASE, STRAP, FGRAD, n, S, T);
+    }
+    const int gov = STAU[0] > STAU[1] || states == 1 ? 0 : 1;
+    double tau = STAU[gov];
+    if (states == 1) tau = std::max(STAU[0], 0.0);
+    if (tau <= rp) {
+      ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
+    } else {
+      rp = tau;
+      if (static_cast<int>(prop(51)) == 1) {
+        dp = linSoftening2D(tau, r0, n, E, g);
+      } else {
+        const double A = 1.0 / (E * n * n * g / (r0 * r0) - 0.5);
+        if (A < 0.0)
+          stop2D("  >>>> ENERGIA FRACT MUY BAJA -> SE GENERARA ENDURECIMIENTO", ctl.IELEM, law2d.KGAUSE);
+        dp = expSoftening2D(tau, r0, n, E, g);
+      }
+      psi = 0.0;
+      for (int i = 0; i < ctl.NSTR1; ++i) psi += 0.5 * STRAT[i] * SSIGMA[gov][i];
+      if (ctl.KRESL > 1) {
+        MARKER = 0.0;
+        DARIGI_V2D(DMATX, DMATP, dp, ASMTI, AEMX, FGRAD);
+      } else {
+        ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
+      }
+    }
+    DAMA[p] = dp, TMAX[p] = rp, TEQU[p] = tau, DFIU[p] = psi;
+  }
+  const double w = m2d.FIBUCK(ctl.IMATC, law2d.ILAYR, 4);
+  const double d = w * DAMA[0] + (1.0 - w) * DAMA[1];
+  const double psic = w * DFIU[0] + (1.0 - w) * DFIU[1], tauc = w * TEQU[0] + (1.0 - w) * TEQU[1];
+  const double dW = (d - EBASE[5]) * psic;
+  W += dW;
+  for (int i = 0; i < 4; ++i) SGTOT[i] = (1.0 - d) * SIGMA[i], SIGMA[i] = SGTOT[i];
+  ctl.DISINC += ctl.DETF * DVOLU * dW;
+  ctl.DAMNUM += ctl.DETF * d * DVOLU;
+  if (d > 0.0) ctl.DAMDEN += ctl.DETF * DVOLU;
+  EBASE[5] = d, EBASE[6] = W, EBASE[14] = DAMA[0], EBASE[15] = TMAX[0], EBASE[0] = DAMA[1],
+  EBASE[7] = TMAX[1];
+  EBASE[3] = (1.0 - d) * tauc, EBASE[11] = law2d.TEMFAC * EBASE[3];
 }
 
 void VISDAM_V2D(double* SIGMA, const double*, const double* PRESG, const double* STRAP, double* EBASE,

@@ -1,8 +1,6 @@
 // Material-point dispatcher of the plane program: elastic predictor, turn to
 // the material axes, fetch of the converged record, the law of the
 // component, store of the current-iteration record.
-#include <string>
-
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "plane2d/driver/database2d.h"
@@ -41,10 +39,6 @@ void limitStrengthFactor(int IELEM, int IGAUS, int JGAUS, double* STRES) {
   }
   BASE2_V2D(IELEM, IGAUS, JGAUS, slotOf(law2d.KCOMP), 1, 2);
   if (word(11) > Y / word(4)) word(11) = Y / word(4);
-}
-
-[[noreturn]] void lawMissing(int code) {
-  stop2D(" >>> PLANE LAW " + std::to_string(code) + " NOT AVAILABLE", ctl.IELEM, law2d.KGAUSE);
 }
 
 }  // namespace
@@ -153,10 +147,12 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       ECUAH_V2D(SIGMA, STRAP, DMATX, SGTOT, DVOLU, DEEPP, AEMX, ASMT, ROTM3, ASMTI, STRAT, S, T, FGRAD,
                 &word(1), DMATP);
       break;
+    case 21:
+      DEGRAM_V2D(SIGMA, STRES, STRAP, &word(1), word(9), DMATX, SGTOT, DMATP, STRAT, DVOLU, ASMTI, AEMX,
+                 FGRAD, S, T);
+      break;
     case 15:
       ECUAJ_V2D();
-    case 21:
-      lawMissing(code);
     default:
       break;  // no law: the trial state stands
   }

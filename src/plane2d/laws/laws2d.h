@@ -178,6 +178,9 @@ void ECUAH_V2D(double* SIGMA, double* STRAP, const double* DMATX, double* SGTOT,
                const double* AEMX, const double* ASMT, const double* ROTM3, const double* ASMTI,
                const double* STRAT, double S, double T, const double* FGRAD, double* EBASE, double* DMATP);
 
+void DEGRAM_V2D(double* SIGMA, const double* STRES, const double* STRAP, double* EBASE, double& MARKER,
+                const double* DMATX, double* SGTOT, double* DMATP, const double* STRAT, double DVOLU,
+                const double* ASMTI, const double* AEMX, const double* FGRAD, double S, double T);
 void VISDAM_V2D(double* SIGMA, const double* STRES, const double* PRESG, const double* STRAP, double* EBASE,
                 double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, const double* STRAT,
                 const double* STRAN, const double* FGRAD, double S, double T);
