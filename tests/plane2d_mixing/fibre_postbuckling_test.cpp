@@ -254,5 +254,49 @@ TEST_F(FibrePostBuckling, CurvedFibreDeepensUnderCompressionAndStraightensInTens
   }
 }
 
+TEST_F(FibrePostBuckling, CurvedFibreBucklesPastTheForceOfItsWeakestMode) {
+  // Critical force of a wavy fibre, worked from the mode formula: the
+  // smallest |P(n)| over n = 2, 3, ... for the arc of rise A over W / 2.
+  records();
+  const double Ef = 70.0, Em = 3.0, r = 0.004, Af = M_PI * r * r, I = M_PI / 4 * r * r * r * r;
+  const double A0 = 0.01, W0 = 0.4;
+  const double R = (A0 * A0 + W0 * W0 / 16) / (2 * A0), th = std::asin(W0 / (4 * R));
+  const double q = th * th / (M_PI * M_PI), a0 = Em * R * R, a1 = Ef * I / (R * R);
+  double Pmin = 0.0;
+  for (int n = 2; n < 200; ++n) {
+    const double t = 1 - n * n / q, p = -(a0 + a1 * t * t) * q / ((a1 / a0 + 1) * n * n);
+    if (n == 2 || std::abs(p) < std::abs(Pmin)) Pmin = p;
+  }
+  double C[16] = {}, CI[16] = {};
+  for (int k = 0; k < 4; ++k) C[5 * k] = k == 2 ? 35.0 : Ef, CI[5 * k] = 1.0 / C[5 * k];
+  const double Q[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  m2d.FIBUCK(1, 1, 2) = A0, m2d.FIBUCK(1, 1, 3) = W0;
+  for (double factor : {0.999, 1.5}) {
+    SCOPED_TRACE(factor);
+    rt::close(72, true);
+    const double s1 = factor * Pmin / Af;
+    double stress[4] = {s1, 0.1, 0, 0}, strat[4] = {s1 / Ef - 1e-4, 0, 0, 0}, stran[4] = {-1e-4, 0, 0, 0};
+    double CT[16];
+    std::copy(C, C + 16, CT);
+    double A = A0, W = W0, rho = 0.1, L = -1.0, work[3] = {};
+    CRV_BUCKLING(strat, stran, stress, 0.0, C, CI, CT, Q, A, W, rho, 0.0, work, L);
+    if (factor < 1.0) {
+      EXPECT_EQ(A, A0);
+      EXPECT_EQ(stress[0], s1);
+      EXPECT_EQ(L, -1.0);
+      EXPECT_EQ(channel72(), "");
+      continue;
+    }
+    // Buckled into a more strongly curved shape.
+    EXPECT_GT(A / W, A0 / W0);
+    EXPECT_LT(rho, 0.0);
+    EXPECT_NE(channel72().find("Curved fibres have buckled"), std::string::npos);
+    EXPECT_EQ(m2d.FIBUCK(1, 1, 2), 0.0);
+    EXPECT_EQ(m2d.FIBUCK(1, 1, 3), 0.0);
+    const double h = W / 4, Rn = (A * A + h * h) / (2 * A);
+    EXPECT_NEAR(L, 2 * Rn * std::asin(h / Rn), 1e-14);
+  }
+}
+
 }  // namespace
 }  // namespace zelk

@@ -35,6 +35,11 @@ void CONVER_SP2D(int& ICONV, const double* STRAIN, const double* CMAT, const dou
                  const double* CFIB, const double* FSTRSG, double* MFSTRE, const double* AXES, double& RES,
                  double& TOL);
 
+// A converged layer's share of the point record: state values, elastic
+// flag and the composite tangent (tangents in fibre axes, ROT the layer's).
+void AZEDB2_SP2D(double VM, const double* CMAT, double VF, const double* CFIB, const double* ROT, int N,
+                 int IGAUS, int JGAUS);
+
 // ---- elastic matrices of a load case ----
 void MODAN_V2D(double* VMAT, double* VMATT, int N, int ISYM, double E1, double V12, double V21, double E2,
                double V13, double V31, double E3, double V23, double V32, double G12, double K1, double K2);
