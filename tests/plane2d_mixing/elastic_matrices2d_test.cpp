@@ -169,6 +169,8 @@ TEST_F(ElasticMatrices2D, SerialParallelLayerIsVoigtAlongTheFibreAndReussAcross)
     const double c = std::cos(theta * M_PI / 180), s = std::sin(theta * M_PI / 180);
     EXPECT_NEAR(at(DI, 1, 1), c * c * c * c / EL + s * s * s * s / ET + c * c * s * s / GLT, 1e-12);
     EXPECT_NEAR(at(DI, 2, 2), s * s * s * s / EL + c * c * c * c / ET + c * c * s * s / GLT, 1e-12);
+    // Shear strain from a stress along x turns sign with the fibre angle.
+    EXPECT_NEAR(at(DI, 3, 1), 2 * c * s * (c * c / EL - s * s / ET) - (c * c - s * s) * c * s / GLT, 1e-12);
     EXPECT_NEAR(at(D, 4, 4), ET, 1e-12);  // zz is serial
     EXPECT_NEAR(m2d.FIBUCK(1, 1, 6), Ef, 1e-12);
     if (theta == 0.0) {

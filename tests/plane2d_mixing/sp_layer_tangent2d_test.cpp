@@ -61,6 +61,8 @@ TEST(SerialParallelLayerTangent, PointRecordHoldsTheWeightedLayer) {
       for (int j = 0; j < 4; ++j) T[i + 4 * j] = db2d.BAS2_V2D(4, 18 + 4 * i + j) / 0.5;
     INVERT_V2D(4, T, TI, w);
     EXPECT_NEAR(TI[0], co * co * co * co / EL + s * s * s * s / ET + co * co * s * s / GLT, 1e-12);
+    // Shear strain from a stress along x turns sign with the fibre angle.
+    EXPECT_NEAR(TI[2], 2 * co * s * (co * co / EL - s * s / ET) - (co * co - s * s) * co * s / GLT, 1e-12);
     EXPECT_NEAR(T[15], ET, 1e-12);
   }
   resetPlaneState(), law2d.reset();
