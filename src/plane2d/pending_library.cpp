@@ -15,10 +15,6 @@ namespace {
 
 }  // namespace
 
-void MODUCO_V2D(int, double*, double*, double*, double*, double&, double&, const double*, double, double*,
-                double*, double*, double, double, int, int) {
-  missing("MODUCO_V2D");
-}
 void SP_MNGER_V2D(int, double*, double*, double&, double&, double, double*, double*, double*, double, double,
                   int, int) {
   missing("SP_MNGER_V2D");
