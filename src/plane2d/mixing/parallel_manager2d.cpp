@@ -9,6 +9,7 @@
 #include "plane2d/driver/database2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
+#include "plane2d/mixing/component2d.h"
 #include "plane2d/mixing/mixing2d.h"
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
@@ -17,19 +18,14 @@ namespace zelk {
 
 namespace {
 
-// Argument set of one component for the law dispatcher (4 x 4 column-major).
-struct Component2D {
-  double DMATX[16], DMANX[16], DMANXI[16], AEMX[16], ASMT[16], AEMXI[16], ASMTI[16], ROTM3[9];
-  double STRSG[4], STRES[4], STRAP[4], STRANT[4], STRAT[4], STRAN[4], VSTRAT[4], VSTRAN[4];
-  double SCALA = 0.0, SCALB = 0.0;
-};
-
 double* vb4(int offset) { return &db2d.VB4(offset + 1); }
 
 void unpack(int offset, int n, int nonsym, double* M) {
   std::fill(M, M + 16, 0.0);
   COMPON_V2D(vb4(offset), M, n, nonsym, 1);
 }
+
+}  // namespace
 
 void DECOMP_V2D(Component2D& c, int IELEM, const double* STRAT, const double* STRAN, const double* VSTRAT,
                 const double* VSTRAN, const double* F, int IGAUS, int JGAUS) {
@@ -63,6 +59,26 @@ void DECOMP_V2D(Component2D& c, int IELEM, const double* STRAT, const double* ST
   c.SCALB = db2d.VB1_V2D(k.ISCAL1);
 }
 
+void storeComponent2D(Component2D& c, int IELEM, int IGAUS, int JGAUS) {
+  const Control2D& k = c2d;
+  const int n = ctl.NSTR1;
+  const int slot = mdl.LOCMA(ctl.IMATC, law2d.ILAYR, law2d.KCOMP);
+  PROVEC_V2D(c.ASMTI, c.STRSG, 1, n);
+  for (double* v : {c.STRAT, c.STRAN, c.STRAP, c.VSTRAT}) PROVEC_V2D(c.AEMXI, v, 1, n);
+  BASE1_V2D(IELEM, IGAUS, JGAUS, slot, 1, 2);
+  for (int i = 1; i <= n; ++i) {
+    db2d.VB1_V2D(k.KSTRSG + i) = c.STRSG[i - 1];
+    db2d.VB1_V2D(k.KSTRAT + i) = c.STRAT[i - 1];
+    db2d.VB1_V2D(k.KSTRAP + i) = c.STRAP[i - 1];
+    db2d.VB1_V2D(k.KVSTRAT + i) = c.VSTRAT[i - 1];
+  }
+  db2d.VB1_V2D(k.ISCAL2) = c.SCALA;
+  db2d.VB1_V2D(k.ISCAL1) = c.SCALB;
+  BASE1_V2D(IELEM, IGAUS, JGAUS, slot, 2, 1);
+}
+
+namespace {
+
 // Turns the component back to the global axes, adds its weighted share to
 // the sums and the point record, and stores its own state record.
 void RECOMP_V2D(Component2D& c, int IELEM, int IGAUS, int JGAUS, double* SMSTR, double* SMSTP, double& SUMA,
@@ -70,8 +86,7 @@ void RECOMP_V2D(Component2D& c, int IELEM, int IGAUS, int JGAUS, double* SMSTR, 
   const Control2D& k = c2d;
   const int n = ctl.NSTR1;
   const int slot = mdl.LOCMA(ctl.IMATC, law2d.ILAYR, law2d.KCOMP);
-  PROVEC_V2D(c.ASMTI, c.STRSG, 1, n);
-  for (double* v : {c.STRAT, c.STRAN, c.STRAP, c.VSTRAT}) PROVEC_V2D(c.AEMXI, v, 1, n);
+  storeComponent2D(c, IELEM, IGAUS, JGAUS);
   const double f = mdl.PARTV(ctl.IMATC, 1, law2d.KCOMP);
   for (int i = 0; i < n; ++i) {
     SMSTR[i] += f * c.STRSG[i];
@@ -95,16 +110,6 @@ void RECOMP_V2D(Component2D& c, int IELEM, int IGAUS, int JGAUS, double* SMSTR, 
     }
   }
   BASE2_V2D(IELEM, IGAUS, JGAUS, 0, 2, 1);
-  BASE1_V2D(IELEM, IGAUS, JGAUS, slot, 1, 2);
-  for (int i = 1; i <= n; ++i) {
-    db2d.VB1_V2D(k.KSTRSG + i) = c.STRSG[i - 1];
-    db2d.VB1_V2D(k.KSTRAT + i) = c.STRAT[i - 1];
-    db2d.VB1_V2D(k.KSTRAP + i) = c.STRAP[i - 1];
-    db2d.VB1_V2D(k.KVSTRAT + i) = c.VSTRAT[i - 1];
-  }
-  db2d.VB1_V2D(k.ISCAL2) = c.SCALA;
-  db2d.VB1_V2D(k.ISCAL1) = c.SCALB;
-  BASE1_V2D(IELEM, IGAUS, JGAUS, slot, 2, 1);
 }
 
 }  // namespace
