@@ -15,6 +15,7 @@
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/mixing/mixing2d.h"
 #include "plane2d/state2d.h"
+#include "runtime/stop.h"
 
 namespace zelk {
 namespace {
@@ -222,6 +223,18 @@ TEST_F(ElasticMatrices2D, ParallelCompositeIsTheFractionWeightedSum) {
           for (int b = 1; b <= 4; ++b) p += at(SI, i, a) * at(DT, a, b) * at(A, b, j);
         EXPECT_NEAR(p, iso(E, nu, i, j), 1e-11);
       }
+  }
+}
+
+TEST_F(ElasticMatrices2D, ZeroStressMappingIsRefusedInsteadOfGivingNoStress) {
+  buildModel("P", {{10.0, 0.2, 0.0, 0, 0.0, 1.0, 1.0}}, {1.0}, 4);
+  mdl.PROPS(1, 46) = 0.0;
+  try {
+    CALCIN_V2D();
+    FAIL() << "a zero mapping value was accepted";
+  } catch (const rt::RunStop& s) {
+    EXPECT_NE(s.status, 0);
+    EXPECT_NE(s.message.find("ZERO STRESS-MAPPING"), std::string::npos) << s.message;
   }
 }
 

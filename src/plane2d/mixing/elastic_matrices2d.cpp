@@ -9,6 +9,7 @@
 #include "core/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
+#include "plane2d/driver/runend2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/mixing/mixing2d.h"
 #include "plane2d/pending2d.h"
@@ -107,7 +108,11 @@ void MODPS_V2D(double* DMANX, double* DMANXI, double* DMANT, double* RMAT3) {
   // 1-2. Reference modulus and the stress mapping in the global axes.
   const double E = P(1) >= P(37) ? P(1) : P(37);
   double ASMT[M * M] = {}, ASMTI[M * M] = {};
-  for (int i = 1; i <= 4; ++i) at4(ASMT, i, i) = P(44 + i);
+  for (int i = 1; i <= 4; ++i) {
+    // A zero mapping value has no inverse: the material would carry no stress.
+    if (P(44 + i) == 0.0) stop2D(" >>> ZERO STRESS-MAPPING VALUE IN MATERIAL PROPERTY SLOT", 44 + i, im);
+    at4(ASMT, i, i) = P(44 + i);
+  }
   CALRMA_V2D(P(44), RMAT3);
   ROTM_SP(ASMT, RMAT3, 4, 2);
   INVERT_V2D(m, ASMT, ASMTI, work);
