@@ -16,20 +16,28 @@ def hexahedra(n):
                 yield c + [x + m * m for x in c]
 
 
-def cube(n, solver, echo=0):
+def mesh_lines(n):
+    """Element cards, the one-layer composite of material 1 and the node
+    coordinates of the unit cube of n x n x n hexahedra."""
     m = n + 1
-    npoin, nelem = m ** 3, n ** 3
     node = lambda i, j, k: 1 + i + m * (j + m * k)
-    out = ["DOD3A", "1 0 0 0 0", "START1", f"TITLE: Benchmark cube {n}x{n}x{n}",
-           f"{npoin} {nelem} 1 1 1 1 1 0 {solver} {1 if solver == 2 else 0} {echo} 1 0 0 0"]
-    for e, c in enumerate(hexahedra(n), 1):
-        out.append(f"{e} 1 0 1.0 6 1 8 2 1 " + " ".join(map(str, c)) + " 0 0 0")
+    out = [f"{e} 1 0 1.0 6 1 8 2 1 " + " ".join(map(str, c)) + " 0 0 0" for e, c in enumerate(hexahedra(n), 1)]
     out += ["1 1", "P 1.0 0.0 0.0 0.0", "1 1 1.0"]
     h = 1.0 / n
     for k in range(m):
         for j in range(m):
             for i in range(m):
                 out.append(f"{node(i, j, k)} {i * h:.8g} {j * h:.8g} {k * h:.8g}")
+    return out
+
+
+def cube(n, solver, echo=0):
+    m = n + 1
+    npoin, nelem = m ** 3, n ** 3
+    node = lambda i, j, k: 1 + i + m * (j + m * k)
+    out = ["DOD3A", "1 0 0 0 0", "START1", f"TITLE: Benchmark cube {n}x{n}x{n}",
+           f"{npoin} {nelem} 1 1 1 1 1 0 {solver} {1 if solver == 2 else 0} {echo} 1 0 0 0"]
+    out += mesh_lines(n)
     G = 210000.0 / 2.6
     out += ["STEEL", "1", "0 0 0 1 1 1", "210000.0 0.3 0.0 0.0 0.0 0.0 1.0E30", "0 0 0 0 0 0", "0 0 0 0 0 0",
             "0 0 0", "0 0 0", "0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0 0 0 0", "0 0 0",

@@ -7,7 +7,7 @@ increments of 0.3 of it past yield, full Newton (the tangent at every
 iteration). Usage: make_plastic_cube.py n [past] [file]"""
 import sys
 
-from make_cube import hexahedra
+from make_cube import mesh_lines
 
 E, NU, S0, H = 200000.0, 0.3, 200.0, 10000.0
 
@@ -33,14 +33,7 @@ def plastic_cube(n, past=10, solver=6):
     nincs = 1 + past
     out = ["DOD3A", "1 0 0 0 0", "START1", f"TITLE: Plastic benchmark cube {n}x{n}x{n}",
            f"{npoin} {nelem} 1 1 1 1 {nincs} 0 {solver} 0 0 1 0 0 0"]
-    for e, c in enumerate(hexahedra(n), 1):
-        out.append(f"{e} 1 0 1.0 6 1 8 2 1 " + " ".join(map(str, c)) + " 0 0 0")
-    out += ["1 1", "P 1.0 0.0 0.0 0.0", "1 1 1.0"]
-    h = 1.0 / n
-    for k in range(m):
-        for j in range(m):
-            for i in range(m):
-                out.append(f"{node(i, j, k)} {i * h:.8g} {j * h:.8g} {k * h:.8g}")
+    out += mesh_lines(n)
     out += material() + ["END_MATERIALS", "CURV,    0", "1", "PULL ON THE TOP FACE", "1 1",
                          f"0 {nincs} 0 0 0 0 0 0 0 0 0.0", "END OF LOADS", f"{2 * m * m} 0"]
     ey = S0 / E
