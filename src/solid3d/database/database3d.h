@@ -12,6 +12,8 @@
 //   of each Gauss point, REDATA allocated by the element code
 #pragma once
 
+#include <vector>
+
 #include "runtime/array.h"
 
 namespace zelk {
@@ -31,6 +33,9 @@ struct Database3D {
   rt::Array<TangentRecord> TANCOMP;
   rt::Array<int> IIFLAG;   // result switches, one per internal variable 1..16
   rt::Array<int> IPOST3D;  // 4 GiD result switches
+  // Undeformed volume of each element, formed at its first residual (0: not
+  // yet); the softening laws take their length from it.
+  std::vector<double> ELVOLU;
 
   void reset() { *this = Database3D{}; }
 };

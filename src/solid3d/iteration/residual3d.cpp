@@ -218,16 +218,22 @@ void RESIDU_V3D() {
     }
 
     // The element's volume sets the softening laws' length when the card
-    // gives none: exact for any rule and any distortion.
+    // gives none: exact for any rule and any distortion. The reference
+    // geometry does not change, so it is summed once, not at every residual.
     cmod.ELVOL = 0.0;
     if (active && !(mdl.FRACLONG.allocated() && mdl.FRACLONG(ie) != 0.0)) {
-      for (int ig = 1; ig <= ngp; ++ig) {
-        double weight = 0.0, djacb = 0.0;
-        POSIPI(ie, ig, POS, weight);
-        SFR3D(POS[0], POS[1], POS[2]);
-        JACOB3D(XJACM, djacb);
-        cmod.ELVOL += djacb * weight;
-      }
+      if (db3d.ELVOLU.size() != static_cast<std::size_t>(ctl.NELEM) + 1)
+        db3d.ELVOLU.assign(ctl.NELEM + 1, 0.0);
+      double& volume = db3d.ELVOLU[static_cast<std::size_t>(ie)];
+      if (volume == 0.0)
+        for (int ig = 1; ig <= ngp; ++ig) {
+          double weight = 0.0, djacb = 0.0;
+          POSIPI(ie, ig, POS, weight);
+          SFR3D(POS[0], POS[1], POS[2]);
+          JACOB3D(XJACM, djacb);
+          volume += djacb * weight;
+        }
+      cmod.ELVOL = volume;
     }
 
     for (int ig = 1; ig <= ngp; ++ig) {
