@@ -411,6 +411,7 @@ TEST_F(PlaneOutput, ListingAddsTheLayerComponentsOnRequest) {
   readMixed();
   ctl.NFIXN = 0, ctl.NCURV = 0;
   mdl.NOUTP(2) = 3, mdl.NOUTP(3) = 1, ctl.IITER = 2;
+  ctl.IPATH = 1;  // committed rows are the ones listed
   // Element 1 (composite 1: one layer of materials 1 and 2): the point's own
   // record and each component's record carry their own xx stress.
   for (int p = 0; p <= 2; ++p) {

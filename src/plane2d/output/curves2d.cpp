@@ -74,10 +74,11 @@ void BUSCUR_V2D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
     NUMGAU(ctl.IELEM, D[2], ig, jg);
     checked(ig, 1, ctl.NGAUX, "POS_12");
     checked(jg, 1, ctl.NGAUY, "POS_12");
+    const int state = resultState2D(1, ctl.IPATH);
     if (state2)
-      BASE2_V2D(ctl.IELEM, ig, jg, slot, 1, 2);
+      BASE2_V2D(ctl.IELEM, ig, jg, slot, state, 2);
     else
-      BASE1_V2D(ctl.IELEM, ig, jg, slot, 1, 2);
+      BASE1_V2D(ctl.IELEM, ig, jg, slot, state, 2);
     return std::pair<int, int>(ig, jg);
   };
   auto vectorValue = [&](int offset, bool stress) {

@@ -265,8 +265,9 @@ void POSPRO_V2D(int ITASK) {
       !mdl.FLEC.allocated() || iincs < 1 || iincs > mdl.FLEC.extent(1) || mdl.FLEC(iincs, 3) != 0.0;
   if (c2d.DYN11 != 0.0 && !marked) return;
   if (ctl.IDINA == 1 && !marked) return;
-  const double step = ctl.TREAL;
+  const double step = resultStep2D(ctl.TREAL, ctl.FACTA);
   const int level = ctl.IPOSTF;
+  ITASK = resultState2D(ITASK, ctl.IPATH);
   if (level < 2) return;
   POST_DISP_V2D(step);
   if (level < 3) return;

@@ -71,6 +71,7 @@ void forPoints(F f) {
 }  // namespace
 
 void OUTPUT_V2D(int ITASK) {
+  ITASK = resultState2D(ITASK, ctl.IPATH);
   const int iincs = ctl.IINCS;
   if (c2d.DYN11 != 0.0 && mdl.FLEC.allocated() && iincs >= 1 && iincs <= mdl.FLEC.extent(1) &&
       mdl.FLEC(iincs, 3) == 0.0)

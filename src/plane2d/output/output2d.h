@@ -33,6 +33,17 @@ struct Output2DState {
 
 inline Output2DState out2d;
 
+// State whose rows hold the results of a converged increment: the committed
+// rows (1) when the commit mode copies into them, else the current rows (2),
+// which a run that never commits leaves holding the converged iteration.
+inline int resultState2D(int ISTATE, int IPATH) {
+  return ISTATE == 1 && IPATH != 1 && IPATH != 2 ? 2 : ISTATE;
+}
+// Step value of a GiD result step: the analysis time, or the load factor
+// while the time has not advanced (static cases), so that the steps of a
+// run stay apart.
+inline double resultStep2D(double TREAL, double FACTA) { return TREAL != 0.0 ? TREAL : FACTA; }
+
 // ---- large-strain measures ----
 void CAUCHY(double* STRSG, int IGAUS, int JGAUS);
 void ALMANS(double* STRAT, int IGAUS, int JGAUS);
