@@ -12,6 +12,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,13 +69,22 @@ class ZelkRun {
     return v;
   }
 
+  // Seconds of processor time a run may take (0: no limit); a run past it is
+  // killed by a signal, so a hang fails the test instead of stalling it.
+  int cpuLimit = 0;
+
   // Runs zelk with FOR005 = for005 (unset when nullopt) in the run directory.
   RunResult run(const std::optional<std::string>& for005) const {
-    const std::string outFile = (root_.path() / "stdout").string(), errFile = (root_.path() / "stderr").string();
+    const std::string outFile = (root_.path() / "stdout").string(),
+                      errFile = (root_.path() / "stderr").string();
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
       if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      if (cpuLimit > 0) {
+        const rlimit cpu{static_cast<rlim_t>(cpuLimit), static_cast<rlim_t>(cpuLimit)};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+      }
       if (for005)
         ::setenv("FOR005", for005->c_str(), 1);
       else

@@ -9,50 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/data_edits.h"
 #include "e2e/run_zelk.h"
 
 namespace zelk::e2e {
 namespace {
-
-using Lines = std::vector<std::string>;
-
-std::string join(const Lines& l) {
-  std::string s;
-  for (const std::string& x : l) s += x + "\n";
-  return s;
-}
-
-std::size_t find(const Lines& l, const std::function<bool(const std::string&)>& pred) {
-  for (std::size_t i = 0; i < l.size(); ++i)
-    if (pred(l[i])) return i;
-  ADD_FAILURE() << "line not found in the fixture";
-  return 0;
-}
-auto startsWith(std::string p) {
-  return [p](const std::string& s) { return s.rfind(p, 0) == 0; };
-}
-auto equals(std::string p) {
-  return [p](const std::string& s) { return s == p; };
-}
-
-// The file up to (not including) the first line that `pred` picks, plus `skip`.
-std::function<std::string(Lines)> truncateAt(std::function<bool(const std::string&)> pred, int skip = 0) {
-  return [pred, skip](Lines l) {
-    l.resize(find(l, pred) + skip);
-    return join(l);
-  };
-}
-// Replaces the first `from` in the first line that `pred` picks.
-std::function<std::string(Lines)> replaceIn(std::function<bool(const std::string&)> pred, std::string from,
-                                            std::string to) {
-  return [pred, from, to](Lines l) {
-    std::string& s = l[find(l, pred)];
-    const std::size_t at = s.find(from);
-    EXPECT_NE(at, std::string::npos) << s;
-    if (at != std::string::npos) s.replace(at, from.size(), to);
-    return join(l);
-  };
-}
 
 struct Case {
   const char* name;

@@ -1,0 +1,127 @@
+// Broken plane data files: every one ends the run with a message that says
+// what is wrong (file and line, or the record, table and value at fault), a
+// non-zero exit status, never a signal, within a bounded processor time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/data_edits.h"
+#include "e2e/run_zelk.h"
+
+namespace zelk::e2e {
+namespace {
+
+using Pick = std::function<bool(const std::string&)>;
+
+struct Case {
+  const char* name;
+  std::function<std::string(Lines)> make;
+  const char* says;  // on standard error
+};
+
+TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
+  const Lines good =
+      ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/plane2d_badinput/patch.dts"));
+  const Pick sizes = startsWith("9 4 1 1 1 1 10"), element4 = startsWith("4 1 0 0.0 3 1 4 2 1"),
+             card = startsWith("2 0.5 0.0 0.1");
+  const std::vector<Case> cases = {
+      // A file that ends inside a block: the reader names the file, the line
+      // and the record.
+      {"end before the sizes", truncateAt(sizes), "c.dts, line 4: end of file"},
+      {"end in the element block", truncateAt(startsWith("3 1 0 0.0")), "end of file in element record 3"},
+      {"end in the composite block", truncateAt(equals("1 1.0")),
+       "end of file in component record of composite 1"},
+      {"end in the coordinates", truncateAt(startsWith("6 2.0")), "end of file in coordinate record 6"},
+      {"end in the material card", truncateAt(startsWith("200000.")), "c.dts, line 23: end of file"},
+      {"end before END_MATERIALS", truncateAt(equals("END_MATERIALS")), "c.dts, line 31: end of file"},
+      {"end in a curve", truncateAt(equals("9 1 1")), "c.dts, line 35: end of file"},
+      {"end before the last-case record", truncateAt(equals("Y-IINCS"), 1),
+       "end of file in last load case record"},
+      {"end before the load case title", truncateAt(equals("LOAD CASE")),
+       "end of file: title of load case 1"},
+      {"end in the loads header", truncateAt(startsWith("1 2 1 0")),
+       "end of file in loads header of load case 1"},
+      {"end in the point loads", truncateAt(equals("10.0 0.0")),
+       "end of file in loads of node 6 of load case 1"},
+      {"end in the restrained nodes", truncateAt(startsWith("4 10 0.0")),
+       "end of file in restrained node 2 of load case 1"},
+      {"increment card cut short", replaceIn(card, " 10 0 3 0 0 2 0 0.0 0 0 5", ""),
+       "end of file in increment card of load case 1"},
+      {"empty file", [](Lines) { return std::string(); }, "the problem type (first line of the data file)"},
+      // A letter where a number must stand.
+      {"letter among the sizes", replaceIn(sizes, "9 4", "9 four"),
+       "line 5: expected an integer, found 'four'"},
+      {"letter in an element card", replaceIn(startsWith("2 1 0 0.0"), "2 1 0", "2 x 0"),
+       "found \"x\" in element record 2"},
+      {"letter in a coordinate", replaceIn(startsWith("5 1.2"), "1.2", "abc"),
+       "found \"abc\" in coordinate record 5"},
+      {"letter in a material value", replaceIn(startsWith("200000."), "200000.", "2OOOOO."),
+       "line 24: expected a real number, found '2OOOOO.'"},
+      {"letter in a point load", replaceIn(equals("10.0 0.0"), "10.0", "ten"),
+       "found \"ten\" in loads of node 6 of load case 1"},
+      {"letter in a restrained node", replaceIn(startsWith("4 10 0.0"), "4 10", "4 ab"),
+       "found \"ab\" in restrained node 2 of load case 1"},
+      {"letter in the increment card", replaceIn(card, "0.5", "half"),
+       "found \"half\" in increment card of load case 1"},
+      {"unknown problem type", replaceIn(equals("MEC2D"), "MEC2D", "MEC3D"),
+       "unknown problem type \"MEC3D\""},
+      // Counts out of bounds, before anything is sized from them.
+      {"negative NPOIN", replaceIn(sizes, "9 4", "-9 4"), "NUMERO DE PUNTOS MENOR O IGUAL 0"},
+      {"huge NPOIN", replaceIn(sizes, "9 4", "2000000000 4"), "NPOIN = 2000000000 ABOVE ITS LIMIT"},
+      {"negative NELEM", replaceIn(sizes, "9 4", "9 -4"), "MINIMO NUMERO DE ELEMENTOS SUPERADO"},
+      {"huge NELEM", replaceIn(sizes, "9 4", "9 2000000000"), "NELEM = 2000000000 ABOVE ITS LIMIT"},
+      {"huge NMATC", replaceIn(sizes, "9 4 1", "9 4 2000000000"), "NUMERO DE MAT. COMP.< 0 O > NELEM"},
+      {"huge MLAYR", replaceIn(sizes, "9 4 1 1", "9 4 1 2000000000"), "MLAYR = 2000000000 ABOVE ITS LIMIT"},
+      {"huge NMATS", replaceIn(sizes, "9 4 1 1 1", "9 4 1 1 2000000000"),
+       "NMATS = 2000000000 ABOVE ITS LIMIT"},
+      {"huge node count of an element", replaceIn(element4, "3 1 4", "3 1 2000000000"),
+       "found \"P\" in element record 4"},
+      {"huge restrained-node count", replaceIn(equals("3 0"), "3 0", "2000000000 0"), "INPU2"},
+      {"negative restrained-node count", replaceIn(equals("3 0"), "3 0", "-3 0"), "CHECK3"},
+      {"huge component count", replaceIn(equals("1 P 1"), "P 1", "P 2000000000"), "TABLE LCPRO INDEX 3 = 2"},
+      {"huge point-pair count", replaceIn(card, "2 0 0.0 0 0 5", "2 5 1.0 2000000000 1 5"),
+       "TABLE NPM INDEX 1 = 2000000000 OUTSIDE 1..500"},
+      // Numbers that point outside the model.
+      {"element node above NPOIN", replaceIn(element4, "5 6 9 8", "5 6 99 8"), "CHECK2"},
+      {"element number above NELEM", replaceIn(element4, "4 1 0", "44 1 0"), "TABLE VBAS5 INDEX 2 = 44"},
+      {"unknown element type", replaceIn(element4, "0.0 3 1 4", "0.0 9 1 4"), "CHECK1"},
+      {"Gauss rule out of range", replaceIn(element4, "3 1 4 2 1", "3 1 4 7 1"), "CHECK1"},
+      {"composite above NMATC", replaceIn(element4, "4 1 0", "4 7 0"), "CHECK2"},
+      {"composite card above NMATC", replaceIn(equals("1 P 1"), "1 P", "5 P"), "TABLE TYCOM INDEX 1 = 5"},
+      {"material card above NMATS",
+       [](Lines l) {
+         l[find(l, equals("STEEL")) + 1] = "4";
+         return join(l);
+       },
+       "TABLE PROPS INDEX 1 = 4 OUTSIDE 1..1"},
+      {"coordinate of node above NPOIN", replaceIn(startsWith("6 2.0"), "6 2.0", "66 2.0"),
+       "TABLE COORD INDEX 1 = 66"},
+      {"point load on node above NPOIN", replaceIn(equals("6"), "6", "66"), "TABLE LPNTN INDEX 1 = 66"},
+      {"restraint on node above NPOIN", replaceIn(startsWith("4 10 0.0"), "4 10", "44 10"),
+       "TABLE LPNTN INDEX 1 = 44"},
+      {"curve of node above NPOIN", replaceIn(equals("9 1 1"), "9 1 1", "99 1 1"),
+       "TABLE LPNTN INDEX 1 = 99"},
+      {"curve of a DOF the node lacks", replaceIn(equals("9 1 1"), "9 1 1", "9 7 1"),
+       "TABLE TDISP INDEX 1 = 23"},
+      {"curve count beyond the curves given", replaceIn(equals("CURV,    1"), "1", "3"), "c.dts, line"},
+      {"solution algorithm out of range", replaceIn(card, "0 3 0 0 2 0", "0 3 0 0 9 0"),
+       "ALGORITMO DE SOLUCION KRESL FUERA DE 1 A 4"},
+      {"arc-length point outside the model", replaceIn(card, "2 0 0.0 0 0 5", "2 4 1.0 999 1 5"),
+       "ARC_LENGTH: NODO O GRADO DE LIBERTAD INEXISTENTE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("c.dts", c.make(good));
+    const RunResult r = run.run("c.dts");
+    EXPECT_GT(r.status, 0);
+    EXPECT_LT(r.status, 128) << "ended by a signal";
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
