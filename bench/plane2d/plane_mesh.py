@@ -60,6 +60,8 @@ def write(mesh, title, ntype, material, restraints, loads=(), sides=(), card="",
     npoin, nelem = len(mesh.xy), len(mesh.elements)
     w("MEC2D\n%d 0 0 0 0\nSTART1\n%s\n" % (ipath, title))
     w("%d %d 1 1 1 1 %d 0 %d 1 0 1 0 0 0\n" % (npoin, nelem, max(incs, 10), solver))
+    if solver == 3:  # GMRES: Krylov subspace, iteration limit, tolerance, restarts
+        w("50 2000 1e-10 0\n")
     for e, ns in enumerate(mesh.elements, 1):
         w("%d 1 0 0.0 %d 1 8 %d 1  %s\n" % (e, ntype, GAUSS, " ".join(map(str, ns))))
     w("1 P 1\n1 1.0\n")
