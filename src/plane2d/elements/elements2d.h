@@ -40,7 +40,8 @@ struct ElementWork2D {
 inline ElementWork2D e2d;
 
 // 2 pi of every axisymmetric integral: one value, so that the stiffness,
-// mass and internal forces of a linear step balance to rounding.
+// mass, internal forces and the gravity and edge loads of a linear step
+// balance to rounding.
 inline constexpr double kTwoPi2D = 6.283185307179586;
 
 // True when the construction stage of the current element is active in the
