@@ -11,6 +11,7 @@
 
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/laws/laws2d.h"
+#include "plane2d/mixing/component2d.h"
 #include "plane2d/mixing/mixing2d.h"
 #include "plane2d/pending2d.h"
 #include "support/plane2d_fixture.h"
@@ -157,6 +158,41 @@ TEST_F(ParallelManager2D, NumericalTangentIsTheDerivativeOfThePointStress) {
     if (w < 18 || w > 26) {
       EXPECT_EQ(states[0][2][w - 1], states[1][2][w - 1]) << "word " << w;
     }
+}
+
+TEST_F(ParallelManager2D, FreeThermalExpansionOfARotatedOrthotropicComponentIsStressFree) {
+  // Material 1 expands by (a1, a2, a3) along its own axes, turned 90 degrees
+  // from x: in the element axes it expands by a2 along x and a1 along y. Its
+  // share of the composite scales the strain. A point strain equal to that
+  // expansion leaves the component without stress.
+  mixture(false);
+  const double a1 = 1.0e-5, a2 = 3.0e-5, a3 = 2.0e-5, T0 = 20.0;
+  mdl.PROPS(1, 44) = 90.0;
+  mdl.PROPS(1, 61) = a1, mdl.PROPS(1, 62) = a2, mdl.PROPS(1, 63) = a3, mdl.PROPS(1, 64) = T0;
+  mdl.PROPS(2, 64) = T0;
+  CALCIN_V2D();
+  ctl.IMATC = 1, ctl.ICOUP = 2;
+  // Nodal temperatures 100 + 50 x: 125 at the centre of element 1.
+  for (int n = 1; n <= 6; ++n) mdl.TDISPT(n, 1) = 100.0 + 50.0 * mdl.COORD(n, 1);
+  BASE5O_V2D(1);
+  SFR2D(0.0, 0.0);
+  double T = 0.0;
+  GAUSSPVAR_V3D(T);
+  EXPECT_NEAR(T, 125.0, 1e-12);
+  const double f = mdl.PARTV(1, 1, 1), dT = T - T0;
+  const double eps[4] = {f * a2 * dT, f * a1 * dT, 0.0, f * a3 * dT};
+  ctl.IMAT = 1;
+  double R[9], EPS[6];
+  CALRMA_V2D(90.0, R);
+  DEFOAL_V3D(R, EPS);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(EPS[i], eps[i], 1e-12 * a2 * dT) << i;
+  point(eps);
+  BASE1_V2D(1, 1, 1, mdl.LOCMA(1, 1, 1), 2, 2);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRSG + i), 0.0, 1e-9 * E[0] * a2 * dT) << i;
+  // The other component has no expansion: it carries the elastic stress.
+  BASE1_V2D(1, 1, 1, mdl.LOCMA(1, 1, 2), 2, 2);
+  const double c = E[1] / (1.0 - nu * nu);
+  EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRSG + 1), c * (eps[0] + nu * eps[1]), 1e-9 * c * a2 * dT);
 }
 
 }  // namespace
