@@ -103,6 +103,8 @@ struct Case {
   const char* name;
   Model model;
   int cutAfter;  // increments of the first load case run before the stop
+  // Or the data file of the cut run ends where this text starts.
+  const char* cutAt = nullptr;
 };
 
 Model elastic() {
@@ -150,6 +152,7 @@ Model fibreBuckling() {
 TEST(Plane2DRestart, ResumedRunPrintsWhatTheWholeRunPrints) {
   const std::vector<Case> cases = {
       {"static elastic, two load cases, inside a repeated card", elastic(), 2},
+      {"static elastic, at the end of the first load case", elastic(), 10, "PUSH"},
       {"plastic, stopped in the unloading", plastic(), 5},
       {"Newmark, stopped between steps", newmark(), 3},
       {"serial/parallel with fibre buckling", fibreBuckling(), 3},
@@ -162,10 +165,12 @@ TEST(Plane2DRestart, ResumedRunPrintsWhatTheWholeRunPrints) {
     const RunResult w = whole.run("c.dts");
     ASSERT_EQ(w.status, 0) << w.err;
 
-    // The cut run stops where its increment limit is passed, after the
-    // save of its last increment.
+    // The cut run stops where its increment limit is passed or its data
+    // file ends, after the save of its last increment.
     ZelkRun run;
-    run.write("c.dts", dataFile(c.model, c.cutAfter));
+    std::string cut = dataFile(c.model, c.cutAfter);
+    if (c.cutAt) cut.resize(cut.find(c.cutAt));
+    run.write("c.dts", cut);
     if (!c.model.din.empty()) run.write("c.din", c.model.din);
     run.run("c.dts");
     ASSERT_TRUE(run.exists("fort.7"));
