@@ -193,8 +193,13 @@ void SAVE_START_V2D(int& ITASK) {
   }
   ARC_COMPLEMT_V2D(0, ILCUR);
   // A dynamic case goes on reading the dynamic data file where it stood.
+  // The file-set service also resets the curve-output count: the restored
+  // count stays, or the curve files would get their headings again.
   if (ctl.IDINA != 0) {
+    const int n1 = ctl.NOUT1, n2 = ctl.NOUT2;
     INICIAL(5);
+    ctl.NOUT1 = n1;
+    ctl.NOUT2 = n2;
     LASTLINE_V2D(0, p16, 16, res);
   }
   if (gidMode >= 0) REOPENPOST_V2D(gidMode, gidLength);
