@@ -45,6 +45,8 @@ void gatherElement(Fixed2D<3, 9, 2>& ELDIS, bool velocities) {
 void gatherElement2D(bool velocities) { gatherElement(e2d.ELDIS, velocities); }
 
 bool stageActive2D() {
+  // A model without construction stages (a plane frame's) is all active.
+  if (ctl.NFASE <= 0) return true;
   const int stage = c2d.IFASEL;
   return stage >= 1 && stage <= static_cast<int>(mdl.ACTIV.size()) && mdl.ACTIV(stage) == 1;
 }
