@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/listing_rows.h"
 #include "e2e/run_zelk.h"
 
 namespace zelk {
 namespace {
 
+using e2e::lastBlock;
 using e2e::RunResult;
 using e2e::ZelkRun;
 
@@ -68,25 +70,6 @@ std::string patchModel(const std::vector<std::pair<double, double>>& parts, bool
   return s.str();
 }
 
-// Rows of numbers of the last block that follows `heading` in the listing.
-std::vector<std::vector<double>> lastBlock(const std::string& listing, const std::string& heading) {
-  std::vector<std::vector<double>> rows;
-  const std::size_t at = listing.rfind(heading);
-  if (at == std::string::npos) return rows;
-  std::istringstream in(listing.substr(listing.find('\n', at) + 1));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find("ELEMENT NO.") != std::string::npos) continue;
-    std::istringstream ls(line);
-    std::vector<double> v;
-    double x;
-    while (ls >> x) v.push_back(x);
-    if (v.size() < 3 || !ls.eof()) break;
-    rows.push_back(v);
-  }
-  return rows;
-}
-
 TEST(Plane2DPatch, UniformTensionOfDistortedQuadsIsExact) {
   const double p = kLoad / kThick;  // the uniform stress along x
   // Two isotropic parts of equal Poisson ratio, fractions 0.6 and 0.4.
@@ -116,14 +99,14 @@ TEST(Plane2DPatch, UniformTensionOfDistortedQuadsIsExact) {
     const RunResult r = run.run("patch.dts");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string l = run.read("patch.mec.sal");
-    const auto disp = lastBlock(l, "X-DESP.");
+    const auto disp = lastBlock(l, "X-DESP.", 3);
     ASSERT_EQ(disp.size(), kNodes.size());
     for (const auto& d : disp) {
       const Node& n = kNodes[static_cast<std::size_t>(d[0]) - 1];
       EXPECT_NEAR(d[1], c.exx * n.x, 1e-6 * c.exx) << "node " << d[0];
       EXPECT_NEAR(d[2], c.eyy * n.y, 1e-6 * c.exx) << "node " << d[0];
     }
-    const auto gp = lastBlock(l, "XX-STRESS");
+    const auto gp = lastBlock(l, "XX-STRESS", 3);
     ASSERT_EQ(gp.size(), 16u);
     for (const auto& g : gp) {
       EXPECT_NEAR(g[3], p, 1e-6 * p);

@@ -126,6 +126,11 @@ void RESIDU_V2D() {
     ctl.IMATC = m2d.MATNO(1);
     ctl.IRELE = m2d.MATNO(2);
     ctl.NCOMP = mdl.NUCOM(ctl.IMATC);
+    if (barElement2D()) {
+      barForces2D(e);
+      BASE5I_V2D(e);
+      continue;
+    }
     gatherElement(e2d.ELDIS, true);
     ctl.KGPNT = 0;
     for (int ig = 1; ig <= ctl.NGAUX; ++ig) {
