@@ -51,6 +51,14 @@ bool stageActive2D();
 // (positions with finite strains) and, when asked, velocities into e2d.ELDIS.
 void gatherElement2D(bool velocities);
 
+// ---- bar elements of plane frames (NTYPE 1 and 2) ----
+bool barElement2D();
+// Element stiffness of the current bar into ESTIF.
+void barStiffness2D();
+// Section forces and strains of every point into Gauss-point database 1
+// (current state) and the internal forces into ELOAD columns 1 and 2.
+void barForces2D(int IELEM);
+
 // ---- shape functions and Jacobians ----
 // SFR2D, SFR1D_V2D, JACOB2D, JACOB1D_V2D are declared in pending2d.h.
 // Temperature at the current point (after SFR2D).
