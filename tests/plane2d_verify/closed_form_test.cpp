@@ -78,45 +78,49 @@ TEST(Plane2DVerify, ThickCylinderMatchesLame) {
   constexpr double A = p * a * a / (b * b - a * a), B = p * a * a * b * b / (b * b - a * a);
   auto u = [&](double r) { return (1 + nu) / E * ((1 - 2 * nu) * A * r + B / r); };
   auto hoop = [&](double r) { return A + B / (r * r); };
-  for (int type : {kAxisymmetric, kPlaneStrain}) {
-    SCOPED_TRACE(type == kAxisymmetric ? "axisymmetric slice" : "plane-strain quarter ring");
-    Mesh mesh(8);
-    if (type == kAxisymmetric) {
-      mesh.addBlock(8, 2, [&](double s, double t) { return Pt{a + (b - a) * s, 0.25 * t}; });
-    } else {
-      mesh.addBlock(8, 8, [&](double s, double t) {
-        const double r = a + (b - a) * s, th = t * std::numbers::pi / 2;
-        return Pt{r * std::cos(th), r * std::sin(th)};
-      });
+  // Quadratic elements: the inner arc is a chain of curved sides, each the
+  // closing side of its element (last node back to the first).
+  for (int nnode : {8, 6})
+    for (int type : {kAxisymmetric, kPlaneStrain}) {
+      SCOPED_TRACE(std::string(type == kAxisymmetric ? "axisymmetric slice" : "plane-strain quarter ring") +
+                   ", " + std::to_string(nnode) + "-node elements");
+      Mesh mesh(nnode);
+      if (type == kAxisymmetric) {
+        mesh.addBlock(8, 2, [&](double s, double t) { return Pt{a + (b - a) * s, 0.25 * t}; });
+      } else {
+        mesh.addBlock(8, 8, [&](double s, double t) {
+          const double r = a + (b - a) * s, th = t * std::numbers::pi / 2;
+          return Pt{r * std::cos(th), r * std::sin(th)};
+        });
+      }
+      Model m(mesh, type);
+      m.E = E, m.nu = nu;
+      if (type == kAxisymmetric) {
+        for (int k : m.mesh.nodesWhere([](Pt q) { return q.y == 0.0 || q.y == 0.25; })) m.fix(k, 1);
+      } else {
+        for (int k : m.mesh.nodesWhere([](Pt q) { return std::abs(q.y) < 1e-12; })) m.fix(k, 1);
+        for (int k : m.mesh.nodesWhere([](Pt q) { return std::abs(q.x) < 1e-12; })) m.fix(k, 10);
+      }
+      // The inner surface: the pressure of a curved side in the ring.
+      const bool axi = type == kAxisymmetric;
+      auto radius = [&](Pt q) { return axi ? q.x : std::hypot(q.x, q.y); };
+      m.loadSides([&](Pt q) { return std::abs(radius(q) - a) < 1e-9; }, p, 0.0);
+      const Listing l = run(m);
+      for (const auto& d : l.disp) {
+        const Pt q = m.mesh.at(static_cast<int>(d[0]));
+        const double r = radius(q), ur = axi ? d[1] : (d[1] * q.x + d[2] * q.y) / r;
+        EXPECT_NEAR(ur, u(r), 0.01 * u(r)) << "r = " << r;
+      }
+      const auto gauss = gaussNatural(m);
+      for (std::size_t g = 0; g < l.stress.size(); ++g) {
+        const int e = static_cast<int>(g / gauss.size()) + 1;
+        const Pt q = position(m.mesh, e, gauss[g % gauss.size()]);
+        const double r = radius(q), c = q.x / r, s = q.y / r;
+        const auto& t = l.stress[g];
+        const double h = axi ? t[6] : t[3] * s * s + t[4] * c * c - 2 * t[5] * s * c;
+        EXPECT_NEAR(h, hoop(r), 0.01 * hoop(r)) << "r = " << r;
+      }
     }
-    Model m(mesh, type);
-    m.E = E, m.nu = nu;
-    if (type == kAxisymmetric) {
-      for (int k : m.mesh.nodesWhere([](Pt q) { return q.y == 0.0 || q.y == 0.25; })) m.fix(k, 1);
-    } else {
-      for (int k : m.mesh.nodesWhere([](Pt q) { return std::abs(q.y) < 1e-12; })) m.fix(k, 1);
-      for (int k : m.mesh.nodesWhere([](Pt q) { return std::abs(q.x) < 1e-12; })) m.fix(k, 10);
-    }
-    // The inner surface: the pressure of a curved side in the ring.
-    const bool axi = type == kAxisymmetric;
-    auto radius = [&](Pt q) { return axi ? q.x : std::hypot(q.x, q.y); };
-    m.loadSides([&](Pt q) { return std::abs(radius(q) - a) < 1e-9; }, p, 0.0);
-    const Listing l = run(m);
-    for (const auto& d : l.disp) {
-      const Pt q = m.mesh.at(static_cast<int>(d[0]));
-      const double r = radius(q), ur = axi ? d[1] : (d[1] * q.x + d[2] * q.y) / r;
-      EXPECT_NEAR(ur, u(r), 0.01 * u(r)) << "r = " << r;
-    }
-    const auto gauss = gaussNatural(m);
-    for (std::size_t g = 0; g < l.stress.size(); ++g) {
-      const int e = static_cast<int>(g / gauss.size()) + 1;
-      const Pt q = position(m.mesh, e, gauss[g % gauss.size()]);
-      const double r = radius(q), c = q.x / r, s = q.y / r;
-      const auto& t = l.stress[g];
-      const double h = axi ? t[6] : t[3] * s * s + t[4] * c * c - 2 * t[5] * s * c;
-      EXPECT_NEAR(h, hoop(r), 0.01 * hoop(r)) << "r = " << r;
-    }
-  }
 }
 
 }  // namespace
