@@ -42,14 +42,16 @@ int runHere(const std::string& text, std::string* err = nullptr) {
   e2d.reset();
   memst = {};
   slv.reset();
+  int status = 0;
   try {
     MAIN__();
     rt::closeAll();
   } catch (const rt::RunStop& s) {
     if (err) *err = s.message;
-    return s.status == 0 ? -1 : s.status;
+    status = s.status == 0 ? -1 : s.status;
   }
-  return 0;
+  ::unsetenv("FOR005");
+  return status;
 }
 
 // Sum of the reactions of the restrained nodes in direction j.
