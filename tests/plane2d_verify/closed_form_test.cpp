@@ -200,3 +200,43 @@ TEST(Plane2DVerify, PlateWithHoleConcentratesStressAsAStripDoes) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// A plane-strain strip pulled along x, free across it, von Mises perfectly
+// plastic: it first yields at s0 / sqrt(1 - nu + nu^2) and its stress then
+// rises to the limit 2 s0 / sqrt(3), where the out-of-plane stress is half
+// the axial one (plastic flow keeps the volume).
+TEST(Plane2DVerify, PlaneStrainStripReachesItsLimitLoad) {
+  constexpr double E = 200e3, nu = 0.3, s0 = 250.0, ey = s0 / E;
+  Mesh mesh(4);
+  mesh.addBlock(2, 2, [](double s, double t) { return Pt{s, t}; });
+  Model m(mesh, kPlaneStrain);
+  m.E = E, m.nu = nu, m.yield = s0, m.increments = 20;
+  const double pull = 10 * ey;  // total end displacement
+  for (int k : m.mesh.nodesWhere([](Pt p) { return p.x == 0.0; })) m.fix(k, 10);
+  for (int k : m.mesh.nodesWhere([](Pt p) { return p.x == 1.0; })) m.fix(k, 10, pull);
+  m.fix(1, 11);
+  ZelkRun r;
+  r.write("strip.dts", m.text());
+  const auto res = r.run("strip.dts");
+  ASSERT_EQ(res.status, 0) << res.err;
+  const std::string l = r.read("strip.mec.sal");
+  const double limit = 2 * s0 / std::sqrt(3.0);
+  // The load on the pulled end, from the reactions of its nodes.
+  double load = 0.0;
+  for (const auto& row : block(l, "X-REAC."))
+    if (m.mesh.at(static_cast<int>(row[0])).x == 1.0) load += row[1];
+  EXPECT_NEAR(load, limit * 1.0, 0.002 * limit);
+  const auto stress = block(l, "XX-STRESS");
+  ASSERT_EQ(stress.size(), 16u);
+  for (const auto& g : stress) {
+    EXPECT_NEAR(g[3], limit, 0.002 * limit);
+    EXPECT_NEAR(g[4], 0.0, 1e-4 * s0);  // the lateral residual the convergence test leaves
+    EXPECT_NEAR(g[6], g[3] / 2, 0.002 * limit);
+  }
+}
+
+}  // namespace
+}  // namespace zelk
