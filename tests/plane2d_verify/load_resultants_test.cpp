@@ -132,6 +132,13 @@ std::vector<Case> cases() {
     out.push_back({"gravity at an angle", m, {w * std::sin(a), -w * std::cos(a)}});
   }
   {
+    // Triangles integrate along one index; a plane-strain card's thickness
+    // is dropped, so the weight is that of a unit slice.
+    Model m = leaningBlock(3, kPlaneStrain);
+    m.gravity = true, m.gravityValue = g;
+    out.push_back({"gravity on plane-strain triangles", m, {0.0, -m.rho * g * 2.5}});
+  }
+  {
     Model m = leaningBlock(6, kPlaneStress);
     m.load(m.mesh.node({2, 1.5}), 1.0, -1.0);
     m.heatPoints = {{1, 50.0}, {3, -20.0}};  // read, and no mechanical force
