@@ -41,12 +41,16 @@ struct Mesh {
   bool quadratic() const { return nnode == 6 || nnode == 8; }
   const Pt& at(int n) const { return nodes[static_cast<std::size_t>(n) - 1]; }
 
+  // The node at p, made when there is none.
   int node(Pt p) {
-    const auto key = std::make_pair(std::llround(p.x * 1e8), std::llround(p.y * 1e8));
-    const auto it = index_.find(key);
-    if (it != index_.end()) return it->second;
+    if (const int n = find(p)) return n;
     nodes.push_back(p);
-    return index_[key] = static_cast<int>(nodes.size());
+    return index_[key(p)] = static_cast<int>(nodes.size());
+  }
+  // The node at p, 0 when there is none.
+  int find(Pt p) const {
+    const auto it = index_.find(key(p));
+    return it == index_.end() ? 0 : it->second;
   }
 
   // n1 x n2 cells of the map (s, t) in [0, 1]^2; s along the first side of
@@ -116,6 +120,9 @@ struct Mesh {
   }
 
  private:
+  static std::pair<long long, long long> key(Pt p) {
+    return {std::llround(p.x * 1e8), std::llround(p.y * 1e8)};
+  }
   std::map<std::pair<long long, long long>, int> index_;
 };
 

@@ -44,7 +44,8 @@ double cookTip(int nnode, int n) {
   m.E = 1.0, m.nu = 1.0 / 3, m.thick = 1.0;
   for (int k : m.mesh.nodesWhere([](Pt p) { return p.x == 0.0; })) m.fix(k, 11);
   m.loadSides([](Pt p) { return std::abs(p.x - 48) < 1e-9; }, 0.0, 1.0 / 16);
-  const int tip = m.mesh.node({48, 52});
+  const int tip = m.mesh.find({48, 52});  // mid-point of the loaded edge
+  EXPECT_NE(tip, 0);
   const Listing l = run(m);
   return l.disp.at(static_cast<std::size_t>(tip) - 1).at(2);
 }
@@ -168,7 +169,7 @@ TEST(Plane2DVerify, PlateWithHoleConcentratesStressAsAStripDoes) {
   m.loadSides([&](Pt q) { return std::abs(q.x - L) < 1e-9; }, -1.0, 0.0);  // tension: negative pressure
   const Listing l = run(m);
   // The element with the hole's top as a corner, and which corner it is.
-  const int top = m.mesh.node({0.0, a});
+  const int top = m.mesh.find({0.0, a});
   const double corner[8][2] = {{-1, -1}, {0, 0}, {1, -1}, {0, 0}, {1, 1}, {0, 0}, {-1, 1}, {0, 0}};
   double S = 0, T = 0;
   int elem = 0;
