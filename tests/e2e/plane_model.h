@@ -12,6 +12,7 @@
 // (corner, mid-side, corner, ...), as the element library numbers them.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -40,12 +41,16 @@ struct Mesh {
   bool quadratic() const { return nnode == 6 || nnode == 8; }
   const Pt& at(int n) const { return nodes[static_cast<std::size_t>(n) - 1]; }
 
+  // The node at p, made when there is none.
   int node(Pt p) {
-    const auto key = std::make_pair(std::llround(p.x * 1e8), std::llround(p.y * 1e8));
-    const auto it = index_.find(key);
-    if (it != index_.end()) return it->second;
+    if (const int n = find(p)) return n;
     nodes.push_back(p);
-    return index_[key] = static_cast<int>(nodes.size());
+    return index_[key(p)] = static_cast<int>(nodes.size());
+  }
+  // The node at p, 0 when there is none.
+  int find(Pt p) const {
+    const auto it = index_.find(key(p));
+    return it == index_.end() ? 0 : it->second;
   }
 
   // n1 x n2 cells of the map (s, t) in [0, 1]^2; s along the first side of
@@ -115,6 +120,9 @@ struct Mesh {
   }
 
  private:
+  static std::pair<long long, long long> key(Pt p) {
+    return {std::llround(p.x * 1e8), std::llround(p.y * 1e8)};
+  }
   std::map<std::pair<long long, long long>, int> index_;
 };
 
@@ -130,17 +138,22 @@ inline std::string num(double v) {
   return b;
 }
 
-// An isotropic elastic material card (law 0); angle turns its material axes
-// from x, in degrees.
-inline std::string materialCard(int m, double E, double nu, double thick, double rho, double angle = 0.0) {
+// An isotropic material card: elastic (law 0), or with a yield stress
+// s0 > 0 perfectly plastic von Mises (implicit law, flat point curve).
+// angle turns the material axes from x, in degrees.
+inline std::string materialCard(int m, double E, double nu, double thick, double rho, double angle = 0.0,
+                                double s0 = 0.0) {
+  const bool plastic = s0 > 0.0;
   std::ostringstream s;
-  s << "STEEL\n" << m << "\n2 2 0 1 1 1\n";
-  s << num(E) << ' ' << num(nu) << ' ' << num(thick) << ' ' << num(rho)
-    << " 30. 30. 250. 4.0 0 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0\n";
+  s << "STEEL\n" << m << (plastic ? "\n2 2 8 1 3 1\n" : "\n2 2 0 1 1 1\n");
+  s << num(E) << ' ' << num(nu) << ' ' << num(thick) << ' ' << num(rho) << " 30. 30. "
+    << (plastic ? num(s0) + " 5 2" : std::string("250. 4.0 0"))
+    << " 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0\n";
   s << "100. 0.0 0 0 0 0\n0 0 0\n";
   s << num(nu) << ' ' << num(E) << ' ' << num(nu) << ' ' << num(nu) << ' ' << num(E) << ' ' << num(nu) << ' '
     << num(nu) << " 0 " << num(angle) << " 1 1 1 1 0 0\n";
   s << "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n";
+  if (plastic) s << "0 " << num(s0) << "\n10 " << num(s0) << '\n';
   return s.str();
 }
 
@@ -153,7 +166,9 @@ struct Model {
   Mesh mesh;
   int ntype;
   double E = 1.0, nu = 0.3, thick = 1.0, rho = 0.0;
-  int solver = 6;  // sparse direct
+  double yield = 0.0;  // > 0: perfectly plastic von Mises
+  int increments = 1;  // of equal load factor, summing to 1
+  int solver = 6;      // sparse direct
   struct Fix {
     int node, code;
     double ux, uy;
@@ -188,9 +203,11 @@ struct Model {
   std::string text() const {
     const int npoin = static_cast<int>(mesh.nodes.size()), nelem = static_cast<int>(mesh.elements.size());
     std::ostringstream s;
+    // Flags: states committed at each converged increment, small strains.
     // NPOIN NELEM NMATC MLAYR NMATS NFASE NINCM IMICRO solver IRENU IECHO ICOUP ICYCL IFREQ IELMF
-    s << "MEC2D\n0 0 0 0 0\nSTART1\nVERIFICATION\n"
-      << npoin << ' ' << nelem << " 1 1 1 1 10 0 " << solver << " 1 0 1 0 0 0\n";
+    s << "MEC2D\n1 0 0 0 0\nSTART1\nVERIFICATION\n"
+      << npoin << ' ' << nelem << " 1 1 1 1 " << std::max(10, increments) << " 0 " << solver
+      << " 1 0 1 0 0 0\n";
     for (int e = 1; e <= nelem; ++e) {
       s << e << " 1 0 0.0 " << ntype << " 1 " << mesh.nnode << ' ' << ngaus() << ' ' << ninte() << ' ';
       for (int n : mesh.elements[static_cast<std::size_t>(e) - 1]) s << ' ' << n;
@@ -198,9 +215,9 @@ struct Model {
     }
     s << "1 P 1\n1 1.0\n";
     for (int n = 1; n <= npoin; ++n) s << n << ' ' << num(mesh.at(n).x) << ' ' << num(mesh.at(n).y) << '\n';
-    s << materialCard(1, E, nu, thick, rho) << "END_MATERIALS\nCURV,    0\n1\n";
-    s << "LOAD CASE\n1 1\n1 1 " << !points.empty() << ' ' << gravity << ' ' << !loadedSides.empty() << " 0 0 "
-      << !heatPoints.empty() << " 0 0\n";
+    s << materialCard(1, E, nu, thick, rho, 0.0, yield) << "END_MATERIALS\nCURV,    0\n1\n";
+    s << "LOAD CASE\n1 1\n1 " << increments << ' ' << !points.empty() << ' ' << gravity << ' '
+      << !loadedSides.empty() << " 0 0 " << !heatPoints.empty() << " 0 0\n";
     if (!points.empty()) {
       // The list ends at the mesh's last node: its loads come last, summed.
       Pt last;
@@ -231,7 +248,8 @@ struct Model {
     for (const auto& [n, f] : fixities)
       s << n << ' ' << f.code << ' ' << num(f.ux) << ' ' << num(f.uy) << '\n';
     s << "0\n0\n";
-    s << "1 1.0 0.0 0.001 10 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    s << increments << ' ' << num(1.0 / increments)
+      << " 0.0 0.001 30 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
     return s.str();
   }
 };

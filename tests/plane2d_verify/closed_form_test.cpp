@@ -44,7 +44,8 @@ double cookTip(int nnode, int n) {
   m.E = 1.0, m.nu = 1.0 / 3, m.thick = 1.0;
   for (int k : m.mesh.nodesWhere([](Pt p) { return p.x == 0.0; })) m.fix(k, 11);
   m.loadSides([](Pt p) { return std::abs(p.x - 48) < 1e-9; }, 0.0, 1.0 / 16);
-  const int tip = m.mesh.node({48, 52});
+  const int tip = m.mesh.find({48, 52});  // mid-point of the loaded edge
+  EXPECT_NE(tip, 0);
   const Listing l = run(m);
   return l.disp.at(static_cast<std::size_t>(tip) - 1).at(2);
 }
@@ -78,45 +79,49 @@ TEST(Plane2DVerify, ThickCylinderMatchesLame) {
   constexpr double A = p * a * a / (b * b - a * a), B = p * a * a * b * b / (b * b - a * a);
   auto u = [&](double r) { return (1 + nu) / E * ((1 - 2 * nu) * A * r + B / r); };
   auto hoop = [&](double r) { return A + B / (r * r); };
-  for (int type : {kAxisymmetric, kPlaneStrain}) {
-    SCOPED_TRACE(type == kAxisymmetric ? "axisymmetric slice" : "plane-strain quarter ring");
-    Mesh mesh(8);
-    if (type == kAxisymmetric) {
-      mesh.addBlock(8, 2, [&](double s, double t) { return Pt{a + (b - a) * s, 0.25 * t}; });
-    } else {
-      mesh.addBlock(8, 8, [&](double s, double t) {
-        const double r = a + (b - a) * s, th = t * std::numbers::pi / 2;
-        return Pt{r * std::cos(th), r * std::sin(th)};
-      });
+  // Quadratic elements: the inner arc is a chain of curved sides, each the
+  // closing side of its element (last node back to the first).
+  for (int nnode : {8, 6})
+    for (int type : {kAxisymmetric, kPlaneStrain}) {
+      SCOPED_TRACE(std::string(type == kAxisymmetric ? "axisymmetric slice" : "plane-strain quarter ring") +
+                   ", " + std::to_string(nnode) + "-node elements");
+      Mesh mesh(nnode);
+      if (type == kAxisymmetric) {
+        mesh.addBlock(8, 2, [&](double s, double t) { return Pt{a + (b - a) * s, 0.25 * t}; });
+      } else {
+        mesh.addBlock(8, 8, [&](double s, double t) {
+          const double r = a + (b - a) * s, th = t * std::numbers::pi / 2;
+          return Pt{r * std::cos(th), r * std::sin(th)};
+        });
+      }
+      Model m(mesh, type);
+      m.E = E, m.nu = nu;
+      if (type == kAxisymmetric) {
+        for (int k : m.mesh.nodesWhere([](Pt q) { return q.y == 0.0 || q.y == 0.25; })) m.fix(k, 1);
+      } else {
+        for (int k : m.mesh.nodesWhere([](Pt q) { return std::abs(q.y) < 1e-12; })) m.fix(k, 1);
+        for (int k : m.mesh.nodesWhere([](Pt q) { return std::abs(q.x) < 1e-12; })) m.fix(k, 10);
+      }
+      // The inner surface: the pressure of a curved side in the ring.
+      const bool axi = type == kAxisymmetric;
+      auto radius = [&](Pt q) { return axi ? q.x : std::hypot(q.x, q.y); };
+      m.loadSides([&](Pt q) { return std::abs(radius(q) - a) < 1e-9; }, p, 0.0);
+      const Listing l = run(m);
+      for (const auto& d : l.disp) {
+        const Pt q = m.mesh.at(static_cast<int>(d[0]));
+        const double r = radius(q), ur = axi ? d[1] : (d[1] * q.x + d[2] * q.y) / r;
+        EXPECT_NEAR(ur, u(r), 0.01 * u(r)) << "r = " << r;
+      }
+      const auto gauss = gaussNatural(m);
+      for (std::size_t g = 0; g < l.stress.size(); ++g) {
+        const int e = static_cast<int>(g / gauss.size()) + 1;
+        const Pt q = position(m.mesh, e, gauss[g % gauss.size()]);
+        const double r = radius(q), c = q.x / r, s = q.y / r;
+        const auto& t = l.stress[g];
+        const double h = axi ? t[6] : t[3] * s * s + t[4] * c * c - 2 * t[5] * s * c;
+        EXPECT_NEAR(h, hoop(r), 0.01 * hoop(r)) << "r = " << r;
+      }
     }
-    Model m(mesh, type);
-    m.E = E, m.nu = nu;
-    if (type == kAxisymmetric) {
-      for (int k : m.mesh.nodesWhere([](Pt q) { return q.y == 0.0 || q.y == 0.25; })) m.fix(k, 1);
-    } else {
-      for (int k : m.mesh.nodesWhere([](Pt q) { return std::abs(q.y) < 1e-12; })) m.fix(k, 1);
-      for (int k : m.mesh.nodesWhere([](Pt q) { return std::abs(q.x) < 1e-12; })) m.fix(k, 10);
-    }
-    // The inner surface: the pressure of a curved side in the ring.
-    const bool axi = type == kAxisymmetric;
-    auto radius = [&](Pt q) { return axi ? q.x : std::hypot(q.x, q.y); };
-    m.loadSides([&](Pt q) { return std::abs(radius(q) - a) < 1e-9; }, p, 0.0);
-    const Listing l = run(m);
-    for (const auto& d : l.disp) {
-      const Pt q = m.mesh.at(static_cast<int>(d[0]));
-      const double r = radius(q), ur = axi ? d[1] : (d[1] * q.x + d[2] * q.y) / r;
-      EXPECT_NEAR(ur, u(r), 0.01 * u(r)) << "r = " << r;
-    }
-    const auto gauss = gaussNatural(m);
-    for (std::size_t g = 0; g < l.stress.size(); ++g) {
-      const int e = static_cast<int>(g / gauss.size()) + 1;
-      const Pt q = position(m.mesh, e, gauss[g % gauss.size()]);
-      const double r = radius(q), c = q.x / r, s = q.y / r;
-      const auto& t = l.stress[g];
-      const double h = axi ? t[6] : t[3] * s * s + t[4] * c * c - 2 * t[5] * s * c;
-      EXPECT_NEAR(h, hoop(r), 0.01 * hoop(r)) << "r = " << r;
-    }
-  }
 }
 
 }  // namespace
@@ -164,7 +169,7 @@ TEST(Plane2DVerify, PlateWithHoleConcentratesStressAsAStripDoes) {
   m.loadSides([&](Pt q) { return std::abs(q.x - L) < 1e-9; }, -1.0, 0.0);  // tension: negative pressure
   const Listing l = run(m);
   // The element with the hole's top as a corner, and which corner it is.
-  const int top = m.mesh.node({0.0, a});
+  const int top = m.mesh.find({0.0, a});
   const double corner[8][2] = {{-1, -1}, {0, 0}, {1, -1}, {0, 0}, {1, 1}, {0, 0}, {-1, 1}, {0, 0}};
   double S = 0, T = 0;
   int elem = 0;
@@ -191,6 +196,46 @@ TEST(Plane2DVerify, PlateWithHoleConcentratesStressAsAStripDoes) {
     if (q.x > 17.0) {
       EXPECT_NEAR(l.stress[p][3], 1.0, 0.01) << q.x << ' ' << q.y;
     }
+  }
+}
+
+}  // namespace
+}  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// A plane-strain strip pulled along x, free across it, von Mises perfectly
+// plastic: it first yields at s0 / sqrt(1 - nu + nu^2) and its stress then
+// rises to the limit 2 s0 / sqrt(3), where the out-of-plane stress is half
+// the axial one (plastic flow keeps the volume).
+TEST(Plane2DVerify, PlaneStrainStripReachesItsLimitLoad) {
+  constexpr double E = 200e3, nu = 0.3, s0 = 250.0, ey = s0 / E;
+  Mesh mesh(4);
+  mesh.addBlock(2, 2, [](double s, double t) { return Pt{s, t}; });
+  Model m(mesh, kPlaneStrain);
+  m.E = E, m.nu = nu, m.yield = s0, m.increments = 20;
+  const double pull = 10 * ey;  // total end displacement
+  for (int k : m.mesh.nodesWhere([](Pt p) { return p.x == 0.0; })) m.fix(k, 10);
+  for (int k : m.mesh.nodesWhere([](Pt p) { return p.x == 1.0; })) m.fix(k, 10, pull);
+  m.fix(1, 11);
+  ZelkRun r;
+  r.write("strip.dts", m.text());
+  const auto res = r.run("strip.dts");
+  ASSERT_EQ(res.status, 0) << res.err;
+  const std::string l = r.read("strip.mec.sal");
+  const double limit = 2 * s0 / std::sqrt(3.0);
+  // The load on the pulled end, from the reactions of its nodes.
+  double load = 0.0;
+  for (const auto& row : block(l, "X-REAC."))
+    if (m.mesh.at(static_cast<int>(row[0])).x == 1.0) load += row[1];
+  EXPECT_NEAR(load, limit * 1.0, 0.002 * limit);
+  const auto stress = block(l, "XX-STRESS");
+  ASSERT_EQ(stress.size(), 16u);
+  for (const auto& g : stress) {
+    EXPECT_NEAR(g[3], limit, 0.002 * limit);
+    EXPECT_NEAR(g[4], 0.0, 1e-4 * s0);  // the lateral residual the convergence test leaves
+    EXPECT_NEAR(g[6], g[3] / 2, 0.002 * limit);
   }
 }
 

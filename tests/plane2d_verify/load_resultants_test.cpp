@@ -42,14 +42,16 @@ int runHere(const std::string& text, std::string* err = nullptr) {
   e2d.reset();
   memst = {};
   slv.reset();
+  int status = 0;
   try {
     MAIN__();
     rt::closeAll();
   } catch (const rt::RunStop& s) {
     if (err) *err = s.message;
-    return s.status == 0 ? -1 : s.status;
+    status = s.status == 0 ? -1 : s.status;
   }
-  return 0;
+  ::unsetenv("FOR005");
+  return status;
 }
 
 // Sum of the reactions of the restrained nodes in direction j.
@@ -99,7 +101,7 @@ std::vector<Case> cases() {
   const double p = 3.0, q = 1.5, g = 9.81;
   {
     Model m = leaningBlock(4, kPlaneStress);
-    const int a = m.mesh.node({2, 1.5}), b = m.mesh.node({1, 1.25});
+    const int a = m.mesh.find({2, 1.5}), b = m.mesh.find({1, 1.25});
     m.load(a, 3.0, -4.0);
     m.load(b, 1.0, 2.0);
     m.load(a, 0.5, 0.0);  // a node listed twice takes both
@@ -130,8 +132,15 @@ std::vector<Case> cases() {
     out.push_back({"gravity at an angle", m, {w * std::sin(a), -w * std::cos(a)}});
   }
   {
+    // Triangles integrate along one index; a plane-strain card's thickness
+    // is dropped, so the weight is that of a unit slice.
+    Model m = leaningBlock(3, kPlaneStrain);
+    m.gravity = true, m.gravityValue = g;
+    out.push_back({"gravity on plane-strain triangles", m, {0.0, -m.rho * g * 2.5}});
+  }
+  {
     Model m = leaningBlock(6, kPlaneStress);
-    m.load(m.mesh.node({2, 1.5}), 1.0, -1.0);
+    m.load(m.mesh.find({2, 1.5}), 1.0, -1.0);
     m.heatPoints = {{1, 50.0}, {3, -20.0}};  // read, and no mechanical force
     out.push_back({"thermal point loads add nothing", m, {1.0, -1.0}});
   }
@@ -152,7 +161,7 @@ std::vector<Case> cases() {
     Model m = leaningBlock(3, kAxisymmetric, 1.0);
     for (auto& f : m.fixities) f.second.code = 1;  // the base slides radially
     m.fix(1, 11);
-    m.load(m.mesh.node({3, 1.5}), 0.0, -5.0);  // a ring load: the value is the ring's total
+    m.load(m.mesh.find({3, 1.5}), 0.0, -5.0);  // a ring load: the value is the ring's total
     m.loadSides(top(1.0), p, 0.0);
     // Pressure on the cone from r = 1 to 3: axial share pi (3^2 - 1^2) p, downward.
     out.push_back({"axisymmetric ring load and conical face", m, {0.0, -5.0 - p * pi * 8.0}});

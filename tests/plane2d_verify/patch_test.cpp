@@ -1,7 +1,8 @@
 // Patch tests of every plane element through the zelk executable: a
 // distorted patch whose boundary nodes take a linear displacement field must
-// reproduce that field at its interior nodes and the uniform stress it gives
-// at every Gauss point, in plane stress, plane strain and axisymmetry.
+// reproduce that field at its interior nodes and the uniform strain and
+// stress it gives at every Gauss point, in plane stress, plane strain and
+// axisymmetry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +50,14 @@ std::vector<double> stresses(const Field& f, int type) {
   return {lam * tr + 2 * mu * ex, lam * tr + 2 * mu * ey, mu * g, lam * tr + 2 * mu * ez};
 }
 
+// Strains xx, yy, xy (engineering), zz: the thickness strain of plane
+// stress, 0 in plane strain, the hoop strain in axisymmetry.
+std::vector<double> strains(const Field& f, int type) {
+  const double ex = f.a1, ey = f.b2;
+  const double ez = type == kPlaneStress ? -nu / (1 - nu) * (ex + ey) : type == kAxisymmetric ? f.a1 : 0.0;
+  return {ex, ey, f.a2 + f.b1, ez};
+}
+
 TEST(Plane2DVerify, EveryElementPassesThePatchTest) {
   // Plane fields carry all three strains; the axisymmetric one is
   // u_r = c r, u_z = d z + e, whose hoop strain equals the radial one.
@@ -92,7 +101,12 @@ TEST(Plane2DVerify, EveryElementPassesThePatchTest) {
       const auto gp = block(l, type == kAxisymmetric ? "RR-STRESS" : "XX-STRESS");
       ASSERT_EQ(gp.size(), m.mesh.elements.size() * static_cast<std::size_t>(m.gaussPoints()));
       for (const auto& g : gp)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(g[3 + c], s[c], sTol) << "component " << c;
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(g[3 + c], s[c], sTol) << "stress " << c;
+      const auto e = strains(f, type);
+      const auto ge = block(l, type == kAxisymmetric ? "RR-STRAIN" : "XX-STRAIN");
+      ASSERT_EQ(ge.size(), gp.size());
+      for (const auto& g : ge)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(g[3 + c], e[c], 2e-6 * 3e-3) << "strain " << c;
     }
 }
 
