@@ -53,10 +53,11 @@ const char* kCurves =
     "DISPLACEMENT\nX-DISPL\n3 1 1\nY-STRES\n1 1 1 0 0\n"
     "REACTION\nX-DISPL\n3 1 1\nY-TREAC\n1 1\n";
 
-// One increment card: repeat count, load factor, time step, algorithm.
+// One increment card: repeat count, load factor, time step; GiD results
+// (displacements to plastic strains) after every increment.
 std::string card(int repeat, double factor, double dt = 0.0) {
   return std::to_string(repeat) + " " + num(factor) + " " + num(dt) +
-         " 1e-4 30 0 0 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+         " 1e-4 30 0 0 0 0 2 0 0.0 0 0 6  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
 }
 
 // A load case: x loads f3 and f6 on nodes 3 and 6, `increments` of them.
@@ -188,7 +189,8 @@ TEST(Plane2DRestart, ResumedRunPrintsWhatTheWholeRunPrints) {
     const std::size_t saved = at - 1;
     ASSERT_EQ(rl.size() - 2, wl.size());
     for (std::size_t i = saved; i < wl.size(); ++i) ASSERT_EQ(rl[i + 2], wl[i]) << "listing line " << i + 1;
-    for (const char* curve : {"c.AA", "c.AB", "c.AC"}) EXPECT_EQ(run.read(curve), whole.read(curve)) << curve;
+    for (const char* file : {"c.AA", "c.AB", "c.AC", "c.post.res"})
+      EXPECT_EQ(run.read(file), whole.read(file)) << file;
   }
 }
 
