@@ -68,7 +68,7 @@ std::string loadCase(const char* title, int increments, double f3, double f6, in
 }
 
 struct Model {
-  int ipath = 1, nmatc = 1, nmats = 1;
+  int ipath = 1, nmatc = 1, nmats = 1, solver = 2;
   std::string composites = "1 P 1\n1 1.0\n", materials, cases, din;
   int lastCase = 1;
 };
@@ -77,7 +77,7 @@ struct Model {
 // byte position of the whole run's.
 std::string dataFile(const Model& m, int nincm, const char* restart = "START1") {
   char h[128];
-  std::snprintf(h, sizeof h, "6 2 %d 1 %d 1 %2d 0 2 1 0 1 0 0 0\n", m.nmatc, m.nmats, nincm);
+  std::snprintf(h, sizeof h, "6 2 %d 1 %d 1 %2d 0 %d 1 0 1 0 0 0\n", m.nmatc, m.nmats, nincm, m.solver);
   return "MEC2D\n" + std::to_string(m.ipath) + " 0 0 0 0\n" + restart + "\nSTRIP\n" + h + kStrip +
          m.composites + kCoords + m.materials + "END_MATERIALS\n" + kCurves + std::to_string(m.lastCase) +
          "\n" + m.cases;
@@ -114,6 +114,11 @@ Model elastic() {
   // The first card's repeat count is not used up at the save.
   m.cases = loadCase("PULL", 3, 50.0, 50.0) + card(3, 0.5) + loadCase("PUSH", 2, -30.0, -30.0) + card(2, 0.5);
   m.lastCase = 2;
+  return m;
+}
+
+Model sparse(Model m) {
+  m.solver = 6;
   return m;
 }
 
@@ -155,6 +160,7 @@ TEST(Plane2DRestart, ResumedRunPrintsWhatTheWholeRunPrints) {
       {"static elastic, two load cases, inside a repeated card", elastic(), 2},
       {"static elastic, at the end of the first load case", elastic(), 10, "PUSH"},
       {"plastic, stopped in the unloading", plastic(), 5},
+      {"plastic, sparse solver", sparse(plastic()), 5},
       {"Newmark, stopped between steps", newmark(), 3},
       {"serial/parallel with fibre buckling", fibreBuckling(), 3},
   };
