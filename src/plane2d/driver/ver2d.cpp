@@ -110,6 +110,8 @@ void connectSolvers2D() {
     e.active = c2d.IFASEL >= 1 && c2d.IFASEL <= ctl.NFASE && mdl.ACTIV(c2d.IFASEL) == 1;
   };
   slv.v2d.inputNode = [](int n) { return mdl.LPNINV(n); };
+  // No start-of-assembly hook: the plane element routines count their Gauss
+  // points from each element's start, and no table sums over an assembly.
   slv.v2d.runEnd = [](double V1, double V2) { RUNEND_V2D(V1, V2); };
 }
 
