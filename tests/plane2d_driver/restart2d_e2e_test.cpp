@@ -137,10 +137,16 @@ Model plastic() {
 Model newmark() {
   Model m;
   m.ipath = 1;
-  // Step load at t = 0, trapezoidal rule, eight steps.
-  m.cases = loadCase("STEP LOAD", 8, 50.0, 50.0, 1) + card(1, 1.0, 2.0e-4);
+  // Step load at t = 0, trapezoidal rule, eight steps; then half of it
+  // taken off, six steps. The second case reads the second block of the
+  // dynamic data file.
+  m.cases = loadCase("STEP LOAD", 8, 50.0, 50.0, 1) + card(1, 1.0, 2.0e-4) +
+            loadCase("RELEASE", 6, 50.0, 50.0, 1) + card(1, 1.0, 2.0e-4);
+  m.lastCase = 2;
   m.materials = material(1, "2 2 0 1 1 1", 2.0e5, 250.0, "");
-  m.din = "0 2.0e-4 1 8 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 0\n1.0 0.0 1.0\n";
+  m.din =
+      "0 2.0e-4 1 8 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 0\n1.0 0.0 1.0\n"
+      "0 2.0e-4 1 6 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 0\n-0.5 0.0 1.0\n";
   return m;
 }
 
