@@ -117,8 +117,8 @@ Model elastic() {
   return m;
 }
 
-Model sparse(Model m) {
-  m.solver = 6;
+Model solver(Model m, int code) {
+  m.solver = code;
   return m;
 }
 
@@ -166,7 +166,8 @@ TEST(Plane2DRestart, ResumedRunPrintsWhatTheWholeRunPrints) {
       {"static elastic, two load cases, inside a repeated card", elastic(), 2},
       {"static elastic, at the end of the first load case", elastic(), 10, "PUSH"},
       {"plastic, stopped in the unloading", plastic(), 5},
-      {"plastic, sparse solver", sparse(plastic()), 5},
+      {"plastic, sparse solver", solver(plastic(), 6), 5},
+      {"plastic, frontal solver", solver(plastic(), 1), 5},
       {"Newmark, stopped between steps", newmark(), 3},
       {"serial/parallel with fibre buckling", fibreBuckling(), 3},
   };
