@@ -196,6 +196,8 @@ TEST(Plane2DRestart, ResumedRunPrintsWhatTheWholeRunPrints) {
     std::size_t at = 0;
     while (at < rl.size() && rl[at].find("####---> RESTART") == std::string::npos) ++at;
     ASSERT_LT(at, rl.size()) << "no restart line";
+    // The set-up counter of the save (2: the case's elastic set-up ran) plus one.
+    EXPECT_EQ(rl[at], "####---> RESTART   Nro.:    3");
     ASSERT_GE(at, 1u);
     // The resumed listing is the cut run's up to the save, then the restart
     // lines, then what the whole run printed after the save.

@@ -168,13 +168,15 @@ void SAVE_START_V2D(int& ITASK) {
 
   restart::applyPositions(pos, ARC_COMPLEMT_V2D);
   // A dynamic case goes on reading the dynamic data file where it stood.
-  // The file-set service also resets the curve-output count: the restored
-  // count stays, or the curve files would get their headings again.
+  // The file-set service also resets the curve-output count and the set-up
+  // counter: the restored ones stay, or the curve files would get their
+  // headings again and the restart line another number.
   if (ctl.IDINA != 0) {
-    const int n1 = ctl.NOUT1, n2 = ctl.NOUT2;
+    const int n1 = ctl.NOUT1, n2 = ctl.NOUT2, pass = ctl.IPASS;
     INICIAL(5);
     ctl.NOUT1 = n1;
     ctl.NOUT2 = n2;
+    ctl.IPASS = pass;
     int res = 0;
     LASTLINE_V2D(0, pos.dynamic, 16, res);
   }
