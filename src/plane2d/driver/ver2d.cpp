@@ -13,6 +13,7 @@
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/driver/runend2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/input/input2d.h"
 #include "plane2d/loads/loads2d.h"
 #include "plane2d/mixing/mixing2d.h"
@@ -107,7 +108,7 @@ void connectSolvers2D() {
     e.ESTIF = mdl.ESTIF.data();
     e.EMASA = mdl.EMASA.allocated() ? mdl.EMASA.data() : nullptr;
     e.EDAMP = mdl.EDAMP.allocated() ? mdl.EDAMP.data() : nullptr;
-    e.active = c2d.IFASEL >= 1 && c2d.IFASEL <= ctl.NFASE && mdl.ACTIV(c2d.IFASEL) == 1;
+    e.active = stageActive2D();
   };
   slv.v2d.inputNode = [](int n) { return mdl.LPNINV(n); };
   // No start-of-assembly hook: the plane element routines count their Gauss
