@@ -53,10 +53,11 @@ const char* kCurves =
     "DISPLACEMENT\nX-DISPL\n3 1 1\nY-STRES\n1 1 1 0 0\n"
     "REACTION\nX-DISPL\n3 1 1\nY-TREAC\n1 1\n";
 
-// One increment card: repeat count, load factor, time step, algorithm.
+// One increment card: repeat count, load factor, time step; GiD results
+// (displacements to plastic strains) after every increment.
 std::string card(int repeat, double factor, double dt = 0.0) {
   return std::to_string(repeat) + " " + num(factor) + " " + num(dt) +
-         " 1e-4 30 0 0 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+         " 1e-4 30 0 0 0 0 2 0 0.0 0 0 6  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
 }
 
 // A load case: x loads f3 and f6 on nodes 3 and 6, `increments` of them.
@@ -67,7 +68,7 @@ std::string loadCase(const char* title, int increments, double f3, double f6, in
 }
 
 struct Model {
-  int ipath = 1, nmatc = 1, nmats = 1;
+  int ipath = 1, nmatc = 1, nmats = 1, solver = 2;
   std::string composites = "1 P 1\n1 1.0\n", materials, cases, din;
   int lastCase = 1;
 };
@@ -76,7 +77,7 @@ struct Model {
 // byte position of the whole run's.
 std::string dataFile(const Model& m, int nincm, const char* restart = "START1") {
   char h[128];
-  std::snprintf(h, sizeof h, "6 2 %d 1 %d 1 %2d 0 2 1 0 1 0 0 0\n", m.nmatc, m.nmats, nincm);
+  std::snprintf(h, sizeof h, "6 2 %d 1 %d 1 %2d 0 %d 1 0 1 0 0 0\n", m.nmatc, m.nmats, nincm, m.solver);
   return "MEC2D\n" + std::to_string(m.ipath) + " 0 0 0 0\n" + restart + "\nSTRIP\n" + h + kStrip +
          m.composites + kCoords + m.materials + "END_MATERIALS\n" + kCurves + std::to_string(m.lastCase) +
          "\n" + m.cases;
@@ -116,6 +117,11 @@ Model elastic() {
   return m;
 }
 
+Model solver(Model m, int code) {
+  m.solver = code;
+  return m;
+}
+
 Model plastic() {
   Model m;
   // Von Mises with linear hardening: yield, unloading, reverse loading.
@@ -131,10 +137,16 @@ Model plastic() {
 Model newmark() {
   Model m;
   m.ipath = 1;
-  // Step load at t = 0, trapezoidal rule, eight steps.
-  m.cases = loadCase("STEP LOAD", 8, 50.0, 50.0, 1) + card(1, 1.0, 2.0e-4);
+  // Step load at t = 0, trapezoidal rule, eight steps; then half of it
+  // taken off, six steps. The second case reads the second block of the
+  // dynamic data file.
+  m.cases = loadCase("STEP LOAD", 8, 50.0, 50.0, 1) + card(1, 1.0, 2.0e-4) +
+            loadCase("RELEASE", 6, 50.0, 50.0, 1) + card(1, 1.0, 2.0e-4);
+  m.lastCase = 2;
   m.materials = material(1, "2 2 0 1 1 1", 2.0e5, 250.0, "");
-  m.din = "0 2.0e-4 1 8 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 0\n1.0 0.0 1.0\n";
+  m.din =
+      "0 2.0e-4 1 8 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 0\n1.0 0.0 1.0\n"
+      "0 2.0e-4 1 6 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 0\n-0.5 0.0 1.0\n";
   return m;
 }
 
@@ -154,6 +166,8 @@ TEST(Plane2DRestart, ResumedRunPrintsWhatTheWholeRunPrints) {
       {"static elastic, two load cases, inside a repeated card", elastic(), 2},
       {"static elastic, at the end of the first load case", elastic(), 10, "PUSH"},
       {"plastic, stopped in the unloading", plastic(), 5},
+      {"plastic, sparse solver", solver(plastic(), 6), 5},
+      {"plastic, frontal solver", solver(plastic(), 1), 5},
       {"Newmark, stopped between steps", newmark(), 3},
       {"serial/parallel with fibre buckling", fibreBuckling(), 3},
   };
@@ -182,13 +196,16 @@ TEST(Plane2DRestart, ResumedRunPrintsWhatTheWholeRunPrints) {
     std::size_t at = 0;
     while (at < rl.size() && rl[at].find("####---> RESTART") == std::string::npos) ++at;
     ASSERT_LT(at, rl.size()) << "no restart line";
+    // The set-up counter of the save (2: the case's elastic set-up ran) plus one.
+    EXPECT_EQ(rl[at], "####---> RESTART   Nro.:    3");
     ASSERT_GE(at, 1u);
     // The resumed listing is the cut run's up to the save, then the restart
     // lines, then what the whole run printed after the save.
     const std::size_t saved = at - 1;
     ASSERT_EQ(rl.size() - 2, wl.size());
     for (std::size_t i = saved; i < wl.size(); ++i) ASSERT_EQ(rl[i + 2], wl[i]) << "listing line " << i + 1;
-    for (const char* curve : {"c.AA", "c.AB", "c.AC"}) EXPECT_EQ(run.read(curve), whole.read(curve)) << curve;
+    for (const char* file : {"c.AA", "c.AB", "c.AC", "c.post.res"})
+      EXPECT_EQ(run.read(file), whole.read(file)) << file;
   }
 }
 
