@@ -36,8 +36,9 @@ int pairCount() {
 
 // Root of A x^2 + 2B x + (C - L^2) = 0 on the spherical path: the larger
 // one, or with `forward` the one whose increment keeps the direction of the
-// increment so far when the larger one would turn the path back.
-double sphericalRoot(double A, double B, double C, bool forward) {
+// increment so far (of `previous` while that is zero) when the larger one
+// would turn the path back.
+double sphericalRoot(double A, double B, double C, bool forward, const double* previous) {
   const double L = ctl.ARCLN;
   const double b = 2.0 * B, c = C - L * L;
   if (A == 0.0) return b != 0.0 ? -c / b : 0.0;
@@ -51,13 +52,21 @@ double sphericalRoot(double A, double B, double C, bool forward) {
     s2 += (u(i) + l2 * mdl.DISPM(i, 1)) * mdl.DDISP(i, 1);
   }
   if (s1 < 0.0 && !(s1 * s2 < 0.0)) stopWith("FACTOR INICIAL MUY ALTO EN: SPHERICAL PATH", s1, s2);
-  if (forward && s1 < 0.0 && s2 > 0.0) return l2;
-  return l1;
+  if (!forward) return l1;
+  // Past a limit point the reference solution points back: the larger root
+  // would return along the path just followed.
+  if (s1 == 0.0 && s2 == 0.0 && previous) {
+    for (int i = 1; i <= ctl.NEQNS; ++i) {
+      s1 += (u(i) + l1 * mdl.DISPM(i, 1)) * previous[i - 1];
+      s2 += (u(i) + l2 * mdl.DISPM(i, 1)) * previous[i - 1];
+    }
+  }
+  return s1 < 0.0 && s2 > 0.0 ? l2 : l1;
 }
 
 }  // namespace
 
-double arcLengthFactor(GlobalDof globalDof, bool forwardRoot) {
+double arcLengthFactor(GlobalDof globalDof, bool forwardRoot, const double* previous) {
   const int n = ctl.NEQNS;
   const double L = ctl.ARCLN;
   switch (ctl.IARCL) {
@@ -80,7 +89,7 @@ double arcLengthFactor(GlobalDof globalDof, bool forwardRoot) {
         const double r = mdl.DISPM(i, 1), x = u(i);
         A += r * r, B += r * x, C += x * x;
       }
-      return sphericalRoot(A, B, C, forwardRoot);
+      return sphericalRoot(A, B, C, forwardRoot, previous);
     }
     case 4: {
       const int g = globalDof(ctl.NODAR, ctl.IDFAR);
@@ -109,7 +118,7 @@ double arcLengthFactor(GlobalDof globalDof, bool forwardRoot) {
         const double r = mdl.DISPM(ga, 1) - mdl.DISPM(gb, 1), x = u(ga) - u(gb);
         A += r * r, B += r * x, C += x * x;
       }
-      return sphericalRoot(A, B, C, forwardRoot);
+      return sphericalRoot(A, B, C, forwardRoot, previous);
     }
     default:
       return 0.0;

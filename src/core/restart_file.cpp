@@ -8,6 +8,7 @@
 #include "core/runend.h"
 #include "post/gid_writer.h"
 #include "runtime/channels.h"
+#include "runtime/format.h"
 #include "runtime/text.h"
 
 namespace zelk::restart {
@@ -60,6 +61,78 @@ void curvePositions(int ITASK, rt::Array<int>& ILCUR, int count) {
     if (ITASK == 0) rt::endfile(unit);
     rt::close(unit);
   }
+}
+
+void takePositions(Positions& p, CurveFiles curves) {
+  LASTLINE(1, 0, 1, p.data);
+  LASTLINE(1, 0, 2, p.listing);
+  LASTLINE(1, 0, 4, p.unit4);
+  LASTLINE(1, 0, 8, p.unit8);
+  if (ctl.IDINA != 0) LASTLINE(1, 0, 16, p.dynamic);
+  p.curves.allocate(std::max(ctl.NCURV, 0) + 1);
+  curves(1, p.curves);
+}
+
+void putPositions(rt::RecordOut& r, const Positions& p) {
+  for (int v : {p.data, p.listing, p.unit4, p.unit8, p.dynamic}) r.put(static_cast<std::int32_t>(v));
+  r.put(std::span<const std::int32_t>(p.curves.data(), p.curves.size()));
+  r.put(static_cast<std::int32_t>(ctl.NOUT1)).put(static_cast<std::int32_t>(ctl.NOUT2));
+}
+
+void getPositions(Reader& rd, Positions& p) {
+  for (int* v : {&p.data, &p.listing, &p.unit4, &p.unit8, &p.dynamic}) rd.get(*v);
+  p.curves.allocate(std::max(ctl.NCURV, 0) + 1);
+  for (int& v : p.curves) rd.get(v);
+  rd.get(ctl.NOUT1);
+  rd.get(ctl.NOUT2);
+}
+
+void applyPositions(Positions& p, CurveFiles curves) {
+  int res = 0;
+  LASTLINE(0, p.data, 1, res);
+  for (int u : {2, 4, 8}) {
+    if (!rt::isOpen(u)) continue;
+    LASTLINE(0, u == 2 ? p.listing : u == 4 ? p.unit4 : p.unit8, u, res);
+    rt::endfile(u);
+    if (u == 2 && res == 2)
+      rt::writeRecord(2, " *** LISTING SHORTER THAN AT THE RESTART SAVE, RESUMED OUTPUT ADDED AT ITS END: " +
+                             rt::fileName(2));
+  }
+  curves(0, p.curves);
+}
+
+void putSignature(rt::RecordOut& r, std::span<const int> sizes) {
+  for (int v : sizes) r.put(static_cast<std::int32_t>(v));
+}
+
+void checkSignature(Reader& rd, std::span<const int> sizes) {
+  for (int v : sizes) {
+    int s = 0;
+    rd.get(s);
+    if (s != v) restartEnd(" >>>> START2: RESTART FILE IS FROM ANOTHER MODEL (fort.7)", s, v);
+  }
+}
+
+void openForRestore() {
+  if (!rt::isOpen(kUnit) && !rt::exists(kFile)) restartEnd(" >>>> START2: RESTART FILE NOT FOUND (fort.7)");
+  connect();
+  rt::rewind(kUnit);
+}
+
+void resumeAfter(int lastIncrement) {
+  if (ctl.IINCS >= lastIncrement) {
+    ctl.ISTAGE += 1;
+    ctl.IINCS = 1;
+  } else {
+    ctl.IINCS += 1;
+  }
+  ctl.INCR1 = ctl.IINCS;
+  ctl.ISTAG1 = ctl.ISTAGE;
+}
+
+void writeRestartLines(int pass) {
+  rt::writeRecord(2, std::string(80, '='));
+  rt::write(2, "('####---> RESTART   Nro.:',I5)", {pass});
 }
 
 void putGidResult(rt::RecordOut& r) {

@@ -92,6 +92,36 @@ class Reader {
   rt::RecordIn rec_;
 };
 
+// The byte positions that open record 1: the data file, the listing,
+// channels 4 and 8, the dynamic data file (taken in dynamic runs only, never
+// applied), the lengths of the curve files and the two curve-output counts.
+struct Positions {
+  int data = 0, listing = 0, unit4 = 0, unit8 = 0, dynamic = 0;
+  rt::Array<int> curves;  // NCURV + 1 entries
+};
+// The program's curve-file routine: lengths taken (ITASK != 0) or applied.
+using CurveFiles = void (*)(int ITASK, rt::Array<int>& lengths);
+// Takes them.
+void takePositions(Positions& p, CurveFiles curves);
+void putPositions(rt::RecordOut& r, const Positions& p);
+void getPositions(Reader& rd, Positions& p);
+// Puts the data file back at its position and cuts the outputs and the
+// curve files back to theirs.
+void applyPositions(Positions& p, CurveFiles curves);
+
+// The sizes of the model a file belongs to; a file of another model ends
+// the restore.
+void putSignature(rt::RecordOut& r, std::span<const int> sizes);
+void checkSignature(Reader& rd, std::span<const int> sizes);
+
+// Channel 7 at its start for a restore; a missing file ends the run.
+void openForRestore();
+// The restored run starts after the saved increment: the next one of the
+// stage, or the first of the next stage when the saved one was the last.
+void resumeAfter(int lastIncrement);
+// The lines that mark the restore in the listing.
+void writeRestartLines(int pass);
+
 // The GiD result file's post mode and length (-1, -1 when none is open).
 void putGidResult(rt::RecordOut& r);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/plane_model.h"
 #include "e2e/run_zelk.h"
 
 namespace zelk {
@@ -24,20 +25,6 @@ struct Node {
 const std::vector<Node> kNodes = {{0, 0},    {0.9, 0}, {2, 0},   {0, 1.1}, {1.2, 0.85},
                                   {2, 0.95}, {0, 2},   {1.1, 2}, {2, 2}};
 constexpr double kThick = 0.5, kNu = 0.3, kLoad = 10.0;  // load per unit height of the right edge
-
-// An isotropic elastic material card of modulus E; angle turns its
-// material axes (a fibre's direction) from x, in degrees.
-std::string material(int m, double E, double angle) {
-  char b[512];
-  std::snprintf(b, sizeof b,
-                "STEEL\n%d\n2 2 0 1 1 1\n"
-                "%g %g %g 7.8 30. 30. 250. 4.0 0 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0\n"
-                "100. 0.0 0 0 0 0\n0 0 0\n"
-                "%g %g %g %g %g %g %g 0 %g 1 1 1 1 0 0\n"
-                "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n",
-                m, E, kNu, kThick, kNu, E, kNu, kNu, E, kNu, kNu, angle);
-  return b;
-}
 
 // Left edge held in x, node 1 in y; the right edge carries the consistent
 // nodal forces of a uniform traction.
@@ -60,31 +47,13 @@ std::string patchModel(const std::vector<std::pair<double, double>>& parts, bool
   }
   for (std::size_t i = 0; i < kNodes.size(); ++i)
     s << i + 1 << ' ' << kNodes[i].x << ' ' << kNodes[i].y << '\n';
-  for (int k = 0; k < nm; ++k) s << material(k + 1, parts[k].first, k == 1 ? fibreAngle : 0.0);
+  for (int k = 0; k < nm; ++k)
+    s << e2e::plane::materialCard(k + 1, parts[k].first, kNu, kThick, 7.8, k == 1 ? fibreAngle : 0.0);
   s << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 1 1 0 0 0 0 0 0 0\n";
   s << "3\n" << kLoad * 0.95 / 2 << " 0.0\n6\n" << kLoad << " 0.0\n9\n" << kLoad * 1.05 / 2 << " 0.0\n";
   s << "NO HEAT\n3 0\n1 11 0.0 0.0\n4 10 0.0 0.0\n7 10 0.0 0.0\n0\n0\n";
   s << "1 1.0 0.0 0.1 10 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
-}
-
-// Rows of numbers of the last block that follows `heading` in the listing.
-std::vector<std::vector<double>> lastBlock(const std::string& listing, const std::string& heading) {
-  std::vector<std::vector<double>> rows;
-  const std::size_t at = listing.rfind(heading);
-  if (at == std::string::npos) return rows;
-  std::istringstream in(listing.substr(listing.find('\n', at) + 1));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find("ELEMENT NO.") != std::string::npos) continue;
-    std::istringstream ls(line);
-    std::vector<double> v;
-    double x;
-    while (ls >> x) v.push_back(x);
-    if (v.size() < 3 || !ls.eof()) break;
-    rows.push_back(v);
-  }
-  return rows;
 }
 
 TEST(Plane2DPatch, UniformTensionOfDistortedQuadsIsExact) {
@@ -116,14 +85,14 @@ TEST(Plane2DPatch, UniformTensionOfDistortedQuadsIsExact) {
     const RunResult r = run.run("patch.dts");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string l = run.read("patch.mec.sal");
-    const auto disp = lastBlock(l, "X-DESP.");
+    const auto disp = e2e::plane::block(l, "X-DESP.");
     ASSERT_EQ(disp.size(), kNodes.size());
     for (const auto& d : disp) {
       const Node& n = kNodes[static_cast<std::size_t>(d[0]) - 1];
       EXPECT_NEAR(d[1], c.exx * n.x, 1e-6 * c.exx) << "node " << d[0];
       EXPECT_NEAR(d[2], c.eyy * n.y, 1e-6 * c.exx) << "node " << d[0];
     }
-    const auto gp = lastBlock(l, "XX-STRESS");
+    const auto gp = e2e::plane::block(l, "XX-STRESS");
     ASSERT_EQ(gp.size(), 16u);
     for (const auto& g : gp) {
       EXPECT_NEAR(g[3], p, 1e-6 * p);

@@ -862,7 +862,7 @@ TEST(OutsidePath2D, RotationsAndNodeAnglesAgainstGeometry) {
 
 // A clockwise element has a negative Jacobian and a bar has no plane
 // matrices: both end the run naming what is wrong.
-TEST_F(Elements2D, ClockwiseElementAndBarEndTheRun) {
+TEST_F(Elements2D, ClockwiseElementThermalTypeAndBarWithoutSectionEndTheRun) {
   Kind k = kinds()[2];
   std::swap(k.xy[2], k.xy[6]);
   std::swap(k.xy[3], k.xy[7]);
@@ -874,10 +874,17 @@ TEST_F(Elements2D, ClockwiseElementAndBarEndTheRun) {
   resetAll();
   model(kinds()[2], 4);
   BASE5O_V2D(1);
-  m2d.VAREL(2) = 1;  // a bar
+  m2d.VAREL(2) = 6;  // the thermal type has no matrices of its own
   BASE5I_V2D(1);
   EXPECT_NE(test2d::runEnds([] { RIGI_V2D(1, 1); }, &msg), 0);
   EXPECT_EQ(msg, "UNKNOWN ELEMENT, SUBROUTINE : RIGI");
+  // A bar of a material without a cross-section names what it lacks.
+  BASE5O_V2D(1);
+  m2d.VAREL(2) = 2;
+  m2d.VAREL(3) = 2;
+  BASE5I_V2D(1);
+  EXPECT_NE(test2d::runEnds([] { RIGI_V2D(1, 1); }, &msg), 0);
+  EXPECT_NE(msg.find("BAR ELEMENT WITHOUT CROSS-SECTION AREA"), std::string::npos) << msg;
 }
 
 // A zero time step or a zero Newmark beta would make the step's constants

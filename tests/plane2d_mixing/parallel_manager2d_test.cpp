@@ -4,7 +4,14 @@
 // results, and each component keeps its own stress.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "plane2d/driver/driver2d.h"
 #include "plane2d/laws/laws2d.h"
+#include "plane2d/mixing/component2d.h"
 #include "plane2d/mixing/mixing2d.h"
 #include "plane2d/pending2d.h"
 #include "support/plane2d_fixture.h"
@@ -12,27 +19,59 @@
 namespace zelk::test2d {
 namespace {
 
-class ParallelManager2D : public Plane2D {};
+class ParallelManager2D : public Plane2D {
+ protected:
+  // Two isotropic components of the composite 1 of the two-quad model, with
+  // unit mapping ratios; material 1 von Mises with linear hardening H when
+  // `plastic`, its tangent asked for by perturbation.
+  void mixture(bool plastic, double H = 2.0e4) {
+    resetAll();
+    begin(twoQuadModel(), {6, 2, 2, 2, 1});
+    ASSERT_EQ(read(), 0) << message();
+    for (int m = 1; m <= 2; ++m) {
+      for (int k : {1, 37, 40}) mdl.PROPS(m, k) = E[m - 1];
+      for (int k : {2, 36, 38, 39, 41, 42}) mdl.PROPS(m, k) = nu;
+      mdl.PROPS(m, 43) = 0.0;
+      for (int k = 45; k <= 48; ++k) mdl.PROPS(m, k) = 1.0;
+    }
+    if (plastic) {
+      mdl.NTINT(1) = 1, mdl.NCRIT(1) = mdl.NCRIP(1) = 2, mdl.NFLUG(1) = 2, mdl.NHARD(1) = 3, mdl.NMATX(1) = 3;
+      mdl.PROPS(1, 7) = s0, mdl.PROPS(1, 8) = 5, mdl.PROPS(1, 9) = 2;
+      mdl.XEPS.allocate(2, 10), mdl.YSIG.allocate(2, 10);
+      mdl.XEPS(1, 1) = 0.0, mdl.XEPS(1, 2) = 10.0, mdl.YSIG(1, 1) = s0, mdl.YSIG(1, 2) = s0 + 10.0 * H;
+    }
+    ASSERT_EQ(ctl.NTYPE, 3);
+    CALCIN_V2D();
+    ASSERT_EQ(runEnds([] { ZERO_V2D(); }), 0);
+    ctl.IELEM = 1, ctl.IMATC = 1, law2d.ILAYR = 1, ctl.NCOMP = mdl.NUCOM(1), ctl.TOLER = 1e-3;
+    BASE4_V2D(1, 0, 2);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) DINV[i + 4 * j] = db2d.VB4(c2d.KVDMANXI + 4 * i + j + 1);
+  }
+  // The point's stress for the total strain eps from the converged state.
+  std::array<double, 4> point(const double* eps) {
+    std::array<double, 4> STRSG{};
+    double STRAP[4] = {}, STRAT[4], STRAN[4], VST[4] = {}, VSN[4] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 4; ++i) STRAT[i] = STRAN[i] = eps[i];
+    double s14 = 0.0, s13 = 0.0;
+    MODUCO_V2D(1, STRSG.data(), STRAP, STRAT, STRAN, s14, s13, DINV, 1.0, VST, VSN, F, 0.0, 0.0, 1, 1);
+    return STRSG;
+  }
+  std::vector<double> record(int slot, int base) {
+    if (base == 1) {
+      BASE1_V2D(1, 1, 1, slot, 2, 2);
+      return {db2d.VB1_V2D.data(), db2d.VB1_V2D.data() + c2d.NVB1};
+    }
+    BASE2_V2D(1, 1, 1, slot, 2, 2);
+    return {db2d.VB2_V2D.data(), db2d.VB2_V2D.data() + c2d.NVB2};
+  }
+  const double E[2] = {2.0e5, 1.0e5}, nu = 0.3, s0 = 250.0;
+  double DINV[16];
+};
 
 TEST_F(ParallelManager2D, PointIsTheFractionWeightedSumOfItsComponents) {
-  begin(twoQuadModel(), {6, 2, 2, 2, 1});
-  ASSERT_EQ(read(), 0) << message();
-  // Isotropic materials of moduli 2e5 and 1e5 with unit mapping ratios.
-  const double E[2] = {2.0e5, 1.0e5}, nu = 0.3;
-  for (int m = 1; m <= 2; ++m) {
-    for (int k : {1, 37, 40}) mdl.PROPS(m, k) = E[m - 1];
-    for (int k : {2, 36, 38, 39, 41, 42}) mdl.PROPS(m, k) = nu;
-    mdl.PROPS(m, 43) = 0.0;
-    for (int k = 45; k <= 48; ++k) mdl.PROPS(m, k) = 1.0;
-  }
-  ASSERT_EQ(ctl.NTYPE, 3);
-  CALCIN_V2D();
-  ctl.IELEM = 1, ctl.IMATC = 1, law2d.ILAYR = 1, ctl.NCOMP = mdl.NUCOM(1);
+  mixture(false);
   ASSERT_EQ(ctl.NCOMP, 2);
-  BASE4_V2D(1, 0, 2);
-  double DINV[16];
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) DINV[i + 4 * j] = db2d.VB4(c2d.KVDMANXI + 4 * i + j + 1);
 
   const double eps[4] = {1.0e-3, -2.0e-4, 5.0e-4, 0.0};
   double STRSG[4] = {}, STRAP[4] = {}, STRAT[4], STRAN[4], VST[4] = {}, VSN[4] = {}, F[9] = {};
@@ -73,6 +112,87 @@ TEST_F(ParallelManager2D, PointIsTheFractionWeightedSumOfItsComponents) {
     BASE1_V2D(1, 1, 1, mdl.LOCMA(1, 1, k), 1, 2);
     EXPECT_EQ(db2d.VB1_V2D(c2d.KSTRSG + 1), 0.0);
   }
+}
+
+TEST_F(ParallelManager2D, NumericalTangentIsTheDerivativeOfThePointStress) {
+  // Past yield in one step from the unstrained state: the point record's
+  // tangent must be the derivative of the recomposed stress, and forming it
+  // must leave the point and component states of the real step.
+  const double eps[4] = {3.0e-3, -1.0e-3, 1.5e-3, 0.0};
+  std::vector<double> states[2][3];
+  std::array<double, 4> stress[2];
+  for (int kresl : {1, 2}) {
+    SCOPED_TRACE(kresl);
+    mixture(true);
+    ctl.KRESL = kresl;
+    stress[kresl - 1] = point(eps);
+    for (int k = 1; k <= 2; ++k) states[kresl - 1][k - 1] = record(mdl.LOCMA(1, 1, k), 1);
+    states[kresl - 1][2] = record(mdl.LOCMA(1, 1, 1), 2);
+    BASE2_V2D(1, 1, 1, 0, 2, 2);
+    ASSERT_EQ(db2d.VB2_V2D(9), 0.0) << "the plastic component must make the point inelastic";
+    double T[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) T[i][j] = db2d.VB2_V2D(17 + 3 * i + j + 1);
+    // Central difference of the point stress; the forward step of the
+    // numerical tangent errs by about E times its relative size 1e-5.
+    double worst = 0.0;
+    for (int j = 0; j < 3; ++j) {
+      const double h = 1.0e-7;
+      double ep[4], em[4];
+      std::copy(eps, eps + 4, ep), std::copy(eps, eps + 4, em);
+      ep[j] += h, em[j] -= h;
+      const auto sp = point(ep), sm = point(em);
+      for (int i = 0; i < 3; ++i) worst = std::max(worst, std::fabs(T[i][j] - (sp[i] - sm[i]) / (2 * h)));
+    }
+    // With the initial stiffness no tangent is formed: the law's own stands.
+    if (kresl == 2) {
+      EXPECT_LT(worst, 1e-4 * E[0]);
+    } else {
+      EXPECT_GT(worst, 1e-2 * E[0]);
+    }
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(stress[0][i], stress[1][i]) << i;
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(states[0][k], states[1][k]) << "component " << k + 1;
+  // Only the tangent words of the plastic component's record differ.
+  for (int w = 1; w <= c2d.NVB2; ++w)
+    if (w < 18 || w > 26) {
+      EXPECT_EQ(states[0][2][w - 1], states[1][2][w - 1]) << "word " << w;
+    }
+}
+
+TEST_F(ParallelManager2D, FreeThermalExpansionOfARotatedOrthotropicComponentIsStressFree) {
+  // Material 1 expands by (a1, a2, a3) along its own axes, turned 90 degrees
+  // from x: in the element axes it expands by a2 along x and a1 along y. Its
+  // share of the composite scales the strain. A point strain equal to that
+  // expansion leaves the component without stress.
+  mixture(false);
+  const double a1 = 1.0e-5, a2 = 3.0e-5, a3 = 2.0e-5, T0 = 20.0;
+  mdl.PROPS(1, 44) = 90.0;
+  mdl.PROPS(1, 61) = a1, mdl.PROPS(1, 62) = a2, mdl.PROPS(1, 63) = a3, mdl.PROPS(1, 64) = T0;
+  mdl.PROPS(2, 64) = T0;
+  CALCIN_V2D();
+  ctl.IMATC = 1, ctl.ICOUP = 2;
+  // Nodal temperatures 100 + 50 x: 125 at the centre of element 1.
+  for (int n = 1; n <= 6; ++n) mdl.TDISPT(n, 1) = 100.0 + 50.0 * mdl.COORD(n, 1);
+  BASE5O_V2D(1);
+  SFR2D(0.0, 0.0);
+  double T = 0.0;
+  GAUSSPVAR_V3D(T);
+  EXPECT_NEAR(T, 125.0, 1e-12);
+  const double f = mdl.PARTV(1, 1, 1), dT = T - T0;
+  const double eps[4] = {f * a2 * dT, f * a1 * dT, 0.0, f * a3 * dT};
+  ctl.IMAT = 1;
+  double R[9], EPS[6];
+  CALRMA_V2D(90.0, R);
+  DEFOAL_V3D(R, EPS);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(EPS[i], eps[i], 1e-12 * a2 * dT) << i;
+  point(eps);
+  BASE1_V2D(1, 1, 1, mdl.LOCMA(1, 1, 1), 2, 2);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRSG + i), 0.0, 1e-9 * E[0] * a2 * dT) << i;
+  // The other component has no expansion: it carries the elastic stress.
+  BASE1_V2D(1, 1, 1, mdl.LOCMA(1, 1, 2), 2, 2);
+  const double c = E[1] / (1.0 - nu * nu);
+  EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRSG + 1), c * (eps[0] + nu * eps[1]), 1e-9 * c * a2 * dT);
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ void CONVER_V2D();
 void measureConvergence2D();
 void UPDAT_V2D(int ITASK);
 void ARCLE_V2D();
+// Displacement increment of the last converged increment, the direction in
+// which the spherical arc length goes on; kept after every increment.
+rt::Array<double>& lastIncrement2D();
+void keepLastIncrement2D();
 void FINISH_V2D();
 
 // Node renumbering.

@@ -15,6 +15,7 @@ void ZERO_V2D() {
   ctl.TSUM2 = 0.0;
   ctl.DTIME = ctl.TREAL = ctl.FACTA = 0.0;
   c2d.DISIPT = c2d.DAMAGI = 0.0;
+  lastIncrement2D().deallocate();
   c2d.POWINT = c2d.POWDAM = c2d.WORKIN = c2d.ENEDAM = c2d.ENEXT = 0.0;
   db2d.VB1_V2D.fill(0.0);
   db2d.VB2_V2D.fill(0.0);

@@ -135,51 +135,61 @@ int RENUM2_V2D(int* areaA, int* areaB) {
   }
 }
 
+// The unreached neighbours of `node` join the front.
+void joinFront(int node, int* NACT, int* NODA, int& NFRONT) {
+  forNeighbours(node, [&](int q) {
+    if (NODA[q] != 0) return;
+    NODA[q] = ++NFRONT;
+    NACT[NFRONT] = q;
+  });
+}
+
+// Number k to the front node that grows the front least (ties: the lowest
+// numbered neighbour, up to the sentinel); it leaves the front and its
+// unreached neighbours join it. Returns the node, 0 when the front is empty.
+int RENUM5_V2D(int* NACT, int* NODA, int k, int& bestG, int& bestL, int& NFRONT) {
+  rt::Array<int>& L = mdl.LPNTN;
+  int best = 0;
+  for (int i = 1; i <= NFRONT; ++i) {
+    const int c = NACT[i];
+    if (L(c) != 0) continue;
+    int growth = -1, label = kUnset;
+    forNeighbours(c, [&](int q) {
+      if (NODA[q] == 0) ++growth;
+      if (L(q) != 0) label = std::min(label, L(q));
+    });
+    if (growth < bestG || (growth == bestG && label < bestL)) best = c, bestG = growth, bestL = label;
+  }
+  if (best == 0) return 0;
+  L(best) = k;
+  const int p = NODA[best], lastNode = NACT[NFRONT];
+  NACT[p] = lastNode;
+  NODA[lastNode] = p;
+  NODA[best] = p;
+  --NFRONT;
+  if (bestG != -1) joinFront(best, NACT, NODA, NFRONT);
+  return best;
+}
+
 void RENUM3_V2D(int* NACT, int* NODA, int start) {
   const int np = ctl.NPOIN;
   rt::Array<int>& L = mdl.LPNTN;
   for (int i = 1; i <= np; ++i) L(i) = 0, NODA[i] = 0;
   int nfront = 0;
-  auto enter = [&](int node) {
-    forNeighbours(node, [&](int q) {
-      if (NODA[q] != 0) return;
-      NODA[q] = ++nfront;
-      NACT[nfront] = q;
-    });
-  };
   L(start) = 1;
-  enter(start);
+  joinFront(start, NACT, NODA, nfront);
   NODA[start] = kUnset;
   for (int k = 2; k <= np; ++k) {
-    int bestG = kUnset, bestL = kUnset, best = 0;
-    for (int i = 1; i <= nfront; ++i) {
-      const int c = NACT[i];
-      if (L(c) != 0) continue;
-      int growth = -1, label = kUnset;
-      forNeighbours(c, [&](int q) {
-        if (NODA[q] == 0) ++growth;
-        if (L(q) != 0) label = std::min(label, L(q));
-      });
-      if (growth < bestG || (growth == bestG && label < bestL)) best = c, bestG = growth, bestL = label;
-    }
-    if (best == 0) {
-      // The front ran out: a part not connected to the numbered ones goes on
-      // from its lowest node.
-      int s = 1;
-      while (s <= np && (L(s) != 0 || NODA[s] != 0)) ++s;
-      if (s > np) break;
-      L(s) = k;
-      enter(s);
-      NODA[s] = kUnset;
-      continue;
-    }
-    L(best) = k;
-    const int p = NODA[best], lastNode = NACT[nfront];
-    NACT[p] = lastNode;
-    NODA[lastNode] = p;
-    NODA[best] = p;
-    --nfront;
-    if (bestG != -1) enter(best);
+    int bestG = kUnset, bestL = kUnset;
+    if (RENUM5_V2D(NACT, NODA, k, bestG, bestL, nfront) != 0) continue;
+    // The front ran out: a part not connected to the numbered ones goes on
+    // from its lowest node.
+    int s = 1;
+    while (s <= np && (L(s) != 0 || NODA[s] != 0)) ++s;
+    if (s > np) break;
+    L(s) = k;
+    joinFront(s, NACT, NODA, nfront);
+    NODA[s] = kUnset;
   }
 }
 

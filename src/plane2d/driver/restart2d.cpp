@@ -6,8 +6,10 @@
 // needs to reproduce the uninterrupted one: the increment card in force with
 // its remaining repeat count, the last increment of the case (the step count
 // of a dynamic case), the fibre-buckling data, the banded matrix with its
-// band, and the GiD result file's mode and length.
+// band, the last converged increment (the direction of the spherical arc
+// length), and the GiD result file's mode and length.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -28,14 +30,13 @@ namespace zelk {
 
 namespace {
 
-using restart::kFile;
 using restart::kUnit;
 using restart::putArray;
 using restart::Reader;
-using restart::restartEnd;
 
-int* signature[] = {&ctl.NPOIN, &ctl.NELEM, &ctl.NEQNS, &c2d.NROW12,
-                    &c2d.NVB1,  &ctl.LREC5, &ctl.NMATS, &ctl.NMATC};
+std::array<int, 8> signature() {
+  return {ctl.NPOIN, ctl.NELEM, ctl.NEQNS, c2d.NROW12, c2d.NVB1, ctl.LREC5, ctl.NMATS, ctl.NMATC};
+}
 
 int* counters2[] = {&ctl.IINCS,  &c2d.NINCC, &ctl.ISTAGE, &c2d.IFIXSW, &c2d.IMATL, &ctl.IPASS,
                     &c2d.IFIELD, &ctl.NFIXN, &ctl.NNOINT, &ctl.NFIXT,  &ctl.NCONVE};
@@ -63,25 +64,15 @@ void ARC_COMPLEMT_V2D(int ITASK, rt::Array<int>& POSITIONS) {
 }
 
 void SAVE_START_V2D(int& ITASK) {
-  const int ncurv = std::max(ctl.NCURV, 0);
-  rt::Array<int> ILCUR(ncurv + 1);
+  restart::Positions pos;
   if (ITASK != 0) {
-    int p1 = 0, p2 = 0, p4 = 0, p8 = 0, p16 = 0;
-    LASTLINE_V2D(1, 0, 1, p1);
-    LASTLINE_V2D(1, 0, 2, p2);
-    LASTLINE_V2D(1, 0, 4, p4);
-    LASTLINE_V2D(1, 0, 8, p8);
-    if (ctl.IDINA != 0) LASTLINE_V2D(1, 0, 16, p16);
-    ARC_COMPLEMT_V2D(1, ILCUR);
+    restart::takePositions(pos, ARC_COMPLEMT_V2D);
     restart::connect();
     rt::rewind(kUnit);
 
     rt::RecordOut r1;
-    for (int v : {p1, p2, p4, p8, p16}) put(r1, v);
-    r1.put(std::span<const std::int32_t>(ILCUR.data(), ILCUR.size()));
-    put(r1, ctl.NOUT1);
-    put(r1, ctl.NOUT2);
-    for (int* v : signature) put(r1, *v);
+    restart::putPositions(r1, pos);
+    restart::putSignature(r1, signature());
     // The plane GiD result file is text on a channel: its length is the
     // point a restore cuts it back to.
     std::int32_t gidMode = -1;
@@ -103,6 +94,7 @@ void SAVE_START_V2D(int& ITASK) {
     putArray(r2, mdl.NOUTP);
     putArray(r2, db2d.IIFLAG);
     putArray(r2, mdl.NPM);
+    putArray(r2, lastIncrement2D());
     rt::writeRecord(kUnit, r2);
 
     rt::RecordOut r3;
@@ -126,21 +118,11 @@ void SAVE_START_V2D(int& ITASK) {
 
   // Restore: a file that is missing, of another model or not whole ends
   // the run; nothing goes on from a zero state.
-  if (!rt::isOpen(kUnit) && !rt::exists(kFile)) restartEnd(" >>>> START2: RESTART FILE NOT FOUND (fort.7)");
-  restart::connect();
-  rt::rewind(kUnit);
+  restart::openForRestore();
   Reader rd;
   rd.next();
-  int p1 = 0, p2 = 0, p4 = 0, p8 = 0, p16 = 0;
-  for (int* v : {&p1, &p2, &p4, &p8, &p16}) rd.get(*v);
-  for (int i = 1; i <= ncurv + 1; ++i) rd.get(ILCUR(i));
-  rd.get(ctl.NOUT1);
-  rd.get(ctl.NOUT2);
-  for (int* v : signature) {
-    int s = 0;
-    rd.get(s);
-    if (s != *v) restartEnd(" >>>> START2: RESTART FILE IS FROM ANOTHER MODEL (fort.7)", s, *v);
-  }
+  restart::getPositions(rd, pos);
+  restart::checkSignature(rd, signature());
   int gidMode = -1;
   double gidLength = -1.0;
   rd.get(gidMode);
@@ -166,6 +148,7 @@ void SAVE_START_V2D(int& ITASK) {
   rd.getArray(mdl.NOUTP, 1, false);
   rd.getArray(db2d.IIFLAG, 1, false);
   rd.getArray(mdl.NPM, 2, false);
+  rd.getArray(lastIncrement2D(), 1, true);
   if (ctl.NSOLV != 6 && ctl.NSOLV != 1 && !mdl.ELOADG.allocated()) mdl.ELOADG.allocate(ctl.NEQNS);
 
   rd.next();
@@ -183,34 +166,26 @@ void SAVE_START_V2D(int& ITASK) {
   rd.next();
   restart::getReactions(rd);
 
-  int res = 0;
-  LASTLINE_V2D(0, p1, 1, res);
-  for (int u : {2, 4, 8}) {
-    const int pos = u == 2 ? p2 : u == 4 ? p4 : p8;
-    if (!rt::isOpen(u)) continue;
-    LASTLINE_V2D(0, pos, u, res);
-    rt::endfile(u);
-  }
-  ARC_COMPLEMT_V2D(0, ILCUR);
+  restart::applyPositions(pos, ARC_COMPLEMT_V2D);
   // A dynamic case goes on reading the dynamic data file where it stood.
+  // The file-set service also resets the curve-output count and the set-up
+  // counter: the restored ones stay, or the curve files would get their
+  // headings again and the restart line another number.
   if (ctl.IDINA != 0) {
+    const int n1 = ctl.NOUT1, n2 = ctl.NOUT2, pass = ctl.IPASS;
     INICIAL(5);
-    LASTLINE_V2D(0, p16, 16, res);
+    ctl.NOUT1 = n1;
+    ctl.NOUT2 = n2;
+    ctl.IPASS = pass;
+    int res = 0;
+    LASTLINE_V2D(0, pos.dynamic, 16, res);
   }
   if (gidMode >= 0) REOPENPOST_V2D(gidMode, gidLength);
 
   // The case is over when its last increment (the step count of a dynamic
   // case) is done.
-  if (ctl.IINCS >= ctl.ILASTI) {
-    ctl.ISTAGE += 1;
-    ctl.IINCS = 1;
-  } else {
-    ctl.IINCS += 1;
-  }
-  ctl.INCR1 = ctl.IINCS;
-  ctl.ISTAG1 = ctl.ISTAGE;
-  rt::writeRecord(2, std::string(80, '='));
-  rt::write(2, "('####---> RESTART   Nro.:',I5)", {ctl.IPASS + 1});
+  restart::resumeAfter(ctl.ILASTI);
+  restart::writeRestartLines(ctl.IPASS + 1);
   // The elastic matrices and what the mixing theory derives with them are
   // formed again at the first increment run.
   ctl.IPASS = 1;

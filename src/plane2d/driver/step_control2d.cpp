@@ -203,8 +203,11 @@ void ARCLE_V2D() {
   for (int e = 1; e <= n; ++e) mdl.FIXWO(e) = mdl.FIXEM(e);
   SOLVER_V2D(2);
   // Past a limit point the larger root turns the path back: the plane
-  // program takes the root that goes on.
-  const double dl = arcLengthFactor(globalDof2D, true);
+  // program takes the root that goes on, in the first iteration of an
+  // increment in the direction of the case's last increment.
+  const rt::Array<double>& last = lastIncrement2D();
+  const bool known = ctl.IINCS > 1 && last.allocated() && static_cast<int>(last.size()) == n;
+  const double dl = arcLengthFactor(globalDof2D, true, known ? last.data() : nullptr);
   ctl.DFACT += dl;
   ctl.FACTA += dl;
   if (dl != 0.0) {
@@ -222,6 +225,17 @@ void ARCLE_V2D() {
     mdl.ASDIS(e) += dl * mdl.DISPM(e, 1);
     if (mdl.IFFIX(e, 1) != 0) mdl.FIXED(e) += dl * mdl.FIXEM(e);
   }
+}
+
+rt::Array<double>& lastIncrement2D() {
+  static rt::Array<double> last;
+  return last;
+}
+
+void keepLastIncrement2D() {
+  rt::Array<double>& last = lastIncrement2D();
+  if (!last.allocated() || static_cast<int>(last.size()) != ctl.NEQNS) last.allocate(ctl.NEQNS);
+  for (int e = 1; e <= ctl.NEQNS; ++e) last(e) = mdl.DDISP(e, 1);
 }
 
 void FINISH_V2D() {

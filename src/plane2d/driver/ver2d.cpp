@@ -6,12 +6,14 @@
 
 #include "core/control.h"
 #include "core/free_read.h"
+#include "core/iteration_step.h"
 #include "core/model_arrays.h"
 #include "core/run_clock.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/driver/runend2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/input/input2d.h"
 #include "plane2d/loads/loads2d.h"
 #include "plane2d/mixing/mixing2d.h"
@@ -24,20 +26,12 @@ namespace zelk {
 
 namespace {
 
-template <class F>
-void timed(F&& step) {
-  double t1 = 0.0, t2 = 0.0;
-  TIMUSE(t1);
-  step();
-  TIMUSE(t2);
-  CPUTIM(t1, t2);
-}
-
 bool restartOption() { return rt::startsWith(ctl.RESTART, "START2"); }
 
 // One converged increment's commit, output, set swap and restart save.
 void convergedIncrement() {
   if (ctl.NSOLV == 6) STARTENDPARDISO_V2D(0);
+  keepLastIncrement2D();
   if (ctl.IPATH == 1) FINISH_V2D();
   MENERG_V2D();
   DAMAGE_V2D();
@@ -51,25 +45,17 @@ void convergedIncrement() {
   if (ctl.NSTAGC == 1 || ctl.IINCS == ctl.ILASTI) SAVE_START_V2D(ctl.NSTAGC);
 }
 
+// The plane program's routines of an equilibrium iteration.
+constexpr IterationRoutines kPlaneIteration{ALGOR_V2D,  EQFOR0_V2D, SOLVER_V2D, ARCLE_V2D,  UPDAT_V2D,
+                                            RESIDU_V2D, EQFOR1_V2D, CONVER_V2D, FINISH_V2D, OUTPUT_V2D};
+
 // Iterations of one increment; false when the card allows none.
 bool iterate() {
   ctl.RATIO = ctl.REMAX = 9.999e98;
   if (ctl.MITER <= 0) return false;
   ctl.ICONV = 1;
   for (ctl.IITER = 1; ctl.IITER <= ctl.MITER; ++ctl.IITER) {
-    ALGOR_V2D();
-    if (ctl.IDINA == 1 && ctl.IITER == 1) EQFOR0_V2D();
-    SOLVER_V2D(1);
-    if (ctl.IARCL != 0) ARCLE_V2D();
-    timed([] { UPDAT_V2D(1); });
-    timed([] { RESIDU_V2D(); });
-    if (ctl.IDINA == 1) EQFOR1_V2D();
-    timed([] { CONVER_V2D(); });
-    if (ctl.IPATH == 2) FINISH_V2D();
-    timed([] {
-      if (mdl.NOUTP(1) > 0) OUTPUT_V2D(2);
-    });
-    MAKINA("Write_time__CMD");
+    equilibriumIteration(kPlaneIteration);
     if (ctl.ICONV == 0) return true;
   }
   return false;
@@ -122,9 +108,11 @@ void connectSolvers2D() {
     e.ESTIF = mdl.ESTIF.data();
     e.EMASA = mdl.EMASA.allocated() ? mdl.EMASA.data() : nullptr;
     e.EDAMP = mdl.EDAMP.allocated() ? mdl.EDAMP.data() : nullptr;
-    e.active = c2d.IFASEL >= 1 && c2d.IFASEL <= ctl.NFASE && mdl.ACTIV(c2d.IFASEL) == 1;
+    e.active = stageActive2D();
   };
   slv.v2d.inputNode = [](int n) { return mdl.LPNINV(n); };
+  // No start-of-assembly hook: the plane element routines count their Gauss
+  // points from each element's start, and no table sums over an assembly.
   slv.v2d.runEnd = [](double V1, double V2) { RUNEND_V2D(V1, V2); };
 }
 

@@ -104,6 +104,11 @@ void RIGI_V2D(int IELEM, int ITASK) {
   ctl.IMATC = m2d.MATNO(1);
   ctl.NCOMP = mdl.NUCOM(ctl.IMATC);
   ctl.IRELE = m2d.MATNO(2);
+  if (barElement2D()) {
+    barStiffness2D();
+    BASE5I_V2D(IELEM);
+    return;
+  }
   double thick = 0.0;
   PROCOM_V(thick, 3);
   gatherElement2D(false);

@@ -40,7 +40,8 @@ struct ElementWork2D {
 inline ElementWork2D e2d;
 
 // 2 pi of every axisymmetric integral: one value, so that the stiffness,
-// mass and internal forces of a linear step balance to rounding.
+// mass, internal forces and the gravity and edge loads of a linear step
+// balance to rounding.
 inline constexpr double kTwoPi2D = 6.283185307179586;
 
 // True when the construction stage of the current element is active in the
@@ -49,6 +50,14 @@ bool stageActive2D();
 // Gathers the current element's coordinates into ELCOD and its displacements
 // (positions with finite strains) and, when asked, velocities into e2d.ELDIS.
 void gatherElement2D(bool velocities);
+
+// ---- bar elements of plane frames (NTYPE 1 and 2) ----
+bool barElement2D();
+// Element stiffness of the current bar into ESTIF.
+void barStiffness2D();
+// Section forces and strains of every point into Gauss-point database 1
+// (current state) and the internal forces into ELOAD columns 1 and 2.
+void barForces2D(int IELEM);
 
 // ---- shape functions and Jacobians ----
 // SFR2D, SFR1D_V2D, JACOB2D, JACOB1D_V2D are declared in pending2d.h.

@@ -45,6 +45,8 @@ void gatherElement(Fixed2D<3, 9, 2>& ELDIS, bool velocities) {
 void gatherElement2D(bool velocities) { gatherElement(e2d.ELDIS, velocities); }
 
 bool stageActive2D() {
+  // A model without construction stages (a plane frame's) is all active.
+  if (ctl.NFASE <= 0) return true;
   const int stage = c2d.IFASEL;
   return stage >= 1 && stage <= static_cast<int>(mdl.ACTIV.size()) && mdl.ACTIV(stage) == 1;
 }
@@ -124,6 +126,11 @@ void RESIDU_V2D() {
     ctl.IMATC = m2d.MATNO(1);
     ctl.IRELE = m2d.MATNO(2);
     ctl.NCOMP = mdl.NUCOM(ctl.IMATC);
+    if (barElement2D()) {
+      barForces2D(e);
+      BASE5I_V2D(e);
+      continue;
+    }
     gatherElement(e2d.ELDIS, true);
     ctl.KGPNT = 0;
     for (int ig = 1; ig <= ctl.NGAUX; ++ig) {

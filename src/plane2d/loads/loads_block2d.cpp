@@ -13,6 +13,7 @@
 #include "core/numeric_helpers.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/input/input2d.h"
 #include "plane2d/loads/loads2d.h"
 #include "plane2d/pending2d.h"
@@ -30,8 +31,6 @@ std::string& loadCaseTitle2D() {
 }
 
 namespace {
-
-constexpr double kTwoPiSingle = 6.2831854820251465;  // 2 pi rounded through single precision
 
 std::string caseText() { return " of load case " + std::to_string(ctl.ISTAGE); }
 
@@ -144,7 +143,7 @@ void gravity() {
           JACOB2D(det);
           dv = (inner == 1 ? 1.0 : mdl.WEIGP(jg)) * det * mdl.WEIGP(ig);
           if (t != 0.0) dv *= t;
-          if (ctl.NTYPE == 5) dv *= kTwoPiSingle * m2d.GPCOD(1, ctl.KGPNT);
+          if (ctl.NTYPE == 5) dv *= kTwoPi2D * m2d.GPCOD(1, ctl.KGPNT);
         }
         for (int k = 1; k <= ctl.NNODE; ++k) {
           mdl.RLOAD((k - 1) * ctl.NDOFN + 1, 1) += gx * dv * mdl.SHAPEN(k);
@@ -242,7 +241,7 @@ void edgeLoads() {
       if (ctl.NTYPE == 5) {
         double r = 0.0;
         for (int i = 1; i <= ns; ++i) r += mdl.ELCOD(1, i) * mdl.SHAPEN(i);
-        dv *= kTwoPiSingle * r;
+        dv *= kTwoPi2D * r;
       }
       for (int i = 1; i <= ns; ++i) {
         const int m = sidePosition(k0, i, nbound);

@@ -2,6 +2,8 @@
 // dispatcher, shared by the parallel and the serial/parallel managers.
 #pragma once
 
+#include <vector>
+
 namespace zelk {
 
 // Argument set of one component for the law dispatcher (4 x 4 column-major).
@@ -18,5 +20,41 @@ void DECOMP_V2D(Component2D& c, int IELEM, const double* STRAT, const double* ST
 // Turns the component's stress and strains back to the element axes and
 // stores them, with its scalars, as its current record.
 void storeComponent2D(Component2D& c, int IELEM, int IGAUS, int JGAUS);
+
+// What a mixing manager hands on to every component law.
+struct LawInputs2D {
+  double DVOLU;
+  const double *VSTRAT, *VSTRAN, *F;
+  double T, S;
+};
+
+// Updates component law2d.KCOMP of layer law2d.ILAYR for the strain STRAT
+// (STRA0 handed to the law as the increment); D < -1 switches the buckling
+// model off, D = -1 returns the layer's damage in D.
+void MODUCO_SP2D(double* STRSG, double* STRAP, const double* STRAT, const double* STRA0, double& S1C,
+                 double& S2C, const LawInputs2D& in, int IGAUS, int JGAUS, double& D, double* C,
+                 const double* BUCKM);
+
+// Forward-difference tangent (column j the stress change over the step of
+// strain component j) of component k of layer law2d.ILAYR at STRAIN; each
+// evaluation starts from the records AUXDB1, AUXDB2, and the stored-tangent
+// block of AUXDB2 receives the result. STRAIN and STRESS come back as given.
+void GETCT_V2D(double* CTAN, double* STRAIN, const double* STRAIN0, double* STRESS, int k,
+               const std::vector<double>& AUXDB1, std::vector<double>& AUXDB2, int IELEM,
+               const LawInputs2D& in, int IGAUS, int JGAUS);
+void GETCT_SP2D(double* CTAN, double* STRAIN, const double* STRAIN0, double* STRESS, int k,
+                const std::vector<double>& AUXDB1, std::vector<double>& AUXDB2, const LawInputs2D& in,
+                int IGAUS, int JGAUS);
+// Numerical tangent C of component k at STRAIN: its current records keep
+// the unperturbed state with C in their tangent words; plane stress takes
+// row and column 4 from the elastic matrix.
+void perturbationTangent2D(double* C, double* STRAIN, const double* STRAIN0, double* STRESS, int k, int IELEM,
+                           const LawInputs2D& in, int IGAUS, int JGAUS);
+// Row NSTR1 and column MSTRE of DMATX from the elastic matrix of slot ICOMP.
+void FILLCTAN(double* DMATX, int ICOMP);
+// Temperature at the current Gauss point and the thermal strain (xx, yy,
+// xy, zz, xz, yz) of material ctl.IMAT turned by its material axes R.
+void GAUSSPVAR_V3D(double& TEMP);
+void DEFOAL_V3D(const double* R, double* EPS);
 
 }  // namespace zelk

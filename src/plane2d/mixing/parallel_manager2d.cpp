@@ -48,7 +48,11 @@ void DECOMP_V2D(Component2D& c, int IELEM, const double* STRAT, const double* ST
     c.VSTRAN[i] = VSTRAN[i];
     c.STRANT[i] = 0.0;
   }
-  if (ctl.ICOUP == 2) DEFOAL_V2D(F, c.STRANT);
+  if (ctl.ICOUP == 2) {
+    double EPS[6];
+    DEFOAL_V3D(c.ROTM3, EPS);
+    for (int i = 0; i < 4; ++i) c.STRANT[i] = EPS[i];
+  }
   CALTEN_V2D(c.DMANX, c.STRES, c.STRAT);
   BASE1_V2D(IELEM, IGAUS, JGAUS, slot, 1, 2);
   for (int i = 1; i <= 4; ++i) {
@@ -112,6 +116,12 @@ void RECOMP_V2D(Component2D& c, int IELEM, int IGAUS, int JGAUS, double* SMSTR, 
   BASE2_V2D(IELEM, IGAUS, JGAUS, 0, 2, 1);
 }
 
+// Replaces the tangent the law left for the current component by the
+// numerical one, in DMATX and in the component's current record.
+void CTAN_V2D(Component2D& c, int IELEM, const LawInputs2D& in, int IGAUS, int JGAUS) {
+  perturbationTangent2D(c.DMATX, c.STRAT, c.STRAN, c.STRSG, law2d.KCOMP, IELEM, in, IGAUS, JGAUS);
+}
+
 }  // namespace
 
 void MODUCO_V2D(int IELEM, double* STRSG, double* STRAP, double* STRAT, double* STRAN, double& S14,
@@ -131,6 +141,9 @@ void MODUCO_V2D(int IELEM, double* STRSG, double* STRAP, double* STRAT, double* 
     DECOMP_V2D(c, IELEM, STRAT, STRAN, VSTRAT, VSTRAN, F, IGAUS, JGAUS);
     MODULP_V2D(c.STRSG, c.STRES, c.STRAP, c.STRANT, c.DMATX, DVOLU, c.SCALA, c.SCALB, c.STRAT, c.STRAN,
                c.AEMX, c.ASMT, c.DMANX, c.ROTM3, c.ASMTI, c.VSTRAN, c.VSTRAT, F, NUMTAN, S, T, IGAUS, JGAUS);
+    // NUMTAN stays raised for the later components of the point.
+    if (NUMTAN == 1 && mdl.NMATX(ctl.IMAT) == 3 && ctl.KRESL > 1)
+      CTAN_V2D(c, IELEM, {DVOLU, c.VSTRAT, c.VSTRAN, F, T, S}, IGAUS, JGAUS);
     RECOMP_V2D(c, IELEM, IGAUS, JGAUS, SMSTR, SMSTP, SUMA, SUMB, MARKER);
   }
   for (int i = 0; i < n; ++i) {

@@ -20,13 +20,6 @@ namespace zelk {
 
 namespace {
 
-// What the layer manager hands on to every component law.
-struct LawInputs2D {
-  double DVOLU;
-  double *VSTRAT, *VSTRAN, *F;
-  double T, S;
-};
-
 int slotOf(int k) { return mdl.LOCMA(ctl.IMATC, law2d.ILAYR, k); }
 
 // Elastic matrix (element axes) of component k of the current layer.
@@ -43,18 +36,7 @@ void storedTangent(double* C) {
     for (int j = 1; j <= ns; ++j) C[(i - 1) + 4 * (j - 1)] = db2d.VB2_V2D(17 + (i - 1) * ns + j);
 }
 
-// Completes row NSTR1 and column MSTRE of a plane-stress tangent with the
-// elastic values, which the three-component integration leaves undetermined.
-void FILLCTAN(double* DMATX, int ICOMP) {
-  BASE4_V2D(ctl.IMATC, ICOMP, 2);
-  double E[16] = {};
-  COMPON_V2D(&db2d.VB4(c2d.KVDMANX + 1), E, c2d.NFULP, 1, 1);
-  const int n = ctl.NSTR1, m = ctl.MSTRE;
-  for (int i = 1; i <= m; ++i) {
-    DMATX[(n - 1) + 4 * (i - 1)] = E[(n - 1) + 4 * (i - 1)];
-    DMATX[(i - 1) + 4 * (m - 1)] = E[(i - 1) + 4 * (m - 1)];
-  }
-}
+}  // namespace
 
 // Updates component law2d.KCOMP of the current layer for the strain STRAT
 // (increment STRA0); D < -1 switches the buckling model off.
@@ -96,46 +78,7 @@ void MODUCO_SP2D(double* STRSG, double* STRAP, const double* STRAT, const double
   }
 }
 
-// Forward-difference tangent (element axes) of component k at STRAIN; the
-// stored-tangent block of AUXDB2 receives it.
-void GETCT_SP2D(double* CTAN, double* STRAIN, const double* STRAIN0, double* STRESS, int k,
-                const std::vector<double>& AUXDB1, std::vector<double>& AUXDB2, const LawInputs2D& in,
-                int IGAUS, int JGAUS) {
-  const int m = ctl.MSTRE, ns = ctl.NSTRE, ie = ctl.IELEM;
-  const double rel = static_cast<double>(1.0e-5f), floorf = static_cast<double>(1.0e-10f);
-  double STRABKP[4], STREBKP[4];
-  std::copy(STRAIN, STRAIN + 4, STRABKP);
-  std::copy(STRESS, STRESS + 4, STREBKP);
-  double emax = 0.0, emin = 0.0;
-  for (int i = 0; i < m; ++i) {
-    const double a = std::fabs(STRAIN[i]);
-    if (a == 0.0) continue;
-    emax = std::max(emax, a);
-    emin = emin == 0.0 ? a : std::min(emin, a);
-  }
-  const double ZERO = floorf * emax;
-  for (int j = 0; j < m; ++j) {
-    std::copy(AUXDB1.begin(), AUXDB1.end(), db2d.VB1_V2D.data());
-    std::copy(AUXDB2.begin(), AUXDB2.end(), db2d.VB2_V2D.data());
-    ctl.IMAT = mdl.LCPRO(ctl.IMATC, law2d.ILAYR, k);
-    BASE1_V2D(ie, IGAUS, JGAUS, slotOf(k), 2, 1);
-    BASE2_V2D(ie, IGAUS, JGAUS, slotOf(k), 2, 1);
-    std::copy(STRABKP, STRABKP + 4, STRAIN);
-    double h = STRAIN[j] != 0.0 ? rel * STRAIN[j] : rel * emin;
-    if (std::fabs(h) <= ZERO) h = ZERO;
-    STRAIN[j] += h;
-    double D = -2.0, AUXSTRA[4] = {}, INCSTRA[4], s1 = 0.0, s2 = 0.0, work[16], buck[2] = {};
-    law2d.KCOMP = k;
-    for (int i = 0; i < 4; ++i) STRESS[i] = 0.0, INCSTRA[i] = STRAIN[i] - STRAIN0[i];
-    MODUCO_SP2D(STRESS, AUXSTRA, STRAIN, INCSTRA, s1, s2, in, IGAUS, JGAUS, D, work, buck);
-    const double r = 1.0 / h;
-    for (int i = 0; i < m; ++i) CTAN[i + 4 * j] = (STRESS[i] - STREBKP[i]) * r;
-  }
-  std::copy(STRABKP, STRABKP + 4, STRAIN);
-  std::copy(STREBKP, STREBKP + 4, STRESS);
-  for (int i = 1; i <= ns; ++i)
-    for (int j = 1; j <= ns; ++j) AUXDB2[16 + (i - 1) * ns + j] = CTAN[(i - 1) + 4 * (j - 1)];
-}
+namespace {
 
 // Current tangents of matrix and fibre in fibre axes: numerical for an
 // inelastic component when the stiffness is updated, elastic otherwise.
@@ -147,18 +90,9 @@ void CTAN_SP2D(double* CMAT, double* MSTRAT, const double* MSTRAN, double* MSTRS
     double* C = k == 1 ? CMAT : CFIB;
     elasticOf(k, C);
     BASE2_V2D(ie, IGAUS, JGAUS, slotOf(k), 2, 2);
-    if (ctl.KRESL > 1 && db2d.VB2_V2D(9) == 0.0) {
-      std::vector<double> AUXDB2(db2d.VB2_V2D.data(), db2d.VB2_V2D.data() + c2d.NVB2);
-      BASE1_V2D(ie, IGAUS, JGAUS, slotOf(k), 2, 2);
-      const std::vector<double> AUXDB1(db2d.VB1_V2D.data(), db2d.VB1_V2D.data() + c2d.NVB1);
-      GETCT_SP2D(C, k == 1 ? MSTRAT : FSTRAT, k == 1 ? MSTRAN : FSTRAN, k == 1 ? MSTRSG : FSTRSG, k, AUXDB1,
-                 AUXDB2, in, IGAUS, JGAUS);
-      std::copy(AUXDB1.begin(), AUXDB1.end(), db2d.VB1_V2D.data());
-      std::copy(AUXDB2.begin(), AUXDB2.end(), db2d.VB2_V2D.data());
-      BASE1_V2D(ie, IGAUS, JGAUS, slotOf(k), 2, 1);
-      BASE2_V2D(ie, IGAUS, JGAUS, slotOf(k), 2, 1);
-      if (ctl.NTYPE == 3) FILLCTAN(C, slotOf(k));
-    }
+    if (ctl.KRESL > 1 && db2d.VB2_V2D(9) == 0.0)
+      perturbationTangent2D(C, k == 1 ? MSTRAT : FSTRAT, k == 1 ? MSTRAN : FSTRAN, k == 1 ? MSTRSG : FSTRSG,
+                            k, ie, in, IGAUS, JGAUS);
     ROTM_SP(C, ROT, ctl.MSTRE, 1);
   }
 }

@@ -164,7 +164,9 @@ void OUTPUT_V2D(int ITASK) {
               for (int c = 0; c < ctl.NSTR1 && c < 4; ++c) v.push_back(s[c]);
               v.insert(v.end(), {s1, s2, 180.0 * a / kPi, eps});
             } else {
-              for (int c = 0; c < ctl.NSTR1 && c < 4; ++c) v.push_back(st[c]);
+              // Bars keep their section forces as their stresses.
+              const double* shown = ctl.NTYPE <= 2 ? s : st;
+              for (int c = 0; c < ctl.NSTR1 && c < 4; ++c) v.push_back(shown[c]);
             }
             lines(u, gaussLead(K, NC, p), v, 8);
           }

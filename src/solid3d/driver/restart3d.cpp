@@ -12,6 +12,7 @@
 #include "solid3d/driver/restart3d.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -35,16 +36,14 @@ namespace zelk {
 namespace {
 
 using restart::connect;
-using restart::kFile;
 using restart::kUnit;
 using restart::putArray;
 using restart::Reader;
 using restart::restartEnd;
 
 // The model a restart file belongs to.
-void putSignature(rt::RecordOut& r) {
-  for (int v : {ctl.NPOIN, ctl.NELEM, ctl.NEQNS, ctl.NREC, ctl.LREC1, ctl.LREC5, ctl.NMATS, ctl.NMATC})
-    r.put(static_cast<std::int32_t>(v));
+std::array<int, 8> signature() {
+  return {ctl.NPOIN, ctl.NELEM, ctl.NEQNS, ctl.NREC, ctl.LREC1, ctl.LREC5, ctl.NMATS, ctl.NMATC};
 }
 
 void copyIfSameShape(rt::Array<double>& to, const rt::Array<double>& from) {
@@ -120,24 +119,15 @@ void LASTLINE_V3D(int ITASK, int POS, int UNIT, int& IRES) { restart::LASTLINE(I
 void ARC_COMPLEMT_V3D(int ITASK, rt::Array<int>& ILCUR) { restart::curvePositions(ITASK, ILCUR, ctl.NCURV); }
 
 void SAVE_START_V3D(int ITASK) {
-  const int ncurv = std::max(ctl.NCURV, 0);
-  rt::Array<int> ILCUR(ncurv + 1);
+  restart::Positions pos;
   if (ITASK != 0) {
-    int p1 = 0, p2 = 0, p4 = 0, p8 = 0, p16 = 0;
-    LASTLINE_V3D(1, 0, 1, p1);
-    LASTLINE_V3D(1, 0, 2, p2);
-    LASTLINE_V3D(1, 0, 4, p4);
-    LASTLINE_V3D(1, 0, 8, p8);
-    if (ctl.IDINA != 0) LASTLINE_V3D(1, 0, 16, p16);
-    ARC_COMPLEMT_V3D(ITASK, ILCUR);
+    restart::takePositions(pos, ARC_COMPLEMT_V3D);
     connect();
     rt::rewind(kUnit);
 
     rt::RecordOut r1;
-    for (int v : {p1, p2, p4, p8, p16}) r1.put(static_cast<std::int32_t>(v));
-    r1.put(std::span<const std::int32_t>(ILCUR.data(), ILCUR.size()));
-    r1.put(static_cast<std::int32_t>(ctl.NOUT1)).put(static_cast<std::int32_t>(ctl.NOUT2));
-    putSignature(r1);
+    restart::putPositions(r1, pos);
+    restart::putSignature(r1, signature());
     restart::putGidResult(r1);
     rt::writeRecord(kUnit, r1);
 
@@ -180,21 +170,11 @@ void SAVE_START_V3D(int ITASK) {
   }
 
   // Restore.
-  if (!rt::isOpen(kUnit) && !rt::exists(kFile)) restartEnd(" >>>> START2: RESTART FILE NOT FOUND (fort.7)");
-  connect();
-  rt::rewind(kUnit);
+  restart::openForRestore();
   Reader rd;
   rd.next();
-  int p1 = 0, p2 = 0, p4 = 0, p8 = 0, p16 = 0;
-  for (int* v : {&p1, &p2, &p4, &p8, &p16}) rd.get(*v);
-  for (int i = 1; i <= ncurv + 1; ++i) rd.get(ILCUR(i));
-  rd.get(ctl.NOUT1);
-  rd.get(ctl.NOUT2);
-  for (int v : {ctl.NPOIN, ctl.NELEM, ctl.NEQNS, ctl.NREC, ctl.LREC1, ctl.LREC5, ctl.NMATS, ctl.NMATC}) {
-    int s = 0;
-    rd.get(s);
-    if (s != v) restartEnd(" >>>> START2: RESTART FILE IS FROM ANOTHER MODEL (fort.7)", s, v);
-  }
+  restart::getPositions(rd, pos);
+  restart::checkSignature(rd, signature());
   int gidMode = rt::feq(ctl.POST_SW, "true") ? gid::Ascii : gid::Binary;
   double gidLength = -1.0;
   if (!rd.atEnd()) {
@@ -241,34 +221,15 @@ void SAVE_START_V3D(int ITASK) {
   getTangents(rd);
   getIncrementCard(rd);
 
-  int res = 0;
-  LASTLINE_V3D(0, p1, 1, res);
-  for (int u : {2, 4, 8}) {
-    const int pos = u == 2 ? p2 : u == 4 ? p4 : p8;
-    if (!rt::isOpen(u)) continue;
-    LASTLINE_V3D(0, pos, u, res);
-    rt::endfile(u);
-    if (u == 2 && res == 2)
-      rt::writeRecord(2, " *** LISTING SHORTER THAN AT THE RESTART SAVE, RESUMED OUTPUT ADDED AT ITS END: " +
-                             rt::fileName(2));
-  }
-  ARC_COMPLEMT_V3D(0, ILCUR);
+  restart::applyPositions(pos, ARC_COMPLEMT_V3D);
   reopenGidFiles3D(ctl.CPROB, gidMode, static_cast<long long>(gidLength));
 
   const int last = ctl.IDINA != 0 ? ctl.NSTEP : ctl.NINCST;
-  if (ctl.IINCS >= last) {
-    ctl.ISTAGE += 1;
-    ctl.IINCS = 1;
-  } else {
-    ctl.IINCS += 1;
-  }
-  ctl.INCR1 = ctl.IINCS;
-  ctl.ISTAG1 = ctl.ISTAGE;
+  restart::resumeAfter(last);
   ctl.NREPT = 0;
   ctl.ILASTI = last;
 
-  rt::writeRecord(2, std::string(80, '='));
-  rt::write(2, "('####---> RESTART   Nro.:',I5)", {ctl.IPASS + 1});
+  restart::writeRestartLines(ctl.IPASS + 1);
   rt::close(kUnit);
 }
 

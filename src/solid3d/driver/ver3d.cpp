@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/control.h"
+#include "core/iteration_step.h"
 #include "core/model_arrays.h"
 #include "core/run_clock.h"
 #include "core/runend.h"
@@ -29,15 +30,9 @@ namespace {
 
 bool restarting() { return rt::startsWith(ctl.RESTART, "START2"); }
 
-// Runs `step` and adds its wall-clock time to the run total.
-template <class F>
-void timed(F&& step) {
-  double t1 = 0.0, t2 = 0.0;
-  TIMUSE(t1);
-  step();
-  TIMUSE(t2);
-  CPUTIM(t1, t2);
-}
+// The 3D program's routines of an equilibrium iteration.
+constexpr IterationRoutines kSolidIteration{ALGORV3D,   EQFOR0_V3D, SOLVER_V3D, ARCLE_V3D,  UPDAT_V3D,
+                                            RESIDU_V3D, EQFOR1_V3D, CONVER_V3D, FINISH_V3D, OUTPUT_V3D};
 
 void copyRunRecords3D(RunRecords& R) {
   const int iecho = R.CTRL(14);
@@ -224,17 +219,7 @@ void VER3D(RunRecords& R) {
       if (ctl.MITER >= 0) {
         while (ctl.ICONV != 0) {
           ctl.IITER += 1;
-          ALGORV3D();
-          if (ctl.IDINA == 1 && ctl.IITER == 1) EQFOR0_V3D();
-          SOLVER_V3D(1);
-          if (ctl.IARCL != 0) ARCLE_V3D();
-          timed([] { UPDAT_V3D(1); });
-          timed([] { RESIDU_V3D(); });
-          if (ctl.IDINA == 1) EQFOR1_V3D();
-          timed([] { CONVER_V3D(); });
-          if (ctl.IPATH == 2) FINISH_V3D();
-          if (mdl.NOUTP(1) > 0) timed([] { OUTPUT_V3D(2); });
-          MAKINA("Write_time__CMD");
+          equilibriumIteration(kSolidIteration);
           if (ctl.IITER > ctl.MITER) break;
         }
       }

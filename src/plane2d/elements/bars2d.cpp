@@ -1,0 +1,158 @@
+// Bar elements of plane frames: the Timoshenko bar (NTYPE 1; axial,
+// transverse and rotation DOFs; section forces N, V, M) and the
+// pin-jointed bar (NTYPE 2; axial force only), of 2 or 3 nodes, linear
+// elastic sections under small displacements.
+//
+// The section comes from the component materials of the element's
+// composite: Young's modulus (property 1), Poisson's ratio (2), the area of
+// the cross-section (65) and its second moment of area (67). The shear
+// area of the Timoshenko bar is 5/6 of the area, that of a rectangle.
+#include <cmath>
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "plane2d/driver/database2d.h"
+#include "plane2d/driver/runend2d.h"
+#include "plane2d/elements/elements2d.h"
+#include "plane2d/laws/laws2d.h"
+#include "plane2d/pending2d.h"
+#include "plane2d/state2d.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr int kAreaProp = 65, kInertiaProp = 67;
+constexpr double kShearFactor = 5.0 / 6.0;
+
+struct Section {
+  double EA = 0.0, GAS = 0.0, EI = 0.0;
+  double rigidity(int k) const { return k == 1 ? EA : k == 2 ? GAS : EI; }
+};
+
+// Rigidities mixed over the layers and components of the current
+// composite, as the plane properties are.
+Section section() {
+  const int c = ctl.IMATC;
+  Section s;
+  for (int l = 1; l <= mdl.NULAY(c); ++l)
+    for (int k = 1; k <= mdl.NUCOM(c); ++k) {
+      const int m = mdl.LCPRO(c, l, k);
+      const double f = mdl.PVLAY(c, l) * mdl.PARTV(c, l, k);
+      const double E = mdl.PROPS(m, 1), nu = mdl.PROPS(m, 2);
+      const double A = mdl.PROPS(m, kAreaProp), I = mdl.PROPS(m, kInertiaProp);
+      s.EA += f * E * A;
+      s.GAS += f * kShearFactor * A * E / (2.0 * (1.0 + nu));
+      s.EI += f * E * I;
+    }
+  if (!(s.EA > 0.0)) stop2D(" >>>> BAR ELEMENT WITHOUT CROSS-SECTION AREA (PROPERTY 65)", ctl.IELEM, c);
+  if (ctl.NTYPE == 1 && !(s.EI > 0.0))
+    stop2D(" >>>> BAR ELEMENT WITHOUT SECOND MOMENT OF AREA (PROPERTY 67)", ctl.IELEM, c);
+  if (ctl.NTYPE == 1 && !(s.GAS > 0.0))
+    stop2D(" >>>> BAR ELEMENT WITHOUT SHEAR STIFFNESS (PROPERTIES 1, 2)", ctl.IELEM, c);
+  return s;
+}
+
+// Frames are linear here: a finite-strain or dynamic run of bars has no
+// formulation, and a silent linear answer would be wrong.
+void requireStaticSmallStrain() {
+  if (ctl.LARGE != 0)
+    stop2D(" >>>> BAR ELEMENTS TAKE SMALL DISPLACEMENTS ONLY (LARGE=0)", ctl.IELEM, ctl.LARGE);
+  if (ctl.IDINA != 0)
+    stop2D(" >>>> BAR ELEMENTS TAKE STATIC LOAD CASES ONLY (IDINA=0)", ctl.IELEM, ctl.IDINA);
+}
+
+// Strain-displacement rows of the bar at natural coordinate s (rows:
+// axial strain, shear strain, curvature) and the length measure dl/ds.
+// The shear strain is the transverse slope less the rotation.
+double barB(double s, Fixed2D<3, 9>& B) {
+  SFR1D_V2D(s);
+  double J = 0.0;
+  JACOB1D_V2D(J);
+  double tx = 0.0, ty = 0.0;
+  for (int k = 1; k <= ctl.NNODE; ++k) {
+    tx += mdl.ELCOD(1, k) * mdl.DERIV(1, k);
+    ty += mdl.ELCOD(2, k) * mdl.DERIV(1, k);
+  }
+  const double c = tx / J, sn = ty / J;
+  B.clear();
+  const int nd = ctl.NDOFN;
+  for (int k = 1; k <= ctl.NNODE; ++k) {
+    const double dN = mdl.DERIV(1, k) / J, N = mdl.SHAPEN(k);
+    const int p = (k - 1) * nd;
+    B(1, p + 1) = c * dN;
+    B(1, p + 2) = sn * dN;
+    if (ctl.NTYPE == 1) {
+      B(2, p + 1) = -sn * dN;
+      B(2, p + 2) = c * dN;
+      B(2, p + 3) = -N;
+      B(3, p + 3) = dN;
+    }
+  }
+  return J;
+}
+
+// Coordinates into ELCOD and the nodal displacements of the element.
+void gatherBar(double* u) {
+  gatherElement2D(false);
+  for (int i = 1; i <= ctl.NNODE; ++i)
+    for (int k = 1; k <= ctl.NDOFN; ++k) u[(i - 1) * ctl.NDOFN + k - 1] = e2d.ELDIS(k, i, 1);
+}
+
+}  // namespace
+
+bool barElement2D() { return ctl.NTYPE == 1 || ctl.NTYPE == 2; }
+
+void barStiffness2D() {
+  requireStaticSmallStrain();
+  const Section sec = section();
+  gatherElement2D(false);
+  const int n = ctl.NEVAB;
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) mdl.ESTIF(i, j) = 0.0;
+  ctl.KGPNT = 0;
+  Fixed2D<3, 9> B;
+  for (int ig = 1; ig <= ctl.NGAUX; ++ig) {
+    ++ctl.KGPNT;
+    ++law2d.KGASP;
+    const double dv = barB(mdl.POSGP(ig), B) * mdl.WEIGP(ig);
+    for (int r = 1; r <= ctl.NSTRE; ++r) {
+      const double d = sec.rigidity(r) * dv;
+      for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) mdl.ESTIF(i, j) += B(r, i) * d * B(r, j);
+    }
+  }
+}
+
+void barForces2D(int IELEM) {
+  requireStaticSmallStrain();
+  const Section sec = section();
+  double u[9] = {};
+  gatherBar(u);
+  const bool active = stageActive2D();
+  const int n = ctl.NEVAB;
+  ctl.KGPNT = 0;
+  Fixed2D<3, 9> B;
+  const Control2D& c = c2d;
+  double* vb = db2d.VB1_V2D.data() - 1;  // 1-based record
+  for (int ig = 1; ig <= ctl.NGAUX; ++ig) {
+    ++law2d.KGASP;
+    law2d.KGAUSE = ++ctl.KGPNT;
+    BASE1_V2D(IELEM, ig, 1, 0, 1, 2);
+    const double dv = barB(mdl.POSGP(ig), B) * mdl.WEIGP(ig);
+    for (int r = 1; r <= ctl.NSTRE; ++r) {
+      double strain = 0.0;
+      for (int j = 1; j <= n; ++j) strain += B(r, j) * u[j - 1];
+      const double force = active ? sec.rigidity(r) * strain : 0.0;
+      vb[c.KSTRAT + r] = strain;
+      vb[c.KSTRSG + r] = force;
+      for (int j = 1; j <= n; ++j) {
+        mdl.ELOAD(j, 1) += B(r, j) * force * dv;
+        mdl.ELOAD(j, 2) += B(r, j) * force * dv;
+      }
+    }
+    BASE1_V2D(IELEM, ig, 1, 0, 2, 1);
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,253 @@
+// Plane frames ("VIGAS2D") run as a user runs them: a statically
+// determinate truss against the method of joints, fixed-base portal frames
+// against the slope-deflection sway, a cantilever against beam theory, and
+// the bad input of bars.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/listing_rows.h"
+#include "e2e/run_zelk.h"
+
+namespace zelk {
+namespace {
+
+using e2e::lastBlock;
+using e2e::RunResult;
+using e2e::ZelkRun;
+
+struct Node {
+  double x, y;
+};
+struct Bar {
+  int a, b, mid;  // mid 0 for a 2-node bar
+};
+struct Load {
+  int node;
+  double fx, fy, m;
+};
+struct Fix {
+  int node;
+  const char* code;
+};
+
+struct Frame {
+  int ntype = 1;  // 1 Timoshenko bar, 2 pin-jointed bar
+  int ngaus = 1;
+  double E = 200.0, nu = 0.3, area = 0.01, inertia = 1e-4;
+  std::vector<Node> nodes;
+  std::vector<Bar> bars;
+  std::vector<Load> loads;
+  std::vector<Fix> fixes;
+  int large = 0;
+};
+
+std::string material(const Frame& f) {
+  char b[640];
+  std::snprintf(b, sizeof b,
+                "STEEL\n1\n2 2 0 1 1 1\n"
+                "%.17g %.17g 0.0 7.8 30. 30. 250. 4.0 0 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0\n"
+                "100. 0.0 0 0 0 0\n0 0 0\n"
+                "%.17g %.17g %.17g %.17g %.17g %.17g %.17g 0 0 1 1 1 1 0 0\n"
+                "0 0 0 0 0 0 0 0 0 0\n%.17g\n0\n%.17g\n",
+                f.E, f.nu, f.nu, f.E, f.nu, f.nu, f.E, f.nu, f.nu, f.area, f.inertia);
+  return b;
+}
+
+std::string frameModel(const Frame& f) {
+  const int np = static_cast<int>(f.nodes.size()), ne = static_cast<int>(f.bars.size());
+  const int ndofn = f.ntype == 1 ? 3 : 2;
+  std::ostringstream s;
+  s.precision(17);
+  s << "VIGAS2D\n0 " << f.large << " 0\nSTART1\nFRAME\n" << np << ' ' << ne << " 1 1 1 0 2 1 0 1 1\n";
+  for (int e = 0; e < ne; ++e) {
+    const Bar& b = f.bars[e];
+    s << e + 1 << " 1 0 0.0 " << f.ntype << " 0 " << (b.mid ? 3 : 2) << ' ' << f.ngaus << " 1  " << b.a
+      << ' ';
+    if (b.mid) s << b.mid << ' ';
+    s << b.b << '\n';
+  }
+  s << "1 P 1\n1 1.0\n";
+  for (int i = 0; i < np; ++i) s << i + 1 << ' ' << f.nodes[i].x << ' ' << f.nodes[i].y << '\n';
+  s << material(f) << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n0\n1 1 1 0 0 0 0 0 0 0\n";
+  // The nodal load list ends with the last node of the mesh.
+  std::vector<Load> loads = f.loads;
+  if (loads.empty() || loads.back().node != np) loads.push_back({np, 0, 0, 0});
+  for (const Load& l : loads) {
+    s << l.node << '\n' << l.fx << ' ' << l.fy;
+    if (ndofn == 3) s << ' ' << l.m;
+    s << '\n';
+  }
+  s << "NO HEAT\n" << f.fixes.size() << " 0\n";
+  for (const Fix& x : f.fixes)
+    s << x.node << ' ' << x.code << std::string(2 * ndofn, ' ') << " 0.0 0.0 0.0\n";
+  s << "0\n0\n";
+  s << "1 1.0 0.0 0.1 10 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  return s.str();
+}
+
+struct Result {
+  std::vector<std::vector<double>> disp, forces;  // node rows; Gauss-point rows
+  std::string listing;
+};
+
+Result runFrame(const Frame& f) {
+  ZelkRun run;
+  run.write("frame.dts", frameModel(f));
+  const RunResult r = run.run("frame.dts");
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  Result out;
+  out.listing = run.read("frame.mec.sal");
+  out.disp = lastBlock(out.listing, "0     DISPLACEMENTS");
+  // The section forces, then the strains of every point under no heading of their own.
+  out.forces = lastBlock(out.listing, "ESF.AXIAL");
+  out.forces.resize(std::min(out.forces.size(), f.bars.size() * static_cast<std::size_t>(f.ngaus)));
+  return out;
+}
+
+TEST(PlaneFrames, DeterminateTrussGivesTheBarForcesOfTheMethodOfJoints) {
+  // Triangle: node 1 pinned, node 2 on rollers, the load on the apex.
+  Frame f;
+  f.ntype = 2;
+  f.nodes = {{0, 0}, {4, 0}, {1.5, 3}};
+  f.bars = {{1, 2, 0}, {2, 3, 0}, {1, 3, 0}};
+  const double Px = 10.0, Py = -20.0;
+  f.loads = {{3, Px, Py, 0}};
+  f.fixes = {{1, "11"}, {2, "01"}};
+  // Joint 3: F13 u31 + F23 u32 + P = 0 (tension positive, u unit vectors
+  // from the joint along each bar); joint 2 in x then gives F12.
+  auto unit = [&](int from, int to) {
+    const double dx = f.nodes[to - 1].x - f.nodes[from - 1].x, dy = f.nodes[to - 1].y - f.nodes[from - 1].y;
+    const double L = std::hypot(dx, dy);
+    return std::vector<double>{dx / L, dy / L, L};
+  };
+  const auto a = unit(3, 1), b = unit(3, 2), c = unit(2, 1);
+  const double det = a[0] * b[1] - a[1] * b[0];
+  const double F13 = (-Px * b[1] + Py * b[0]) / det, F23 = (-a[0] * Py + a[1] * Px) / det;
+  const double F12 = F23 * unit(2, 3)[0] / -c[0];
+  const double expected[] = {F12, F23, F13};
+
+  const Result r = runFrame(f);
+  ASSERT_EQ(r.forces.size(), 3u) << r.listing;
+  for (int e = 0; e < 3; ++e)
+    EXPECT_NEAR(r.forces[e].back(), expected[e], 1e-4 * std::abs(Py)) << "bar " << e + 1;
+  // The roller moves by the stretch of the bottom chord, F12 L / EA.
+  ASSERT_EQ(r.disp.size(), 3u);
+  EXPECT_NEAR(r.disp[1][1], F12 * c[2] / (f.E * f.area), 1e-4 * std::abs(F12 * c[2] / (f.E * f.area)));
+  EXPECT_NEAR(r.disp[1][2], 0.0, 1e-12);
+}
+
+// Fixed-base portal of columns h and beam b, horizontal load H at the top
+// of the left column, each member cut into n bars.
+Frame portal(double h, double b, int n, bool quadratic, double I) {
+  Frame f;
+  f.ngaus = quadratic ? 2 : 1;
+  f.inertia = I;
+  f.area = 1e8 * I / (h * h);  // stiff in stretching and shear: the sway is flexural
+  const int per = quadratic ? 2 * n : n;
+  auto add = [&](Node a, Node z) {  // nodes after a, up to z
+    for (int k = 1; k <= per; ++k)
+      f.nodes.push_back({a.x + (z.x - a.x) * k / per, a.y + (z.y - a.y) * k / per});
+  };
+  f.nodes.push_back({0, 0});
+  add({0, 0}, {0, h});
+  add({0, h}, {b, h});
+  add({b, h}, {b, 0});
+  for (int k = 0; k < 3 * per; k += quadratic ? 2 : 1)
+    f.bars.push_back(quadratic ? Bar{k + 1, k + 3, k + 2} : Bar{k + 1, k + 2, 0});
+  f.fixes = {{1, "111"}, {static_cast<int>(f.nodes.size()), "111"}};
+  f.loads = {{per + 1, 1.0, 0, 0}};
+  return f;
+}
+
+TEST(PlaneFrames, FixedBasePortalSwaysAsTheSlopeDeflectionMethodGives) {
+  // Antisymmetric sway of equal columns and beam of one section: with
+  // k = (I/b)/(I/h), joint rotation theta = 6 D / (h (4 + 6k)) and
+  // H = 24 EI D (1 + 6k) / (h^3 (4 + 6k)); the base moment is
+  // EI/h (2 theta - 6 D/h). Stretching and shear are made negligible.
+  struct Case {
+    const char* name;
+    double h, b;
+    int n;
+    bool quadratic;
+    double tol;  // relative: the quadratic bar is exact at its nodes, the linear one converges as 1/n^2
+  };
+  const std::vector<Case> cases = {
+      {"squat, quadratic bars", 3.0, 6.0, 1, true, 1e-4},
+      {"tall, quadratic bars", 4.0, 2.0, 2, true, 1e-4},
+      {"squat, linear bars", 3.0, 6.0, 16, false, 5e-3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double I = 2e-4, H = 1.0;
+    const Frame f = portal(c.h, c.b, c.n, c.quadratic, I);
+    const double EI = f.E * I, k = c.h / c.b;
+    const double D = H * std::pow(c.h, 3) * (4 + 6 * k) / (24 * EI * (1 + 6 * k));
+    const double theta = 6 * D / (c.h * (4 + 6 * k));
+    const double Mbase = EI / c.h * (2 * theta - 6 * D / c.h);
+    const Result r = runFrame(f);
+    ASSERT_EQ(r.disp.size(), f.nodes.size());
+    const int top = f.loads[0].node;
+    const int topRight = static_cast<int>(f.nodes.size()) - (top - 1);
+    EXPECT_NEAR(r.disp[top - 1][1], D, c.tol * D);
+    EXPECT_NEAR(r.disp[topRight - 1][1], D, c.tol * D);
+    EXPECT_NEAR(r.disp[top - 1][3], -theta, c.tol * theta);
+    const auto reac = lastBlock(r.listing, "M-REAC.");
+    ASSERT_EQ(reac.size(), 2u);
+    EXPECT_NEAR(reac[0][1] + reac[1][1], -H, 1e-6);  // the supports carry the storey shear
+    EXPECT_NEAR(reac[0][3], reac[1][3], c.tol * std::abs(Mbase));
+    EXPECT_NEAR(std::abs(reac[0][3]), std::abs(Mbase), c.tol * std::abs(Mbase));
+  }
+}
+
+TEST(PlaneFrames, DeepCantileverBendsAndShearsAsTimoshenkoTheoryGives) {
+  // Tip load P on a cantilever of length L: deflection P L^3 / (3 EI) +
+  // P L / (5/6 G A), base moment P L, a uniform shear force and a bending
+  // moment falling linearly to the tip.
+  struct Case {
+    const char* name;
+    int n;
+    bool quadratic;
+    double tol;
+  };
+  const std::vector<Case> cases = {{"two quadratic bars", 2, true, 1e-5}, {"linear bars", 20, false, 2e-3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame f;
+    f.ngaus = c.quadratic ? 2 : 1;
+    f.area = 0.12;
+    f.inertia = 0.01;  // a deep rectangle, 0.12 x 1
+    const double L = 2.0, P = -3.0;
+    const int per = c.quadratic ? 2 * c.n : c.n;
+    for (int k = 0; k <= per; ++k) f.nodes.push_back({L * k / per, 0.0});
+    for (int k = 0; k < per; k += c.quadratic ? 2 : 1)
+      f.bars.push_back(c.quadratic ? Bar{k + 1, k + 3, k + 2} : Bar{k + 1, k + 2, 0});
+    f.fixes = {{1, "111"}};
+    f.loads = {{per + 1, 0.0, P, 0.0}};
+    const double G = f.E / (2 * (1 + f.nu));
+    const double tip = P * L * L * L / (3 * f.E * f.inertia) + P * L / (5.0 / 6.0 * G * f.area);
+    const Result r = runFrame(f);
+    ASSERT_EQ(r.disp.size(), f.nodes.size());
+    EXPECT_NEAR(r.disp.back()[2], tip, c.tol * std::abs(tip));
+    EXPECT_NEAR(r.disp.back()[1], 0.0, 1e-12);
+    const auto reac = lastBlock(r.listing, "M-REAC.");
+    ASSERT_EQ(reac.size(), 1u);
+    EXPECT_NEAR(reac[0][2], -P, 1e-9);
+    EXPECT_NEAR(std::abs(reac[0][3]), std::abs(P * L), 1e-9);
+    // Section forces at the Gauss points: N = 0, V = -P or P by the sign
+    // of the rotation, |M| = |P| (L - x).
+    ASSERT_EQ(r.forces.size(), f.bars.size() * f.ngaus);
+    for (const auto& g : r.forces) {
+      EXPECT_NEAR(g[g.size() - 3], 0.0, 1e-9);
+      EXPECT_NEAR(std::abs(g[g.size() - 2]), std::abs(P), 1e-9);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk
