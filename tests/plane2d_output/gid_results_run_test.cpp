@@ -5,6 +5,7 @@
 // cases) or their analysis time.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -173,6 +174,50 @@ TEST(PlaneGidRun, PatchStressesStrainsAndStepValuesOfEveryStep) {
       ++count;
     EXPECT_GE(count, 16) << expected;
   }
+}
+
+// A determinate truss of pin-jointed bars: the GiD file carries each bar's
+// axial force, which the method of joints gives.
+TEST(PlaneGidRun, TrussBarsGetTheirForceBlocks) {
+  const std::string truss =
+      "VIGAS2D\n1 0 0\nSTART1\nTRUSS\n3 3 1 1 1 0 2 1 0 1 1\n"
+      "1 1 0 0.0 2 0 2 1 1  1 2\n2 1 0 0.0 2 0 2 1 1  2 3\n3 1 0 0.0 2 0 2 1 1  1 3\n"
+      "1 P 1\n1 1.0\n1 0 0\n2 4 0\n3 1.5 3\n"
+      "STEEL\n1\n2 2 0 1 1 1\n"
+      "200 0.3 0.0 7.8 30. 30. 250. 4.0 0 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0\n"
+      "100. 0.0 0 0 0 0\n0 0 0\n0.3 200 0.3 0.3 200 0.3 0.3 0 0 1 1 1 1 0 0\n"
+      "0 0 0 0 0 0 0 0 0 0\n0.01\n0\n1e-4\nEND_MATERIALS\nCURV,    0\n1\nLOAD CASE\n0\n"
+      "1 1 1 0 0 0 0 0 0 0\n3\n10 -20\nNO HEAT\n2 0\n1 11     0.0 0.0\n2 01     0.0 0.0\n0\n0\n"
+      "1 1.0 0.0 0.1 10 0 3 0 0 2 0 0.0 0 0 5  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  ZelkRun run;
+  run.write("truss.dts", truss);
+  const RunResult r = run.run("truss.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Reactions 10 left at node 1, 5 and 15 up at nodes 1 and 2.
+  const double expected[3] = {12.5, -15.0 * std::sqrt(2.5 * 2.5 + 9.0) / 3.0,
+                              -5.0 * std::sqrt(1.5 * 1.5 + 9.0) / 3.0};
+  int forces = 0, strains = 0;
+  for (const Block& b : resultBlocks(run.read("truss.post.res"))) {
+    if (b.name == "\"BAR_FORCES\"") {
+      ++forces;
+      ASSERT_EQ(b.rows.size(), 3u);
+      for (int e = 0; e < 3; ++e) {
+        ASSERT_EQ(b.rows[static_cast<std::size_t>(e)].size(), 3u);
+        EXPECT_NEAR(b.rows[static_cast<std::size_t>(e)][0], expected[e], 1e-9 * 20) << "bar " << e + 1;
+      }
+    } else if (b.name == "\"BAR_STRAINS\"") {
+      ++strains;
+      ASSERT_EQ(b.rows.size(), 3u);
+      // Axial strain N / (E A).
+      for (int e = 0; e < 3; ++e)
+        EXPECT_NEAR(b.rows[static_cast<std::size_t>(e)][0], expected[e] / (200 * 0.01), 1e-9)
+            << "bar " << e + 1;
+    } else {
+      EXPECT_EQ(b.name, "\"DISPLACEMENTS\"");  // no plane blocks for bars
+    }
+  }
+  EXPECT_EQ(forces, 1);
+  EXPECT_EQ(strains, 1);
 }
 
 }  // namespace

@@ -63,6 +63,12 @@ struct SeriesText {
 };
 
 SeriesText seriesText(Series s, const std::string& NAME, int ntype) {
+  // Bars keep their section forces and generalised strains (axial, shear,
+  // bending) where plane elements keep stresses and strains.
+  if (ntype == 1 || ntype == 2) {
+    if (s == Series::Stress) return {"STRESSES-", "\"BAR_FORCES\"", "Vector", " \"N\" \"V\" \"M\""};
+    return {"STRAINS-", "\"BAR_STRAINS\"", "Vector", " \"EPS\" \"GAMMA\" \"KAPPA\""};
+  }
   switch (s) {
     case Series::Stress:
       return {"STRESSES-", "\"STRESSES\"", "Vector", " \"Sxx\" \"Syy\" \"Sxy\" \"Szz\""};
@@ -114,8 +120,12 @@ void pointValues(Series s, int ielem, int i, int j, int pos, int m, int IC, int 
   }
 }
 
-std::string valueLine(Series s, bool first, int ielem, const double* v) {
+std::string valueLine(Series s, bool first, int ielem, const double* v, bool bar) {
   std::string line = first ? rt::fmtI(ielem, 9) : std::string(9, ' ');
+  if (bar) {
+    for (int k = 0; k < 3; ++k) line += rt::fmtE(v[k], 27, 15);
+    return line;
+  }
   switch (s) {
     case Series::Stress:
     case Series::Strain:
@@ -149,7 +159,11 @@ void writeSeries(Series s, const rt::Array<int>& MATLAY, double STEP, int ISTATE
   for (int m = 0; m < nmat; ++m)
     for (int l = 1; l <= mlayr; ++l) {
       if (MATLAY(m + 1, l) == 0) continue;
-      for (int set = 1; set <= 18; ++set) {
+      for (int set = 1; set <= 22; ++set) {
+        // Bar sets (19 to 22) get their forces and strains only: they have
+        // no principal values, plastic strains or law variables.
+        const bool bar = set > 18;
+        if (bar && s != Series::Stress && s != Series::Strain) continue;
         // Elements of this set, the type of the first deciding the header.
         int firstElem = 0;
         for (int e = 1; e <= ctl.NELEM && !firstElem; ++e)
@@ -157,7 +171,7 @@ void writeSeries(Series s, const rt::Array<int>& MATLAY, double STEP, int ISTATE
         if (!firstElem) continue;
         BASE5O_V2D(firstElem);
         const SeriesText t = seriesText(s, NAME, ctl.NTYPE);
-        if (s == Series::Internal || (ctl.NTYPE >= 3 && ctl.NTYPE <= 5)) {
+        if (s == Series::Internal || bar || (ctl.NTYPE >= 3 && ctl.NTYPE <= 5)) {
           rt::writeRecord(u, "Result " + t.result + " " + analysisName(t.prefix, m, l, MATLAY) + " " +
                                  rt::fmtF(STEP, 12, 6) + " " + t.kind + " OnGaussPoints " +
                                  rt::fpad(gaussSetName2D(set), 6));
@@ -179,7 +193,7 @@ void writeSeries(Series s, const rt::Array<int>& MATLAY, double STEP, int ISTATE
           for (int k = 0; k < np && k < 9; ++k) {
             double v[4] = {0.0, 0.0, 0.0, 0.0};
             if (m == 0 || found) pointValues(s, e, X[k], Y[k], pos, m, IC, ISTATE, index, v);
-            rt::writeRecord(u, valueLine(s, X[k] == 1 && Y[k] == 1, e, v));
+            rt::writeRecord(u, valueLine(s, X[k] == 1 && Y[k] == 1, e, v, bar));
           }
         }
         rt::writeList(u, {"End Values"});
