@@ -89,6 +89,10 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
       {"unknown element type", replaceIn(element4, "0.0 3 1 4", "0.0 9 1 4"), "CHECK1"},
       {"Gauss rule out of range", replaceIn(element4, "3 1 4 2 1", "3 1 4 7 1"), "CHECK1"},
       {"composite above NMATC", replaceIn(element4, "4 1 0", "4 7 0"), "CHECK2"},
+      {"component material above NMATS", replaceIn(equals("1 1.0"), "1 1.0", "3 1.0"),
+       "COMPONENT MATERIAL OUTSIDE 1..NMATS IN composite 1"},
+      {"component material negative", replaceIn(equals("1 1.0"), "1 1.0", "-1 1.0"),
+       "COMPONENT MATERIAL OUTSIDE 1..NMATS IN composite 1"},
       {"composite card above NMATC", replaceIn(equals("1 P 1"), "1 P", "5 P"), "TABLE TYCOM INDEX 1 = 5"},
       {"material card above NMATS",
        [](Lines l) {

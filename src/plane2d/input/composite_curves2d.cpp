@@ -30,6 +30,13 @@ void FRAC_LEN(double& L, double& A, double& W) {
   L = 2.0 * R * std::asin(b / R);
 }
 
+// A component made of a material the model does not have would only fail
+// later, under a message about its properties.
+static int componentMaterial(int m, const std::string& what) {
+  if (m < 1 || m > ctl.NMATS) stop2D("COMPONENT MATERIAL OUTSIDE 1..NMATS IN " + what, m, ctl.NMATS);
+  return m;
+}
+
 void compositeBlock2D() {
   for (int rec = 1; rec <= ctl.NMATC; ++rec) {
     int c = 0, n = 0;
@@ -51,9 +58,9 @@ void compositeBlock2D() {
         double fb[6] = {};
         for (int k = 1; k <= 5; ++k) fb[k] = rd.real();
         at(mdl.PVLAY, "PVLAY", c, L) = pv;
-        at(mdl.LCPRO, "LCPRO", c, L, 1) = m1;
+        at(mdl.LCPRO, "LCPRO", c, L, 1) = componentMaterial(m1, what);
         mdl.PARTV(c, L, 1) = p1;
-        at(mdl.LCPRO, "LCPRO", c, L, 2) = m2;
+        at(mdl.LCPRO, "LCPRO", c, L, 2) = componentMaterial(m2, what);
         mdl.PARTV(c, L, 2) = p2;
         for (int k = 1; k <= 5; ++k) m2d.FIBUCK(c, L, k) = fb[k];
         double D = fb[1], A = fb[2], W = fb[3], V = p1;
@@ -67,7 +74,7 @@ void compositeBlock2D() {
       for (int k = 1; k <= n; ++k) {
         const int m = rd.integer();
         const double p = rd.real();
-        at(mdl.LCPRO, "LCPRO", c, 1, k) = m;
+        at(mdl.LCPRO, "LCPRO", c, 1, k) = componentMaterial(m, what);
         mdl.PARTV(c, 1, k) = p;
       }
       if (n <= 0) {  // the record is still there; its values are ignored
