@@ -30,15 +30,19 @@ bool isTemperatureCurve(int k) {
 
 bool due(int k) { return isTemperatureCurve(k) == (ctl.NTYPE >= 6); }
 
-// A curve number outside its table ends the run naming the table.
-int checked(int v, int lo, int hi, std::string_view table) {
-  if (v < lo || v > hi) tableIndexFault(table, 1, v, lo, hi);
+// The curve whose axis is being evaluated: a number of its card outside
+// the model ends the run naming the curve and what the number stands for.
+int curveInHand = 0;
+
+int checked(int v, int lo, int hi, std::string_view what) {
+  if (v < lo || v > hi)
+    stop2D("CURVE " + std::to_string(curveInHand) + ": " + std::string(what) + " OUTSIDE " +
+               std::to_string(lo) + ".." + std::to_string(hi),
+           v, hi);
   return v;
 }
 
-void fetchNode(int inputNode) {
-  BASE6O_V2D(at(mdl.LPNTN, "LPNTN", checked(inputNode, 1, ctl.NPOIN, "LPNTN")));
-}
+void fetchNode(int inputNode) { BASE6O_V2D(mdl.LPNTN(checked(inputNode, 1, ctl.NPOIN, "NODE"))); }
 
 }  // namespace
 
@@ -58,6 +62,7 @@ void NUMGAU(int IELEM, int IPOINT, int& IGAUS, int& JGAUS) {
 }
 
 void BUSCUR_V2D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
+  curveInHand = ICURV;
   const std::string& desc = mdl.CURVA(ICURV, IAXIS);
   const std::string_view K = keyword(desc);
   const int b = IAXIS == 2 ? 0 : 5;
@@ -67,13 +72,13 @@ void BUSCUR_V2D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
   if (K == "IINCS" && (ctl.IDINA == 0 || ctl.IDINA == 1)) VALUE = ctl.CYCLE != 0.0 ? ctl.CYCLE : ctl.TREAL;
 
   auto gaussRecord = [&](bool state2) {
-    ctl.IELEM = checked(D[1], 1, ctl.NELEM, "VBAS5");
+    ctl.IELEM = checked(D[1], 1, ctl.NELEM, "ELEMENT");
     BASE5O_V2D(ctl.IELEM);
     const int slot = D[4] == 0 ? 0 : at(mdl.LOCMA, "LOCMA", m2d.MATNO(1), D[5], D[4]);
     int ig = 0, jg = 0;
     NUMGAU(ctl.IELEM, D[2], ig, jg);
-    checked(ig, 1, ctl.NGAUX, "POS_12");
-    checked(jg, 1, ctl.NGAUY, "POS_12");
+    checked(ig, 1, ctl.NGAUX, "GAUSS POINT");
+    checked(jg, 1, ctl.NGAUY, "GAUSS POINT");
     const int state = resultState2D(1, ctl.IPATH);
     if (state2)
       BASE2_V2D(ctl.IELEM, ig, jg, slot, state, 2);
@@ -91,7 +96,7 @@ void BUSCUR_V2D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
       else
         ALMANS(v, ig, jg);
     }
-    return v[checked(D[3], 1, 4, "STRSG") - 1];
+    return v[checked(D[3], 1, 4, "COMPONENT") - 1];
   };
 
   if (ctl.NTYPE >= 6) {
@@ -103,9 +108,10 @@ void BUSCUR_V2D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
     }
   } else if (K == "DISPL") {
     fetchNode(D[1]);
-    VALUE = at(mdl.TDISP, "TDISP", c2d.LEQNOD - c2d.NDFNOD + D[2], D[3]);
+    VALUE = mdl.TDISP(c2d.LEQNOD - c2d.NDFNOD + checked(D[2], 1, c2d.NDFNOD, "DOF OF THE NODE"),
+                      checked(D[3], 1, 3, "DISPLACEMENT COLUMN"));
   } else if (K == "TREAC") {
-    const int p = mdl.LPNTN(checked(D[1], 1, ctl.NPOIN, "LPNTN"));
+    const int p = mdl.LPNTN(checked(D[1], 1, ctl.NPOIN, "NODE"));
     int found = 0;
     for (int i = 1; i <= ctl.NFIXN && !found; ++i) {
       const int n = mdl.NOFIX(i);
@@ -129,7 +135,7 @@ void BUSCUR_V2D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
       RUNEND_V3D(static_cast<double>(D[1]), 0.0, ctl.STOP_TEXT);
     }
   } else if (K == "FORCE") {
-    ctl.IELEM = checked(D[1], 1, ctl.NELEM, "VBAS5");
+    ctl.IELEM = checked(D[1], 1, ctl.NELEM, "ELEMENT");
     BASE5O_V2D(ctl.IELEM);
     VALUE = at(mdl.TLOAD, "TLOAD", D[2]);
   } else if (K == "STRES") {
@@ -138,7 +144,7 @@ void BUSCUR_V2D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
     VALUE = vectorValue(ctl.MSTRE, false);
   } else if (K == "STRAP") {
     gaussRecord(false);
-    VALUE = db2d.VB1_V2D(2 * ctl.MSTRE + checked(D[3], 1, 4, "STRAP"));
+    VALUE = db2d.VB1_V2D(2 * ctl.MSTRE + checked(D[3], 1, 4, "COMPONENT"));
   } else if (K == "EHIST") {
     gaussRecord(true);
     VALUE = at(db2d.VB2_V2D, "VB2_V2D", D[3]);
