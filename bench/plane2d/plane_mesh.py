@@ -245,7 +245,7 @@ A = p a^2 / (b^2 - a^2) = 33.333 and B = p a^2 b^2 / (b^2 - a^2) = 133.33;
 sigma_z = nu (sigma_r + sigma_t) = 20; radial displacement
 u(r) = (1 + nu) / E ((1 - 2 nu) A r + B / r): u(a) = 0.953333E-03 and
 u(b) = 0.606667E-03. The listing gives R-DESP 0.953329E-03 at r = 1 and
-0.606664E-03 at r = 2, and at the Gauss points nearest the bore
+0.606665E-03 at r = 2, and at the Gauss points nearest the bore
 (r = 1.0141) RR-STRESS -95.71 and TT-STRESS 163.26 against -96.32 and
 162.99 of the closed form there. Checked in the tests: both radial
 displacements within 0.1 %, the hoop stress there within 1 %.
