@@ -29,16 +29,20 @@ std::string num(double v) {
 
 // Material card: codes (record 3), Young's modulus and Poisson's ratio in
 // every direction, material axes turned by `angle` degrees; record 4 from
-// column 7 on, record 5 and the point records of a hardening curve.
+// column 7 on, record 5, the point records of a hardening curve and the
+// ratio of the stress mapping in every direction.
 std::string material(int m, const std::string& codes, double E, double nu, double angle,
-                     const std::string& from7, const std::string& rec5, const std::string& points = "") {
+                     const std::string& from7, const std::string& rec5, const std::string& points = "",
+                     double mapping = 1.0) {
   std::ostringstream s;
   const double G = E / (2.0 * (1.0 + nu));
   s << "MAT" << m << '\n' << m << '\n' << codes << '\n';
   s << num(E) << ' ' << num(nu) << " 1.0 7.8 0 0 " << from7 << '\n';
   s << rec5 << "\n0 0 0\n";
   s << num(nu) << ' ' << num(E) << ' ' << num(nu) << ' ' << num(nu) << ' ' << num(E) << ' ' << num(nu) << ' '
-    << num(nu) << ' ' << num(G) << ' ' << num(angle) << " 1 1 1 1 0 0\n";
+    << num(nu) << ' ' << num(G) << ' ' << num(angle);
+  for (int k = 0; k < 4; ++k) s << ' ' << num(mapping);
+  s << " 0 0\n";
   s << "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n" << points;
   return s.str();
 }
@@ -69,7 +73,7 @@ std::string squareModel(const std::string& composite, const std::vector<std::str
   else
     s << "4 0\n1 11 0.0 0.0\n2 10 " << num(u) << " 0.0\n3 10 " << num(u) << " 0.0\n4 10 0.0 0.0\n0\n0\n";
   for (const auto& c : cards)
-    s << c.first << ' ' << num(c.second) << " 0.0 " << num(tolerance) << " 30 3 3 0 " << noutp4
+    s << c.first << ' ' << num(c.second) << " 0.0 " << num(tolerance) << " 60 3 3 0 " << noutp4
       << " 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
 }
@@ -97,34 +101,51 @@ std::vector<std::vector<double>> rowsAfter(const std::string& text, const std::s
 TEST(PlaneCompositeRuns, PerturbationTangentOfAPlasticMixtureConvergesQuadratically) {
   // Von Mises matrix (yield 250, linear hardening 2e4) and an elastic part,
   // pulled past yield in one increment; the fourth output code traces every
-  // iteration on channel 8.
-  const std::string plastic =
-      material(1, "2 2 1 2 3 3", 2.0e5, 0.3, 0.0, "250 5 2 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0",
-               "100. 0.0 0 0 0 0", "0 250\n10 200250\n");
-  ZelkRun run;
-  run.write("mix.dts", squareModel("1 P 2\n1 0.6 2 0.4\n", {plastic, elastic(2, 1.0e5, 0.3, 0.0)}, 300.0, 0.0,
-                                   {{1, 1.0}}, 1, 1e-9));
-  const RunResult r = run.run("mix.dts");
-  ASSERT_EQ(r.status, 0) << r.err;
-  std::vector<double> ratio;
-  std::istringstream in(run.read("fort.8"));
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t at = line.find("RELAC. DE NORM. RESIDUAL=");
-    if (at != std::string::npos) ratio.push_back(std::stod(line.substr(at + 25)));
+  // iteration on channel 8. The plastic part's tangent is formed by
+  // perturbation (code 3) or is the law's own (code 1), with a unit stress
+  // mapping and with one of ratio 2.
+  auto mixture = [](int tangentCode, double mapping, std::vector<double>& ratio, double& ux) {
+    const std::string plastic = material(1, "2 2 1 2 3 " + std::to_string(tangentCode), 2.0e5, 0.3, 0.0,
+                                         "250 5 2 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0",
+                                         "100. 0.0 0 0 0 0", "0 250\n10 200250\n", mapping);
+    ZelkRun run;
+    run.write("mix.dts", squareModel("1 P 2\n1 0.6 2 0.4\n", {plastic, elastic(2, 1.0e5, 0.3, 0.0)}, 300.0,
+                                     0.0, {{1, 1.0}}, 1, 1e-9));
+    const RunResult r = run.run("mix.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(run.read("fort.8"));
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t at = line.find("RELAC. DE NORM. RESIDUAL=");
+      if (at != std::string::npos) ratio.push_back(std::stod(line.substr(at + 25)));
+    }
+    const std::string listing = run.read("mix.mec.sal");
+    // The load is carried: the reaction balances it.
+    const auto reac = rowsAfter(listing, "X-REAC.", "         1");
+    ASSERT_FALSE(reac.empty());
+    EXPECT_NEAR(reac.back()[1], -150.0, 1e-6 * 150.0);
+    const auto disp = rowsAfter(listing, "X-DESP.", "         2");
+    ASSERT_FALSE(disp.empty());
+    ux = disp.back()[1];
+  };
+  for (double mapping : {1.0, 2.0}) {
+    SCOPED_TRACE(mapping);
+    std::vector<double> ratio, lawRatio;
+    double ux = 0.0, lawUx = 0.0;
+    mixture(3, mapping, ratio, ux);
+    ASSERT_GE(ratio.size(), 3u);
+    EXPECT_LE(ratio.size(), 6u) << "Newton with the exact tangent needs a handful of iterations";
+    EXPECT_LT(ratio.back(), 1e-9);
+    // Each ratio (in percent) is of the order of the square of the one
+    // before while both stand above round-off.
+    for (std::size_t k = 1; k < ratio.size(); ++k) {
+      if (ratio[k] <= 1e-9) continue;
+      EXPECT_LT(ratio[k], 0.05 * ratio[k - 1] * ratio[k - 1]) << "iteration " << k + 1;
+    }
+    // The tangent changes the path, not the state it converges to.
+    mixture(1, mapping, lawRatio, lawUx);
+    EXPECT_GT(lawRatio.size(), ratio.size());
+    EXPECT_NEAR(ux, lawUx, 1e-6 * lawUx);
   }
-  ASSERT_GE(ratio.size(), 3u);
-  EXPECT_LE(ratio.size(), 6u) << "Newton with the exact tangent needs a handful of iterations";
-  EXPECT_LT(ratio.back(), 1e-9);
-  // Each ratio (in percent) is of the order of the square of the one before
-  // while both stand above round-off.
-  for (std::size_t k = 1; k < ratio.size(); ++k) {
-    if (ratio[k] <= 1e-9) continue;
-    EXPECT_LT(ratio[k], 0.05 * ratio[k - 1] * ratio[k - 1]) << "iteration " << k + 1;
-  }
-  // The load is carried: the reaction balances it.
-  const auto reac = rowsAfter(run.read("mix.mec.sal"), "X-REAC.", "         1");
-  ASSERT_FALSE(reac.empty());
-  EXPECT_NEAR(reac.back()[1], -150.0, 1e-6 * 150.0);
 }
 
 TEST(PlaneCompositeRuns, DamagingSerialParallelLayerFollowsTheMixingRulesPastTheThreshold) {
