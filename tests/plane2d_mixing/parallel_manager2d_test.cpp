@@ -160,6 +160,47 @@ TEST_F(ParallelManager2D, NumericalTangentIsTheDerivativeOfThePointStress) {
     }
 }
 
+TEST_F(ParallelManager2D, PerturbationTangentOfAnElasticComponentIsItsElasticMatrix) {
+  // Whatever the step each strain component takes (its own 1e-5 share, a
+  // zero one the share of the smallest, a tiny one the floor, a strain of
+  // zeros the fixed fallback) and whatever its sign, a linear component's
+  // difference quotient is its elastic matrix; plane stress completes row
+  // and column 4 from it. Strain, stress and records come back as given.
+  const std::vector<std::array<double, 4>> strains = {
+      {1.0e-3, -2.0e-3, 5.0e-4, 0.0}, {1.0e-3, 1.0e-12, -3.0e-4, 0.0}, {0.0, 0.0, 0.0, 0.0}};
+  for (const auto& eps : strains) {
+    SCOPED_TRACE(eps[1]);
+    mixture(false);
+    point(eps.data());
+    const int slot = mdl.LOCMA(1, 1, 2);
+    const std::vector<double> vb1 = record(slot, 1), vb2 = record(slot, 2);
+    double strain[4], stress[4], STRAN[4] = {}, VST[4] = {}, C[16] = {};
+    for (int i = 0; i < 4; ++i) strain[i] = eps[i], stress[i] = vb1[c2d.KSTRSG + i];
+    const double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    law2d.KCOMP = 2;
+    perturbationTangent2D(C, strain, STRAN, stress, 2, 1, {1.0, VST, VST, F, 0.0, 0.0}, 1, 1);
+    BASE4_V2D(1, slot, 2);
+    double D[16] = {};
+    COMPON_V2D(&db2d.VB4(c2d.KVDMANX + 1), D, c2d.NFULP, 1, 1);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) EXPECT_NEAR(C[i + 4 * j], D[i + 4 * j], 1e-6 * E[1]) << i << j;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(strain[i], eps[i]);
+      EXPECT_EQ(stress[i], vb1[c2d.KSTRSG + i]);
+    }
+    EXPECT_EQ(record(slot, 1), vb1);
+    const std::vector<double> after = record(slot, 2);
+    for (int w = 1; w <= c2d.NVB2; ++w) {
+      if (w >= 18 && w <= 26) {
+        const int i = (w - 18) / 3, j = (w - 18) % 3;
+        EXPECT_NEAR(after[w - 1], D[i + 4 * j], 1e-6 * E[1]) << "word " << w;
+      } else {
+        EXPECT_EQ(after[w - 1], vb2[w - 1]) << "word " << w;
+      }
+    }
+  }
+}
+
 TEST_F(ParallelManager2D, FreeThermalExpansionOfARotatedOrthotropicComponentIsStressFree) {
   // Material 1 expands by (a1, a2, a3) along its own axes, turned 90 degrees
   // from x: in the element axes it expands by a2 along x and a1 along y. Its
