@@ -61,7 +61,7 @@ std::string squareModel(const std::string& composite, const std::vector<std::str
   int ninc = 0;
   for (const auto& c : cards) ninc += c.first;
   std::ostringstream s;
-  s << "MEC2D\n0 0 0 0 0\nSTART1\nSQUARE\n4 1 1 1 " << materials.size() << " 1 10 0 2 1 0 1 0 0 0\n";
+  s << "MEC2D\n1 0 0 0 0\nSTART1\nSQUARE\n4 1 1 1 " << materials.size() << " 1 10 0 2 1 0 1 0 0 0\n";
   s << "1 1 0 1.0 3 1 4 2 1  1 2 3 4\n" << composite << "1 0 0\n2 1 0\n3 1 1\n4 0 1\n";
   for (const auto& m : materials) s << m;
   s << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 " << ninc << (pull > 0 ? " 1" : " 0")
@@ -230,6 +230,14 @@ TEST(PlaneCompositeRuns, CompressedStraightFibresBuckleAtTheFoundationCriticalSt
     const std::string expected =
         "  Straight fibres have buckled         \n    IINCS:   2  IITER:   1  IELEM:   1\n";
     EXPECT_EQ(messages.substr(0, expected.size()), expected);
+    // Each of the four Gauss points buckles once; the next increment finds
+    // its fibres curved and does not buckle them again.
+    int events = 0;
+    for (std::size_t at = messages.find("Straight fibres have buckled"); at != std::string::npos;
+         at = messages.find("Straight fibres have buckled", at + 1))
+      ++events;
+    EXPECT_EQ(events, 4);
+    EXPECT_EQ(messages.find("IINCS:   3"), std::string::npos);
   }
 }
 
