@@ -121,11 +121,14 @@ TEST_F(ParallelManager2D, NumericalTangentIsTheDerivativeOfThePointStress) {
   const double eps[4] = {3.0e-3, -1.0e-3, 1.5e-3, 0.0};
   std::vector<double> states[2][3];
   std::array<double, 4> stress[2];
+  std::array<double, 3> sums[2];  // dissipation and damage sums of the pass
   for (int kresl : {1, 2}) {
     SCOPED_TRACE(kresl);
     mixture(true);
     ctl.KRESL = kresl;
+    ctl.DISINC = ctl.DAMNUM = ctl.DAMDEN = 0.0;
     stress[kresl - 1] = point(eps);
+    sums[kresl - 1] = {ctl.DISINC, ctl.DAMNUM, ctl.DAMDEN};
     for (int k = 1; k <= 2; ++k) states[kresl - 1][k - 1] = record(mdl.LOCMA(1, 1, k), 1);
     states[kresl - 1][2] = record(mdl.LOCMA(1, 1, 1), 2);
     BASE2_V2D(1, 1, 1, 0, 2, 2);
@@ -152,6 +155,10 @@ TEST_F(ParallelManager2D, NumericalTangentIsTheDerivativeOfThePointStress) {
     }
   }
   for (int i = 0; i < 3; ++i) EXPECT_EQ(stress[0][i], stress[1][i]) << i;
+  // The perturbed evaluations are no part of the pass: its dissipation and
+  // damage sums hold the real step alone.
+  EXPECT_GT(sums[0][0], 0.0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(sums[0][i], sums[1][i]) << i;
   for (int k = 0; k < 2; ++k) EXPECT_EQ(states[0][k], states[1][k]) << "component " << k + 1;
   // Only the tangent words of the plastic component's record differ.
   for (int w = 1; w <= c2d.NVB2; ++w)
