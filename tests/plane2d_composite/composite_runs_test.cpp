@@ -154,22 +154,26 @@ TEST(PlaneCompositeRuns, DamagingSerialParallelLayerFollowsTheMixingRulesPastThe
   // (E 3e5); fractions 0.6 and 0.4; no Poisson effect, so each part is a bar.
   const double Em = 3.0e4, Ef = 3.0e5, vm = 0.6, vf = 0.4, r0 = 30.0, n = 10.0, g = 0.1;
   const double A = 1.0 / (Em * n * n * g / (r0 * r0) - 0.5);
-  auto matrixStress = [&](double e) {
+  auto damage = [&](double e) {
     const double tau = n * Em * e;
-    const double d = tau <= r0 ? 0.0 : 1.0 - r0 / tau * std::exp(A * (1.0 - tau / r0));
-    return (1.0 - d) * Em * e;
+    return tau <= r0 ? 0.0 : 1.0 - r0 / tau * std::exp(A * (1.0 - tau / r0));
   };
+  auto matrixStress = [&](double e) { return (1.0 - damage(e)) * Em * e; };
   // Along the fibres both parts take the strain; across them both carry the
   // stress and the strains add by fractions (matrix strain by bisection:
   // the layer strain grows with it).
-  auto along = [&](double e) { return vm * matrixStress(e) + vf * Ef * e; };
-  auto across = [&](double e) {
+  auto matrixStrain = [&](double e, bool along) {
+    if (along) return e;
     double lo = 0.0, hi = e / vm;
     for (int k = 0; k < 200; ++k) {
       const double mid = 0.5 * (lo + hi);
       (vm * mid + vf * matrixStress(mid) / Ef < e ? lo : hi) = mid;
     }
-    return matrixStress(lo);
+    return lo;
+  };
+  auto layerStress = [&](double e, bool along) {
+    const double em = matrixStrain(e, along);
+    return along ? vm * matrixStress(em) + vf * Ef * e : matrixStress(em);
   };
   const std::string damaging = material(1, "5 5 4 1 1 1", Em, 0.0, 0.0, kElasticTail, "30.0 10.0 2 0 0 0.1");
   struct Case {
@@ -178,23 +182,33 @@ TEST(PlaneCompositeRuns, DamagingSerialParallelLayerFollowsTheMixingRulesPastThe
     double stress5;  // layer stress at 5 threshold strains
   };
   const double eStep = 1.0e-4;  // the matrix threshold strain
-  for (const Case& c :
-       {Case{"along the fibres", 0.0, along(5 * eStep)}, Case{"across", 90.0, across(5 * eStep)}}) {
+  for (const Case& c : {Case{"along the fibres", 0.0, layerStress(5 * eStep, true)},
+                        Case{"across", 90.0, layerStress(5 * eStep, false)}}) {
     SCOPED_TRACE(c.name);
     ZelkRun run;
     run.write("sp.dts", squareModel("1 SP 1\n1.0 1 0.6 2 0.4 0 0 0 0 0\n",
                                     {damaging, elastic(2, Ef, 0.0, c.angle)}, 0.0, eStep, {{5, 1.0}}));
     const RunResult r = run.run("sp.dts");
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto s = rowsAfter(run.read("sp.mec.sal"), "XX-STRESS", "    1  ");
+    const std::string listing = run.read("sp.mec.sal");
+    const auto s = rowsAfter(listing, "XX-STRESS", "    1  ");
     ASSERT_EQ(s.size(), 5u);
+    // Only the matrix damages, alike at every point: the global damage
+    // index of each increment is its damage.
+    std::vector<double> index;
+    const std::string label = "DANO GLOBAL -medida energetica--:";
+    for (std::size_t at = listing.find(label); at != std::string::npos; at = listing.find(label, at + 1))
+      index.push_back(std::stod(listing.substr(at + label.size(), 16)));
+    ASSERT_EQ(index.size(), 5u);
+    const bool along = c.angle == 0.0;
     for (int k = 1; k <= 5; ++k) {
-      const double e = k * eStep, expected = c.angle == 0.0 ? along(e) : across(e);
+      const double e = k * eStep, expected = layerStress(e, along);
       EXPECT_NEAR(s[k - 1][3], expected, 1e-5 * expected) << "increment " << k;
       EXPECT_NEAR(s[k - 1][4], 0.0, 1e-9 * expected) << "increment " << k;
+      EXPECT_NEAR(index[k - 1], damage(matrixStrain(e, along)), 2e-6) << "increment " << k;
     }
     // Past the threshold the matrix has softened: below its elastic share.
-    EXPECT_LT(c.stress5, c.angle == 0.0 ? (vm * Em + vf * Ef) * 5 * eStep : 3.0);
+    EXPECT_LT(c.stress5, along ? (vm * Em + vf * Ef) * 5 * eStep : 3.0);
   }
 }
 
