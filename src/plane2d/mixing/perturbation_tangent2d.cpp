@@ -21,7 +21,7 @@ void GETCT_V2D(double* CTAN, double* STRAIN, const double* STRAIN0, double* STRE
   const int m = ctl.MSTRE, ns = ctl.NSTRE;
   const int slot = mdl.LOCMA(ctl.IMATC, law2d.ILAYR, k);
   // Both factors act at their single-precision values.
-  const double rel = static_cast<double>(1.0e-5f), floorf = static_cast<double>(1.0e-10f);
+  const double rel = static_cast<double>(1.0e-5f), floorFactor = static_cast<double>(1.0e-10f);
   double STRABKP[4], STREBKP[4];
   std::copy(STRAIN, STRAIN + 4, STRABKP);
   std::copy(STRESS, STRESS + 4, STREBKP);
@@ -32,7 +32,7 @@ void GETCT_V2D(double* CTAN, double* STRAIN, const double* STRAIN0, double* STRE
     emax = std::max(emax, a);
     emin = emin == 0.0 ? a : std::min(emin, a);
   }
-  const double ZERO = floorf * emax;
+  const double ZERO = floorFactor * emax;
   // The perturbed evaluations are no part of the residual pass: the laws'
   // dissipation and damage sums must keep the real step alone.
   const double DISINC = ctl.DISINC, DAMNUM = ctl.DAMNUM, DAMDEN = ctl.DAMDEN;
