@@ -210,8 +210,8 @@ TEST_F(ParallelManager2D, PerturbationTangentOfAnElasticComponentIsItsElasticMat
 
 TEST_F(ParallelManager2D, FreeThermalExpansionOfARotatedOrthotropicComponentIsStressFree) {
   // Material 1 expands by (a1, a2, a3) along its own axes, turned 90 degrees
-  // from x: in the element axes it expands by a2 along x and a1 along y. Its
-  // share of the composite scales the strain. A point strain equal to that
+  // from x: in the element axes it expands by a2 along x and a1 along y,
+  // whatever its share of the composite. A point strain equal to that
   // expansion leaves the component without stress.
   mixture(false);
   const double a1 = 1.0e-5, a2 = 3.0e-5, a3 = 2.0e-5, T0 = 20.0;
@@ -227,8 +227,9 @@ TEST_F(ParallelManager2D, FreeThermalExpansionOfARotatedOrthotropicComponentIsSt
   double T = 0.0;
   GAUSSPVAR_V3D(T);
   EXPECT_NEAR(T, 125.0, 1e-12);
-  const double f = mdl.PARTV(1, 1, 1), dT = T - T0;
-  const double eps[4] = {f * a2 * dT, f * a1 * dT, 0.0, f * a3 * dT};
+  ASSERT_LT(mdl.PARTV(1, 1, 1), 1.0);
+  const double dT = T - T0;
+  const double eps[4] = {a2 * dT, a1 * dT, 0.0, a3 * dT};
   ctl.IMAT = 1;
   double R[9], EPS[6];
   CALRMA_V2D(90.0, R);
