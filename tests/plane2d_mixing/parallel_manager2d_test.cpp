@@ -121,11 +121,14 @@ TEST_F(ParallelManager2D, NumericalTangentIsTheDerivativeOfThePointStress) {
   const double eps[4] = {3.0e-3, -1.0e-3, 1.5e-3, 0.0};
   std::vector<double> states[2][3];
   std::array<double, 4> stress[2];
+  std::array<double, 3> sums[2];  // dissipation and damage sums of the pass
   for (int kresl : {1, 2}) {
     SCOPED_TRACE(kresl);
     mixture(true);
     ctl.KRESL = kresl;
+    ctl.DISINC = ctl.DAMNUM = ctl.DAMDEN = 0.0;
     stress[kresl - 1] = point(eps);
+    sums[kresl - 1] = {ctl.DISINC, ctl.DAMNUM, ctl.DAMDEN};
     for (int k = 1; k <= 2; ++k) states[kresl - 1][k - 1] = record(mdl.LOCMA(1, 1, k), 1);
     states[kresl - 1][2] = record(mdl.LOCMA(1, 1, 1), 2);
     BASE2_V2D(1, 1, 1, 0, 2, 2);
@@ -152,6 +155,10 @@ TEST_F(ParallelManager2D, NumericalTangentIsTheDerivativeOfThePointStress) {
     }
   }
   for (int i = 0; i < 3; ++i) EXPECT_EQ(stress[0][i], stress[1][i]) << i;
+  // The perturbed evaluations are no part of the pass: its dissipation and
+  // damage sums hold the real step alone.
+  EXPECT_GT(sums[0][0], 0.0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(sums[0][i], sums[1][i]) << i;
   for (int k = 0; k < 2; ++k) EXPECT_EQ(states[0][k], states[1][k]) << "component " << k + 1;
   // Only the tangent words of the plastic component's record differ.
   for (int w = 1; w <= c2d.NVB2; ++w)
@@ -160,10 +167,51 @@ TEST_F(ParallelManager2D, NumericalTangentIsTheDerivativeOfThePointStress) {
     }
 }
 
+TEST_F(ParallelManager2D, PerturbationTangentOfAnElasticComponentIsItsElasticMatrix) {
+  // Whatever the step each strain component takes (its own 1e-5 share, a
+  // zero one the share of the smallest, a tiny one the floor, a strain of
+  // zeros the fixed fallback) and whatever its sign, a linear component's
+  // difference quotient is its elastic matrix; plane stress completes row
+  // and column 4 from it. Strain, stress and records come back as given.
+  const std::vector<std::array<double, 4>> strains = {
+      {1.0e-3, -2.0e-3, 5.0e-4, 0.0}, {1.0e-3, 1.0e-12, -3.0e-4, 0.0}, {0.0, 0.0, 0.0, 0.0}};
+  for (const auto& eps : strains) {
+    SCOPED_TRACE(eps[1]);
+    mixture(false);
+    point(eps.data());
+    const int slot = mdl.LOCMA(1, 1, 2);
+    const std::vector<double> vb1 = record(slot, 1), vb2 = record(slot, 2);
+    double strain[4], stress[4], STRAN[4] = {}, VST[4] = {}, C[16] = {};
+    for (int i = 0; i < 4; ++i) strain[i] = eps[i], stress[i] = vb1[c2d.KSTRSG + i];
+    const double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    law2d.KCOMP = 2;
+    perturbationTangent2D(C, strain, STRAN, stress, 2, 1, {1.0, VST, VST, F, 0.0, 0.0}, 1, 1);
+    BASE4_V2D(1, slot, 2);
+    double D[16] = {};
+    COMPON_V2D(&db2d.VB4(c2d.KVDMANX + 1), D, c2d.NFULP, 1, 1);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) EXPECT_NEAR(C[i + 4 * j], D[i + 4 * j], 1e-6 * E[1]) << i << j;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(strain[i], eps[i]);
+      EXPECT_EQ(stress[i], vb1[c2d.KSTRSG + i]);
+    }
+    EXPECT_EQ(record(slot, 1), vb1);
+    const std::vector<double> after = record(slot, 2);
+    for (int w = 1; w <= c2d.NVB2; ++w) {
+      if (w >= 18 && w <= 26) {
+        const int i = (w - 18) / 3, j = (w - 18) % 3;
+        EXPECT_NEAR(after[w - 1], D[i + 4 * j], 1e-6 * E[1]) << "word " << w;
+      } else {
+        EXPECT_EQ(after[w - 1], vb2[w - 1]) << "word " << w;
+      }
+    }
+  }
+}
+
 TEST_F(ParallelManager2D, FreeThermalExpansionOfARotatedOrthotropicComponentIsStressFree) {
   // Material 1 expands by (a1, a2, a3) along its own axes, turned 90 degrees
-  // from x: in the element axes it expands by a2 along x and a1 along y. Its
-  // share of the composite scales the strain. A point strain equal to that
+  // from x: in the element axes it expands by a2 along x and a1 along y,
+  // whatever its share of the composite. A point strain equal to that
   // expansion leaves the component without stress.
   mixture(false);
   const double a1 = 1.0e-5, a2 = 3.0e-5, a3 = 2.0e-5, T0 = 20.0;
@@ -179,8 +227,9 @@ TEST_F(ParallelManager2D, FreeThermalExpansionOfARotatedOrthotropicComponentIsSt
   double T = 0.0;
   GAUSSPVAR_V3D(T);
   EXPECT_NEAR(T, 125.0, 1e-12);
-  const double f = mdl.PARTV(1, 1, 1), dT = T - T0;
-  const double eps[4] = {f * a2 * dT, f * a1 * dT, 0.0, f * a3 * dT};
+  ASSERT_LT(mdl.PARTV(1, 1, 1), 1.0);
+  const double dT = T - T0;
+  const double eps[4] = {a2 * dT, a1 * dT, 0.0, a3 * dT};
   ctl.IMAT = 1;
   double R[9], EPS[6];
   CALRMA_V2D(90.0, R);

@@ -117,9 +117,19 @@ void RECOMP_V2D(Component2D& c, int IELEM, int IGAUS, int JGAUS, double* SMSTR, 
 }
 
 // Replaces the tangent the law left for the current component by the
-// numerical one, in DMATX and in the component's current record.
-void CTAN_V2D(Component2D& c, int IELEM, const LawInputs2D& in, int IGAUS, int JGAUS) {
-  perturbationTangent2D(c.DMATX, c.STRAT, c.STRAN, c.STRSG, law2d.KCOMP, IELEM, in, IGAUS, JGAUS);
+// numerical one, in DMATX and in the component's current record. The law
+// left the component's strain and stress in its mapped space, but every
+// perturbed evaluation starts from the element axes and returns the stress
+// there: the reference strain and stress are taken in the element axes
+// too, else a material whose mapping is not the identity gets a tangent
+// off by the mapping divided by the step and its runs stop converging.
+void CTAN_V2D(Component2D& c, const double* STRAT, const double* STRAN, int IELEM, const LawInputs2D& in,
+              int IGAUS, int JGAUS) {
+  double strain[4], stress[4];
+  std::copy(STRAT, STRAT + 4, strain);
+  std::copy(c.STRSG, c.STRSG + 4, stress);
+  PROVEC_V2D(c.ASMTI, stress, 1, ctl.NSTR1);
+  perturbationTangent2D(c.DMATX, strain, STRAN, stress, law2d.KCOMP, IELEM, in, IGAUS, JGAUS);
 }
 
 }  // namespace
@@ -143,7 +153,7 @@ void MODUCO_V2D(int IELEM, double* STRSG, double* STRAP, double* STRAT, double* 
                c.AEMX, c.ASMT, c.DMANX, c.ROTM3, c.ASMTI, c.VSTRAN, c.VSTRAT, F, NUMTAN, S, T, IGAUS, JGAUS);
     // NUMTAN stays raised for the later components of the point.
     if (NUMTAN == 1 && mdl.NMATX(ctl.IMAT) == 3 && ctl.KRESL > 1)
-      CTAN_V2D(c, IELEM, {DVOLU, c.VSTRAT, c.VSTRAN, F, T, S}, IGAUS, JGAUS);
+      CTAN_V2D(c, STRAT, STRAN, IELEM, {DVOLU, c.VSTRAT, c.VSTRAN, F, T, S}, IGAUS, JGAUS);
     RECOMP_V2D(c, IELEM, IGAUS, JGAUS, SMSTR, SMSTP, SUMA, SUMB, MARKER);
   }
   for (int i = 0; i < n; ++i) {

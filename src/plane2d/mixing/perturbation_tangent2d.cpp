@@ -21,7 +21,7 @@ void GETCT_V2D(double* CTAN, double* STRAIN, const double* STRAIN0, double* STRE
   const int m = ctl.MSTRE, ns = ctl.NSTRE;
   const int slot = mdl.LOCMA(ctl.IMATC, law2d.ILAYR, k);
   // Both factors act at their single-precision values.
-  const double rel = static_cast<double>(1.0e-5f), floorf = static_cast<double>(1.0e-10f);
+  const double rel = static_cast<double>(1.0e-5f), floorFactor = static_cast<double>(1.0e-10f);
   double STRABKP[4], STREBKP[4];
   std::copy(STRAIN, STRAIN + 4, STRABKP);
   std::copy(STRESS, STRESS + 4, STREBKP);
@@ -32,7 +32,10 @@ void GETCT_V2D(double* CTAN, double* STRAIN, const double* STRAIN0, double* STRE
     emax = std::max(emax, a);
     emin = emin == 0.0 ? a : std::min(emin, a);
   }
-  const double ZERO = floorf * emax;
+  const double ZERO = floorFactor * emax;
+  // The perturbed evaluations are no part of the residual pass: the laws'
+  // dissipation and damage sums must keep the real step alone.
+  const double DISINC = ctl.DISINC, DAMNUM = ctl.DAMNUM, DAMDEN = ctl.DAMDEN;
   for (int j = 0; j < m; ++j) {
     std::copy(AUXDB1.begin(), AUXDB1.end(), db2d.VB1_V2D.data());
     std::copy(AUXDB2.begin(), AUXDB2.end(), db2d.VB2_V2D.data());
@@ -53,6 +56,7 @@ void GETCT_V2D(double* CTAN, double* STRAIN, const double* STRAIN0, double* STRE
     const double r = 1.0 / h;
     for (int i = 0; i < m; ++i) CTAN[i + 4 * j] = (STRESS[i] - STREBKP[i]) * r;
   }
+  ctl.DISINC = DISINC, ctl.DAMNUM = DAMNUM, ctl.DAMDEN = DAMDEN;
   std::copy(STRABKP, STRABKP + 4, STRAIN);
   std::copy(STREBKP, STREBKP + 4, STRESS);
   for (int i = 1; i <= ns; ++i)

@@ -169,7 +169,11 @@ void SP_MNGER_V2D(int IELEM, double* STRSG, double* STRAT, double& S14, double& 
     double MSTRAT[4] = {}, FSTRAT[4] = {}, MSTRSG[4], FSTRSG[4], MSTRAP[4], FSTRAP[4], MFSTRE[4] = {};
     STRAPRED_SP2D(LSTRAT, MSTRAN, FSTRAN, MSTRAT, CMAT, CFIB, VM, VF, ROT);
     double m1 = 0.0, m2 = 0.0, f1 = 0.0, f2 = 0.0;
+    // The pass's dissipation and damage sums take the layer's balanced
+    // state alone, not every trial of the iteration.
+    const double DISINC = ctl.DISINC, DAMNUM = ctl.DAMNUM, DAMDEN = ctl.DAMDEN;
     for (int iter = 1;; ++iter) {
+      ctl.DISINC = DISINC, ctl.DAMNUM = DAMNUM, ctl.DAMDEN = DAMDEN;
       for (int k = 1; k < m; ++k) FSTRAT[k] = LSTRAT[k] / VF - MSTRAT[k] * VM / VF;
       FSTRAT[0] = MSTRAT[0];
       ROTV_SP(MSTRAT, ROT, m, 2, 1);

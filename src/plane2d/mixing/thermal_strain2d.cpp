@@ -1,6 +1,8 @@
-// Thermal strain of a composite component in a coupled analysis: the
-// component's share of the composite times its expansion coefficients,
-// turned from its material axes into the element axes.
+// Thermal strain of a composite component in a coupled analysis: its own
+// expansion coefficients turned from its material axes into the element axes.
+// Every component of a parallel mixture takes the point's whole strain, so its
+// free expansion is not scaled by its share of the composite (scaled, a
+// mixture of two halves of one material would expand by half).
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "plane2d/mixing/component2d.h"
@@ -15,15 +17,11 @@ void GAUSSPVAR_V3D(double& TEMP) {
 }
 
 void DEFOAL_V3D(const double* R, double* EPS) {
-  const int m = ctl.IMAT, ic = ctl.IMATC;
-  double f = 0.0;
-  for (int i = 1; i <= mdl.NULAY(ic); ++i)
-    for (int j = 1; j <= mdl.NUCOM(ic); ++j)
-      if (mdl.LCPRO(ic, i, j) == m) f += mdl.PVLAY(ic, i) * mdl.PARTV(ic, i, j);
+  const int m = ctl.IMAT;
   for (int i = 0; i < 6; ++i) EPS[i] = 0.0;
-  EPS[0] = f * mdl.PROPS(m, 61);
-  EPS[1] = f * mdl.PROPS(m, 62);
-  if (ctl.MSTRE >= 4) EPS[3] = f * mdl.PROPS(m, 63);
+  EPS[0] = mdl.PROPS(m, 61);
+  EPS[1] = mdl.PROPS(m, 62);
+  if (ctl.MSTRE >= 4) EPS[3] = mdl.PROPS(m, 63);
   PFB_STR_V3D(EPS, R, 3);
   double T = 0.0;
   GAUSSPVAR_V3D(T);
