@@ -3,6 +3,7 @@
 // the material's stress scale, and a correction that cannot converge ends
 // the run.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "law_point.h"
@@ -82,33 +83,48 @@ TEST_F(KinematicLaws2D, SixtyPassLawFollowsThePureShearClosedForm) {
 }
 
 TEST_F(KinematicLaws2D, CorrectionLawsEndTheRunWhenTheyCannotReturn) {
-  // A threshold falling faster than the elastic stress: every multiplier is
-  // negative and set to 0, so the state never returns; laws 1 and 9 end the
-  // run after their pass limits.
-  testsupport::ScratchDir dir("kin2d");
+  // A threshold falling faster than the elastic stress: the state never
+  // returns, and each iterating law ends the run at its pass limit. With the
+  // fourth output code 1 the listing also shows the passes of the point,
+  // read back from the history channel.
   struct Case {
     int law;
     std::string text;
+    int passes, first;
   };
-  for (const Case& c : {Case{9, "DETENIDO EN -ECUAE-"}, Case{1, "DETENIDO EN -ECUAA-"}}) {
-    SetUp();
-    setup(c.law, 4, 200e3, 0.3);
-    mdl.NCRIT(1) = mdl.NCRIP(1) = 2, mdl.NFLUG(1) = 2, mdl.NHARD(1) = 3;
-    mdl.PROPS(1, 7) = 250.0, mdl.PROPS(1, 8) = 5, mdl.PROPS(1, 9) = 2;
-    mdl.XEPS.allocate(1, 100), mdl.YSIG.allocate(1, 100);
-    mdl.XEPS(1, 1) = 0.0, mdl.XEPS(1, 2) = 1e-3, mdl.YSIG(1, 1) = 250.0, mdl.YSIG(1, 2) = 0.0;
-    convergedWord(4) = 250.0, convergedWord(11) = 1.0, convergedWord(5) = -1e9;
-    ctl.TOLER = 1e-3;
-    try {
-      step({0, 0, 0.01, 0});
-      ADD_FAILURE() << "law " << c.law << " ran on";
-    } catch (const rt::RunStop&) {
-      EXPECT_NE(ctl.STOP_TEXT.find(c.text), std::string::npos) << ctl.STOP_TEXT;
-      EXPECT_NE(testsupport::readFile("fort.2").find("## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA"),
-                std::string::npos)
-          << c.law;
+  for (int history : {0, 1})
+    for (const Case& c : {Case{9, "DETENIDO EN -ECUAE-", 60, 1}, Case{1, "DETENIDO EN -ECUAA-", 1000, 1}}) {
+      testsupport::ScratchDir dir("kin2d");
+      SetUp();
+      setup(c.law, 4, 200e3, 0.3);
+      mdl.NCRIT(1) = mdl.NCRIP(1) = 2, mdl.NFLUG(1) = 2, mdl.NHARD(1) = 3;
+      mdl.PROPS(1, 7) = 250.0, mdl.PROPS(1, 8) = 5, mdl.PROPS(1, 9) = 2;
+      mdl.XEPS.allocate(1, 100), mdl.YSIG.allocate(1, 100);
+      mdl.XEPS(1, 1) = 0.0, mdl.XEPS(1, 2) = 1e-3, mdl.YSIG(1, 1) = 250.0, mdl.YSIG(1, 2) = 0.0;
+      mdl.NOUTP.allocate(4);
+      mdl.NOUTP(4) = history;
+      convergedWord(4) = 250.0, convergedWord(11) = 1.0, convergedWord(5) = -1e9;
+      ctl.TOLER = 1e-3;
+      try {
+        step({0, 0, 0.01, 0});
+        ADD_FAILURE() << "law " << c.law << " ran on";
+      } catch (const rt::RunStop&) {
+        EXPECT_NE(ctl.STOP_TEXT.find(c.text), std::string::npos) << ctl.STOP_TEXT;
+        const std::string listing = testsupport::readFile("fort.2");
+        EXPECT_NE(listing.find("## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA"), std::string::npos)
+            << c.law;
+        int lines = 0;
+        for (std::size_t p = listing.find(" NKONT="); p != std::string::npos;
+             p = listing.find(" NKONT=", p + 1))
+          ++lines;
+        EXPECT_EQ(lines, history ? c.passes : 0) << c.law;
+        if (history) {
+          char first[32];
+          std::snprintf(first, sizeof first, " NKONT=%3d  COECO=", c.first);
+          EXPECT_NE(listing.find(first), std::string::npos) << c.law << listing.substr(0, 400);
+        }
+      }
     }
-  }
 }
 
 }  // namespace

@@ -30,17 +30,6 @@ struct Evaluation {
 
 double tolerance(double C) { return std::abs(ctl.TOLER * 1.0e-4 * C); }
 
-// Elastic step: the elastic matrix is the tangent.
-void elasticStep(double& MARKER, const double* DMATX, double* DMATP, const double* AEMX, const double* ASMTI,
-                 const double* FGRAD, int lastType) {
-  MARKER = 1.0;
-  if (ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.KLAR1 == 2)
-    stop2D(" >>> FINITE STRAINS NOT AVAILABLE IN THE PLANE LAWS", ctl.IELEM, law2d.KGAUSE);
-  double D[16];
-  for (int i = 0; i < 16; ++i) D[i] = DMATX[i];
-  if (ctl.NTYPE >= 3 && ctl.NTYPE <= lastType) ELRIGI_V2D(D, DMATP, AEMX, ASMTI, MARKER, FGRAD);
-}
-
 // Dissipation, damage-volume and damaged-volume sums of the residual pass,
 // then the plastic strain of the step.
 void closeStep(const double* SGTOT, const double* DEEPP, const double* EBASE, double DVOLU, double* STRAP,
@@ -53,7 +42,7 @@ void closeStep(const double* SGTOT, const double* DEEPP, const double* EBASE, do
 }
 
 // The correction did not return the stress: listing lines and run end.
-[[noreturn]] void noConvergence(double F, double C, bool elementLine, const char* stopText) {
+[[noreturn]] void noConvergence(double F, double C, bool elementLine, const char* stopText, int records) {
   if (elementLine)
     rt::write(ctl.LURES,
               "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6/"
@@ -64,6 +53,7 @@ void closeStep(const double* SGTOT, const double* DEEPP, const double* EBASE, do
         ctl.LURES,
         "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
         {F, C});
+  lawHistoryReplay(records);
   stop2D(stopText, ctl.IELEM, law2d.KGAUSE);
 }
 
@@ -79,18 +69,19 @@ void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* 
                double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP,
                const double* AEMX, const double* ASMT, const double* ROTM3, const double* ASMTI,
                const double* FGRAD, double S, double T) {
-  (void)STRAT;
   static Evaluation ev;
   double DP[4] = {}, DS[4], DPLAS[16] = {};
   for (int i = 0; i < 4; ++i) DEEPP[i] = 0.0;
   ev.at(SIGMA, EBASE, DMATX, DVOLU, DP, 2, 1, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
   double excess = std::abs(ev.F) - std::abs(EBASE[3]);
   if (tolerance(EBASE[3]) > excess) {
-    elasticStep(MARKER, DMATX, DMATP, AEMX, ASMTI, FGRAD, 5);
+    MARKER = 1.0;
+    elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 5);
     for (int i = 0; i < ctl.NSTRE; ++i) SGTOT[i] = SIGMA[i];
     closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
     return;
   }
+  lawHistoryStart();
   MARKER = 0.0;
   for (int pass = 1;; ++pass) {
     const double dl = std::max(0.0, excess * ev.BETA);
@@ -99,11 +90,13 @@ void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* 
     for (int i = 0; i < ctl.NSTRE; ++i) DESIG[i] -= DS[i], SGTOT[i] -= DS[i];
     ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, mdl.NFLUG(ctl.IMAT), 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
     excess = std::abs(ev.F) - std::abs(EBASE[3]);
+    lawHistoryRecord(pass, tolerance(EBASE[3]), excess, ev.F, EBASE[3]);
     if (tolerance(EBASE[3]) > excess) break;
-    if (pass >= 1000) noConvergence(ev.F, EBASE[3], true, "  >>>>  >>>>  DETENIDO EN -ECUAA- ");
+    if (pass >= 1000) noConvergence(ev.F, EBASE[3], true, "  >>>>  >>>>  DETENIDO EN -ECUAA- ", 1000);
   }
   if (ctl.KRESL > 1)
-    PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
+    PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP,
+               ev.F, FGRAD, SGTOT);
   closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
 }
 
@@ -112,7 +105,6 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
                double DVOLU, double* DMATP, double& SCALA, double* DEEPP, const double* AEMX,
                const double* ASMT, const double* ROTM3, const double* ASMTI, const double* FGRAD, double S,
                double T) {
-  (void)STRAT;
   static Evaluation ev;
   const int n1 = ctl.NSTR1;
   double STRES[4], DP[4] = {}, DS[4], DPLAS[16] = {};
@@ -132,7 +124,8 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
     excess = std::abs(F) - std::abs(C), t = excess / (std::abs(F) - A0);
   }
   if (tolerance(C) > excess) {
-    elasticStep(MARKER, DMATX, DMATP, AEMX, ASMTI, FGRAD, 6);
+    MARKER = 1.0;
+    elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 6);
     for (int i = 0; i < n1; ++i) SGTOT[i] = SIGMA[i];
     SCALA = std::abs(F);
     closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
@@ -159,7 +152,8 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
   for (int i = 0; i < n1; ++i) SGTOT[i] *= X;
   SCALA = std::abs(ev.F) * X;
   if (ctl.KRESL > 1)
-    PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
+    PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP,
+               ev.F, FGRAD, SGTOT);
   closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
 }
 
@@ -167,16 +161,17 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
                double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
                const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
                const double* FGRAD, double S, double T) {
-  (void)STRAT;
   static Evaluation ev;
   double DP[4] = {}, DPLAS[16] = {};
   for (int i = 0; i < 4; ++i) DEEPP[i] = 0.0;
   ev.at(SIGMA, EBASE, DMATX, DVOLU, DP, 2, 1, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
   double excess = std::abs(ev.F) - std::abs(EBASE[3]);
   if (tolerance(EBASE[3]) > excess) {
-    elasticStep(MARKER, DMATX, DMATP, AEMX, ASMTI, FGRAD, 6);
+    MARKER = 1.0;
+    elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 6);
     for (int i = 0; i < ctl.NSTRE; ++i) SGTOT[i] = SIGMA[i];
   } else {
+    lawHistoryStart();
     MARKER = 0.0;
     for (int pass = 1;; ++pass) {
       const double dl = std::max(0.0, excess * ev.BETA);
@@ -187,11 +182,13 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
       for (int i = 0; i < ctl.NSTR1; ++i) DP[i] = dl * ev.VECTG[i], DEEPP[i] += DP[i];
       ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, mdl.NFLUG(ctl.IMAT), 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
       excess = std::abs(ev.F) - std::abs(EBASE[3]);
+      lawHistoryRecord(pass, tolerance(EBASE[3]), excess, ev.F, EBASE[3]);
       if (tolerance(EBASE[3]) > excess) break;
-      if (pass >= 60) noConvergence(ev.F, EBASE[3], false, "  >>>>  >>>>  DETENIDO EN -ECUAE- ");
+      if (pass >= 60) noConvergence(ev.F, EBASE[3], false, "  >>>>  >>>>  DETENIDO EN -ECUAE- ", 60);
     }
     if (ctl.KRESL > 1)
-      PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
+      PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP,
+                 ev.F, FGRAD, SGTOT);
   }
   // No contribution to the damaged-volume sum.
   closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP, false);
@@ -201,7 +198,6 @@ void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG,
                double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP,
                const double* STRAT, const double* STRAN, const double* AEMX, const double* ASMT,
                const double* ROTM3, const double* ASMTI, const double* FGRAD, double S, double T) {
-  (void)STRAT;
   static Evaluation ev;
   const int imat = ctl.IMAT, n1 = ctl.NSTR1;
   MARKER = 1.0;
@@ -237,12 +233,11 @@ void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG,
     double R = G * q * q;
     for (int k = 0; k < n1; ++k) OMEGA[k] -= 2.0 * G * DELTE[k], R += OMEGA[k] * OMEGA[k];
     if (R <= TOLR) break;
-    if (pass > MAXPASS) noConvergence(F, C, true, "  >>>>  >>>>  DETENIDO EN -ECUAC- ");
+    if (pass > MAXPASS) noConvergence(F, C, true, "  >>>>  >>>>  DETENIDO EN -ECUAC- ", 0);
     const double pf[4] = {prop(20), prop(23), prop(24), prop(25)};
     PLYIEL_V2D(ev.VECTF, EBASE[1], mdl.NCRIT(imat), pf, ev.J2, ev.DEVIA, q2, ev.SMAX, ev.THETA, ev.L, FGRAD);
     for (int i = 0; i < n1; ++i) ev.VECTG[i] = ev.VECTF[i];
-    if (mdl.NCRIP(imat) == 6) turnStrainLike2D(ev.VECTG, ROTM3);
-    turnGradient2D(ev.VECTG, ASMT, AEMX);
+    turnPotentialGradient2D(ev.VECTG, ROTM3, ASMT, AEMX, FGRAD);
     double L = ev.L;
     NORMAL(ev.VECTG, L);
     double e2 = 0.0;
@@ -263,7 +258,8 @@ void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG,
   for (int i = 0; i < n1; ++i) SGTOT[i] = SIGMA[i];
   if (ctl.KRESL > 1) {
     PLFLOW_V2D(ev.VECTF, ev.BETA, DMATX, EBASE[4], ev.VECTG, ev.DVECT, EBASE[10]);
-    PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
+    PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP,
+               ev.F, FGRAD, SGTOT);
   }
   // Every pass has already added its plastic strain.
   closeStep(SGTOT, DEEPP, EBASE, DVOLU, nullptr);

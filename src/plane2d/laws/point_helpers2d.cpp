@@ -5,18 +5,21 @@
 
 #include "core/control.h"
 #include "plane2d/driver/runend2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
 
 namespace zelk {
 
+bool spatialLaws2D() { return ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.NTYPE >= 3 && ctl.NTYPE <= 5; }
+
 void ELRIGI_V2D(double* DMATX, double* DMATP, const double* AEMX, const double* ASMTI, double& MARKER,
-                const double*) {
+                const double* FGRAD) {
   if (ctl.LARGE != 0) {
     // The elastic matrix is not the tangent of a finite-strain step: the
     // numerical tangent takes over.
     MARKER = 0.0;
-    if (!(ctl.KLAR2 == 1 || (ctl.KLAR1 == 1 && ctl.KLAR2 == 3)))
-      stop2D(" >>> FINITE STRAINS NOT AVAILABLE IN THE PLANE LAWS", ctl.IELEM, law2d.KGAUSE);
+    // Only the push-forward formulation hands the laws a pushed matrix.
+    if (spatialLaws2D()) PFB_C_V2D(DMATX, FGRAD, 2);
   }
   ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
 }
