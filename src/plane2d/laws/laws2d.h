@@ -19,7 +19,6 @@ struct LawState2D {
   int KGASP = 0;        // Gauss points visited in the current residual pass
   int KGAUSE = 0;       // Gauss point of the current element
   double TEMFAC = 1.0;  // temperature factor of strength
-  double DYNSW = 0.0;   // dynamic-data switch of the load case
   // Work vectors of the dispatcher, kept between calls (index 1..4).
   std::array<double, 5> SIGMA{}, PRESG{}, SGTOT{}, DEEPP{};
   std::array<double, 5> STRESAUXI{}, SIGMAAUXI{}, SGTOTAUXI{};

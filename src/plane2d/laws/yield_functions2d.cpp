@@ -174,7 +174,9 @@ void PLYIEL_V2D(double* AVECT, double PHI, int KCRIT, const double* PROPV, doubl
   ALENG = 0.0;
   for (int i = 0; i < n; ++i) {
     AVECT[i] = C1 * A1[i] + C2 * A2[i] + C3 * A3[i];
-    if (law2d.DYNSW != 0.0) AVECT[i] /= law2d.TEMFAC;
+    // The yield value is divided by the temperature factor in every
+    // analysis, so its gradient is too: the return lands on the surface.
+    AVECT[i] /= law2d.TEMFAC;
     ALENG += AVECT[i] * AVECT[i];
   }
   if (mdl.NTINT(ctl.IMAT) == 3) {
