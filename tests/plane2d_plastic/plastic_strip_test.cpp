@@ -110,6 +110,15 @@ TEST(PlasticStrip2D, PlaneStrainTensionReachesTheLimitStress) {
     const double mises = std::sqrt(1.5 * ((f[0] - p) * (f[0] - p) + (f[1] - p) * (f[1] - p) +
                                           (f[3] - p) * (f[3] - p) + 2 * f[2] * f[2]));
     EXPECT_NEAR(mises, kS0, 1e-4 * kS0);
+    // The elasto-plastic tangent of the first Gauss point of each pass
+    // leaves its trace line (increment, iteration, three entries) on the
+    // default file of channel 401, from the first plastic increment on.
+    if (law != 3) {
+      const auto trace = run.readLines("fort.401");
+      ASSERT_FALSE(trace.empty());
+      EXPECT_EQ(trace[0].size(), 77u) << trace[0];
+      EXPECT_EQ(trace[0].substr(0, 6), " 3   1") << trace[0];
+    }
   }
 }
 
