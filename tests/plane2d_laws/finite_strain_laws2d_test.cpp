@@ -89,6 +89,26 @@ TEST_F(FiniteStrainLaws2D, ElasticLawIsStVenantKirchhoffAtFiftyPercent) {
       }
 }
 
+TEST_F(FiniteStrainLaws2D, UndamagedStepOfADamageLawIsStVenantKirchhoff) {
+  // Law 4 far below its threshold at a stretch of 1.5: the stress is D E and
+  // the tangent the material D, pulled back from the current configuration.
+  const double E = 200e3, nu = 0.3, l = E * nu / ((1 + nu) * (1 - 2 * nu)), g = E / (2 * (1 + nu));
+  for (double theta : {0.0, 0.5}) {
+    SetUp();
+    setup(4, 4, E, nu);
+    mdl.NCRIT(1) = 5;
+    mdl.PROPS(1, 30) = 1e7, mdl.PROPS(1, 31) = 1.0, mdl.PROPS(1, 54) = 1e9;
+    m2d.VAREL.allocate(7);
+    m2d.VAREL(1) = 1.0;
+    convergedWord(8) = 1e7, convergedWord(11) = 1.0, ctl.KRESL = 2;
+    formulation(2, 2);
+    const Vec s = stepAt(stretchRotation(1.5, 1.0, theta));
+    EXPECT_NEAR(s[0], (l + 2 * g) * 0.625, 1e-9 * E) << theta;
+    EXPECT_NEAR(s[3], l * 0.625, 1e-9 * E) << theta;
+    for (int k : {0, 1, 5, 10, 15}) EXPECT_NEAR(tangent[k], D[k], 1e-9 * E) << theta << " entry " << k;
+  }
+}
+
 TEST_F(FiniteStrainLaws2D, RigidRotationLeavesNoStress) {
   for (int law : {0, 1}) {
     SetUp();
