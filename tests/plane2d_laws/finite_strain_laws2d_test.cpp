@@ -126,15 +126,10 @@ TEST_F(FiniteStrainLaws2D, PlasticLawsYieldOnTheKirchhoffStress) {
   // every plastic state has sqrt(3 J2(F S F^T)) at the yield stress, and
   // the state of a rotated stretch is the state of the stretch itself.
   const double E = 200e3, nu = 0.3, s0 = 250.0;
-  // The corrections of laws 1 and 9 end on the surface; the implicit laws
-  // accept the first Newton state inside it, which the anisotropy of the
-  // pushed-forward elastic matrix makes fall short by up to 1 %.
   struct Case {
     int law, klar1, klar2;
-    double tol;
   };
-  const Case cases[] = {{1, 2, 2, 1e-6},  {9, 2, 2, 1e-6}, {8, 2, 2, 1e-2},
-                        {10, 1, 2, 1e-2}, {1, 2, 3, 1e-6}, {8, 1, 3, 1e-2}};
+  const Case cases[] = {{1, 2, 2}, {9, 2, 2}, {8, 2, 2}, {10, 1, 2}, {1, 2, 3}, {8, 1, 3}};
   for (const Case& c : cases) {
     Vec reference{};
     for (double theta : {0.0, 0.7}) {
@@ -155,14 +150,16 @@ TEST_F(FiniteStrainLaws2D, PlasticLawsYieldOnTheKirchhoffStress) {
         commit();
         EXPECT_LT(kirchhoffMises(F, s), s0 * (1 + 1e-6)) << c.law << " " << c.klar2 << " step " << k;
       }
-      EXPECT_NEAR(kirchhoffMises(F, s), s0, c.tol * s0)
-          << c.law << " KLAR2 " << c.klar2 << " theta " << theta;
+      EXPECT_NEAR(kirchhoffMises(F, s), s0, 1e-6 * s0) << c.law << " KLAR2 " << c.klar2 << " theta " << theta;
       // The second Piola-Kirchhoff stress is far from the surface.
       EXPECT_GT(std::abs(kirchhoffMises(stretchRotation(1, 1, 0), s) - s0), 10.0 * s0) << c.law;
+      // Rotated and plain stretch agree to the return tolerance, which the
+      // pressure of order 300 s0 carries over the steps.
       if (theta == 0.0)
         reference = s;
       else
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(s[i], reference[i], c.tol * s0) << c.law << " " << i;
+        for (int i = 0; i < 4; ++i)
+          EXPECT_NEAR(s[i], reference[i], 1e-6 * (s0 + std::abs(reference[1]))) << c.law << " " << i;
     }
   }
 }

@@ -95,6 +95,34 @@ TEST_F(PlasticLaws2D, PlaneStrainAfterYieldKeepsTheOutOfPlaneStrainZero) {
   }
 }
 
+TEST_F(PlasticLaws2D, ReturnLandsOnTheSurfaceWithAnisotropicElasticity) {
+  // Perfectly plastic von Mises with a stiffer xx direction: a large strain
+  // step with a volumetric part gives a trial far outside, whose return must
+  // end on the surface (a Newton step of the implicit laws can overshoot
+  // inside it and must not be taken as converged there).
+  const double ey = s0 / E;
+  for (int law : {1, 8, 9, 10})
+    for (double v : {0.0, 5.0, 10.0, 20.0, 40.0}) {
+      // The numerical second derivatives of law 10 do not bring a trial
+      // this far outside back within its 60 passes: the run ends instead.
+      if (law == 10 && v > 5.0) continue;
+      material(law, 4, 0.0);
+      mdl.YSIG(1, 2) = s0;
+      ctl.TOLER = 1e-4;
+      for (int j = 0; j < 4; ++j) D[4 * j] *= 2.25, D[j] *= 2.25;
+      D[10] *= 2.25;
+      Dman = D;
+      for (int k = 1; k <= 4; ++k) {
+        const Vec s = step({(2 * k + v) * ey, v * ey, 0, 0});
+        commit();
+        const double p = (s[0] + s[1] + s[3]) / 3;
+        const double vm = std::sqrt(1.5 * ((s[0] - p) * (s[0] - p) + (s[1] - p) * (s[1] - p) +
+                                           (s[3] - p) * (s[3] - p) + 2 * s[2] * s[2]));
+        EXPECT_NEAR(vm, s0, 1e-6 * s0) << "law " << law << " volumetric " << v << " step " << k;
+      }
+    }
+}
+
 TEST_F(PlasticLaws2D, ImplicitAlgorithmicTangentIsTheDerivativeOfTheReturn) {
   // A plastic step of uniaxial strain, then perturbations of every strain
   // component: the return rotates the deviator, which the algorithmic tangent
