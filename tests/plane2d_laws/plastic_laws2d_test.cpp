@@ -4,11 +4,14 @@
 // stress update, and plane strain after yield keeping the out-of-plane
 // strain at zero.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "law_point.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/state2d.h"
+#include "runtime/stop.h"
+#include "support/scratch_dir.h"
 
 namespace zelk::test2d {
 namespace {
@@ -95,6 +98,73 @@ TEST_F(PlasticLaws2D, PlaneStrainAfterYieldKeepsTheOutOfPlaneStrainZero) {
   }
 }
 
+TEST_F(PlasticLaws2D, ReturnLandsOnTheSurfaceWithAnisotropicElasticity) {
+  // Perfectly plastic von Mises with a stiffer xx direction: a large strain
+  // step with a volumetric part gives a trial far outside, whose return must
+  // end on the surface (a Newton step of the implicit laws can overshoot
+  // inside it and must not be taken as converged there).
+  const double ey = s0 / E;
+  for (int law : {1, 8, 9, 10})
+    for (double v : {0.0, 5.0, 10.0, 20.0, 40.0}) {
+      // The numerical second derivatives of law 10 do not bring a trial
+      // this far outside back within its 60 passes: the run ends instead.
+      if (law == 10 && v > 5.0) continue;
+      material(law, 4, 0.0);
+      mdl.YSIG(1, 2) = s0;
+      ctl.TOLER = 1e-4;
+      for (int j = 0; j < 4; ++j) D[4 * j] *= 2.25, D[j] *= 2.25;
+      D[10] *= 2.25;
+      Dman = D;
+      for (int k = 1; k <= 4; ++k) {
+        const Vec s = step({(2 * k + v) * ey, v * ey, 0, 0});
+        commit();
+        const double p = (s[0] + s[1] + s[3]) / 3;
+        const double vm = std::sqrt(1.5 * ((s[0] - p) * (s[0] - p) + (s[1] - p) * (s[1] - p) +
+                                           (s[3] - p) * (s[3] - p) + 2 * s[2] * s[2]));
+        EXPECT_NEAR(vm, s0, 1e-6 * s0) << "law " << law << " volumetric " << v << " step " << k;
+      }
+    }
+}
+
+TEST_F(PlasticLaws2D, ImplicitReturnThatDoesNotConvergeListsItsIterations) {
+  // The anisotropic point of the test above, with a trial far outside: law 8
+  // ends the run after 499 Newton iterations and law 10 after 59, and with
+  // the fourth output code 1 the listing shows each iteration (counters from
+  // 2) read back from the history channel.
+  struct Case {
+    int law;
+    double v;
+    std::string text;
+    int iterations;
+  };
+  for (const Case& c :
+       {Case{8, 1000.0, "DETENIDO EN -ECUAD-", 499}, Case{10, 10.0, "DETENIDO EN -ECUAF-", 59}}) {
+    testsupport::ScratchDir dir("impl2d");
+    material(c.law, 4, 0.0);
+    mdl.YSIG(1, 2) = s0;
+    ctl.TOLER = 1e-4;
+    for (int j = 0; j < 4; ++j) D[4 * j] *= 2.25, D[j] *= 2.25;
+    D[10] *= 2.25;
+    Dman = D;
+    mdl.NOUTP.allocate(4);
+    mdl.NOUTP(4) = 1;
+    const double ey = s0 / E;
+    try {
+      step({(2 + c.v) * ey, c.v * ey, 0, 0});
+      ADD_FAILURE() << "law " << c.law << " ran on";
+    } catch (const rt::RunStop&) {
+      EXPECT_NE(ctl.STOP_TEXT.find(c.text), std::string::npos) << ctl.STOP_TEXT;
+      const std::string listing = testsupport::readFile("fort.2");
+      int lines = 0;
+      for (std::size_t p = listing.find(" NKONT="); p != std::string::npos;
+           p = listing.find(" NKONT=", p + 1))
+        ++lines;
+      EXPECT_EQ(lines, c.iterations) << c.law;
+      EXPECT_NE(listing.find(" NKONT=  2  COECO="), std::string::npos) << c.law;
+    }
+  }
+}
+
 TEST_F(PlasticLaws2D, ImplicitAlgorithmicTangentIsTheDerivativeOfTheReturn) {
   // A plastic step of uniaxial strain, then perturbations of every strain
   // component: the return rotates the deviator, which the algorithmic tangent
@@ -126,6 +196,41 @@ TEST_F(PlasticLaws2D, ImplicitAlgorithmicTangentIsTheDerivativeOfTheReturn) {
     else
       EXPECT_GT(worst, 0.05 * G()) << "continuum";
   }
+}
+
+}  // namespace
+}  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+TEST_F(PlasticLaws2D, YieldStressFollowsTheTemperatureTable) {
+  // Strength table (0, 250), (400, 150), (800, 100); perfectly plastic von
+  // Mises in pure shear: the shear stress settles at Y(theta) / sqrt 3, with
+  // the point temperature from the nodal temperatures of a coupled run.
+  struct Case {
+    double theta, Y;
+  };
+  for (int law : {1, 2, 8, 9})
+    for (const Case c : {Case{0.0, 250.0}, Case{200.0, 200.0}, Case{600.0, 125.0}, Case{1000.0, 75.0}}) {
+      material(law, 4, 0.0);
+      mdl.PROPS(1, 66) = 1.0, mdl.PROPS(1, 67) = 3.0;
+      mdl.XTEMPS.allocate(20, 1), mdl.YDATAS.allocate(20, 1);
+      const double tx[] = {0.0, 400.0, 800.0}, ty[] = {250.0, 150.0, 100.0};
+      for (int i = 1; i <= 3; ++i) mdl.XTEMPS(i, 1) = tx[i - 1], mdl.YDATAS(i, 1) = ty[i - 1];
+      ctl.ICOUP = 2, ctl.NNODE = ctl.NNODM = 4;
+      mdl.SHAPEN.allocate(9), mdl.DERIV.allocate(2, 9), mdl.CARTD.allocate(2, 9), mdl.ELCOD.allocate(2, 9);
+      mdl.LNODS.allocate(4), mdl.TDISPT.allocate(4, 3);
+      for (int i = 1; i <= 4; ++i) mdl.LNODS(i) = i, mdl.TDISPT(i, 1) = c.theta;
+      const double gy = s0 / (std::sqrt(3.0) * G());
+      Vec s{};
+      for (double f : {0.5, 1.0, 2.0, 3.0}) {
+        s = step({0, 0, f * gy, 0});
+        commit();
+      }
+      const double tol = law == 2 ? 1e-3 : 1e-6;
+      EXPECT_NEAR(s[2], c.Y / std::sqrt(3.0), tol * s0) << "law " << law << " at " << c.theta;
+    }
 }
 
 }  // namespace
