@@ -44,6 +44,7 @@ struct Frame {
   std::vector<Bar> bars;
   std::vector<Load> loads;
   std::vector<Fix> fixes;
+  std::string edges;  // loaded-edge records; empty for none
   int large = 0;
 };
 
@@ -74,7 +75,8 @@ std::string frameModel(const Frame& f) {
   }
   s << "1 P 1\n1 1.0\n";
   for (int i = 0; i < np; ++i) s << i + 1 << ' ' << f.nodes[i].x << ' ' << f.nodes[i].y << '\n';
-  s << material(f) << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n0\n1 1 1 0 0 0 0 0 0 0\n";
+  s << material(f) << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n0\n1 1 1 0 " << (f.edges.empty() ? 0 : 1)
+    << " 0 0 0 0 0\n";
   // The nodal load list ends with the last node of the mesh.
   std::vector<Load> loads = f.loads;
   if (loads.empty() || loads.back().node != np) loads.push_back({np, 0, 0, 0});
@@ -83,7 +85,7 @@ std::string frameModel(const Frame& f) {
     if (ndofn == 3) s << ' ' << l.m;
     s << '\n';
   }
-  s << "NO HEAT\n" << f.fixes.size() << " 0\n";
+  s << f.edges << "NO HEAT\n" << f.fixes.size() << " 0\n";
   for (const Fix& x : f.fixes)
     s << x.node << ' ' << x.code << std::string(2 * ndofn, ' ') << " 0.0 0.0 0.0\n";
   s << "0\n0\n";
@@ -246,6 +248,89 @@ TEST(PlaneFrames, DeepCantileverBendsAndShearsAsTimoshenkoTheoryGives) {
       EXPECT_NEAR(g[g.size() - 3], 0.0, 1e-9);
       EXPECT_NEAR(std::abs(g[g.size() - 2]), std::abs(P), 1e-9);
     }
+  }
+}
+
+TEST(PlaneFrames, ClampedBeamUnderUniformLoadOnItsBarsDeflectsAsBeamTheoryGives) {
+  // Both ends clamped, q per unit length across the bars: mid-span
+  // deflection q L^4 / (384 EI) + q L^2 / (8 (5/6) G A), end moments q L^2 / 12.
+  Frame f;
+  f.ngaus = 2;
+  f.area = 0.12;
+  f.inertia = 0.01;
+  const double L = 6.0, q = 2.0;
+  const int bars = 4, np = 2 * bars + 1;
+  for (int k = 0; k < np; ++k) f.nodes.push_back({L * k / (np - 1), 0.0});
+  std::ostringstream e;
+  e << bars << '\n';
+  for (int k = 0; k < bars; ++k) {
+    f.bars.push_back({2 * k + 1, 2 * k + 3, 2 * k + 2});
+    // normal, tangential, moment per unit length at each of the three nodes
+    e << k + 1 << '\n' << 2 * k + 1 << ' ' << 2 * k + 2 << ' ' << 2 * k + 3 << '\n';
+    for (int i = 0; i < 3; ++i) e << q << " 0.0 0.0 ";
+    e << '\n';
+  }
+  f.edges = e.str();
+  f.fixes = {{1, "111"}, {np, "111"}};
+  const double G = f.E / (2 * (1 + f.nu));
+  const double mid = q * std::pow(L, 4) / (384 * f.E * f.inertia) + q * L * L / (8 * 5.0 / 6.0 * G * f.area);
+  const Result r = runFrame(f);
+  ASSERT_EQ(r.disp.size(), f.nodes.size());
+  EXPECT_NEAR(r.disp[bars][2], mid, 1e-5 * mid);  // +y: a positive normal load acts along the turned tangent
+  const auto reac = lastBlock(r.listing, "M-REAC.");
+  ASSERT_EQ(reac.size(), 2u);
+  EXPECT_NEAR(reac[0][2] + reac[1][2], -q * L, 1e-6 * q * L);
+  EXPECT_NEAR(std::abs(reac[0][3]), q * L * L / 12, 1e-5 * q * L * L);
+}
+
+TEST(PlaneFrames, BadFrameInputEndsWithAClearMessageAndAFailedStatus) {
+  auto truss = [] {
+    Frame f;
+    f.ntype = 2;
+    f.nodes = {{0, 0}, {4, 0}, {1.5, 3}};
+    f.bars = {{1, 2, 0}, {2, 3, 0}, {1, 3, 0}};
+    f.loads = {{3, 10.0, -20.0, 0}};
+    f.fixes = {{1, "11"}, {2, "01"}};
+    return f;
+  };
+  struct Case {
+    const char* name;
+    std::string data;
+    const char* message;  // expected on standard error
+  };
+  std::vector<Case> cases;
+  {
+    Frame f = truss();
+    f.area = 0.0;
+    cases.push_back({"bar without a cross-section", frameModel(f), "BAR ELEMENT WITHOUT CROSS-SECTION AREA"});
+  }
+  {
+    Frame f = truss();
+    f.ntype = 1;
+    f.inertia = 0.0;
+    f.fixes = {{1, "111"}, {2, "011"}};
+    cases.push_back(
+        {"Timoshenko bar without a second moment", frameModel(f), "WITHOUT SECOND MOMENT OF AREA"});
+  }
+  {
+    Frame f = truss();
+    f.large = 1;
+    cases.push_back({"bars under large displacements", frameModel(f), "SMALL DISPLACEMENTS ONLY"});
+  }
+  {
+    // A four-node plane element does not fit the three-node elements of a frame.
+    std::string d = frameModel(truss());
+    const std::string bar = "3 1 0 0.0 2 0 2 1 1  1 3\n";
+    d.replace(d.find(bar), bar.size(), "3 1 0 0.0 3 0 4 2 1  1 2 3 1\n");
+    cases.push_back({"plane element in a frame", d, "LNODS"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZelkRun run;
+    run.write("bad.dts", c.data);
+    const RunResult r = run.run("bad.dts");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
 }
 
