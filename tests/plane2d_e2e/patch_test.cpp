@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/listing_rows.h"
+#include "e2e/plane_data.h"
 #include "e2e/run_zelk.h"
 
 namespace zelk {

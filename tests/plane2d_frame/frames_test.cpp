@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/listing_rows.h"
+#include "e2e/plane_data.h"
 #include "e2e/run_zelk.h"
 
 namespace zelk {
@@ -48,18 +48,6 @@ struct Frame {
   int large = 0;
 };
 
-std::string material(const Frame& f) {
-  char b[640];
-  std::snprintf(b, sizeof b,
-                "STEEL\n1\n2 2 0 1 1 1\n"
-                "%.17g %.17g 0.0 7.8 30. 30. 250. 4.0 0 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0\n"
-                "100. 0.0 0 0 0 0\n0 0 0\n"
-                "%.17g %.17g %.17g %.17g %.17g %.17g %.17g 0 0 1 1 1 1 0 0\n"
-                "0 0 0 0 0 0 0 0 0 0\n%.17g\n0\n%.17g\n",
-                f.E, f.nu, f.nu, f.E, f.nu, f.nu, f.E, f.nu, f.nu, f.area, f.inertia);
-  return b;
-}
-
 std::string frameModel(const Frame& f) {
   const int np = static_cast<int>(f.nodes.size()), ne = static_cast<int>(f.bars.size());
   const int ndofn = f.ntype == 1 ? 3 : 2;
@@ -75,8 +63,8 @@ std::string frameModel(const Frame& f) {
   }
   s << "1 P 1\n1 1.0\n";
   for (int i = 0; i < np; ++i) s << i + 1 << ' ' << f.nodes[i].x << ' ' << f.nodes[i].y << '\n';
-  s << material(f) << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n0\n1 1 1 0 " << (f.edges.empty() ? 0 : 1)
-    << " 0 0 0 0 0\n";
+  s << e2e::elasticCard(1, f.E, f.nu, 0.0, f.area, f.inertia)
+    << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n0\n1 1 1 0 " << (f.edges.empty() ? 0 : 1) << " 0 0 0 0 0\n";
   // The nodal load list ends with the last node of the mesh.
   std::vector<Load> loads = f.loads;
   if (loads.empty() || loads.back().node != np) loads.push_back({np, 0, 0, 0});
