@@ -48,7 +48,7 @@ void DECOMP_V2D(Component2D& c, int IELEM, const double* STRAT, const double* ST
     c.VSTRAN[i] = VSTRAN[i];
     c.STRANT[i] = 0.0;
   }
-  if (ctl.ICOUP == 2) DEFOAL_V2D(F, c.STRANT);
+  if (ctl.ICOUP == 2 || thermalField2D()) DEFOAL_V2D(F, c.STRANT);
   CALTEN_V2D(c.DMANX, c.STRES, c.STRAT);
   BASE1_V2D(IELEM, IGAUS, JGAUS, slot, 1, 2);
   for (int i = 1; i <= 4; ++i) {
