@@ -12,16 +12,19 @@ namespace zelk::e2e {
 // An isotropic elastic material card: modulus E, Poisson's ratio nu, the
 // plane-stress thickness, and the cross-section (area, second moment of
 // area) that bars read.
+// `heat` is the card's record of properties 55 to 64: conductivities x and
+// y, film coefficient, specific heat, two unused, expansion coefficients
+// xx, yy, zz and the reference temperature.
 inline std::string elasticCard(int m, double E, double nu, double thick, double area = 0.0,
-                               double inertia = 0.0) {
+                               double inertia = 0.0, const char* heat = "0 0 0 0 0 0 0 0 0 0") {
   char b[640];
   std::snprintf(b, sizeof b,
                 "STEEL\n%d\n2 2 0 1 1 1\n"
                 "%.17g %.17g %.17g 7.8 30. 30. 250. 4.0 0 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0\n"
                 "100. 0.0 0 0 0 0\n0 0 0\n"
                 "%.17g %.17g %.17g %.17g %.17g %.17g %.17g 0 0 1 1 1 1 0 0\n"
-                "0 0 0 0 0 0 0 0 0 0\n%.17g\n0\n%.17g\n",
-                m, E, nu, thick, nu, E, nu, nu, E, nu, nu, area, inertia);
+                "%s\n%.17g\n0\n%.17g\n",
+                m, E, nu, thick, nu, E, nu, nu, E, nu, nu, heat, area, inertia);
   return b;
 }
 
