@@ -278,5 +278,40 @@ TEST(ThermoMechanicalPlate, ThermalStrainsExpandAFreePlateAndStressARestrainedOn
   }
 }
 
+TEST(ThermoMechanicalPlate, BadThermalRecordsEndNamingThem) {
+  Grid g;
+  const std::vector<std::pair<int, const char*>> fix = {{1, "11"}, {3, "01"}};
+  auto model = [&](const std::vector<std::pair<int, double>>& temps, const std::string& sides = "0\n") {
+    return gridModel(g, {thermalCase("0 0 0", "", fix, temps, sides)});
+  };
+  struct Case {
+    const char* name;
+    std::string data;
+    const char* message;
+  };
+  std::string cut = model({{1, 50.0}, {2, 50.0}, {3, 50.0}});
+  cut = cut.substr(0, cut.find("3 1 50"));  // the file ends inside the temperatures
+  Grid insulating = g;
+  insulating.heat = "0 0 0 0 0 0 1e-5 1e-5 1e-5 20";
+  const std::vector<Case> cases = {
+      {"node outside the mesh", model({{1, 50.0}, {99, 50.0}}), "LPNTN"},
+      {"more temperatures than nodes", model(std::vector<std::pair<int, double>>(10, {1, 50.0})),
+       "THERMAL RESTRAINED-NODE COUNT OUTSIDE"},
+      {"convection on no element", model({{1, 50.0}}, "1\n7 1 2 20.0\n"),
+       "CONVECTING SIDE ON AN ELEMENT OUTSIDE"},
+      {"missing temperature record", cut, "thermal restrained node 3 of load case 1"},
+      {"no conductivity", gridModel(insulating, {thermalCase("0 0 0", "", fix, {{1, 50.0}})}),
+       "NODE WITHOUT HEAT CONDUCTION"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZelkRun run;
+    run.write("plate.dts", c.data);
+    const RunResult r = run.run("plate.dts");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace zelk

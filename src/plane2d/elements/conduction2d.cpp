@@ -140,7 +140,11 @@ void conductionSolve2D(int NCONVE) {
   law2d.KGASP = 0;
   for (int e = 1; e <= ctl.NELEM; ++e) {
     BASE5O_V2D(e);
-    if (ctl.NTYPE < 3 || ctl.NTYPE > 5) continue;  // bars conduct nothing here
+    // Their thermal strains are not built: a silent answer without them would be wrong.
+    if (ctl.NTYPE < 3 || ctl.NTYPE > 5)
+      stop2D(" >>>> THERMAL STRAINS OF BAR ELEMENTS NOT AVAILABLE", e, ctl.NTYPE);
+    if (m2d.TYCOM(m2d.MATNO(1)).compare(0, 2, "SP") == 0)
+      stop2D(" >>>> THERMAL STRAINS OF SERIAL/PARALLEL COMPOSITES NOT AVAILABLE", e, m2d.MATNO(1));
     ctl.IELEM = e;
     ctl.IMATC = m2d.MATNO(1);
     ctl.NCOMP = mdl.NUCOM(ctl.IMATC);
@@ -170,6 +174,14 @@ void conductionSolve2D(int NCONVE) {
   int nf = 0;
   for (int m = 1; m <= np; ++m)
     if (!t.fixed[m] && !rows.r[m].empty()) eq[m] = ++nf;
+  // A node that conducts nothing has no temperature of its own.
+  for (int m = 1; m <= np; ++m) {
+    if (eq[m] == 0) continue;
+    double d = 0.0;
+    for (const auto& [c, v] : rows.r[m])
+      if (c == m) d += v;
+    if (!(d > 0.0)) stop2D(" >>>> NODE WITHOUT HEAT CONDUCTION (PROPERTIES 55, 56)", mdl.LPNINV(m), d);
+  }
   std::vector<int> IA(static_cast<std::size_t>(nf) + 1, 0), JA;
   std::vector<double> A, B(static_cast<std::size_t>(std::max(nf, 1)), 0.0), X(B.size(), 0.0);
   IA[0] = 1;
