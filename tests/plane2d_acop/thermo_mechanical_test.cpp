@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/bad_runs.h"
 #include "e2e/plane_data.h"
 #include "e2e/run_zelk.h"
 
@@ -81,30 +82,18 @@ TEST(ThermoMechanicalPlate, WithoutTemperaturesRunsTheMechanicalRoad) {
 }
 
 TEST(ThermoMechanicalPlate, MissingThermalRecordEndsNamingIt) {
-  struct Case {
-    const char* name;
-    std::string data;
-    const char* message;
-  };
   std::string noTitle = plate("ACOP2D", "0 0 0", "", "0\n0\n");
   noTitle = noTitle.substr(0, noTitle.find("HEAT\n"));  // the file ends before the thermal title
   std::string noCounts = plate("ACOP2D", "0 0 0", "", "");
   noCounts = noCounts.substr(0, noCounts.rfind("1 1.0"));  // fixity block without its thermal counts
   std::string shortHeat = plate("ACOP2D", "1 0 0", "5\n100.0\n", "");
   shortHeat = shortHeat.substr(0, shortHeat.find("2 0\n1 11"));  // heat loads never reach the last node
-  const std::vector<Case> cases = {
+  const std::vector<e2e::BadRun> cases = {
       {"thermal title", noTitle, "thermal title"},
       {"thermal counts", noCounts, "thermal restrained-node count"},
       {"heat load list", shortHeat, "thermal load"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ZelkRun run;
-    run.write("plate.dts", c.data);
-    const RunResult r = run.run("plate.dts");
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-  }
+  e2e::expectEachFails(cases);
 }
 
 // A rectangle Lx x Ly of nx x ny four-node elements of type ntype,
@@ -284,16 +273,11 @@ TEST(ThermoMechanicalPlate, BadThermalRecordsEndNamingThem) {
   auto model = [&](const std::vector<std::pair<int, double>>& temps, const std::string& sides = "0\n") {
     return gridModel(g, {thermalCase("0 0 0", "", fix, temps, sides)});
   };
-  struct Case {
-    const char* name;
-    std::string data;
-    const char* message;
-  };
   std::string cut = model({{1, 50.0}, {2, 50.0}, {3, 50.0}});
   cut = cut.substr(0, cut.find("3 1 50"));  // the file ends inside the temperatures
   Grid insulating = g;
   insulating.heat = "0 0 0 0 0 0 1e-5 1e-5 1e-5 20";
-  const std::vector<Case> cases = {
+  const std::vector<e2e::BadRun> cases = {
       {"node outside the mesh", model({{1, 50.0}, {99, 50.0}}), "LPNTN"},
       {"more temperatures than nodes", model(std::vector<std::pair<int, double>>(10, {1, 50.0})),
        "THERMAL RESTRAINED-NODE COUNT OUTSIDE"},
@@ -303,14 +287,7 @@ TEST(ThermoMechanicalPlate, BadThermalRecordsEndNamingThem) {
       {"no conductivity", gridModel(insulating, {thermalCase("0 0 0", "", fix, {{1, 50.0}})}),
        "NODE WITHOUT HEAT CONDUCTION"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ZelkRun run;
-    run.write("plate.dts", c.data);
-    const RunResult r = run.run("plate.dts");
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-  }
+  e2e::expectEachFails(cases);
 }
 
 }  // namespace

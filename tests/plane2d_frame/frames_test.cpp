@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/bad_runs.h"
 #include "e2e/plane_data.h"
 #include "e2e/run_zelk.h"
 
@@ -281,12 +282,7 @@ TEST(PlaneFrames, BadFrameInputEndsWithAClearMessageAndAFailedStatus) {
     f.fixes = {{1, "11"}, {2, "01"}};
     return f;
   };
-  struct Case {
-    const char* name;
-    std::string data;
-    const char* message;  // expected on standard error
-  };
-  std::vector<Case> cases;
+  std::vector<e2e::BadRun> cases;
   {
     Frame f = truss();
     f.area = 0.0;
@@ -312,14 +308,7 @@ TEST(PlaneFrames, BadFrameInputEndsWithAClearMessageAndAFailedStatus) {
     d.replace(d.find(bar), bar.size(), "3 1 0 0.0 3 0 4 2 1  1 2 3 1\n");
     cases.push_back({"plane element in a frame", d, "LNODS"});
   }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ZelkRun run;
-    run.write("bad.dts", c.data);
-    const RunResult r = run.run("bad.dts");
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-  }
+  e2e::expectEachFails(cases);
 }
 
 }  // namespace
