@@ -27,6 +27,7 @@ struct Node {
 };
 struct Bar {
   int a, b, mid;  // mid 0 for a 2-node bar
+  int type = 0;   // 0: the frame's element type
 };
 struct Load {
   int node;
@@ -57,8 +58,8 @@ std::string frameModel(const Frame& f) {
   s << "VIGAS2D\n0 " << f.large << " 0\nSTART1\nFRAME\n" << np << ' ' << ne << " 1 1 1 0 2 1 0 1 1\n";
   for (int e = 0; e < ne; ++e) {
     const Bar& b = f.bars[e];
-    s << e + 1 << " 1 0 0.0 " << f.ntype << " 0 " << (b.mid ? 3 : 2) << ' ' << f.ngaus << " 1  " << b.a
-      << ' ';
+    s << e + 1 << " 1 0 0.0 " << (b.type ? b.type : f.ntype) << " 0 " << (b.mid ? 3 : 2) << ' ' << f.ngaus
+      << " 1  " << b.a << ' ';
     if (b.mid) s << b.mid << ' ';
     s << b.b << '\n';
   }
@@ -270,6 +271,31 @@ TEST(PlaneFrames, ClampedBeamUnderUniformLoadOnItsBarsDeflectsAsBeamTheoryGives)
   ASSERT_EQ(reac.size(), 2u);
   EXPECT_NEAR(reac[0][2] + reac[1][2], -q * L, 1e-6 * q * L);
   EXPECT_NEAR(std::abs(reac[0][3]), q * L * L / 12, 1e-5 * q * L * L);
+}
+
+TEST(PlaneFrames, CantileverProppedByAPinJointedBarSharesItsTipLoadAsSpringsInParallel) {
+  // A Timoshenko cantilever (2 DOFs and a rotation per node) whose tip
+  // rests on a pin-jointed bar (2 DOFs per node): the tip load P divides
+  // between the cantilever's stiffness 1 / (L^3 / 3EI + L / (5/6 G A)) and
+  // the bar's EA / Lb.
+  Frame f;
+  f.ngaus = 2;
+  f.area = 0.12;
+  f.inertia = 0.01;
+  const double L = 2.0, Lb = 20.0, P = -3.0;
+  f.nodes = {{0, 0}, {L / 2, 0}, {L, 0}, {L, -Lb}};
+  f.bars = {{3, 4, 0, 2}, {1, 3, 2, 1}};  // the beam last: its node DOFs set the fixity records
+  f.fixes = {{1, "111"}, {4, "110"}};
+  f.loads = {{3, 0.0, P, 0.0}};
+  const double G = f.E / (2 * (1 + f.nu));
+  const double kBeam = 1 / (L * L * L / (3 * f.E * f.inertia) + L / (5.0 / 6.0 * G * f.area));
+  const double kBar = f.E * f.area / Lb, tip = P / (kBeam + kBar);
+  const Result r = runFrame(f);
+  ASSERT_EQ(r.disp.size(), 4u);
+  EXPECT_NEAR(r.disp[2][2], tip, 1e-5 * std::abs(tip));
+  EXPECT_EQ(r.disp[3].size(), 3u);  // the bar's own end has no rotation
+  ASSERT_GE(r.forces.size(), 1u);
+  EXPECT_NEAR(r.forces[0].back(), kBar * tip, 1e-5 * std::abs(P));  // compressed by the tip's fall
 }
 
 TEST(PlaneFrames, BadFrameInputEndsWithAClearMessageAndAFailedStatus) {
