@@ -178,6 +178,9 @@ TEST(ThermoMechanicalPlate, SteadyConductionAlongAStripMatchesItsClosedForms) {
        [](double x) { return sT0 + gc * x; }},
       {"heat generation between cold ends", thermalCase("0 1 0", std::to_string(q) + "\n", fix, zeroEnds),
        [](double x) { return sq * x * (sL - x) / (2 * sk); }},
+      {"heat put into the middle nodes between cold ends",
+       thermalCase("1 0 0", "3\n4.0\n8\n4.0\n10\n0.0\n", fix, zeroEnds),
+       [](double x) { return 8.0 / (2 * sk) * (sL / 2 - std::abs(x - sL / 2)); }},
       {"heat flux into the end",
        thermalCase("0 0 1", "1\n4\n5 10\n" + std::to_string(qs) + " " + std::to_string(qs) + "\n", fix,
                    leftEnd),
@@ -264,6 +267,34 @@ TEST(ThermoMechanicalPlate, ThermalStrainsExpandAFreePlateAndStressARestrainedOn
       EXPECT_NEAR(p[4], s, tol);
       EXPECT_NEAR(p[5], 0.0, tol);
     }
+  }
+}
+
+TEST(ThermoMechanicalPlate, LinearTemperatureStretchesAStripByItsIntegral) {
+  // A plane-stress strip held in y along its length and free in x, between
+  // ends at Tref and Tref + b L: sigma_xx = 0 and eps_yy = 0 give
+  // eps_xx = (1 + nu) alpha (T - Tref), so u(x) = (1 + nu) alpha b x^2 / 2,
+  // exact at the nodes of linear elements.
+  Grid g;
+  g.nx = 4;
+  g.ny = 1;
+  g.Lx = 4.0;
+  g.Ly = 1.0;
+  const double alpha = 1e-5, Tref = 20.0, b = 25.0;
+  std::vector<std::pair<int, const char*>> fix = {{1, "11"}};
+  for (int n = 2; n <= g.nodes(); ++n) fix.push_back({n, "01"});
+  const std::vector<std::pair<int, double>> ends = {
+      {1, Tref}, {6, Tref}, {5, Tref + b * g.Lx}, {10, Tref + b * g.Lx}};
+  ZelkRun run;
+  run.write("strip.dts", gridModel(g, {thermalCase("0 0 0", "", fix, ends)}));
+  const RunResult r = run.run("strip.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto disp = lastBlock(run.read("strip.mec.sal"), "X-DESP.", 3);
+  ASSERT_EQ(disp.size(), 10u);
+  for (const auto& d : disp) {
+    const double x = g.x(static_cast<int>(d[0])), u = (1 + kNu) * alpha * b * x * x / 2;
+    EXPECT_NEAR(d[1], u, 1e-6 * (1 + kNu) * alpha * b * g.Lx * g.Lx) << "node " << d[0];
+    EXPECT_NEAR(d[2], 0.0, 1e-12);
   }
 }
 
