@@ -115,14 +115,16 @@ void gravity() {
   for (int ie = 1; ie <= ctl.NELEM; ++ie) {
     BASE5O_V2D(ie);
     const int ph = c2d.IFASEL;
-    if (ph < 1 || ph > ctl.NFASE || swfas[ph] == 0) continue;
+    // A model without construction stages (a plane frame's) weighs whole.
+    const bool staged = ctl.NFASE > 0;
+    if (staged && (ph < 1 || ph > ctl.NFASE || swfas[ph] == 0)) continue;
     ctl.IMATC = m2d.MATNO(1);
     ctl.NCOMP = at(mdl.NUCOM, "NUCOM", ctl.IMATC);
     double t = 0.0, rho = 0.0;
     PROCOM_V(t, 3);
     PROCOM_V(rho, 4);
     if (rho == 0.0) consoleStop(" NO PUEDO RESOLVER CON DENSIDAD NULA ");
-    if (mdl.ACTIV(ph) == 0) consoleStop(" ERROR: FASE NO ACTIVA CON PESO ");
+    if (staged && mdl.ACTIV(ph) == 0) consoleStop(" ERROR: FASE NO ACTIVA CON PESO ");
     const double gx = std::sin(a) * rho * g, gy = -rho * g * std::cos(a);
     elementCoordinates();
     const bool bar = ctl.NTYPE == 1 || ctl.NTYPE == 2;
