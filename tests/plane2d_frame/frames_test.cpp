@@ -46,7 +46,8 @@ struct Frame {
   std::vector<Bar> bars;
   std::vector<Load> loads;
   std::vector<Fix> fixes;
-  std::string edges;  // loaded-edge records; empty for none
+  std::string edges;   // loaded-edge records; empty for none
+  double gravity = 0;  // self-weight's acceleration along -y; 0 for none
   int large = 0;
 };
 
@@ -66,7 +67,8 @@ std::string frameModel(const Frame& f) {
   s << "1 P 1\n1 1.0\n";
   for (int i = 0; i < np; ++i) s << i + 1 << ' ' << f.nodes[i].x << ' ' << f.nodes[i].y << '\n';
   s << e2e::elasticCard(1, f.E, f.nu, 0.0, f.area, f.inertia)
-    << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n0\n1 1 1 0 " << (f.edges.empty() ? 0 : 1) << " 0 0 0 0 0\n";
+    << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n0\n1 1 1 " << (f.gravity != 0 ? 1 : 0) << ' '
+    << (f.edges.empty() ? 0 : 1) << " 0 0 0 0 0\n";
   // The nodal load list ends with the last node of the mesh.
   std::vector<Load> loads = f.loads;
   if (loads.empty() || loads.back().node != np) loads.push_back({np, 0, 0, 0});
@@ -75,6 +77,7 @@ std::string frameModel(const Frame& f) {
     if (ndofn == 3) s << ' ' << l.m;
     s << '\n';
   }
+  if (f.gravity != 0) s << "0.0 " << f.gravity << "\n0\n";  // angle and value; no stages to list
   s << f.edges << "NO HEAT\n" << f.fixes.size() << " 0\n";
   for (const Fix& x : f.fixes)
     s << x.node << ' ' << x.code << std::string(2 * ndofn, ' ') << " 0.0 0.0 0.0\n";
@@ -132,6 +135,31 @@ TEST(PlaneFrames, DeterminateTrussGivesTheBarForcesOfTheMethodOfJoints) {
   ASSERT_EQ(r.disp.size(), 3u);
   EXPECT_NEAR(r.disp[1][1], F12 * c[2] / (f.E * f.area), 1e-4 * std::abs(F12 * c[2] / (f.E * f.area)));
   EXPECT_NEAR(r.disp[1][2], 0.0, 1e-12);
+}
+
+TEST(PlaneFrames, SelfWeightOfAFrameWithoutStagesReachesItsSupports) {
+  // The truss under its own weight (density per unit length): the supports
+  // carry the weight of every bar, the roller its share of their moment.
+  Frame f;
+  f.ntype = 2;
+  f.nodes = {{0, 0}, {4, 0}, {1.5, 3}};
+  f.bars = {{1, 2, 0}, {2, 3, 0}, {1, 3, 0}};
+  f.fixes = {{1, "11"}, {2, "01"}};
+  f.gravity = 9.81;
+  const double rho = 7.8;  // the density of the material card
+  double W = 0, M1 = 0;    // weight, and its moment about node 1
+  for (const Bar& b : f.bars) {
+    const Node &p = f.nodes[b.a - 1], &q = f.nodes[b.b - 1];
+    const double w = rho * f.gravity * std::hypot(q.x - p.x, q.y - p.y);
+    W += w;
+    M1 += w * (p.x + q.x) / 2;
+  }
+  const Result r = runFrame(f);
+  const auto reac = lastBlock(r.listing, "M-REAC.");
+  ASSERT_EQ(reac.size(), 2u);
+  EXPECT_NEAR(reac[0][1], 0.0, 1e-9 * W);
+  EXPECT_NEAR(reac[1][2], M1 / 4.0, 1e-5 * W);
+  EXPECT_NEAR(reac[0][2] + reac[1][2], W, 1e-5 * W);
 }
 
 // Fixed-base portal of columns h and beam b, horizontal load H at the top
