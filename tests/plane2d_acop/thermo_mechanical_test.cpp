@@ -298,6 +298,27 @@ TEST(ThermoMechanicalPlate, LinearTemperatureStretchesAStripByItsIntegral) {
   }
 }
 
+TEST(ThermoMechanicalPlate, HeatedStripExampleGivesTheFieldOfItsNotes) {
+  // examples/heated_strip.dts: T = 120 + g x with g = -h 100 / (k + h L),
+  // and u = (1 + nu) alpha (100 x + g x^2 / 2) at every node.
+  ZelkRun run;
+  run.write("heated_strip.dts", ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/examples/heated_strip.dts"));
+  const RunResult r = run.run("heated_strip.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string l = run.read("heated_strip.mec.sal");
+  const double k = 50, h = 25, L = 4, alpha = 1.2e-5, g = -h * 100 / (k + h * L);
+  auto x = [](double n) { return 0.5 * (static_cast<int>(n - 1) % 9); };
+  const auto temps = lastBlock(l, "NODO   TEMPERATURE");
+  ASSERT_EQ(temps.size(), 27u);
+  for (const auto& t : temps) EXPECT_NEAR(t[1], 120 + g * x(t[0]), 1e-5 * 120) << "node " << t[0];
+  const auto disp = lastBlock(l, "X-DESP.", 3);
+  ASSERT_EQ(disp.size(), 27u);
+  for (const auto& d : disp) {
+    const double X = x(d[0]);
+    EXPECT_NEAR(d[1], (1 + kNu) * alpha * (100 * X + g * X * X / 2), 1e-8) << "node " << d[0];
+  }
+}
+
 TEST(ThermoMechanicalPlate, BadThermalRecordsEndNamingThem) {
   Grid g;
   const std::vector<std::pair<int, const char*>> fix = {{1, "11"}, {3, "01"}};

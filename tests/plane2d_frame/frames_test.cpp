@@ -326,6 +326,25 @@ TEST(PlaneFrames, CantileverProppedByAPinJointedBarSharesItsTipLoadAsSpringsInPa
   EXPECT_NEAR(r.forces[0].back(), kBar * tip, 1e-5 * std::abs(P));  // compressed by the tip's fall
 }
 
+TEST(PlaneFrames, PortalFrameExampleSwaysAsItsNotesSay) {
+  // examples/portal_frame.dts: slope-deflection sway 0.01875 m, base
+  // moments 9.375 kNm; its slender bars add under 0.5 % of shear and stretching.
+  ZelkRun run;
+  run.write("portal_frame.dts", ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/examples/portal_frame.dts"));
+  const RunResult r = run.run("portal_frame.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string l = run.read("portal_frame.mec.sal");
+  const auto disp = lastBlock(l, "0     DISPLACEMENTS");
+  ASSERT_EQ(disp.size(), 13u);
+  for (int top : {5, 9}) EXPECT_NEAR(disp[top - 1][1], 0.01875, 5e-3 * 0.01875) << "node " << top;
+  const auto reac = lastBlock(l, "M-REAC.");
+  ASSERT_EQ(reac.size(), 2u);
+  for (const auto& b : reac) {
+    EXPECT_NEAR(std::abs(b[3]), 9.375, 5e-3 * 9.375);
+    EXPECT_NEAR(b[1], -5.0, 5e-3 * 5.0);
+  }
+}
+
 TEST(PlaneFrames, BadFrameInputEndsWithAClearMessageAndAFailedStatus) {
   auto truss = [] {
     Frame f;
