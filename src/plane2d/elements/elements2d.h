@@ -74,6 +74,9 @@ void thermalResidual2D();
 
 // ---- bar elements of plane frames (NTYPE 1 and 2) ----
 bool barElement2D();
+// The current element type, or when a bar is current the type of the
+// model's first plane element: what the plane material data serve.
+int planeElementType2D();
 // Element stiffness of the current bar into ESTIF.
 void barStiffness2D();
 // Section forces and strains of every point into Gauss-point database 1
