@@ -345,6 +345,46 @@ TEST(PlaneFrames, PortalFrameExampleSwaysAsItsNotesSay) {
   }
 }
 
+TEST(PlaneFrames, PlateStiffenedByABarStretchesUniformly) {
+  // A plane-stress plate 2 x 1 (thickness t) with a pin-jointed bar along
+  // its lower edge, its right edge moved by d: the strain d / 2 is uniform,
+  // the plate carries E d / 2, the bar E A d / 2, whichever element is
+  // read and numbered last.
+  const double E = 2.0e5, nu = 0.3, t = 0.5, A = 0.2, d = 0.002;
+  for (bool barLast : {true, false}) {
+    SCOPED_TRACE(barLast ? "bar last" : "bar first");
+    std::ostringstream s;
+    s << "MEC2D\n0 0 0 0 0\nSTART1\nSTIFFENED\n6 3 1 1 1 1 1 0 2 1 0 1 0 0 0\n";
+    const int first = barLast ? 1 : 2;  // the plates' element numbers
+    if (!barLast) s << "1 1 0 0.0 2 1 2 1 1  1 3\n";
+    s << first << " 1 0 0.0 3 1 4 2 1  1 2 5 4\n" << first + 1 << " 1 0 0.0 3 1 4 2 1  2 3 6 5\n";
+    if (barLast) s << "3 1 0 0.0 2 1 2 1 1  1 3\n";
+    s << "1 P 1\n1 1.0\n1 0 0\n2 1 0\n3 2 0\n4 0 1\n5 1 1\n6 2 1\n";
+    s << e2e::elasticCard(1, E, nu, t, A) << "END_MATERIALS\nCURV,    0\n1\n";
+    s << "PULL\n1 1\n1 1 0 0 0 0 0 0 0 0\nHEAT\n4 0\n1 11 0.0 0.0\n3 10 " << d << " 0.0\n4 10 0.0 0.0\n6 10 "
+      << d << " 0.0\n0\n0\n1 1.0 0.0 0.1 10 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    ZelkRun run;
+    run.write("plate.dts", s.str());
+    const RunResult r = run.run("plate.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string l = run.read("plate.mec.sal");
+    // The listing's headings follow the element read last: take the rows.
+    const auto disp = lastBlock(l, barLast ? "0     DISPLACEMENTS" : "X-DESP.", 3);
+    ASSERT_EQ(disp.size(), 6u);
+    for (const auto& v : disp) {
+      const int n = static_cast<int>(v[0]);
+      EXPECT_NEAR(v[1], d / 2 * ((n - 1) % 3), 1e-6 * d) << "node " << n;
+      EXPECT_NEAR(v[2], -nu * d / 2 * ((n - 1) / 3), 1e-6 * d) << "node " << n;
+    }
+    const auto reac = lastBlock(l, "X-REAC.", 3);
+    ASSERT_EQ(reac.size(), 4u);
+    double pull = 0;
+    for (const auto& v : reac)
+      if (v[0] == 3 || v[0] == 6) pull += v[1];
+    EXPECT_NEAR(pull, (E * t * 1.0 + E * A) * d / 2, 1e-5 * E * A * d);
+  }
+}
+
 TEST(PlaneFrames, BadFrameInputEndsWithAClearMessageAndAFailedStatus) {
   auto truss = [] {
     Frame f;
