@@ -207,8 +207,9 @@ TEST(ThermoMechanicalPlate, ThermalStrainsExpandAFreePlateAndStressARestrainedOn
   // in x at the middle of its lower edge) it expands by alpha dT about the
   // centre without stress; with every edge on rollers it keeps its shape and
   // carries -E alpha dT / (1 - nu) in plane stress, -E alpha dT / (1 - 2 nu)
-  // in plane strain. A second load case with another temperature replaces
-  // the first one's.
+  // in plane strain and axisymmetry. An axisymmetric cylinder held only on
+  // its axis and base grows by alpha dT r. A second load case with another
+  // temperature replaces the first one's.
   const double alpha = 1e-5, Tref = 20.0;
   auto edges = [](const Grid& g, double T) {
     std::vector<std::pair<int, double>> v;
@@ -224,26 +225,33 @@ TEST(ThermoMechanicalPlate, ThermalStrainsExpandAFreePlateAndStressARestrainedOn
     }
     return v;
   };
+  enum class Hold { centre, axis, rollers };
   struct Case {
     const char* name;
     int ntype;
-    bool restrained;
+    Hold hold;
     std::vector<double> dT;  // per load case
     double stressFactor;     // the restrained stress over -E alpha dT
   };
   const std::vector<Case> cases = {
-      {"free plate", 3, false, {100.0}, 0.0},
-      {"restrained, plane stress", 3, true, {100.0}, 1 / (1 - kNu)},
-      {"restrained, plane strain", 4, true, {100.0}, 1 / (1 - 2 * kNu)},
-      {"restrained, a cooler second case", 3, true, {100.0, -40.0}, 1 / (1 - kNu)},
+      {"free plate", 3, Hold::centre, {100.0}, 0.0},
+      {"free axisymmetric cylinder", 5, Hold::axis, {100.0}, 0.0},
+      {"restrained, plane stress", 3, Hold::rollers, {100.0}, 1 / (1 - kNu)},
+      {"restrained, plane strain", 4, Hold::rollers, {100.0}, 1 / (1 - 2 * kNu)},
+      {"restrained, axisymmetric", 5, Hold::rollers, {100.0}, 1 / (1 - 2 * kNu)},
+      {"restrained, a cooler second case", 3, Hold::rollers, {100.0, -40.0}, 1 / (1 - kNu)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Grid g;
     g.ntype = c.ntype;
+    std::vector<std::pair<int, const char*>> fix;
+    if (c.hold == Hold::rollers) fix = rollers(g);
+    if (c.hold == Hold::centre) fix = {{5, "11"}, {2, "10"}};
+    if (c.hold == Hold::axis) fix = {{1, "11"}, {4, "10"}, {7, "10"}};
+    // The centre-held plate grows about its centre, the cylinder from its axis and base.
+    const double x0 = c.hold == Hold::centre ? 1.0 : 0.0;
     std::vector<std::string> lc;
-    const std::vector<std::pair<int, const char*>> fix =
-        c.restrained ? rollers(g) : std::vector<std::pair<int, const char*>>{{5, "11"}, {2, "10"}};
     for (double dT : c.dT) lc.push_back(thermalCase("0 0 0", "", fix, edges(g, Tref + dT)));
     ZelkRun run;
     run.write("plate.dts", gridModel(g, lc));
@@ -251,21 +259,25 @@ TEST(ThermoMechanicalPlate, ThermalStrainsExpandAFreePlateAndStressARestrainedOn
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string l = run.read("plate.mec.sal");
     const double dT = c.dT.back(), strain = alpha * dT;
-    const auto disp = lastBlock(l, "X-DESP.", 3);
+    const bool axi = c.ntype == 5, restrained = c.hold == Hold::rollers;
+    const auto disp = lastBlock(l, axi ? "R-DESP." : "X-DESP.", 3);
     ASSERT_EQ(disp.size(), 9u);
     for (const auto& d : disp) {
       const int n = static_cast<int>(d[0]);
-      EXPECT_NEAR(d[1], c.restrained ? 0.0 : strain * (g.x(n) - 1), 1e-6 * std::abs(strain)) << "node " << n;
-      EXPECT_NEAR(d[2], c.restrained ? 0.0 : strain * (g.y(n) - 1), 1e-6 * std::abs(strain)) << "node " << n;
+      EXPECT_NEAR(d[1], restrained ? 0.0 : strain * (g.x(n) - x0), 1e-6 * std::abs(strain)) << "node " << n;
+      EXPECT_NEAR(d[2], restrained ? 0.0 : strain * (g.y(n) - x0), 1e-6 * std::abs(strain)) << "node " << n;
     }
     const double s = -kE * strain * c.stressFactor;
     const double tol = 1e-6 * kE * std::abs(strain) + 2e-6 * std::abs(s);  // six printed digits
-    const auto gp = lastBlock(l, "XX-STRESS", 3);
+    const auto gp = lastBlock(l, axi ? "RR-STRESS" : "XX-STRESS", 3);
     ASSERT_EQ(gp.size(), 16u);
     for (const auto& p : gp) {
       EXPECT_NEAR(p[3], s, tol);
       EXPECT_NEAR(p[4], s, tol);
       EXPECT_NEAR(p[5], 0.0, tol);
+      if (c.ntype != 3) {
+        EXPECT_NEAR(p[6], s, tol);  // the zz (hoop) stress of a body that cannot grow
+      }
     }
   }
 }
