@@ -2,6 +2,7 @@
 
 #include "core/control.h"
 #include "core/model_arrays.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/output/output2d.h"
 
 namespace zelk {
@@ -13,6 +14,7 @@ void resetPlaneState() {
   m2d.reset();
   db2d.reset();
   out2d.reset();
+  thermal2d.reset();
 }
 
 }  // namespace zelk

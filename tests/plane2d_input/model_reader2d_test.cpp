@@ -345,8 +345,8 @@ TEST_F(Reader2D, NodesTakeTheLargestDofCountOfTheirElements) {
   }
   EXPECT_EQ(ctl.NEQNS, 15);
   EXPECT_EQ(mdl.KDATS(1, 7), 2 * 3 + 2);
-  // A bar keeps no thickness: the material block ran with the last element's type.
-  EXPECT_EQ(mdl.PROPS(1, 3), 0.0);
+  // The plane-stress element keeps its thickness although a bar is read last.
+  EXPECT_EQ(mdl.PROPS(1, 3), 0.5);
 }
 
 }  // namespace

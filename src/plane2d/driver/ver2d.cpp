@@ -171,6 +171,7 @@ void VER2D(RunRecords& R) {
       }
       // The data file ends where a card is due: nothing more can be read,
       // which is the normal end of the analysis.
+      if (ctl.IINCS == 1) thermalResidual2D();
       if (INCREM_V2D() == 1) return;
       if (!iterate()) return;
       convergedIncrement();

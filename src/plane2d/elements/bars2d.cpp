@@ -7,6 +7,7 @@
 // composite: Young's modulus (property 1), Poisson's ratio (2), the area of
 // the cross-section (65) and its second moment of area (67). The shear
 // area of the Timoshenko bar is 5/6 of the area, that of a rectangle.
+#include <algorithm>
 #include <cmath>
 
 #include "core/control.h"
@@ -102,6 +103,16 @@ void gatherBar(double* u) {
 }  // namespace
 
 bool barElement2D() { return ctl.NTYPE == 1 || ctl.NTYPE == 2; }
+
+int planeElementType2D() {
+  if ((ctl.NTYPE != 1 && ctl.NTYPE != 2) || !db2d.VBAS5.allocated()) return ctl.NTYPE;
+  const int n = std::min<int>(ctl.NELEM, static_cast<int>(db2d.VBAS5.extent(2)));
+  for (int e = 1; e <= n; ++e) {
+    const int t = static_cast<int>(db2d.VBAS5(c2d.KVAREL + 2, e));
+    if (t >= 3 && t <= 5) return t;
+  }
+  return ctl.NTYPE;
+}
 
 void barStiffness2D() {
   requireStaticSmallStrain();

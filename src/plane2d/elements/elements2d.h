@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 namespace zelk {
 
@@ -51,8 +52,32 @@ bool stageActive2D();
 // (positions with finite strains) and, when asked, velocities into e2d.ELDIS.
 void gatherElement2D(bool velocities);
 
+// ---- temperature field of a thermo-mechanical run ("ACOP2D") ----
+struct Thermal2D {
+  bool field = false;           // a temperature field acts from now on
+  std::vector<int> fixed;       // by internal node: 1 where the temperature is prescribed
+  std::vector<double> given;    // the prescribed temperature
+  std::vector<double> ambient;  // by convection record: the ambient temperature
+  std::vector<double> heat;     // by internal node: the heat input of the load case
+  void reset() { *this = Thermal2D{}; }
+};
+inline Thermal2D thermal2d;
+// The thermal records of a load case's fixity block that follow each of its
+// two counts; then the conduction solve puts every node's temperature into
+// TDISPT(node, 1) and lists it.
+void readPrescribedTemperatures2D(int NFIXT);
+void readConvectingSides2D(int NCONVE);
+void conductionSolve2D(int NCONVE);
+bool thermalField2D();
+// At a load case's first increment: the out-of-balance of the thermal
+// strains, into ELOAD column 1, as the first solution's right-hand side.
+void thermalResidual2D();
+
 // ---- bar elements of plane frames (NTYPE 1 and 2) ----
 bool barElement2D();
+// The current element type, or when a bar is current the type of the
+// model's first plane element: what the plane material data serve.
+int planeElementType2D();
 // Element stiffness of the current bar into ESTIF.
 void barStiffness2D();
 // Section forces and strains of every point into Gauss-point database 1

@@ -62,7 +62,7 @@ double YVAL(double X, const double* COEF, int I, double X0) {
 }
 
 void DEFOAL_V2D(const double* F, double* STRANT) {
-  const int m = c2d.IMATL, ic = ctl.IMATC;
+  const int m = ctl.IMAT, ic = ctl.IMATC;  // the component the manager decomposes
   double f = 0.0;
   for (int i = 1; i <= mdl.NULAY(ic); ++i)
     for (int j = 1; j <= mdl.NUCOM(ic); ++j)
@@ -70,7 +70,9 @@ void DEFOAL_V2D(const double* F, double* STRANT) {
   STRANT[0] = f * mdl.PROPS(m, 61);
   STRANT[1] = f * mdl.PROPS(m, 62);
   STRANT[3] = f * mdl.PROPS(m, 63);
-  PFB_STR_V2D(STRANT, F, 3);
+  // Under small strains F holds the displacement gradient, not a mapping:
+  // the two configurations coincide and nothing is pushed.
+  if (ctl.LARGE != 0) PFB_STR_V2D(STRANT, F, 3);
   double T = 0.0;
   GAUSSPVAR_V2D(T);
   for (int k = 0; k < ctl.MSTRE; ++k) STRANT[k] *= T - mdl.PROPS(m, 64);

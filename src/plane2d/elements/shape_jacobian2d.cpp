@@ -24,7 +24,9 @@ void GAUSSPVAR_V2D(double& VALUE) {
   for (int i = 1; i <= ctl.NNODE; ++i) {
     const int n = mdl.LNODS(i);
     double temp = 0.0;
-    if (ctl.ICOUP == 1 && ctl.NTYPE >= 3 && ctl.NTYPE <= 6)
+    if (thermalField2D())  // the conduction solve's field of a thermo-mechanical run
+      temp = mdl.TDISPT(std::abs(n), 1);
+    else if (ctl.ICOUP == 1 && ctl.NTYPE >= 3 && ctl.NTYPE <= 6)
       temp = mdl.FIXEMT(n);
     else if (ctl.ICOUP == 1)
       temp = mdl.TDISP(n, 1);

@@ -8,6 +8,7 @@
 #include "core/model_arrays.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/runend2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/input/input2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/format.h"
@@ -67,7 +68,8 @@ void materialBlock2D() {
     readProps(m, 32, 3);
     readProps(m, 36, 15);
     readProps(m, 55, 10);
-    const int t = ctl.NTYPE;
+    // The thickness belongs to plane stress; a bar read last does not decide it.
+    const int t = planeElementType2D();
     if (t == 1 || t == 2 || t == 4 || t == 5) mdl.PROPS(m, 3) = 0.0;
     const double E = std::max(mdl.PROPS(m, 1), mdl.PROPS(m, 37));
     readProps(m, 65, 1);

@@ -13,6 +13,7 @@
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/loads/loads2d.h"
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
@@ -172,15 +173,26 @@ void INPU3_V2D(const std::string& /*TITLE*/) {
 }
 
 void INPU2T_V2D() {
+  // A thermo-mechanical run gives each count its records: the prescribed
+  // temperatures and the convecting sides that set its temperature field.
+  const bool thermal = rt::feq(ctl.PTYPE, "ACOP2D");
   {
     FreeRead rd(1, "thermal restrained-node count" + caseText());
     ctl.NFIXT = rd.integer();
   }
+  if (thermal) readPrescribedTemperatures2D(ctl.NFIXT);
   for (int e = 1; e <= ctl.NEQNS; ++e) mdl.IFFIXT(e, 1) = mdl.FIXEMT(e) = 0;
   if (ctl.ISTAGE <= 1)
     for (int e = 1; e <= ctl.NEQNS; ++e) mdl.IFFIXT(e, 2) = mdl.IFFIXT(e, 1);
-  FreeRead rd(1, "convection record count" + caseText());
-  ctl.NCONVE = rd.integer();
+  {
+    FreeRead rd(1, "convection record count" + caseText());
+    ctl.NCONVE = rd.integer();
+  }
+  if (!thermal) return;
+  readConvectingSides2D(ctl.NCONVE);
+  const bool heated =
+      std::any_of(thermal2d.heat.begin(), thermal2d.heat.end(), [](double q) { return q != 0.0; });
+  if (ctl.NFIXT > 0 || ctl.NCONVE > 0 || heated) conductionSolve2D(ctl.NCONVE);
 }
 
 void TERMEC_V2D(int ITASK) {

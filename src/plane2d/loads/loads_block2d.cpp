@@ -113,14 +113,16 @@ void gravity() {
   for (int ie = 1; ie <= ctl.NELEM; ++ie) {
     BASE5O_V2D(ie);
     const int ph = c2d.IFASEL;
-    if (ph < 1 || ph > ctl.NFASE || swfas[ph] == 0) continue;
+    // A model without construction stages (a plane frame's) weighs whole.
+    const bool staged = ctl.NFASE > 0;
+    if (staged && (ph < 1 || ph > ctl.NFASE || swfas[ph] == 0)) continue;
     ctl.IMATC = m2d.MATNO(1);
     ctl.NCOMP = at(mdl.NUCOM, "NUCOM", ctl.IMATC);
     double t = 0.0, rho = 0.0;
     PROCOM_V(t, 3);
     PROCOM_V(rho, 4);
     if (rho == 0.0) consoleStop(" NO PUEDO RESOLVER CON DENSIDAD NULA ");
-    if (mdl.ACTIV(ph) == 0) consoleStop(" ERROR: FASE NO ACTIVA CON PESO ");
+    if (staged && mdl.ACTIV(ph) == 0) consoleStop(" ERROR: FASE NO ACTIVA CON PESO ");
     const double gx = std::sin(a) * rho * g, gy = -rho * g * std::cos(a);
     elementCoordinates();
     const bool bar = ctl.NTYPE == 1 || ctl.NTYPE == 2;
@@ -411,6 +413,37 @@ void PROBLEM_V2D() {
   ctl.NEQNS = total;
 }
 
+namespace {
+
+// Heat per unit length along a side, at its ns nodes, into the nodal heat
+// of the conduction: the side's line rule of ng points.
+void sideHeat(int ns, int ng, const int* nodes, const double* flux) {
+  for (int i = 0; i < ns; ++i) {
+    at(mdl.LPNTN, "LPNTN", nodes[i]);  // a node of the mesh
+    for (int d = 1; d <= 2; ++d) mdl.ELCOD(d, i + 1) = mdl.COORD(nodes[i], d);
+  }
+  const int nnode = ctl.NNODE, ninte = ctl.NINTE;
+  ctl.NNODE = ns;
+  ctl.NINTE = 1;
+  INTEV2D(ng);
+  ctl.KGPNT = 0;
+  for (int g = 1; g <= ng; ++g) {
+    ++ctl.KGPNT;
+    SFR1D_V2D(mdl.POSGP(g));
+    double len = 0.0;
+    JACOB1D_V2D(len);
+    double q = 0.0;
+    for (int i = 0; i < ns; ++i) q += flux[i] * mdl.SHAPEN(i + 1);
+    for (int i = 0; i < ns; ++i)
+      thermal2d.heat[mdl.LPNTN(nodes[i])] += mdl.SHAPEN(i + 1) * q * len * mdl.WEIGP(g);
+  }
+  ctl.NNODE = nnode;
+  ctl.NINTE = ninte;
+  INTEV2D(ctl.NGAUX);
+}
+
+}  // namespace
+
 void LOADPT_V2D() {
   ctl.INCR1 = 1;
   ctl.ILASTI = ctl.IDINA != 0 ? ctl.ILASTI : c2d.NINCC;
@@ -421,6 +454,9 @@ void LOADPT_V2D() {
   // act as forces, so the plane program, which always runs uncoupled, keeps
   // them out of the mechanical loads.
   const bool coupled = ctl.ICOUP == 2;
+  // A thermo-mechanical run conducts them over its own temperature field.
+  const bool conducted = !coupled && rt::feq(ctl.PTYPE, "ACOP2D");
+  if (conducted) thermal2d.heat.assign(static_cast<std::size_t>(ctl.NPOIN) + 1, 0.0);
   if (c2d.ITPLO != 0) {
     for (;;) {
       int N = 0;
@@ -433,6 +469,7 @@ void LOADPT_V2D() {
         FreeRead rd(1, "thermal load of node " + std::to_string(N) + caseText());
         Q = rd.real();
       }
+      if (conducted && N >= 1 && N <= ctl.NPOIN) thermal2d.heat[at(mdl.LPNTN, "LPNTN", N)] += Q;
       if (coupled && N >= 1 && N <= ctl.NPOIN) {
         const int m = mdl.LPNTN(N);
         for (int ie = 1; ie <= ctl.NELEM; ++ie) {
@@ -455,8 +492,9 @@ void LOADPT_V2D() {
       FreeRead rd(1, "heat generation" + caseText());
       q = rd.real();
     }
-    for (int ie = 1; ie <= ctl.NELEM && coupled; ++ie) {
+    for (int ie = 1; ie <= ctl.NELEM && (coupled || conducted); ++ie) {
       BASE5O_V2D(ie);
+      if (conducted && (ctl.NTYPE < 3 || ctl.NTYPE > 5)) continue;  // bars conduct nothing
       ctl.IMATC = m2d.MATNO(1);
       ctl.NCOMP = at(mdl.NUCOM, "NUCOM", ctl.IMATC);
       double t = 0.0;
@@ -479,9 +517,15 @@ void LOADPT_V2D() {
             dv = (ctl.NGAUY == 1 ? 1.0 : mdl.WEIGP(jg)) * det * mdl.WEIGP(ig);
             if (t != 0.0) dv *= t;
           }
+          if (conducted) {
+            if (ctl.NTYPE == 5) dv *= kTwoPi2D * m2d.GPCOD(1, ctl.KGPNT);  // as the conduction integrates
+            for (int k = 1; k <= ctl.NNODE; ++k)
+              thermal2d.heat[std::abs(mdl.LNODS(k))] += q * dv * mdl.SHAPEN(k);
+            continue;
+          }
           for (int k = 1; k <= ctl.NNODE; ++k) mdl.RLOAD(k, 1) += q * dv * mdl.SHAPEN(k);
         }
-      BASE5I_V2D(ie);
+      if (!conducted) BASE5I_V2D(ie);
     }
   }
   if (c2d.ITEDG != 0) {
@@ -497,14 +541,17 @@ void LOADPT_V2D() {
         e = rd.integer();
       }
       NODEG1_V2D(e, ns, ng);
+      int nodes[4] = {};
+      double flux[4] = {};
       {
         FreeRead rd(1, "nodes of thermal side " + std::to_string(side) + caseText());
-        for (int i = 0; i < ns; ++i) rd.integer();
+        for (int i = 0; i < ns; ++i) nodes[i] = rd.integer();
       }
       {
         FreeRead rd(1, "loads of thermal side " + std::to_string(side) + caseText());
-        for (int i = 0; i < ns; ++i) rd.real();
+        for (int i = 0; i < ns; ++i) flux[i] = rd.real();
       }
+      if (conducted) sideHeat(ns, ng, nodes, flux);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/driver/runend2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/mixing/mixing2d.h"
 #include "plane2d/pending2d.h"
@@ -227,6 +228,11 @@ void MODCO_SP2D(double* DMANX, double* CVISC, double* DMANXI, double* DMANT, dou
 }
 
 void CALCIN_V2D() {
+  // The matrices follow the current element type. Bars take their sections
+  // from the cards, not from these matrices: when a bar is current, the
+  // plane elements of the model are the ones the matrices serve.
+  const int ntype = ctl.NTYPE;
+  ctl.NTYPE = planeElementType2D();
   const int nsym = c2d.NSYMP, nful = c2d.NFULP;
   double DMANX[M * M], DMANXI[M * M], DMANT[M * M], CVISC[M * M];
   double VDMANX[M * M], VDMANXI[M * M], VCVISC[M * M], VDMANT[M * M];
@@ -257,6 +263,7 @@ void CALCIN_V2D() {
     putWords(VDMANT, c2d.KVDMANT, nsym);
     BASE4_V2D(ic, 0, 1);
   }
+  ctl.NTYPE = ntype;
 }
 
 }  // namespace zelk

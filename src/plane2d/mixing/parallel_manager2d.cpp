@@ -48,7 +48,7 @@ void DECOMP_V2D(Component2D& c, int IELEM, const double* STRAT, const double* ST
     c.VSTRAN[i] = VSTRAN[i];
     c.STRANT[i] = 0.0;
   }
-  if (ctl.ICOUP == 2) {
+  if (ctl.ICOUP == 2 || thermalField2D()) {
     double EPS[6];
     DEFOAL_V3D(c.ROTM3, EPS);
     for (int i = 0; i < 4; ++i) c.STRANT[i] = EPS[i];

@@ -1,0 +1,54 @@
+// Pieces of plane data files, and the rows of numbers the plane listing
+// prints under a heading.
+#pragma once
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zelk::e2e {
+
+// An isotropic elastic material card: modulus E, Poisson's ratio nu, the
+// plane-stress thickness, and the cross-section (area, second moment of
+// area) that bars read.
+// `heat` is the card's record of properties 55 to 64: conductivities x and
+// y, film coefficient, specific heat, two unused, expansion coefficients
+// xx, yy, zz and the reference temperature.
+inline std::string elasticCard(int m, double E, double nu, double thick, double area = 0.0,
+                               double inertia = 0.0, const char* heat = "0 0 0 0 0 0 0 0 0 0") {
+  char b[640];
+  std::snprintf(b, sizeof b,
+                "STEEL\n%d\n2 2 0 1 1 1\n"
+                "%.17g %.17g %.17g 7.8 30. 30. 250. 4.0 0 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0\n"
+                "100. 0.0 0 0 0 0\n0 0 0\n"
+                "%.17g %.17g %.17g %.17g %.17g %.17g %.17g 0 0 1 1 1 1 0 0\n"
+                "%s\n%.17g\n0\n%.17g\n",
+                m, E, nu, thick, nu, E, nu, nu, E, nu, nu, heat, area, inertia);
+  return b;
+}
+
+// The all-number rows of the last block that follows `heading`: element
+// lines and blank lines are passed over; the first other line (or a row of
+// fewer than minValues numbers) ends the block.
+inline std::vector<std::vector<double>> lastBlock(const std::string& listing, const std::string& heading,
+                                                  std::size_t minValues = 2) {
+  std::vector<std::vector<double>> rows;
+  const std::size_t at = listing.rfind(heading);
+  if (at == std::string::npos) return rows;
+  std::istringstream in(listing.substr(listing.find('\n', at) + 1));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find("ELEMENT NO.") != std::string::npos || line.find_first_not_of(' ') == std::string::npos)
+      continue;
+    std::istringstream ls(line);
+    std::vector<double> v;
+    double x;
+    while (ls >> x) v.push_back(x);
+    if (v.size() < minValues || !ls.eof()) break;
+    rows.push_back(v);
+  }
+  return rows;
+}
+
+}  // namespace zelk::e2e
