@@ -36,6 +36,10 @@ struct Database3D {
   // Undeformed volume of each element, formed at its first residual (0: not
   // yet); the softening laws take their length from it.
   std::vector<double> ELVOLU;
+  // Largest norm of loads plus reactions of a converged iteration in this
+  // run: the force level below which the convergence test stops shrinking
+  // its yardstick.
+  double FORCEMAX = 0.0;
 
   void reset() { *this = Database3D{}; }
 };

@@ -112,6 +112,31 @@ def damage_bar_arc(n=60):
     return "\n".join(lines[:at] + stage.lines(m.npoin)) + "\n"
 
 
+def unloaded_bar(control):
+    """A bar 1 x 1 x 4 of law 8 (E = 200000, nu = 0.3, yield stress 200,
+    slope against total strain 25000 past yield) pulled on z = 4 to a stress
+    of 250, unloaded elastically to 200 and then to exactly zero load: by a
+    force of 200 per load factor on its top ("force", factors 1, 0.25,
+    -0.25, -1) or by the top's displacement of 0.004 per factor ("disp",
+    factors 1, 2, -0.5, -0.75)."""
+    m, ids, cells = hex_mesh(1, 1, 4, lambda i, j, k: (float(i), float(j), float(k)))
+    stage = Stage(4, title="PULL AND RELEASE")
+    for n, (x, y, z) in enumerate(m.coords, start=1):
+        dofs = [d for d, c in enumerate((x, y, z)) if abs(c) < 1e-12]
+        top = abs(z - 4) < 1e-12
+        if top and control == "disp":
+            dofs.append(2)
+        if dofs:
+            stage.restrain(n, dofs, (0.0, 0.0, 4 * S0 / E if top else 0.0))
+        if top and control == "force":
+            stage.load(n, (0.0, 0.0, S0 / 4))
+    factors = (1.0, 0.25, -0.25, -1.0) if control == "force" else (1.0, 2.0, -0.5, -0.75)
+    stage.cards = [increment_card(1, f, tol=1e-8, itmax=20, noutp=(0, 3, 0, 0)) for f in factors]
+    text = data_file(m, [stage], E, NU, f"Bar unloaded to zero load under {control} control", ninc_max=4)
+    h = 25000.0 * E / (E - 25000.0)
+    return with_material(text, plastic_card(8, E, NU, S0, h, 0.0))
+
+
 def plastic_cylinder(pressures, nr=10, nt=2):
     """Quarter of a plane-strain slice (thickness 0.1) of a cylinder a = 1,
     b = 2 of 20-node hexahedra, von Mises without hardening (law 8,
@@ -171,6 +196,9 @@ if __name__ == "__main__":
     # plastic zone reaches r = 1.5 (144.16)
     with open("cylinder_plastic.dts", "w") as f:
         f.write(plastic_cylinder([69.17 + (144.16 - 69.17) * k / 8 for k in range(9)]))
+    for control in ("force", "disp"):
+        with open(f"unload_to_zero_{control}.dts", "w") as f:
+            f.write(unloaded_bar(control))
     with open("damage_bar_arc.dts", "w") as f:
         f.write(damage_bar_arc())
     for n in (60, 120):
