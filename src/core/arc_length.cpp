@@ -36,8 +36,11 @@ int pairCount() {
 
 // Root of A x^2 + 2B x + (C - L^2) = 0 on the spherical path: the larger
 // one, or with `forward` the one whose increment keeps the direction of the
-// increment so far when the larger one would turn the path back.
-double sphericalRoot(double A, double B, double C, bool forward) {
+// increment so far when the larger one would turn the path back. With the
+// last increment given (first iteration), the root whose increment is
+// nearer to it: on a softening branch that is the one that goes on
+// unloading, where the larger root would climb back up the path.
+double sphericalRoot(double A, double B, double C, bool forward, const double* last) {
   const double L = ctl.ARCLN;
   const double b = 2.0 * B, c = C - L * L;
   if (A == 0.0) return b != 0.0 ? -c / b : 0.0;
@@ -47,9 +50,11 @@ double sphericalRoot(double A, double B, double C, bool forward) {
   const double l1 = e - m, l2 = -(m + e);
   double s1 = 0.0, s2 = 0.0;
   for (int i = 1; i <= ctl.NEQNS; ++i) {
-    s1 += (u(i) + l1 * mdl.DISPM(i, 1)) * mdl.DDISP(i, 1);
-    s2 += (u(i) + l2 * mdl.DISPM(i, 1)) * mdl.DDISP(i, 1);
+    const double d = last ? last[i - 1] : mdl.DDISP(i, 1);
+    s1 += (u(i) + l1 * mdl.DISPM(i, 1)) * d;
+    s2 += (u(i) + l2 * mdl.DISPM(i, 1)) * d;
   }
+  if (last) return s2 > s1 ? l2 : l1;
   if (s1 < 0.0 && !(s1 * s2 < 0.0)) stopWith("FACTOR INICIAL MUY ALTO EN: SPHERICAL PATH", s1, s2);
   if (forward && s1 < 0.0 && s2 > 0.0) return l2;
   return l1;
@@ -57,7 +62,7 @@ double sphericalRoot(double A, double B, double C, bool forward) {
 
 }  // namespace
 
-double arcLengthFactor(GlobalDof globalDof, bool forwardRoot) {
+double arcLengthFactor(GlobalDof globalDof, bool forwardRoot, const double* lastIncrement) {
   const int n = ctl.NEQNS;
   const double L = ctl.ARCLN;
   switch (ctl.IARCL) {
@@ -80,7 +85,7 @@ double arcLengthFactor(GlobalDof globalDof, bool forwardRoot) {
         const double r = mdl.DISPM(i, 1), x = u(i);
         A += r * r, B += r * x, C += x * x;
       }
-      return sphericalRoot(A, B, C, forwardRoot);
+      return sphericalRoot(A, B, C, forwardRoot, lastIncrement);
     }
     case 4: {
       const int g = globalDof(ctl.NODAR, ctl.IDFAR);
@@ -109,7 +114,7 @@ double arcLengthFactor(GlobalDof globalDof, bool forwardRoot) {
         const double r = mdl.DISPM(ga, 1) - mdl.DISPM(gb, 1), x = u(ga) - u(gb);
         A += r * r, B += r * x, C += x * x;
       }
-      return sphericalRoot(A, B, C, forwardRoot);
+      return sphericalRoot(A, B, C, forwardRoot, lastIncrement);
     }
     default:
       return 0.0;

@@ -10,6 +10,9 @@ using GlobalDof = int (*)(int p, int dof);
 // length ctl.ARCLN from DDISP, ASDIS and the reference solution DISPM
 // (column 1); point pairs from NPM. `forwardRoot` picks, on the spherical
 // paths, the root that goes on in the direction of the increment.
-double arcLengthFactor(GlobalDof globalDof, bool forwardRoot);
+// `lastIncrement` (NEQNS values, or null) is the displacement increment of
+// the last converged increment: at the first iteration, where the increment
+// so far is zero, the spherical paths take the root nearer to it.
+double arcLengthFactor(GlobalDof globalDof, bool forwardRoot, const double* lastIncrement = nullptr);
 
 }  // namespace zelk

@@ -40,6 +40,11 @@ struct Database3D {
   // run: the force level below which the convergence test stops shrinking
   // its yardstick.
   double FORCEMAX = 0.0;
+  // Displacement increment of the increment so far after the last
+  // arc-length correction, and the increment it belongs to: at the next
+  // increment's first iteration, the direction the spherical paths go on in.
+  std::vector<double> ARCLAST;
+  int ARCLASTINC = 0;
 
   void reset() { *this = Database3D{}; }
 };

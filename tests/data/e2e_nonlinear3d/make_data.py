@@ -91,11 +91,15 @@ def damage_bar(n, curve=1):
                                      9: orthotropic_group(30000.0, 0.0), 12: [1, 1, 1, 1, 1, 1]}))
 
 
-def damage_bar_arc(n=60):
+def damage_bar_arc(n=60, arctype=4):
     """The damage cube of damage_bar under a force of 1 on its top face (a
-    quarter on each top node) whose factor follows the displacement control
-    of node 8 along z (arc-length type 4): 2e-4 per increment, through the
-    peak and down the softening branch to a strain of 0.012."""
+    quarter on each top node) whose factor the arc-length control sets,
+    through the peak and down the softening branch to a strain of 0.012 in n
+    increments: type 4, the z displacement of node 8 (0.012 / n per
+    increment); type 3, the spherical path over all DOFs (the four top
+    nodes: twice that); type 6, the spherical path over the relative z
+    displacement of the pair 4-8 (the pair file holds two pairs per
+    increment card, of which the first half counts)."""
     text = damage_bar(n)
     lines = text.splitlines()
     at = lines.index("PULL")
@@ -107,7 +111,9 @@ def damage_bar_arc(n=60):
             stage.restrain(k, dofs)
         if abs(z - 1) < 1e-12:
             stage.load(k, (0.0, 0.0, 0.25))
-    card = ("1 0.5 1.0 1e-08 30 0 3 0 0 2 4 0.0002 8 3 0 1 1 1 0 " + " ".join(["0"] * 16))
+    step = 0.012 / n
+    length, node = {3: (2 * step, 8), 4: (step, 8), 6: (step, 2)}[arctype]
+    card = (f"1 0.5 1.0 1e-08 30 0 3 0 0 2 {arctype} {length!r} {node} 3 0 1 1 1 0 " + " ".join(["0"] * 16))
     stage.cards = [card] * n
     return "\n".join(lines[:at] + stage.lines(m.npoin)) + "\n"
 
@@ -201,6 +207,13 @@ if __name__ == "__main__":
             f.write(unloaded_bar(control))
     with open("damage_bar_arc.dts", "w") as f:
         f.write(damage_bar_arc())
+    # (type 4, 60 increments) is damage_bar_arc.dts
+    for arctype, n in ((3, 60), (3, 120), (4, 120), (6, 60), (6, 120)):
+        with open(f"damage_bar_arc{arctype}_{n}.dts", "w") as f:
+            f.write(damage_bar_arc(n, arctype))
+    for n in (60, 120):
+        with open(f"damage_bar_arc6_{n}.arc", "w") as f:
+            f.write("4 8\n" * (2 * n))
     for n in (60, 120):
         with open(f"damage_bar_{n}.dts", "w") as f:
             f.write(damage_bar(n))
