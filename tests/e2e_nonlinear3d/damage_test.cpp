@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/run_zelk.h"
+#include "e2e_nonlinear3d/listing_lines.h"
 #include "e2e_solid3d/results3d.h"
 
 namespace zelk::e2e {
@@ -25,26 +26,6 @@ struct DamageRun {
   std::vector<std::vector<GaussStress>> stress;
   double dissipated = 0;  // last line of the global dissipation
 };
-
-// The last line of the global dissipation of a listing.
-double dissipated(const std::string& listing) {
-  double d = 0;
-  const std::string key = " -medida energetica-:";
-  for (const std::string& l : ZelkRun::lines(listing))
-    if (l.find("GLOBAL -medida energetica-:") != std::string::npos && l.find("DANO") == std::string::npos)
-      d = std::atof(l.substr(l.find(key) + key.size()).c_str());
-  return d;
-}
-
-// The total load factor of every increment.
-std::vector<double> loadFactors(const std::string& listing) {
-  std::vector<double> factor;
-  const std::string key = "FACTOR DE CARGA TOTAL ACUMULADO =     ";
-  for (const std::string& l : ZelkRun::lines(listing))
-    if (l.find(key) != std::string::npos)
-      factor.push_back(std::atof(l.substr(l.find(key) + key.size()).c_str()));
-  return factor;
-}
 
 // Closed-form stress of the cube at strain eps.
 double softening(double eps) {
