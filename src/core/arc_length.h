@@ -9,10 +9,10 @@ using GlobalDof = int (*)(int p, int dof);
 // The correction of the load factor for the arc-length type ctl.IARCL and
 // length ctl.ARCLN from DDISP, ASDIS and the reference solution DISPM
 // (column 1); point pairs from NPM. `forwardRoot` picks, on the spherical
-// paths, the root that goes on in the direction of the increment; in the
-// first iteration of an increment, whose increment so far is zero, the
-// direction is that of `previous` (NEQNS values, the last converged
-// increment; null: none, the larger root).
-double arcLengthFactor(GlobalDof globalDof, bool forwardRoot, const double* previous = nullptr);
+// paths, the root that goes on in the direction of the increment.
+// `lastIncrement` (NEQNS values, or null) is the displacement increment of
+// the last converged increment: at the first iteration, where the increment
+// so far is zero, the spherical paths take the root nearer to it.
+double arcLengthFactor(GlobalDof globalDof, bool forwardRoot, const double* lastIncrement = nullptr);
 
 }  // namespace zelk

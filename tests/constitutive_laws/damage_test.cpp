@@ -222,36 +222,39 @@ std::vector<double> snapshot() {
 // energy norm, numerical for the principal stresses.
 TEST(DamageLaw4, DamagingTangentMatchesForwardDifference) {
   const Vec path{0.004, -0.001, 0.002, 0.0005, 0.001, -0.0015};
-  for (const auto& s : SETTINGS) {
-    SCOPED_TRACE(s.name);
-    setupDamage(s, 5.0);
-    prop(2) = 0.2;
-    cmod.KRESL = 2;
-    // Into the softening branch along the path, then one committed step.
-    for (int k = 1; k <= 4; ++k) {
-      Vec e;
-      for (int i = 0; i < 6; ++i) e[i] = path[i] * k / 4 * 0.6;
-      damageAt(snapshot(), e);
+  // Into the softening branch, and (scale 3) past the end of the linear
+  // curves, where the damage stays at its cap.
+  for (const double scale : {0.6, 3.0})
+    for (const auto& s : SETTINGS) {
+      SCOPED_TRACE(std::string(s.name) + ", scale " + std::to_string(scale));
+      setupDamage(s, 5.0);
+      prop(2) = 0.2;
+      cmod.KRESL = 2;
+      // Along the path, then one committed step.
+      for (int k = 1; k <= 4; ++k) {
+        Vec e;
+        for (int i = 0; i < 6; ++i) e[i] = path[i] * k / 4 * scale;
+        damageAt(snapshot(), e);
+      }
+      ASSERT_GT(iv(6), 0.0);
+      Vec base;
+      for (int i = 0; i < 6; ++i) base[i] = path[i] * scale * (1 + 1e-7);
+      const std::vector<double> vars = snapshot();
+      const Vec s0 = damageAt(vars, base);
+      const Mat T = blockMatrix(tangentBlock(), 6);
+      Mat fd{};
+      const double dh = 1e-11;
+      for (int n = 0; n < 6; ++n) {
+        Vec e = base;
+        e[n] += dh;
+        const Vec sp = damageAt(vars, e);
+        for (int m = 0; m < 6; ++m) fd[m + 6 * n] = (sp[m] - s0[m]) / dh;
+      }
+      // 1e-4: the difference quotient here; the numerical tangent of the
+      // principal criterion takes forward steps of 1e-6 on strains of 2e-3,
+      // so it carries about 5e-4 of its own.
+      EXPECT_LT(relGap(T.data(), fd.data(), 36), s.crit == 6 ? 2e-3 : 1e-4);
     }
-    ASSERT_GT(iv(6), 0.0);
-    Vec base;
-    for (int i = 0; i < 6; ++i) base[i] = path[i] * 0.6 * (1 + 1e-7);
-    const std::vector<double> vars = snapshot();
-    const Vec s0 = damageAt(vars, base);
-    const Mat T = blockMatrix(tangentBlock(), 6);
-    Mat fd{};
-    const double dh = 1e-11;
-    for (int n = 0; n < 6; ++n) {
-      Vec e = base;
-      e[n] += dh;
-      const Vec sp = damageAt(vars, e);
-      for (int m = 0; m < 6; ++m) fd[m + 6 * n] = (sp[m] - s0[m]) / dh;
-    }
-    // 1e-4: the difference quotient here; the numerical tangent of the
-    // principal criterion takes forward steps of 1e-6 on strains of 2e-3,
-    // so it carries about 5e-4 of its own.
-    EXPECT_LT(relGap(T.data(), fd.data(), 36), s.crit == 6 ? 2e-3 : 1e-4);
-  }
 }
 
 namespace {

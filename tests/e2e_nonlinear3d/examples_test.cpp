@@ -1,10 +1,12 @@
 // The nonlinear examples of examples/ give the results their notes promise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "e2e/run_zelk.h"
+#include "e2e_nonlinear3d/listing_lines.h"
 #include "e2e_solid3d/results3d.h"
 
 namespace zelk::e2e {
@@ -44,6 +46,36 @@ TEST(Nonlinear3dExamples, RubberBlockStretchedToTwiceItsHeight) {
   const auto tables = exampleStresses("rubber_block_stretch.dts");
   ASSERT_EQ(tables.size(), 10u);
   for (const GaussStress& g : tables.back()) EXPECT_NEAR(g.s[3], 1015.41, 0.01) << "point " << g.point;
+}
+
+TEST(Nonlinear3dExamples, NotchedConcretePlateCracksThroughItsLigament) {
+  // Quarter of the plate: ligament 150 x 50 mm, ft = 3 MPa, Gf = 0.1 N/mm.
+  const double ftA = 3.0 * 150 * 50, gfA = 0.1 * 150 * 50;
+  const std::string file = "notched_block_damage.dts";
+  ZelkRun run;
+  run.write(file, ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/examples/" + file));
+  const RunResult r = run.run(file);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = run.read("notched_block_damage.mec.sal");
+  const std::vector<double> factor = loadFactors(listing);
+  const auto u = displacementTables(listing);
+  ASSERT_EQ(factor.size(), 60u);
+  ASSERT_EQ(u.size(), 60u);
+  for (std::size_t i = 0; i < 60; ++i)  // the controlled top corner, node 43
+    EXPECT_NEAR(u[i][42][2], 0.002 * (i + 1), 1e-9) << "increment " << i + 1;
+  // The notch tip concentrates the stress: the peak stays below the
+  // strength of the whole ligament, and the load falls to a few per cent
+  // of it once the crack has run through.
+  const auto peak = std::max_element(factor.begin(), factor.end());
+  EXPECT_GT(*peak, 0.75 * ftA);
+  EXPECT_LT(*peak, ftA);
+  EXPECT_LT(peak - factor.begin(), 10);
+  EXPECT_LT(factor.back(), 0.05 * *peak);
+  // Gf times the crack area, plus the first-order excess of the increment
+  // sum at this step (about a fifth: 920 against 860 with half the step).
+  const double d = dissipated(listing);
+  EXPECT_GT(d, gfA);
+  EXPECT_LT(d, 1.3 * gfA);
 }
 
 }  // namespace

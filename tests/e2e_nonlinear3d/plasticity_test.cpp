@@ -97,5 +97,32 @@ TEST(Nonlinear3dPlasticity, RestartInsideTheUnloadingReproducesTheWholeRun) {
       EXPECT_EQ(tables[i][p].s, wholeTables[i][p].s) << "increment " << i + 1 << " point " << p + 1;
 }
 
+// A bar past yield (stress 250, plastic strain 50 / h = 0.00175 with
+// h = 25000 E / (E - 25000)) unloaded to exactly zero load: by its top
+// force, where loads and reactions end at round-off, and by its top
+// displacement to the closed-form unloaded length. Both converge to a
+// stress-free bar that keeps its plastic elongation 4 x 0.00175.
+TEST(Nonlinear3dPlasticity, UnloadingToZeroLoadConvergesToTheStressFreeBar) {
+  const double h = 25000 * kE / (kE - 25000);
+  struct Case {
+    const char* file;
+    double stress[4];
+  };
+  for (const Case& c : {Case{"unload_to_zero_force.dts", {200, 250, 200, 0}},
+                        Case{"unload_to_zero_disp.dts", {200, 250, 150, 0}}}) {
+    SCOPED_TRACE(c.file);
+    ZelkRun run;
+    const std::string listing = listingOf(run, c.file);
+    const auto tables = stressTables(listing);
+    ASSERT_EQ(tables.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+      for (const GaussStress& g : tables[i]) EXPECT_NEAR(g.s[3], c.stress[i], 1e-3) << "increment " << i + 1;
+    const auto u = displacementTables(listing);
+    ASSERT_EQ(u.size(), 4u);
+    for (int node = 17; node <= 20; ++node)
+      EXPECT_NEAR(u[3][node - 1][2], 4 * 50 / h, 1e-8) << "node " << node;
+  }
+}
+
 }  // namespace
 }  // namespace zelk::e2e

@@ -173,6 +173,23 @@ TEST_F(Truss, DisplacementControlTracesThroughBothLimitPoints) {
   }
 }
 
+TEST_F(Truss, SphericalPathTracesThroughBothLimitPoints) {
+  // The apex moves along z alone, so the spherical path over all DOFs steps
+  // it by the arc length: past each limit point the path goes on along the
+  // equilibrium curve instead of turning back onto the branch it came from.
+  ctl.IARCL = 3;
+  const double dw = 0.05;
+  ctl.ARCLN = dw;
+  for (int inc = 1; inc <= 19; ++inc) {
+    ctl.DFACT = 0.0;  // every card starts from the factor reached
+    const auto s = stopOf([&] { increment(inc); });
+    ASSERT_EQ(s.status, -1) << "increment " << inc << ": " << s.message << listing();
+    const double w = -mdl.TDISP(dof(2, 3), 1);
+    ASSERT_NEAR(w, inc * dw, 1e-9) << "increment " << inc;
+    EXPECT_NEAR(ctl.FACTA, exactFactor(w), 1e-8 * (1.0 + std::fabs(exactFactor(w)))) << "w = " << w;
+  }
+}
+
 TEST_F(Truss, LoadAboveTheLimitStopsAtTheIterationLimit) {
   struct Case {
     int trace;

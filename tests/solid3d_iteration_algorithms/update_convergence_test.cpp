@@ -159,6 +159,32 @@ TEST_F(Cube, ConvergenceRatioAgainstTheTolerance) {
   EXPECT_EQ(out.find("COD. DE CONVERG.=   1"), std::string::npos) << out;
 }
 
+TEST_F(Cube, UnloadedStateIsMeasuredAgainstTheLargestForcesOfTheRun) {
+  // The forces of the test above after a run that carried 1e10 times (1e8
+  // times) more: at round-off of those the residual is measured against
+  // them, otherwise against the loads and reactions as always.
+  const double r = std::sqrt(10.0), f = std::sqrt(13.0);
+  struct Case {
+    double carried, ratio;
+  };
+  for (const Case c : {Case{1e10 * f, r / (1e10 * f)}, Case{1e8 * f, r / f}}) {
+    setLoads({{2.0, 1.0}, {0.0, 3.0}, {3.0, 3.0}});
+    db3d.FORCEMAX = c.carried;
+    ctl.TOLER = 1e-6;
+    ctl.MITER = 10;
+    ctl.IITER = 1;
+    CONVER_V3D();
+    EXPECT_DOUBLE_EQ(ctl.RATIO, c.ratio);
+    EXPECT_EQ(db3d.FORCEMAX, c.carried);
+  }
+  // A converged test keeps the largest loads and reactions.
+  setLoads({{2.0, 2.0}, {0.0, 0.0}, {3.0, 3.0}});
+  db3d.FORCEMAX = 1.0;
+  CONVER_V3D();
+  EXPECT_EQ(ctl.ICONV, 0);
+  EXPECT_DOUBLE_EQ(db3d.FORCEMAX, f);
+}
+
 TEST_F(Cube, ZeroForcesConvergeWithTheWarning) {
   setLoads({});
   ctl.TOLER = 1e-6;

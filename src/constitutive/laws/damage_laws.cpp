@@ -119,10 +119,13 @@ void DEGRAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
         H = c.MATPROPS(52, mat) / (E - c.MATPROPS(52, mat));
       } else {
         H = -tau0 * tau0 / (2.0 * Eeff * g * n * n);
-        if (tau > -tau0 / H) tau = -0.99999 * tau0 / H;
       }
+      // Past the end of the softening line the damage stays at its cap and
+      // no longer grows with tau: the tangent is the secant.
+      const bool saturated = given == 0 && tau > -tau0 / H;
+      if (saturated) tau = -0.99999 * tau0 / H;
       dn = std::fmax(0.0, std::fmin(1.0, (1.0 - tau0 / tau) / (1.0 + H)));
-      q = tau0 / (tau * tau * (1.0 + H));
+      q = saturated ? 0.0 : tau0 / (tau * tau * (1.0 + H));
     }
     dd = dn - d;
     d = dn;

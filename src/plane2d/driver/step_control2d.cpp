@@ -206,7 +206,7 @@ void ARCLE_V2D() {
   // program takes the root that goes on, in the first iteration of an
   // increment in the direction of the case's last increment.
   const rt::Array<double>& last = lastIncrement2D();
-  const bool known = ctl.IINCS > 1 && last.allocated() && static_cast<int>(last.size()) == n;
+  const bool known = ctl.IITER == 1 && ctl.IINCS > 1 && last.allocated() && static_cast<int>(last.size()) == n;
   const double dl = arcLengthFactor(globalDof2D, true, known ? last.data() : nullptr);
   ctl.DFACT += dl;
   ctl.FACTA += dl;

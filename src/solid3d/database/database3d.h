@@ -36,6 +36,15 @@ struct Database3D {
   // Undeformed volume of each element, formed at its first residual (0: not
   // yet); the softening laws take their length from it.
   std::vector<double> ELVOLU;
+  // Largest norm of loads plus reactions of a converged iteration in this
+  // run: the force level below which the convergence test stops shrinking
+  // its yardstick.
+  double FORCEMAX = 0.0;
+  // Displacement increment of the increment so far after the last
+  // arc-length correction, and the increment it belongs to: at the next
+  // increment's first iteration, the direction the spherical paths go on in.
+  std::vector<double> ARCLAST;
+  int ARCLASTINC = 0;
 
   void reset() { *this = Database3D{}; }
 };

@@ -1,5 +1,6 @@
 // Arc-length control: the load factor of an increment becomes a variable of
 // the iteration, fixed by a constraint on the displacements.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -31,7 +32,12 @@ void ARCLE_V3D() {
   const int n = ctl.NEQNS;
   for (int i = 1; i <= n; ++i) mdl.FIXWO(i) = mdl.FIXEM(i);
   SOLVER_V3D(2);
-  const double dl = arcLengthFactor(globalDof, false);
+  // The spherical paths keep the direction of the path: the increment so
+  // far, and at the first iteration the increment just before (not across
+  // a stage, whose loads may turn).
+  const bool follow = ctl.IITER == 1 && db3d.ARCLASTINC == ctl.IINCS - 1 &&
+                      db3d.ARCLAST.size() == static_cast<std::size_t>(n);
+  const double dl = arcLengthFactor(globalDof, true, follow ? db3d.ARCLAST.data() : nullptr);
   ctl.DFACT += dl;
   ctl.FACTA += dl;
   if (dl != 0.0) {
@@ -51,6 +57,9 @@ void ARCLE_V3D() {
     ctl.IELEM = ctl.NELEM + 1;
   }
   for (int i = 1; i <= n; ++i) mdl.ASDIS(i) += dl * mdl.DISPM(i, 1);
+  db3d.ARCLAST.resize(static_cast<std::size_t>(std::max(n, 0)));
+  for (int i = 1; i <= n; ++i) db3d.ARCLAST[i - 1] = mdl.DDISP(i, 1) + mdl.ASDIS(i);
+  db3d.ARCLASTINC = ctl.IINCS;
 }
 
 }  // namespace zelk

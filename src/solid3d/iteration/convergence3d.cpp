@@ -139,8 +139,15 @@ void CONVER_V3D() {
   // residual is round-off over round-off, so the residual is measured
   // against the internal forces instead.
   constexpr double kRoundOff = 1000.0 * DBL_EPSILON;
+  // A state unloaded to zero load: loads and reactions end at the round-off
+  // of the stresses, which carry the forces the run went through, so the
+  // residual is measured against the largest loads and reactions the run
+  // has carried in equilibrium.
+  constexpr double kUnloaded = 1.0e-9;
   if (f > kSmallForce && f <= kRoundOff * internalScale) {
     ctl.RATIO = r / internalScale;
+  } else if (f > kSmallForce && f <= kUnloaded * db3d.FORCEMAX) {
+    ctl.RATIO = r / db3d.FORCEMAX;
   } else if (f > kSmallForce) {
     ctl.RATIO = r / f;
   } else {
@@ -158,6 +165,7 @@ void CONVER_V3D() {
       BASE5I_V3D(ie);
     }
   }
+  if (ctl.ICONV == 0) db3d.FORCEMAX = std::max(db3d.FORCEMAX, f);
   if (ctl.RMINR > ctl.RATIO) {
     ctl.RMINR = ctl.RATIO;
     ctl.IMINR = ctl.IITER;

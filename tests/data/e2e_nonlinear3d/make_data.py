@@ -91,11 +91,15 @@ def damage_bar(n, curve=1):
                                      9: orthotropic_group(30000.0, 0.0), 12: [1, 1, 1, 1, 1, 1]}))
 
 
-def damage_bar_arc(n=60):
+def damage_bar_arc(n=60, arctype=4):
     """The damage cube of damage_bar under a force of 1 on its top face (a
-    quarter on each top node) whose factor follows the displacement control
-    of node 8 along z (arc-length type 4): 2e-4 per increment, through the
-    peak and down the softening branch to a strain of 0.012."""
+    quarter on each top node) whose factor the arc-length control sets,
+    through the peak and down the softening branch to a strain of 0.012 in n
+    increments: type 4, the z displacement of node 8 (0.012 / n per
+    increment); type 3, the spherical path over all DOFs (the four top
+    nodes: twice that); type 6, the spherical path over the relative z
+    displacement of the pair 4-8 (the pair file holds two pairs per
+    increment card, of which the first half counts)."""
     text = damage_bar(n)
     lines = text.splitlines()
     at = lines.index("PULL")
@@ -107,9 +111,36 @@ def damage_bar_arc(n=60):
             stage.restrain(k, dofs)
         if abs(z - 1) < 1e-12:
             stage.load(k, (0.0, 0.0, 0.25))
-    card = ("1 0.5 1.0 1e-08 30 0 3 0 0 2 4 0.0002 8 3 0 1 1 1 0 " + " ".join(["0"] * 16))
+    step = 0.012 / n
+    length, node = {3: (2 * step, 8), 4: (step, 8), 6: (step, 2)}[arctype]
+    card = (f"1 0.5 1.0 1e-08 30 0 3 0 0 2 {arctype} {length!r} {node} 3 0 1 1 1 0 " + " ".join(["0"] * 16))
     stage.cards = [card] * n
     return "\n".join(lines[:at] + stage.lines(m.npoin)) + "\n"
+
+
+def unloaded_bar(control):
+    """A bar 1 x 1 x 4 of law 8 (E = 200000, nu = 0.3, yield stress 200,
+    slope against total strain 25000 past yield) pulled on z = 4 to a stress
+    of 250, unloaded elastically to 200 and then to exactly zero load: by a
+    force of 200 per load factor on its top ("force", factors 1, 0.25,
+    -0.25, -1) or by the top's displacement of 0.004 per factor ("disp",
+    factors 1, 2, -0.5, -0.75)."""
+    m, ids, cells = hex_mesh(1, 1, 4, lambda i, j, k: (float(i), float(j), float(k)))
+    stage = Stage(4, title="PULL AND RELEASE")
+    for n, (x, y, z) in enumerate(m.coords, start=1):
+        dofs = [d for d, c in enumerate((x, y, z)) if abs(c) < 1e-12]
+        top = abs(z - 4) < 1e-12
+        if top and control == "disp":
+            dofs.append(2)
+        if dofs:
+            stage.restrain(n, dofs, (0.0, 0.0, 4 * S0 / E if top else 0.0))
+        if top and control == "force":
+            stage.load(n, (0.0, 0.0, S0 / 4))
+    factors = (1.0, 0.25, -0.25, -1.0) if control == "force" else (1.0, 2.0, -0.5, -0.75)
+    stage.cards = [increment_card(1, f, tol=1e-8, itmax=20, noutp=(0, 3, 0, 0)) for f in factors]
+    text = data_file(m, [stage], E, NU, f"Bar unloaded to zero load under {control} control", ninc_max=4)
+    h = 25000.0 * E / (E - 25000.0)
+    return with_material(text, plastic_card(8, E, NU, S0, h, 0.0))
 
 
 def plastic_cylinder(pressures, nr=10, nt=2):
@@ -171,8 +202,18 @@ if __name__ == "__main__":
     # plastic zone reaches r = 1.5 (144.16)
     with open("cylinder_plastic.dts", "w") as f:
         f.write(plastic_cylinder([69.17 + (144.16 - 69.17) * k / 8 for k in range(9)]))
+    for control in ("force", "disp"):
+        with open(f"unload_to_zero_{control}.dts", "w") as f:
+            f.write(unloaded_bar(control))
     with open("damage_bar_arc.dts", "w") as f:
         f.write(damage_bar_arc())
+    # (type 4, 60 increments) is damage_bar_arc.dts
+    for arctype, n in ((3, 60), (3, 120), (4, 120), (6, 60), (6, 120)):
+        with open(f"damage_bar_arc{arctype}_{n}.dts", "w") as f:
+            f.write(damage_bar_arc(n, arctype))
+    for n in (60, 120):
+        with open(f"damage_bar_arc6_{n}.arc", "w") as f:
+            f.write("4 8\n" * (2 * n))
     for n in (60, 120):
         with open(f"damage_bar_{n}.dts", "w") as f:
             f.write(damage_bar(n))

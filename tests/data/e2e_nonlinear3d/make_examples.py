@@ -5,8 +5,8 @@ import os
 
 import make_data
 from make_data import E, NU, S0
-from nonlinear3d import plastic_card, with_material
-from zelk3d import Stage, data_file, hex_mesh, increment_card
+from nonlinear3d import card, orthotropic_group, plastic_card, with_material
+from zelk3d import Model, Stage, data_file, hex_mesh, increment_card
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples")
 READING = """
@@ -87,6 +87,82 @@ Files written beside this one: rubber_block_stretch.mec.sal (listing),
 .post.msh and .post.res (GiD), .mem and fort.7 (restart).
 """
 
+NOTCHED_NOTES = """
+NOTES (the program stops reading after the last increment card above)
+
+What it models: a concrete plate 400 x 400 mm, 50 mm thick, with a central
+slot 100 x 100 mm, pulled at its two ends. By symmetry one quarter is
+modelled, 0 < x < 200, 0 < y < 50, 0 < z < 200 mm, of fifteen eight-node
+hexahedra of 50 mm: a 4 x 4 grid in x and z whose element at the corner
+x < 50, z < 50 is the quarter of the slot and is left out. The plane x = 0
+and the ligament z = 0, 50 < x < 200 are symmetry planes (held normal to
+themselves), y = 0 is held in y. The top z = 200 carries 1 N in z per unit
+load factor, spread over its nodes, so the load factor is the force on the
+quarter in N.
+
+Material (law 4, isotropic damage with the von Mises equivalent stress):
+E = 30000 MPa, nu = 0.2, tensile strength ft = 3 MPa, fracture energy
+Gf = 0.1 N/mm with exponential softening, regularised over the element
+length 50 mm (the fourth value of every element card), so the dissipated
+energy does not depend on the mesh.
+
+Solution: arc length of type 4 (displacement control): each increment
+moves the top corner node 43 (x = 200, y = 0) by 0.002 mm along z, and the
+load factor follows, through the peak and down the softening branch; 60
+increments to 0.12 mm.
+
+Expected result:
+  peak load: of the order of ft times the ligament of the quarter, 3 MPa x
+  150 x 50 mm^2 = 22500 N; the notch tip concentrates the stress and the
+  run peaks at about 19000 N (increment 6); the load then falls to about
+  800 N at the end, the ligament cracked through.
+  dissipated energy (last "DISIPACION GLOBAL -medida energetica-" line):
+  Gf times the crack area, 0.1 N/mm x 7500 mm^2 = 750 N mm. The line sums
+  the dissipation increment by increment, with an excess of the first order
+  in the step: about 920 N mm with these 60 increments, 860 with 120 of
+  0.001 mm and 830 with 240, toward about 800 at a zero step (the corner of
+  the slot damages a little beside the crack band).
+  stresses: ZZ-STRESS of the ligament elements 1 to 3 falls from about 3
+  MPa to nearly zero; the elements above stay elastic and unload.
+""" + READING + """
+
+Files written beside this one: notched_block_damage.mec.sal (listing),
+.post.msh and .post.res (GiD), .mem and fort.7 (restart).
+"""
+
+
+def notched_block():
+    h, nx, nz, n = 50.0, 4, 4, 60
+    E, nu, ft, gf = 30000.0, 0.2, 3.0, 0.1
+    grid, ids, cells = hex_mesh(nx, 1, nz, lambda i, j, k: (h * i, h * j, h * k))
+    slot = cells[0, 0, 0]
+    kept = [e for i, e in enumerate(grid.elements, start=1) if i != slot]
+    used = sorted({p for e in kept for p in e})
+    number = {old: new for new, old in enumerate(used, start=1)}
+    m = Model()
+    m.coords = [grid.coords[p - 1] for p in used]
+    m.elements = [[number[p] for p in e] for e in kept]
+    m.ngaus = [2] * len(kept)
+    stage = Stage(n, title="PULL THROUGH THE PEAK")
+    for k, (x, y, z) in enumerate(m.coords, start=1):
+        dofs = [d for d, c in ((0, x), (1, y), (2, z)) if abs(c) < 1e-9]
+        if dofs:
+            stage.restrain(k, dofs)
+        if abs(z - nz * h) < 1e-9:
+            wx = 0.5 if abs(x) < 1e-9 or abs(x - nx * h) < 1e-9 else 1.0
+            stage.load(k, (0.0, 0.0, wx * 0.5 / nx))
+    node = [k for k, (x, y, z) in enumerate(m.coords, start=1)
+            if abs(x - nx * h) < 1e-9 and abs(y) < 1e-9 and abs(z - nz * h) < 1e-9][0]
+    arc = f"1 0.5 1.0 1e-06 30 0 3 0 0 2 4 0.002 {node} 3 0 1 1 1 0 " + " ".join(["0"] * 16)
+    stage.cards = [arc] * n
+    text = data_file(m, [stage], E, nu, "Notched concrete plate cracking under displacement control",
+                     ninc_max=n, fracl=h)
+    text = with_material(text, card("CONCRETE", 1, [2, 2, 4, 1, 1, 1],
+                                    {1: [E, nu, 0, 0, 0, 0, ft], 4: [1, 0, 0], 6: [1, 0, 0, 0],
+                                     7: [ft, 1.0, 2, 0, 0, gf] + [0] * 8,
+                                     9: orthotropic_group(E, nu), 12: [1, 1, 1, 1, 1, 1]}))
+    return text + NOTCHED_NOTES
+
 
 def plastic_bar():
     m, ids, cells = hex_mesh(1, 1, 4, lambda i, j, k: (float(i), float(j), float(k)))
@@ -108,7 +184,8 @@ def plastic_bar():
 def main():
     files = {"plastic_bar_unloading.dts": plastic_bar(),
              "sp_composite_bar.dts": make_data.composite("SP", 0, length=4) + COMPOSITE_NOTES,
-             "rubber_block_stretch.dts": make_data.neo_hookean_stretch(2) + RUBBER_NOTES}
+             "rubber_block_stretch.dts": make_data.neo_hookean_stretch(2) + RUBBER_NOTES,
+             "notched_block_damage.dts": notched_block()}
     for name, text in files.items():
         with open(os.path.join(OUT, name), "w") as f:
             f.write(text)
