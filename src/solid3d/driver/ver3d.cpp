@@ -21,6 +21,7 @@
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/output/output3d.h"
+#include "solvers/phase_clock.h"
 #include "solvers/solvers.h"
 
 namespace zelk {
@@ -153,6 +154,7 @@ void VER3D(RunRecords& R) {
   ctl.NREPT = 0;
   ctl.IINCS = ctl.INCR1;
   setSolverHooks();
+  phase::times.start();
 
   timed([] { INPUV3D(); });
   if (ctl.IMIXED == 1) ALOKAPRES_V3D();
@@ -224,16 +226,26 @@ void VER3D(RunRecords& R) {
       if (ctl.MITER >= 0) {
         while (ctl.ICONV != 0) {
           ctl.IITER += 1;
+          ++phase::times.iterations;
           ALGORV3D();
           if (ctl.IDINA == 1 && ctl.IITER == 1) EQFOR0_V3D();
-          SOLVER_V3D(1);
+          {
+            phase::Scope p(phase::assembly);
+            SOLVER_V3D(1);
+          }
           if (ctl.IARCL != 0) ARCLE_V3D();
-          timed([] { UPDAT_V3D(1); });
-          timed([] { RESIDU_V3D(); });
-          if (ctl.IDINA == 1) EQFOR1_V3D();
-          timed([] { CONVER_V3D(); });
+          {
+            phase::Scope p(phase::forces);
+            timed([] { UPDAT_V3D(1); });
+            timed([] { RESIDU_V3D(); });
+            if (ctl.IDINA == 1) EQFOR1_V3D();
+            timed([] { CONVER_V3D(); });
+          }
           if (ctl.IPATH == 2) FINISH_V3D();
-          if (mdl.NOUTP(1) > 0) timed([] { OUTPUT_V3D(2); });
+          if (mdl.NOUTP(1) > 0) {
+            phase::Scope p(phase::output);
+            timed([] { OUTPUT_V3D(2); });
+          }
           MAKINA("Write_time__CMD");
           if (ctl.IITER > ctl.MITER) break;
         }
@@ -244,6 +256,7 @@ void VER3D(RunRecords& R) {
       }
       if (ctl.IPATH == 1) FINISH_V3D();
       if (ctl.IDINA == 1) MENERG_V3D();
+      phase::Scope out(phase::output);
       timed([] {
         DAMAGE_V3D();
         if (mdl.NOUTP(2) != 0) OUTPUT_V3D(1);
@@ -256,6 +269,7 @@ void VER3D(RunRecords& R) {
       if (sumOf(db3d.IPOST3D) > 0 || sumOf(db3d.IIFLAG) > 0) timed([] { POSPRO_V3D(); });
       TERMECV3D(2);
       if (ctl.NSTAGC == 1 || ctl.IINCS == lastInc) SAVE_START_V3D(ctl.NSTAGC);
+      phase::times.endIncrement(ctl.IINCS);
       ctl.IINCS += 1;
       ctl.NSTAGC += 1;
     }
