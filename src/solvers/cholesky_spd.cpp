@@ -40,6 +40,7 @@ struct SpdCholesky {
   cholmod_common c{};
   cholmod_sparse* A = nullptr;  // lower triangle, compressed columns
   cholmod_factor* L = nullptr;
+  cholmod_dense *X = nullptr, *Y = nullptr, *E = nullptr;  // solve workspace, kept between solves
   std::uint64_t pattern = 0;
   bool factorised = false;
   bool current = false;            // the factor is that of the values in A
@@ -59,6 +60,8 @@ struct SpdCholesky {
   void freeAll() {
     rt::FpTrapsOff off;
     if (L) cholmod_l_free_factor(&L, &c);
+    for (cholmod_dense** d : {&X, &Y, &E})
+      if (*d) cholmod_l_free_dense(d, &c);
     if (A) cholmod_l_free_sparse(&A, &c);
     L = nullptr;
     A = nullptr;
@@ -242,10 +245,8 @@ cholmod_dense column(double* x, int N) {
 bool solveOnce(SpdCholesky& s, double* b, double* x, int N) {
   rt::FpTrapsOff off;
   cholmod_dense bd = column(b, N);
-  cholmod_dense* xd = cholmod_l_solve(CHOLMOD_A, s.L, &bd, &s.c);
-  if (!xd) return false;
-  std::memcpy(x, xd->x, sizeof(double) * static_cast<std::size_t>(N));
-  cholmod_l_free_dense(&xd, &s.c);
+  if (!cholmod_l_solve2(CHOLMOD_A, s.L, &bd, nullptr, &s.X, nullptr, &s.Y, &s.E, &s.c)) return false;
+  std::memcpy(x, s.X->x, sizeof(double) * static_cast<std::size_t>(N));
   return true;
 }
 
@@ -279,10 +280,11 @@ double dot(const std::vector<double>& a, const std::vector<double>& b) {
 
 // Iterations of conjugate gradients that cost about one factorisation: each
 // applies the factor twice (forward and back, memory-bound, some 4 flops per
-// stored entry) where the factorisation runs at matrix-matrix speed, about
-// 20 times the rate per flop.
+// stored entry) where the factorisation runs at matrix-matrix speed: 10 to
+// 60 times the rate per flop on this machine (busy to quiet), 20 taken.
 int krylovBudget(const SpdCholesky& s) {
   if (slv.krylovBudget > 0) return slv.krylovBudget;
+  if (const char* v = std::getenv("ZELK_SPD_KRYLOV"); v && std::atoi(v) > 1) return std::atoi(v);
   const double perIteration = 4.0 * static_cast<double>(s.L->xsize) + 4.0 * static_cast<double>(s.A->nzmax);
   const double ratio = s.c.fl / (20.0 * std::max(perIteration, 1.0));
   return static_cast<int>(std::min(ratio, 200.0));
@@ -300,6 +302,7 @@ constexpr double kKrylovTolerance = 1.0e-10;
 bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, const int* IA, const int* JA,
                  int N, int NRHS, int budget) {
   const std::size_t n = static_cast<std::size_t>(N);
+  applySolveThreads();
   s.r.resize(n);
   s.z.resize(n);
   s.p.resize(n);

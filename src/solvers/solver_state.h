@@ -73,7 +73,8 @@ struct SolverState {
   bool reuseAnalysis = true;  // keep the analysis while the pattern is unchanged
   // New values of a positive definite system on a kept factor are solved by
   // conjugate gradients preconditioned with that factor, while that costs
-  // less than a new factorisation (ZELK_SPD_KRYLOV=0 switches it off);
+  // less than a new factorisation (ZELK_SPD_KRYLOV=0 switches it off, a
+  // count above 1 sets the iterations allowed per solution);
   // krylovMinIterations is the smallest iteration budget worth trying;
   // krylovBudget, when above 0, replaces the budget from the cost model.
   bool krylovReuse = true;
