@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Runs zelk on elasto-plastic cubes (make_plastic_cube.py) and prints, per
 size: elements, DOFs, wall time, peak memory, the machine's load, then per
-increment (averaged over the run) the processor time of each phase, and the
-counts: Newton iterations of every increment, numeric factorisations,
-symbolic analyses and conjugate-gradient iterations on a kept factor.
+increment (averaged over the run) the main thread's processor time of the
+program's phases, the processor time of the whole process in the solver's
+phases (its threads work there), the processor time other threads burnt
+while the main thread worked (idle BLAS or OpenMP threads spinning), and
+the counts: symbolic analyses, numeric factorisations, conjugate-gradient
+iterations on a kept factor, and the Newton iterations of every increment.
 
   bench/cube/run_plastic_cubes.py [--zelk build/zelk] [--sizes 10 20 30 40]
                                   [--past 10] [--threads 4] [--keep DIR]
@@ -11,8 +14,8 @@ symbolic analyses and conjugate-gradient iterations on a kept factor.
 
 One run per size under /usr/bin/time (wall, peak memory), with
 ZELK_PHASE_TIMES: the program writes, increment by increment, the processor
-time of the whole process (factorisation threads included) and the elapsed
-time of each phase (constitutive update, element matrices, assembly,
+time of the whole process (factorisation threads included), of the main
+thread, and the elapsed time of each phase (constitutive update, element matrices, assembly,
 analysis, factorisation, solution, internal forces, output, other) and its
 counts. --threads sets ZELK_BLAS_THREADS (0: the program chooses from the
 load); --no-krylov sets ZELK_SPD_KRYLOV=0 (a new factorisation at every
@@ -27,8 +30,8 @@ sys.path.insert(0, HERE)
 from make_plastic_cube import plastic_cube  # noqa: E402
 from run_cubes import timed  # noqa: E402
 
-PHASES = ["constitutive", "element", "assembly", "analysis", "factorisation", "solution", "forces", "output",
-          "other"]
+PROGRAM = ["constitutive", "element", "assembly", "forces", "output", "other"]
+SOLVER = ["analysis", "factorisation", "solution"]
 COUNTS = ["iterations", "analyses", "factorisations", "krylov"]
 
 
@@ -52,8 +55,9 @@ def main():
     zelk = os.path.abspath(a.zelk)
     print(f"cores: {os.cpu_count()}, threads: {a.threads or 'from the load'}, "
           f"krylov: {'off' if a.no_krylov else 'on'}")
-    print("n elements DOFs wall[s] peak[GiB] load | processor s per increment: " + " ".join(PHASES) +
-          " | analyses factorisations krylov | iterations")
+    print("n elements DOFs wall[s] peak[GiB] load | main thread s per increment: " + " ".join(PROGRAM) +
+          " | process s per increment: " + " ".join(SOLVER) + " | spinning | analyses factorisations krylov"
+          " | iterations")
     for n in a.sizes:
         with tempfile.TemporaryDirectory(dir=a.keep) as d:
             data = f"pcube{n}.dts"
@@ -72,11 +76,16 @@ def main():
                 continue
             rows = read_phases(os.path.join(d, "phases.txt"))
             ninc = len(rows)
-            cpu = [sum(r[p + "_cpu"] for r in rows) / ninc for p in PHASES]
+            def per(key):
+                return sum(r[key] for r in rows) / ninc
+
+            main = [per(p + "_main") for p in PROGRAM]
+            solver = [per(p + "_cpu") for p in SOLVER]
+            spin = sum(per(p + "_cpu") - per(p + "_main") for p in PROGRAM)
             counts = [int(sum(r[c] for r in rows)) for c in COUNTS[1:]]
             its = [int(r["iterations"]) for r in rows]
-            print(row + " | " + " ".join(f"{v:.2f}" for v in cpu) + " | " + " ".join(map(str, counts)) + " | " +
-                  " ".join(map(str, its)), flush=True)
+            print(row + " | " + " ".join(f"{v:.2f}" for v in main) + " | " + " ".join(f"{v:.2f}" for v in solver) +
+                  f" | {spin:.2f} | " + " ".join(map(str, counts)) + " | " + " ".join(map(str, its)), flush=True)
 
 
 if __name__ == "__main__":

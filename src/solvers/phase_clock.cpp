@@ -29,14 +29,18 @@ void Clock::start() {
   file = f;
   current = other;
   lastCpu = read(CLOCK_PROCESS_CPUTIME_ID);
+  lastMain = read(CLOCK_THREAD_CPUTIME_ID);
   lastWall = read(CLOCK_MONOTONIC);
 }
 
 void Clock::enter(Id p) {
-  const double c = read(CLOCK_PROCESS_CPUTIME_ID), w = read(CLOCK_MONOTONIC);
+  const double c = read(CLOCK_PROCESS_CPUTIME_ID), m = read(CLOCK_THREAD_CPUTIME_ID),
+               w = read(CLOCK_MONOTONIC);
   cpu[current] += c - lastCpu;
+  main[current] += m - lastMain;
   wall[current] += w - lastWall;
   lastCpu = c;
+  lastMain = m;
   lastWall = w;
   current = p;
 }
@@ -44,11 +48,12 @@ void Clock::enter(Id p) {
 void Clock::endIncrement(long increment) {
   if (!on) return;
   enter(current);
-  Row r{increment, iterations, analyses, factorisations, krylov, {}, {}};
+  Row r{increment, iterations, analyses, factorisations, krylov, {}, {}, {}};
   for (int k = 0; k < kCount; ++k) {
     r.cpu[k] = cpu[k];
+    r.main[k] = main[k];
     r.wall[k] = wall[k];
-    cpu[k] = wall[k] = 0.0;
+    cpu[k] = main[k] = wall[k] = 0.0;
   }
   rows.push_back(r);
   iterations = analyses = factorisations = krylov = 0;
@@ -63,11 +68,11 @@ void Clock::write() const {
     return;
   }
   std::fprintf(f, "increment iterations analyses factorisations krylov");
-  for (const char* n : kNames) std::fprintf(f, " %s_cpu %s_wall", n, n);
+  for (const char* n : kNames) std::fprintf(f, " %s_cpu %s_main %s_wall", n, n, n);
   std::fprintf(f, "\n");
   for (const Row& r : rows) {
     std::fprintf(f, "%ld %ld %ld %ld %ld", r.increment, r.iterations, r.analyses, r.factorisations, r.krylov);
-    for (int k = 0; k < kCount; ++k) std::fprintf(f, " %.6f %.6f", r.cpu[k], r.wall[k]);
+    for (int k = 0; k < kCount; ++k) std::fprintf(f, " %.6f %.6f %.6f", r.cpu[k], r.main[k], r.wall[k]);
     std::fprintf(f, "\n");
   }
   if (std::ferror(f) != 0 || std::fclose(f) != 0)

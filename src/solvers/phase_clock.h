@@ -1,6 +1,8 @@
 // Where the time of a run goes, by phase: processor time of the whole
-// process (the factorisation's threads included) and elapsed time, with
-// the counts of iterations, analyses and factorisations per increment.
+// process (the factorisation's threads included, and BLAS or OpenMP threads
+// that spin while the main thread works), processor time of the main
+// thread, and elapsed time, with the counts of iterations, analyses,
+// factorisations and conjugate-gradient iterations per increment.
 // Off unless ZELK_PHASE_TIMES names a file; the benchmarks read that file.
 // Phases nest: the time of an inner phase is not counted in the outer one.
 #pragma once
@@ -26,13 +28,13 @@ enum Id : int {
 struct Clock {
   bool on = false;
   Id current = other;
-  double lastCpu = 0.0, lastWall = 0.0;
-  double cpu[kCount] = {}, wall[kCount] = {};
+  double lastCpu = 0.0, lastMain = 0.0, lastWall = 0.0;
+  double cpu[kCount] = {}, main[kCount] = {}, wall[kCount] = {};
   // Counts of the increment under way, and the rows of the finished ones.
   long analyses = 0, factorisations = 0, iterations = 0, krylov = 0;
   struct Row {
     long increment, iterations, analyses, factorisations, krylov;
-    double cpu[kCount], wall[kCount];
+    double cpu[kCount], main[kCount], wall[kCount];
   };
   std::vector<Row> rows;
   std::string file;
