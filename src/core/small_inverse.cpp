@@ -38,7 +38,13 @@ bool closedFormInverse(int N, const double* A, double* AINV) {
   return true;
 }
 
-int gaussJordanInverse(double* A, double* B, int N, double tiny, double raised) {
+namespace {
+
+// NF > 0 fixes the order at compile time (the 6 x 6 matrices of the material
+// points: unrolled loops, the same operations in the same order).
+template <int NF>
+int gaussJordan(double* A, double* B, int NR, double tiny, double raised) {
+  const int N = NF > 0 ? NF : NR;
   auto a = [&](int i, int j) -> double& { return A[i + j * N]; };
   auto b = [&](int i, int j) -> double& { return B[i + j * N]; };
   for (int i = 0; i < N; ++i)
@@ -62,6 +68,12 @@ int gaussJordanInverse(double* A, double* B, int N, double tiny, double raised) 
     }
   }
   return -1;
+}
+
+}  // namespace
+
+int gaussJordanInverse(double* A, double* B, int N, double tiny, double raised) {
+  return N == 6 ? gaussJordan<6>(A, B, N, tiny, raised) : gaussJordan<0>(A, B, N, tiny, raised);
 }
 
 }  // namespace zelk

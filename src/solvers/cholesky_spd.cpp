@@ -23,12 +23,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "runtime/fpenv.h"
 #include "solvers/factor_threads.h"
+#include "solvers/phase_clock.h"
 #include "solvers/solver_common.h"
 #include "solvers/solver_state.h"
 
@@ -38,9 +40,13 @@ struct SpdCholesky {
   cholmod_common c{};
   cholmod_sparse* A = nullptr;  // lower triangle, compressed columns
   cholmod_factor* L = nullptr;
+  cholmod_dense *X = nullptr, *Y = nullptr, *E = nullptr;  // solve workspace, kept between solves
   std::uint64_t pattern = 0;
   bool factorised = false;
-  std::vector<double> diag;  // diagonal of A in the factor's order
+  bool current = false;            // the factor is that of the values in A
+  int lastKrylov = 0;              // iterations of the last preconditioned solution
+  std::vector<double> diag;        // diagonal of A in the factor's order
+  std::vector<double> r, z, p, q;  // conjugate-gradient work vectors
 
   SpdCholesky() {
     rt::FpTrapsOff off;
@@ -54,10 +60,13 @@ struct SpdCholesky {
   void freeAll() {
     rt::FpTrapsOff off;
     if (L) cholmod_l_free_factor(&L, &c);
+    for (cholmod_dense** d : {&X, &Y, &E})
+      if (*d) cholmod_l_free_dense(d, &c);
     if (A) cholmod_l_free_sparse(&A, &c);
     L = nullptr;
     A = nullptr;
-    factorised = false;
+    factorised = current = false;
+    lastKrylov = 0;
     pattern = 0;
   }
   ~SpdCholesky() {
@@ -236,10 +245,8 @@ cholmod_dense column(double* x, int N) {
 bool solveOnce(SpdCholesky& s, double* b, double* x, int N) {
   rt::FpTrapsOff off;
   cholmod_dense bd = column(b, N);
-  cholmod_dense* xd = cholmod_l_solve(CHOLMOD_A, s.L, &bd, &s.c);
-  if (!xd) return false;
-  std::memcpy(x, xd->x, sizeof(double) * static_cast<std::size_t>(N));
-  cholmod_l_free_dense(&xd, &s.c);
+  if (!cholmod_l_solve2(CHOLMOD_A, s.L, &bd, nullptr, &s.X, nullptr, &s.Y, &s.E, &s.c)) return false;
+  std::memcpy(x, s.X->x, sizeof(double) * static_cast<std::size_t>(N));
   return true;
 }
 
@@ -256,6 +263,105 @@ void allowOpenMp(bool on) {
   if (setLevels) setLevels(on ? 1 : 0);
 }
 
+// y = A x for the full compressed-row matrix.
+void multiply(const double* A, const int* IA, const int* JA, int N, const double* x, double* y) {
+  for (int i = 0; i < N; ++i) {
+    double t = 0.0;
+    for (int p = IA[i] - 1; p < IA[i + 1] - 1; ++p) t += A[p] * x[JA[p] - 1];
+    y[i] = t;
+  }
+}
+
+double dot(const std::vector<double>& a, const std::vector<double>& b) {
+  double t = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) t += a[i] * b[i];
+  return t;
+}
+
+// Iterations of conjugate gradients that cost about one factorisation: each
+// applies the factor twice (forward and back, memory-bound, some 4 flops per
+// stored entry) where the factorisation runs at matrix-matrix speed: 10 to
+// 60 times the rate per flop on this machine (busy to quiet), 20 taken.
+int krylovBudget(const SpdCholesky& s) {
+  if (slv.krylovBudget > 0) return slv.krylovBudget;
+  if (const char* v = std::getenv("ZELK_SPD_KRYLOV"); v && std::atoi(v) > 1) return std::atoi(v);
+  const double perIteration = 4.0 * static_cast<double>(s.L->xsize) + 4.0 * static_cast<double>(s.A->nzmax);
+  const double ratio = s.c.fl / (20.0 * std::max(perIteration, 1.0));
+  return static_cast<int>(std::min(ratio, 200.0));
+}
+
+// Solves A x = b (column by column) by conjugate gradients preconditioned
+// with the kept factor of an earlier matrix of the pattern: the Newton
+// iterations of a plastic analysis change the tangent a little at a time,
+// so a few iterations reach what a new factorisation would give. Stops at
+// |b - A x| <= kKrylovTolerance |b| (2-norms). False when the budget runs
+// out or A shows a direction of no positive curvature: the caller then
+// factorises A itself.
+constexpr double kKrylovTolerance = 1.0e-10;
+
+bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, const int* IA, const int* JA,
+                 int N, int NRHS, int budget) {
+  const std::size_t n = static_cast<std::size_t>(N);
+  applySolveThreads();
+  s.r.resize(n);
+  s.z.resize(n);
+  s.p.resize(n);
+  s.q.resize(n);
+  int used = 0;
+  for (int k = 0; k < std::max(1, NRHS); ++k) {
+    const double* bk = B + static_cast<long>(k) * N;
+    double* xk = X + static_cast<long>(k) * N;
+    std::copy(bk, bk + N, s.r.begin());
+    std::fill(xk, xk + N, 0.0);
+    const double bnorm = std::sqrt(dot(s.r, s.r));
+    if (bnorm == 0.0) continue;
+    const double stop = kKrylovTolerance * bnorm;
+    if (!solveOnce(s, s.r.data(), s.z.data(), N)) return false;
+    s.p = s.z;
+    double rz = dot(s.r, s.z);
+    for (int it = 1;; ++it) {
+      if (used + it > budget || !(rz > 0.0)) return false;
+      multiply(A, IA, JA, N, s.p.data(), s.q.data());
+      const double pq = dot(s.p, s.q);
+      if (!(pq > 0.0)) return false;  // not positive definite along p
+      const double alpha = rz / pq;
+      for (std::size_t i = 0; i < n; ++i) {
+        xk[i] += alpha * s.p[i];
+        s.r[i] -= alpha * s.q[i];
+      }
+      if (std::sqrt(dot(s.r, s.r)) <= stop) {
+        // The recurrence drifts from the true residual: confirm on it.
+        multiply(A, IA, JA, N, xk, s.q.data());
+        double t = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+          s.r[i] = bk[i] - s.q[i];
+          t += s.r[i] * s.r[i];
+        }
+        if (std::sqrt(t) <= 10.0 * stop) {
+          used += it;
+          break;
+        }
+      }
+      if (!solveOnce(s, s.r.data(), s.z.data(), N)) return false;
+      const double rzNew = dot(s.r, s.z);
+      const double beta = rzNew / rz;
+      rz = rzNew;
+      for (std::size_t i = 0; i < n; ++i) s.p[i] = s.z[i] + beta * s.p[i];
+    }
+  }
+  s.lastKrylov = used;
+  slv.lastKrylovIterations = used;
+  slv.krylovIterations += used;
+  ++slv.krylovSolves;
+  phase::times.krylov += used;
+  return true;
+}
+
+bool krylovWanted() {
+  if (const char* v = std::getenv("ZELK_SPD_KRYLOV")) return std::atoi(v) != 0;
+  return slv.krylovReuse;
+}
+
 SpdOutcome decline(SpdCholesky& s, SpdOutcome why) {
   s.freeAll();
   return why;
@@ -270,6 +376,8 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
 
   if (!s.L || s.pattern != pattern || static_cast<int>(s.A->nrow) != N || !slv.reuseAnalysis) {
     s.freeAll();
+    phase::Scope timing(phase::analysis);
+    phase::countAnalysis();
     const double t0 = seconds();
     if (!copyPattern(s, IA, JA, N)) return decline(s, SpdOutcome::declined);
     s.L = analyseByNodes(s, IA, JA, N);
@@ -283,8 +391,27 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     if (slv.lastInCoreEstimateMB > 0.85 * availableMegabytes()) return decline(s, SpdOutcome::declined);
   }
 
-  if (copyValues(s, A, IA, JA, N) || !s.factorised) {
-    s.factorised = false;
+  const bool changed = copyValues(s, A, IA, JA, N);
+  slv.lastKrylovIterations = -1;
+  if ((changed || !s.current) && s.factorised && krylovWanted()) {
+    // A budget too small to pay, or a last solution that used most of it
+    // (the kept factor has drifted too far): factorise instead.
+    const int budget = krylovBudget(s);
+    if (budget >= slv.krylovMinIterations && 2 * s.lastKrylov <= budget) {
+      phase::Scope timing(phase::solution);
+      if (krylovSolve(s, A, B, X, IA, JA, N, NRHS, budget)) {
+        s.current = false;
+        slv.lastCholmod = true;
+        return SpdOutcome::solved;
+      }
+    }
+  }
+  if (changed || !s.current) {
+    phase::Scope timing(phase::factorisation);
+    phase::countFactorisation();
+    ++slv.factorCount;
+    s.factorised = s.current = false;
+    s.lastKrylov = 0;
     const double flops = s.c.fl;
     const ThreadChoice threads = applyFactorThreads(flops);
     allowOpenMp(threads.threads >= 4 && !threads.busy);
@@ -298,7 +425,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
       return decline(s, SpdOutcome::notDefinite);
     if (!ok || s.c.status < 0 || !s.L->is_super) return decline(s, SpdOutcome::declined);
     if (!pivotsClear(s)) return decline(s, SpdOutcome::notDefinite);
-    s.factorised = true;
+    s.factorised = s.current = true;
     slv.lastFactorSeconds = seconds() - t0;
     slv.lastFactorFlops = flops;
     slv.lastSymmetric = true;
@@ -308,6 +435,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
   slv.lastCholmod = true;
 
   // Solve and refine each column; B is not written.
+  phase::Scope timing(phase::solution);
   std::vector<double> b(static_cast<std::size_t>(N)), r(b.size()), d(b.size());
   const double stop = std::sqrt(std::numeric_limits<double>::epsilon());
   for (int k = 0; k < std::max(1, NRHS); ++k) {

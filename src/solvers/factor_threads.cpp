@@ -149,4 +149,8 @@ ThreadChoice applyFactorThreads(double flops) {
   return {n, choice.busy};
 }
 
+void applySolveThreads() {
+  if (std::getenv("OPENBLAS_NUM_THREADS") == nullptr) openblas_set_num_threads(1);
+}
+
 }  // namespace zelk::solv

@@ -32,4 +32,10 @@ ThreadChoice chooseThreads(const CpuLoad& load, int cap);
 // load. Returns the count in force and whether the machine is busy.
 ThreadChoice applyFactorThreads(double flops);
 
+// One BLAS thread for a run of triangular solves with one right-hand side:
+// they are memory-bound, and on a busy machine waking sleeping threads for
+// every supernode cost more than the solves. The next factorisation sets
+// its own count again.
+void applySolveThreads();
+
 }  // namespace zelk::solv

@@ -71,6 +71,15 @@ struct SolverState {
   bool symmetricMode = true;  // use the symmetric factorisation when the matrix is symmetric
   bool definiteFirst = true;  // a symmetric matrix is tried without pivoting first
   bool reuseAnalysis = true;  // keep the analysis while the pattern is unchanged
+  // New values of a positive definite system on a kept factor are solved by
+  // conjugate gradients preconditioned with that factor, while that costs
+  // less than a new factorisation (ZELK_SPD_KRYLOV=0 switches it off, a
+  // count above 1 sets the iterations allowed per solution);
+  // krylovMinIterations is the smallest iteration budget worth trying;
+  // krylovBudget, when above 0, replaces the budget from the cost model.
+  bool krylovReuse = true;
+  int krylovMinIterations = 6;
+  int krylovBudget = 0;
   // Statistics of the last factorisation (benchmarks).
   double lastFactorFlops = 0.0, lastFactorSeconds = 0.0, lastAnalysisSeconds = 0.0;
   bool lastSymmetric = false;
@@ -82,6 +91,10 @@ struct SolverState {
   int lastThreads = 0;                // BLAS threads of the last factorisation
   double lastOtherLoad = 0.0;         // runnable threads of other processes when it started
   long analysisCount = 0;
+  long factorCount = 0;           // numeric factorisations (both libraries)
+  long krylovSolves = 0;          // solutions by preconditioned conjugate gradients
+  long krylovIterations = 0;      // their iterations, all together
+  int lastKrylovIterations = -1;  // of the last solution; -1: solved by its own factor
 
   std::shared_ptr<SparseDirect> sparse;  // kept analysis and factors
   std::shared_ptr<SpdCholesky> cholesky;

@@ -51,6 +51,7 @@
 #include "runtime/stop.h"
 #include "solvers/cholesky_spd.h"
 #include "solvers/factor_threads.h"
+#include "solvers/phase_clock.h"
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
 
@@ -269,6 +270,8 @@ retry:
 
   // Analysis, once per pattern.
   if (!s.analysed || s.pattern != pat || s.id.n != N) {
+    phase::Scope timing(phase::analysis);
+    phase::countAnalysis();
     const double t0 = seconds();
     s.irn.clear();
     s.jcn.clear();
@@ -302,6 +305,9 @@ retry:
   s.anew.resize(s.src.size());
   for (std::size_t k = 0; k < s.src.size(); ++k) s.anew[k] = A[s.src[k]];
   if (!s.factorised || std::memcmp(s.anew.data(), s.a.data(), s.a.size() * sizeof(double)) != 0) {
+    phase::Scope timing(phase::factorisation);
+    phase::countFactorisation();
+    ++slv.factorCount;
     std::swap(s.a, s.anew);
     s.id.a = s.a.data();
     solv::applyFactorThreads(s.id.rinfog[0]);  // RINFOG(1): the analysis's operation estimate
@@ -335,6 +341,7 @@ retry:
   }
 
   // Solve: the right-hand side is copied into X, which MUMPS overwrites.
+  phase::Scope timing(phase::solution);
   for (int k = 0; k < NRHS; ++k) {
     std::copy(B + static_cast<long>(k) * N, B + static_cast<long>(k + 1) * N, X + static_cast<long>(k) * N);
   }

@@ -2,6 +2,7 @@
 // direct solver call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "solver_fixture.h"
@@ -239,6 +240,111 @@ TEST(SparseDirect, NodeOfAnInactiveElementIsNotANullPivot) {
   SOLVER_V3D(1);
   EXPECT_NEAR(mdl.ASDIS(2), 1.0, 1e-12);
   EXPECT_NEAR(mdl.ASDIS(3), 1.0, 1e-12);  // no force on node 3: it moves with node 2
+}
+
+}  // namespace
+}  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// Compressed rows of a grid Laplacian (7-point, n^3 unknowns) with a spring
+// to ground at every node; `soft` scales the springs and couplings of the
+// first half of the nodes, as a plastic zone softens a tangent.
+struct GridSystem {
+  std::vector<int> ia, ja;
+  std::vector<double> a;
+  int n = 0;
+  GridSystem(int m, double soft, double ground) {
+    n = m * m * m;
+    auto id = [m](int i, int j, int k) { return i + m * (j + m * k); };
+    ia.push_back(1);
+    for (int k = 0; k < m; ++k)
+      for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i) {
+          const int r = id(i, j, k);
+          const double w = r < n / 2 ? soft : 1.0;
+          std::vector<std::pair<int, double>> row;
+          double diag = ground * w;
+          const int nb[6][3] = {{i - 1, j, k}, {i + 1, j, k}, {i, j - 1, k},
+                                {i, j + 1, k}, {i, j, k - 1}, {i, j, k + 1}};
+          for (const auto& q : nb) {
+            if (q[0] < 0 || q[1] < 0 || q[2] < 0 || q[0] >= m || q[1] >= m || q[2] >= m) continue;
+            const int c = id(q[0], q[1], q[2]);
+            const double kc = 0.5 * (w + (c < n / 2 ? soft : 1.0));  // symmetric coupling
+            row.emplace_back(c, -kc);
+            diag += kc;
+          }
+          row.emplace_back(r, diag);
+          std::sort(row.begin(), row.end());
+          for (const auto& [c, v] : row) {
+            ja.push_back(c + 1);
+            a.push_back(v);
+          }
+          ia.push_back(static_cast<int>(ja.size()) + 1);
+        }
+  }
+  std::vector<double> times(const std::vector<double>& x) const {
+    std::vector<double> b(static_cast<std::size_t>(n), 0.0);
+    for (int r = 0; r < n; ++r)
+      for (int p = ia[r] - 1; p < ia[r + 1] - 1; ++p) b[r] += a[p] * x[ja[p] - 1];
+    return b;
+  }
+};
+
+// A positive definite matrix of a kept factor's pattern with new values is
+// solved by conjugate gradients on the kept factor: no new factorisation
+// while that converges within its budget; a new factorisation when the
+// budget runs out or the matrix is not positive definite (which then goes
+// to the pivoting path as before). Every answer is the exact solution.
+TEST(SparseDirect, NewValuesOnAKeptFactorByPreconditionedIterations) {
+  struct Case {
+    const char* name;
+    double soft, ground;
+    int budget;
+    long factorisations;  // after the first system's one
+    bool krylov, cholmod;
+  };
+  const Case cases[] = {
+      {"softened zone", 0.3, 0.01, 60, 1, true, true},
+      {"same values: the factor itself", 1.0, 0.01, 60, 1, false, true},
+      {"budget too small", 0.05, 0.01, 2, 2, false, true},
+      // tried by Cholesky, then factorised again with pivoting
+      {"not positive definite", 1.0, -3.0, 60, 3, false, false},
+  };
+  const int m = 8;
+  const GridSystem base(m, 1.0, 0.01);
+  std::vector<double> x0(static_cast<std::size_t>(base.n));
+  for (int i = 0; i < base.n; ++i) x0[i] = std::sin(0.37 * i) + 0.1 * (i % 7);
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    slv.reset();
+    slv.krylovBudget = c.budget;
+    slv.krylovMinIterations = 1;
+    std::vector<double> x(static_cast<std::size_t>(base.n));
+    const std::vector<double> b0 = base.times(x0);
+    SOLVER_PARDISO_NON_SYM(base.a.data(), b0.data(), x.data(), base.ia.data(), base.ja.data(), base.n, 0, 1);
+    ASSERT_EQ(slv.factorCount, 1) << c.name;
+    const GridSystem next(m, c.soft, c.ground);
+    ASSERT_EQ(next.ja, base.ja);
+    const std::vector<double> b = next.times(x0);
+    SOLVER_PARDISO_NON_SYM(next.a.data(), b.data(), x.data(), next.ia.data(), next.ja.data(), next.n, 0, 1);
+    double err = 0.0, size = 0.0;
+    for (int i = 0; i < base.n; ++i) {
+      err = std::max(err, std::fabs(x[i] - x0[i]));
+      size = std::max(size, std::fabs(x0[i]));
+    }
+    // The iterations stop at a residual of 1e-10 of the load; the condition
+    // number of these grids (some 10^3) bounds the error of x by 1e-6.
+    EXPECT_LT(err, 1e-6 * size) << c.name;
+    EXPECT_EQ(slv.factorCount, c.factorisations) << c.name;
+    EXPECT_EQ(slv.lastKrylovIterations > 0, c.krylov) << c.name;
+    EXPECT_EQ(slv.lastCholmod, c.cholmod) << c.name;
+    if (c.krylov) {
+      EXPECT_LE(slv.lastKrylovIterations, c.budget) << c.name;
+      EXPECT_EQ(slv.analysisCount, 1) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 
 namespace zelk {
 
-void ANISOT(const double* DMATX, const double* AEMX, const double* ASMTI, double* DMATP) {
-  const int N = cmod.NSTRE;
+namespace {
+
+// NF > 0 fixes the order at compile time (6 for solids: unrolled loops, the
+// same operations in the same order).
+template <int NF>
+void mapTangent(const double* DMATX, const double* AEMX, const double* ASMTI, double* DMATP, int NR) {
+  const int N = NF > 0 ? NF : NR;
   double AUX1[36];
   for (int i = 0; i < N; ++i)
     for (int j = 0; j < N; ++j) {
@@ -19,6 +24,15 @@ void ANISOT(const double* DMATX, const double* AEMX, const double* ASMTI, double
       for (int k = 0; k < N; ++k) s += AUX1[i + k * N] * AEMX[k + j * N];
       DMATP[i * N + j] = s;
     }
+}
+
+}  // namespace
+
+void ANISOT(const double* DMATX, const double* AEMX, const double* ASMTI, double* DMATP) {
+  if (cmod.NSTRE == 6)
+    mapTangent<6>(DMATX, AEMX, ASMTI, DMATP, 6);
+  else
+    mapTangent<0>(DMATX, AEMX, ASMTI, DMATP, cmod.NSTRE);
 }
 
 void ELRIGI(double* DMATX, const double* F, const double* AEMX, const double* ASMTI, double* DMATP,

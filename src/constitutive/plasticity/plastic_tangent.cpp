@@ -109,15 +109,30 @@ void PLY2DENU(const double* SGTOT, const double* STRAP, const double* FGRAD, dou
     for (int r = 0; r < n; ++r) DERVECTF[r + c * n] = 0.5 * (D[r + c * n] + D[c + r * n]);
 }
 
-void CALCQ(const double* DERVECTF, const double* DMATX, double DLAMB, double* QINV) {
-  const int n = cmod.NSTRE;
-  double CQ[36];
+namespace {
+
+// I + DLAMB D H; NF > 0 fixes the order at compile time (unrolled loops, the
+// same operations in the same order).
+template <int NF>
+void newtonMatrix(const double* DERVECTF, const double* DMATX, double DLAMB, double* CQ, int NR) {
+  const int n = NF > 0 ? NF : NR;
   for (int c = 0; c < n; ++c)
     for (int r = 0; r < n; ++r) {
       double s = 0.0;
       for (int k = 0; k < n; ++k) s += DMATX[r + k * n] * DERVECTF[k + c * n];
       CQ[r + c * n] = s * DLAMB + (r == c ? 1.0 : 0.0);
     }
+}
+
+}  // namespace
+
+void CALCQ(const double* DERVECTF, const double* DMATX, double DLAMB, double* QINV) {
+  const int n = cmod.NSTRE;
+  double CQ[36];
+  if (n == 6)
+    newtonMatrix<6>(DERVECTF, DMATX, DLAMB, CQ, 6);
+  else
+    newtonMatrix<0>(DERVECTF, DMATX, DLAMB, CQ, n);
   INVMTX(n, CQ, QINV);
 }
 

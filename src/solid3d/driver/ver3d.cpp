@@ -22,6 +22,7 @@
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/output/output3d.h"
+#include "solvers/phase_clock.h"
 #include "solvers/solvers.h"
 
 namespace zelk {
@@ -31,8 +32,36 @@ namespace {
 bool restarting() { return rt::startsWith(ctl.RESTART, "START2"); }
 
 // The 3D program's routines of an equilibrium iteration.
-constexpr IterationRoutines kSolidIteration{ALGORV3D,   EQFOR0_V3D, SOLVER_V3D, ARCLE_V3D,  UPDAT_V3D,
-                                            RESIDU_V3D, EQFOR1_V3D, CONVER_V3D, FINISH_V3D, OUTPUT_V3D};
+// The solution, the force steps and the output are charged to their phases.
+constexpr IterationRoutines kSolidIteration{
+    ALGORV3D,
+    EQFOR0_V3D,
+    [](int k) {
+      phase::Scope p(phase::assembly);
+      SOLVER_V3D(k);
+    },
+    ARCLE_V3D,
+    [](int k) {
+      phase::Scope p(phase::forces);
+      UPDAT_V3D(k);
+    },
+    [] {
+      phase::Scope p(phase::forces);
+      RESIDU_V3D();
+    },
+    [] {
+      phase::Scope p(phase::forces);
+      EQFOR1_V3D();
+    },
+    [] {
+      phase::Scope p(phase::forces);
+      CONVER_V3D();
+    },
+    FINISH_V3D,
+    [](int k) {
+      phase::Scope p(phase::output);
+      OUTPUT_V3D(k);
+    }};
 
 void copyRunRecords3D(RunRecords& R) {
   const int iecho = R.CTRL(14);
@@ -148,6 +177,7 @@ void VER3D(RunRecords& R) {
   ctl.NREPT = 0;
   ctl.IINCS = ctl.INCR1;
   setSolverHooks();
+  phase::times.start();
 
   timed([] { INPUV3D(); });
   if (ctl.IMIXED == 1) ALOKAPRES_V3D();
@@ -219,6 +249,7 @@ void VER3D(RunRecords& R) {
       if (ctl.MITER >= 0) {
         while (ctl.ICONV != 0) {
           ctl.IITER += 1;
+          ++phase::times.iterations;
           equilibriumIteration(kSolidIteration);
           if (ctl.IITER > ctl.MITER) break;
         }
@@ -229,6 +260,7 @@ void VER3D(RunRecords& R) {
       }
       if (ctl.IPATH == 1) FINISH_V3D();
       if (ctl.IDINA == 1) MENERG_V3D();
+      phase::Scope out(phase::output);
       timed([] {
         DAMAGE_V3D();
         if (mdl.NOUTP(2) != 0) OUTPUT_V3D(1);
@@ -241,6 +273,7 @@ void VER3D(RunRecords& R) {
       if (sumOf(db3d.IPOST3D) > 0 || sumOf(db3d.IIFLAG) > 0) timed([] { POSPRO_V3D(); });
       TERMECV3D(2);
       if (ctl.NSTAGC == 1 || ctl.IINCS == lastInc) SAVE_START_V3D(ctl.NSTAGC);
+      phase::times.endIncrement(ctl.IINCS);
       ctl.IINCS += 1;
       ctl.NSTAGC += 1;
     }

@@ -1,8 +1,11 @@
 // Gauss points and weights of the 3D solids, chosen from the element's own
 // entries of the element table.
+#include <string>
+
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "core/runend.h"
+#include "runtime/text.h"
 #include "solid3d/elements/kinematics.h"
 #include "solid3d/elements/work_columns.h"
 
@@ -65,7 +68,10 @@ int pointsOf(Rule r) {
 }  // namespace
 
 void POSIPI(int IELEM, int IGAUS, double* POSGPT, double& WEIGT) {
-  setStopText("  >Elemento no implementado aun");
+  // Stored on every call, at every Gauss point of every pass: padded once,
+  // copied into the text's own storage without a new allocation.
+  static const std::string kUnknownRule = rt::fpad("  >Elemento no implementado aun", 64);
+  ctl.STOP_TEXT = kUnknownRule;
   const Rule rule = ruleOf(IELEM);
   // A point the rule does not have is refused like an unknown rule.
   if (IGAUS < 1 || IGAUS > pointsOf(rule))

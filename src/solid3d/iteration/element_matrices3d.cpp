@@ -17,10 +17,10 @@
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/materials/materials.h"
+#include "solvers/phase_clock.h"
 #include "solvers/solver_state.h"
 
 namespace zelk {
-
 
 namespace {
 
@@ -42,6 +42,7 @@ void dynamicMatrices(int IELEM, int MODE) {
 }  // namespace
 
 void RIGIV3D(int IELEM, int MODE) {
+  phase::Scope timing(phase::elementMatrices);
   ElementWork3D& w = elw3d;
   w.size();
   const int M = ctl.MSTRE, MV = ctl.MDOFN * ctl.NNODM;
@@ -145,7 +146,8 @@ void DMAT_V3D(const double* BMATX, double DVOLU) {
   for (int j = 0; j < MV; ++j)
     for (int i = 0; i < MV; ++i) {
       double s = 0.0;
-      for (int k = 0; k < M; ++k) s += BMATX[k + static_cast<std::size_t>(M) * i] * DB[k + static_cast<std::size_t>(M) * j];
+      for (int k = 0; k < M; ++k)
+        s += BMATX[k + static_cast<std::size_t>(M) * i] * DB[k + static_cast<std::size_t>(M) * j];
       mdl.EDAMP(i + 1, j + 1) += DVOLU * s;
     }
 }

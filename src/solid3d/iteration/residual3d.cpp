@@ -18,6 +18,7 @@
 #include "solid3d/elements/kinematics.h"
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
+#include "solvers/phase_clock.h"
 
 namespace zelk {
 
@@ -264,6 +265,7 @@ void RESIDU_V3D() {
       }
 
       if (active) {
+        phase::Scope timing(phase::constitutive);
         int igaus = ig;
         RESI2D_V3D(STRSG, STRAT, STRAN, STRAP, VSTRAT, VSTRAN, igaus, dvolu, DCOMP, VB2COM, TANG, FGRAD,
                    ctl.DETF);

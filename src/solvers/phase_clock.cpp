@@ -1,0 +1,82 @@
+// Phase times of a run (see phase_clock.h).
+#include "solvers/phase_clock.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zelk::phase {
+
+namespace {
+
+double read(clockid_t id) {
+  timespec t{};
+  clock_gettime(id, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+const char* const kNames[kCount] = {"other",         "constitutive", "element", "assembly", "analysis",
+                                    "factorisation", "solution",     "forces",  "output"};
+
+}  // namespace
+
+void Clock::start() {
+  reset();
+  const char* f = std::getenv("ZELK_PHASE_TIMES");
+  on = f != nullptr && *f != '\0';
+  if (!on) return;
+  file = f;
+  current = other;
+  lastCpu = read(CLOCK_PROCESS_CPUTIME_ID);
+  lastMain = read(CLOCK_THREAD_CPUTIME_ID);
+  lastWall = read(CLOCK_MONOTONIC);
+}
+
+void Clock::enter(Id p) {
+  const double c = read(CLOCK_PROCESS_CPUTIME_ID), m = read(CLOCK_THREAD_CPUTIME_ID),
+               w = read(CLOCK_MONOTONIC);
+  cpu[current] += c - lastCpu;
+  main[current] += m - lastMain;
+  wall[current] += w - lastWall;
+  lastCpu = c;
+  lastMain = m;
+  lastWall = w;
+  current = p;
+}
+
+void Clock::endIncrement(long increment) {
+  if (!on) return;
+  enter(current);
+  Row r{increment, iterations, analyses, factorisations, krylov, {}, {}, {}};
+  for (int k = 0; k < kCount; ++k) {
+    r.cpu[k] = cpu[k];
+    r.main[k] = main[k];
+    r.wall[k] = wall[k];
+    cpu[k] = main[k] = wall[k] = 0.0;
+  }
+  rows.push_back(r);
+  iterations = analyses = factorisations = krylov = 0;
+  write();
+}
+
+void Clock::write() const {
+  if (!on) return;
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  if (!f) {  // a benchmark aid: the run goes on without it
+    std::fprintf(stderr, "ZELK: phase times not written to %s\n", file.c_str());
+    return;
+  }
+  std::fprintf(f, "increment iterations analyses factorisations krylov");
+  for (const char* n : kNames) std::fprintf(f, " %s_cpu %s_main %s_wall", n, n, n);
+  std::fprintf(f, "\n");
+  for (const Row& r : rows) {
+    std::fprintf(f, "%ld %ld %ld %ld %ld", r.increment, r.iterations, r.analyses, r.factorisations, r.krylov);
+    for (int k = 0; k < kCount; ++k) std::fprintf(f, " %.6f %.6f %.6f", r.cpu[k], r.main[k], r.wall[k]);
+    std::fprintf(f, "\n");
+  }
+  if (std::ferror(f) != 0 || std::fclose(f) != 0)
+    std::fprintf(stderr, "ZELK: phase times not written to %s\n", file.c_str());
+}
+
+}  // namespace zelk::phase

@@ -1,0 +1,71 @@
+// Where the time of a run goes, by phase: processor time of the whole
+// process (the factorisation's threads included, and BLAS or OpenMP threads
+// that spin while the main thread works), processor time of the main
+// thread, and elapsed time, with the counts of iterations, analyses,
+// factorisations and conjugate-gradient iterations per increment.
+// Off unless ZELK_PHASE_TIMES names a file; the benchmarks read that file.
+// Phases nest: the time of an inner phase is not counted in the outer one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zelk::phase {
+
+enum Id : int {
+  other,            // nothing below (input, set-up, the driver's own work)
+  constitutive,     // material-point updates (laws, layer records)
+  elementMatrices,  // element stiffness (B^T D B and the tangent fetch)
+  assembly,         // adding element matrices into the global system
+  analysis,         // ordering and symbolic factorisation
+  factorisation,    // numeric factorisation
+  solution,         // forward and back substitution, refinement
+  forces,           // strains, internal forces, update, convergence test
+  output,           // listing, curves, results files
+  kCount
+};
+
+struct Clock {
+  bool on = false;
+  Id current = other;
+  double lastCpu = 0.0, lastMain = 0.0, lastWall = 0.0;
+  double cpu[kCount] = {}, main[kCount] = {}, wall[kCount] = {};
+  // Counts of the increment under way, and the rows of the finished ones.
+  long analyses = 0, factorisations = 0, iterations = 0, krylov = 0;
+  struct Row {
+    long increment, iterations, analyses, factorisations, krylov;
+    double cpu[kCount], main[kCount], wall[kCount];
+  };
+  std::vector<Row> rows;
+  std::string file;
+
+  void start();      // reads ZELK_PHASE_TIMES
+  void enter(Id p);  // charges the time since the last mark to the current phase
+  void endIncrement(long increment);
+  void write() const;  // the table of increments into the file (when on)
+  void reset() { *this = Clock{}; }
+};
+
+inline Clock times;
+
+// The time of one block charged to phase p.
+class Scope {
+ public:
+  explicit Scope(Id p) : prev_(times.current), on_(times.on) {
+    if (on_) times.enter(p);
+  }
+  ~Scope() {
+    if (on_) times.enter(prev_);
+  }
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+ private:
+  Id prev_;
+  bool on_;
+};
+
+inline void countAnalysis() { ++times.analyses; }
+inline void countFactorisation() { ++times.factorisations; }
+
+}  // namespace zelk::phase

@@ -1,0 +1,87 @@
+// The phase times file the benchmarks read: one row per increment with its
+// counts, and each phase's time charged to the innermost phase only.
+#include "solvers/phase_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace zelk::test {
+namespace {
+
+double burn() {  // some milliseconds of processor time
+  volatile double s = 0.0;
+  for (int i = 1; i < 20000000; ++i) s = s + std::sqrt(static_cast<double>(i));
+  return s;
+}
+
+std::vector<std::map<std::string, double>> rows(const std::string& path) {
+  std::ifstream f(path);
+  std::string line;
+  std::getline(f, line);
+  std::vector<std::string> head;
+  std::istringstream h(line);
+  for (std::string w; h >> w;) head.push_back(w);
+  std::vector<std::map<std::string, double>> out;
+  while (std::getline(f, line)) {
+    std::istringstream r(line);
+    std::map<std::string, double> m;
+    for (const std::string& k : head) r >> m[k];
+    out.push_back(m);
+  }
+  return out;
+}
+
+TEST(PhaseClock, RowsPerIncrementWithCountsAndInnermostPhaseTimes) {
+  testsupport::ScratchDir dir;
+  setenv("ZELK_PHASE_TIMES", "phases.txt", 1);
+  phase::times.start();
+  unsetenv("ZELK_PHASE_TIMES");
+  ASSERT_TRUE(phase::times.on);
+  phase::times.iterations += 2;
+  phase::countAnalysis();
+  phase::countFactorisation();
+  phase::countFactorisation();
+  phase::times.krylov += 7;
+  {
+    phase::Scope outer(phase::assembly);
+    phase::Scope inner(phase::factorisation);
+    burn();
+  }
+  phase::times.endIncrement(1);
+  ++phase::times.iterations;
+  phase::times.endIncrement(2);
+
+  const auto r = rows("phases.txt");
+  ASSERT_EQ(r.size(), 2u);
+  const double want[2][5] = {{1, 2, 1, 2, 7}, {2, 1, 0, 0, 0}};
+  const char* keys[5] = {"increment", "iterations", "analyses", "factorisations", "krylov"};
+  for (int i = 0; i < 2; ++i)
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(r[i].at(keys[k]), want[i][k]) << keys[k];
+  // The work ran inside the inner phase: the outer one holds only the marks.
+  EXPECT_GT(r[0].at("factorisation_main"), 0.005);
+  EXPECT_LT(r[0].at("assembly_main"), 0.1 * r[0].at("factorisation_main"));
+  EXPECT_GE(r[0].at("factorisation_cpu"), r[0].at("factorisation_main"));
+  phase::times.reset();
+}
+
+TEST(PhaseClock, OffWithoutTheVariable) {
+  testsupport::ScratchDir dir;
+  unsetenv("ZELK_PHASE_TIMES");
+  phase::times.start();
+  EXPECT_FALSE(phase::times.on);
+  phase::times.endIncrement(1);
+  EXPECT_FALSE(std::ifstream("phases.txt").good());
+  EXPECT_TRUE(phase::times.rows.empty());
+}
+
+}  // namespace
+}  // namespace zelk::test
