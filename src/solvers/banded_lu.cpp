@@ -25,9 +25,7 @@ struct Band {
 
 Band band() { return {mdl.STIFFG.data(), mdl.STIFFG.extent(1), ctl.NBAND}; }
 
-[[noreturn]] void singular(const SolverProgram& prog, int eq) {
-  solv::runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq, solv::dofOfEquation(eq));
-}
+[[noreturn]] void singular(const SolverProgram& prog, int eq) { solv::singularAt(prog, eq); }
 
 bool pivotLost(double pivot, double diag) {
   return !std::isfinite(pivot) || pivot == 0.0 || std::fabs(pivot) <= kSingularPivot * std::fabs(diag);

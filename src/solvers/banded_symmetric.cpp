@@ -94,7 +94,7 @@ void factoriseLDL(const SolverProgram& prog) {
     // Any sign passes; a null pivot would divide by zero below and in the
     // division by D.
     if (!std::isfinite(d) || std::fabs(d) <= kLostPivot * std::fabs(diag) || d == 0.0)
-      solv::runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", i, solv::dofOfEquation(i));
+      solv::singularAt(prog, i);
     const int m = std::min(i + nband - 1, neq);
     for (int j = i + 1; j <= m; ++j) {
       double t = 0.0;

@@ -97,6 +97,20 @@ int dofOfEquation(int eq) {
   return 0;
 }
 
+void singularAt(const SolverProgram& prog, int eq) {
+  const int d = eq > 0 ? dofOfEquation(eq) : 0;
+  // A user finds a mechanism by its node and direction, not by an equation.
+  if (d > 0 && prog.nodeDofs)
+    for (int n = 1; n <= ctl.NPOIN; ++n) {
+      int count = 0, last = 0;
+      prog.nodeDofs(n, count, last);
+      if (d > last - count && d <= last)
+        runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT NODE (DOF OF THE NODE)",
+               prog.inputNode ? prog.inputNode(n) : n, d - (last - count));
+    }
+  runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq, d);
+}
+
 double availableMegabytes() {
   std::FILE* f = std::fopen("/proc/meminfo", "r");
   if (!f) return 0.0;

@@ -42,6 +42,9 @@ void scatterSolution(const SolverProgram& prog, int MODE, const double* x1);
 
 // Equation number of a DOF index, for messages: the DOF index of equation eq.
 int dofOfEquation(int eq);
+// Ends the run on a null pivot of equation eq, naming the node (input number)
+// and its DOF when the equation belongs to one.
+[[noreturn]] void singularAt(const SolverProgram& prog, int eq);
 
 // Sparse direct path: a pivot below this fraction of its diagonally scaled
 // matrix entry is null (the system is singular, never perturbed).

@@ -117,8 +117,7 @@ namespace {
   const int rel = s.release();
   if (rel < 0) rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
   const SolverProgram& prog = slv.caller ? *slv.caller : slv.v3d;
-  solv::runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq,
-               eq > 0 ? solv::dofOfEquation(eq) : 0);
+  solv::singularAt(prog, eq);
 }
 
 // One pass over the pattern: true when it is structurally symmetric and

@@ -235,7 +235,7 @@ TEST(BandedAssembly, InactiveElementIsScaledDownButKeepsItsLoad) {
   EXPECT_EQ(mdl.ELOADG(2), 5.0);
 }
 
-TEST(SingularSystem, ModelWithoutSupportsStopsNamingTheEquation) {
+TEST(SingularSystem, ModelWithoutSupportsStopsNamingANode) {
   for (int code : {2, 6}) {
     ScratchDir dir;
     Model m = hexBox(2, 2, 2, 1000.0, 0.3, 0.1);
@@ -248,7 +248,8 @@ TEST(SingularSystem, ModelWithoutSupportsStopsNamingTheEquation) {
     } catch (const rt::RunStop& s) {
       EXPECT_NE(s.status, 0);
       const std::string listing = dir.read("fort.2");
-      EXPECT_NE(listing.find("SINGULAR SYSTEM: NULL PIVOT AT EQUATION"), std::string::npos) << listing;
+      EXPECT_NE(listing.find("SINGULAR SYSTEM: NULL PIVOT AT NODE (DOF OF THE NODE)"), std::string::npos)
+          << listing;
     }
     for (int d = 1; d <= ctl.NEQNS; ++d) ASSERT_TRUE(std::isfinite(mdl.ASDIS(d)));
   }
