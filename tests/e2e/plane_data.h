@@ -1,4 +1,4 @@
-// Pieces of plane data files, and the rows of numbers the plane listing
+// Cards of plane data files, and the rows of numbers the plane listing
 // prints under a heading.
 #pragma once
 

@@ -104,6 +104,7 @@ struct Grid {
   int ntype = 3, nx = 2, ny = 2;
   double Lx = 2.0, Ly = 2.0;
   const char* heat = "1.0 1.0 0 0 0 0 1e-5 1e-5 1e-5 20";  // properties 55 to 64
+  bool serialParallel = false;  // one layer of two equal materials mixed serial/parallel
   int node(int i, int j) const { return j * (nx + 1) + i + 1; }
   double x(int n) const { return Lx * ((n - 1) % (nx + 1)) / nx; }
   double y(int n) const { return Ly * ((n - 1) / (nx + 1)) / ny; }
@@ -114,16 +115,18 @@ std::string gridModel(const Grid& g, const std::vector<std::string>& cases) {
   std::ostringstream s;
   s.precision(17);
   s << "ACOP2D\n0 0 0 0 0\nSTART1\nGRID\n"
-    << g.nodes() << ' ' << g.nx * g.ny << " 1 1 1 1 " << 3 * cases.size() << " 0 2 1 0 1 0 0 0\n";
+    << g.nodes() << ' ' << g.nx * g.ny << " 1 1 " << (g.serialParallel ? 2 : 1) << " 1 " << 3 * cases.size()
+    << " 0 2 1 0 1 0 0 0\n";
   int e = 0;
   for (int j = 0; j < g.ny; ++j)
     for (int i = 0; i < g.nx; ++i)
       s << ++e << " 1 0 0.0 " << g.ntype << " 1 4 2 1  " << g.node(i, j) << ' ' << g.node(i + 1, j) << ' '
         << g.node(i + 1, j + 1) << ' ' << g.node(i, j + 1) << '\n';
-  s << "1 P 1\n1 1.0\n";
+  s << (g.serialParallel ? "1 SP 1\n1.0 1 0.6 2 0.4 0 0 0 0 0\n" : "1 P 1\n1 1.0\n");
   for (int n = 1; n <= g.nodes(); ++n) s << n << ' ' << g.x(n) << ' ' << g.y(n) << '\n';
-  s << e2e::elasticCard(1, kE, kNu, 0.0, 0.0, 0.0, g.heat) << "END_MATERIALS\nCURV,    0\n"
-    << cases.size() << '\n';
+  s << e2e::elasticCard(1, kE, kNu, 0.0, 0.0, 0.0, g.heat);
+  if (g.serialParallel) s << e2e::elasticCard(2, kE, kNu, 0.0, 0.0, 0.0, g.heat);
+  s << "END_MATERIALS\nCURV,    0\n" << cases.size() << '\n';
   for (const std::string& c : cases) s << "CASE\n" << c;
   return s.str();
 }
@@ -341,6 +344,8 @@ TEST(ThermoMechanicalPlate, BadThermalRecordsEndNamingThem) {
   cut = cut.substr(0, cut.find("3 1 50"));  // the file ends inside the temperatures
   Grid insulating = g;
   insulating.heat = "0 0 0 0 0 0 1e-5 1e-5 1e-5 20";
+  Grid layered = g;
+  layered.serialParallel = true;
   const std::vector<e2e::BadRun> cases = {
       {"node outside the mesh", model({{1, 50.0}, {99, 50.0}}), "LPNTN"},
       {"more temperatures than nodes", model(std::vector<std::pair<int, double>>(10, {1, 50.0})),
@@ -350,6 +355,8 @@ TEST(ThermoMechanicalPlate, BadThermalRecordsEndNamingThem) {
       {"missing temperature record", cut, "thermal restrained node 3 of load case 1"},
       {"no conductivity", gridModel(insulating, {thermalCase("0 0 0", "", fix, {{1, 50.0}})}),
        "NODE WITHOUT HEAT CONDUCTION"},
+      {"serial/parallel composite", gridModel(layered, {thermalCase("0 0 0", "", fix, {{1, 50.0}})}),
+       "NO THERMAL STRAINS IN SERIAL/PARALLEL COMPOSITES"},
   };
   e2e::expectEachFails(cases);
 }

@@ -144,7 +144,7 @@ void conductionSolve2D(int NCONVE) {
     if (ctl.NTYPE < 3 || ctl.NTYPE > 5)
       stop2D(" >>>> THERMAL STRAINS OF BAR ELEMENTS NOT AVAILABLE", e, ctl.NTYPE);
     if (m2d.TYCOM(m2d.MATNO(1)).compare(0, 2, "SP") == 0)
-      stop2D(" >>>> THERMAL STRAINS OF SERIAL/PARALLEL COMPOSITES NOT AVAILABLE", e, m2d.MATNO(1));
+      stop2D(" >>>> NO THERMAL STRAINS IN SERIAL/PARALLEL COMPOSITES", e, m2d.MATNO(1));
     ctl.IELEM = e;
     ctl.IMATC = m2d.MATNO(1);
     ctl.NCOMP = mdl.NUCOM(ctl.IMATC);
