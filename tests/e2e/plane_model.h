@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/plane_data.h"
+
 namespace zelk::e2e::plane {
 
 struct Pt {
@@ -305,24 +307,9 @@ inline Pt position(const Mesh& mesh, int e, Pt natural) {
   return p;
 }
 
-// Rows of numbers of the last block that follows `heading` in the listing;
-// element lines between the rows are passed over.
+// Rows of at least three numbers of the last block that follows `heading`.
 inline std::vector<std::vector<double>> block(const std::string& listing, const std::string& heading) {
-  std::vector<std::vector<double>> rows;
-  const std::size_t at = listing.rfind(heading);
-  if (at == std::string::npos) return rows;
-  std::istringstream in(listing.substr(listing.find('\n', at) + 1));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find("ELEMENT NO.") != std::string::npos) continue;
-    std::istringstream ls(line);
-    std::vector<double> v;
-    double x;
-    while (ls >> x) v.push_back(x);
-    if (v.size() < 3 || !ls.eof()) break;
-    rows.push_back(v);
-  }
-  return rows;
+  return lastBlock(listing, heading, 3);
 }
 
 }  // namespace zelk::e2e::plane
