@@ -130,3 +130,38 @@ TEST_F(PlasticLaws2D, ImplicitAlgorithmicTangentIsTheDerivativeOfTheReturn) {
 
 }  // namespace
 }  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+TEST_F(PlasticLaws2D, YieldStressFollowsTheTemperatureTable) {
+  // Strength table (0, 250), (400, 150), (800, 100); perfectly plastic von
+  // Mises in pure shear: the shear stress settles at Y(theta) / sqrt 3, with
+  // the point temperature from the nodal temperatures of a coupled run.
+  struct Case {
+    double theta, Y;
+  };
+  for (int law : {1, 2, 8, 9})
+    for (const Case c : {Case{0.0, 250.0}, Case{200.0, 200.0}, Case{600.0, 125.0}, Case{1000.0, 75.0}}) {
+      material(law, 4, 0.0);
+      mdl.PROPS(1, 66) = 1.0, mdl.PROPS(1, 67) = 3.0;
+      mdl.XTEMPS.allocate(20, 1), mdl.YDATAS.allocate(20, 1);
+      const double tx[] = {0.0, 400.0, 800.0}, ty[] = {250.0, 150.0, 100.0};
+      for (int i = 1; i <= 3; ++i) mdl.XTEMPS(i, 1) = tx[i - 1], mdl.YDATAS(i, 1) = ty[i - 1];
+      ctl.ICOUP = 2, ctl.NNODE = ctl.NNODM = 4;
+      mdl.SHAPEN.allocate(9), mdl.DERIV.allocate(2, 9), mdl.CARTD.allocate(2, 9), mdl.ELCOD.allocate(2, 9);
+      mdl.LNODS.allocate(4), mdl.TDISPT.allocate(4, 3);
+      for (int i = 1; i <= 4; ++i) mdl.LNODS(i) = i, mdl.TDISPT(i, 1) = c.theta;
+      const double gy = s0 / (std::sqrt(3.0) * G());
+      Vec s{};
+      for (double f : {0.5, 1.0, 2.0, 3.0}) {
+        s = step({0, 0, f * gy, 0});
+        commit();
+      }
+      const double tol = law == 2 ? 1e-3 : 1e-6;
+      EXPECT_NEAR(s[2], c.Y / std::sqrt(3.0), tol * s0) << "law " << law << " at " << c.theta;
+    }
+}
+
+}  // namespace
+}  // namespace zelk::test2d

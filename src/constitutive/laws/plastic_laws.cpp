@@ -8,6 +8,7 @@
 #include "constitutive/interface/constmod.h"
 #include "constitutive/laws/laws.h"
 #include "constitutive/plasticity/plasticity.h"
+#include "constitutive/plasticity/plasticity_detail.h"
 
 namespace zelk {
 
@@ -159,34 +160,11 @@ void ECUAC(double* SIGMA, double* PRESG, double* STRAP, double* STRAN, double* F
   const int N = c.NSTRE, mat = c.NUMAT;
   const double E = c.MATPROPS(1, mat), nu = c.MATPROPS(2, mat), HKIN = c.MATPROPS(32, mat);
   const double G = E * 0.5 / (nu + 1.0), H0 = c.INTVAR(5), S0 = c.MATPROPS(7, mat);
-  // Shears are engineering in strains and tensor in stresses: a shear entry
-  // counts twice in a tensor contraction and halves to a tensor strain.
-  auto shear = [](int i) { return i == 2 || i == 4 || i == 5; };
-  const double SM = (SIGMA[0] + SIGMA[1] + SIGMA[3]) / 3.0;
-  double DEVIA[6], DEEPP[6] = {}, NORMAL[6] = {};
-  double XNORM = 0.0;
-  for (int i = 0; i < N; ++i) {
-    const double back = (2.0 / 3.0) * HKIN * STRAP[i] * (shear(i) ? 0.5 : 1.0);
-    DEVIA[i] = SIGMA[i] - (shear(i) ? 0.0 : SM) - back;
-    XNORM += DEVIA[i] * DEVIA[i] * (shear(i) ? 2.0 : 1.0);
-  }
-  XNORM = std::sqrt(XNORM);
-  const double EQSIG = std::sqrt(1.5) * XNORM;
   const double PREYS = S0 + H0 * c.INTVAR(1);
+  double DEEPP[6] = {}, NORMAL[6] = {}, XNORM = 0.0;
   FLAG = 0.0;
-  double DGAMA = 0.0;
-  if (EQSIG > PREYS && XNORM > 0.0) {
-    DGAMA = (EQSIG - PREYS) / (3.0 * G + H0 + HKIN);
-    // Tensor plastic strain sqrt(3/2) DGAMA n, n the unit shifted deviator.
-    const double DLAMB = std::sqrt(1.5) * DGAMA;
-    for (int i = 0; i < N; ++i) {
-      NORMAL[i] = DEVIA[i] / XNORM;
-      DEEPP[i] = DLAMB * NORMAL[i] * (shear(i) ? 2.0 : 1.0);
-      STRAP[i] += DEEPP[i];
-      SIGMA[i] -= 2.0 * G * DLAMB * NORMAL[i];
-    }
-    c.INTVAR(1) += DGAMA;
-  }
+  const double DGAMA = plast::vonMisesRadialReturn(N, G, H0, HKIN, PREYS, SIGMA, STRAP, DEEPP, NORMAL, XNORM);
+  c.INTVAR(1) += DGAMA;
   c.INTVAR(4) = S0 + H0 * c.INTVAR(1);
   c.INTVAR(5) = H0;
   c.INTVAR(12) = c.INTVAR(4);
@@ -194,21 +172,7 @@ void ECUAC(double* SIGMA, double* PRESG, double* STRAP, double* STRAN, double* F
   if (c.KRESL > 1 && c.ELVAR(3) >= 3 && c.ELVAR(3) <= 6) {
     double DMATLARGE[36];
     for (int i = 0; i < N * N; ++i) DMATLARGE[i] = DMATX[i];
-    if (DGAMA > 0.0) {
-      // Consistent tangent of the return: the normal's turn (THETA) and the
-      // hardening along it.
-      const double THETA = 2.0 * G * std::sqrt(1.5) * DGAMA / XNORM;
-      const double ALONG = 1.0 / (1.0 + (H0 + HKIN) / (3.0 * G)) - THETA;
-      for (int j = 0; j < N; ++j)
-        for (int i = 0; i < N; ++i) {
-          double idev = 0.0;
-          if (shear(i) || shear(j))
-            idev = i == j ? 0.5 : 0.0;
-          else
-            idev = (i == j ? 1.0 : 0.0) - 1.0 / 3.0;
-          DMATLARGE[i + N * j] -= 2.0 * G * (THETA * idev + ALONG * NORMAL[i] * NORMAL[j]);
-        }
-    }
+    plast::radialReturnTangent(N, G, H0, HKIN, DGAMA, XNORM, NORMAL, DMATLARGE);
     ELRIGI(DMATLARGE, F, AEMX, ASMTI, DMATP, FLAG);
   }
   plasticTotals(SGTOT, DEEPP, STRAP, DVOLA * DVOLB, S1, S2, S3, false);

@@ -31,17 +31,21 @@ void PLRIGI(const double* FGRAD, const double* DMATX, const double* AEMX, const 
 }
 
 void PLRIGIL(const double* DE, double* DMATLARGE) {
-  const int n = 6;
-  double* D = DMATLARGE;
-  for (int i = 0; i < n * n; ++i) D[i] = 0.0;
   const int m = cmod.NUMAT;
+  plast::largeStrainCorrection(cmod.MATPROPS(1, m), cmod.MATPROPS(2, m), cmod.MATPROPS(37, m),
+                               cmod.MATPROPS(36, m), DE, DMATLARGE);
+}
+
+void plast::largeStrainCorrection(double E1, double NU1, double E2, double NU2, const double* DE, double* D) {
+  const int n = 6;
+  for (int i = 0; i < n * n; ++i) D[i] = 0.0;
   double E, nu;
-  if (cmod.MATPROPS(1, m) >= cmod.MATPROPS(37, m)) {
-    E = cmod.MATPROPS(1, m);
-    nu = cmod.MATPROPS(2, m) == 0.0 ? cmod.MATPROPS(36, m) : cmod.MATPROPS(2, m);
+  if (E1 >= E2) {
+    E = E1;
+    nu = NU1 == 0.0 ? NU2 : NU1;
   } else {
-    E = cmod.MATPROPS(37, m);
-    nu = cmod.MATPROPS(36, m) == 0.0 ? cmod.MATPROPS(2, m) : cmod.MATPROPS(36, m);
+    E = E2;
+    nu = NU2 == 0.0 ? NU1 : NU2;
   }
   const double G = E / (2.0 * (1.0 + nu)), L = E * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));
   const double s1 = DE[0], s2 = DE[1], s3 = DE[2], s4 = DE[3], s5 = DE[4], s6 = DE[5];

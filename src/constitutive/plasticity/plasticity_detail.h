@@ -43,6 +43,23 @@ inline void frictionAngleCurve(double k, double SMAX, double& ANGF, double& DANG
 // G per unit area without snap-back: L < 2 E G / S0^2.
 inline double softeningLengthLimit(double E, double G, double S0) { return 2.0 * E * G / (S0 * S0); }
 
+// Stress-dependent correction of the elastic tangent of the updated
+// formulation (6 x 6 column-major, DE the elastic strain of 6 components):
+// modulus and Poisson's ratio from the larger of the two given moduli.
+void largeStrainCorrection(double E1, double NU1, double E2, double NU2, const double* DE, double* D);
+
+// Von Mises radial return on N components (xx yy xy zz [xz yz], engineering
+// shear strains) with linear isotropic hardening H0 and the Prager back
+// stress (2/3) HKIN STRAP, from the trial stress SIGMA against the threshold
+// PREYS: SIGMA, STRAP updated, DEEPP the plastic strain of the step, NORMAL
+// the unit shifted deviator and XNORM its trial norm. Returns the increment
+// of the equivalent plastic strain (0 for an elastic step).
+double vonMisesRadialReturn(int N, double G, double H0, double HKIN, double PREYS, double* SIGMA,
+                            double* STRAP, double* DEEPP, double* NORMAL, double& XNORM);
+// Consistent tangent of that return subtracted from D (N x N column-major).
+void radialReturnTangent(int N, double G, double H0, double HKIN, double DGAMA, double XNORM,
+                         const double* NORMAL, double* D);
+
 // Coefficients C1, C2, C3 of the gradient C1 grad(3p) + C2 grad(sqrt J2) +
 // C3 grad(J3) of criteria 1 to 5 and 7 (0 for any other code); the plane
 // program's gradient uses them too.

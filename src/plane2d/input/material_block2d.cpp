@@ -31,6 +31,20 @@ void readTitle() {
   rt::readList(1, {rt::Target(title, 80)});
 }
 
+// Strength against temperature (slot 67 points of temperature and value),
+// read by the plane laws' temperature factor.
+void readStrengthTable(int m) {
+  const double count = mdl.PROPS(m, 67);
+  const int n = static_cast<int>(count);
+  if (n == 0) return;
+  if (n < 2 || n > 20) stop2D(" >>>> TEMPERATURE TABLE NEEDS 2 TO 20 POINTS (MATERIAL, POINTS)", m, count);
+  if (!mdl.XTEMPS.allocated()) mdl.XTEMPS.allocate(20, ctl.NMATS), mdl.YDATAS.allocate(20, ctl.NMATS);
+  for (int i = 1; i <= n; ++i) rt::readList(1, {mdl.XTEMPS(i, m), mdl.YDATAS(i, m)});
+  for (int i = 2; i <= n; ++i)
+    if (!(mdl.XTEMPS(i, m) > mdl.XTEMPS(i - 1, m)))
+      stop2D(" >>>> TEMPERATURES OF A TABLE DO NOT INCREASE (MATERIAL, POINT)", m, i);
+}
+
 }  // namespace
 
 void materialBlock2D() {
@@ -59,6 +73,7 @@ void materialBlock2D() {
     readProps(m, 65, 1);
     readProps(m, 66, 1);
     readProps(m, 67, 1);
+    readStrengthTable(m);
     if (mdl.NHARD(m) == 3 && mdl.PROPS(m, 8) == 5.0) {
       // One point curve per model: a second would overwrite the first.
       if (curveTaken) stop2D("** SOLO UN MATERIAL PUEDE TENER CURVA POR PUNTOS **", m, 0.0);

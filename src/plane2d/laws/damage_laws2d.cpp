@@ -7,6 +7,7 @@
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/state2d.h"
 
@@ -73,9 +74,19 @@ void dampLengthLimit2D(double L, double G, double R0, double n, const char* text
 }
 
 void DARIGI_V2D(const double* DMATX, double* DMATP, double D, const double* ASMTI, const double* AEMX,
-                const double*) {
-  ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
-  for (int k = 0; k < ctl.NSTRE * ctl.NSTRE; ++k) DMATP[k] *= 1.0 - D;
+                const double* FGRAD) {
+  double DPLAS[16];
+  for (int k = 0; k < 16; ++k) DPLAS[k] = (1.0 - D) * DMATX[k];
+  if (spatialLaws2D()) PFB_C_V2D(DPLAS, FGRAD, 2);
+  ANISOT_V2D(DPLAS, AEMX, ASMTI, DMATP);
+}
+
+void undamagedTangent2D(const double* DMATX, double* DMATP, const double* AEMX, const double* ASMTI,
+                        const double* FGRAD) {
+  double Dm[16];
+  for (int k = 0; k < 16; ++k) Dm[k] = DMATX[k];
+  if (ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.NTYPE >= 3 && ctl.NTYPE <= 6) PFB_C_V2D(Dm, FGRAD, 2);
+  ANISOT_V2D(Dm, AEMX, ASMTI, DMATP);
 }
 
 void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE, double& MARKER,
@@ -89,7 +100,7 @@ void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
   const double tau = equivalentStress(SIGMA, EBASE, STRAP, FGRAD, n, S, T);
   double dW = 0.0;
   if (r > tau) {
-    ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
+    undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
   } else {
     r = tau;
     const double dnew =
@@ -146,7 +157,7 @@ void DEGRAM_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
     double tau = STAU[gov];
     if (states == 1) tau = std::max(STAU[0], 0.0);
     if (tau <= rp) {
-      ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
+      undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
     } else {
       rp = tau;
       if (static_cast<int>(prop(51)) == 1) {
@@ -281,7 +292,7 @@ void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double&
   MODAUX_R_V2D(SIGMA, EBASE, VECTF, VECTG, DEVIA, p, j2, j3, sm, th, dfs, dfp, F, 2, prop(32), STRAP, T, S);
   double r = EBASE[3];
   if (std::abs(1.0e-4 * ctl.TOLER * r) > std::abs(F) - std::abs(r)) {
-    ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
+    undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
   } else {
     double dD = 1.0 - r / F - D, Dnew = D, kappa = KAPPA;
     Fs = F;

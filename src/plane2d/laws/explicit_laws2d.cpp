@@ -3,6 +3,7 @@
 // (law 2).
 #include <cmath>
 
+#include "constitutive/plasticity/plasticity_detail.h"
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
@@ -30,17 +31,6 @@ struct Evaluation {
 
 double tolerance(double C) { return std::abs(ctl.TOLER * 1.0e-4 * C); }
 
-// Elastic step: the elastic matrix is the tangent.
-void elasticStep(double& MARKER, const double* DMATX, double* DMATP, const double* AEMX, const double* ASMTI,
-                 const double* FGRAD, int lastType) {
-  MARKER = 1.0;
-  if (ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.KLAR1 == 2)
-    stop2D(" >>> FINITE STRAINS NOT AVAILABLE IN THE PLANE LAWS", ctl.IELEM, law2d.KGAUSE);
-  double D[16];
-  for (int i = 0; i < 16; ++i) D[i] = DMATX[i];
-  if (ctl.NTYPE >= 3 && ctl.NTYPE <= lastType) ELRIGI_V2D(D, DMATP, AEMX, ASMTI, MARKER, FGRAD);
-}
-
 // Dissipation, damage-volume and damaged-volume sums of the residual pass,
 // then the plastic strain of the step.
 void closeStep(const double* SGTOT, const double* DEEPP, const double* EBASE, double DVOLU, double* STRAP,
@@ -53,7 +43,7 @@ void closeStep(const double* SGTOT, const double* DEEPP, const double* EBASE, do
 }
 
 // The correction did not return the stress: listing lines and run end.
-[[noreturn]] void noConvergence(double F, double C, bool elementLine, const char* stopText) {
+[[noreturn]] void noConvergence(double F, double C, bool elementLine, const char* stopText, int records) {
   if (elementLine)
     rt::write(ctl.LURES,
               "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6/"
@@ -64,6 +54,7 @@ void closeStep(const double* SGTOT, const double* DEEPP, const double* EBASE, do
         ctl.LURES,
         "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
         {F, C});
+  lawHistoryReplay(records);
   stop2D(stopText, ctl.IELEM, law2d.KGAUSE);
 }
 
@@ -79,18 +70,19 @@ void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* 
                double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP,
                const double* AEMX, const double* ASMT, const double* ROTM3, const double* ASMTI,
                const double* FGRAD, double S, double T) {
-  (void)STRAT;
   static Evaluation ev;
   double DP[4] = {}, DS[4], DPLAS[16] = {};
   for (int i = 0; i < 4; ++i) DEEPP[i] = 0.0;
   ev.at(SIGMA, EBASE, DMATX, DVOLU, DP, 2, 1, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
   double excess = std::abs(ev.F) - std::abs(EBASE[3]);
   if (tolerance(EBASE[3]) > excess) {
-    elasticStep(MARKER, DMATX, DMATP, AEMX, ASMTI, FGRAD, 5);
+    MARKER = 1.0;
+    elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 5);
     for (int i = 0; i < ctl.NSTRE; ++i) SGTOT[i] = SIGMA[i];
     closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
     return;
   }
+  lawHistoryStart();
   MARKER = 0.0;
   for (int pass = 1;; ++pass) {
     const double dl = std::max(0.0, excess * ev.BETA);
@@ -99,11 +91,13 @@ void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* 
     for (int i = 0; i < ctl.NSTRE; ++i) DESIG[i] -= DS[i], SGTOT[i] -= DS[i];
     ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, mdl.NFLUG(ctl.IMAT), 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
     excess = std::abs(ev.F) - std::abs(EBASE[3]);
+    lawHistoryRecord(pass, tolerance(EBASE[3]), excess, ev.F, EBASE[3]);
     if (tolerance(EBASE[3]) > excess) break;
-    if (pass >= 1000) noConvergence(ev.F, EBASE[3], true, "  >>>>  >>>>  DETENIDO EN -ECUAA- ");
+    if (pass >= 1000) noConvergence(ev.F, EBASE[3], true, "  >>>>  >>>>  DETENIDO EN -ECUAA- ", 1000);
   }
   if (ctl.KRESL > 1)
-    PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
+    PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP,
+               ev.F, FGRAD, SGTOT);
   closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
 }
 
@@ -112,7 +106,6 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
                double DVOLU, double* DMATP, double& SCALA, double* DEEPP, const double* AEMX,
                const double* ASMT, const double* ROTM3, const double* ASMTI, const double* FGRAD, double S,
                double T) {
-  (void)STRAT;
   static Evaluation ev;
   const int n1 = ctl.NSTR1;
   double STRES[4], DP[4] = {}, DS[4], DPLAS[16] = {};
@@ -132,7 +125,8 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
     excess = std::abs(F) - std::abs(C), t = excess / (std::abs(F) - A0);
   }
   if (tolerance(C) > excess) {
-    elasticStep(MARKER, DMATX, DMATP, AEMX, ASMTI, FGRAD, 6);
+    MARKER = 1.0;
+    elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 6);
     for (int i = 0; i < n1; ++i) SGTOT[i] = SIGMA[i];
     SCALA = std::abs(F);
     closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
@@ -159,7 +153,8 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
   for (int i = 0; i < n1; ++i) SGTOT[i] *= X;
   SCALA = std::abs(ev.F) * X;
   if (ctl.KRESL > 1)
-    PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
+    PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP,
+               ev.F, FGRAD, SGTOT);
   closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
 }
 
@@ -167,16 +162,17 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
                double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
                const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
                const double* FGRAD, double S, double T) {
-  (void)STRAT;
   static Evaluation ev;
   double DP[4] = {}, DPLAS[16] = {};
   for (int i = 0; i < 4; ++i) DEEPP[i] = 0.0;
   ev.at(SIGMA, EBASE, DMATX, DVOLU, DP, 2, 1, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
   double excess = std::abs(ev.F) - std::abs(EBASE[3]);
   if (tolerance(EBASE[3]) > excess) {
-    elasticStep(MARKER, DMATX, DMATP, AEMX, ASMTI, FGRAD, 6);
+    MARKER = 1.0;
+    elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 6);
     for (int i = 0; i < ctl.NSTRE; ++i) SGTOT[i] = SIGMA[i];
   } else {
+    lawHistoryStart();
     MARKER = 0.0;
     for (int pass = 1;; ++pass) {
       const double dl = std::max(0.0, excess * ev.BETA);
@@ -187,85 +183,72 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
       for (int i = 0; i < ctl.NSTR1; ++i) DP[i] = dl * ev.VECTG[i], DEEPP[i] += DP[i];
       ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, mdl.NFLUG(ctl.IMAT), 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
       excess = std::abs(ev.F) - std::abs(EBASE[3]);
+      lawHistoryRecord(pass, tolerance(EBASE[3]), excess, ev.F, EBASE[3]);
       if (tolerance(EBASE[3]) > excess) break;
-      if (pass >= 60) noConvergence(ev.F, EBASE[3], false, "  >>>>  >>>>  DETENIDO EN -ECUAE- ");
+      if (pass >= 60) noConvergence(ev.F, EBASE[3], false, "  >>>>  >>>>  DETENIDO EN -ECUAE- ", 60);
     }
     if (ctl.KRESL > 1)
-      PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
+      PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP,
+                 ev.F, FGRAD, SGTOT);
   }
   // No contribution to the damaged-volume sum.
   closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP, false);
 }
 
-void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG, double* EBASE,
-               double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP,
-               const double* STRAT, const double* STRAN, const double* AEMX, const double* ASMT,
-               const double* ROTM3, const double* ASMTI, const double* FGRAD, double S, double T) {
-  (void)STRAT;
-  static Evaluation ev;
-  const int imat = ctl.IMAT, n1 = ctl.NSTR1;
-  MARKER = 1.0;
-  for (int i = 0; i < 4; ++i) DEEPP[i] = 0.0;
-  double DPLAS[16] = {}, DS[4];
-  const double G = 0.5 * prop(1) / (1.0 + prop(2)), s0 = prop(7), HK = prop(32), P34 = prop(34),
-               C0 = EBASE[3];
-  const double m0 = (PRESG[0] + PRESG[1] + PRESG[3]) / 3.0;
-  const double d0[4] = {PRESG[0] - m0, PRESG[1] - m0, PRESG[2], PRESG[3] - m0};
-  const double m = (STRAN[0] + STRAN[1] + STRAN[3]) / 3.0;
-  const double DELTE[4] = {STRAN[0] - m, STRAN[1] - m, STRAN[2], STRAN[3] - m};
-  // The residual is measured against the stress scale of the material, not
-  // in absolute units, and the increment card's tolerance is left alone.
-  const double TOLR = 1.0e-8 * s0 * s0;
-  constexpr int MAXPASS = 1000;
+// Law 3: von Mises with linear isotropic hardening A (word 5) on the
+// accumulated equivalent plastic strain (word 1) and Prager's back stress
+// (2/3) HK times the tensor plastic strain, integrated by the closed-form
+// radial return on the four components; plane stress finds the out-of-plane
+// strain that keeps sigma_zz at zero by Newton on the consistent tangent.
+void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double*, double* EBASE, double& MARKER,
+               const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double*,
+               const double*, const double* AEMX, const double*, const double*, const double* ASMTI,
+               const double* FGRAD, double S, double T) {
+  const double E = prop(1), nu = prop(2), HK = prop(32), s0 = prop(7), H0 = EBASE[4];
+  const double G = 0.5 * E / (1.0 + nu), L = E * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));
+  law2d.TEMFAC = 1.0;
+  if (static_cast<int>(prop(66)) != 0 && ctl.ICOUP == 2) MATTEMP1_V2D(T, S, 7);
+  const double PREYS = law2d.TEMFAC * (s0 + H0 * EBASE[0]);
+  const bool planeStress = ctl.NTYPE == 3;
+  // Solid elastic matrix of the four components and the trial stress.
+  double D[16] = {}, trial[4] = {SIGMA[0], SIGMA[1], SIGMA[2], planeStress ? 0.0 : SIGMA[3]};
+  for (int i : {1, 2, 4})
+    for (int j : {1, 2, 4}) m4(D, i, j) = L + (i == j ? 2.0 * G : 0.0);
+  m4(D, 3, 3) = G;
+  double sig[4], sp[4], NORMAL[4], XNORM = 0.0, DGAMA = 0.0, Ct[16];
+  double ezz = 0.0;  // out-of-plane strain added to the plane-stress trial
   for (int pass = 1;; ++pass) {
-    MARKER = 0.0;
-    double q2;
-    PLINVA_V2D(SIGMA, EBASE[1], ev.P, ev.J2, ev.J3, ev.DEVIA, q2, ev.SMAX, ev.THETA, ev.DFDSY, ev.DFDPH, ev.F,
-               HK, STRAP, FGRAD);
-    law2d.TEMFAC = 1.0;
-    if (static_cast<int>(prop(66)) != 0 && ctl.ICOUP == 2) MATTEMP1_V2D(T, S, 7);
-    ev.F /= law2d.TEMFAC;
-    const double A = EBASE[4], C = EBASE[3], F = ev.F;
-    const double H = HK + A, Sx = (F - C) / H, b = Sx / (F * (P34 * H / (3.0 * G) + Sx));
-    double e = 0.0;
-    for (int i = 0; i < n1; ++i) e += ev.DEVIA[i] * DELTE[i];
-    const double r = 3.0 * G * b * e / Sx, q = C - C0 - b * e;
-    const double m1 = (SIGMA[0] + SIGMA[1] + SIGMA[3]) / 3.0;
-    double OMEGA[4];
-    for (int i : {0, 1, 3}) OMEGA[i] = (SIGMA[i] - m1) - d0[i] + r * ev.DEVIA[i];
-    OMEGA[2] = SIGMA[2] - d0[2] + r * ev.DEVIA[2];
-    double R = G * q * q;
-    for (int k = 0; k < n1; ++k) OMEGA[k] -= 2.0 * G * DELTE[k], R += OMEGA[k] * OMEGA[k];
-    if (R <= TOLR) break;
-    if (pass > MAXPASS) noConvergence(F, C, true, "  >>>>  >>>>  DETENIDO EN -ECUAC- ");
-    const double pf[4] = {prop(20), prop(23), prop(24), prop(25)};
-    PLYIEL_V2D(ev.VECTF, EBASE[1], mdl.NCRIT(imat), pf, ev.J2, ev.DEVIA, q2, ev.SMAX, ev.THETA, ev.L, FGRAD);
-    for (int i = 0; i < n1; ++i) ev.VECTG[i] = ev.VECTF[i];
-    if (mdl.NCRIP(imat) == 6) turnStrainLike2D(ev.VECTG, ROTM3);
-    turnGradient2D(ev.VECTG, ASMT, AEMX);
-    double L = ev.L;
-    NORMAL(ev.VECTG, L);
-    double e2 = 0.0;
-    for (int i = 0; i < ctl.NSTRE; ++i) e2 += ev.DEVIA[i] * DESIG[i];
-    const double k = 9.0 / (4.0 * F * F * P34 * H) * std::max(0.0, Sx) * std::max(0.0, e2);
-    double sp = 0.0, gf = 0.0;
-    for (int i = 0; i < n1; ++i) {
-      DEEPP[i] = k * ev.DEVIA[i], STRAP[i] += DEEPP[i];
-      sp += STRAP[i] * STRAP[i], gf += ev.VECTG[i] * ev.VECTF[i];
-    }
-    EBASE[0] = std::sqrt(2.0 / 3.0 * sp);
-    EBASE[3] = EBASE[0] * A + s0;
-    EBASE[4] = -ev.DFDSY * A * std::sqrt(2.0 / 3.0 * gf);
-    stressOf(DMATX, DEEPP, DS);
-    for (int i = 0; i < ctl.NSTRE; ++i) DESIG[i] -= DS[i], SIGMA[i] -= DS[i];
+    for (int i = 0; i < 4; ++i) sig[i] = trial[i] + ezz * m4(D, i + 1, 4), sp[i] = STRAP[i];
+    DGAMA = plast::vonMisesRadialReturn(4, G, H0, HK, PREYS, sig, sp, DEEPP, NORMAL, XNORM);
+    for (int k = 0; k < 16; ++k) Ct[k] = D[k];
+    plast::radialReturnTangent(4, G, H0, HK, DGAMA, XNORM, NORMAL, Ct);
+    if (!planeStress || std::abs(sig[3]) <= 1.0e-12 * PREYS) break;
+    if (pass >= 50)
+      noConvergence(std::sqrt(1.5) * XNORM, PREYS, true, "  >>>>  >>>>  DETENIDO EN -ECUAC- ", 0);
+    ezz -= sig[3] / m4(Ct, 4, 4);
   }
+  if (planeStress) {
+    // Condensed tangent of sigma_zz = 0.
+    for (int j = 1; j <= 3; ++j)
+      for (int i = 1; i <= 3; ++i) m4(Ct, i, j) -= m4(Ct, i, 4) * m4(Ct, 4, j) / m4(Ct, 4, 4);
+    for (int k = 1; k <= 4; ++k) m4(Ct, 4, k) = m4(Ct, k, 4) = 0.0;
+    sig[3] = 0.0;
+  }
+  (void)DMATX;
+  MARKER = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    DESIG[i] += sig[i] - SIGMA[i];
+    SIGMA[i] = SGTOT[i] = sig[i];
+    STRAP[i] = sp[i];
+  }
+  EBASE[0] += DGAMA;
+  EBASE[3] = s0 + H0 * EBASE[0];
   EBASE[11] = law2d.TEMFAC * EBASE[3];
-  for (int i = 0; i < n1; ++i) SGTOT[i] = SIGMA[i];
-  if (ctl.KRESL > 1) {
-    PLFLOW_V2D(ev.VECTF, ev.BETA, DMATX, EBASE[4], ev.VECTG, ev.DVECT, EBASE[10]);
-    PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
+  if (ctl.KRESL > 1 && ctl.NTYPE >= 3 && ctl.NTYPE <= 5) {
+    double marker = 0.0;
+    ELRIGI_V2D(Ct, DMATP, AEMX, ASMTI, marker, FGRAD);
   }
-  // Every pass has already added its plastic strain.
+  // The plastic strain is already updated.
   closeStep(SGTOT, DEEPP, EBASE, DVOLU, nullptr);
 }
 

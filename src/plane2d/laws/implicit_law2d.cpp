@@ -61,14 +61,15 @@ namespace {
 // Newton iterations) and 10 (numerical ones, at most 59).
 void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
                     double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
-                    const double* ASMT, const double* ROTM3, const double* ASMTI, const double* FGRAD,
-                    double S, double T, bool numerical) {
+                    const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
+                    const double* FGRAD, double S, double T, bool numerical) {
   const int n1 = ctl.NSTR1, ns = ctl.NSTRE, imat = ctl.IMAT, nflug = mdl.NFLUG(imat);
   double VECTF[4] = {}, VECTG[4] = {}, DVECT[4] = {}, DEVIA[4], DP[4] = {}, R[4], DER[16] = {}, QINV[16],
          AQ[4];
   double DPLAS[16] = {}, p, j2, j3, sm = 0.0, th, dfs, dfp, F = 0.0, beta = 0.0, L = 0.0;
   for (int i = 0; i < 4; ++i) DEEPP[i] = 0.0;
   const double kappa0 = EBASE[0], hk = mdl.PROPS(imat, 32);
+  const int limit = numerical ? 60 : 500;
   auto evaluate = [&](const double* X, int nflux, int stage) {
     MODAUX_V2D(X, EBASE, DMATX, DVOLU, VECTF, VECTG, DVECT, DEVIA, DP, p, j2, j3, sm, th, dfs, dfp, F, beta,
                nflux, stage, hk, STRAP, AEMX, ASMT, ROTM3, kappa0, FGRAD, T, S, L);
@@ -95,14 +96,11 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
   double excess = std::abs(F) - std::abs(EBASE[3]);
   if (std::abs(ctl.TOLER * 1.0e-4 * EBASE[3]) > excess) {
     MARKER = 1.0;
-    double Dm[16];
-    for (int i = 0; i < 16; ++i) Dm[i] = DMATX[i];
-    if (ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.KLAR1 == 2)
-      stop2D(" >>> FINITE STRAINS NOT AVAILABLE IN THE PLANE LAWS", ctl.IELEM, law2d.KGAUSE);
-    if (ctl.NTYPE >= 3 && ctl.NTYPE <= 6) ELRIGI_V2D(Dm, DMATP, AEMX, ASMTI, MARKER, FGRAD);
+    elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 6);
     for (int i = 0; i < ns; ++i) SGTOT[i] = SIGMA[i];
   } else {
     double DLAMB = std::max(0.0, excess * beta);
+    lawHistoryStart();
     MARKER = 0.0;
     gvect();
     for (int i = 0; i < n1; ++i) SGTOT[i] -= DLAMB * DVECT[i], DP[i] = DLAMB * VECTG[i], DEEPP[i] = DP[i];
@@ -126,18 +124,23 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
       for (int i = 0; i < n1; ++i) DP[i] = DLAMB * VECTG[i], DEEPP[i] = DP[i];
       evaluate(SGTOT, nflug, 2);
       excess = excessOf();
-      if (std::abs(ctl.TOLER * 1.0e-4 * EBASE[3]) > excess) break;
-      if (it >= 500) {
+      const double tol = std::abs(ctl.TOLER * 1.0e-4 * EBASE[3]);
+      lawHistoryRecord(it, tol, excess, F, EBASE[3]);
+      if (tol > excess) break;
+      if (it >= limit) {
         rt::write(
             ctl.LURES,
             "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
             {F, EBASE[3]});
-        stop2D("  >>>>  >>>>  DETENIDO EN -ECUAD- ", ctl.IELEM, law2d.KGASP);
+        lawHistoryReplay(limit);
+        stop2D(numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ",
+               ctl.IELEM, law2d.KGASP);
       }
     }
     if (ctl.KRESL > 1) {
       if (mdl.NMATX(imat) == 1) {
-        PLRIGI_V2D(beta, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
+        PLRIGI_V2D(beta, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, F, FGRAD,
+                   SGTOT);
       } else {
         // Algorithmic tangent: the return matrix times the elastic matrix.
         hessian();
@@ -150,7 +153,8 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
         excessOf();
         double den = hard;
         for (int i = 0; i < ns; ++i) den += VECTG[i] * DVECT[i];
-        PLRIGI_V2D(1.0 / den, VECTG, VECTF, DVECT, RQC, DMATP, EBASE, DPLAS, AEMX, ASMTI, FGRAD);
+        PLRIGI_V2D(1.0 / den, VECTG, VECTF, DVECT, RQC, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, F,
+                   FGRAD, SGTOT);
       }
     }
   }
@@ -163,18 +167,18 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
 
 void ECUAD_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
                double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
-               const double* ASMT, const double* ROTM3, const double* ASMTI, const double*,
+               const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
                const double* FGRAD, double S, double T) {
   implicitReturn(SIGMA, STRAP, EBASE, MARKER, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
-                 FGRAD, S, T, false);
+                 STRAT, FGRAD, S, T, false);
 }
 
 void ECUAF_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
                double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
-               const double* ASMT, const double* ROTM3, const double* ASMTI, const double*,
+               const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
                const double* FGRAD, double S, double T) {
   implicitReturn(SIGMA, STRAP, EBASE, MARKER, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
-                 FGRAD, S, T, true);
+                 STRAT, FGRAD, S, T, true);
 }
 
 }  // namespace zelk

@@ -5,6 +5,7 @@
 #include "core/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/state2d.h"
 
@@ -13,14 +14,6 @@ namespace zelk {
 namespace {
 
 constexpr int KDMATP = 17;
-
-// v := M v over n components (M 4 x 4 column-major).
-void turn(const double* M, double* v, int n) {
-  double w[4] = {};
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) v4(w, i) += m4(M, i, j) * v4(v, j);
-  for (int i = 1; i <= n; ++i) v4(v, i) = v4(w, i);
-}
 
 double& word(int k) { return db2d.VB2_V2D(k); }
 
@@ -67,11 +60,17 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
     v4(SGTOT, i) = v4(SIGMA, i);
   }
   // 3. Material axes.
-  for (double* v : {STRES, SIGMA, PRESG, SGTOT}) turn(ASMT, v, nstr1);
-  for (double* v : {STRAP, STRAT, STRAN}) turn(AEMX, v, nstr1);
-  // 4. The push-forward of the finite-strain formulation is not built here.
-  if (ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.NTYPE >= 3 && ctl.NTYPE <= 5)
-    stop2D(" >>> FINITE STRAINS NOT AVAILABLE IN THE PLANE LAWS", ctl.IELEM, law2d.KGAUSE);
+  for (double* v : {STRES, SIGMA, PRESG, SGTOT}) PROVEC_V2D(ASMT, v, 1, nstr1);
+  for (double* v : {STRAP, STRAT, STRAN}) PROVEC_V2D(AEMX, v, 1, nstr1);
+  // 4. Finite strains: the law integrates Kirchhoff stress and the pushed
+  // strains in the current configuration.
+  const bool spatial = spatialLaws2D();
+  if (spatial) {
+    for (double* v : {STRES, STRSG, SIGMA, SGTOT, PRESG}) PFB_STR_V2D(v, FGRAD, 1);
+    for (double* v : {STRAT, STRAP}) PFB_STR_V2D(v, FGRAD, 3);
+    PFB_C_V2D(DMANX, FGRAD, 1);
+    PFB_C_V2D(DMATX, FGRAD, 1);
+  }
   // 5. Converged record of the component.
   const int IELEM = ctl.IELEM;
   BASE2_V2D(IELEM, IGAUS, JGAUS, slotOf(law2d.KCOMP), 1, 2);
@@ -161,9 +160,13 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
   if (shearOnly)
     for (int i : {1, 2, 4})
       v4(STRES, i) = law2d.STRESAUXI[i], v4(SIGMA, i) = law2d.SIGMAAUXI[i], v4(SGTOT, i) = law2d.SGTOTAUXI[i];
-  // 11-13. Tangent out (no pull-back: finite strains stop above).
+  // 11-13. Tangent out; stresses and strains back to the reference.
   for (int i = 1; i <= nstre; ++i)
     for (int j = 1; j <= nstre; ++j) m4(DMATX, i, j) = DMATP[(i - 1) * nstre + (j - 1)];
+  if (spatial) {
+    for (double* v : {STRES, STRSG, SGTOT}) PFB_STR_V2D(v, FGRAD, 2);
+    for (double* v : {STRAT, STRAP}) PFB_STR_V2D(v, FGRAD, 4);
+  }
   // 14-15.
   for (int i = 1; i <= nstr1; ++i) v4(STRSG, i) = v4(SGTOT, i);
   BASE2_V2D(IELEM, IGAUS, JGAUS, slotOf(law2d.KCOMP), 2, 1);

@@ -19,7 +19,6 @@ struct LawState2D {
   int KGASP = 0;        // Gauss points visited in the current residual pass
   int KGAUSE = 0;       // Gauss point of the current element
   double TEMFAC = 1.0;  // temperature factor of strength
-  double DYNSW = 0.0;   // dynamic-data switch of the load case
   // Work vectors of the dispatcher, kept between calls (index 1..4).
   std::array<double, 5> SIGMA{}, PRESG{}, SGTOT{}, DEEPP{};
   std::array<double, 5> STRESAUXI{}, SIGMAAUXI{}, SGTOTAUXI{};
@@ -28,6 +27,10 @@ struct LawState2D {
 };
 
 inline LawState2D law2d;
+
+// Finite strains of the push-forward formulation: the laws see Kirchhoff
+// stress and the spatial strains (plane stress, plane strain, axisymmetry).
+bool spatialLaws2D();
 
 // 1-based access to a 4-vector and a 4 x 4 column-major matrix.
 inline double& v4(double* v, int i) { return v[i - 1]; }
@@ -88,14 +91,32 @@ void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double 
                 double& BETA, int NFLUX, int KSTAGE, double HKIN, const double* BACK, const double* AEMX,
                 const double* ASMT, const double* ROTM3, double KAPPA0, const double* FGRAD, double T,
                 double S, double& ALENG);
-// Strain-like vector turned with the rotation R (R V R^T, engineering shear).
-void turnStrainLike2D(double* V, const double* R);
-// Gradient to the material axes: scaled by the row sums of ASMT, then AEMX V.
-void turnGradient2D(double* V, const double* ASMT, const double* AEMX);
-// Elasto-plastic tangent D - beta (D g)(D f)^T into DMATP (global axes).
+// Potential gradient to the material axes (fibre axes for the fibre
+// potential), through the reference configuration under finite strains.
+void turnPotentialGradient2D(double* VECTG, const double* ROTM3, const double* ASMT, const double* AEMX,
+                             const double* FGRAD);
+// Elasto-plastic tangent D - beta (D g)(D f)^T into DMATP (global axes),
+// with the finite-strain corrections of the updated and of the metric form.
 void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const double* DVECT,
                 const double* DMATX, double* DMATP, const double* EBASE, double* DPLAS, const double* AEMX,
-                const double* ASMTI, const double* FGRAD);
+                const double* ASMTI, const double* STRAT, const double* STRAP, double YIELD,
+                const double* FGRAD, const double* SIGMA);
+// Stress-dependent correction of the elastic tangent for the elastic strain DE.
+void PLRIGIL_V2D(double* DMATLARGE, const double* DE);
+// Tangent of an elastic step of a plastic law (for NTYPE 3 to lastType):
+// DMATX with the finite-strain correction of STRAT, packed into DMATP.
+void elasticTangent2D(const double* DMATX, const double* STRAT, double* DMATP, const double* AEMX,
+                      const double* ASMTI, double& MARKER, const double* FGRAD, int lastType);
+// Inverse of a metric C (3 x 3) and J2 = tr(S C S C) / 2 of the deviator d
+// (xx, yy, xy, zz) measured in it.
+void inverseMetric2D(const double* C, double* Ci);
+double metricJ2_2D(const double* d, const double* C);
+
+// ---- iteration history (channel 15) and tangent trace (channel 401) ----
+void lawHistoryStart();
+void lawHistoryRecord(int pass, double tol, double excess, double F, double C);
+void lawHistoryReplay(int attempts);
+void tangentTrace2D(const double* AUXI);
 
 // ---- explicit elasto-plastic laws ----
 void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE,
@@ -128,6 +149,10 @@ double linSoftening2D(double TAU, double R0, double n, double E, double g);
 // Ends the run when the element is too long for the softening branch to
 // dissipate the energy G per unit area (tensile strength R0 / n).
 void dampLengthLimit2D(double L, double G, double R0, double n, const char* text);
+// Undamaged tangent of an elastic step (pulled back on a work copy under
+// finite strains; DMATX stays as handed in).
+void undamagedTangent2D(const double* DMATX, double* DMATP, const double* AEMX, const double* ASMTI,
+                        const double* FGRAD);
 void DARIGI_V2D(const double* DMATX, double* DMATP, double D, const double* ASMTI, const double* AEMX,
                 const double* FGRAD);
 void DEGRAA_V2D(double* SIGMA, const double* STRES, const double* STRAP, double* EBASE, double& MARKER,

@@ -1,9 +1,11 @@
 // Full evaluation of a plastic state and the elasto-plastic tangent.
 #include <cmath>
 
+#include "constitutive/plasticity/plasticity_detail.h"
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
 
 namespace zelk {
@@ -46,29 +48,14 @@ void gradients(const double* EBASE, double J2, const double* DEVIA, double q, do
 
 }  // namespace
 
-void turnStrainLike2D(double* V, const double* R) {
-  const double T[9] = {V[0], V[2] / 2.0, 0.0, V[2] / 2.0, V[1], 0.0, 0.0, 0.0, V[3]};
-  double W[9] = {}, U[9] = {};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) W[i + 3 * j] += R[i + 3 * k] * T[k + 3 * j];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) U[i + 3 * j] += W[i + 3 * k] * R[j + 3 * k];
-  V[0] = U[0], V[1] = U[4], V[2] = 2.0 * U[3], V[3] = U[8];
-}
-
-void turnGradient2D(double* V, const double* ASMT, const double* AEMX) {
-  const int n = ctl.NSTR1;
-  double w[4] = {};
-  for (int i = 1; i <= n; ++i) {
-    double r = 0.0;
-    for (int j = 1; j <= n; ++j) r += m4(ASMT, i, j);
-    v4(V, i) *= r;
-  }
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) v4(w, i) += m4(AEMX, i, j) * v4(V, j);
-  for (int i = 0; i < n; ++i) V[i] = w[i];
+void turnPotentialGradient2D(double* VECTG, const double* ROTM3, const double* ASMT, const double* AEMX,
+                             const double* FGRAD) {
+  if (mdl.NCRIP(ctl.IMAT) == 6) PFB_STR_V2D(VECTG, ROTM3, 3);
+  const bool spatial = spatialLaws2D();
+  if (spatial) PFB_STR_V2D(VECTG, FGRAD, 4);
+  PROVEC_V2D(ASMT, VECTG, 2, ctl.NSTR1);
+  PROVEC_V2D(AEMX, VECTG, 1, ctl.NSTR1);
+  if (spatial) PFB_STR_V2D(VECTG, FGRAD, 3);
 }
 
 void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double DVOLU, double* VECTF,
@@ -77,7 +64,7 @@ void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double 
                 double& BETA, int NFLUX, int KSTAGE, double HKIN, const double* BACK, const double* AEMX,
                 const double* ASMT, const double* ROTM3, double KAPPA0, const double* FGRAD, double T,
                 double S, double& ALENG) {
-  const int imat = ctl.IMAT, n = ctl.NSTR1;
+  const int n = ctl.NSTR1;
   double q = 0.0;
   scaledYield(SIGMA, EBASE, PMEAN, J2, J3, DEVIA, q, SIGMX, THETA, DFDSY, DFDPH, YIELD, HKIN, BACK, FGRAD, T,
               S);
@@ -87,8 +74,7 @@ void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double 
     if (w11 < 1.0)
       for (int i = 0; i < n; ++i) VECTF[i] /= w11;
   }
-  if (mdl.NCRIP(imat) == 6) turnStrainLike2D(VECTG, ROTM3);
-  turnGradient2D(VECTG, ASMT, AEMX);
+  turnPotentialGradient2D(VECTG, ROTM3, ASMT, AEMX, FGRAD);
   if (ctl.KLAR2 != 3) {
     double L = ALENG;  // NORMAL returns the root: keep the squared length
     NORMAL(VECTG, L);
@@ -119,30 +105,77 @@ void MODAUX_R_V2D(const double* SIGMA, const double* EBASE, double* VECTF, doubl
     for (int i = 0; i < n; ++i) VECTF[i] /= w11;
 }
 
+void PLRIGIL_V2D(double* DMATLARGE, const double* DE) {
+  const double DE6[6] = {DE[0], DE[1], DE[2], DE[3], 0.0, 0.0};
+  double D6[36];
+  plast::largeStrainCorrection(prop(1), prop(2), prop(37), prop(36), DE6, D6);
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i) DMATLARGE[i + 4 * j] = D6[i + 6 * j];
+}
+
+void elasticTangent2D(const double* DMATX, const double* STRAT, double* DMATP, const double* AEMX,
+                      const double* ASMTI, double& MARKER, const double* FGRAD, int lastType) {
+  double D[16] = {};
+  if (ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.KLAR1 == 2) PLRIGIL_V2D(D, STRAT);
+  for (int j = 1; j <= ctl.NSTR1; ++j)
+    for (int i = 1; i <= ctl.NSTR1; ++i) m4(D, i, j) += m4(DMATX, i, j);
+  if (ctl.NTYPE >= 3 && ctl.NTYPE <= lastType) ELRIGI_V2D(D, DMATP, AEMX, ASMTI, MARKER, FGRAD);
+}
+
 void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const double* DVECT,
                 const double* DMATX, double* DMATP, const double* EBASE, double* DPLAS, const double* AEMX,
-                const double* ASMTI, const double* FGRAD) {
-  (void)VECTF;
-  if (ctl.LARGE != 0 && (ctl.KLAR2 == 3 || (ctl.KLAR2 == 2 && ctl.KLAR1 == 2)))
-    stop2D(" >>> FINITE STRAINS NOT AVAILABLE IN THE PLANE LAWS", ctl.IELEM, law2d.KGAUSE);
-  const int imat = ctl.IMAT, ns = ctl.NSTRE;
-  double DGVEC[4] = {}, AUXI[16] = {};
+                const double* ASMTI, const double* STRAT, const double* STRAP, double YIELD,
+                const double* FGRAD, const double* SIGMA) {
+  const int imat = ctl.IMAT, ns = ctl.NSTRE, n1 = ctl.NSTR1;
+  double DGVEC[4] = {}, AUXI[16] = {}, DMATLARGE[16] = {}, DVECTLARGE[4] = {}, VECTPHI[4] = {};
   if (mdl.NCRIT(imat) == mdl.NCRIP(imat) && std::abs(EBASE[1] - EBASE[2]) <= 0.001) {
     for (int i = 0; i < 4; ++i) DGVEC[i] = DVECT[i];
   } else {
-    PLPDXV_V2D(VECTG, DMATX, DGVEC, ctl.NSTR1);
+    PLPDXV_V2D(VECTG, DMATX, DGVEC, n1);
     if (ctl.NTYPE == 3) DGVEC[3] = 0.0;
+  }
+  if (ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.KLAR1 == 2 && ctl.NTYPE >= 3 && ctl.NTYPE <= 5) {
+    double DE[4];
+    for (int i = 0; i < 4; ++i) DE[i] = STRAT[i] - STRAP[i];
+    PLRIGIL_V2D(DMATLARGE, DE);
+    for (int j = 1; j <= n1; ++j)
+      for (int i = 1; i <= n1; ++i) m4(DMATLARGE, i, j) += m4(DMATX, i, j);
+    for (int i = 0; i < n1; ++i) DVECTLARGE[i] = VECTF[i];
+    PROVEC_V2D(DMATLARGE, DVECTLARGE, 1, n1);
+  } else {
+    for (int i = 0; i < n1; ++i) DVECTLARGE[i] = DVECT[i];
+    for (int j = 1; j <= n1; ++j)
+      for (int i = 1; i <= n1; ++i) m4(DMATLARGE, i, j) = m4(DMATX, i, j);
+  }
+  if (ctl.LARGE != 0 && ctl.KLAR2 == 3 && ctl.NTYPE <= 5) {
+    // Sensitivity of the von Mises value to the metric C = F^T F.
+    double C[9];
+    PROMATT_V2D(C, FGRAD, FGRAD, 3, 3, 3);
+    const double CV[4] = {C[0], C[4], C[3], C[8]};
+    constexpr double H = 1.0000000116860974e-07;
+    for (int i = 0; i < n1; ++i) {
+      double c[4] = {CV[0], CV[1], CV[2], CV[3]};
+      c[i] += H;
+      const double Cp[9] = {c[0], c[2], 0.0, c[2], c[1], 0.0, 0.0, 0.0, c[3]};
+      double Cpi[9];
+      inverseMetric2D(Cp, Cpi);
+      const double* s = SIGMA;
+      const double p = (c[0] * s[0] + c[1] * s[1] + c[3] * s[3] + 2.0 * c[2] * s[2]) / 3.0;
+      const double d[4] = {s[0] - Cpi[0] * p, s[1] - Cpi[4] * p, s[2] - Cpi[3] * p, s[3] - Cpi[8] * p};
+      VECTPHI[i] = (std::sqrt(3.0) * std::sqrt(metricJ2_2D(d, Cp)) - YIELD) / H;
+    }
   }
   // Row from the potential side, column from the yield side.
   for (int i = 1; i <= ns; ++i)
     for (int j = 1; j <= ns; ++j) {
-      m4(DPLAS, j, i) = BETA * v4(DGVEC, j) * v4(DVECT, i);
-      m4(AUXI, j, i) = m4(DMATX, j, i) - m4(DPLAS, j, i);
+      m4(DPLAS, j, i) = BETA * v4(DGVEC, j) * (v4(DVECTLARGE, i) + 2.0 * v4(VECTPHI, i));
+      m4(AUXI, j, i) = m4(DMATLARGE, j, i) - m4(DPLAS, j, i);
     }
   if (ctl.NTYPE >= 3 && ctl.NTYPE <= 5) {
     double marker = 0.0;
     ELRIGI_V2D(AUXI, DMATP, AEMX, ASMTI, marker, FGRAD);
   }
+  tangentTrace2D(AUXI);
 }
 
 }  // namespace zelk

@@ -3,20 +3,26 @@
 // the principal values of a plane stress state.
 #include <cmath>
 
+#include "constitutive/elastic/tensor_utils.h"
 #include "core/control.h"
+#include "core/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
+#include "plane2d/pending2d.h"
 
 namespace zelk {
 
+bool spatialLaws2D() { return ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.NTYPE >= 3 && ctl.NTYPE <= 5; }
+
 void ELRIGI_V2D(double* DMATX, double* DMATP, const double* AEMX, const double* ASMTI, double& MARKER,
-                const double*) {
+                const double* FGRAD) {
   if (ctl.LARGE != 0) {
     // The elastic matrix is not the tangent of a finite-strain step: the
     // numerical tangent takes over.
     MARKER = 0.0;
-    if (!(ctl.KLAR2 == 1 || (ctl.KLAR1 == 1 && ctl.KLAR2 == 3)))
-      stop2D(" >>> FINITE STRAINS NOT AVAILABLE IN THE PLANE LAWS", ctl.IELEM, law2d.KGAUSE);
+    // Only the push-forward formulation hands the laws a pushed matrix.
+    if (spatialLaws2D()) PFB_C_V2D(DMATX, FGRAD, 2);
   }
   ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
 }
@@ -34,8 +40,23 @@ void ANISOT_V2D(const double* A, const double* T1, const double* T2, double* DMA
     for (int j = 1; j <= n; ++j) DMATP[(i - 1) * n + (j - 1)] = m4(R, i, j);
 }
 
-// Strength does not depend on temperature yet: the factor stays 1.
-void MATTEMP1_V2D(double, double, int) { law2d.TEMFAC = 1.0; }
+// Ratio of the strength that the material's temperature table gives at the
+// point to the reference strength of slot IPROP: the callers divide the
+// yield or damage value by it. Without a table the factor stays 1.
+void MATTEMP1_V2D(double T, double S, int IPROP) {
+  law2d.TEMFAC = 1.0;
+  const int imat = ctl.IMAT, n = static_cast<int>(mdl.PROPS(imat, 67));
+  const double ref = mdl.PROPS(imat, IPROP);
+  if (n < 2 || ref == 0.0 || !mdl.XTEMPS.allocated()) return;
+  SFR2D(T, S);
+  double temp = 0.0;
+  GAUSSPVAR_V2D(temp);
+  const double Y = CAMBIOPORTEMP(temp, &mdl.XTEMPS(1, imat), &mdl.YDATAS(1, imat), n);
+  // A strength that the table takes to zero or below leaves no threshold.
+  if (!(Y / ref > 0.0))
+    stop2D(" >>>> STRENGTH OF THE TEMPERATURE TABLE NOT POSITIVE (TEMPERATURE, VALUE)", temp, Y);
+  law2d.TEMFAC = Y / ref;
+}
 
 void PROMATT_V2D(double* A, const double* B, const double* C, int L, int M, int N) {
   for (int i = 0; i < L; ++i)

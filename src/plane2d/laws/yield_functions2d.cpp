@@ -24,13 +24,7 @@ bool metricBranch() { return ctl.LARGE != 0 && ctl.KLAR2 == 3 && ctl.NTYPE <= 5;
 // C = F^T F (3 x 3, column-major) and its inverse.
 void metric(const double* F, double* C, double* Ci) {
   PROMATT_V2D(C, F, F, 3, 3, 3);
-  const double det = C[0] * (C[4] * C[8] - C[7] * C[5]) - C[3] * (C[1] * C[8] - C[7] * C[2]) +
-                     C[6] * (C[1] * C[5] - C[4] * C[2]);
-  Ci[0] = (C[4] * C[8] - C[5] * C[7]) / det, Ci[3] = (C[6] * C[5] - C[3] * C[8]) / det;
-  Ci[6] = (C[3] * C[7] - C[6] * C[4]) / det, Ci[1] = (C[7] * C[2] - C[1] * C[8]) / det;
-  Ci[4] = (C[0] * C[8] - C[6] * C[2]) / det, Ci[7] = (C[6] * C[1] - C[0] * C[7]) / det;
-  Ci[2] = (C[1] * C[5] - C[4] * C[2]) / det, Ci[5] = (C[3] * C[2] - C[0] * C[5]) / det;
-  Ci[8] = (C[0] * C[4] - C[3] * C[1]) / det;
+  inverseMetric2D(C, Ci);
 }
 
 // S = [[d1, d3, 0], [d3, d2, 0], [0, 0, d4]], column-major.
@@ -49,6 +43,24 @@ void mul3(const double* A, const double* B, double* R) {
 }
 
 }  // namespace
+
+void inverseMetric2D(const double* C, double* Ci) {
+  const double det = C[0] * (C[4] * C[8] - C[7] * C[5]) - C[3] * (C[1] * C[8] - C[7] * C[2]) +
+                     C[6] * (C[1] * C[5] - C[4] * C[2]);
+  Ci[0] = (C[4] * C[8] - C[5] * C[7]) / det, Ci[3] = (C[6] * C[5] - C[3] * C[8]) / det;
+  Ci[6] = (C[3] * C[7] - C[6] * C[4]) / det, Ci[1] = (C[7] * C[2] - C[1] * C[8]) / det;
+  Ci[4] = (C[0] * C[8] - C[6] * C[2]) / det, Ci[7] = (C[6] * C[1] - C[0] * C[7]) / det;
+  Ci[2] = (C[1] * C[5] - C[4] * C[2]) / det, Ci[5] = (C[3] * C[2] - C[0] * C[5]) / det;
+  Ci[8] = (C[0] * C[4] - C[3] * C[1]) / det;
+}
+
+double metricJ2_2D(const double* d, const double* C) {
+  double S[9], A[9], B[9];
+  deviatorTensor(d, S);
+  mul3(S, C, A);  // S C
+  mul3(A, A, B);  // S C S C
+  return 0.5 * (B[0] + B[4] + B[8]);
+}
 
 void PLINVA_V2D(const double* SIGMA, double PHI, double& PMEAN, double& J2, double& J3, double* DEVIA,
                 double& SQRJ2, double& SIGMX, double& THETA, double& DFDSY, double& DFDPH, double& YIELD,
@@ -71,11 +83,7 @@ void PLINVA_V2D(const double* SIGMA, double PHI, double& PMEAN, double& J2, doub
   const double* d = DEVIA;
   J3 = (d[0] * d[1] - d[2] * d[2]) * d[3];
   if (metr) {
-    double S[9], A[9], B[9];
-    deviatorTensor(d, S);
-    mul3(S, C, A);  // S C
-    mul3(A, A, B);  // S C S C
-    J2 = 0.5 * (B[0] + B[4] + B[8]);
+    J2 = metricJ2_2D(d, C);
   } else {
     J2 = d[2] * d[2] + (d[0] * d[0] + d[1] * d[1] + d[3] * d[3]) / 2.0;
   }
@@ -166,7 +174,9 @@ void PLYIEL_V2D(double* AVECT, double PHI, int KCRIT, const double* PROPV, doubl
   ALENG = 0.0;
   for (int i = 0; i < n; ++i) {
     AVECT[i] = C1 * A1[i] + C2 * A2[i] + C3 * A3[i];
-    if (law2d.DYNSW != 0.0) AVECT[i] /= law2d.TEMFAC;
+    // The yield value is divided by the temperature factor in every
+    // analysis, so its gradient is too: the return lands on the surface.
+    AVECT[i] /= law2d.TEMFAC;
     ALENG += AVECT[i] * AVECT[i];
   }
   if (mdl.NTINT(ctl.IMAT) == 3) {
@@ -207,7 +217,8 @@ void PLFLOW_V2D(const double* VECTF, double& BETA, const double* DMATX, double A
   if (ctl.NTYPE == 3) v4(DVECT, 4) = 0.0;
   double s = AHARD / STRFAC;
   for (int i = 1; i <= ctl.NSTRE; ++i) s += v4(VECTG, i) * v4(DVECT, i);
-  BETA = 1.0 / s;
+  // No gradient yet (a stress-free point) and no hardening: no plastic flow.
+  BETA = s != 0.0 ? 1.0 / s : 0.0;
 }
 
 void CALCQ_V2D(const double* DERVECTF, const double* DMATX, double DLAMB, double* CQ) {
