@@ -127,6 +127,38 @@ TEST_F(Reader2D, MaterialValuesAreDerivedAndEchoed) {
             "      INTEGRATION ALGORITHM.........................:  BCKL MATR DMG");
 }
 
+TEST_F(Reader2D, StrengthTableFollowsItsCount) {
+  // Slot 67 counts the (temperature, strength) lines that follow it; a
+  // count of 1, of more than 20, or temperatures that do not increase end
+  // the run naming the material.
+  struct Case {
+    std::string table, expect;
+  };
+  const std::vector<Case> cases = {{"3\n0 250\n400 150\n800 100\n", ""},
+                                   {"1\n0 250\n", "TEMPERATURE TABLE NEEDS 2 TO 20 POINTS"},
+                                   {"21\n", "TEMPERATURE TABLE NEEDS 2 TO 20 POINTS"},
+                                   {"2\n400 150\n0 250\n", "TEMPERATURES OF A TABLE DO NOT INCREASE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    resetAll();
+    std::string card = materialCard(1);
+    card.replace(card.size() - 2, 2, c.table);  // the last line is slot 67
+    begin(std::string(kElements) + kComposites + kCoordinates + card + materialCard(2) + "END\n" + kCurves,
+          {6, 2, 2, 2, 1});
+    const int status = read();
+    if (c.expect.empty()) {
+      ASSERT_EQ(status, 0) << message() << listing();
+      EXPECT_EQ(mdl.PROPS(1, 67), 3.0);
+      EXPECT_EQ(mdl.XTEMPS(2, 1), 400.0);
+      EXPECT_EQ(mdl.YDATAS(3, 1), 100.0);
+      EXPECT_EQ(mdl.PROPS(2, 67), 0.0);
+    } else {
+      EXPECT_NE(status, 0);
+      EXPECT_NE((message() + listing()).find(c.expect), std::string::npos) << message();
+    }
+  }
+}
+
 TEST_F(Reader2D, SlopeAtOrAboveYoungsModulusIsRefused) {
   for (double slope : {2.1e5, 4.2e5}) {
     SCOPED_TRACE(slope);

@@ -89,6 +89,26 @@ TEST_F(FiniteStrainLaws2D, ElasticLawIsStVenantKirchhoffAtFiftyPercent) {
       }
 }
 
+TEST_F(FiniteStrainLaws2D, UndamagedStepOfADamageLawIsStVenantKirchhoff) {
+  // Law 4 far below its threshold at a stretch of 1.5: the stress is D E and
+  // the tangent the material D, pulled back from the current configuration.
+  const double E = 200e3, nu = 0.3, l = E * nu / ((1 + nu) * (1 - 2 * nu)), g = E / (2 * (1 + nu));
+  for (double theta : {0.0, 0.5}) {
+    SetUp();
+    setup(4, 4, E, nu);
+    mdl.NCRIT(1) = 5;
+    mdl.PROPS(1, 30) = 1e7, mdl.PROPS(1, 31) = 1.0, mdl.PROPS(1, 54) = 1e9;
+    m2d.VAREL.allocate(7);
+    m2d.VAREL(1) = 1.0;
+    convergedWord(8) = 1e7, convergedWord(11) = 1.0, ctl.KRESL = 2;
+    formulation(2, 2);
+    const Vec s = stepAt(stretchRotation(1.5, 1.0, theta));
+    EXPECT_NEAR(s[0], (l + 2 * g) * 0.625, 1e-9 * E) << theta;
+    EXPECT_NEAR(s[3], l * 0.625, 1e-9 * E) << theta;
+    for (int k : {0, 1, 5, 10, 15}) EXPECT_NEAR(tangent[k], D[k], 1e-9 * E) << theta << " entry " << k;
+  }
+}
+
 TEST_F(FiniteStrainLaws2D, RigidRotationLeavesNoStress) {
   for (int law : {0, 1}) {
     SetUp();
@@ -106,15 +126,10 @@ TEST_F(FiniteStrainLaws2D, PlasticLawsYieldOnTheKirchhoffStress) {
   // every plastic state has sqrt(3 J2(F S F^T)) at the yield stress, and
   // the state of a rotated stretch is the state of the stretch itself.
   const double E = 200e3, nu = 0.3, s0 = 250.0;
-  // The corrections of laws 1 and 9 end on the surface; the implicit laws
-  // accept the first Newton state inside it, which the anisotropy of the
-  // pushed-forward elastic matrix makes fall short by up to 1 %.
   struct Case {
     int law, klar1, klar2;
-    double tol;
   };
-  const Case cases[] = {{1, 2, 2, 1e-6},  {9, 2, 2, 1e-6}, {8, 2, 2, 1e-2},
-                        {10, 1, 2, 1e-2}, {1, 2, 3, 1e-6}, {8, 1, 3, 1e-2}};
+  const Case cases[] = {{1, 2, 2}, {9, 2, 2}, {8, 2, 2}, {10, 1, 2}, {1, 2, 3}, {8, 1, 3}};
   for (const Case& c : cases) {
     Vec reference{};
     for (double theta : {0.0, 0.7}) {
@@ -135,14 +150,16 @@ TEST_F(FiniteStrainLaws2D, PlasticLawsYieldOnTheKirchhoffStress) {
         commit();
         EXPECT_LT(kirchhoffMises(F, s), s0 * (1 + 1e-6)) << c.law << " " << c.klar2 << " step " << k;
       }
-      EXPECT_NEAR(kirchhoffMises(F, s), s0, c.tol * s0)
-          << c.law << " KLAR2 " << c.klar2 << " theta " << theta;
+      EXPECT_NEAR(kirchhoffMises(F, s), s0, 1e-6 * s0) << c.law << " KLAR2 " << c.klar2 << " theta " << theta;
       // The second Piola-Kirchhoff stress is far from the surface.
       EXPECT_GT(std::abs(kirchhoffMises(stretchRotation(1, 1, 0), s) - s0), 10.0 * s0) << c.law;
+      // Rotated and plain stretch agree to the return tolerance, which the
+      // pressure of order 300 s0 carries over the steps.
       if (theta == 0.0)
         reference = s;
       else
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(s[i], reference[i], c.tol * s0) << c.law << " " << i;
+        for (int i = 0; i < 4; ++i)
+          EXPECT_NEAR(s[i], reference[i], 1e-6 * (s0 + std::abs(reference[1]))) << c.law << " " << i;
     }
   }
 }

@@ -4,11 +4,14 @@
 // stress update, and plane strain after yield keeping the out-of-plane
 // strain at zero.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "law_point.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/state2d.h"
+#include "runtime/stop.h"
+#include "support/scratch_dir.h"
 
 namespace zelk::test2d {
 namespace {
@@ -91,6 +94,73 @@ TEST_F(PlasticLaws2D, PlaneStrainAfterYieldKeepsTheOutOfPlaneStrainZero) {
       if (k > 2) {
         EXPECT_GT(std::abs(plastic[3]), 0.1 * ey) << law;
       }
+    }
+  }
+}
+
+TEST_F(PlasticLaws2D, ReturnLandsOnTheSurfaceWithAnisotropicElasticity) {
+  // Perfectly plastic von Mises with a stiffer xx direction: a large strain
+  // step with a volumetric part gives a trial far outside, whose return must
+  // end on the surface (a Newton step of the implicit laws can overshoot
+  // inside it and must not be taken as converged there).
+  const double ey = s0 / E;
+  for (int law : {1, 8, 9, 10})
+    for (double v : {0.0, 5.0, 10.0, 20.0, 40.0}) {
+      // The numerical second derivatives of law 10 do not bring a trial
+      // this far outside back within its 60 passes: the run ends instead.
+      if (law == 10 && v > 5.0) continue;
+      material(law, 4, 0.0);
+      mdl.YSIG(1, 2) = s0;
+      ctl.TOLER = 1e-4;
+      for (int j = 0; j < 4; ++j) D[4 * j] *= 2.25, D[j] *= 2.25;
+      D[10] *= 2.25;
+      Dman = D;
+      for (int k = 1; k <= 4; ++k) {
+        const Vec s = step({(2 * k + v) * ey, v * ey, 0, 0});
+        commit();
+        const double p = (s[0] + s[1] + s[3]) / 3;
+        const double vm = std::sqrt(1.5 * ((s[0] - p) * (s[0] - p) + (s[1] - p) * (s[1] - p) +
+                                           (s[3] - p) * (s[3] - p) + 2 * s[2] * s[2]));
+        EXPECT_NEAR(vm, s0, 1e-6 * s0) << "law " << law << " volumetric " << v << " step " << k;
+      }
+    }
+}
+
+TEST_F(PlasticLaws2D, ImplicitReturnThatDoesNotConvergeListsItsIterations) {
+  // The anisotropic point of the test above, with a trial far outside: law 8
+  // ends the run after 499 Newton iterations and law 10 after 59, and with
+  // the fourth output code 1 the listing shows each iteration (counters from
+  // 2) read back from the history channel.
+  struct Case {
+    int law;
+    double v;
+    std::string text;
+    int iterations;
+  };
+  for (const Case& c :
+       {Case{8, 1000.0, "DETENIDO EN -ECUAD-", 499}, Case{10, 10.0, "DETENIDO EN -ECUAF-", 59}}) {
+    testsupport::ScratchDir dir("impl2d");
+    material(c.law, 4, 0.0);
+    mdl.YSIG(1, 2) = s0;
+    ctl.TOLER = 1e-4;
+    for (int j = 0; j < 4; ++j) D[4 * j] *= 2.25, D[j] *= 2.25;
+    D[10] *= 2.25;
+    Dman = D;
+    mdl.NOUTP.allocate(4);
+    mdl.NOUTP(4) = 1;
+    const double ey = s0 / E;
+    try {
+      step({(2 + c.v) * ey, c.v * ey, 0, 0});
+      ADD_FAILURE() << "law " << c.law << " ran on";
+    } catch (const rt::RunStop&) {
+      EXPECT_NE(ctl.STOP_TEXT.find(c.text), std::string::npos) << ctl.STOP_TEXT;
+      const std::string listing = testsupport::readFile("fort.2");
+      int lines = 0;
+      for (std::size_t p = listing.find(" NKONT="); p != std::string::npos;
+           p = listing.find(" NKONT=", p + 1))
+        ++lines;
+      EXPECT_EQ(lines, c.iterations) << c.law;
+      EXPECT_NE(listing.find(" NKONT=  2  COECO="), std::string::npos) << c.law;
     }
   }
 }

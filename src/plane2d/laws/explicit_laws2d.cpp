@@ -201,7 +201,7 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
 // radial return on the four components; plane stress finds the out-of-plane
 // strain that keeps sigma_zz at zero by Newton on the consistent tangent.
 void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double*, double* EBASE, double& MARKER,
-               const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double*,
+               const double*, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double*,
                const double*, const double* AEMX, const double*, const double*, const double* ASMTI,
                const double* FGRAD, double S, double T) {
   const double E = prop(1), nu = prop(2), HK = prop(32), s0 = prop(7), H0 = EBASE[4];
@@ -234,7 +234,6 @@ void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double*, doubl
     for (int k = 1; k <= 4; ++k) m4(Ct, 4, k) = m4(Ct, k, 4) = 0.0;
     sig[3] = 0.0;
   }
-  (void)DMATX;
   MARKER = 0.0;
   for (int i = 0; i < 4; ++i) {
     DESIG[i] += sig[i] - SIGMA[i];

@@ -126,7 +126,8 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
       excess = excessOf();
       const double tol = std::abs(ctl.TOLER * 1.0e-4 * EBASE[3]);
       lawHistoryRecord(it, tol, excess, F, EBASE[3]);
-      if (tol > excess) break;
+      // On the surface, not merely inside it: a Newton step may overshoot.
+      if (tol > std::abs(excess)) break;
       if (it >= limit) {
         rt::write(
             ctl.LURES,
