@@ -6,7 +6,8 @@
 // lateral stress, the equivalent plastic strain and the three normal plastic
 // strains of isochoric flow (lateral and thickness, or radial and hoop, each
 // minus half the axial one). With the algorithmic tangent the equilibrium
-// iterations converge quadratically.
+// iterations converge quadratically. Law 3 has Prager's kinematic hardening
+// in place of the isotropic one, with the same slope.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,13 +34,15 @@ enum Kind { kPlaneStress = 3, kAxisymmetric = 5 };
 // Unit square; the bar runs along x (plane stress) or along the axis y
 // (axisymmetric, x the radius). Its far end moves by U per unit load factor.
 std::string barModel(int law, int nmatx, Kind kind, double tolerance) {
+  const bool kinematic = law == 3;
   std::ostringstream s;
   s << "MEC2D\n1 0 0 0 0\nSTART1\nBAR\n4 1 1 1 1 1 10 0 2 1 0 1 0 0 0\n";
   s << "1 1 0 1.0 " << kind << " 1 4 2 1  1 2 3 4\n1 P 1\n1 1.0\n1 0 0\n2 1 0\n3 1 1\n4 0 1\n";
   s << "MAT1\n1\n2 2 " << law << " 2 3 " << nmatx << '\n';
   s << E << " 0 1.0 7.8 0 0 " << S0 << " 5 2 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0\n";
-  s << "100. 0.0 0 0 0 0\n0 0 0\n0 " << E << " 0 0 " << E << " 0 0 " << E / 2 << " 0 1 1 1 1 0 0\n";
-  s << "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n0 " << S0 << "\n10 " << S0 + 10 * H << '\n';
+  s << "100. 0.0 0 0 0 0\n"
+    << (kinematic ? H : 0.0) << " 0 0\n0 " << E << " 0 0 " << E << " 0 0 " << E / 2 << " 0 1 1 1 1 0 0\n";
+  s << "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n0 " << S0 << "\n10 " << S0 + (kinematic ? 0.0 : 10 * H) << '\n';
   s << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 " << kFactors.size() << " 0 0 0 0 0 0 0 0\nNO HEAT\n";
   if (kind == kPlaneStress)
     s << "4 0\n1 11 0.0 0.0\n2 10 " << U << " 0.0\n3 10 " << U << " 0.0\n4 10 0.0 0.0\n0\n0\n";
@@ -52,19 +55,21 @@ std::string barModel(int law, int nmatx, Kind kind, double tolerance) {
 }
 
 // Exact uniaxial state after each increment: stress, plastic strain and
-// equivalent plastic strain, by the closed-form 1D return.
+// equivalent plastic strain, by the closed-form 1D return (isotropic
+// hardening of the threshold, or a back stress H ep).
 struct Exact {
   double stress, plastic, kappa;
 };
-std::vector<Exact> exactPath() {
+std::vector<Exact> exactPath(bool kinematic) {
   std::vector<Exact> out;
   double eps = 0.0, ep = 0.0, kappa = 0.0;
   for (double f : kFactors) {
     eps += U * f;
     double s = E * (eps - ep);
-    const double excess = std::abs(s) - (S0 + H * kappa);
+    const double back = kinematic ? H * ep : 0.0;
+    const double excess = std::abs(s - back) - (S0 + (kinematic ? 0.0 : H * kappa));
     if (excess > 0.0) {
-      const double dk = excess / (E + H), sign = s > 0.0 ? 1.0 : -1.0;
+      const double dk = excess / (E + H), sign = s - back > 0.0 ? 1.0 : -1.0;
       kappa += dk, ep += sign * dk, s -= sign * E * dk;
     }
     out.push_back({s, ep, kappa});
@@ -124,8 +129,8 @@ TEST(PlaneStressPlasticBar, EveryLawFollowsTheExactUniaxialPath) {
       {10, 2, kPlaneStress, true},  {1, 1, kAxisymmetric, false}, {2, 1, kAxisymmetric, false},
       {9, 1, kAxisymmetric, false}, {8, 2, kAxisymmetric, true},  {10, 2, kAxisymmetric, true},
   };
-  const auto exact = exactPath();
   for (const Case& c : cases) {
+    const auto exact = exactPath(c.law == 3);
     SCOPED_TRACE("law " + std::to_string(c.law) + " tangent " + std::to_string(c.nmatx) +
                  (c.kind == kPlaneStress ? " plane stress" : " axisymmetric"));
     // The continuum tangent of a plane-stress return converges linearly.
