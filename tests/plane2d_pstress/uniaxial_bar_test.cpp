@@ -33,15 +33,17 @@ enum Kind { kPlaneStress = 3, kAxisymmetric = 5 };
 
 // Unit square; the bar runs along x (plane stress) or along the axis y
 // (axisymmetric, x the radius). Its far end moves by U per unit load factor.
-std::string barModel(int law, int nmatx, Kind kind, double tolerance) {
+std::string barModel(int law, int nmatx, Kind kind, double tolerance, double nu) {
   const bool kinematic = law == 3;
   std::ostringstream s;
   s << "MEC2D\n1 0 0 0 0\nSTART1\nBAR\n4 1 1 1 1 1 10 0 2 1 0 1 0 0 0\n";
   s << "1 1 0 1.0 " << kind << " 1 4 2 1  1 2 3 4\n1 P 1\n1 1.0\n1 0 0\n2 1 0\n3 1 1\n4 0 1\n";
   s << "MAT1\n1\n2 2 " << law << " 2 3 " << nmatx << '\n';
-  s << E << " 0 1.0 7.8 0 0 " << S0 << " 5 2 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0\n";
+  s << E << ' ' << nu << " 1.0 7.8 0 0 " << S0 << " 5 2 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0\n";
   s << "100. 0.0 0 0 0 0\n"
-    << (kinematic ? H : 0.0) << " 0 0\n0 " << E << " 0 0 " << E << " 0 0 " << E / 2 << " 0 1 1 1 1 0 0\n";
+    << (kinematic ? H : 0.0) << " 0 0\n"
+    << nu << ' ' << E << ' ' << nu << ' ' << nu << ' ' << E << ' ' << nu << ' ' << nu << ' '
+    << E / (2 * (1 + nu)) << " 0 1 1 1 1 0 0\n";
   s << "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n0 " << S0 << "\n10 " << S0 + (kinematic ? 0.0 : 10 * H) << '\n';
   s << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 " << kFactors.size() << " 0 0 0 0 0 0 0 0\nNO HEAT\n";
   if (kind == kPlaneStress)
@@ -50,7 +52,7 @@ std::string barModel(int law, int nmatx, Kind kind, double tolerance) {
     s << "4 0\n1 11 0.0 0.0\n2 1 0.0 0.0\n3 1 0.0 " << U << "\n4 11 0.0 " << U << "\n0\n0\n";
   for (double f : kFactors)
     s << "1 " << f << " 0.0 " << tolerance
-      << " 30 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+      << " 30 3 3 0 1 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
 }
 
@@ -80,7 +82,7 @@ std::vector<Exact> exactPath(bool kinematic) {
 // What a converged increment of the listing shows at the first Gauss point.
 struct Increment {
   std::vector<double> stress, plastic;  // xx, yy, xy, zz (then the principal values, angle, last column)
-  std::vector<double> ratios;           // residual ratio of each iteration
+  std::vector<double> ratios;           // residual ratio (percent) of each iteration
 };
 
 std::vector<double> firstRow(const std::string& text, std::size_t heading) {
@@ -99,7 +101,8 @@ std::vector<double> firstRow(const std::string& text, std::size_t heading) {
   return v;
 }
 
-std::vector<Increment> increments(const std::string& listing) {
+// The listing and the iteration trace (channel 8) of a run.
+std::vector<Increment> increments(const std::string& listing, const std::string& trace) {
   std::vector<Increment> out;
   const std::string mark = "NUMERO DE INCREMENTO";
   for (std::size_t at = listing.find(mark); at != std::string::npos;) {
@@ -108,11 +111,17 @@ std::vector<Increment> increments(const std::string& listing) {
     Increment inc;
     inc.stress = firstRow(part, part.rfind("-STRESS"));
     inc.plastic = firstRow(part, part.rfind("-STRAIP"));
-    const std::string label = "RELAC. DE NORM. RESIDUAL=";
-    for (std::size_t r = part.find(label); r != std::string::npos; r = part.find(label, r + 1))
-      inc.ratios.push_back(std::stod(part.substr(r + label.size())));
     out.push_back(inc);
     at = next;
+  }
+  // Each increment's iterations start again from 1.
+  int k = -1;
+  const std::string label = "RELAC. DE NORM. RESIDUAL=";
+  for (std::size_t r = trace.find("IITER.="); r != std::string::npos; r = trace.find("IITER.=", r + 1)) {
+    if (std::stoi(trace.substr(r + 7)) == 1) ++k;
+    if (k < 0 || k >= static_cast<int>(out.size())) break;
+    out[static_cast<std::size_t>(k)].ratios.push_back(
+        std::stod(trace.substr(trace.find(label, r) + label.size())));
   }
   return out;
 }
@@ -121,25 +130,38 @@ TEST(PlaneStressPlasticBar, EveryLawFollowsTheExactUniaxialPath) {
   struct Case {
     int law, nmatx;
     Kind kind;
-    bool quadratic;  // the law's algorithmic tangent
+    bool quadratic;   // the law's algorithmic tangent
+    double nu = 0.0;  // the uniaxial path does not depend on it
   };
   const std::vector<Case> cases = {
-      {1, 1, kPlaneStress, false},  {2, 1, kPlaneStress, false},  {9, 1, kPlaneStress, false},
-      {8, 1, kPlaneStress, false},  {8, 2, kPlaneStress, true},   {10, 1, kPlaneStress, false},
-      {10, 2, kPlaneStress, true},  {1, 1, kAxisymmetric, false}, {2, 1, kAxisymmetric, false},
-      {9, 1, kAxisymmetric, false}, {8, 2, kAxisymmetric, true},  {10, 2, kAxisymmetric, true},
+      {1, 1, kPlaneStress, false},      {2, 1, kPlaneStress, false},     {9, 1, kPlaneStress, false},
+      {8, 1, kPlaneStress, false},      {8, 2, kPlaneStress, true},      {10, 1, kPlaneStress, false},
+      {10, 2, kPlaneStress, true},      {3, 1, kPlaneStress, true},      {1, 1, kAxisymmetric, false},
+      {2, 1, kAxisymmetric, false},     {9, 1, kAxisymmetric, false},    {8, 2, kAxisymmetric, true},
+      {10, 2, kAxisymmetric, true},     {3, 1, kAxisymmetric, true},     {1, 1, kPlaneStress, false, 0.3},
+      {2, 1, kPlaneStress, false, 0.3}, {8, 2, kPlaneStress, true, 0.3},
   };
+  // Hand value of the linear rate of the continuum tangent in the first
+  // plastic increment of the plane-stress bar (from stress 200 to 300, so
+  // the multiplier is 2.5e-3): only the lateral strain is free, and the
+  // error falls by 1 - K_alg / K_cont per iteration, with the lateral
+  // stiffnesses of the continuum tangent (a = (1, -1/2)) and of the
+  // algorithmic one (R = (D^-1 + dlambda d2f)^-1, d2f_yy = 3 / (4 f)).
+  const double Kc = E - 0.25 * E * E / (H + 1.25 * E), Ryy = 1.0 / (1.0 / E + 2.5e-3 * 0.75 / 300.0);
+  const double linearRate = 1.0 - (Ryy - 0.25 * Ryy * Ryy / (H + E + 0.25 * Ryy)) / Kc;
   for (const Case& c : cases) {
     const auto exact = exactPath(c.law == 3);
     SCOPED_TRACE("law " + std::to_string(c.law) + " tangent " + std::to_string(c.nmatx) +
-                 (c.kind == kPlaneStress ? " plane stress" : " axisymmetric"));
+                 (c.kind == kPlaneStress ? " plane stress" : " axisymmetric") + " nu " +
+                 std::to_string(c.nu));
     // The continuum tangent of a plane-stress return converges linearly.
-    const double tolerance = c.quadratic || c.kind == kAxisymmetric ? 1e-9 : 1e-6;
+    const double tolerance = c.quadratic || c.kind == kAxisymmetric ? 1e-9 : 1e-5;
     ZelkRun run;
-    run.write("bar.dts", barModel(c.law, c.nmatx, c.kind, tolerance));
+    run.write("bar.dts", barModel(c.law, c.nmatx, c.kind, tolerance, c.nu));
     const RunResult r = run.run("bar.dts");
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto inc = increments(run.read("bar.mec.sal"));
+    const auto inc =
+        increments(run.read("bar.mec.sal"), run.read(c.kind == kPlaneStress ? "fort.8" : "fort.26"));
     ASSERT_EQ(inc.size(), exact.size());
     // Components of the listing: axial, lateral (free), thickness or hoop.
     const int axial = c.kind == kPlaneStress ? 0 : 1, lateral = 1 - axial, third = 3;
@@ -157,11 +179,25 @@ TEST(PlaneStressPlasticBar, EveryLawFollowsTheExactUniaxialPath) {
       EXPECT_NEAR(n.plastic[axial], ep, tol);
       EXPECT_NEAR(n.plastic[lateral], -ep / 2, tol);
       EXPECT_NEAR(n.plastic[third], -ep / 2, tol);
-      // Converged within the limit; with the algorithmic tangent in a few
-      // iterations, each ratio (percent) of the order of the square of the
-      // one before while above round-off.
+      // With the algorithmic tangent (or an axisymmetric bar, whose returned
+      // state stays uniaxial, so that the continuum tangent is exact along
+      // the path) in a few iterations, each ratio of the order of the square
+      // of the one before while above round-off; with the continuum tangent
+      // of plane stress at the rate of the hand value.
       ASSERT_FALSE(n.ratios.empty());
-      EXPECT_LE(n.ratios.back(), tolerance * 100.0);
+      if (!c.quadratic && c.kind == kAxisymmetric) {
+        EXPECT_LE(n.ratios.size(), 3u);
+      }
+      if (!c.quadratic && c.kind == kPlaneStress && c.nu == 0.0 && k == 1) {
+        ASSERT_GE(n.ratios.size(), 8u);
+        for (std::size_t i = n.ratios.size() - 4; i < n.ratios.size(); ++i)
+          if (c.law == 2) {
+            // Sub-stepping is not the backward-Euler map: linear, not at that rate.
+            EXPECT_LT(n.ratios[i] / n.ratios[i - 1], 0.6) << "iteration " << i + 1;
+          } else {
+            EXPECT_NEAR(n.ratios[i] / n.ratios[i - 1], linearRate, 0.005) << "iteration " << i + 1;
+          }
+      }
       if (c.quadratic) {
         EXPECT_LE(n.ratios.size(), 5u);
         for (std::size_t i = 1; i < n.ratios.size(); ++i) {

@@ -126,12 +126,15 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
     case 1:
     case 14:
     case 2:
-    case 8:
     case 9:
-    case 10:
-      // Plane stress returns on the solid's components.
+      // The explicit corrections of a plane-stress point run on the solid's
+      // components (the implicit return is exact on the in-plane ones).
       if (shearOnly || !planeStressReturn2D(DMATX, {SIGMA, STRES, SGTOT, STRAP, &word(1), &SCALA}, plastic))
         plastic(DMATX);
+      break;
+    case 8:
+    case 10:
+      plastic(DMATX);
       break;
     case 3:
       ECUAC_V2D(SIGMA, STRES, STRAP, PRESG, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, STRAT,

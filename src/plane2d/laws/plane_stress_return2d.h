@@ -1,12 +1,12 @@
-// Elasto-plastic return of a plane-stress point on the four components of
-// the solid. A return on the three in-plane components with the condensed
-// elastic matrix moves the stress along D_ps a, which is not the deviatoric
-// direction: the flow direction turns from pass to pass and the plastic
-// strain builds up along that path, so a uniaxial bar ends with the wrong
-// lateral and thickness plastic strains (and an implicit return may stop
-// inside the yield surface). Here the law integrates the point as a solid
-// whose out-of-plane elastic strain is the unknown that brings sigma_zz back
-// to zero; the tangent is condensed to the in-plane components.
+// Explicit elasto-plastic return of a plane-stress point on the four
+// components of the solid. Corrections on the three in-plane components with
+// the condensed elastic matrix move the stress along D_ps a, which is not the
+// deviatoric direction: the flow direction turns from pass to pass (or from
+// sub-step to sub-step) and the plastic strain builds up along that path, so
+// a uniaxial bar ends with the wrong lateral and thickness plastic strains.
+// Here the law integrates the point as a solid whose out-of-plane elastic
+// strain is the unknown that brings sigma_zz back to zero; the tangent is
+// condensed to the in-plane components.
 #pragma once
 
 #include <cmath>
