@@ -9,6 +9,7 @@
 // condensed to the in-plane components.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/control.h"
@@ -56,7 +57,10 @@ bool planeStressReturn2D(const double* DMATX, const PlaneStressPoint2D& p, Law&&
   double scale = 0.0;
   for (int i = 0; i < 3; ++i) scale = std::max(scale, std::abs(p.SIGMA[i]));
   scale = std::max(scale, std::abs(p.RECORD[3]));
-  const double tol = 1.0e-10 * scale, D44 = m4(D4, 4, 4);
+  // No finer than the law's own yield tolerance, which bounds the noise of
+  // an iterated correction.
+  const double tol = std::max(1.0e-10 * scale, std::abs(ctl.TOLER * 1.0e-4 * p.RECORD[3]));
+  const double D44 = m4(D4, 4, 4);
   double z = 0.0, zPrev = 0.0, rPrev = 0.0;
   for (int pass = 1;; ++pass) {
     saved.trial(p, D4, z);
