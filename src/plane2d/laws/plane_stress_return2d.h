@@ -64,9 +64,14 @@ bool planeStressReturn2D(const double* DMATX, const PlaneStressPoint2D& p, Law&&
   double z = 0.0, zPrev = 0.0, rPrev = 0.0;
   for (int pass = 1;; ++pass) {
     saved.trial(p, D4, z);
-    ctl.NTYPE = 4, ctl.NSTRE = 4, law2d.planeStressSolid = true;
-    law(D4);
-    ctl.NTYPE = 3, ctl.NSTRE = 3, law2d.planeStressSolid = false;
+    {
+      // The law sees a solid point; a run end inside it leaves plane stress set.
+      struct Solid {
+        Solid() { ctl.NTYPE = 4, ctl.NSTRE = 4, law2d.planeStressSolid = true; }
+        ~Solid() { ctl.NTYPE = 3, ctl.NSTRE = 3, law2d.planeStressSolid = false; }
+      } solid;
+      law(D4);
+    }
     const double r = p.SGTOT[3];
     if (std::abs(r) <= tol) break;
     if (pass >= 50) planeStressNoConvergence2D(r);
