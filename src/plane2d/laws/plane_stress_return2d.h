@@ -77,8 +77,8 @@ bool planeStressReturn2D(const double* DMATX, const PlaneStressPoint2D& p, Law&&
     if (pass >= 50) planeStressNoConvergence2D(r);
     // Secant on sigma_zz(z) from the elastic slope; the law's tangent is not
     // used, so that the stress does not depend on whether one is formed.
-    double slope = pass == 1 ? D44 : (r - rPrev) / (z - zPrev);
-    if (!(std::abs(slope) > 1.0e-12 * D44) || !std::isfinite(slope)) slope = D44;
+    double slope = pass == 1 || z == zPrev ? D44 : (r - rPrev) / (z - zPrev);
+    if (!(std::abs(slope) > 1.0e-12 * D44)) slope = D44;
     zPrev = z, rPrev = r;
     z -= r / slope;
   }
