@@ -53,7 +53,7 @@ double pointLength2D(double DVOLU) {
   double t = 0.0;
   PROCOM_V(t, 3);
   const double L = cardLength();
-  if (t != 0.0 && ctl.NTYPE == 3) return L != 0.0 ? L : std::sqrt(DVOLU / t * ctl.DETF);
+  if (t != 0.0 && (ctl.NTYPE == 3 || law2d.planeStressSolid)) return L != 0.0 ? L : std::sqrt(DVOLU / t * ctl.DETF);
   if (ctl.NTYPE == 1 || ctl.NTYPE == 2) return DVOLU;
   return L != 0.0 ? L : std::sqrt(DVOLU * ctl.DETF);
 }

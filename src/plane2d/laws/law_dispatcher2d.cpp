@@ -7,6 +7,7 @@
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
+#include "plane2d/laws/plane_stress_return2d.h"
 #include "plane2d/state2d.h"
 
 namespace zelk {
@@ -90,6 +91,27 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
   }
   // 9.
   const int code = mdl.NTINT(imat);
+  // The elasto-plastic laws, with D the elastic matrix they integrate with.
+  auto plastic = [&](const double* D) {
+    switch (code) {
+      case 1:
+      case 14:
+        return ECUAA_V2D(SIGMA, STRES, STRAT, STRAP, &word(1), word(9), D, SGTOT, DVOLU, DMATP, DEEPP, AEMX,
+                         ASMT, ROTM3, ASMTI, FGRAD, S, T);
+      case 2:
+        return ECUAB_V2D(SIGMA, STRES, STRAT, STRAP, PRESG, &word(1), word(9), D, SGTOT, DVOLU, DMATP, SCALA,
+                         DEEPP, AEMX, ASMT, ROTM3, ASMTI, FGRAD, S, T);
+      case 8:
+        return ECUAD_V2D(SIGMA, STRAP, &word(1), word(9), D, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3,
+                         ASMTI, STRAT, FGRAD, S, T);
+      case 9:
+        return ECUAE_V2D(SIGMA, STRAP, &word(1), word(9), D, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3,
+                         ASMTI, STRAT, FGRAD, S, T);
+      default:
+        return ECUAF_V2D(SIGMA, STRAP, &word(1), word(9), D, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3,
+                         ASMTI, STRAT, FGRAD, S, T);
+    }
+  };
   switch (code) {
     case 0:
       ECUA0_V2D(SIGMA, SGTOT, DMATX, DMATP, AEMX, ASMTI, word(9), FGRAD);
@@ -103,20 +125,20 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       break;
     case 1:
     case 14:
-      ECUAA_V2D(SIGMA, STRES, STRAT, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT,
-                ROTM3, ASMTI, FGRAD, S, T);
-      break;
     case 2:
-      ECUAB_V2D(SIGMA, STRES, STRAT, STRAP, PRESG, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, SCALA,
-                DEEPP, AEMX, ASMT, ROTM3, ASMTI, FGRAD, S, T);
+    case 9:
+      // The explicit corrections of a plane-stress point run on the solid's
+      // components (the implicit return is exact on the in-plane ones).
+      if (shearOnly || !planeStressReturn2D(DMATX, {SIGMA, STRES, SGTOT, STRAP, &word(1), &SCALA}, plastic))
+        plastic(DMATX);
+      break;
+    case 8:
+    case 10:
+      plastic(DMATX);
       break;
     case 3:
       ECUAC_V2D(SIGMA, STRES, STRAP, PRESG, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, STRAT,
                 STRAN, AEMX, ASMT, ROTM3, ASMTI, FGRAD, S, T);
-      break;
-    case 9:
-      ECUAE_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
-                STRAT, FGRAD, S, T);
       break;
     case 4:
       DEGRAA_V2D(SIGMA, STRES, STRAP, &word(1), word(9), DMATX, SGTOT, DMATP, STRAT, DVOLU, ASMTI, AEMX,
@@ -125,14 +147,6 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
     case 5:
       DEGRAB_V2D(SIGMA, STRAP, &word(1), word(9), word(10), DMATX, SGTOT, DMATP, AEMX, ASMTI, STRAT, S, T,
                  FGRAD);
-      break;
-    case 8:
-      ECUAD_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
-                STRAT, FGRAD, S, T);
-      break;
-    case 10:
-      ECUAF_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
-                STRAT, FGRAD, S, T);
       break;
     case 11:
       VISDAM_V2D(SIGMA, STRES, PRESG, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, STRAT, STRAN, FGRAD, S,

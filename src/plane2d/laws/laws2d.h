@@ -19,6 +19,7 @@ struct LawState2D {
   int KGASP = 0;        // Gauss points visited in the current residual pass
   int KGAUSE = 0;       // Gauss point of the current element
   double TEMFAC = 1.0;  // temperature factor of strength
+  bool planeStressSolid = false;  // a plane-stress point integrated as a solid
   // Work vectors of the dispatcher, kept between calls (index 1..4).
   std::array<double, 5> SIGMA{}, PRESG{}, SGTOT{}, DEEPP{};
   std::array<double, 5> STRESAUXI{}, SIGMAAUXI{}, SGTOTAUXI{};
