@@ -128,9 +128,10 @@ TEST_F(Reader2D, MaterialValuesAreDerivedAndEchoed) {
 }
 
 TEST_F(Reader2D, StrengthTableFollowsItsCount) {
-  // Slot 67 counts the (temperature, strength) lines that follow it; a
-  // count of 1, of more than 20, or temperatures that do not increase end
-  // the run naming the material.
+  // With slot 66 on, slot 67 counts the (temperature, strength) lines that
+  // follow it; a count of 1, of more than 20, or temperatures that do not
+  // increase end the run naming the material. With slot 66 off no line
+  // follows slot 67, whatever it holds.
   struct Case {
     std::string table, expect;
   };
@@ -142,7 +143,7 @@ TEST_F(Reader2D, StrengthTableFollowsItsCount) {
     SCOPED_TRACE(c.table);
     resetAll();
     std::string card = materialCard(1);
-    card.replace(card.size() - 2, 2, c.table);  // the last line is slot 67
+    card.replace(card.size() - 4, 4, "1\n" + c.table);  // the last lines are slots 66 and 67
     begin(std::string(kElements) + kComposites + kCoordinates + card + materialCard(2) + "END\n" + kCurves,
           {6, 2, 2, 2, 1});
     const int status = read();
@@ -152,6 +153,14 @@ TEST_F(Reader2D, StrengthTableFollowsItsCount) {
       EXPECT_EQ(mdl.XTEMPS(2, 1), 400.0);
       EXPECT_EQ(mdl.YDATAS(3, 1), 100.0);
       EXPECT_EQ(mdl.PROPS(2, 67), 0.0);
+      // A bar's second moment of area in slot 67 reads no table.
+      resetAll();
+      std::string bar = materialCard(1);
+      bar.replace(bar.size() - 2, 2, "8.5\n");
+      begin(std::string(kElements) + kComposites + kCoordinates + bar + materialCard(2) + "END\n" + kCurves,
+            {6, 2, 2, 2, 1});
+      ASSERT_EQ(read(), 0) << message();
+      EXPECT_EQ(mdl.PROPS(1, 67), 8.5);
     } else {
       EXPECT_NE(status, 0);
       EXPECT_NE((message() + listing()).find(c.expect), std::string::npos) << message();

@@ -33,8 +33,11 @@ void readTitle() {
 }
 
 // Strength against temperature (slot 67 points of temperature and value),
-// read by the plane laws' temperature factor.
+// read by the plane laws' temperature factor. Only a material whose slot 66
+// asks for temperature dependence has the table: elsewhere slot 67 holds
+// other data (a bar's second moment of area) and no line follows it.
 void readStrengthTable(int m) {
+  if (static_cast<int>(mdl.PROPS(m, 66)) == 0) return;
   const double count = mdl.PROPS(m, 67);
   const int n = static_cast<int>(count);
   if (n == 0) return;
