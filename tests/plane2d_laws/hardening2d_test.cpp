@@ -84,6 +84,22 @@ TEST_F(Hardening2D, ImposedSquareRootSlopeSteeperThanTheEnergyStops) {
   EXPECT_NE(ctl.STOP_TEXT.find("pend. impuesta debe ser >"), std::string::npos);
 }
 
+TEST_F(Hardening2D, PeakCurvesWithoutTheirPeakDataEndTheRunNamingTheMaterial) {
+  testsupport::ScratchDir dir("hard2d");
+  struct Case {
+    int nindi;
+    double sp, kp;
+    const char* text;
+  };
+  for (const Case& c : {Case{4, 4.5, 0.0, "PEAK PLASTIC DISSIPATION OUTSIDE 0..1"},
+                        Case{3, 4.5, 1.0, "PEAK PLASTIC DISSIPATION OUTSIDE 0..1"},
+                        Case{3, 2.0, 0.3, "PEAK YIELD STRESS BELOW THE INITIAL ONE"}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_THROW(curve(c.nindi, 0.2, 2.0, 3.0, c.sp, c.kp), rt::RunStop);
+    EXPECT_NE(ctl.STOP_TEXT.find(c.text), std::string::npos) << ctl.STOP_TEXT;
+  }
+}
+
 TEST_F(Hardening2D, TabulatedCurve) {
   const double X[3] = {0.0, 0.1, 0.3}, Y[3] = {10.0, 12.0, 6.0};
   struct Case {

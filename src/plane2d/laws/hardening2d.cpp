@@ -53,7 +53,8 @@ double pointLength2D(double DVOLU) {
   double t = 0.0;
   PROCOM_V(t, 3);
   const double L = cardLength();
-  if (t != 0.0 && (ctl.NTYPE == 3 || law2d.planeStressSolid)) return L != 0.0 ? L : std::sqrt(DVOLU / t * ctl.DETF);
+  if (t != 0.0 && (ctl.NTYPE == 3 || law2d.planeStressSolid))
+    return L != 0.0 ? L : std::sqrt(DVOLU / t * ctl.DETF);
   if (ctl.NTYPE == 1 || ctl.NTYPE == 2) return DVOLU;
   return L != 0.0 ? L : std::sqrt(DVOLU * ctl.DETF);
 }
@@ -182,10 +183,18 @@ void PLCURV_V2D(int NINDI, double& F, double& D, const double* EBASE, double G, 
       PLEQF2(x, S0, D, F);
       break;
     case 3:
-      PLEQF3(x, S0, SP, KP, D, F);
-      break;
     case 4:
-      PLEQF4(x, S0, SP, KP, D, F);
+      // Both curves peak at the dissipation KP inside (0, 1), the first one
+      // rising to SP from S0: other data divide by zero or take a root of a
+      // negative number.
+      if (!(KP > 0.0 && KP < 1.0))
+        stop2D(" >>>> PEAK PLASTIC DISSIPATION OUTSIDE 0..1 (MATERIAL, VALUE)", ctl.IMAT, KP);
+      if (NINDI == 3 && !(SP > 0.0 && SP >= S0))
+        stop2D(" >>>> PEAK YIELD STRESS BELOW THE INITIAL ONE (MATERIAL, VALUE)", ctl.IMAT, SP);
+      if (NINDI == 3)
+        PLEQF3(x, S0, SP, KP, D, F);
+      else
+        PLEQF4(x, S0, SP, KP, D, F);
       break;
     default:
       break;
