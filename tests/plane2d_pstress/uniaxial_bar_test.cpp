@@ -1,13 +1,15 @@
-// A von Mises bar with linear isotropic hardening (E 2e5, nu 0, yield 250,
-// slope 2e4), one square element whose end is moved along the bar: loaded
-// past yield, unloaded, and yielded again in compression. Each elasto-plastic
-// law is run as plane stress and as an axisymmetric bar and checked, at every
-// increment, against the exact uniaxial path: the axial stress, a free
-// lateral stress, the equivalent plastic strain and the three normal plastic
-// strains of isochoric flow (lateral and thickness, or radial and hoop, each
-// minus half the axial one). With the algorithmic tangent the equilibrium
-// iterations converge quadratically. Law 3 has Prager's kinematic hardening
-// in place of the isotropic one, with the same slope.
+// A von Mises bar with linear isotropic hardening (E 2e5, nu 0 or 0.3, yield
+// 250, slope 2e4), one square element whose end is moved along the bar:
+// loaded past yield in one increment, unloaded, and yielded again in
+// compression. Each elasto-plastic law is run as plane stress and as an
+// axisymmetric bar and checked, at every increment, against the exact
+// uniaxial path: the axial stress, a free lateral stress, the equivalent
+// plastic strain and the three normal plastic strains of isochoric flow
+// (lateral and thickness, or radial and hoop, each minus half the axial
+// one). With the algorithmic tangent the equilibrium iterations converge
+// quadratically; the continuum tangent of plane stress at the linear rate of
+// a hand calculation. Law 3 has Prager's kinematic hardening in place of the
+// isotropic one, with the same slope.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -139,7 +141,7 @@ TEST(PlaneStressPlasticBar, EveryLawFollowsTheExactUniaxialPath) {
       {10, 2, kPlaneStress, true},      {3, 1, kPlaneStress, true},      {1, 1, kAxisymmetric, false},
       {2, 1, kAxisymmetric, false},     {9, 1, kAxisymmetric, false},    {8, 2, kAxisymmetric, true},
       {10, 2, kAxisymmetric, true},     {3, 1, kAxisymmetric, true},     {1, 1, kPlaneStress, false, 0.3},
-      {2, 1, kPlaneStress, false, 0.3}, {8, 2, kPlaneStress, true, 0.3},
+      {2, 1, kPlaneStress, false, 0.3}, {8, 2, kPlaneStress, true, 0.3}, {14, 1, kPlaneStress, false},
   };
   // Hand value of the linear rate of the continuum tangent in the first
   // plastic increment of the plane-stress bar (from stress 200 to 300, so
