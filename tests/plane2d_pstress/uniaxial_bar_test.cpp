@@ -228,21 +228,27 @@ TEST(PlaneStressPlasticBar, SimpleShearFollowsTheExactShearPath) {
   // strain over sqrt 3; no normal stress or normal plastic strain arises, in
   // plane stress as in plane strain.
   const double G = E / 2, s3 = std::sqrt(3.0);
+  // Law 3: the back stress (2/3) H times the tensor plastic strain, H gp / 3
+  // in shear, in place of the isotropic hardening.
   struct State {
     double tau, gp, kappa;
   };
-  std::vector<State> exact;
-  double g = 0.0, gp = 0.0, kappa = 0.0;
-  for (double f : kShearFactors) {
-    g += GAMMA * f;
-    double tau = G * (g - gp);
-    const double excess = s3 * std::abs(tau) - (S0 + H * kappa);
-    if (excess > 0.0) {
-      const double dg = excess / (s3 * G + H / s3), sign = tau > 0.0 ? 1.0 : -1.0;
-      gp += sign * dg, kappa += dg / s3, tau -= sign * G * dg;
+  auto exactPath = [&](bool kinematic) {
+    std::vector<State> out;
+    double g = 0.0, gp = 0.0, kappa = 0.0;
+    for (double f : kShearFactors) {
+      g += GAMMA * f;
+      double tau = G * (g - gp);
+      const double back = kinematic ? H * gp / 3 : 0.0;
+      const double excess = s3 * std::abs(tau - back) - (S0 + (kinematic ? 0.0 : H * kappa));
+      if (excess > 0.0) {
+        const double dg = excess / (s3 * G + H / s3), sign = tau - back > 0.0 ? 1.0 : -1.0;
+        gp += sign * dg, kappa += dg / s3, tau -= sign * G * dg;
+      }
+      out.push_back({tau, gp, kappa});
     }
-    exact.push_back({tau, gp, kappa});
-  }
+    return out;
+  };
   struct Case {
     int law, nmatx;
     Kind kind;
@@ -256,7 +262,10 @@ TEST(PlaneStressPlasticBar, SimpleShearFollowsTheExactShearPath) {
                                          {2, 1, kPlaneStrain},
                                          {8, 2, kPlaneStrain},
                                          {9, 1, kPlaneStrain},
-                                         {10, 2, kPlaneStrain}}) {
+                                         {10, 2, kPlaneStrain},
+                                         {3, 1, kPlaneStress},
+                                         {3, 1, kPlaneStrain}}) {
+    const auto exact = exactPath(c.law == 3);
     SCOPED_TRACE("law " + std::to_string(c.law) +
                  (c.kind == kPlaneStress ? " plane stress" : " plane strain"));
     ZelkRun run;
