@@ -11,10 +11,13 @@
 #include "constitutive/interface/constmod.h"
 #include "constitutive/plasticity/plasticity.h"
 #include "runtime/fpenv.h"
+#include "support/scratch_dir.h"
 
 namespace zelk::test {
 
 struct PointFixture : ::testing::Test {
+  // A stopped law writes its error report in the working directory.
+  testsupport::ScratchDir scratch_{"point"};
   void SetUp() override { setPoint(6, 6); }
   void TearDown() override { cmod.reset(); }
 

@@ -16,6 +16,7 @@
 #include "plane2d/mixing/mixing2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/stop.h"
+#include "support/scratch_dir.h"
 
 namespace zelk {
 namespace {
@@ -227,6 +228,7 @@ TEST_F(ElasticMatrices2D, ParallelCompositeIsTheFractionWeightedSum) {
 }
 
 TEST_F(ElasticMatrices2D, ZeroStressMappingIsRefusedInsteadOfGivingNoStress) {
+  testsupport::ScratchDir dir("zeromap");  // the run end writes its listing
   buildModel("P", {{10.0, 0.2, 0.0, 0, 0.0, 1.0, 1.0}}, {1.0}, 4);
   mdl.PROPS(1, 46) = 0.0;
   try {

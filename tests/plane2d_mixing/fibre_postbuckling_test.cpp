@@ -17,12 +17,15 @@
 #include "plane2d/mixing/mixing2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
+#include "support/scratch_dir.h"
 
 namespace zelk {
 namespace {
 
 class FibrePostBuckling : public ::testing::Test {
  protected:
+  // Channel 72 is a file of the working directory: each test has its own.
+  testsupport::ScratchDir dir_{"fibrepost"};
   void SetUp() override {
     resetPlaneState(), law2d.reset(), CUBEF_VAR.reset();
     ctl.MSTRE = 4;
