@@ -149,7 +149,8 @@ void putGidResult(rt::RecordOut& r) {
 }
 
 void putStageTables(rt::RecordOut& r3) {
-  for (auto* a : {&mdl.ACL, &mdl.TC, &mdl.FLEC, &mdl.FACTD, &mdl.FACTDM, &mdl.FACTDT}) putArray(r3, *a);
+  // Fixed-size tables of which a stage uses a few rows.
+  for (auto* a : {&mdl.ACL, &mdl.TC, &mdl.FLEC, &mdl.FACTD, &mdl.FACTDM, &mdl.FACTDT}) putRows(r3, *a);
   r3.put(ctl.FACTA).put(ctl.FACTM);
   putArray(r3, mdl.NOINT);
   for (auto* a : {&mdl.NOFIX, &mdl.NOFIXM, &mdl.NOFIXT}) putArray(r3, *a);

@@ -1,6 +1,7 @@
 // The restart file on channel 7, shared by the 3D and plane programs:
 // unformatted records, every array written with its two extents (first
-// extent, then the product of the others) ahead of its values, so that a
+// extent, then the product of the others) ahead of its values (of a fixed
+// size table only the rows in use, see putRows), so that a
 // restore can bring back arrays a fresh run allocates only later and can
 // tell a file of another model from its own; a file that cannot be read
 // whole ends the run with a message. Also the byte positions of the output
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -33,6 +35,35 @@ void putArray(rt::RecordOut& r, const rt::Array<T>& a) {
     r.put(std::span<const std::int32_t>(a.data(), a.size()));
   else
     r.put(std::span<const double>(a.data(), a.size()));
+}
+
+// A table of which only the leading rows are in use (the fixed-size load
+// and step tables): its extents, the first one negated to mark the form,
+// the count of rows up to the last that holds a non-zero entry, and those
+// rows of every column. A restore gives the other rows zeros.
+template <class T>
+void putRows(rt::RecordOut& r, const rt::Array<T>& a) {
+  if (!a.allocated() || a.size() == 0) {
+    putArray(r, a);
+    return;
+  }
+  const long n1 = a.extent(1), n2 = static_cast<long>(a.size()) / n1;
+  long used = 0;
+  for (long c = 0; c < n2; ++c)
+    for (long i = n1; i > used; --i)
+      if (a.data()[c * n1 + i - 1] != T{}) {
+        used = i;
+        break;
+      }
+  r.put(static_cast<std::int32_t>(-n1))
+      .put(static_cast<std::int32_t>(n2))
+      .put(static_cast<std::int32_t>(used));
+  for (long c = 0; c < n2; ++c) {
+    if constexpr (std::is_same_v<T, int>)
+      r.put(std::span<const std::int32_t>(a.data() + c * n1, static_cast<std::size_t>(used)));
+    else
+      r.put(std::span<const double>(a.data() + c * n1, static_cast<std::size_t>(used)));
+  }
 }
 
 class Reader {
@@ -62,10 +93,16 @@ class Reader {
   // extents with the given rank.
   template <class T>
   void getArray(rt::Array<T>& a, int rank, bool resize) {
-    int n1 = 0, n2 = 0;
+    int n1 = 0, n2 = 0, used = -1;
     get(n1);
     get(n2);
-    if (n1 < 0 || n2 < 0) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)");
+    if (n1 < 0) {  // leading rows only (putRows)
+      if (n1 == std::numeric_limits<int>::min()) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)");
+      n1 = -n1;
+      get(used);
+      if (n1 <= 0 || used < 0 || used > n1) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", n1, used);
+    }
+    if (n2 < 0) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)");
     const std::size_t n = static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2);
     const bool same = a.allocated() && a.size() == n && (n == 0 || a.extent(1) == n1);
     if (!same) {
@@ -80,15 +117,25 @@ class Reader {
       else
         a.allocate(n1, n2);
     }
-    rt::ReadStatus s;
-    if constexpr (std::is_same_v<T, int>)
-      s = rec_.get(std::span<std::int32_t>(a.data(), a.size()));
-    else
-      s = rec_.get(std::span<double>(a.data(), a.size()));
-    if (s != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
+    if (used >= 0) {
+      a.fill(T{});
+      for (long c = 0; c < n2; ++c) getValues(a.data() + c * n1, static_cast<std::size_t>(used));
+    } else {
+      getValues(a.data(), a.size());
+    }
   }
 
  private:
+  template <class T>
+  void getValues(T* v, std::size_t n) {
+    rt::ReadStatus s;
+    if constexpr (std::is_same_v<T, int>)
+      s = rec_.get(std::span<std::int32_t>(v, n));
+    else
+      s = rec_.get(std::span<double>(v, n));
+    if (s != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
+  }
+
   rt::RecordIn rec_;
 };
 

@@ -208,35 +208,96 @@ TEST(Solid3dRestart, RunResumedInsideAStageEndsAsTheUninterruptedRun) {
 }
 
 // A restart file ends its last record, after its five arrays, with the
-// Gauss points' stored tangents and the increment card in force. A file
-// written without them, by the builds before they were added, still restores.
-TEST(Solid3dRestart, FileWithoutTangentsStillResumes) {
-  ZelkRun whole;
-  whole.copy("e2e_solid3d/restart_6_full.dts", "c.dts");
-  ASSERT_EQ(whole.run("c.dts").status, 0);
-
+// Gauss points' stored tangents, the increment card in force and what the
+// iteration carries across increments (largest force level, last arc-length
+// increment). A file without the last of them, as the builds before wrote
+// it, is refused: the run it resumed could go another way.
+TEST(Solid3dRestart, FileOfAnOlderBuildIsRefused) {
   ZelkRun run;
   run.copy("e2e_solid3d/restart_6_cut1.dts", "c.dts");
   ASSERT_EQ(run.run("c.dts").status, 0);
-  std::vector<std::string> recs = records(run.read("fort.7"));
-  ASSERT_EQ(recs.size(), 4u);
+  const std::vector<std::string> saved = records(run.read("fort.7"));
+  ASSERT_EQ(saved.size(), 4u);
   // Each array: its two extents, then that many reals.
-  std::size_t at = 0;
+  std::size_t arrays = 0;
   for (int a = 0; a < 5; ++a) {
     std::int32_t n1 = 0, n2 = 0;
-    std::memcpy(&n1, recs[3].data() + at, 4);
-    std::memcpy(&n2, recs[3].data() + at + 4, 4);
-    at += 8 + 8 * static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2);
+    std::memcpy(&n1, saved[3].data() + arrays, 4);
+    std::memcpy(&n2, saved[3].data() + arrays + 4, 4);
+    arrays += 8 + 8 * static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2);
   }
-  ASSERT_LT(at, recs[3].size()) << "nothing after the arrays";
-  recs[3].resize(at);
-  run.write("fort.7", framed(recs));
+  // The iteration state of a run without arc length: the force level, the
+  // increment number and an empty increment (16 bytes).
+  ASSERT_GT(saved[3].size(), arrays + 16) << "nothing after the arrays";
+  struct Cut {
+    const char* what;
+    std::size_t keep;
+  };
+  for (const Cut& c :
+       {Cut{"without tangents", arrays}, Cut{"without the iteration state", saved[3].size() - 16}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> recs = saved;
+    recs[3].resize(c.keep);
+    run.write("fort.7", framed(recs));
+    run.copy("e2e_solid3d/restart_6_resume.dts", "c.dts");
+    const RunResult r = run.run("c.dts");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE((r.out + r.err + run.read("c.mec.sal")).find("RESTART FILE DOES NOT MATCH THE MODEL"),
+              std::string::npos)
+        << tail(r);
+  }
+}
 
-  run.copy("e2e_solid3d/restart_6_resume.dts", "c.dts");
-  const RunResult r = run.run("c.dts");
-  ASSERT_EQ(r.status, 0) << tail(r);
-  const auto a = comparable(run.read("c.mec.sal")), b = comparable(whole.read("c.mec.sal"));
-  EXPECT_TRUE(a == b) << firstDifference(a, b);
+// Runs resumed where the iteration needs what earlier increments left: a
+// softening cube (damage law 4) under the spherical arc length, saved after
+// its first increment, which passes the peak; the path goes on in the
+// direction of the last increment (the other root turns back to a
+// compressive load). And a plastic bar (yield 200) pulled to 250 in its
+// first increment, saved, unloaded to 200 and then to zero load: the
+// unloaded state is measured against the largest force the run has carried
+// (at the save), and ends stress free with the plastic elongation 4 x 50 / h.
+// Each resumed run prints what the uninterrupted run prints.
+TEST(Solid3dRestart, IterationStateCarriesOverTheRestart) {
+  struct Case {
+    const char* file;
+    const char* lastCard;  // the cut run's data file ends with this card
+    bool unloaded;
+  };
+  for (const Case& c : {Case{"damage_bar_arc3_60.dts", "1 0.5 1.0 1e-08 30 0 3 0 0 2 3 0.0004", false},
+                        Case{"unload_to_zero_restart.dts", "1 1.25 1.0 1e-08 20", true}}) {
+    SCOPED_TRACE(c.file);
+    ZelkRun whole;
+    whole.copy(std::string("e2e_nonlinear3d/") + c.file, "c.dts");
+    RunResult r = whole.run("c.dts");
+    ASSERT_EQ(r.status, 0) << tail(r);
+    const std::string data = whole.read("c.dts");
+    const std::string wholeListing = whole.read("c.mec.sal");
+    if (c.unloaded) {
+      const double E = 200000, h = 25000 * E / (E - 25000);
+      const auto stress = stressTables(wholeListing);
+      ASSERT_EQ(stress.size(), 3u);
+      for (const GaussStress& g : stress.back()) EXPECT_NEAR(g.s[3], 0.0, 1e-6) << "point " << g.point;
+      const auto u = displacementTables(wholeListing);
+      for (int node = 17; node <= 20; ++node) EXPECT_NEAR(u.back()[node - 1][2], 4 * 50 / h, 1e-8);
+    }
+
+    std::string cut = data;
+    const std::size_t at = cut.find(c.lastCard);
+    ASSERT_NE(at, std::string::npos);
+    cut.resize(cut.find('\n', at) + 1);
+    std::string resume = data;
+    resume.replace(resume.find("START1"), 6, "START2");
+    ZelkRun run;
+    run.write("c.dts", cut);
+    r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << tail(r);
+    ASSERT_TRUE(run.exists("fort.7"));
+    run.write("c.dts", resume);
+    r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << tail(r);
+    const auto a = comparable(run.read("c.mec.sal")), b = comparable(wholeListing);
+    EXPECT_TRUE(a == b) << firstDifference(a, b);
+  }
 }
 
 // The GiD results of a resumed run are those of the run that never stopped:

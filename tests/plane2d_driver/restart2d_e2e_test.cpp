@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -188,6 +189,9 @@ TEST(Plane2DRestart, ResumedRunPrintsWhatTheWholeRunPrints) {
     if (!c.model.din.empty()) run.write("c.din", c.model.din);
     run.run("c.dts");
     ASSERT_TRUE(run.exists("fort.7"));
+    // The file holds the model's state and the rows in use of the fixed
+    // 5000-row load and step tables, which whole would take 360 KB.
+    EXPECT_LT(std::filesystem::file_size(run.path("fort.7")), 100000u);
     run.write("c.dts", dataFile(c.model, 10, "START2"));
     const RunResult r = run.run("c.dts");
     ASSERT_EQ(r.status, 0) << r.err;

@@ -58,6 +58,10 @@ struct Restart2D : Plane2D {
     mdl.TDISP(3, 1) = 0.125;
     mdl.TREACM(2, 2) = -7.0;
     m2d.FIBUCK(2, 1, 4) = 0.5;  // fibre-buckling data changed by the analysis
+    // Fixed-size tables of which only leading rows are in use.
+    mdl.NPM(2, 1) = 3;
+    mdl.NPM(2, 2) = 5;
+    mdl.FLEC(3, 2) = 0.75;
     db2d.VB1_V2D.fill(2.5);
     BASE1_V2D(2, 1, 2, 1, 1, 1);
     TERMEC_V2D(2);
@@ -77,6 +81,12 @@ TEST_F(Restart2D, ResumedRunGoesOnWithTheStateAndCardOfTheSave) {
   EXPECT_DOUBLE_EQ(mdl.TDISPM(3, 1), 0.125);
   EXPECT_DOUBLE_EQ(mdl.TREACM(2, 2), -7.0);
   EXPECT_DOUBLE_EQ(m2d.FIBUCK(2, 1, 4), 0.5);
+  ASSERT_EQ(mdl.NPM.extent(1), 500);
+  EXPECT_EQ(mdl.NPM(2, 1), 3);
+  EXPECT_EQ(mdl.NPM(2, 2), 5);
+  EXPECT_EQ(mdl.NPM(3, 1), 0);
+  ASSERT_EQ(mdl.FLEC.extent(1), 5000);
+  EXPECT_DOUBLE_EQ(mdl.FLEC(3, 2), 0.75);
   BASE1_V2D(2, 1, 2, 1, 1, 0);
   EXPECT_DOUBLE_EQ(db2d.VB1_V2D(1), 2.5);
   EXPECT_EQ(ctl.NFIXN, 2);

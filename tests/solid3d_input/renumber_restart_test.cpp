@@ -196,6 +196,18 @@ void setStageState() {
   pattern(mdl.TDISP, 1e-3);
   pattern(mdl.TDISPM, 2e-3);
   for (int q = 1; q <= ctl.NEQNS; ++q) mdl.IPERM(q) = ctl.NEQNS + 1 - q;
+  // A step table of which the first rows are in use, one of them with a
+  // zero inside, and the state the iteration carries across increments.
+  mdl.FLEC.allocate(5000, 3);
+  mdl.FLEC.fill(0.0);
+  for (int i = 1; i <= 4; ++i)
+    for (int c = 1; c <= 3; ++c) mdl.FLEC(i, c) = i == 2 ? 0.0 : 0.5 * i + c;
+  mdl.FLEC(7, 1) = -1.25;
+  db3d.FORCEMAX = 1234.5;
+  db3d.ARCLASTINC = 1;
+  db3d.ARCLAST.assign(static_cast<std::size_t>(ctl.NEQNS), 0.0);
+  for (std::size_t i = 0; i < db3d.ARCLAST.size(); ++i)
+    db3d.ARCLAST[i] = 1e-4 * static_cast<double>(i) - 3e-3;
 }
 
 TEST_F(Restart3D, SaveThenRestoreBringsBackTheStateBitForBit) {
@@ -261,6 +273,12 @@ TEST_F(Restart3D, SaveThenRestoreBringsBackTheStateBitForBit) {
   EXPECT_TRUE(sameBits(mdl.LPNTN, savedMdl.LPNTN));
   EXPECT_TRUE(sameBits(mdl.LPNINV, savedMdl.LPNINV));
   EXPECT_TRUE(sameBits(mdl.IFFIX, savedMdl.IFFIX));
+  ASSERT_TRUE(mdl.FLEC.allocated());
+  EXPECT_EQ(mdl.FLEC.extent(1), 5000);
+  EXPECT_TRUE(sameBits(mdl.FLEC, savedMdl.FLEC));
+  EXPECT_EQ(db3d.FORCEMAX, savedDb.FORCEMAX);
+  EXPECT_EQ(db3d.ARCLASTINC, savedDb.ARCLASTINC);
+  EXPECT_EQ(db3d.ARCLAST, savedDb.ARCLAST);
   EXPECT_EQ(ctl.FACTA, savedCtl.FACTA);
   EXPECT_EQ(ctl.FACTM, savedCtl.FACTM);
   EXPECT_EQ(ctl.TREAL, savedCtl.TREAL);

@@ -93,7 +93,7 @@ void SAVE_START_V2D(int& ITASK) {
     for (double* v : cardReals) r2.put(*v);
     putArray(r2, mdl.NOUTP);
     putArray(r2, db2d.IIFLAG);
-    putArray(r2, mdl.NPM);
+    restart::putRows(r2, mdl.NPM);
     putArray(r2, lastIncrement2D());
     rt::writeRecord(kUnit, r2);
 

@@ -9,6 +9,9 @@
 // model the file belongs to, then the GiD result file's post mode and
 // length at the save (a file written without them restores too: the
 // results of the resumed increments then go to the end of the GiD file).
+// Record 4 ends with what the iteration carries from one increment to the
+// next; a file without it (of an older build) is refused, as a resumed run
+// could not go on as the uninterrupted one.
 #include "solid3d/driver/restart3d.h"
 
 #include <algorithm>
@@ -53,8 +56,7 @@ void copyIfSameShape(rt::Array<double>& to, const rt::Array<double>& from) {
 
 // The Gauss-point tangents of the last residual, which the first stiffness
 // after the save uses: their count, then per stored tangent its entry and
-// its values. Written after the last array of the last record, where a
-// reader that does not know them passes them over.
+// its values. Written after the last array of the last record.
 void putTangents(rt::RecordOut& r) {
   std::int32_t count = 0;
   const long n = db3d.TANCOMP.allocated() ? static_cast<long>(db3d.TANCOMP.size()) : 0;
@@ -70,8 +72,7 @@ void putTangents(rt::RecordOut& r) {
 }
 
 // The increment card in force: a dynamic stage reads it once, at its first
-// step, so a restore inside the stage finds it only here. After the
-// tangents, where a reader that does not know it passes it over.
+// step, so a restore inside the stage finds it only here.
 void putIncrementCard(rt::RecordOut& r) {
   for (int v : {ctl.NREPT, ctl.MITER, ctl.KRESL, ctl.IARCL, ctl.NODAR, ctl.IDFAR, ctl.IPOSTF})
     r.put(static_cast<std::int32_t>(v));
@@ -81,9 +82,13 @@ void putIncrementCard(rt::RecordOut& r) {
   putArray(r, db3d.IIFLAG);
 }
 
-// A file written without it leaves the card to be read again.
+// A record that ends before what a restore needs is of an older build.
+void requireMore(const Reader& rd) {
+  if (rd.atEnd()) restartEnd(" >>>> RESTART FILE DOES NOT MATCH THE MODEL (fort.7)");
+}
+
 void getIncrementCard(Reader& rd) {
-  if (rd.atEnd()) return;
+  requireMore(rd);
   for (int* v : {&ctl.NREPT, &ctl.MITER, &ctl.KRESL, &ctl.IARCL, &ctl.NODAR, &ctl.IDFAR, &ctl.IPOSTF})
     rd.get(*v);
   for (double* v : {&ctl.DFACT, &ctl.DTIME, &ctl.TOLER, &ctl.ARCLN}) rd.get(*v);
@@ -92,10 +97,8 @@ void getIncrementCard(Reader& rd) {
   rd.getArray(db3d.IIFLAG, 1, true);
 }
 
-// A file that ends its last record without them restores no tangent: the
-// points keep their elastic matrices until the next residual.
 void getTangents(Reader& rd) {
-  if (rd.atEnd()) return;
+  requireMore(rd);
   int count = 0;
   rd.get(count);
   const long n = db3d.TANCOMP.allocated() ? static_cast<long>(db3d.TANCOMP.size()) : 0;
@@ -110,6 +113,28 @@ void getTangents(Reader& rd) {
     if (!t.allocated()) AMEMRP1(t, mm, "TANCOMP%ReData", "Ctangcomp");
     rd.getSpan(std::span<double>(t.data(), t.size()));
   }
+}
+
+// What the iteration carries across increments: the largest force level of
+// a converged iteration (the yardstick of an unloaded state) and the last
+// increment of the spherical arc-length paths with its number (the
+// direction of the path, which picks the root past a peak).
+void putIterationState(rt::RecordOut& r) {
+  r.put(db3d.FORCEMAX);
+  r.put(static_cast<std::int32_t>(db3d.ARCLASTINC)).put(static_cast<std::int32_t>(db3d.ARCLAST.size()));
+  r.put(std::span<const double>(db3d.ARCLAST.data(), db3d.ARCLAST.size()));
+}
+
+void getIterationState(Reader& rd) {
+  requireMore(rd);
+  rd.get(db3d.FORCEMAX);
+  int n = 0;
+  rd.get(db3d.ARCLASTINC);
+  rd.get(n);
+  if (!(db3d.FORCEMAX >= 0.0) || (n != 0 && n != ctl.NEQNS))
+    restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", db3d.FORCEMAX, n);
+  db3d.ARCLAST.assign(static_cast<std::size_t>(n), 0.0);
+  rd.getSpan(std::span<double>(db3d.ARCLAST.data(), db3d.ARCLAST.size()));
 }
 
 }  // namespace
@@ -164,6 +189,7 @@ void SAVE_START_V3D(int ITASK) {
     restart::putReactions(r4);
     putTangents(r4);
     putIncrementCard(r4);
+    putIterationState(r4);
     rt::writeRecord(kUnit, r4);
     rt::flush(kUnit);
     return;
@@ -220,6 +246,7 @@ void SAVE_START_V3D(int ITASK) {
   restart::getReactions(rd);
   getTangents(rd);
   getIncrementCard(rd);
+  getIterationState(rd);
 
   restart::applyPositions(pos, ARC_COMPLEMT_V3D);
   reopenGidFiles3D(ctl.CPROB, gidMode, static_cast<long long>(gidLength));

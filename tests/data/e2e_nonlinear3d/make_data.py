@@ -118,15 +118,17 @@ def damage_bar_arc(n=60, arctype=4):
     return "\n".join(lines[:at] + stage.lines(m.npoin)) + "\n"
 
 
-def unloaded_bar(control):
+def unloaded_bar(control, factors=None):
     """A bar 1 x 1 x 4 of law 8 (E = 200000, nu = 0.3, yield stress 200,
     slope against total strain 25000 past yield) pulled on z = 4 to a stress
     of 250, unloaded elastically to 200 and then to exactly zero load: by a
     force of 200 per load factor on its top ("force", factors 1, 0.25,
     -0.25, -1) or by the top's displacement of 0.004 per factor ("disp",
-    factors 1, 2, -0.5, -0.75)."""
+    factors 1, 2, -0.5, -0.75); or through the factors given."""
     m, ids, cells = hex_mesh(1, 1, 4, lambda i, j, k: (float(i), float(j), float(k)))
-    stage = Stage(4, title="PULL AND RELEASE")
+    if factors is None:
+        factors = (1.0, 0.25, -0.25, -1.0) if control == "force" else (1.0, 2.0, -0.5, -0.75)
+    stage = Stage(len(factors), title="PULL AND RELEASE")
     for n, (x, y, z) in enumerate(m.coords, start=1):
         dofs = [d for d, c in enumerate((x, y, z)) if abs(c) < 1e-12]
         top = abs(z - 4) < 1e-12
@@ -136,7 +138,6 @@ def unloaded_bar(control):
             stage.restrain(n, dofs, (0.0, 0.0, 4 * S0 / E if top else 0.0))
         if top and control == "force":
             stage.load(n, (0.0, 0.0, S0 / 4))
-    factors = (1.0, 0.25, -0.25, -1.0) if control == "force" else (1.0, 2.0, -0.5, -0.75)
     stage.cards = [increment_card(1, f, tol=1e-8, itmax=20, noutp=(0, 3, 0, 0)) for f in factors]
     text = data_file(m, [stage], E, NU, f"Bar unloaded to zero load under {control} control", ninc_max=4)
     h = 25000.0 * E / (E - 25000.0)
@@ -205,6 +206,11 @@ if __name__ == "__main__":
     for control in ("force", "disp"):
         with open(f"unload_to_zero_{control}.dts", "w") as f:
             f.write(unloaded_bar(control))
+    # Pulled to 250 in one increment, then released to zero load in the
+    # next: a restart file of the first increment resumes right before the
+    # unloading.
+    with open("unload_to_zero_restart.dts", "w") as f:
+        f.write(unloaded_bar("force", (1.25, -0.25, -1.0)))
     with open("damage_bar_arc.dts", "w") as f:
         f.write(damage_bar_arc())
     # (type 4, 60 increments) is damage_bar_arc.dts
