@@ -1,13 +1,15 @@
-// A von Mises bar with linear isotropic hardening (E 2e5, nu 0, yield 250,
-// slope 2e4), one square element whose end is moved along the bar: loaded
-// past yield, unloaded, and yielded again in compression. Each elasto-plastic
-// law is run as plane stress and as an axisymmetric bar and checked, at every
-// increment, against the exact uniaxial path: the axial stress, a free
-// lateral stress, the equivalent plastic strain and the three normal plastic
-// strains of isochoric flow (lateral and thickness, or radial and hoop, each
-// minus half the axial one). With the algorithmic tangent the equilibrium
-// iterations converge quadratically. Law 3 has Prager's kinematic hardening
-// in place of the isotropic one, with the same slope.
+// A von Mises bar with linear isotropic hardening (E 2e5, nu 0 or 0.3, yield
+// 250, slope 2e4), one square element whose end is moved along the bar:
+// loaded past yield in one increment, unloaded, and yielded again in
+// compression. Each elasto-plastic law is run as plane stress and as an
+// axisymmetric bar and checked, at every increment, against the exact
+// uniaxial path: the axial stress, a free lateral stress, the equivalent
+// plastic strain and the three normal plastic strains of isochoric flow
+// (lateral and thickness, or radial and hoop, each minus half the axial
+// one). With the algorithmic tangent the equilibrium iterations converge
+// quadratically; the continuum tangent of plane stress at the linear rate of
+// a hand calculation. Law 3 has Prager's kinematic hardening in place of the
+// isotropic one, with the same slope.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,11 +31,20 @@ constexpr double E = 2.0e5, S0 = 250.0, H = 2.0e4, U = 0.004;
 // 4e-3 (stress 300), 2e-3 (unloaded, stress -100), -1e-3 (yields back).
 const std::vector<double> kFactors = {0.25, 0.75, -0.5, -0.75};
 
-enum Kind { kPlaneStress = 3, kAxisymmetric = 5 };
+enum Kind { kPlaneStress = 3, kPlaneStrain = 4, kAxisymmetric = 5 };
+
+// Simple shear of the square: engineering shear strains 1.2e-3 (elastic),
+// 6e-3, 3e-3 (unloaded) and -1.8e-3 (yields back) for a yield strain of
+// 250 / (sqrt 3 G) = 1.443e-3.
+constexpr double GAMMA = 0.006;
+const std::vector<double> kShearFactors = {0.2, 0.8, -0.5, -0.8};
 
 // Unit square; the bar runs along x (plane stress) or along the axis y
 // (axisymmetric, x the radius). Its far end moves by U per unit load factor.
-std::string barModel(int law, int nmatx, Kind kind, double tolerance, double nu) {
+// In shear every node is held and the upper side moves along x by GAMMA per
+// unit load factor (a shear stress needs tractions on all four sides).
+std::string barModel(int law, int nmatx, Kind kind, double tolerance, double nu, bool shear = false) {
+  const std::vector<double>& factors = shear ? kShearFactors : kFactors;
   const bool kinematic = law == 3;
   std::ostringstream s;
   s << "MEC2D\n1 0 0 0 0\nSTART1\nBAR\n4 1 1 1 1 1 10 0 2 1 0 1 0 0 0\n";
@@ -45,12 +56,14 @@ std::string barModel(int law, int nmatx, Kind kind, double tolerance, double nu)
     << nu << ' ' << E << ' ' << nu << ' ' << nu << ' ' << E << ' ' << nu << ' ' << nu << ' '
     << E / (2 * (1 + nu)) << " 0 1 1 1 1 0 0\n";
   s << "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n0 " << S0 << "\n10 " << S0 + (kinematic ? 0.0 : 10 * H) << '\n';
-  s << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 " << kFactors.size() << " 0 0 0 0 0 0 0 0\nNO HEAT\n";
-  if (kind == kPlaneStress)
+  s << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 " << factors.size() << " 0 0 0 0 0 0 0 0\nNO HEAT\n";
+  if (shear)
+    s << "4 0\n1 11 0.0 0.0\n2 11 0.0 0.0\n3 11 " << GAMMA << " 0.0\n4 11 " << GAMMA << " 0.0\n0\n0\n";
+  else if (kind == kPlaneStress)
     s << "4 0\n1 11 0.0 0.0\n2 10 " << U << " 0.0\n3 10 " << U << " 0.0\n4 10 0.0 0.0\n0\n0\n";
   else
     s << "4 0\n1 11 0.0 0.0\n2 1 0.0 0.0\n3 1 0.0 " << U << "\n4 11 0.0 " << U << "\n0\n0\n";
-  for (double f : kFactors)
+  for (double f : factors)
     s << "1 " << f << " 0.0 " << tolerance
       << " 30 3 3 0 1 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
@@ -139,7 +152,7 @@ TEST(PlaneStressPlasticBar, EveryLawFollowsTheExactUniaxialPath) {
       {10, 2, kPlaneStress, true},      {3, 1, kPlaneStress, true},      {1, 1, kAxisymmetric, false},
       {2, 1, kAxisymmetric, false},     {9, 1, kAxisymmetric, false},    {8, 2, kAxisymmetric, true},
       {10, 2, kAxisymmetric, true},     {3, 1, kAxisymmetric, true},     {1, 1, kPlaneStress, false, 0.3},
-      {2, 1, kPlaneStress, false, 0.3}, {8, 2, kPlaneStress, true, 0.3},
+      {2, 1, kPlaneStress, false, 0.3}, {8, 2, kPlaneStress, true, 0.3}, {14, 1, kPlaneStress, false},
   };
   // Hand value of the linear rate of the continuum tangent in the first
   // plastic increment of the plane-stress bar (from stress 200 to 300, so
@@ -206,6 +219,73 @@ TEST(PlaneStressPlasticBar, EveryLawFollowsTheExactUniaxialPath) {
           }
         }
       }
+    }
+  }
+}
+
+TEST(PlaneStressPlasticBar, SimpleShearFollowsTheExactShearPath) {
+  // sqrt 3 |tau| = 250 + H kappa with kappa growing by the plastic shear
+  // strain over sqrt 3; no normal stress or normal plastic strain arises, in
+  // plane stress as in plane strain.
+  const double G = E / 2, s3 = std::sqrt(3.0);
+  // Law 3: the back stress (2/3) H times the tensor plastic strain, H gp / 3
+  // in shear, in place of the isotropic hardening.
+  struct State {
+    double tau, gp, kappa;
+  };
+  auto exactPath = [&](bool kinematic) {
+    std::vector<State> out;
+    double g = 0.0, gp = 0.0, kappa = 0.0;
+    for (double f : kShearFactors) {
+      g += GAMMA * f;
+      double tau = G * (g - gp);
+      const double back = kinematic ? H * gp / 3 : 0.0;
+      const double excess = s3 * std::abs(tau - back) - (S0 + (kinematic ? 0.0 : H * kappa));
+      if (excess > 0.0) {
+        const double dg = excess / (s3 * G + H / s3), sign = tau - back > 0.0 ? 1.0 : -1.0;
+        gp += sign * dg, kappa += dg / s3, tau -= sign * G * dg;
+      }
+      out.push_back({tau, gp, kappa});
+    }
+    return out;
+  };
+  struct Case {
+    int law, nmatx;
+    Kind kind;
+  };
+  for (const Case& c : std::vector<Case>{{1, 1, kPlaneStress},
+                                         {2, 1, kPlaneStress},
+                                         {8, 2, kPlaneStress},
+                                         {9, 1, kPlaneStress},
+                                         {10, 2, kPlaneStress},
+                                         {1, 1, kPlaneStrain},
+                                         {2, 1, kPlaneStrain},
+                                         {8, 2, kPlaneStrain},
+                                         {9, 1, kPlaneStrain},
+                                         {10, 2, kPlaneStrain},
+                                         {3, 1, kPlaneStress},
+                                         {3, 1, kPlaneStrain}}) {
+    const auto exact = exactPath(c.law == 3);
+    SCOPED_TRACE("law " + std::to_string(c.law) +
+                 (c.kind == kPlaneStress ? " plane stress" : " plane strain"));
+    ZelkRun run;
+    run.write("shear.dts", barModel(c.law, c.nmatx, c.kind, 1e-9, 0.0, true));
+    const RunResult r = run.run("shear.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto inc = increments(run.read("shear.mec.sal"), run.read("fort.8"));
+    ASSERT_EQ(inc.size(), exact.size());
+    for (std::size_t k = 0; k < exact.size(); ++k) {
+      SCOPED_TRACE("increment " + std::to_string(k + 1));
+      const Increment& n = inc[k];
+      ASSERT_GE(n.stress.size(), 8u);
+      ASSERT_GE(n.plastic.size(), 4u);
+      EXPECT_NEAR(n.stress[2], exact[k].tau, 5e-6 * 200.0);  // 6 digits
+      for (int i : {0, 1, 3}) EXPECT_NEAR(n.stress[i], 0.0, 1e-6 * 200.0) << i;
+      EXPECT_NEAR(n.stress.back(), exact[k].kappa, 2e-6 * 5e-3);
+      EXPECT_NEAR(n.plastic[2], exact[k].gp, 2e-6 * 5e-3);
+      for (int i : {0, 1, 3}) EXPECT_NEAR(n.plastic[i], 0.0, 1e-9) << i;
+      // The shear return is radial: the law's tangent is exact along it.
+      EXPECT_LE(n.ratios.size(), 3u);
     }
   }
 }

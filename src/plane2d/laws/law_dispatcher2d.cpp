@@ -91,7 +91,8 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
   }
   // 9.
   const int code = mdl.NTINT(imat);
-  // The elasto-plastic laws, with D the elastic matrix they integrate with.
+  // The explicit elasto-plastic laws, with D the elastic matrix they
+  // integrate with.
   auto plastic = [&](const double* D) {
     switch (code) {
       case 1:
@@ -101,14 +102,8 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       case 2:
         return ECUAB_V2D(SIGMA, STRES, STRAT, STRAP, PRESG, &word(1), word(9), D, SGTOT, DVOLU, DMATP, SCALA,
                          DEEPP, AEMX, ASMT, ROTM3, ASMTI, FGRAD, S, T);
-      case 8:
-        return ECUAD_V2D(SIGMA, STRAP, &word(1), word(9), D, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3,
-                         ASMTI, STRAT, FGRAD, S, T);
-      case 9:
-        return ECUAE_V2D(SIGMA, STRAP, &word(1), word(9), D, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3,
-                         ASMTI, STRAT, FGRAD, S, T);
       default:
-        return ECUAF_V2D(SIGMA, STRAP, &word(1), word(9), D, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3,
+        return ECUAE_V2D(SIGMA, STRAP, &word(1), word(9), D, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3,
                          ASMTI, STRAT, FGRAD, S, T);
     }
   };
@@ -132,10 +127,6 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       if (shearOnly || !planeStressReturn2D(DMATX, {SIGMA, STRES, SGTOT, STRAP, &word(1), &SCALA}, plastic))
         plastic(DMATX);
       break;
-    case 8:
-    case 10:
-      plastic(DMATX);
-      break;
     case 3:
       ECUAC_V2D(SIGMA, STRES, STRAP, PRESG, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, STRAT,
                 STRAN, AEMX, ASMT, ROTM3, ASMTI, FGRAD, S, T);
@@ -147,6 +138,14 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
     case 5:
       DEGRAB_V2D(SIGMA, STRAP, &word(1), word(9), word(10), DMATX, SGTOT, DMATP, AEMX, ASMTI, STRAT, S, T,
                  FGRAD);
+      break;
+    case 8:
+      ECUAD_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
+                STRAT, FGRAD, S, T);
+      break;
+    case 10:
+      ECUAF_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
+                STRAT, FGRAD, S, T);
       break;
     case 11:
       VISDAM_V2D(SIGMA, STRES, PRESG, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, STRAT, STRAN, FGRAD, S,
