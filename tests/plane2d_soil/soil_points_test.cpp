@@ -2,7 +2,10 @@
 // - the yield value equals the closed form of the principal stresses at
 //   every Lode angle, up to the corners (no jump near them);
 // - the explicit correction whose gradient is kept from the trial stress
-//   returns to the surface when it crosses a corner of the hexagon.
+//   returns to the surface when it crosses a corner of the hexagon;
+// - a point held at a corner (uniaxial strain) stays there, on the surface,
+//   and further uniaxial strain changes only the mean stress: both the
+//   return and the tangent give the bulk modulus.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -95,6 +98,30 @@ TEST_F(SoilPoint, FrozenGradientCorrectionReturnsPastACorner) {
       const Vec s = step(eps);
       EXPECT_NEAR(closedForm(1, 0.0, s), s0, 2e-4 * s0) << "law " << law << " flow update " << nflug;
     }
+}
+
+TEST_F(SoilPoint, CornerStateUnderUniaxialStrainGrowsByTheBulkModulus) {
+  // eps = (e, 0, 0, 0): sigma_yy = sigma_zz by symmetry, so the state sits
+  // on an edge of the Tresca prism (Lode angle 30 degrees) with
+  // sigma_xx - sigma_yy = s0; both faces flow, the deviator is fixed and
+  // d sigma = K d eps (1, 1, 0, 1).
+  const double ey = s0 / E, K = E / (3 * (1 - 2 * nu));
+  for (int law : {1, 9, 8, 10}) {
+    material(law, 1, 2, 0.0);
+    step({2 * ey, 0, 0, 0});
+    commit();
+    const double e = 2.5 * ey, h = 1e-4 * ey;
+    const Vec s = step({e, 0, 0, 0});
+    const Mat T = tangent;
+    EXPECT_NEAR(s[0] - s[1], s0, 1e-4 * s0) << "law " << law;
+    EXPECT_NEAR(s[3], s[1], 1e-6 * s0) << "law " << law;
+    EXPECT_NEAR(s[0] + s[1] + s[3], 3 * K * e, 1e-4 * s0) << "law " << law;
+    const Vec sp = step({e + h, 0, 0, 0}), sm = step({e - h, 0, 0, 0});
+    for (int i : {0, 1, 3}) {
+      EXPECT_NEAR((sp[i] - sm[i]) / (2 * h), K, 1e-4 * E) << "law " << law << " row " << i + 1;
+      EXPECT_NEAR(T[i], K, 1e-4 * E) << "law " << law << " row " << i + 1;
+    }
+  }
 }
 
 }  // namespace
