@@ -58,6 +58,12 @@ void closeStep(const double* SGTOT, const double* DEEPP, const double* EBASE, do
   stop2D(stopText, ctl.IELEM, law2d.KGAUSE);
 }
 
+// Flow-update switch of the next correction pass. A gradient kept from the
+// trial stress can carry the stress past a corner of the surface (Tresca,
+// Mohr-Coulomb), where the excess grows at every pass until it overflows:
+// once a pass makes it grow, the gradients follow the stress.
+int refreshedFlow(int nflux, double before, double after) { return after > before ? 2 : nflux; }
+
 // DS = D DP over NSTRE.
 void stressOf(const double* DMATX, const double* DP, double* DS) {
   for (int i = 0; i < 4; ++i) DS[i] = 0.0;
@@ -84,12 +90,14 @@ void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* 
   }
   lawHistoryStart();
   MARKER = 0.0;
+  int nflux = mdl.NFLUG(ctl.IMAT);
   for (int pass = 1;; ++pass) {
     const double dl = std::max(0.0, excess * ev.BETA);
     for (int i = 0; i < ctl.NSTR1; ++i) DP[i] = dl * ev.VECTG[i], DEEPP[i] += DP[i];
     stressOf(DMATX, DP, DS);
     for (int i = 0; i < ctl.NSTRE; ++i) DESIG[i] -= DS[i], SGTOT[i] -= DS[i];
-    ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, mdl.NFLUG(ctl.IMAT), 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
+    ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, nflux, 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
+    nflux = refreshedFlow(nflux, excess, std::abs(ev.F) - std::abs(EBASE[3]));
     excess = std::abs(ev.F) - std::abs(EBASE[3]);
     lawHistoryRecord(pass, tolerance(EBASE[3]), excess, ev.F, EBASE[3]);
     if (tolerance(EBASE[3]) > excess) break;
@@ -174,6 +182,7 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
   } else {
     lawHistoryStart();
     MARKER = 0.0;
+    int nflux = mdl.NFLUG(ctl.IMAT);
     for (int pass = 1;; ++pass) {
       const double dl = std::max(0.0, excess * ev.BETA);
       // The stress change of a pass takes the full stored block of DMATX.
@@ -181,7 +190,8 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
       if (ctl.NTYPE == 3) ev.DVECT[3] = 0.0;
       for (int i = 0; i < ctl.NSTR1; ++i) SGTOT[i] -= dl * ev.DVECT[i];
       for (int i = 0; i < ctl.NSTR1; ++i) DP[i] = dl * ev.VECTG[i], DEEPP[i] += DP[i];
-      ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, mdl.NFLUG(ctl.IMAT), 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
+      ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, nflux, 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
+      nflux = refreshedFlow(nflux, excess, std::abs(ev.F) - std::abs(EBASE[3]));
       excess = std::abs(ev.F) - std::abs(EBASE[3]);
       lawHistoryRecord(pass, tolerance(EBASE[3]), excess, ev.F, EBASE[3]);
       if (tolerance(EBASE[3]) > excess) break;

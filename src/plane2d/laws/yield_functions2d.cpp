@@ -2,6 +2,7 @@
 // criterion for the plane element types (components xx, yy, xy, zz). The
 // yield value has the dimension of a stress and equals the uniaxial
 // (compressive for the pressure-sensitive criteria) strength on the surface.
+#include <algorithm>
 #include <cmath>
 
 #include "constitutive/plasticity/plasticity_detail.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr double SQ3 = 1.7320508075688772;
 constexpr double PI = 3.14159265358979323846;
 constexpr double TWO3 = 0.6666666865348816;  // 2/3 as the single-precision constant
-constexpr double SNAP = 0.949999988079071;
 
 bool metricBranch() { return ctl.LARGE != 0 && ctl.KLAR2 == 3 && ctl.NTYPE <= 5; }
 
@@ -90,9 +90,9 @@ void PLINVA_V2D(const double* SIGMA, double PHI, double& PMEAN, double& J2, doub
   SQRJ2 = std::sqrt(J2);
   double x = 1.0;
   if (J2 * SQRJ2 != 0.0) x = -3.0 * SQ3 * J3 / (2.0 * J2 * SQRJ2);
-  // Snap to the corner, not a clamp.
-  if (x < -SNAP) x = -1.0;
-  if (x > SNAP) x = 1.0;
+  // Only rounding carries x past +-1: a state near a corner keeps its own
+  // Lode angle (snapped to the corner, Tresca would lose up to 5 %).
+  x = std::clamp(x, -1.0, 1.0);
   THETA = std::asin(x) / 3.0;
 
   const double q = SQRJ2, p = PMEAN, s = std::sin(PHI), c = std::cos(PHI);
