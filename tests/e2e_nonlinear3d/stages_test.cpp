@@ -43,6 +43,7 @@ TEST(Nonlinear3dStages, SecondStageLoadsFollowTheAccumulatedReference) {
     const char* file;
     std::vector<double> stress;  // per increment
     double top;                  // final z displacement of the top
+    double support = 0;          // final load along z on bottom node 1
   };
   const Case cases[] = {
       // No new loads: the reference stays the first stage's and the stage
@@ -57,6 +58,9 @@ TEST(Nonlinear3dStages, SecondStageLoadsFollowTheAccumulatedReference) {
       {"stages_law0_same1.dts", {250, -250}, kLength * -250 / kE},
       // Plastic: reverse yield hardened from 250 to 500.
       {"stages_law8_same0.dts", {250, -500}, kLength * (plastic - (500 - 250) / kH - 500 / kE)},
+      // No new loads on the bar, 10 per unit factor on its held node 1: the
+      // support takes that load besides the reaction carried from stage 1.
+      {"stages_law0_support.dts", {250, 0}, 0.0, -1.25 * 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -78,7 +82,8 @@ TEST(Nonlinear3dStages, SecondStageLoadsFollowTheAccumulatedReference) {
     // the whole final load.
     const auto reac = bottomReactions(listing);
     ASSERT_EQ(reac.size(), 4u);
-    for (double f : reac) EXPECT_NEAR(f, -c.stress.back() / 4, 1e-3);
+    for (std::size_t n = 0; n < 4; ++n)
+      EXPECT_NEAR(reac[n], -c.stress.back() / 4 - (n == 0 ? c.support : 0.0), 1e-3) << "node " << n + 1;
   }
 }
 

@@ -144,13 +144,14 @@ def unloaded_bar(control, factors=None):
     return with_material(text, plastic_card(8, E, NU, S0, h, 0.0))
 
 
-def staged_bar(law, stage2, continuation=0, factors=(-1.25,)):
+def staged_bar(law, stage2, continuation=0, factors=(-1.25,), support=0.0):
     """The bar of unloaded_bar (law 8, or law 0 elastic) pulled in a first
     stage to load factor 1.25 (stress 250), then given the factors listed in
     a second stage. stage2 "none": the second stage lists no loads, so the
     reference load stays the first stage's; "same": it lists the first
     stage's loads again, which add to the reference load (twice the first).
-    continuation is the second stage's load-continuation switch."""
+    continuation is the second stage's load-continuation switch; support, a
+    second-stage load along z on node 1, which both stages hold in z."""
     m, ids, cells = hex_mesh(1, 1, 4, lambda i, j, k: (float(i), float(j), float(k)))
     stages = []
     for s, loaded, steps in ((1, True, (1.25,)), (2, stage2 == "same", factors)):
@@ -161,6 +162,8 @@ def staged_bar(law, stage2, continuation=0, factors=(-1.25,)):
                 stage.restrain(n, dofs)
             if loaded and abs(z - 4) < 1e-12:
                 stage.load(n, (0.0, 0.0, S0 / 4))
+        if s == 2 and support:
+            stage.load(1, (0.0, 0.0, support))
         stage.cards = [increment_card(1, f, tol=1e-8, itmax=20, noutp=(0, 3, 0, 0)) for f in steps]
         stages.append(stage)
     text = data_file(m, stages, E, NU, f"Bar pulled and released in two stages, law {law}", ninc_max=4)
@@ -243,7 +246,7 @@ if __name__ == "__main__":
     # with the first stage's loads listed again.
     for name, args in (("law0_none", (0, "none")), ("law8_none", (8, "none", 0, (-0.25, -1.0))),
                        ("law0_same0", (0, "same", 0)), ("law0_same1", (0, "same", 1)),
-                       ("law8_same0", (8, "same", 0))):
+                       ("law8_same0", (8, "same", 0)), ("law0_support", (0, "none", 0, (-1.25,), 10.0))):
         with open(f"stages_{name}.dts", "w") as f:
             f.write(staged_bar(*args))
     with open("damage_bar_arc.dts", "w") as f:
