@@ -1,7 +1,8 @@
 // A bar carried from one construction stage to the next: the loads a stage
 // lists add to the reference load of the stages before, the load factor runs
 // on across stages, and a stage whose load-continuation switch is 0 starts
-// the accumulated load again from zero where it changes the reference load.
+// the accumulated load again from zero where it changes the reference load
+// or lets a held DOF go.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,8 +34,8 @@ std::vector<double> bottomReactions(const std::string& listing) {
   return r;
 }
 
-// Stage 1 pulls the bar to 250 in one increment; stage 2 gives the factors
-// of the file. The stresses of every increment, the top's final elongation
+// Stage 1 pulls the bar to 250 in one increment (unless said otherwise);
+// stage 2 gives the factors of the file. The stresses of every increment, the top's final elongation
 // and the bottom reactions follow in closed form from the total load the
 // stage rules leave on the bar.
 TEST(Nonlinear3dStages, SecondStageLoadsFollowTheAccumulatedReference) {
@@ -61,6 +62,11 @@ TEST(Nonlinear3dStages, SecondStageLoadsFollowTheAccumulatedReference) {
       // No new loads on the bar, 10 per unit factor on its held node 1: the
       // support takes that load besides the reaction carried from stage 1.
       {"stages_law0_support.dts", {250, 0}, 0.0, -1.25 * 10},
+      // Stage 1 stretches the bar to 200 by its top's displacement; stage 2
+      // lets the top go with factor 0: with the switch 0 the bar springs
+      // back, with the switch 1 the top keeps the force that held it.
+      {"stages_released0.dts", {200, 0}, 0.0},
+      {"stages_released1.dts", {200, 200}, kLength * 200 / kE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

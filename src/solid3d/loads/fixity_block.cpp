@@ -205,15 +205,19 @@ void INPU3_V3D() {
         for (int k = 1; k <= ctl.NDOFN; ++k) {
           const int d = ctl.LASTEQ - ctl.NDOFNP + k;
           const int v = (a - 1) * ctl.NDOFN + k;
-          bool carried = false;
+          bool carried = false, released = false;
           if (d >= 1 && d <= ctl.NEQNS) {
             mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);
-            carried = mdl.IFFIXM(d, 1) == 1 && !heldBefore.empty() && heldBefore[d - 1];
+            const bool before = !heldBefore.empty() && heldBefore[d - 1];
+            carried = before && mdl.IFFIXM(d, 1) == 1;
+            released = before && mdl.IFFIXM(d, 1) == 0;
           }
           // A DOF held in both stages keeps its load: it is the element's
           // share of the reaction carried over, which a cleared load would
-          // count a second time.
-          if (ctl.ILCON == 0 && !carried && mdl.RLOAD(v, 1) != mdl.RLOAD(v, 2)) mdl.TLOAD(v) = 0.0;
+          // count a second time. A DOF let go sheds the reaction its load
+          // holds, so the body feels the support removed.
+          if (ctl.ILCON == 0 && !carried && (released || mdl.RLOAD(v, 1) != mdl.RLOAD(v, 2)))
+            mdl.TLOAD(v) = 0.0;
           mdl.RLOAD(v, 2) = mdl.RLOAD(v, 1);
         }
       }

@@ -173,6 +173,27 @@ def staged_bar(law, stage2, continuation=0, factors=(-1.25,), support=0.0):
     return with_material(text, plastic_card(law, E, NU, S0, h, 0.0))
 
 
+def released_bar(continuation):
+    """The elastic bar of staged_bar stretched in a first stage by its top's
+    displacement to stress 200, its top let go in a second stage without
+    loads (factor 0), whose load-continuation switch is continuation."""
+    m, ids, cells = hex_mesh(1, 1, 4, lambda i, j, k: (float(i), float(j), float(k)))
+    stages = []
+    for s in (1, 2):
+        stage = Stage(1, title=f"STAGE {s}", continuation=continuation if s == 2 else 0)
+        for n, (x, y, z) in enumerate(m.coords, start=1):
+            dofs = [d for d, c in enumerate((x, y, z)) if abs(c) < 1e-12]
+            top = s == 1 and abs(z - 4) < 1e-12
+            if top:
+                dofs.append(2)
+            if dofs:
+                stage.restrain(n, dofs, (0.0, 0.0, 4 * S0 / E if top else 0.0))
+        stage.cards = [increment_card(1, 1.0 if s == 1 else 0.0, tol=1e-8, itmax=20, noutp=(0, 3, 0, 0))]
+        stages.append(stage)
+    text = data_file(m, stages, E, NU, f"Bar let go in a second stage, switch {continuation}", ninc_max=4)
+    return with_material(text, elastic_card(E, NU, "STEEL", 1))
+
+
 def plastic_cylinder(pressures, nr=10, nt=2):
     """Quarter of a plane-strain slice (thickness 0.1) of a cylinder a = 1,
     b = 2 of 20-node hexahedra, von Mises without hardening (law 8,
@@ -249,6 +270,9 @@ if __name__ == "__main__":
                        ("law8_same0", (8, "same", 0)), ("law0_support", (0, "none", 0, (-1.25,), 10.0))):
         with open(f"stages_{name}.dts", "w") as f:
             f.write(staged_bar(*args))
+    for continuation in (0, 1):
+        with open(f"stages_released{continuation}.dts", "w") as f:
+            f.write(released_bar(continuation))
     with open("damage_bar_arc.dts", "w") as f:
         f.write(damage_bar_arc())
     # (type 4, 60 increments) is damage_bar_arc.dts
