@@ -111,6 +111,14 @@ void INPU3_V3D() {
         oldTrm[(t - 1) * mdofn + k - 1] = mdl.TREACM(t, k),
                                      oldTrt[(t - 1) * mdofn + k - 1] = mdl.TREACT(t, k);
   }
+  // DOFs the previous stage held: there the element loads hold the reactions
+  // carried over below.
+  std::vector<char> heldBefore;
+  if (ctl.ISTAGE >= 2 && mdl.IFFIXM.allocated() &&
+      mdl.IFFIXM.size() == 2 * std::size_t(std::max(ctl.NEQNS, 0))) {
+    heldBefore.assign(std::size_t(ctl.NEQNS), 0);
+    for (int d = 1; d <= ctl.NEQNS; ++d) heldBefore[d - 1] = mdl.IFFIXM(d, 1) == 1;
+  }
   // Both counts are bounded before anything is sized from them.
   if (ctl.NPOIN * mdofn < ctl.NFIXN)
     failInput3D("  >>>> DETENIDO EN LA RUTINA INPU2 ",
@@ -197,8 +205,19 @@ void INPU3_V3D() {
         for (int k = 1; k <= ctl.NDOFN; ++k) {
           const int d = ctl.LASTEQ - ctl.NDOFNP + k;
           const int v = (a - 1) * ctl.NDOFN + k;
-          if (d >= 1 && d <= ctl.NEQNS) mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);
-          if (ctl.ILCON == 0 && mdl.RLOAD(v, 1) != mdl.RLOAD(v, 2)) mdl.TLOAD(v) = 0.0;
+          bool carried = false, released = false;
+          if (d >= 1 && d <= ctl.NEQNS) {
+            mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);
+            const bool before = !heldBefore.empty() && heldBefore[d - 1];
+            carried = before && mdl.IFFIXM(d, 1) == 1;
+            released = before && mdl.IFFIXM(d, 1) == 0;
+          }
+          // A DOF held in both stages keeps its load: it is the element's
+          // share of the reaction carried over, which a cleared load would
+          // count a second time. A DOF let go sheds the reaction its load
+          // holds, so the body feels the support removed.
+          if (ctl.ILCON == 0 && !carried && (released || mdl.RLOAD(v, 1) != mdl.RLOAD(v, 2)))
+            mdl.TLOAD(v) = 0.0;
           mdl.RLOAD(v, 2) = mdl.RLOAD(v, 1);
         }
       }

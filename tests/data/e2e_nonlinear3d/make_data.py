@@ -144,6 +144,56 @@ def unloaded_bar(control, factors=None):
     return with_material(text, plastic_card(8, E, NU, S0, h, 0.0))
 
 
+def staged_bar(law, stage2, continuation=0, factors=(-1.25,), support=0.0):
+    """The bar of unloaded_bar (law 8, or law 0 elastic) pulled in a first
+    stage to load factor 1.25 (stress 250), then given the factors listed in
+    a second stage. stage2 "none": the second stage lists no loads, so the
+    reference load stays the first stage's; "same": it lists the first
+    stage's loads again, which add to the reference load (twice the first).
+    continuation is the second stage's load-continuation switch; support, a
+    second-stage load along z on node 1, which both stages hold in z."""
+    m, ids, cells = hex_mesh(1, 1, 4, lambda i, j, k: (float(i), float(j), float(k)))
+    stages = []
+    for s, loaded, steps in ((1, True, (1.25,)), (2, stage2 == "same", factors)):
+        stage = Stage(len(steps), title=f"STAGE {s}", continuation=continuation if s == 2 else 0)
+        for n, (x, y, z) in enumerate(m.coords, start=1):
+            dofs = [d for d, c in enumerate((x, y, z)) if abs(c) < 1e-12]
+            if dofs:
+                stage.restrain(n, dofs)
+            if loaded and abs(z - 4) < 1e-12:
+                stage.load(n, (0.0, 0.0, S0 / 4))
+        if s == 2 and support:
+            stage.load(1, (0.0, 0.0, support))
+        stage.cards = [increment_card(1, f, tol=1e-8, itmax=20, noutp=(0, 3, 0, 0)) for f in steps]
+        stages.append(stage)
+    text = data_file(m, stages, E, NU, f"Bar pulled and released in two stages, law {law}", ninc_max=4)
+    if law == 0:
+        return with_material(text, elastic_card(E, NU, "STEEL", 1))
+    h = 25000.0 * E / (E - 25000.0)
+    return with_material(text, plastic_card(law, E, NU, S0, h, 0.0))
+
+
+def released_bar(continuation):
+    """The elastic bar of staged_bar stretched in a first stage by its top's
+    displacement to stress 200, its top let go in a second stage without
+    loads (factor 0), whose load-continuation switch is continuation."""
+    m, ids, cells = hex_mesh(1, 1, 4, lambda i, j, k: (float(i), float(j), float(k)))
+    stages = []
+    for s in (1, 2):
+        stage = Stage(1, title=f"STAGE {s}", continuation=continuation if s == 2 else 0)
+        for n, (x, y, z) in enumerate(m.coords, start=1):
+            dofs = [d for d, c in enumerate((x, y, z)) if abs(c) < 1e-12]
+            top = s == 1 and abs(z - 4) < 1e-12
+            if top:
+                dofs.append(2)
+            if dofs:
+                stage.restrain(n, dofs, (0.0, 0.0, 4 * S0 / E if top else 0.0))
+        stage.cards = [increment_card(1, 1.0 if s == 1 else 0.0, tol=1e-8, itmax=20, noutp=(0, 3, 0, 0))]
+        stages.append(stage)
+    text = data_file(m, stages, E, NU, f"Bar let go in a second stage, switch {continuation}", ninc_max=4)
+    return with_material(text, elastic_card(E, NU, "STEEL", 1))
+
+
 def plastic_cylinder(pressures, nr=10, nt=2):
     """Quarter of a plane-strain slice (thickness 0.1) of a cylinder a = 1,
     b = 2 of 20-node hexahedra, von Mises without hardening (law 8,
@@ -211,6 +261,18 @@ if __name__ == "__main__":
     # unloading.
     with open("unload_to_zero_restart.dts", "w") as f:
         f.write(unloaded_bar("force", (1.25, -0.25, -1.0)))
+    # Pulled in one stage, released in the next: without new loads (the
+    # plastic bar through 200 first, as one full-Newton step from the
+    # plastic tangent to zero load would overshoot into reverse yield), or
+    # with the first stage's loads listed again.
+    for name, args in (("law0_none", (0, "none")), ("law8_none", (8, "none", 0, (-0.25, -1.0))),
+                       ("law0_same0", (0, "same", 0)), ("law0_same1", (0, "same", 1)),
+                       ("law8_same0", (8, "same", 0)), ("law0_support", (0, "none", 0, (-1.25,), 10.0))):
+        with open(f"stages_{name}.dts", "w") as f:
+            f.write(staged_bar(*args))
+    for continuation in (0, 1):
+        with open(f"stages_released{continuation}.dts", "w") as f:
+            f.write(released_bar(continuation))
     with open("damage_bar_arc.dts", "w") as f:
         f.write(damage_bar_arc())
     # (type 4, 60 increments) is damage_bar_arc.dts
