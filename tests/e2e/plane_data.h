@@ -51,4 +51,29 @@ inline std::vector<std::vector<double>> lastBlock(const std::string& listing, co
   return rows;
 }
 
+// Converged stress (xx, yy, xy, zz) of the first Gauss point of element 1 at
+// every increment: the last stress block printed before the next increment.
+inline std::vector<std::vector<double>> incrementStresses(const std::string& listing) {
+  std::vector<std::vector<double>> out;
+  std::istringstream in(listing);
+  std::string line;
+  bool started = false, wantRow = false;
+  std::vector<double> last;
+  while (std::getline(in, line)) {
+    if (line.find("NUMERO DE INCREMENTO") != std::string::npos) {
+      if (started) out.push_back(last);
+      started = true;
+    } else if (line.find("XX-STRESS") != std::string::npos) {
+      wantRow = true;
+    } else if (wantRow && line.find("ELEMENT NO.") == std::string::npos) {
+      std::istringstream ls(line);
+      double g, e, z, xx, yy, xy, zz;
+      if (ls >> g >> e >> z >> xx >> yy >> xy >> zz) last = {xx, yy, xy, zz};
+      wantRow = false;
+    }
+  }
+  if (started) out.push_back(last);
+  return out;
+}
+
 }  // namespace zelk::e2e

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/plane_data.h"
 #include "e2e/run_zelk.h"
 
 namespace zelk {
 namespace {
 
+using e2e::incrementStresses;
 using e2e::RunResult;
 using e2e::ZelkRun;
 
@@ -48,30 +50,6 @@ std::string strip(int law, int crit, int nflug, double phiDeg) {
   s << "FIXITY\n4 0\n1 11 0.0 0.0\n4 10 0.0 0.0\n3 10 " << u << " 0.0\n6 10 " << u << " 0.0\n0\n0\n";
   s << "40 0.5 0.0 0.0001 60 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
-}
-
-// Converged stress (xx, yy, xy, zz) of the first Gauss point at every increment.
-std::vector<std::vector<double>> incrementStresses(const std::string& listing) {
-  std::vector<std::vector<double>> out;
-  std::istringstream in(listing);
-  std::string line;
-  bool started = false, wantRow = false;
-  std::vector<double> last;
-  while (std::getline(in, line)) {
-    if (line.find("NUMERO DE INCREMENTO") != std::string::npos) {
-      if (started) out.push_back(last);
-      started = true;
-    } else if (line.find("XX-STRESS") != std::string::npos) {
-      wantRow = true;
-    } else if (wantRow && line.find("ELEMENT NO.") == std::string::npos) {
-      std::istringstream ls(line);
-      double g, e, z, xx, yy, xy, zz;
-      if (ls >> g >> e >> z >> xx >> yy >> xy >> zz) last = {xx, yy, xy, zz};
-      wantRow = false;
-    }
-  }
-  if (started) out.push_back(last);
-  return out;
 }
 
 TEST(SoilStrip2D, PlaneStrainTensionReachesTheClosedFormLimit) {
