@@ -68,6 +68,28 @@ void forPoints(F f) {
     for (int j = 1; j <= ctl.NGAUY; ++j) f(++K, i, j);
 }
 
+// Every element's line on channel u, then at each of its points the point's
+// own record and, with `layers`, its layer components: f(K, i, j, NC, p)
+// with the record of slot p fetched in state ITASK.
+template <class F>
+void forPointRecords(int u, bool layers, int ITASK, F f) {
+  for (int e = 1; e <= ctl.NELEM; ++e) {
+    BASE5O_V2D(e);
+    const int IC = m2d.MATNO(1), NC = components(IC);
+    const int NL = layers && NC > 0 ? mdl.NULAY(IC) : 0;
+    elementLine(u, e);
+    forPoints([&](int K, int i, int j) {
+      for (int L = 0; L <= NL; ++L)
+        for (int k = 1; k <= NC; ++k) {
+          if (L == 0 && k > 1) break;
+          const int p = L == 0 ? 0 : mdl.LOCMA(IC, L, k);
+          BASE1_V2D(e, i, j, p, ITASK, 2);
+          f(K, i, j, NC, p);
+        }
+    });
+  }
+}
+
 }  // namespace
 
 void OUTPUT_V2D(int ITASK) {
@@ -142,36 +164,24 @@ void OUTPUT_V2D(int ITASK) {
     }
     const bool layers = mdl.NOUTP(3) != 0;
     // Stresses: the point's own record, then (on request) its layer components.
-    for (int e = 1; e <= ctl.NELEM; ++e) {
-      BASE5O_V2D(e);
-      const int IC = m2d.MATNO(1), NC = components(IC);
-      const int NL = layers && NC > 0 ? mdl.NULAY(IC) : 0;
-      elementLine(u, e);
-      forPoints([&](int K, int i, int j) {
-        for (int L = 0; L <= NL; ++L)
-          for (int k = 1; k <= NC; ++k) {
-            if (L == 0 && k > 1) break;
-            const int p = L == 0 ? 0 : mdl.LOCMA(IC, L, k);
-            BASE1_V2D(e, i, j, p, ITASK, 2);
-            double s[4], st[4];
-            for (int c = 0; c < 4; ++c) s[c] = at1(c + 1), st[c] = at1(4 * M + 5 + c);
-            const double eps = at1(3 * M + 1);
-            if (largeStrain()) CAUCHY(s, i, j);
-            std::vector<double> v;
-            if (ctl.NTYPE >= 3 && ctl.NTYPE <= 5) {
-              double s1 = 0, s2 = 0, a = 0;
-              PRINSI_V2D(s[0], s[1], s[2], s1, s2, a);
-              for (int c = 0; c < ctl.NSTR1 && c < 4; ++c) v.push_back(s[c]);
-              v.insert(v.end(), {s1, s2, 180.0 * a / kPi, eps});
-            } else {
-              // Bars keep their section forces as their stresses.
-              const double* shown = ctl.NTYPE <= 2 ? s : st;
-              for (int c = 0; c < ctl.NSTR1 && c < 4; ++c) v.push_back(shown[c]);
-            }
-            lines(u, gaussLead(K, NC, p), v, 8);
-          }
-      });
-    }
+    forPointRecords(u, layers, ITASK, [&](int K, int i, int j, int NC, int p) {
+      double s[4], st[4];
+      for (int c = 0; c < 4; ++c) s[c] = at1(c + 1), st[c] = at1(4 * M + 5 + c);
+      const double eps = at1(3 * M + 1);
+      if (largeStrain()) CAUCHY(s, i, j);
+      std::vector<double> v;
+      if (ctl.NTYPE >= 3 && ctl.NTYPE <= 5) {
+        double s1 = 0, s2 = 0, a = 0;
+        PRINSI_V2D(s[0], s[1], s[2], s1, s2, a);
+        for (int c = 0; c < ctl.NSTR1 && c < 4; ++c) v.push_back(s[c]);
+        v.insert(v.end(), {s1, s2, 180.0 * a / kPi, eps});
+      } else {
+        // Bars keep their section forces as their stresses.
+        const double* shown = ctl.NTYPE <= 2 ? s : st;
+        for (int c = 0; c < ctl.NSTR1 && c < 4; ++c) v.push_back(shown[c]);
+      }
+      lines(u, gaussLead(K, NC, p), v, 8);
+    });
 
     const int ntype1 = ctl.NTYPE;
     if (ntype1 >= 3 && ntype1 <= 5) {
@@ -215,28 +225,16 @@ void OUTPUT_V2D(int ITASK) {
         rt::writeRecord(2, dots);
         rt::writeRecord(2, heading("XX-STRAIP", "YY-STRAIP", "XY-STRAIP", "ZZ-STRAIP", 3, "DEFvolP."));
       }
-      for (int e = 1; e <= ctl.NELEM; ++e) {
-        BASE5O_V2D(e);
-        const int IC = m2d.MATNO(1), NC = components(IC);
-        const int NL = layers && NC > 0 ? mdl.NULAY(IC) : 0;
-        elementLine(2, e);
-        forPoints([&](int K, int i, int j) {
-          for (int L = 0; L <= NL; ++L)
-            for (int k = 1; k <= NC; ++k) {
-              if (L == 0 && k > 1) break;
-              const int p = L == 0 ? 0 : mdl.LOCMA(IC, L, k);
-              BASE1_V2D(e, i, j, p, ITASK, 2);
-              double s[4];
-              for (int c = 0; c < 4; ++c) s[c] = at1(2 * M + 1 + c);
-              const int n = std::min(ctl.NSTR1, 4);
-              double e1 = 0, e2 = 0, a = 0;
-              principalStrain2D(s, e1, e2, a);
-              std::vector<double> v(s, s + n);
-              v.insert(v.end(), {e1, e2, a, volumetricStrain2D(s, ctl.NSTR1)});
-              lines(2, gaussLead(K, NC, p), v, 8);
-            }
-        });
-      }
+      forPointRecords(2, layers, ITASK, [&](int K, int, int, int NC, int p) {
+        double s[4];
+        for (int c = 0; c < 4; ++c) s[c] = at1(2 * M + 1 + c);
+        const int n = std::min(ctl.NSTR1, 4);
+        double e1 = 0, e2 = 0, a = 0;
+        principalStrain2D(s, e1, e2, a);
+        std::vector<double> v(s, s + n);
+        v.insert(v.end(), {e1, e2, a, volumetricStrain2D(s, ctl.NSTR1)});
+        lines(2, gaussLead(K, NC, p), v, 8);
+      });
     }
   }
   if (ctl.NCURV > 0) OUTCU_V2D();
