@@ -32,18 +32,7 @@ Uniaxial neoHookean(double l1) {
 
 // Every reaction table of a listing: node i at [i - 1].
 std::vector<std::vector<Vec3>> reactionTables(const std::string& listing) {
-  std::vector<std::vector<Vec3>> tables;
-  const auto lines = ZelkRun::lines(listing);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] != "  REACTIONS") continue;
-    std::vector<Vec3> t;
-    for (i += 2; i < lines.size() && lines[i].size() >= 8 + 3 * 14 && lines[i][0] == ' '; ++i) {
-      if (std::atoi(lines[i].substr(0, 8).c_str()) != static_cast<int>(t.size()) + 1) break;
-      t.push_back({field(lines[i], 8, 14), field(lines[i], 22, 14), field(lines[i], 36, 14)});
-    }
-    tables.push_back(t);
-  }
-  return tables;
+  return nodeTables(listing, "  REACTIONS");
 }
 
 // Total (1) and updated (2) Lagrangian formulations; ten increments of 0.1.

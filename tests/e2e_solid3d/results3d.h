@@ -54,13 +54,13 @@ inline double field(const std::string& line, std::size_t from, std::size_t width
   return std::strtod(line.substr(from, width).c_str(), nullptr);
 }
 
-// Every displacement table of a listing, in order: one per printed
-// increment, node i at [i - 1].
-inline std::vector<std::vector<Vec3>> displacementTables(const std::string& listing) {
+// Every table of three values per node under the heading line `heading`,
+// node i at [i - 1].
+inline std::vector<std::vector<Vec3>> nodeTables(const std::string& listing, const std::string& heading) {
   std::vector<std::vector<Vec3>> tables;
   const auto lines = ZelkRun::lines(listing);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] != "  DISPLACEMENTS") continue;
+    if (lines[i] != heading) continue;
     std::vector<Vec3> t;
     for (i += 2; i < lines.size() && lines[i].size() >= 8 + 3 * 14 && lines[i][0] == ' '; ++i) {
       if (std::atoi(lines[i].substr(0, 8).c_str()) != static_cast<int>(t.size()) + 1) break;
@@ -69,6 +69,12 @@ inline std::vector<std::vector<Vec3>> displacementTables(const std::string& list
     tables.push_back(t);
   }
   return tables;
+}
+
+// Every displacement table of a listing, in order: one per printed
+// increment, node i at [i - 1].
+inline std::vector<std::vector<Vec3>> displacementTables(const std::string& listing) {
+  return nodeTables(listing, "  DISPLACEMENTS");
 }
 
 // One Gauss point of the last stress table of a listing.
