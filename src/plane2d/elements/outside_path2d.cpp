@@ -62,14 +62,12 @@ double YVAL(double X, const double* COEF, int I, double X0) {
 }
 
 void DEFOAL_V2D(const double* F, double* STRANT) {
-  const int m = ctl.IMAT, ic = ctl.IMATC;  // the component the manager decomposes
-  double f = 0.0;
-  for (int i = 1; i <= mdl.NULAY(ic); ++i)
-    for (int j = 1; j <= mdl.NUCOM(ic); ++j)
-      if (mdl.LCPRO(ic, i, j) == m) f += mdl.PVLAY(ic, i) * mdl.PARTV(ic, i, j);
-  STRANT[0] = f * mdl.PROPS(m, 61);
-  STRANT[1] = f * mdl.PROPS(m, 62);
-  STRANT[3] = f * mdl.PROPS(m, 63);
+  // The component's own expansion, not scaled by its share of the composite
+  // (as DEFOAL_V3D, which the component set-up calls).
+  const int m = ctl.IMAT;
+  STRANT[0] = mdl.PROPS(m, 61);
+  STRANT[1] = mdl.PROPS(m, 62);
+  STRANT[3] = mdl.PROPS(m, 63);
   // Under small strains F holds the displacement gradient, not a mapping:
   // the two configurations coincide and nothing is pushed.
   if (ctl.LARGE != 0) PFB_STR_V2D(STRANT, F, 3);
