@@ -242,7 +242,7 @@ TEST_F(HardeningCurves, PiecewiseLinearTable) {
 TEST_F(HardeningCurves, InvalidDataStopTheRun) {
   P(7) = 10;
   const std::vector<double> hv5 = {0.001, 14.0, 0.003, 16.0};
-  const double hv4[4] = {};
+  const double hv4[4] = {}, noPeak[4] = {0.0, 14.0}, lowPeak[4] = {0.3, 8.0};
   struct Case {
     const char* name;
     std::function<void()> call;
@@ -250,6 +250,8 @@ TEST_F(HardeningCurves, InvalidDataStopTheRun) {
   double V, H;
   const std::vector<Case> cases = {
       {"curve type 7", [&] { PLCURV(0.1, 1, 10, 7, 4, hv4, V, H); }},
+      {"peak at zero dissipation", [&] { PLCURV(0.0, 1, 10, 4, 4, noPeak, V, H); }},
+      {"peak below the initial yield", [&] { PLCURV(0.1, 1, 10, 3, 4, lowPeak, V, H); }},
       {"imposed slope steeper than the energy allows", [&] { PLEQF1(0.1, 10, -1.1, 1, 50, H, V); }},
       {"energy below the first two segments", [&] { PLEQF5(0.1, 0.01, 10, hv5.data(), H, V); }},
       {"strain curve type 4", [&] { PLCURV_E(1, 4, V, H, 0.1, 1, 10, 0, 0, 0, 0); }},

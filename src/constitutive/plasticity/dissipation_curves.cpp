@@ -84,10 +84,18 @@ void PLCURV(double CAPAP, double GE, double SIGM0, int NINDI, int NHVAR, const d
       PLEQF2(CAPAP, SIGM0, SLOPE, VALUE);
       break;
     case 3:
-      PLEQF3(CAPAP, SIGM0, hv[1], hv[0], SLOPE, VALUE);
-      break;
     case 4:
-      PLEQF4(CAPAP, SIGM0, hv[1], hv[0], SLOPE, VALUE);
+      // Both curves peak at the dissipation hv[0] inside (0, 1), the first one
+      // rising to hv[1] from SIGM0: other data divide by zero or take a root of
+      // a negative number.
+      if (!(hv[0] > 0.0 && hv[0] < 1.0))
+        ENDSERROR("PEAK PLASTIC DISSIPATION OUTSIDE 0..1, ERROR IN PLCURV", hv[0], 0.0);
+      if (NINDI == 3 && !(hv[1] > 0.0 && hv[1] >= SIGM0))
+        ENDSERROR("PEAK YIELD STRESS BELOW THE INITIAL ONE, ERROR IN PLCURV", hv[1], SIGM0);
+      if (NINDI == 3)
+        PLEQF3(CAPAP, SIGM0, hv[1], hv[0], SLOPE, VALUE);
+      else
+        PLEQF4(CAPAP, SIGM0, hv[1], hv[0], SLOPE, VALUE);
       break;
     case 5:
       PLEQF5(CAPAP, GE, SIGM0, hv, SLOPE, VALUE);
