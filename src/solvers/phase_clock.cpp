@@ -30,18 +30,32 @@ void Clock::start() {
   current = other;
   lastCpu = read(CLOCK_PROCESS_CPUTIME_ID);
   lastMain = read(CLOCK_THREAD_CPUTIME_ID);
-  lastWall = read(CLOCK_MONOTONIC);
+  lastWall = lastLight = read(CLOCK_MONOTONIC);
 }
 
 void Clock::enter(Id p) {
   const double c = read(CLOCK_PROCESS_CPUTIME_ID), m = read(CLOCK_THREAD_CPUTIME_ID),
                w = read(CLOCK_MONOTONIC);
-  cpu[current] += c - lastCpu;
-  main[current] += m - lastMain;
-  wall[current] += w - lastWall;
+  pending[current] += w - lastLight;
+  double total = 0.0;
+  for (double t : pending) total += t;
+  for (int k = 0; k < kCount; ++k) {
+    const double share = total > 0.0 ? pending[k] / total : (k == current ? 1.0 : 0.0);
+    cpu[k] += share * (c - lastCpu);
+    main[k] += share * (m - lastMain);
+    wall[k] += share * (w - lastWall);
+    pending[k] = 0.0;
+  }
   lastCpu = c;
   lastMain = m;
-  lastWall = w;
+  lastWall = lastLight = w;
+  current = p;
+}
+
+void Clock::enterLight(Id p) {
+  const double w = read(CLOCK_MONOTONIC);
+  pending[current] += w - lastLight;
+  lastLight = w;
   current = p;
 }
 

@@ -29,6 +29,13 @@ struct Clock {
   bool on = false;
   Id current = other;
   double lastCpu = 0.0, lastMain = 0.0, lastWall = 0.0;
+  // Elapsed time per phase since the last full mark, from the light marks of
+  // the element loops: reading the process's processor time costs a system
+  // call that walks every thread, too dear per Gauss point (it had slowed a
+  // run by half). A full mark shares the processor time of its interval out
+  // in these proportions.
+  double lastLight = 0.0;
+  double pending[kCount] = {};
   double cpu[kCount] = {}, main[kCount] = {}, wall[kCount] = {};
   // Counts of the increment under way, and the rows of the finished ones.
   long analyses = 0, factorisations = 0, iterations = 0, krylov = 0;
@@ -39,8 +46,9 @@ struct Clock {
   std::vector<Row> rows;
   std::string file;
 
-  void start();      // reads ZELK_PHASE_TIMES
-  void enter(Id p);  // charges the time since the last mark to the current phase
+  void start();           // reads ZELK_PHASE_TIMES
+  void enter(Id p);       // charges the time since the last mark to the current phase
+  void enterLight(Id p);  // the same, reading only the elapsed-time clock
   void endIncrement(long increment);
   void write() const;  // the table of increments into the file (when on)
   void reset() { *this = Clock{}; }
@@ -59,6 +67,24 @@ class Scope {
   }
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
+
+ private:
+  Id prev_;
+  bool on_;
+};
+
+// A block inside a loop over elements or points, entered thousands of times
+// per iteration: marked with the elapsed-time clock only.
+class LightScope {
+ public:
+  explicit LightScope(Id p) : prev_(times.current), on_(times.on) {
+    if (on_) times.enterLight(p);
+  }
+  ~LightScope() {
+    if (on_) times.enterLight(prev_);
+  }
+  LightScope(const LightScope&) = delete;
+  LightScope& operator=(const LightScope&) = delete;
 
  private:
   Id prev_;

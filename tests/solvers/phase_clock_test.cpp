@@ -73,6 +73,33 @@ TEST(PhaseClock, RowsPerIncrementWithCountsAndInnermostPhaseTimes) {
   phase::times.reset();
 }
 
+// Light marks inside a phase split its processor time by elapsed time.
+TEST(PhaseClock, LightMarksShareTheEnclosingPhase) {
+  testsupport::ScratchDir dir;
+  setenv("ZELK_PHASE_TIMES", "phases.txt", 1);
+  phase::times.start();
+  unsetenv("ZELK_PHASE_TIMES");
+  {
+    phase::Scope outer(phase::forces);
+    burn();
+    for (int k = 0; k < 3; ++k) {
+      phase::LightScope inner(phase::constitutive);
+      burn();
+    }
+  }
+  phase::times.endIncrement(1);
+  const auto r = rows("phases.txt");
+  ASSERT_EQ(r.size(), 1u);
+  const double f = r[0].at("forces_main"), c = r[0].at("constitutive_main");
+  EXPECT_GT(f, 0.0);
+  // Three burns against one, within what a shared machine allows.
+  EXPECT_GT(c, 1.8 * f);
+  EXPECT_LT(c, 5.0 * f);
+  EXPECT_GE(r[0].at("constitutive_cpu"), c);
+  EXPECT_GT(r[0].at("constitutive_wall"), r[0].at("forces_wall"));
+  phase::times.reset();
+}
+
 TEST(PhaseClock, OffWithoutTheVariable) {
   testsupport::ScratchDir dir;
   unsetenv("ZELK_PHASE_TIMES");

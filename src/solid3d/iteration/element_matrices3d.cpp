@@ -42,7 +42,7 @@ void dynamicMatrices(int IELEM, int MODE) {
 }  // namespace
 
 void RIGIV3D(int IELEM, int MODE) {
-  phase::Scope timing(phase::elementMatrices);
+  phase::LightScope timing(phase::elementMatrices);
   ElementWork3D& w = elw3d;
   w.size();
   const int M = ctl.MSTRE, MV = ctl.MDOFN * ctl.NNODM;

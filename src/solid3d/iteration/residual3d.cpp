@@ -265,7 +265,7 @@ void RESIDU_V3D() {
       }
 
       if (active) {
-        phase::Scope timing(phase::constitutive);
+        phase::LightScope timing(phase::constitutive);
         int igaus = ig;
         RESI2D_V3D(STRSG, STRAT, STRAN, STRAP, VSTRAT, VSTRAN, igaus, dvolu, DCOMP, VB2COM, TANG, FGRAD,
                    ctl.DETF);
