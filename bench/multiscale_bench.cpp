@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {2, 4, 8, 12};
-  std::printf("%4s %8s %8s %10s %12s %12s %10s %8s\n", "n", "nodes", "eqs", "nnz", "first iter s", "next iter s",
-              "analyses", "solves");
+  std::printf("%4s %8s %8s %10s %12s %12s %10s %8s\n", "n", "nodes", "eqs", "nnz", "first iter s",
+              "next iter s", "analyses", "solves");
   for (int n : sizes) {
     testsupport::ScratchDir dir("zelk-bench-micro");
     mstest::Cell c;
@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     for (int iter = 0; iter < 2; ++iter) {
       const auto t0 = std::chrono::steady_clock::now();
       for (int g = 1; g <= 8; ++g) {
-        cmod.IELEM = 1;
-        cmod.IGAUS = g;
+        cmod->IELEM = 1;
+        cmod->IGAUS = g;
         double strain[6] = {1e-3 * (1 + 0.1 * g), -2e-4, 3e-4, 5e-4, 0, 1e-4}, stress[6], flag = 1.0;
         int six = 6;
         MICROA(stress, strain, flag, six);

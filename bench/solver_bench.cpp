@@ -35,7 +35,7 @@ double peakGiB() {
 }
 
 void run(int n) {
-  ctl.reset();
+  ctl->reset();
   mdl.reset();
   slv.reset();
   const int np = n + 1;
@@ -53,13 +53,13 @@ void run(int n) {
   std::vector<double> estif(K0.size()), load(24, 0.0), topLoad(24, 0.0);
   for (int a = 4; a < 8; ++a) topLoad[3 * a + 2] = -1.0;
 
-  ctl.NPOIN = np * np * np;
-  ctl.NELEM = static_cast<int>(conn.size());
-  ctl.NEQNS = 3 * ctl.NPOIN;
-  ctl.NSOLV = 6;
-  ctl.IREAS = 1;
-  ctl.IINCS = 1;
-  const int neqns = ctl.NEQNS;
+  ctl->NPOIN = np * np * np;
+  ctl->NELEM = static_cast<int>(conn.size());
+  ctl->NEQNS = 3 * ctl->NPOIN;
+  ctl->NSOLV = 6;
+  ctl->IREAS = 1;
+  ctl->IINCS = 1;
+  const int neqns = ctl->NEQNS;
   mdl.IFFIX.allocate(neqns, 2);
   mdl.IPERM.allocate(neqns);
   mdl.FIXED.allocate(neqns);

@@ -15,8 +15,8 @@ namespace zelk {
 namespace {
 
 [[noreturn]] void stopWith(const char* text, double v1, double v2) {
-  ctl.STOP_TEXT = rt::fpad(text, 64);
-  RUNEND_V3D(v1, v2, ctl.STOP_TEXT);
+  ctl->STOP_TEXT = rt::fpad(text, 64);
+  RUNEND_V3D(v1, v2, ctl->STOP_TEXT);
 }
 
 double u(int g) { return mdl.DDISP(g, 1) + mdl.ASDIS(g); }
@@ -25,13 +25,13 @@ double u(int g) { return mdl.DDISP(g, 1) + mdl.ASDIS(g); }
 bool pairDofs(GlobalDof globalDof, int i, int& ga, int& gb) {
   const double a = mdl.NPM(i, 2), b = mdl.NPM(i, 1);
   if (!(std::fabs(a) < 2.0e9 && std::fabs(b) < 2.0e9)) return false;
-  ga = globalDof(static_cast<int>(a), ctl.IDFAR);
-  gb = globalDof(static_cast<int>(b), ctl.IDFAR);
+  ga = globalDof(static_cast<int>(a), ctl->IDFAR);
+  gb = globalDof(static_cast<int>(b), ctl->IDFAR);
   return ga != 0 && gb != 0;
 }
 
 int pairCount() {
-  return mdl.NPM.allocated() ? std::min<int>(ctl.NPAIR, static_cast<int>(mdl.NPM.extent(1))) : 0;
+  return mdl.NPM.allocated() ? std::min<int>(ctl->NPAIR, static_cast<int>(mdl.NPM.extent(1))) : 0;
 }
 
 // Root of A x^2 + 2B x + (C - L^2) = 0 on the spherical path: the larger
@@ -46,7 +46,7 @@ int pairCount() {
 // keep their digits where the increment so far is long beside the arc
 // (the card's factor on a nearly free body), where C - L^2 would lose them.
 double sphericalRoot(double A, double B, double C, double P, bool forward, const double* last) {
-  const double L = ctl.ARCLN;
+  const double L = ctl->ARCLN;
   const double b = 2.0 * B, c = C - L * L;
   if (A == 0.0) return b != 0.0 ? -c / b : 0.0;
   const double r = L * L - P, D = 4.0 * A * r;
@@ -54,7 +54,7 @@ double sphericalRoot(double A, double B, double C, double P, bool forward, const
   const double m = B / A, e = std::sqrt(r / A);
   const double l1 = e - m, l2 = -(m + e);
   double s1 = 0.0, s2 = 0.0;
-  for (int i = 1; i <= ctl.NEQNS; ++i) {
+  for (int i = 1; i <= ctl->NEQNS; ++i) {
     const double d = last ? last[i - 1] : mdl.DDISP(i, 1);
     s1 += (u(i) + l1 * mdl.DISPM(i, 1)) * d;
     s2 += (u(i) + l2 * mdl.DISPM(i, 1)) * d;
@@ -68,9 +68,9 @@ double sphericalRoot(double A, double B, double C, double P, bool forward, const
 }  // namespace
 
 double arcLengthFactor(GlobalDof globalDof, bool forwardRoot, const double* lastIncrement) {
-  const int n = ctl.NEQNS;
-  const double L = ctl.ARCLN;
-  switch (ctl.IARCL) {
+  const int n = ctl->NEQNS;
+  const double L = ctl->ARCLN;
+  switch (ctl->IARCL) {
     case 1: {
       double a = 0.0, b = 0.0, c = 0.0;
       for (int i = 1; i <= n; ++i) {
@@ -95,10 +95,10 @@ double arcLengthFactor(GlobalDof globalDof, bool forwardRoot, const double* last
       return sphericalRoot(A, B, C, P, forwardRoot, lastIncrement);
     }
     case 4: {
-      const int g = globalDof(ctl.NODAR, ctl.IDFAR);
+      const int g = globalDof(ctl->NODAR, ctl->IDFAR);
       if (g == 0) {
-        ctl.STOP_TEXT = rt::fpad("ARC_LENGTH: NODO O GRADO DE LIBERTAD INEXISTENTE", 64);
-        RUNEND_V3D(ctl.NODAR, ctl.IDFAR, ctl.STOP_TEXT);
+        ctl->STOP_TEXT = rt::fpad("ARC_LENGTH: NODO O GRADO DE LIBERTAD INEXISTENTE", 64);
+        RUNEND_V3D(ctl->NODAR, ctl->IDFAR, ctl->STOP_TEXT);
       }
       const double r = mdl.DISPM(g, 1);
       return r != 0.0 ? (L - mdl.DDISP(g, 1) - mdl.ASDIS(g)) / r : 0.0;

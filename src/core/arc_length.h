@@ -6,8 +6,8 @@ namespace zelk {
 // Global DOF `dof` of the node with input number p; 0 when there is none.
 using GlobalDof = int (*)(int p, int dof);
 
-// The correction of the load factor for the arc-length type ctl.IARCL and
-// length ctl.ARCLN from DDISP, ASDIS and the reference solution DISPM
+// The correction of the load factor for the arc-length type ctl->IARCL and
+// length ctl->ARCLN from DDISP, ASDIS and the reference solution DISPM
 // (column 1); point pairs from NPM. `forwardRoot` picks, on the spherical
 // paths, the root that goes on in the direction of the increment.
 // `lastIncrement` (NEQNS values, or null) is the displacement increment of

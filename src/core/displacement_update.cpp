@@ -21,24 +21,24 @@ void requireFinite(const rt::Array<double>& v, int n) {
   const double* p = v.data();
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(p[i])) {
-      ctl.STOP_TEXT = rt::fpad("  >>>> DESPLAZAMIENTO NO FINITO (INCREMENTO, ITERACION)", 64);
-      RUNEND_V3D(ctl.IINCS, ctl.IITER, ctl.STOP_TEXT);
+      ctl->STOP_TEXT = rt::fpad("  >>>> DESPLAZAMIENTO NO FINITO (INCREMENTO, ITERACION)", 64);
+      RUNEND_V3D(ctl->IINCS, ctl->IITER, ctl->STOP_TEXT);
     }
 }
 }  // namespace
 
 void updateDisplacements(bool newmark) {
-  const int n = ctl.NEQNS;
+  const int n = ctl->NEQNS;
   requireFinite(mdl.ASDIS, n);
   for (int i = 1; i <= n; ++i) {
     mdl.DDISP(i, 1) += mdl.ASDIS(i);
     mdl.TDISP(i, 1) += mdl.ASDIS(i);
   }
-  if (ctl.IDINA != 1) return;
-  const double dt = ctl.DTIME;
+  if (ctl->IDINA != 1) return;
+  const double dt = ctl->DTIME;
   if (newmark) {
-    const double a0 = ctl.AZERO, a1 = ctl.AONE, beta = ctl.BETAN, gamma = ctl.GAMMN;
-    if (ctl.IITER == 1) {
+    const double a0 = ctl->AZERO, a1 = ctl->AONE, beta = ctl->BETAN, gamma = ctl->GAMMN;
+    if (ctl->IITER == 1) {
       // Newmark relations of the whole increment: at the first iteration
       // ASDIS is the displacement increment so far.
       const double ca = 0.5 / beta - 1.0, cv = 1.0 - gamma / beta, cva = (1.0 - 0.5 * gamma / beta) * dt;
@@ -57,7 +57,7 @@ void updateDisplacements(bool newmark) {
         mdl.TDISP(i, 2) += mdl.DDISP(i, 2);
       }
     }
-  } else if (ctl.IITER == 1) {
+  } else if (ctl->IITER == 1) {
     for (int i = 1; i <= n; ++i) {
       mdl.DDISP(i, 2) = 0.0;
       mdl.TDISP(i, 2) = mdl.ASDIS(i) / dt;
@@ -71,33 +71,33 @@ void updateDisplacements(bool newmark) {
 }
 
 void addEffectiveTerms(bool newmark) {
-  const double dt = ctl.DTIME;
-  if (ctl.BETAN != 0.0) {
-    ctl.AZERO = 1.0 / (ctl.BETAN * dt * dt);
-    ctl.AONE = ctl.AZERO * ctl.GAMMN * dt;
+  const double dt = ctl->DTIME;
+  if (ctl->BETAN != 0.0) {
+    ctl->AZERO = 1.0 / (ctl->BETAN * dt * dt);
+    ctl->AONE = ctl->AZERO * ctl->GAMMN * dt;
   }
-  ctl.DTINV = 1.0 / dt;
-  const int n = ctl.NEVAB;
+  ctl->DTINV = 1.0 / dt;
+  const int n = ctl->NEVAB;
   if (newmark) {
-    const double a0 = ctl.AZERO, a1 = ctl.AONE;
+    const double a0 = ctl->AZERO, a1 = ctl->AONE;
     for (int j = 1; j <= n; ++j)
-      for (int i = 1; i <= n; ++i) mdl.ESTIF(i, j) += a0 * mdl.EMASA(i, j) + a1 * mdl.EDAMP(i, j);
+      for (int i = 1; i <= n; ++i) elm->ESTIF(i, j) += a0 * elm->EMASA(i, j) + a1 * elm->EDAMP(i, j);
   } else {
-    const double r = ctl.DTINV;
+    const double r = ctl->DTINV;
     for (int j = 1; j <= n; ++j)
-      for (int i = 1; i <= n; ++i) mdl.ESTIF(i, j) += r * mdl.EDAMP(i, j);
+      for (int i = 1; i <= n; ++i) elm->ESTIF(i, j) += r * elm->EDAMP(i, j);
   }
 }
 
 void addEffectiveTermsPerElementNumber() {
-  const double dt = ctl.DTIME;
-  ctl.AZERO = 1.0 / (ctl.BETAN * dt * dt);
-  ctl.AONE = ctl.AZERO * ctl.GAMMN * dt;
-  const int n = ctl.NEVAB;
-  for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM)
+  const double dt = ctl->DTIME;
+  ctl->AZERO = 1.0 / (ctl->BETAN * dt * dt);
+  ctl->AONE = ctl->AZERO * ctl->GAMMN * dt;
+  const int n = ctl->NEVAB;
+  for (ctl->IELEM = 1; ctl->IELEM <= ctl->NELEM; ++ctl->IELEM)
     for (int j = 1; j <= n; ++j)
       for (int i = 1; i <= n; ++i)
-        mdl.ESTIF(i, j) += ctl.AZERO * mdl.EMASA(i, j) + ctl.AONE * mdl.EDAMP(i, j);
+        elm->ESTIF(i, j) += ctl->AZERO * elm->EMASA(i, j) + ctl->AONE * elm->EDAMP(i, j);
 }
 
 }  // namespace zelk

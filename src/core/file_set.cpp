@@ -50,7 +50,7 @@ void formNames(std::array<std::string, 22>& files, std::string_view path, bool w
   }
 }
 
-bool isBeamType() { return rt::feq(ctl.PTYPE, "RUVUV3O") || rt::feq(ctl.PTYPE, "SUBPROG"); }
+bool isBeamType() { return rt::feq(ctl->PTYPE, "RUVUV3O") || rt::feq(ctl->PTYPE, "SUBPROG"); }
 
 }  // namespace
 
@@ -188,17 +188,17 @@ void INICIA(rt::Array<int>& RUNCON, std::array<std::string, 22>& FILES, const st
 }
 
 void INICIAL(int ITASK) {
-  ctl.INCR1 = ctl.ISTRT2 = ctl.ISTAG1 = ctl.IPASS = 1;
-  ctl.NOUT1 = ctl.NOUT2 = 0;
-  ctl.LURES = 2;
-  ctl.LUAUX = 8;
+  ctl->INCR1 = ctl->ISTRT2 = ctl->ISTAG1 = ctl->IPASS = 1;
+  ctl->NOUT1 = ctl->NOUT2 = 0;
+  ctl->LURES = 2;
+  ctl->LUAUX = 8;
   const rt::OpenSpec append{rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append};
   switch (ITASK) {
     case 1:
       CARTEL();
-      formNames(ctl.FILES, ctl.CPROB, false);
-      rt::open(1, std::string(rt::rtrim(ctl.FILES[1])));
-      rt::open(ctl.LURES, std::string(rt::rtrim(ctl.FILES[2])), append);
+      formNames(ctl->FILES, ctl->CPROB, false);
+      rt::open(1, std::string(rt::rtrim(ctl->FILES[1])));
+      rt::open(ctl->LURES, std::string(rt::rtrim(ctl->FILES[2])), append);
       PRESENT();
       MAKINA("Write_time_file");
       MAKINA("Write_time__CMD");
@@ -210,24 +210,24 @@ void INICIAL(int ITASK) {
       // The GiD files of the 3D, shell and micro-cell writers are held by
       // handles; closing writes their trailers.
       if (gid::initialized()) gid::closeAll();
-      if (ctl.IDINA == 1) rt::close(16);
-      if (ctl.IELMF == 1) rt::close(13);
+      if (ctl->IDINA == 1) rt::close(16);
+      if (ctl->IELMF == 1) rt::close(13);
       break;
     case 3:
       if (isBeamType()) {
-        rt::open(10, std::string(rt::rtrim(ctl.FILES[7])));
-        rt::open(11, std::string(rt::rtrim(ctl.FILES[9])));
+        rt::open(10, std::string(rt::rtrim(ctl->FILES[7])));
+        rt::open(11, std::string(rt::rtrim(ctl->FILES[9])));
       }
       break;
     case 4:
       if (isBeamType()) {
         rt::close(10);
         rt::close(11);
-        if (ctl.IDINA == 1) rt::close(16);
+        if (ctl->IDINA == 1) rt::close(16);
       }
       break;
     case 5:
-      rt::open(16, std::string(rt::rtrim(ctl.FILES[5])));
+      rt::open(16, std::string(rt::rtrim(ctl->FILES[5])));
       break;
     default:
       break;

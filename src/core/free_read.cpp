@@ -10,7 +10,7 @@
 
 namespace zelk {
 
-std::string stageText() { return " of stage " + std::to_string(ctl.ISTAGE); }
+std::string stageText() { return " of stage " + std::to_string(ctl->ISTAGE); }
 
 FreeRead::FreeRead(int unit, std::string what) : unit_(unit), what_(std::move(what)) {}
 

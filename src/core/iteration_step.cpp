@@ -7,14 +7,14 @@ namespace zelk {
 
 void equilibriumIteration(const IterationRoutines& r) {
   r.ALGOR();
-  if (ctl.IDINA == 1 && ctl.IITER == 1) r.EQFOR0();
+  if (ctl->IDINA == 1 && ctl->IITER == 1) r.EQFOR0();
   r.SOLVER(1);
-  if (ctl.IARCL != 0) r.ARCLE();
+  if (ctl->IARCL != 0) r.ARCLE();
   timed([&] { r.UPDAT(1); });
   timed([&] { r.RESIDU(); });
-  if (ctl.IDINA == 1) r.EQFOR1();
+  if (ctl->IDINA == 1) r.EQFOR1();
   timed([&] { r.CONVER(); });
-  if (ctl.IPATH == 2) r.FINISH();
+  if (ctl->IPATH == 2) r.FINISH();
   if (mdl.NOUTP(1) > 0) timed([&] { r.OUTPUT(2); });
   MAKINA("Write_time__CMD");
 }

@@ -32,7 +32,7 @@ struct IterationRoutines {
 // Stiffness choice, Newmark forces of the step (dynamic, first iteration),
 // solution, arc length (when the card asks for it), update, internal forces,
 // inertia forces (dynamic), convergence test, commit (IPATH 2), listing
-// (NOUTP(1) > 0) and the console line, for the iteration ctl.IITER.
+// (NOUTP(1) > 0) and the console line, for the iteration ctl->IITER.
 void equilibriumIteration(const IterationRoutines& r);
 
 }  // namespace zelk

@@ -39,15 +39,15 @@ void CALRME(double PHI, double THETA, double PSI, rt::Array<double>& R) {
 }
 
 int IEQFU(int I, int J) {
-  if (ctl.NGAUY != 1) return J;
-  if (ctl.NTYPE == 1 || ctl.NTYPE == 2) return 1;
-  if (ctl.NINTE == 4) return I == 3 ? 2 : 1;
-  if (I == 1) return ctl.NNODE == 6 ? 3 : 1;
+  if (ctl->NGAUY != 1) return J;
+  if (ctl->NTYPE == 1 || ctl->NTYPE == 2) return 1;
+  if (ctl->NINTE == 4) return I == 3 ? 2 : 1;
+  if (I == 1) return ctl->NNODE == 6 ? 3 : 1;
   if (I == 2) return 2;
   return 1;
 }
 
-int JEQFU(int J) { return ctl.NGAUX == 1 ? 1 : J; }
+int JEQFU(int J) { return ctl->NGAUX == 1 ? 1 : J; }
 
 namespace {
 // Property 33 counts only for materials whose law keeps it.
@@ -55,7 +55,7 @@ bool counts(int IPROP, int m) { return IPROP != 33 || mdl.NTINT(m) >= 3; }
 }  // namespace
 
 void PROCOM_V(double& VALUE, int IPROP) {
-  const int c = ctl.IMATC;
+  const int c = ctl->IMATC;
   const bool perLayer = mdl.NUCOMF.allocated();
   VALUE = 0.0;
   for (int l = 1; l <= mdl.NULAY(c); ++l) {
@@ -74,9 +74,9 @@ void PROCOM_V(double& VALUE, int IPROP) {
 }
 
 void PROCOM(double& VALUE, int IPROP) {
-  const int c = ctl.IMATC;
+  const int c = ctl->IMATC;
   VALUE = 0.0;
-  for (int k = 1; k <= ctl.NCOMP; ++k) {
+  for (int k = 1; k <= ctl->NCOMP; ++k) {
     const int m = mdl.LCPRO(c, 1, k);
     if (counts(IPROP, m)) VALUE += mdl.PROPS(m, IPROP) * mdl.PROPS(m, 35);
   }

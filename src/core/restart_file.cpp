@@ -16,15 +16,15 @@ namespace zelk::restart {
 // Curve i: the listing's name up to its first ".", then "." and two letters,
 // the second running "A" to "Y" (curve 26 is "BA").
 std::string curveName(int i) {
-  const std::string base = ctl.FILES[21].substr(0, static_cast<std::size_t>(std::max(ctl.NBASE, 0)));
+  const std::string base = ctl->FILES[21].substr(0, static_cast<std::size_t>(std::max(ctl->NBASE, 0)));
   const char first = static_cast<char>('A' + (i - 1) / 25);
   const char second = static_cast<char>('A' + (i - 1) % 25);
   return base + "." + first + second;
 }
 
 void restartEnd(const std::string& text, double v1, double v2) {
-  ctl.STOP_TEXT = rt::fpad(text, 64);
-  RUNEND_V3D(v1, v2, ctl.STOP_TEXT);
+  ctl->STOP_TEXT = rt::fpad(text, 64);
+  RUNEND_V3D(v1, v2, ctl->STOP_TEXT);
 }
 
 void connect() {
@@ -68,23 +68,23 @@ void takePositions(Positions& p, CurveFiles curves) {
   LASTLINE(1, 0, 2, p.listing);
   LASTLINE(1, 0, 4, p.unit4);
   LASTLINE(1, 0, 8, p.unit8);
-  if (ctl.IDINA != 0) LASTLINE(1, 0, 16, p.dynamic);
-  p.curves.allocate(std::max(ctl.NCURV, 0) + 1);
+  if (ctl->IDINA != 0) LASTLINE(1, 0, 16, p.dynamic);
+  p.curves.allocate(std::max(ctl->NCURV, 0) + 1);
   curves(1, p.curves);
 }
 
 void putPositions(rt::RecordOut& r, const Positions& p) {
   for (int v : {p.data, p.listing, p.unit4, p.unit8, p.dynamic}) r.put(static_cast<std::int32_t>(v));
   r.put(std::span<const std::int32_t>(p.curves.data(), p.curves.size()));
-  r.put(static_cast<std::int32_t>(ctl.NOUT1)).put(static_cast<std::int32_t>(ctl.NOUT2));
+  r.put(static_cast<std::int32_t>(ctl->NOUT1)).put(static_cast<std::int32_t>(ctl->NOUT2));
 }
 
 void getPositions(Reader& rd, Positions& p) {
   for (int* v : {&p.data, &p.listing, &p.unit4, &p.unit8, &p.dynamic}) rd.get(*v);
-  p.curves.allocate(std::max(ctl.NCURV, 0) + 1);
+  p.curves.allocate(std::max(ctl->NCURV, 0) + 1);
   for (int& v : p.curves) rd.get(v);
-  rd.get(ctl.NOUT1);
-  rd.get(ctl.NOUT2);
+  rd.get(ctl->NOUT1);
+  rd.get(ctl->NOUT2);
 }
 
 void applyPositions(Positions& p, CurveFiles curves) {
@@ -120,14 +120,14 @@ void openForRestore() {
 }
 
 void resumeAfter(int lastIncrement) {
-  if (ctl.IINCS >= lastIncrement) {
-    ctl.ISTAGE += 1;
-    ctl.IINCS = 1;
+  if (ctl->IINCS >= lastIncrement) {
+    ctl->ISTAGE += 1;
+    ctl->IINCS = 1;
   } else {
-    ctl.IINCS += 1;
+    ctl->IINCS += 1;
   }
-  ctl.INCR1 = ctl.IINCS;
-  ctl.ISTAG1 = ctl.ISTAGE;
+  ctl->INCR1 = ctl->IINCS;
+  ctl->ISTAG1 = ctl->ISTAGE;
 }
 
 void writeRestartLines(int pass) {
@@ -138,7 +138,7 @@ void writeRestartLines(int pass) {
 void putGidResult(rt::RecordOut& r) {
   // The GiD result file ends here a gzip member (binary and compressed
   // modes), so that a restore can cut it back to this length.
-  const gid::GiDFile gidRes{ctl.IGIDRES};
+  const gid::GiDFile gidRes{ctl->IGIDRES};
   std::int32_t gidMode = -1;
   double gidLength = -1.0;
   if (gid::isOpen(gidRes)) {
@@ -151,7 +151,7 @@ void putGidResult(rt::RecordOut& r) {
 void putStageTables(rt::RecordOut& r3) {
   // Fixed-size tables of which a stage uses a few rows.
   for (auto* a : {&mdl.ACL, &mdl.TC, &mdl.FLEC, &mdl.FACTD, &mdl.FACTDM, &mdl.FACTDT}) putRows(r3, *a);
-  r3.put(ctl.FACTA).put(ctl.FACTM);
+  r3.put(ctl->FACTA).put(ctl->FACTM);
   putArray(r3, mdl.NOINT);
   for (auto* a : {&mdl.NOFIX, &mdl.NOFIXM, &mdl.NOFIXT}) putArray(r3, *a);
   putArray(r3, mdl.FIXEM);
@@ -168,8 +168,8 @@ void getStageTables(Reader& rd) {
   rd.getArray(mdl.FACTD, 1, true);
   rd.getArray(mdl.FACTDM, 1, true);
   rd.getArray(mdl.FACTDT, 1, true);
-  rd.get(ctl.FACTA);
-  rd.get(ctl.FACTM);
+  rd.get(ctl->FACTA);
+  rd.get(ctl->FACTM);
   // The arrays the stage's fixity reader would have allocated take the
   // restored counts.
   rd.getArray(mdl.NOINT, 1, true);

@@ -33,8 +33,8 @@ void TIMUSE(double& T) {
 }
 
 void CPUTIM(double T1, double T2) {
-  ctl.TTOTAL += T2 - T1;
-  ctl.TSUM2 += T2 - T1;
+  ctl->TTOTAL += T2 - T1;
+  ctl->TSUM2 += T2 - T1;
 }
 
 void MAKINA(std::string_view WHAT) {
@@ -42,22 +42,23 @@ void MAKINA(std::string_view WHAT) {
   if (rt::feq(WHAT, "Write_time_file")) {
     double T = 0.0;
     TIMUSE(T);
-    ctl.TLAST = T;
+    ctl->TLAST = T;
     split(T, H, M, S);
-    rt::write(ctl.LURES, "(' -->>> TIEMPO ',E15.7,15X,'HORA: ',I3,':',I2,':',I2)", {T - ctl.TSTART, H, M, S});
+    rt::write(ctl->LURES, "(' -->>> TIEMPO ',E15.7,15X,'HORA: ',I3,':',I2,':',I2)",
+              {T - ctl->TSTART, H, M, S});
   } else if (rt::feq(WHAT, "Write_time__CMD")) {
     double T = 0.0;
     TIMUSE(T);
-    ctl.TLAST = T;
-    split(T - ctl.TSTART, H, M, S);
+    ctl->TLAST = T;
+    split(T - ctl->TSTART, H, M, S);
     rt::write(0,
               "('+',' CPU:',I2,':',I2,':',I2,'  STAGE:',I2,'  STEP:',I4,'  ITER:',I4,'  RATIO:',E9.2,"
               "' REMAX:',E9.2)",
-              {H, M, S, ctl.ISTAGE, ctl.IINCS, ctl.IITER, ctl.RATIO, ctl.REMAX});
-    if (ctl.IMICRO != 0)
+              {H, M, S, ctl->ISTAGE, ctl->IINCS, ctl->IITER, ctl->RATIO, ctl->REMAX});
+    if (ctl->IMICRO != 0)
       // The trailing blanks wipe the end of the longer first record.
       rt::write(0, "('+',' STAGE:',I2,' STEP:',I4,' ITER:',I3,' Elem:',I6,' Gauss:',I2,' Itermicro:',I3,A)",
-                {ctl.ISTAGE, ctl.IINCS, ctl.IITER, ctl.IELEM_MICRO, ctl.IGAUS_MICRO, ctl.ITER_MICRO,
+                {ctl->ISTAGE, ctl->IINCS, ctl->IITER, ctl->IELEM_MICRO, ctl->IGAUS_MICRO, ctl->ITER_MICRO,
                  std::string(16, ' ')});
   }
 }

@@ -33,7 +33,7 @@ void writeSummaryBlock(int unit, double total, double tMat, double tSol, double 
     double of;  // what the percentage is taken of; < 0: no percentage
     bool inner;
   };
-  const ControlVars& c = ctl;
+  const ControlVars& c = *ctl;
   const Line lines[] = {
       {"TOTAL CPU TIME             :", total, -1.0, false},
       {"COMPUTING MATRICES         :", tMat, total, false},
@@ -76,17 +76,17 @@ void writeErrorBlock(double V1, double V2, std::string_view text) {
 void SUMMAR() {
   double T = 0.0;
   TIMUSE(T);
-  ctl.TTOTAL = T - ctl.TSTART;
-  const double total = ctl.TTOTAL;
-  const double tMat = ctl.TINIC + ctl.TSTIF + ctl.TASEM;
-  ctl.TSOLV = ctl.TDECO + ctl.TLOWE + ctl.TUPPE;
-  const double tIo = ctl.TINPU + ctl.TOUTP + ctl.TREST;
-  const double other = total - ctl.TSOLV - ctl.TRESI - ctl.TRENU - ctl.TUPDA - ctl.TCONV - tMat - tIo;
+  ctl->TTOTAL = T - ctl->TSTART;
+  const double total = ctl->TTOTAL;
+  const double tMat = ctl->TINIC + ctl->TSTIF + ctl->TASEM;
+  ctl->TSOLV = ctl->TDECO + ctl->TLOWE + ctl->TUPPE;
+  const double tIo = ctl->TINPU + ctl->TOUTP + ctl->TREST;
+  const double other = total - ctl->TSOLV - ctl->TRESI - ctl->TRENU - ctl->TUPDA - ctl->TCONV - tMat - tIo;
 
   rt::write(2, "(/,/,25X,30('='),/,33X,'STOP CARD FOUND',/,25X,30('='),/)");
   rt::writeRecord(2, "");
-  writeSummaryBlock(2, total, tMat, ctl.TSOLV, tIo, other);
-  writeSummaryBlock(31, total, tMat, ctl.TSOLV, tIo, other);
+  writeSummaryBlock(2, total, tMat, ctl->TSOLV, tIo, other);
+  writeSummaryBlock(31, total, tMat, ctl->TSOLV, tIo, other);
   rt::write(2, "(1X,A)", {"ZELK: * * * END OF ANALYSIS * * *"});
 }
 
@@ -104,7 +104,7 @@ void runEnd3DSaying(double V1, double V2, std::string_view TEXTO, std::string_vi
   SUMMAR();
   const std::string msg = consoleMessage(why);
   INICIAL(2);
-  if (rt::feq(ctl.PTYPE, "RUVUV3O")) INICIAL(4);
+  if (rt::feq(ctl->PTYPE, "RUVUV3O")) INICIAL(4);
   rt::stop(kRunEndStatus, msg);
 }
 

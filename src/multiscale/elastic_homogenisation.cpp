@@ -24,7 +24,7 @@ constexpr double kCaseStrain = 0.1;
 // The data file's name up to its first "." (of the file name, not of a
 // directory before it).
 std::string problemName() {
-  const std::string f(rt::rtrim(ctl.FILES[1]));
+  const std::string f(rt::rtrim(ctl->FILES[1]));
   const std::size_t slash = f.find_last_of('/');
   const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = f.find('.', from);
@@ -87,8 +87,8 @@ void MODPS_HOMO(double* ROW, int NTINT, double TEMP, const double* XTEMPE, const
   const int mapping[6] = {45, 46, 47, 48, 70, 71};
   for (int i = 0; i < 6; ++i) {
     if (P(mapping[i]) == 0.0) {
-      ctl.STOP_TEXT = rt::fpad("ZERO MAPPING FACTOR OF A MULTISCALE MATERIAL (PROPERTY)", 64);
-      RUNEND_V3D(mapping[i], 0.0, ctl.STOP_TEXT);
+      ctl->STOP_TEXT = rt::fpad("ZERO MAPPING FACTOR OF A MULTISCALE MATERIAL (PROPERTY)", 64);
+      RUNEND_V3D(mapping[i], 0.0, ctl->STOP_TEXT);
     }
     ASMT[i + 6 * i] = P(mapping[i]);
     ASMTI[i + 6 * i] = 1.0 / P(mapping[i]);
@@ -135,8 +135,8 @@ void MODPS_HOMO(double* ROW, int NTINT, double TEMP, const double* XTEMPE, const
   }
   STARTENDPARDISO_HOMO(0);
   gid::close(handle);
-  if (ctl.NMICROC > 0) {
-    hom.NPOSTMICRO = ctl.NMICROC;
+  if (ctl->NMICROC > 0) {
+    hom.NPOSTMICRO = ctl->NMICROC;
     MICROPOSTSTART(name);
   }
 

@@ -31,7 +31,7 @@ void POSIPI_HOMO(int IELEM, int IGAUS, double* POSGP, double& WEIGP) {
   const bool known = tetra || nnode == 8 || nnode == 20;
   const bool ruleOk = tetra ? (ngaus == 1 || ngaus == 4) : (ngaus == 8 || ngaus == 27);
   if (!known || !ruleOk || !solidGaussPoint(tetra, ngaus, IGAUS, POSGP, WEIGP))
-    RUNEND_V3D(static_cast<double>(IELEM), static_cast<double>(IGAUS), ctl.STOP_TEXT);
+    RUNEND_V3D(static_cast<double>(IELEM), static_cast<double>(IGAUS), ctl->STOP_TEXT);
 }
 
 void JACOB3D_HOMO(int IELEM, double* XJACM, double& DJACB, const double* DERIV, const double* ELCOD,
@@ -45,7 +45,7 @@ void JACOB3D_HOMO(int IELEM, double* XJACM, double& DJACB, const double* DERIV, 
     }
   DETERM3D(XJACM, 3, DJACB);
   if (DJACB <= 0.0) {
-    ctl.IELEM = IELEM;  // the block names the micro element
+    ctl->IELEM = IELEM;  // the block names the micro element
     stopOnJacobian("JACOB3D");
   }
   double xj[9], XJACI[9], work[9];
@@ -72,7 +72,7 @@ void DEFOR_HOMO(const double* FGRAD, double* STRAN, double* STRAT) {
   double E[3][3];
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
-      if (ctl.LARGE != 0) {
+      if (ctl->LARGE != 0) {
         double c = 0.0;
         for (int m = 0; m < 3; ++m) c += F(m, i) * F(m, j);
         E[i][j] = 0.5 * c - (i == j ? 0.5 : 0.0);
@@ -92,12 +92,12 @@ void BMAT_HOMO(int IELEM, double* BMATX, const double* FGRAD, const double* CART
   const int ncol = 3 * nnode;
   for (int i = 0; i < 6 * ncol; ++i) BMATX[i] = 0.0;
   auto B = [BMATX](int row, int col) -> double& { return BMATX[row + 6 * col]; };
-  if (ctl.LARGE != 0 && ctl.LARGE != 1) {
-    ctl.STOP_TEXT = rt::fpad(" >>>>ERROR IN LARGE SELECTION (ONLY 0 OR 1 IT IS POSSIBLE) ", 64);
-    RUNEND_V3D(static_cast<double>(ctl.LARGE), 0.0, ctl.STOP_TEXT);
+  if (ctl->LARGE != 0 && ctl->LARGE != 1) {
+    ctl->STOP_TEXT = rt::fpad(" >>>>ERROR IN LARGE SELECTION (ONLY 0 OR 1 IT IS POSSIBLE) ", 64);
+    RUNEND_V3D(static_cast<double>(ctl->LARGE), 0.0, ctl->STOP_TEXT);
   }
   const double I[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  const double* F = ctl.LARGE == 1 ? FGRAD : I;
+  const double* F = ctl->LARGE == 1 ? FGRAD : I;
   for (int n = 0; n < nnode; ++n) {
     const double bx = CARTD[3 * n], by = CARTD[3 * n + 1], bz = CARTD[3 * n + 2];
     for (int a = 0; a < 3; ++a) {

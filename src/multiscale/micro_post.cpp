@@ -150,7 +150,7 @@ void MICROPOSTSTART(std::string_view NAME) {
   AMEMRP2(hom.POSTTOTDISPLGDL, 3L * hom.NPOINM1, P, "PostTotDisplGDL", "PostProceso");
   hom.POSTNUM.assign(static_cast<std::size_t>(P), GiDFile{});
   hom.POSTGAUSSMACRO.allocate(P);
-  for (int E = 1; E <= ctl.NELEM; ++E)
+  for (int E = 1; E <= ctl->NELEM; ++E)
     for (int p = 1; p <= P; ++p) {
       if (mdl.DATAMICRO(p, 1) != E) continue;
       const int G = mdl.DATAMICRO(p, 2);

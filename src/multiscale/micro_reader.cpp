@@ -30,8 +30,8 @@ constexpr int kMaxCount = 10000000;
 
 [[noreturn]] void refuse(const std::string& what, double v1, double v2) {
   rt::close(kUnit);
-  ctl.STOP_TEXT = rt::fpad(what, 64);
-  RUNEND_V3D(v1, v2, ctl.STOP_TEXT);
+  ctl->STOP_TEXT = rt::fpad(what, 64);
+  RUNEND_V3D(v1, v2, ctl->STOP_TEXT);
 }
 
 void skip(int n, const char* where) {
@@ -134,8 +134,8 @@ void checkCell() {
 
 void READMICRO() {
   if (!rt::exists(kFile)) {
-    ctl.STOP_TEXT = rt::fpad("MICRO-CELL FILE micro_01.dts NOT FOUND", 64);
-    RUNEND_V3D(0.0, 0.0, ctl.STOP_TEXT);
+    ctl->STOP_TEXT = rt::fpad("MICRO-CELL FILE micro_01.dts NOT FOUND", 64);
+    RUNEND_V3D(0.0, 0.0, ctl->STOP_TEXT);
   }
   rt::open(kUnit, kFile, {rt::Status::Unknown});
   std::string label(8, ' ');
@@ -152,7 +152,7 @@ void READMICRO() {
   AMEMRP1(hom.INTFORCE, ndof, "IntForce", "lecturamicro");
   AMEMRP1(hom.REACFORCE, 24, "ReacForce", "lecturamicro");
   AMEMIP2(hom.VARELEMM1, 4, hom.NELEMM1, "VarElemM1", "lecturamicro");
-  AMEMGAUSSDATAP1(hom.GAUSSMACRO, static_cast<long>(MICRO_RECORDS_PER_ELEMENT) * ctl.NELEM, "GaussMacro",
+  AMEMGAUSSDATAP1(hom.GAUSSMACRO, static_cast<long>(MICRO_RECORDS_PER_ELEMENT) * ctl->NELEM, "GaussMacro",
                   "GaussMacro");
   hom.TRIALMACRO.assign(hom.GAUSSMACRO.size(), GaussMacroRecord{});
   hom.TRIALSET.assign(hom.GAUSSMACRO.size(), 0);
@@ -163,7 +163,7 @@ void READMICRO() {
   AMEMIP1(connet, 20L * hom.NELEMM1, "connet", "lecturamicro");
   AMEMIP1(tet, hom.NELEMM1, "Auxelem4", "lecturamicro");
   AMEMIP1(hex, hom.NELEMM1, "Auxelem8", "lecturamicro");
-  const int lastMaterial = ctl.NMATS - ctl.IMICRO;  // the multiscale materials come last
+  const int lastMaterial = ctl->NMATS - ctl->IMICRO;  // the multiscale materials come last
   int offset = 0;
   for (int i = 1; i <= hom.NELEMM1; ++i) {
     const std::vector<int> v = readEntry(4, 3, 20, "micro element entry " + std::to_string(i));
@@ -332,36 +332,36 @@ void GDL_HOMO() {
 void CHECKMICRO_V3D() {
   // The header's multiscale count names the last materials: exactly those
   // are homogenised from the cell and solved by law 20.
-  if (ctl.IMICRO < 0 || ctl.IMICRO > ctl.NMATS) {
-    ctl.STOP_TEXT = rt::fpad("MULTISCALE MATERIAL COUNT OUT OF RANGE (IMICRO, NMATS)", 64);
-    RUNEND_V3D(ctl.IMICRO, ctl.NMATS, ctl.STOP_TEXT);
+  if (ctl->IMICRO < 0 || ctl->IMICRO > ctl->NMATS) {
+    ctl->STOP_TEXT = rt::fpad("MULTISCALE MATERIAL COUNT OUT OF RANGE (IMICRO, NMATS)", 64);
+    RUNEND_V3D(ctl->IMICRO, ctl->NMATS, ctl->STOP_TEXT);
   }
-  for (int m = 1; m <= ctl.NMATS && mdl.NTINT.allocated(); ++m) {
-    const bool last = m > ctl.NMATS - ctl.IMICRO;
+  for (int m = 1; m <= ctl->NMATS && mdl.NTINT.allocated(); ++m) {
+    const bool last = m > ctl->NMATS - ctl->IMICRO;
     if (last != (mdl.NTINT(m) == 20)) {
-      ctl.STOP_TEXT = rt::fpad("LAW 20 IS FOR THE LAST IMICRO MATERIALS ONLY (MAT, LAW)", 64);
-      RUNEND_V3D(m, mdl.NTINT(m), ctl.STOP_TEXT);
+      ctl->STOP_TEXT = rt::fpad("LAW 20 IS FOR THE LAST IMICRO MATERIALS ONLY (MAT, LAW)", 64);
+      RUNEND_V3D(m, mdl.NTINT(m), ctl->STOP_TEXT);
     }
   }
-  if (ctl.IMICRO == 0) return;
+  if (ctl->IMICRO == 0) return;
   // A multiscale element keeps the micro state of each Gauss point in one of
   // its own records: an element with more points than records would share
   // another element's.
-  for (int e = 1; e <= ctl.NELEM; ++e) {
+  for (int e = 1; e <= ctl->NELEM; ++e) {
     const int c = mdl.VARELEM(1, e);
-    if (c < 1 || c > ctl.NMATC || !mdl.NULAY.allocated()) continue;
+    if (c < 1 || c > ctl->NMATC || !mdl.NULAY.allocated()) continue;
     bool multiscale = false;
-    for (int l = 1; l <= mdl.NULAY(c) && l <= ctl.MLAYR && !multiscale; ++l) {
+    for (int l = 1; l <= mdl.NULAY(c) && l <= ctl->MLAYR && !multiscale; ++l) {
       const int nc = mdl.NUCOMF.allocated() ? mdl.NUCOMF(c, l) : 0;
       for (int k = 1; k <= nc && k <= mdl.LCPRO.extent(3); ++k) {
         const int m = mdl.LCPRO(c, l, k);
-        if (m >= 1 && m <= ctl.NMATS && mdl.NTINT(m) == 20) multiscale = true;
+        if (m >= 1 && m <= ctl->NMATS && mdl.NTINT(m) == 20) multiscale = true;
       }
     }
     const int points = gaussPointCount(mdl.VARELEM(5, e), mdl.VARELEM(6, e));
     if (multiscale && points > MICRO_RECORDS_PER_ELEMENT) {
-      ctl.STOP_TEXT = rt::fpad("MULTISCALE ELEMENT WITH MORE THAN 8 GAUSS POINTS (ELEM, POINTS)", 64);
-      RUNEND_V3D(e, points, ctl.STOP_TEXT);
+      ctl->STOP_TEXT = rt::fpad("MULTISCALE ELEMENT WITH MORE THAN 8 GAUSS POINTS (ELEM, POINTS)", 64);
+      RUNEND_V3D(e, points, ctl->STOP_TEXT);
     }
   }
 }

@@ -59,15 +59,15 @@ void EVALSTRESS(int, int, int M, const double* STRAIN, int N, std::string_view N
     return;
   }
   if (!rt::feq(NAME, "noelast")) return;
-  const int law = cmod.INTSCH.allocated() ? cmod.INTSCH(M) : 0;
+  const int law = cmod->INTSCH.allocated() ? cmod->INTSCH(M) : 0;
   if (law == 0) {
     store(12);
   } else if (law == 4) {
     double INTVAR[3];
-    const double ft = cmod.MATPROPS(30, M), E = cmod.MATPROPS(1, M), Gf = cmod.MATPROPS(54, M);
+    const double ft = cmod->MATPROPS(30, M), E = cmod->MATPROPS(1, M), Gf = cmod->MATPROPS(54, M);
     if (!(ft > 0.0) || !(E > 0.0)) {
-      ctl.STOP_TEXT = rt::fpad("MICRO DAMAGE MATERIAL NEEDS A POSITIVE STRENGTH AND E (MAT, FT)", 64);
-      RUNEND_V3D(M, ft, ctl.STOP_TEXT);
+      ctl->STOP_TEXT = rt::fpad("MICRO DAMAGE MATERIAL NEEDS A POSITIVE STRENGTH AND E (MAT, FT)", 64);
+      RUNEND_V3D(M, ft, ctl->STOP_TEXT);
     }
     const rt::Array<double>& from = HISTORY ? HISTORY->REDATA : R;
     INTVAR[0] = 1.0;
@@ -77,8 +77,8 @@ void EVALSTRESS(int, int, int M, const double* STRAIN, int N, std::string_view N
     const double lc = std::cbrt(DVOLU);
     const double INTDAT[3] = {ft, Gf / lc, E};
     if (ft * ft / (2.0 * E) > INTDAT[1]) {
-      ctl.STOP_TEXT = rt::fpad("La energia minima necesaria es", 64);
-      RUNEND_V3D(lc * ft * ft / (2.0 * E), Gf, ctl.STOP_TEXT);
+      ctl->STOP_TEXT = rt::fpad("La energia minima necesaria es", 64);
+      RUNEND_V3D(lc * ft * ft / (2.0 * E), Gf, ctl->STOP_TEXT);
     }
     DAMAGE01(STRESS, N, INTVAR, 3, INTDAT, 3);
     FLAG = INTVAR[0];
@@ -178,7 +178,7 @@ void CONVER_HOMO(int& FLAG) {
     if (B == 0.0) FLAG = 2;
     return;
   }
-  const double TOLER = ctl.TOLER;
+  const double TOLER = ctl->TOLER;
   if (TOLER > S / R && TOLER > B / R) FLAG = 2;
 }
 

@@ -53,7 +53,7 @@ void gatherMicroElement(int IELEM, double* ELCOD, double* ELDIS) {
 void CGLOBSO_HOMO(int IELEM, double* DMATX, int, std::string_view NAME, const SingleArrayRecord& RECORD) {
   const int m = hom.VARELEMM1(1, IELEM);
   microElasticMatrix(m, DMATX);
-  if (rt::feq(NAME, "noelast") && cmod.INTSCH.allocated() && cmod.INTSCH(m) == 4 &&
+  if (rt::feq(NAME, "noelast") && cmod->INTSCH.allocated() && cmod->INTSCH(m) == 4 &&
       RECORD.REDATA.size() >= 13) {
     const double f = 1.0 - RECORD.REDATA(13);
     for (int i = 0; i < 36; ++i) DMATX[i] *= f;
@@ -162,8 +162,8 @@ void PARD_POSVECTORS_HOMO() {
       }
     if (pass == 0) {
       if (nnz > 2147483647L) {
-        ctl.STOP_TEXT = rt::fpad("MICRO SYSTEM TOO LARGE (ENTRIES)", 64);
-        RUNEND_V3D(static_cast<double>(nnz), 0.0, ctl.STOP_TEXT);
+        ctl->STOP_TEXT = rt::fpad("MICRO SYSTEM TOO LARGE (ENTRIES)", 64);
+        RUNEND_V3D(static_cast<double>(nnz), 0.0, ctl->STOP_TEXT);
       }
       hom.NNZ_PARD_MICRO = static_cast<int>(nnz);
       AMEMIP1(hom.JA_PARD_MICRO, nnz, "ja_pard_micro", "Solver_micro");

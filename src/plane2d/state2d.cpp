@@ -8,7 +8,7 @@
 namespace zelk {
 
 void resetPlaneState() {
-  ctl.reset();
+  ctl->reset();
   mdl.reset();
   c2d.reset();
   m2d.reset();

@@ -21,8 +21,8 @@ void ensamb(const SolverProgram& prog, int MODE, int OPT, const SolverElement& e
   const int* iperm = mdl.IPERM.data();
   double* rhs = mdl.ELOADG.data();
   const bool rebuild = solv::rebuildDue();
-  const int nband = ctl.NBAND;
-  const bool lowerOnly = ctl.NSOLV >= 4;
+  const int nband = ctl->NBAND;
+  const bool lowerOnly = ctl->NSOLV >= 4;
   double* k = mdl.STIFFG.data();
   const long ld = mdl.STIFFG.allocated() ? mdl.STIFFG.extent(1) : 0;
   const long ncol = mdl.STIFFG.allocated() ? mdl.STIFFG.extent(2) : 0;
@@ -46,7 +46,7 @@ void ensamb(const SolverProgram& prog, int MODE, int OPT, const SolverElement& e
       }
       if (lowerOnly && c > nband) continue;
       if (c < 1 || c > ncol)  // the bandwidth evaluation was skipped or the band changed
-        solv::runEnd(prog, ">>>> MAXIMO ANCHO DE BANDA SUPERADO SOLVER ASIMETRICO", 2.0 * nband, ctl.MBANDA);
+        solv::runEnd(prog, ">>>> MAXIMO ANCHO DE BANDA SUPERADO SOLVER ASIMETRICO", 2.0 * nband, ctl->MBANDA);
       k[(er - 1) + (c - 1) * ld] += kuv;
     }
   }
@@ -56,17 +56,17 @@ enum class Copy { V3D, V2D, B3D };
 
 void assembleGlobal(const SolverProgram& prog, int MODE, Copy copy) {
   double t1 = solv::clockNow();
-  const bool sparse = ctl.NSOLV == 6 && copy != Copy::B3D;
+  const bool sparse = ctl->NSOLV == 6 && copy != Copy::B3D;
   if (!sparse) mdl.ELOADG.fill(0.0);
   double* r = solv::resultVector(MODE);
-  for (int d = 0; d < ctl.NEQNS; ++d) r[d] = 0.0;
+  for (int d = 0; d < ctl->NEQNS; ++d) r[d] = 0.0;
   if (solv::rebuildDue() && !sparse) mdl.STIFFG.fill(0.0);
   solv::clockAdd(t1, solv::clockNow());
 
   if (prog.startAssembly) prog.startAssembly();
   SolverElement e;
-  for (int ielem = 1; ielem <= ctl.NELEM; ++ielem) {
-    ctl.IELEM = ielem;
+  for (int ielem = 1; ielem <= ctl->NELEM; ++ielem) {
+    ctl->IELEM = ielem;
     t1 = solv::clockNow();
     prog.elementMatrices(ielem, e);
     if (!e.active) solv::scaleInactive(e);

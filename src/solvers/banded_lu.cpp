@@ -23,7 +23,7 @@ struct Band {
   double& operator()(int i, int j) const { return a[(i - 1) + static_cast<long>(j - i + nband - 1) * ld]; }
 };
 
-Band band() { return {mdl.STIFFG.data(), mdl.STIFFG.extent(1), ctl.NBAND}; }
+Band band() { return {mdl.STIFFG.data(), mdl.STIFFG.extent(1), ctl->NBAND}; }
 
 [[noreturn]] void singular(const SolverProgram& prog, int eq) { solv::singularAt(prog, eq); }
 
@@ -32,7 +32,7 @@ bool pivotLost(double pivot, double diag) {
 }
 
 void factorise(const SolverProgram& prog) {
-  const int neq = ctl.NEQ;
+  const int neq = ctl->NEQ;
   if (neq < 1) return;
   const Band A = band();
   std::vector<double> diag(static_cast<std::size_t>(neq) + 1);
@@ -66,7 +66,7 @@ void factorise(const SolverProgram& prog) {
 }
 
 void lower() {
-  const int neq = ctl.NEQ;
+  const int neq = ctl->NEQ;
   const Band A = band();
   double* b = mdl.ELOADG.data() - 1;
   for (int i = 1; i <= neq; ++i) {
@@ -77,7 +77,7 @@ void lower() {
 }
 
 void upper(const SolverProgram& prog, int MODE) {
-  const int neq = ctl.NEQ;
+  const int neq = ctl->NEQ;
   double* b = mdl.ELOADG.data() - 1;
   if (neq > 0) {
     const Band A = band();

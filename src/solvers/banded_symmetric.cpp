@@ -24,12 +24,12 @@ struct LowerBand {
   double& operator()(int i, int j) const { return a[(i - 1) + static_cast<long>(j - i + nband - 1) * ld]; }
 };
 
-LowerBand lowerBand() { return {mdl.STIFFG.data(), mdl.STIFFG.extent(1), ctl.NBAND}; }
+LowerBand lowerBand() { return {mdl.STIFFG.data(), mdl.STIFFG.extent(1), ctl->NBAND}; }
 
 // ---- Cholesky ---------------------------------------------------------------
 
 void factoriseCholesky(const SolverProgram& prog) {
-  const int neq = ctl.NEQ, nband = ctl.NBAND;
+  const int neq = ctl->NEQ, nband = ctl->NBAND;
   const LowerBand A = lowerBand();
   for (int i = 1; i <= neq; ++i) {
     const double diag = A(i, i);
@@ -52,7 +52,7 @@ void factoriseCholesky(const SolverProgram& prog) {
 }
 
 void lowerCholesky() {
-  const int neq = ctl.NEQ, nband = ctl.NBAND;
+  const int neq = ctl->NEQ, nband = ctl->NBAND;
   if (neq < 1) return;
   const LowerBand A = lowerBand();
   double* b = mdl.ELOADG.data() - 1;
@@ -65,7 +65,7 @@ void lowerCholesky() {
 }
 
 void upperCholesky(const SolverProgram& prog, int MODE) {
-  const int neq = ctl.NEQ, nband = ctl.NBAND;
+  const int neq = ctl->NEQ, nband = ctl->NBAND;
   double* b = mdl.ELOADG.data() - 1;
   if (neq > 0) {
     const LowerBand A = lowerBand();
@@ -81,7 +81,7 @@ void upperCholesky(const SolverProgram& prog, int MODE) {
 // ---- LDLT -------------------------------------------------------------------
 
 void factoriseLDL(const SolverProgram& prog) {
-  const int neq = ctl.NEQ, nband = ctl.NBAND;
+  const int neq = ctl->NEQ, nband = ctl->NBAND;
   if (neq <= 0) return;
   const LowerBand A = lowerBand();
   for (int i = 1; i <= neq; ++i) {
@@ -105,7 +105,7 @@ void factoriseLDL(const SolverProgram& prog) {
 }
 
 void lowerLDL() {
-  const int neq = ctl.NEQ, nband = ctl.NBAND;
+  const int neq = ctl->NEQ, nband = ctl->NBAND;
   if (neq < 1) return;
   const LowerBand A = lowerBand();
   double* b = mdl.ELOADG.data() - 1;
@@ -117,7 +117,7 @@ void lowerLDL() {
 }
 
 void diagonalLDL() {
-  const int neq = ctl.NEQ;
+  const int neq = ctl->NEQ;
   if (neq < 1) return;
   const LowerBand A = lowerBand();
   double* b = mdl.ELOADG.data() - 1;
@@ -125,7 +125,7 @@ void diagonalLDL() {
 }
 
 void upperLDL(const SolverProgram& prog, int MODE) {
-  const int neq = ctl.NEQ, nband = ctl.NBAND;
+  const int neq = ctl->NEQ, nband = ctl->NBAND;
   double* b = mdl.ELOADG.data() - 1;
   if (neq > 0) {
     const LowerBand A = lowerBand();

@@ -9,12 +9,12 @@ namespace {
 // A code that selects no path must not let the run go on with the result
 // vector of the last solution.
 [[noreturn]] void noPath(const SolverProgram& prog, int MODE) {
-  solv::runEnd(prog, ">>>> SOLVER CODE WITHOUT A SOLUTION PATH (CODE, MODE)", ctl.NSOLV, MODE);
+  solv::runEnd(prog, ">>>> SOLVER CODE WITHOUT A SOLUTION PATH (CODE, MODE)", ctl->NSOLV, MODE);
 }
 }  // namespace
 
 void SOLVER_V3D(int MODE) {
-  switch (ctl.NSOLV) {
+  switch (ctl->NSOLV) {
     case 1:
       FRONT_V3D(MODE);
       break;
@@ -33,7 +33,7 @@ void SOLVER_V3D(int MODE) {
     case 6:
       // The pattern is built at every solution of a stage's first increment;
       // the factorisation reuses its analysis while the pattern is the same.
-      if (ctl.IINCS == 1) STARTENDPARDISO_V3D(1);
+      if (ctl->IINCS == 1) STARTENDPARDISO_V3D(1);
       MAINSOLVERPARDISO_V3D(MODE);
       break;
     default:
@@ -42,7 +42,7 @@ void SOLVER_V3D(int MODE) {
 }
 
 void SOLVER_V2D(int MODE) {
-  switch (ctl.NSOLV) {
+  switch (ctl->NSOLV) {
     case 1:
       FRONT_V2D(MODE);
       break;
@@ -59,7 +59,7 @@ void SOLVER_V2D(int MODE) {
       SOLV_LDL_V2D(MODE);
       break;
     case 6:
-      if (ctl.IITER == 1) STARTENDPARDISO_V2D(1);
+      if (ctl->IITER == 1) STARTENDPARDISO_V2D(1);
       MAINSOLVERPARDISO_V2D(MODE);
       break;
     default:
@@ -70,7 +70,7 @@ void SOLVER_V2D(int MODE) {
 // The beam program solves every path on its own element routines (the
 // solid program's copies would find no solid elements in a beam run).
 void SOLVER_B3D(int MODE) {
-  switch (ctl.NSOLV) {
+  switch (ctl->NSOLV) {
     case 1:
       FRONT_B3D(MODE);
       break;

@@ -109,15 +109,15 @@ const SolverProgram& programOf(Copy c) {
 }
 
 [[noreturn]] void fileFailed(const SolverProgram& prog) {
-  solv::runEnd(prog, ">>>> FRONTAL SOLVER: SCRATCH FILE TRANSFER FAILED", ctl.IELEM, 0.0);
+  solv::runEnd(prog, ">>>> FRONTAL SOLVER: SCRATCH FILE TRANSFER FAILED", ctl->IELEM, 0.0);
 }
 
 // Marks the last appearance of every node and measures the largest front
 // that the element order needs, with the same choice of positions as the
 // solve itself.
 void prefront(const SolverProgram& prog, FrontalState& F) {
-  const int nelem = ctl.NELEM;
-  std::vector<int> lastElem(static_cast<std::size_t>(ctl.NPOIN) + 1, 0), lastPos(lastElem.size(), 0);
+  const int nelem = ctl->NELEM;
+  std::vector<int> lastElem(static_cast<std::size_t>(ctl->NPOIN) + 1, 0), lastPos(lastElem.size(), 0);
   F.markStart.assign(static_cast<std::size_t>(nelem) + 2, 0);
   SolverElement e;
   F.capacity = 0;
@@ -127,17 +127,17 @@ void prefront(const SolverProgram& prog, FrontalState& F) {
     F.capacity = std::max(F.capacity, e.nevab());
     for (int i = 0; i < e.NNODE; ++i) {
       const int n = std::abs(e.LNODS[i]);
-      if (n < 1 || n > ctl.NPOIN) continue;  // no node at this position
+      if (n < 1 || n > ctl->NPOIN) continue;  // no node at this position
       lastElem[n] = ie;
       lastPos[n] = i;
     }
   }
   F.mark.assign(static_cast<std::size_t>(F.markStart[nelem + 1]), 0);
-  for (int n = 1; n <= ctl.NPOIN; ++n)
+  for (int n = 1; n <= ctl->NPOIN; ++n)
     if (lastElem[n] > 0) F.mark[static_cast<std::size_t>(F.markStart[lastElem[n]] + lastPos[n])] = 1;
 
   // Front width: lowest free position first, freed at elimination.
-  std::vector<int> where(static_cast<std::size_t>(ctl.NEQNS) + 1, 0), held;
+  std::vector<int> where(static_cast<std::size_t>(ctl->NEQNS) + 1, 0), held;
   std::vector<int> dofs;
   int width = 0, widest = 0;
   for (int ie = 1; ie <= nelem; ++ie) {
@@ -148,7 +148,7 @@ void prefront(const SolverProgram& prog, FrontalState& F) {
       if (std::abs(e.LNODS[i]) < 1) continue;
       for (int a = 0; a < nd; ++a) {
         const int g = dofs[static_cast<std::size_t>(i * nd + a)];
-        if (g < 1 || g > ctl.NEQNS)
+        if (g < 1 || g > ctl->NEQNS)
           solv::runEnd(prog, ">>>> FRONTAL SOLVER: DOF OUTSIDE THE MODEL (ELEMENT, DOF)", ie, g);
         if (where[g] != 0) continue;
         int p = 1;
@@ -178,7 +178,7 @@ void prefront(const SolverProgram& prog, FrontalState& F) {
 }
 
 void allocate(const SolverProgram& prog, FrontalState& F) {
-  F.B = ctl.NELEM + 1;
+  F.B = ctl->NELEM + 1;
   F.GSTIF.assign(kFrontMatrixLength, 0.0);
   F.GLOAD.assign(kFrontCapacity, 0.0);
   F.VECRV.assign(kFrontCapacity, 0.0);
@@ -189,7 +189,7 @@ void allocate(const SolverProgram& prog, FrontalState& F) {
   F.NAMEV.assign(static_cast<std::size_t>(F.B), 0);
   F.LOCEL.assign(static_cast<std::size_t>(F.capacity), 0);
   F.NDEST.assign(static_cast<std::size_t>(F.capacity), 0);
-  F.diagSum.assign(static_cast<std::size_t>(ctl.NEQNS) + 1, 0.0);
+  F.diagSum.assign(static_cast<std::size_t>(ctl->NEQNS) + 1, 0.0);
   static int serial = 0;
   const std::string stem = "zelk_front_" + std::to_string(::getpid()) + "_" + std::to_string(++serial);
   if (!F.equations.open(stem + ".equ") || !F.reducedLoads.open(stem + ".red") ||
@@ -262,9 +262,9 @@ void solveFront(Copy copy, int MODE) {
 
   // Last appearances, at the first solve of a stage (and whenever the run
   // has none yet, as after a restart).
-  const bool firstOfStage = ctl.IINCS <= 1 && ctl.IITER <= 1 && MODE == 1;
+  const bool firstOfStage = ctl->IINCS <= 1 && ctl->IITER <= 1 && MODE == 1;
   if (firstOfStage || F.markStart.empty()) prefront(prog, F);
-  if (!F.filesOpen || F.B != ctl.NELEM + 1) allocate(prog, F);
+  if (!F.filesOpen || F.B != ctl->NELEM + 1) allocate(prog, F);
 
   // A reuse pass needs the factors of an earlier formation pass of this run;
   // without them the only sound answer is to form them now.
@@ -292,8 +292,8 @@ void solveFront(Copy copy, int MODE) {
   if (formation && prog.startAssembly) prog.startAssembly();
   static std::vector<int> dofs;
   SolverElement e;
-  for (int ielem = 1; ielem <= ctl.NELEM; ++ielem) {
-    ctl.IELEM = ielem;
+  for (int ielem = 1; ielem <= ctl->NELEM; ++ielem) {
+    ctl->IELEM = ielem;
     const unsigned char* marks = F.mark.data() + F.markStart[ielem];
     if (formation) {
       const double t1 = solv::clockNow();
@@ -404,8 +404,8 @@ void solveFront(Copy copy, int MODE) {
       while (width >= 1 && F.NACVA[width - 1] == 0) --width;
     }
   }
-  ctl.IELEM = ctl.NELEM + 1;
-  ctl.IFRONT = 2;  // element volumes are not recomputed after a frontal pass
+  ctl->IELEM = ctl->NELEM + 1;
+  ctl->IFRONT = 2;  // element volumes are not recomputed after a frontal pass
 
   if (formation) {
     writeEquations(prog, F);

@@ -18,7 +18,7 @@ namespace {
 // The threshold is single precision, as the reduction always had it.
 constexpr double kPivotTolerance = static_cast<double>(1.0E-10f);
 
-int fullSize() { return ctl.NPOIN * ctl.MDOFN; }
+int fullSize() { return ctl->NPOIN * ctl->MDOFN; }
 
 bool restrained(int r) { return mdl.IFFIX(r, 1) != 0; }
 
@@ -28,8 +28,8 @@ void allocateFull(const SolverProgram& prog) {
   const long n = fullSize();
   // Every node carries MDOFN DOFs here; any other layout would index the
   // fixity codes and results of other DOFs.
-  if (n != ctl.NEQNS)
-    solv::runEnd(prog, ">>>> SOLVER 10 NEEDS MDOFN DOFS AT EVERY NODE (DOFS, NPOIN*MDOFN)", ctl.NEQNS,
+  if (n != ctl->NEQNS)
+    solv::runEnd(prog, ">>>> SOLVER 10 NEEDS MDOFN DOFS AT EVERY NODE (DOFS, NPOIN*MDOFN)", ctl->NEQNS,
                  static_cast<double>(n));
   if (slv.MATRIK.allocated() && slv.MATRIK.extent(1) == n) return;
   try {
@@ -120,13 +120,13 @@ void SOLV_GAUS(int MODE) {
   slv.caller = &prog;
   allocateFull(prog);
   double* x = solv::resultVector(MODE);
-  for (int d = 0; d < ctl.NEQNS; ++d) x[d] = 0.0;
+  for (int d = 0; d < ctl->NEQNS; ++d) x[d] = 0.0;
   slv.MATRIK.fill(0.0);
   slv.ASLOD.fill(0.0);
   if (prog.startAssembly) prog.startAssembly();
   SolverElement e;
-  for (int ielem = 1; ielem <= ctl.NELEM; ++ielem) {
-    ctl.IELEM = ielem;
+  for (int ielem = 1; ielem <= ctl->NELEM; ++ielem) {
+    ctl->IELEM = ielem;
     prog.elementMatrices(ielem, e);
     if (MODE != 1) e.ELOAD = e.RLOAD;
     ENSAM(e);

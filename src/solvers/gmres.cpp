@@ -64,47 +64,48 @@ void product(const SolverProgram& prog, const double* X, int N, double* Y, const
   for (int i = 0; i < N; ++i) Y[i] = 0.0;
   if (prog.startAssembly) prog.startAssembly();
   SolverElement e;
-  for (int ielem = 1; ielem <= ctl.NELEM; ++ielem) {
-    ctl.IELEM = ielem;
+  for (int ielem = 1; ielem <= ctl->NELEM; ++ielem) {
+    ctl->IELEM = ielem;
     const double t1 = solv::clockNow();
     prog.elementMatrices(ielem, e);
     if (!e.active) solv::scaleInactive(e);
     solv::clockAdd(t1, solv::clockNow());
     elementProduct(prog, e, X, Y);
   }
-  ctl.IELEM = ctl.NELEM + 1;
+  ctl->IELEM = ctl->NELEM + 1;
   const double* D = diagonal();
   for (int i = 0; i < N; ++i) Y[i] /= D[i];
   if (MODE == 1)
     for (int i = 0; i < N; ++i) Y[i] = B[i] - Y[i];
 }
 
-void report(std::initializer_list<rt::Item> items) { rt::writeList(ctl.LUAUX, items); }
+void report(std::initializer_list<rt::Item> items) { rt::writeList(ctl->LUAUX, items); }
 
 [[noreturn]] void limitReached(const SolverProgram& prog) {
-  ctl.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA GMRES", 64);
-  ctl.DIAG_TEXT = rt::fpad("*** MAXIMO NUMERO DE ITERACIONES ALCANZADO VER ARCHIVO .LOG ", 64);
-  rt::writeRecord(2, " -->" + rt::fmtA(ctl.DIAG_TEXT, 70));
-  solv::runEnd(prog, ctl.STOP_TEXT, 0.0, 0.0);
+  ctl->STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA GMRES", 64);
+  ctl->DIAG_TEXT = rt::fpad("*** MAXIMO NUMERO DE ITERACIONES ALCANZADO VER ARCHIVO .LOG ", 64);
+  rt::writeRecord(2, " -->" + rt::fmtA(ctl->DIAG_TEXT, 70));
+  solv::runEnd(prog, ctl->STOP_TEXT, 0.0, 0.0);
 }
 
 // The restarted iteration. X (slv.X) starts at 0; YOURS is scaled by D^-1.
 void iterate(Copy copy, int N, int M, int LIMIT, double* YOURS) {
   const SolverProgram& prog = programOf(copy);
   const int typeBoundary = copy == Copy::V2D ? 6 : copy == Copy::B3D ? 30 : 20;
-  if (ctl.NTYPE < typeBoundary) {
-    ctl.LURES = 2;
-    ctl.LUAUX = copy == Copy::V2D ? 26 : 8;
+  if (ctl->NTYPE < typeBoundary) {
+    ctl->LURES = 2;
+    ctl->LUAUX = copy == Copy::V2D ? 26 : 8;
   } else {
-    ctl.LURES = 29;
-    ctl.LUAUX = 31;
+    ctl->LURES = 29;
+    ctl->LUAUX = 31;
   }
   // The report goes to the run's ".mec.log" file, which the limit
   // diagnostic names; a unit that the run already connected stays as it is.
-  const std::string logName(rt::rtrim(ctl.FILES[8]));
-  if (!rt::isOpen(ctl.LUAUX) && !logName.empty()) rt::open(ctl.LUAUX, logName, {rt::Status::Replace}, false);
+  const std::string logName(rt::rtrim(ctl->FILES[8]));
+  if (!rt::isOpen(ctl->LUAUX) && !logName.empty())
+    rt::open(ctl->LUAUX, logName, {rt::Status::Replace}, false);
   report({std::string(61, '=')});
-  if (ctl.GMPRT > 0) {
+  if (ctl->GMPRT > 0) {
     report({"WELCOME IN GMRES SUBROUTINE...."});
     report({"EQUATIONS", N, "  KRYLOV DIM:", M});
   }
@@ -150,7 +151,7 @@ void iterate(Copy copy, int N, int M, int LIMIT, double* YOURS) {
     const double beta = std::sqrt(SCALPR(v(1), v(1), N));
     if (first) {
       S = beta;
-      if (ctl.GMPRT > 0) report({"INITIAL RESIDUAL :              ", beta});
+      if (ctl->GMPRT > 0) report({"INITIAL RESIDUAL :              ", beta});
       first = false;
     }
     // A zero residual is the exact solution (b = 0 at the first cycle).
@@ -190,16 +191,16 @@ void iterate(Copy copy, int N, int M, int LIMIT, double* YOURS) {
       g[j] = cs[j] * g[j];
       h = std::fabs(g[j + 1] / S);
       ++k;
-      if (ctl.GMPRT > 0) report({"RELATIVE RESIDUAL NUMBER", k, "=", h});
-      if (h <= ctl.TOLER) break;
+      if (ctl->GMPRT > 0) report({"RELATIVE RESIDUAL NUMBER", k, "=", h});
+      if (h <= ctl->TOLER) break;
       if (!(k < LIMIT && j < M)) break;
     }
     SOLVE(&H(1, 1), y + 1, g + 1, j);
     for (int i = 1; i <= j; ++i) ADVECT(1.0, X, y[i], v(i), X, N);
-  } while (h > ctl.TOLER && k < LIMIT);
+  } while (h > ctl->TOLER && k < LIMIT);
 
-  if (ctl.GMPRT > 0) report({"FINAL RELATIVE RESIDUAL =", h});
-  if (h > ctl.TOLER && k >= LIMIT) {
+  if (ctl->GMPRT > 0) report({"FINAL RELATIVE RESIDUAL =", h});
+  if (h > ctl->TOLER && k >= LIMIT) {
     report({"EXITED OF GMRES SOLVER. MAXIMUM ITERATION NUMBER REACHED"});
     report({"LAST REL. ERROR OBTAINED WAS:", h, " ITER:", k});
     report({"MAXIMUM ITERATION NUMBER OR KRYLOV DIMENSION SHOULD BE INCREASED"});
@@ -212,20 +213,20 @@ void solveGMRES(Copy copy, int MODE) {
   slv.caller = &prog;
   double* rhs = mdl.ELOADG.data();
   double* r = solv::resultVector(MODE);
-  for (int d = 0; d < ctl.NEQNS; ++d) rhs[d] = 0.0, r[d] = 0.0;
+  for (int d = 0; d < ctl->NEQNS; ++d) rhs[d] = 0.0, r[d] = 0.0;
   // Column 1 of the band holds the diagonal; a run whose band was never
   // sized gets a one-column one.
-  if (!mdl.STIFFG.allocated() || mdl.STIFFG.extent(1) < ctl.NEQ) {
+  if (!mdl.STIFFG.allocated() || mdl.STIFFG.extent(1) < ctl->NEQ) {
     mdl.STIFFG.deallocate();
-    mdl.STIFFG.allocate(std::max(ctl.NEQNS, 1), 1);
+    mdl.STIFFG.allocate(std::max(ctl->NEQNS, 1), 1);
   }
   if (solv::rebuildDue())
-    for (int i = 0; i < ctl.NEQ; ++i) mdl.STIFFG.data()[i] = 0.0;
+    for (int i = 0; i < ctl->NEQ; ++i) mdl.STIFFG.data()[i] = 0.0;
 
   if (prog.startAssembly) prog.startAssembly();
   SolverElement e;
-  for (int ielem = 1; ielem <= ctl.NELEM; ++ielem) {
-    ctl.IELEM = ielem;
+  for (int ielem = 1; ielem <= ctl->NELEM; ++ielem) {
+    ctl->IELEM = ielem;
     double t1 = solv::clockNow();
     prog.elementMatrices(ielem, e);
     if (!e.active) solv::scaleInactive(e);
@@ -243,11 +244,11 @@ void solveGMRES(Copy copy, int MODE) {
         break;
     }
     solv::clockAdd(t2, solv::clockNow());
-    ctl.NTYPE = e.NTYPE;
+    ctl->NTYPE = e.NTYPE;
   }
 
   const double t1 = solv::clockNow();
-  iterate(copy, ctl.NEQ, ctl.NKRYLO, ctl.NITER, rhs);
+  iterate(copy, ctl->NEQ, ctl->NKRYLO, ctl->NITER, rhs);
   solv::scatterSolution(prog, MODE, slv.X.data());
   solv::clockAdd(t1, solv::clockNow());
 }

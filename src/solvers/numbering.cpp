@@ -7,10 +7,10 @@ namespace zelk {
 
 namespace {
 void numberEquations() {
-  ctl.NEQ = 0;
+  ctl->NEQ = 0;
   mdl.IPERM.fill(0);
-  for (int i = 1; i <= ctl.NEQNS; ++i) {
-    if (mdl.IFFIX(i, 1) == 0) mdl.IPERM(i) = ++ctl.NEQ;
+  for (int i = 1; i <= ctl->NEQNS; ++i) {
+    if (mdl.IFFIX(i, 1) == 0) mdl.IPERM(i) = ++ctl->NEQ;
   }
 }
 }  // namespace

@@ -24,13 +24,13 @@ void clockAdd(double t1, double t2) { CPUTIM(t1, t2); }
 void runEnd(const SolverProgram& prog, std::string_view text, double v1, double v2) {
   std::string t(text.substr(0, 64));
   t.resize(64, ' ');
-  ctl.STOP_TEXT = t;
+  ctl->STOP_TEXT = t;
   if (prog.runEnd) {
     prog.runEnd(v1, v2);
   } else {
-    RUNEND_V3D(v1, v2, ctl.STOP_TEXT);
+    RUNEND_V3D(v1, v2, ctl->STOP_TEXT);
   }
-  rt::stop(1, ctl.STOP_TEXT);  // a run end that came back
+  rt::stop(1, ctl->STOP_TEXT);  // a run end that came back
 }
 
 void NodeDofTable::build(const SolverProgram& prog, int npoin) {
@@ -53,7 +53,7 @@ void elementDofs(const SolverProgram& prog, const SolverElement& e, std::vector<
   }
 }
 
-bool rebuildDue() { return ctl.IREAS < 2 || ctl.ICOUP == 2; }
+bool rebuildDue() { return ctl->IREAS < 2 || ctl->ICOUP == 2; }
 
 static void scaleMatrix(double* m, int n, int ld) {
   if (m == nullptr || n == 0) return;
@@ -79,7 +79,7 @@ void scatterSolution(const SolverProgram& prog, int MODE, const double* x1) {
   double* r = resultVector(MODE);
   const double* fix = prescribedValues(MODE);
   const int* iperm = mdl.IPERM.data();
-  for (int n = 1; n <= ctl.NPOIN; ++n) {
+  for (int n = 1; n <= ctl->NPOIN; ++n) {
     int c = 0, last = 0;
     prog.nodeDofs(n, c, last);
     for (int k = 1; k <= c; ++k) {
@@ -101,7 +101,7 @@ void singularAt(const SolverProgram& prog, int eq) {
   const int d = eq > 0 ? dofOfEquation(eq) : 0;
   // A user finds a mechanism by its node and direction, not by an equation.
   if (d > 0 && prog.nodeDofs)
-    for (int n = 1; n <= ctl.NPOIN; ++n) {
+    for (int n = 1; n <= ctl->NPOIN; ++n) {
       int count = 0, last = 0;
       prog.nodeDofs(n, count, last);
       if (d > last - count && d <= last)

@@ -12,7 +12,7 @@ namespace zelk::solv {
 double clockNow();
 void clockAdd(double t1, double t2);
 
-// Sets ctl.STOP_TEXT (blank-padded to 64) and ends the run through the
+// Sets ctl->STOP_TEXT (blank-padded to 64) and ends the run through the
 // program's run end.
 [[noreturn]] void runEnd(const SolverProgram& prog, std::string_view text, double v1, double v2);
 

@@ -42,7 +42,7 @@ struct SolverProgram {
   std::function<int(int n)> inputNode;
   // Called once before each assembly loop (running Gauss-point counters...).
   std::function<void()> startAssembly;
-  // The program's run end with ctl.STOP_TEXT and two numbers; never returns.
+  // The program's run end with ctl->STOP_TEXT and two numbers; never returns.
   // Not set: RUNEND_V3D.
   std::function<void(double V1, double V2)> runEnd;
 };

@@ -4,7 +4,7 @@
 // (SOLVER_V3D, SOLVER_V2D, SOLVER_B3D) with the solve mode: 1 assembles the
 // residual forces ELOAD with the prescribed values FIXED and writes ASDIS;
 // any other mode assembles the reference loads RLOAD with FIXWO and writes
-// column 1 of DISPM. The solver code is ctl.NSOLV.
+// column 1 of DISPM. The solver code is ctl->NSOLV.
 //
 // Shared state read and written (model arrays in `mdl`, control variables in
 // `ctl`, indexed by DOF index 1..NEQNS unless said otherwise):
@@ -162,11 +162,11 @@ void MAINSOLVERPARDISO_V2D(int MODE);
 // singular matrix ends the run through RUNEND_V3D naming the equation, any
 // other solver error writes "The following ERROR was detected: " with the
 // code to the console and stops with status 1. NNZ is not used.
-void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const int* IA,
-                            const int* JA, int N, int NNZ, int NRHS);
+void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const int* IA, const int* JA, int N,
+                            int NNZ, int NRHS);
 inline void SOLVER_PARDISO_NON_SYM(const rt::Array<double>& A, const rt::Array<double>& B,
-                                   rt::Array<double>& X, const rt::Array<int>& IA,
-                                   const rt::Array<int>& JA, int N, int NNZ, int NRHS) {
+                                   rt::Array<double>& X, const rt::Array<int>& IA, const rt::Array<int>& JA,
+                                   int N, int NNZ, int NRHS) {
   SOLVER_PARDISO_NON_SYM(A.data(), B.data(), X.data(), IA.data(), JA.data(), N, NNZ, NRHS);
 }
 

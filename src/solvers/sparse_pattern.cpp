@@ -50,7 +50,7 @@ struct Alloc {
 };
 
 void neighbourNodes(const SolverProgram& prog, const Alloc& al) {
-  const int npoin = ctl.NPOIN, nelem = ctl.NELEM;
+  const int npoin = ctl->NPOIN, nelem = ctl->NELEM;
   rt::Array<int> AUXPOINTER1_PARD, AUXPOINTER1_NEIG, AUXPOINTER_PARD, AXP_NODE;
   al.int1(AUXPOINTER1_PARD, npoin, "AuxPointer1_Pard", "solver_macro");
   al.int1(AUXPOINTER1_NEIG, npoin, "AuxPointer1_Neig", "solver_macro");
@@ -109,8 +109,7 @@ void neighbourNodes(const SolverProgram& prog, const Alloc& al) {
   }
   al.free1(AUXPOINTER1_NEIG, "AuxPointer1_Neig", "solver_macro");
   // A kept adjacency that is too small for this mesh is replaced.
-  if (slv.NEIG_NODES.allocated() &&
-      (slv.NEIG_NODES.extent(1) < mmax + 1 || slv.NEIG_NODES.extent(2) < npoin))
+  if (slv.NEIG_NODES.allocated() && (slv.NEIG_NODES.extent(1) < mmax + 1 || slv.NEIG_NODES.extent(2) < npoin))
     al.free2(slv.NEIG_NODES, "Neig_Nodes", "Solver");
   if (!slv.NEIG_NODES.allocated()) al.int2(slv.NEIG_NODES, mmax + 1, npoin, "Neig_Nodes", "Solver_solver");
   for (int i = 1; i <= npoin; ++i) {
@@ -125,7 +124,7 @@ void neighbourNodes(const SolverProgram& prog, const Alloc& al) {
 }
 
 void positionVectors(const SolverProgram& prog, const Alloc& al) {
-  const int npoin = ctl.NPOIN;
+  const int npoin = ctl->NPOIN;
   solv::NodeDofTable nd;
   nd.build(prog, npoin);
   const int* iperm = mdl.IPERM.data() - 1;
@@ -155,7 +154,8 @@ void positionVectors(const SolverProgram& prog, const Alloc& al) {
     return nnz;
   };
 
-  if (slv.IA_PARD.allocated() && slv.IA_PARD.extent(1) < n + 1) al.free1(slv.IA_PARD, "ia_pard", "Solver_macro");
+  if (slv.IA_PARD.allocated() && slv.IA_PARD.extent(1) < n + 1)
+    al.free1(slv.IA_PARD, "ia_pard", "Solver_macro");
   if (!slv.IA_PARD.allocated()) al.int1(slv.IA_PARD, n + 1, "ia_pard", "Solver_macro");
   if (!al.logged) slv.IA_PARD.fill(0);
   slv.IA_PARD(1) = 1;
@@ -183,7 +183,7 @@ void positionVectors(const SolverProgram& prog, const Alloc& al) {
 }
 
 void setUp(const SolverProgram& prog, const Alloc& al) {
-  slv.N_PARD = ctl.NEQ;
+  slv.N_PARD = ctl->NEQ;
   slv.NRHS_PARD = 1;
   neighbourNodes(prog, al);
   positionVectors(prog, al);

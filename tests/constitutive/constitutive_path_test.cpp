@@ -47,10 +47,10 @@ void connectFakeDb(const test::Model& m) {
   fake.bas4 = &m.BAS4;
   fake.nmats = m.NMATS;
   gaussDb.base1 = [](int, int, int ilayc, int ibase, int itask, double* rec) {
-    base12(fake.db1, cmod.LREC1(), ilayc, ibase, itask, rec);
+    base12(fake.db1, cmod->LREC1(), ilayc, ibase, itask, rec);
   };
   gaussDb.base2 = [](int, int, int ilayc, int ibase, int itask, double* rec) {
-    base12(fake.db2, cmod.LREC2(), ilayc, ibase, itask, rec);
+    base12(fake.db2, cmod->LREC2(), ilayc, ibase, itask, rec);
   };
   gaussDb.base4 = [](int imat, int irec, int, double* rec) {
     const int col = irec == 0 ? fake.nmats + imat : irec;
@@ -70,10 +70,10 @@ struct LayerCopies {
   std::vector<double> vb1, vb2, vb4;
   int L1, LI, L4, NC;
   LayerCopies() {
-    L1 = cmod.LREC1();
-    LI = cmod.LREC2L();
-    L4 = cmod.LREC4();
-    NC = cmod.NUMATS(cmod.ILAY);
+    L1 = cmod->LREC1();
+    LI = cmod->LREC2L();
+    L4 = cmod->LREC4();
+    NC = cmod->NUMATS(cmod->ILAY);
     vb1.assign(static_cast<size_t>(L1) * 2 * (NC + 1), 0.0);
     vb2.assign(static_cast<size_t>(LI) * 2 * (NC + 1), 0.0);
     vb4.assign(static_cast<size_t>(L4) * (NC + 1), 0.0);
@@ -88,9 +88,9 @@ struct LayerCopies {
 
 class ConstitutivePath : public ::testing::Test {
  protected:
-  void SetUp() override { cmod.reset(); }
+  void SetUp() override { cmod->reset(); }
   void TearDown() override {
-    cmod.reset();
+    cmod->reset();
     gaussDb = GaussDbAccess{};
   }
 };
@@ -108,7 +108,7 @@ TEST_F(ConstitutivePath, ParallelLayerOfTwoElasticComponents) {
   m.buildRecords();
   connectFakeDb(m);
   m.importPoint();
-  cmod.ILAY = 1;
+  cmod->ILAY = 1;
   LayerCopies L;
   IMPORTINFON3(1, 1, 1, 2, 2, m.LOCMA, 1, L.vb1.data(), L.vb2.data(), L.vb4.data());
   double stran[6], strat[6], zero[6] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, sig[6], spl[6];
@@ -157,7 +157,7 @@ TEST_F(ConstitutivePath, RotatedComponentAnswersInLayerAxes) {
   m.buildRecords();
   connectFakeDb(m);
   m.importPoint();
-  cmod.ILAY = 1;
+  cmod->ILAY = 1;
   LayerCopies L;
   IMPORTINFON3(1, 1, 1, 1, 2, m.LOCMA, 1, L.vb1.data(), L.vb2.data(), L.vb4.data());
   double e[6], zero[6] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, sig[6], spl[6];
@@ -184,8 +184,8 @@ TEST_F(ConstitutivePath, LawSwitchTable) {
   m.parallelLayer({1}, {1.0});
   m.buildRecords();
   m.importPoint();
-  cmod.NSTRE = 6;
-  cmod.NUMAT = 1;
+  cmod->NSTRE = 6;
+  cmod->NUMAT = 1;
   double D[36];
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j) D[i + 6 * j] = iso(i, j, 100, 0.25);
@@ -205,9 +205,9 @@ TEST_F(ConstitutivePath, LawSwitchTable) {
       {99, 0, 0.5, 0.5, false, false, false}, {15, 7, 0.5, 0.0, false, true, true},
   };
   for (const Case& k : cases) {
-    cmod.INTSCH(1) = k.law;
-    cmod.POTSCH(1) = k.potsch;
-    cmod.INTVAR(9) = k.flagIn;
+    cmod->INTSCH(1) = k.law;
+    cmod->POTSCH(1) = k.potsch;
+    cmod->INTVAR(9) = k.flagIn;
     double stres[6], strsg[6] = {1, 1, 1, 1, 1, 1}, strat[6], sp[6], st[6], z[6] = {}, eq = 0, A = 1, B = 1,
                      a = 0, b = 0, c = 0;
     std::vector<double> Dm(D, D + 36), I(36, 0.0);
@@ -230,8 +230,8 @@ TEST_F(ConstitutivePath, LawSwitchTable) {
     }
     for (int i = 0; i < 6; ++i)
       for (int j = 0; j < 6; ++j)
-        EXPECT_EQ(cmod.INTVAR(16 + i * 6 + j + 1), k.zeroTangent ? 0.0 : D[i + 6 * j]) << "law " << k.law;
-    EXPECT_EQ(cmod.INTVAR(9), k.flagOut) << "law " << k.law;
+        EXPECT_EQ(cmod->INTVAR(16 + i * 6 + j + 1), k.zeroTangent ? 0.0 : D[i + 6 * j]) << "law " << k.law;
+    EXPECT_EQ(cmod->INTVAR(9), k.flagOut) << "law " << k.law;
   }
   DEALLOCTRANSFERDATA();
 }
@@ -242,14 +242,14 @@ TEST_F(ConstitutivePath, StaticViscousLawStops) {
   m.parallelLayer({1}, {1.0});
   m.buildRecords();
   m.importPoint();
-  cmod.NSTRE = 6;
-  cmod.NUMAT = 1;
+  cmod->NSTRE = 6;
+  cmod->NUMAT = 1;
   struct Case {
     int law;
     std::string text;
   } cases[] = {{7, " >>> ERROR at VISCOK!! not for Static Cases"}};
   for (const Case& k : cases) {
-    cmod.INTSCH(1) = k.law;
+    cmod->INTSCH(1) = k.law;
     double v[6] = {}, D[36] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, eq = 0, A = 1, B = 1, a = 0, b = 0,
            c = 0;
     try {
@@ -279,10 +279,10 @@ void elasticTangent(const double* eps, double offset, double CMAT[36], double DM
   connectFakeDb(m);
   const double T = 80.0;
   m.importPoint(2, T);
-  cmod.ILAY = 1;
-  cmod.ICOMP = 1;
-  cmod.NSTRE = 6;
-  cmod.NUMAT = 1;
+  cmod->ILAY = 1;
+  cmod->ICOMP = 1;
+  cmod->NSTRE = 6;
+  cmod->NUMAT = 1;
   LayerCopies L;
   IMPORTINFON3(1, 1, 1, 1, 2, m.LOCMA, 1, L.vb1.data(), L.vb2.data(), L.vb4.data());
   double DMATX[36], AEMX[36], AEMXI[36], ASMT[36], ASMTI[36];
@@ -307,9 +307,9 @@ TEST_F(ConstitutivePath, NumericalTangentOfElasticLawIsAnalytic) {
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j) {
       EXPECT_NEAR(CMAT[i + 6 * j], DMANX[i + 6 * j], 1e-6 * 150) << i << "," << j;
-      EXPECT_NEAR(cmod.INTVAR(16 + i * 6 + j + 1), DMANX[i + 6 * j], 1e-6 * 150);
+      EXPECT_NEAR(cmod->INTVAR(16 + i * 6 + j + 1), DMANX[i + 6 * j], 1e-6 * 150);
     }
-  EXPECT_EQ(cmod.INTVAR(9), 1.0);  // internal variables restored
+  EXPECT_EQ(cmod->INTVAR(9), 1.0);  // internal variables restored
   DEALLOCTRANSFERDATA();
 }
 
@@ -337,7 +337,7 @@ TEST_F(ConstitutivePath, NumericalTangentStepRule) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    cmod.reset();
+    cmod->reset();
     const double d = 1e-9;
     double CMAT[36], DMANX[36];
     elasticTangent(c.strain.data(), d, CMAT, DMANX);
@@ -367,22 +367,22 @@ TEST_F(ConstitutivePath, TransferTablesAndCompositeDescription) {
   m.parallelLayer({1, 2}, {0.5, 0.5});
   m.TYLAY(1, 1) = "NT";
   m.PARTV(1, 1, 3) = 0.25;
-  cmod.IERR_SP = 2;
+  cmod->IERR_SP = 2;
   m.importPoint(2, 70.0);
-  EXPECT_EQ(cmod.IERR_SP, 1);
-  EXPECT_DOUBLE_EQ(cmod.MATPROPS(7, 2), 20.0);
-  EXPECT_DOUBLE_EQ(cmod.MATPROPS(9, 2), 2.0);
-  EXPECT_DOUBLE_EQ(cmod.MATPROPS(16, 2), 8.0);
-  EXPECT_DOUBLE_EQ(cmod.MATPROPS(7, 1), 0.0);  // no table: unchanged
-  EXPECT_EQ(cmod.TYPELAY(1), "NT  ");
-  EXPECT_DOUBLE_EQ(cmod.VOLFMAT(3, 1), 0.25);  // an NT layer copies three fractions
-  EXPECT_EQ(cmod.LREC2L(), 52);
+  EXPECT_EQ(cmod->IERR_SP, 1);
+  EXPECT_DOUBLE_EQ(cmod->MATPROPS(7, 2), 20.0);
+  EXPECT_DOUBLE_EQ(cmod->MATPROPS(9, 2), 2.0);
+  EXPECT_DOUBLE_EQ(cmod->MATPROPS(16, 2), 8.0);
+  EXPECT_DOUBLE_EQ(cmod->MATPROPS(7, 1), 0.0);  // no table: unchanged
+  EXPECT_EQ(cmod->TYPELAY(1), "NT  ");
+  EXPECT_DOUBLE_EQ(cmod->VOLFMAT(3, 1), 0.25);  // an NT layer copies three fractions
+  EXPECT_EQ(cmod->LREC2L(), 52);
   // A second pass keeps the tables of the first.
   DEALLOCTRANSFERDATA();
   m.PROPS(2, 7) = 99;
   m.importPoint(3, 70.0);
-  EXPECT_DOUBLE_EQ(cmod.MATPROPS(7, 2), 20.0);
-  EXPECT_EQ(cmod.KRESL, 3);
+  EXPECT_DOUBLE_EQ(cmod->MATPROPS(7, 2), 20.0);
+  EXPECT_EQ(cmod->KRESL, 3);
   // Importing again before the release, or with a composite out of range, stops.
   EXPECT_THROW(m.importPoint(), rt::RunStop);
   DEALLOCTRANSFERDATA();
@@ -411,7 +411,7 @@ TEST(ShellRecords, ReorderSwapsXyAndZz) {
 
 TEST(TangentRecord, IsotropicPlaneStressRecordMapsToIdentity) {
   mdl.reset();
-  ctl.reset();
+  ctl->reset();
   mdl.PROPS.allocate(1, 100);
   mdl.MAEULER.allocate(3, 1);
   const double E = 120, nu = 0.3;
@@ -419,7 +419,7 @@ TEST(TangentRecord, IsotropicPlaneStressRecordMapsToIdentity) {
   mdl.PROPS(1, 2) = mdl.PROPS(1, 36) = nu;
   for (int s : {45, 46, 47, 48, 70, 71}) mdl.PROPS(1, s) = 1.0;
   mdl.PROPS(1, 72) = 15;
-  ctl.NTYPE = 6;
+  ctl->NTYPE = 6;
   double rec[213];
   TRADDATABASE4(rec, 1);
   // Plane-stress closed form in the isotropic block (packed upper triangle).
@@ -437,7 +437,7 @@ TEST(TangentRecord, IsotropicPlaneStressRecordMapsToIdentity) {
   for (int i = 177; i < 213; ++i) EXPECT_EQ(rec[i], 0.0);
   EXPECT_EQ(mdl.MAEULER(1, 1), 15.0);
   mdl.reset();
-  ctl.reset();
+  ctl->reset();
 }
 
 TEST_F(ConstitutivePath, FatigueHandshakeAndNormGrowth) {
@@ -447,29 +447,29 @@ TEST_F(ConstitutivePath, FatigueHandshakeAndNormGrowth) {
                  1, iincs, iiter, 1, 3.0, 2.5, 20.0, m.XT, m.YT, 2, m.XEPS, m.YSIG, jumpcy, lastinc, cycst);
   };
   pass(2, 1, 1, 4, 7);
-  EXPECT_EQ(cmod.JMPOK, 1);
-  EXPECT_EQ(cmod.JMPINC, 7);
-  EXPECT_EQ(cmod.JUMPCY, 1);
-  EXPECT_DOUBLE_EQ(cmod.VOLEL, 2.5);
-  cmod.NORMA_FAT_M(2) = 0.4;  // what the damage law would leave
-  cmod.NORMA_FAT_M(1) = 0.3;
+  EXPECT_EQ(cmod->JMPOK, 1);
+  EXPECT_EQ(cmod->JMPINC, 7);
+  EXPECT_EQ(cmod->JUMPCY, 1);
+  EXPECT_DOUBLE_EQ(cmod->VOLEL, 2.5);
+  cmod->NORMA_FAT_M(2) = 0.4;  // what the damage law would leave
+  cmod->NORMA_FAT_M(1) = 0.3;
   rt::Array<double> norms(6);
   int jumpcy = 1, cycst = 7;
   EXPORTINFON1(jumpcy, norms, cycst, 4);
   EXPECT_EQ(jumpcy, 1);  // restart flag still armed: driver untouched
   EXPECT_EQ(cycst, 7);
   EXPECT_DOUBLE_EQ(norms(2), 0.4);
-  cmod.JMPOK = 0;
-  cmod.JMPINC = 2;
+  cmod->JMPOK = 0;
+  cmod->JMPINC = 2;
   EXPORTINFON1(jumpcy, norms, cycst, 4);
   EXPECT_EQ(jumpcy, 0);
   EXPECT_EQ(cycst, 2);
   // A later stage with more increments than the first: the norms grow and keep
   // what they held; the entry of the increment starts at zero.
   pass(6, 2, 0, 6, 2);
-  EXPECT_DOUBLE_EQ(cmod.NORMA_FAT_M(1), 0.3);
-  EXPECT_DOUBLE_EQ(cmod.NORMA_FAT_M(6), 0.0);
-  EXPECT_EQ(cmod.JUMPCY, 1);  // copied only at the first iteration
+  EXPECT_DOUBLE_EQ(cmod->NORMA_FAT_M(1), 0.3);
+  EXPECT_DOUBLE_EQ(cmod->NORMA_FAT_M(6), 0.0);
+  EXPECT_EQ(cmod->JUMPCY, 1);  // copied only at the first iteration
 }
 
 TEST_F(ConstitutivePath, MappedMaterialGivesItsRealElasticStress) {
@@ -486,7 +486,7 @@ TEST_F(ConstitutivePath, MappedMaterialGivesItsRealElasticStress) {
   ASSERT_EQ(m.FLAGANI(2, 1), 1);
   connectFakeDb(m);
   m.importPoint();
-  cmod.ILAY = 1;
+  cmod->ILAY = 1;
   LayerCopies L;
   IMPORTINFON3(1, 1, 1, 1, 2, m.LOCMA, 1, L.vb1.data(), L.vb2.data(), L.vb4.data());
   double e[6], zero[6] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, sig[6], spl[6], s1 = 0, s2 = 0, s3 = 0;

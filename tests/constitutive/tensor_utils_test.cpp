@@ -215,9 +215,9 @@ TEST(TemperatureTables, InterpolationAndExtrapolation) {
 }
 
 TEST(LargeStrain, StretchesAndConsistentPushForward) {
-  cmod.reset();
-  cmod.NSTRE = 6;
-  cmod.NTYPEL = 6;
+  cmod->reset();
+  cmod->NSTRE = 6;
+  cmod->NTYPEL = 6;
   const double F2[9] = {2, 0, 0, 0, 1, 0, 0, 0, 1};
   double s1[6] = {1, 0, 0, 0, 0, 0}, s2[6] = {1, 0, 0, 0, 0, 0};
   PFB_STR(s1, F2, 1);
@@ -256,5 +256,5 @@ TEST(LargeStrain, StretchesAndConsistentPushForward) {
     EXPECT_NEAR(tau[i], S[i], 1e-13);
     EXPECT_NEAR(e[i], E[i], 1e-16);
   }
-  cmod.reset();
+  cmod->reset();
 }

@@ -17,13 +17,13 @@ constexpr double E = 1000.0, NU = 0.25, G = E / (2 * (1 + NU)), S0 = 1.732050807
 // half the yield stress with exponential softening.
 void setupCoupled(int law) {
   setupPoint(6);
-  cmod.INTSCH(1) = law;
-  cmod.FLXCRIT(1) = cmod.POTSCH(1) = 2;
-  cmod.TYPEFLUX(1) = 2;
-  cmod.HARTYP(1) = 3;
-  cmod.FRACL = 1.0;
-  cmod.TOLER = 1e-8;
-  cmod.KRESL = 1;  // the coupled laws drop their components' tangents
+  cmod->INTSCH(1) = law;
+  cmod->FLXCRIT(1) = cmod->POTSCH(1) = 2;
+  cmod->TYPEFLUX(1) = 2;
+  cmod->HARTYP(1) = 3;
+  cmod->FRACL = 1.0;
+  cmod->TOLER = 1e-8;
+  cmod->KRESL = 1;  // the coupled laws drop their components' tangents
   prop(1) = E;
   prop(2) = NU;
   prop(7) = S0;
@@ -72,7 +72,7 @@ void shear(int law, double g, Call& c) {
 // nominal stress is (1 - d) times the effective one.
 TEST(CoupledLaws, Law12ShearIsDamagedPerfectPlasticity) {
   setupCoupled(12);
-  const double tau0 = prop(30), g = prop(54) / cmod.FRACL, A = 1.0 / (g * E / (tau0 * tau0) - 0.5);
+  const double tau0 = prop(30), g = prop(54) / cmod->FRACL, A = 1.0 / (g * E / (tau0 * tau0) - 0.5);
   auto damage = [&](double tau) {
     return tau <= tau0 ? 0.0 : 1.0 - tau0 / tau * std::exp(A * (1.0 - tau / tau0));
   };

@@ -27,9 +27,9 @@ struct Setting {
 // Material of the case, characteristic length L from the element card.
 void setupDamage(const Setting& s, double L) {
   setupPoint(6);
-  cmod.FLXCRIT(1) = s.crit;
-  cmod.FRACL = L;
-  cmod.KRESL = 1;
+  cmod->FLXCRIT(1) = s.crit;
+  cmod->FRACL = L;
+  cmod->KRESL = 1;
   prop(1) = E;
   prop(2) = 0.0;
   // The threshold in the units of the criterion: the tensile strength scaled
@@ -148,8 +148,8 @@ TEST(DamageLaw4, OneElementBandWithoutCardLengthDissipatesFractureEnergyPerCrack
   for (const auto& c : cases) {
     SCOPED_TRACE("points " + std::to_string(c.points));
     setupDamage(SETTINGS[2], 0.0);
-    cmod.ELVAR(5) = c.nnode;
-    cmod.ELVAR(6) = c.ngaus;
+    cmod->ELVAR(5) = c.nnode;
+    cmod->ELVAR(6) = c.ngaus;
     const double V = h * h * h / c.points;  // each point's share of a regular element
     double total = 0.0;
     for (int k = 1; k <= 6000; ++k) total += pull(30.0 * FT / E * k / 6000, V).dissipated;
@@ -205,13 +205,13 @@ namespace {
 // Stress of law 4 at strain eps from the point's committed variables (put
 // back first), with the tangent left in the tangent block.
 Vec damageAt(const std::vector<double>& vars, const Vec& eps) {
-  for (std::size_t i = 0; i < vars.size(); ++i) cmod.INTVAR(static_cast<long>(i) + 1) = vars[i];
+  for (std::size_t i = 0; i < vars.size(); ++i) cmod->INTVAR(static_cast<long>(i) + 1) = vars[i];
   return callDamage(DEGRAA, eps, 0.2).stress;
 }
 
 std::vector<double> snapshot() {
-  std::vector<double> v(cmod.INTVAR.size());
-  for (std::size_t i = 0; i < v.size(); ++i) v[i] = cmod.INTVAR(static_cast<long>(i) + 1);
+  std::vector<double> v(cmod->INTVAR.size());
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = cmod->INTVAR(static_cast<long>(i) + 1);
   return v;
 }
 
@@ -229,7 +229,7 @@ TEST(DamageLaw4, DamagingTangentMatchesForwardDifference) {
       SCOPED_TRACE(std::string(s.name) + ", scale " + std::to_string(scale));
       setupDamage(s, 5.0);
       prop(2) = 0.2;
-      cmod.KRESL = 2;
+      cmod->KRESL = 2;
       // Along the path, then one committed step.
       for (int k = 1; k <= 4; ++k) {
         Vec e;
@@ -264,9 +264,9 @@ namespace {
 // is linear and ends at 2 g / sigma0.
 void setupLaw5(double L) {
   setupPoint(6);
-  cmod.FLXCRIT(1) = cmod.POTSCH(1) = 2;
-  cmod.FRACL = L;
-  cmod.TOLER = 1e-10;
+  cmod->FLXCRIT(1) = cmod->POTSCH(1) = 2;
+  cmod->FRACL = L;
+  cmod->TOLER = 1e-10;
   prop(1) = E;
   prop(7) = FT;
   prop(8) = prop(14) = 1.0;
@@ -286,7 +286,7 @@ DamageCall law5(const Vec& eps) { return callDamage(DEGRAB, eps, 0.0); }
 TEST(DamageLaw5, UniaxialTensionSoftensLinearlyAndDissipatesByEnergyBalance) {
   const double L = 5.0, e0 = FT / E, eu = 2.0 * GF / L / FT, last = 0.9 * eu;
   setupLaw5(L);
-  cmod.TOLER = 1e-9;
+  cmod->TOLER = 1e-9;
   double dissipated = 0.0, worst = 0.0, stress = 0.0;
   const int steps = 4000;
   for (int k = 1; k <= steps; ++k) {
@@ -312,9 +312,9 @@ TEST(DamageLaw5, UniaxialTensionSoftensLinearlyAndDissipatesByEnergyBalance) {
 TEST(DamageLaw5, BrickBandWithoutCardLengthSoftensOverTheElementEdge) {
   const double h = 5.0, e0 = FT / E, eu = 2.0 * GF / h / FT, last = 0.9 * eu;
   setupLaw5(0.0);
-  cmod.TOLER = 1e-9;
-  cmod.ELVAR(5) = 8;
-  cmod.ELVAR(6) = 2;
+  cmod->TOLER = 1e-9;
+  cmod->ELVAR(5) = 8;
+  cmod->ELVAR(6) = 2;
   double dissipated = 0.0, stress = 0.0;
   const int steps = 4000;
   for (int k = 1; k <= steps; ++k) {
@@ -346,7 +346,7 @@ TEST(DamageLaw5, OnlyAnAllZeroTrialStressStops) {
 // damage and dissipates nothing.
 TEST(DamageLaw5, RefusedDamageUpdateDissipatesNothing) {
   setupLaw5(5.0);
-  cmod.TOLER = 0.0;
+  cmod->TOLER = 0.0;
   iv(6) = 0.5;
   iv(8) = FT;
   iv(4) = 0.8 * FT;
@@ -367,11 +367,11 @@ TEST(DamageLaw5, RefusedDamageUpdateDissipatesNothing) {
 // tau / f; the stored threshold is scaled back by f.
 TEST(DamageLaw4, FatigueFactorLowersTheStrength) {
   setupDamage(SETTINGS[0], 5.0);
-  cmod.ICYCL = 1;
-  cmod.IINCS = 1;
-  cmod.IITER = 2;
-  cmod.NORMA_FAT_M.allocate(4);
-  cmod.VARFAT(6) = 0.8;
+  cmod->ICYCL = 1;
+  cmod->IINCS = 1;
+  cmod->IITER = 2;
+  cmod->NORMA_FAT_M.allocate(4);
+  cmod->VARFAT(6) = 0.8;
   const double g = GF / 5.0, A = 1.0 / (g * E / (FT * FT) - 0.5);
   EXPECT_EQ(pull(0.79 * FT / E).flag, 1.0);
   const double eps = 0.9 * FT / E, tau = E * eps / 0.8;

@@ -22,9 +22,9 @@ constexpr double E = 1000.0, FT = 2.0, GF = 0.05, H = 10.0;
 // A point of the brick: 8 nodes, 2 points per direction, no card length.
 void brickPoint() {
   setupPoint(6);
-  cmod.FRACL = 0.0;
-  cmod.ELVAR(5) = 8;
-  cmod.ELVAR(6) = 2;
+  cmod->FRACL = 0.0;
+  cmod->ELVAR(5) = 8;
+  cmod->ELVAR(6) = 2;
 }
 
 // Uniaxial bar: the plastic strain is the hardening variable, so a curve's
@@ -67,7 +67,7 @@ TEST(ElementLength, SofteningCurvesDissipateFractureEnergyPerCrackArea) {
     prop(12) = 0.0;
     prop(13) = GF;
     prop(20) = 1.0;
-    cmod.ELVOL = c.elvol;
+    cmod->ELVOL = c.elvol;
     const double DVOLB = c.pointShare * H * H * H;
     // Trapezoid rule to 40 band strains (the exponential tail is e^-40 there).
     const double kEnd = 40.0 * GF / H / FT;

@@ -85,11 +85,11 @@ enum Law { NEO = 16, OGDEN = 23 };
 
 void setupLaw(Law law, int nlarg) {
   setupPoint(6, law == NEO ? 8 : 6);
-  cmod.LARGE = 1;
-  cmod.NLARG = nlarg;
+  cmod->LARGE = 1;
+  cmod->NLARG = nlarg;
   if (law == NEO) {
-    prop(81) = 1.5;     // half the shear modulus
-    cmod.PRESEL = 2.0;  // element pressure, of the size of the shear stress
+    prop(81) = 1.5;      // half the shear modulus
+    cmod->PRESEL = 2.0;  // element pressure, of the size of the shear stress
   } else {
     // Treloar's rubber, scaled, with a bulk modulus a hundred times the shear one.
     prop(80) = 100.0;
@@ -247,7 +247,7 @@ TEST(HyperelasticStress, OgdenTotalFormulationFromStrainWhenTangentIsNumerical) 
   Vec fromF;
   Mat D;
   callLaw(OGDEN, F, fromF, D);
-  cmod.NMATX_M(1) = 3;
+  cmod->NMATX_M(1) = 3;
   std::fill(tangentBlock(), tangentBlock() + 36, -7.0);
   M3 wrong = diag(1, 1, 1);  // F must not be used on this path
   double J = 1.0, flag = 1.0;
@@ -280,9 +280,9 @@ TEST(HyperelasticStops, RefusedSettingsEndTheRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     setupLaw(c.law, c.nlarg);
-    cmod.ELVAR(3) = c.kind;
-    cmod.LARGE = c.large;
-    cmod.NMATX_M(1) = c.nmatx;
+    cmod->ELVAR(3) = c.kind;
+    cmod->LARGE = c.large;
+    cmod->NMATX_M(1) = c.nmatx;
     const std::string msg = stopMessage([&] {
       Vec S;
       Mat D;

@@ -21,8 +21,8 @@ constexpr double DVOLB = 0.25;  // point volume: the run totals carry it
 
 void setupLaw3(int N, int kind, double H0, double HKIN) {
   setupPoint(N, kind);
-  cmod.INTSCH(1) = 3;
-  cmod.FLXCRIT(1) = cmod.POTSCH(1) = 2;
+  cmod->INTSCH(1) = 3;
+  cmod->FLXCRIT(1) = cmod->POTSCH(1) = 2;
   prop(1) = E;
   prop(2) = NU;
   prop(7) = S0;
@@ -42,13 +42,13 @@ struct Point {
   std::vector<double> vars;
   double damvol = 0.0, disene = 0.0, voldam = 0.0;
 
-  explicit Point(int n) : N(n), vars(cmod.INTVAR.size()) { save(); }
+  explicit Point(int n) : N(n), vars(cmod->INTVAR.size()) { save(); }
   void save() {
-    for (std::size_t i = 0; i < vars.size(); ++i) vars[i] = cmod.INTVAR(static_cast<long>(i) + 1);
+    for (std::size_t i = 0; i < vars.size(); ++i) vars[i] = cmod->INTVAR(static_cast<long>(i) + 1);
   }
 
   Vec at(const Vec& eps, bool commit) {
-    for (std::size_t i = 0; i < vars.size(); ++i) cmod.INTVAR(static_cast<long>(i) + 1) = vars[i];
+    for (std::size_t i = 0; i < vars.size(); ++i) cmod->INTVAR(static_cast<long>(i) + 1) = vars[i];
     const Mat D = isoMatrix(E, NU, N);
     Vec elastic{}, strap2 = strap, presg = stress, stran{};
     for (int i = 0; i < N; ++i) {
@@ -59,7 +59,7 @@ struct Point {
     Mat Dm = D, I{};
     for (int i = 0; i < N; ++i) I[i + N * i] = 1.0;
     double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, A = 1.0, B = DVOLB, s1 = 0, s2 = 0, s3 = 0;
-    double fl = cmod.INTVAR(9);
+    double fl = cmod->INTVAR(9);
     ECUAC(sigma.data(), presg.data(), strap2.data(), stran.data(), F, A, B, Dm.data(), I.data(), I.data(),
           I.data(), s1, s2, s3, sgtot.data(), tangentBlock(), fl);
     EXPECT_EQ(fl, 0.0);  // the law marks every step as not elastic
@@ -70,7 +70,7 @@ struct Point {
       damvol += s1;
       disene += s2;
       voldam += s3;
-      cmod.INTVAR(9) = fl;
+      cmod->INTVAR(9) = fl;
       save();
     }
     return sgtot;

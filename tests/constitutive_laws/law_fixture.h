@@ -24,7 +24,7 @@ using Mat = std::array<double, 36>;  // column-major 6 x 6
 // The module set for material 1 with N components, element kind `kind`.
 // INTVAR holds 17 + N internal variables and then the N x N tangent block.
 inline void setupPoint(int N, int kind = 6) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   c.reset();
   c.NSTRE = N;
   c.NUMAT = 1;
@@ -46,9 +46,9 @@ inline void setupPoint(int N, int kind = 6) {
   c.TOLER = 1e-3;
 }
 
-inline double& prop(int slot) { return cmod.MATPROPS(slot, 1); }
-inline double& iv(int slot) { return cmod.INTVAR(slot); }
-inline double* tangentBlock() { return cmod.INTVAR.ptr(cmod.NINTV + 1); }
+inline double& prop(int slot) { return cmod->MATPROPS(slot, 1); }
+inline double& iv(int slot) { return cmod->INTVAR(slot); }
+inline double* tangentBlock() { return cmod->INTVAR.ptr(cmod->NINTV + 1); }
 
 // Isotropic elastic matrix of N = 4 or 6 components (engineering shears).
 inline Mat isoMatrix(double E, double nu, int N) {

@@ -23,10 +23,10 @@ constexpr double E = 1000.0, NU = 0.25, G = E / (2 * (1 + NU)), S0 = 1.732050807
 // unit equivalent plastic strain, kinematic modulus HK.
 void setupPlastic(int crit, double H, double HK) {
   setupPoint(6);
-  cmod.FLXCRIT(1) = cmod.POTSCH(1) = crit;
-  cmod.TYPEFLUX(1) = 2;
-  cmod.HARTYP(1) = 3;
-  cmod.TOLER = 1e-6;
+  cmod->FLXCRIT(1) = cmod->POTSCH(1) = crit;
+  cmod->TYPEFLUX(1) = 2;
+  cmod->HARTYP(1) = 3;
+  cmod->TOLER = 1e-6;
   prop(1) = E;
   prop(2) = NU;
   prop(7) = S0;
@@ -51,12 +51,12 @@ struct Point {
   std::vector<double> vars;
   double flag = 1.0;
 
-  explicit Point(int l) : law(l), vars(cmod.INTVAR.size()) {
-    for (std::size_t i = 0; i < vars.size(); ++i) vars[i] = cmod.INTVAR(static_cast<long>(i) + 1);
+  explicit Point(int l) : law(l), vars(cmod->INTVAR.size()) {
+    for (std::size_t i = 0; i < vars.size(); ++i) vars[i] = cmod->INTVAR(static_cast<long>(i) + 1);
   }
 
   Vec at(const Vec& eps, bool commit) {
-    for (std::size_t i = 0; i < vars.size(); ++i) cmod.INTVAR(static_cast<long>(i) + 1) = vars[i];
+    for (std::size_t i = 0; i < vars.size(); ++i) cmod->INTVAR(static_cast<long>(i) + 1) = vars[i];
     const Mat D = isoMatrix(E, NU, 6);
     Vec elastic, strap2 = strap, presg = stress;
     for (int i = 0; i < 6; ++i) elastic[i] = eps[i] - strap[i];
@@ -68,7 +68,7 @@ struct Point {
     Mat Dm = D, I{};
     for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
     double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, A = 1.0, B = 1.0, s1 = 0, s2 = 0, s3 = 0, eq = eqstr;
-    double fl = cmod.INTVAR(9);
+    double fl = cmod->INTVAR(9);
     if (law == 1)
       ECUAA(sigma.data(), const_cast<double*>(eps.data()), strap2.data(), F, B, A, Dm.data(), I.data(),
             I.data(), I.data(), I.data(), s1, s2, s3, sgtot.data(), tangentBlock(), fl);
@@ -84,8 +84,8 @@ struct Point {
       stress = sgtot;
       eqstr = eq;
       flag = fl;
-      cmod.INTVAR(9) = fl;
-      for (std::size_t i = 0; i < vars.size(); ++i) vars[i] = cmod.INTVAR(static_cast<long>(i) + 1);
+      cmod->INTVAR(9) = fl;
+      for (std::size_t i = 0; i < vars.size(); ++i) vars[i] = cmod->INTVAR(static_cast<long>(i) + 1);
     }
     return sgtot;
   }
@@ -214,7 +214,7 @@ TEST(PlasticLaws, TangentMatchesForwardDifferenceOfTheUpdate) {
   for (const auto& c : cases) {
     SCOPED_TRACE("law " + std::to_string(c.law));
     setupPlastic(2, c.H, c.HK);
-    cmod.TOLER = 1e-9;
+    cmod->TOLER = 1e-9;
     Point p(c.law);
     for (int k = 1; k <= 8; ++k) {
       Vec e;
@@ -249,7 +249,7 @@ TEST(PlasticLaws, TangentMatchesForwardDifferenceOfTheUpdate) {
 // plastic strain.
 TEST(PlasticLaws, Law3ElasticStep) {
   setupPlastic(2, 300.0, 0.0);
-  cmod.INTSCH(1) = 3;
+  cmod->INTSCH(1) = 3;
   prop(34) = 1.0;
   iv(5) = 300.0;
   iv(9) = 1.0;

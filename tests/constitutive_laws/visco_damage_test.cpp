@@ -18,8 +18,8 @@ constexpr double E = 1000.0, EV = 400.0, TV = 2.0, FS = 2.0, GF = 0.05;
 
 void setupVisco(int crit, double n = 1.0) {
   setupPoint(6);
-  cmod.FLXCRIT(1) = crit;
-  cmod.FRACL = 5.0;
+  cmod->FLXCRIT(1) = crit;
+  cmod->FRACL = 5.0;
   prop(1) = E;
   prop(13) = GF;
   prop(30) = FS;
@@ -31,7 +31,7 @@ void setupVisco(int crit, double n = 1.0) {
 // One step to uniaxial strain `now` from `before` (Poisson's ratio 0), the
 // stress of the start of the step `s0`; returns the new xx stress.
 double step(double before, double now, double s0, double dt, double* dissipated = nullptr, double V = 1.0) {
-  cmod.DTIME = dt;
+  cmod->DTIME = dt;
   const Mat D = isoMatrix(E, 0.0, 6);
   Vec strat{now, 0, 0, 0, 0, 0}, stran{now - before, 0, 0, 0, 0, 0}, presg{s0, 0, 0, 0, 0, 0};
   Vec sigma = matVec(D, strat, 6), stres{}, strap{}, sgtot{};
@@ -73,7 +73,7 @@ TEST(ViscoDamageLaw11, RelaxationFollowsTheExponentialAtAnyTimeStep) {
 // the strength, then d = 1 - (f/tau) exp(A (1 - tau/f)); unloading keeps d.
 TEST(ViscoDamageLaw11, DamageStartsAtTheStrengthAndFollowsItsCurve) {
   setupVisco(2);
-  const double L = cmod.FRACL, g = GF / L, A = 1.0 / (E * g / (FS * FS) - 0.5);
+  const double L = cmod->FRACL, g = GF / L, A = 1.0 / (E * g / (FS * FS) - 0.5);
   struct Probe {
     double eps, damage;
   } probes[] = {
@@ -131,9 +131,9 @@ TEST(ViscoDamageLaw11, ZeroStressGivesZeroEquivalentStress) {
 // damage, so the time step does not enter).
 TEST(ViscoDamageLaw11, OneElementBandDissipatesFractureEnergyPerCrackArea) {
   setupVisco(6);
-  cmod.FRACL = 0.0;
-  cmod.ELVAR(5) = 8;
-  cmod.ELVAR(6) = 2;
+  cmod->FRACL = 0.0;
+  cmod->ELVAR(5) = 8;
+  cmod->ELVAR(6) = 2;
   const double h = 3.0, V = h * h * h / 8;
   double total = 0.0, before = 0.0, s = 0.0;
   for (int k = 1; k <= 6000; ++k) {

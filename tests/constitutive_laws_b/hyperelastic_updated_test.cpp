@@ -58,8 +58,8 @@ struct Hyper : LawPoint {
   Law law = NEO;
   void material(Law l, int nlarg) {
     law = l;
-    cmod.LARGE = 1;
-    cmod.NLARG = nlarg;
+    cmod->LARGE = 1;
+    cmod->NLARG = nlarg;
     if (l == NEO) {
       setElementType(6);
       prop(1) = 1000.0;
@@ -71,7 +71,7 @@ struct Hyper : LawPoint {
         prop(81 + r) = mu[r];
         prop(84 + r) = al[r];
       }
-      cmod.PRESEL = 25.0;
+      cmod->PRESEL = 25.0;
     }
   }
   // Stress vector as the law returns it, and its tangent (column-major).
@@ -91,7 +91,7 @@ struct Hyper : LawPoint {
   // them on.
   void material(M3 F, double* S, double* D = nullptr) {
     call(F, S, D);
-    if (cmod.NLARG != 2) return;
+    if (cmod->NLARG != 2) return;
     M3 tau;
     for (int p = 0; p < 6; ++p) tau[KF[p] + 3 * LF[p]] = tau[LF[p] + 3 * KF[p]] = S[p];
     const M3 Fi = inv(F);
@@ -121,7 +121,7 @@ struct Hyper : LawPoint {
     M3 V = C;
     double W[3];
     SYMEIG3(V.data(), W);
-    double psi = -cmod.PRESEL * J;  // the element's pressure is held fixed
+    double psi = -cmod->PRESEL * J;  // the element's pressure is held fixed
     for (int r = 0; r < 3; ++r) {
       const double mu = prop(81 + r), al = prop(84 + r);
       double sum = 0.0;
@@ -243,7 +243,7 @@ TEST_F(Hyper, OgdenAtRestHasTheSmallStrainShearModulus) {
     material(OGDEN, nlarg);
     double s[6], D[36];
     call(diag(1, 1, 1), s, D);
-    const double p = cmod.PRESEL, mu0 = 0.5 * (300 * 1.3 + 10 * 5.0 - 5 * -2.0);
+    const double p = cmod->PRESEL, mu0 = 0.5 * (300 * 1.3 + 10 * 5.0 - 5 * -2.0);
     for (int q : {0, 1, 3}) EXPECT_NEAR(s[q], -p, 1e-12);
     for (int q : {0, 1, 3}) EXPECT_NEAR(D[q + 6 * q], 4 * mu0 / 3 + p, 1e-6);
     EXPECT_NEAR(D[0 + 6 * 1], -2 * mu0 / 3 - p, 1e-6);
@@ -255,7 +255,7 @@ TEST_F(Hyper, OgdenUniaxialStretchOfTheOneTermMaterial) {
   // mu = 1, alpha = 2, s = 1.2, J = 1: tau = (s^2 - m, 1/s - m, 1/s - m).
   material(OGDEN, 2);
   prop(81) = 1.0, prop(84) = 2.0, prop(82) = prop(83) = 0.0;
-  cmod.PRESEL = 0.0;
+  cmod->PRESEL = 0.0;
   const double s = 1.2, m = (s * s + 2 / s) / 3;
   double t[6];
   call(diag(s, 1 / std::sqrt(s), 1 / std::sqrt(s)), t);
@@ -267,7 +267,7 @@ TEST_F(Hyper, OgdenUniaxialStretchOfTheOneTermMaterial) {
 
 TEST_F(Hyper, NeoHookeanPerturbationTangentTakesTheStressFromTheStrainVector) {
   material(NEO, 1);
-  cmod.NMATX_M(1) = 3;
+  cmod->NMATX_M(1) = 3;
   double* tb = tangentBlock();
   for (int i = 0; i < 36; ++i) tb[i] = 7.0;  // stands for the elastic matrix
   const M3 C = mul(tr(kF), kF);
@@ -279,7 +279,7 @@ TEST_F(Hyper, NeoHookeanPerturbationTangentTakesTheStressFromTheStrainVector) {
   ECUAK(junk.data(), J, strat, s, tb, flag);
   EXPECT_EQ(flag, 0.0);
   for (int i = 0; i < 36; ++i) EXPECT_EQ(tb[i], 7.0);
-  cmod.NMATX_M(1) = 1;
+  cmod->NMATX_M(1) = 1;
   call(kF, ref);
   for (int p = 0; p < 6; ++p) EXPECT_NEAR(s[p], ref[p], 1e-10 * maxAbs(ref, 6));
 }
@@ -305,9 +305,9 @@ TEST_F(Hyper, RefusedSettingsStopTheRunWithTheirMessage) {
   for (const Case& cs : cases) {
     material(cs.law, 1);
     setElementType(cs.type);
-    cmod.LARGE = cs.large;
-    cmod.NLARG = cs.nlarg;
-    cmod.NMATX_M(1) = cs.nmatx;
+    cmod->LARGE = cs.large;
+    cmod->NLARG = cs.nlarg;
+    cmod->NMATX_M(1) = cs.nmatx;
     double s[6];
     const std::string report = expectStop([&] { call(diag(1, 1, 1), s); });
     EXPECT_NE(report.find(std::string(" -->      ") + cs.text), std::string::npos) << cs.text << "\n"

@@ -54,12 +54,12 @@ struct Plastic : LawPoint {
       strap[i] = 0.0;
     }
     damnum = disinc = 0.0;
-    cmod.FLXCRIT(1) = cmod.POTSCH(1) = 2;  // von Mises, associated
-    cmod.HARTYP(1) = 3;                    // equivalent plastic strain
-    cmod.TYPEFLUX(1) = 2;
-    cmod.NMATX_M(1) = 2;
-    cmod.KRESL = 2;
-    cmod.TOLER = 1.0;
+    cmod->FLXCRIT(1) = cmod->POTSCH(1) = 2;  // von Mises, associated
+    cmod->HARTYP(1) = 3;                     // equivalent plastic strain
+    cmod->TYPEFLUX(1) = 2;
+    cmod->NMATX_M(1) = 2;
+    cmod->KRESL = 2;
+    cmod->TOLER = 1.0;
     prop(1) = E;
     prop(2) = NU;
     prop(7) = S0;
@@ -68,7 +68,7 @@ struct Plastic : LawPoint {
     prop(10) = 1;
     prop(20) = 1;
     prop(12) = 1;  // imposed modulus
-    cmod.INTVAR(11) = 1.0;
+    cmod->INTVAR(11) = 1.0;
   }
   void hardening(double h, double H) {
     prop(11) = h;
@@ -80,7 +80,7 @@ struct Plastic : LawPoint {
     for (int i = 0; i < 6; ++i)
       for (int j = 0; j < 6; ++j) trial[i] += D[i + 6 * j] * (eps[j] - strap[j]);
     for (int i = 0; i < 6; ++i) sg[i] = trial[i];
-    law(trial, strap, F, detf, dvolu, D, I6, I6, I6, damnum, disinc, sg, tangent, cmod.INTVAR(9));
+    law(trial, strap, F, detf, dvolu, D, I6, I6, I6, damnum, disinc, sg, tangent, cmod->INTVAR(9));
     return std::vector<double>(sg, sg + 6);
   }
 };
@@ -114,11 +114,11 @@ TEST_F(Plastic, UniaxialPathsFollowTheExactHardening) {
         EXPECT_NEAR(strap[0], u.ep, 1e-10 * ey) << where;
         EXPECT_NEAR(strap[1], -0.5 * u.ep, 1e-10 * ey) << where;
         if (hd.H == 0) {
-          EXPECT_NEAR(cmod.INTVAR(1), u.k, 1e-10 * ey) << where;
+          EXPECT_NEAR(cmod->INTVAR(1), u.k, 1e-10 * ey) << where;
         }
         // Linear hardening: the first correction lands on the solution.
         EXPECT_LE(lastCorrectorPasses(), 1) << where;
-        kappas += cmod.INTVAR(1) * detf * dvolu;
+        kappas += cmod->INTVAR(1) * detf * dvolu;
         EXPECT_NEAR(disinc, work, 1e-12) << where;
         EXPECT_NEAR(damnum, kappas, 1e-15) << where;
       }
@@ -157,26 +157,27 @@ TEST_F(Plastic, TangentsAreTheDifferenceOfTheStressUpdate) {
     SetUp();
     hardening(cs.hiso, cs.hkin);
     if (cs.mohr) {
-      cmod.FLXCRIT(1) = 3;
-      cmod.POTSCH(1) = 4;
+      cmod->FLXCRIT(1) = 3;
+      cmod->POTSCH(1) = 4;
       prop(26) = prop(20);
-      cmod.INTVAR(2) = 0.5;
-      cmod.INTVAR(3) = 0.2;
+      cmod->INTVAR(2) = 0.5;
+      cmod->INTVAR(3) = 0.2;
     }
-    cmod.NMATX_M(1) = cs.nmatx;
-    cmod.TOLER = 1e-4;  // lets the smallest plastic step count as plastic
+    cmod->NMATX_M(1) = cs.nmatx;
+    cmod->TOLER = 1e-4;  // lets the smallest plastic step count as plastic
     double eps1[6], eps2[6];
     for (int i = 0; i < 6; ++i) eps1[i] = 2 * ey * dir[i];
     at(cs.law, eps1);
-    const std::vector<double> iv(cmod.INTVAR.data(), cmod.INTVAR.data() + NINT + 36);  // back stress included
+    const std::vector<double> iv(cmod->INTVAR.data(),
+                                 cmod->INTVAR.data() + NINT + 36);  // back stress included
     const std::vector<double> sp(strap, strap + 6);
     auto restore = [&] {
-      std::copy(iv.begin(), iv.end(), cmod.INTVAR.data());
+      std::copy(iv.begin(), iv.end(), cmod->INTVAR.data());
       std::copy(sp.begin(), sp.end(), strap);
     };
     for (int i = 0; i < 6; ++i) eps2[i] = eps1[i] * (1 + cs.step / 2);
     at(cs.law, eps2);
-    ASSERT_EQ(cmod.INTVAR(9), 0.0) << cs.name;
+    ASSERT_EQ(cmod->INTVAR(9), 0.0) << cs.name;
     double T[36];
     for (int i = 0; i < 36; ++i) T[i] = tangent[i];
     const double h = cs.step < 1e-3 ? 1e-3 * cs.step * ey : 1e-6 * ey;
@@ -233,22 +234,22 @@ TEST_F(Plastic, StepAcrossAKinkOfTheHardeningCurve) {
   };
   for (const Case cs : {Case{"8", ECUAD, 2}, Case{"9", ECUAE, 3}, Case{"10", ECUAF, 3}}) {
     SetUp();
-    cmod.TOLER = 1e-2;  // yield residual within 1e-6 of the threshold
+    cmod->TOLER = 1e-2;  // yield residual within 1e-6 of the threshold
     prop(8) = 5;
     prop(9) = 3;
-    cmod.AXISX.allocate(1, 3);
-    cmod.AXISY.allocate(1, 3);
+    cmod->AXISX.allocate(1, 3);
+    cmod->AXISY.allocate(1, 3);
     const double xs[3] = {0, 1e-3, 1}, ys[3] = {y(0), y(1e-3), y(1)};
     for (int i = 0; i < 3; ++i) {
-      cmod.AXISX(1, i + 1) = xs[i];
-      cmod.AXISY(1, i + 1) = ys[i];
+      cmod->AXISX(1, i + 1) = xs[i];
+      cmod->AXISY(1, i + 1) = ys[i];
     }
     const double lat = -NU * s / E - 0.5 * ep;
     const double strain[6] = {eps, lat, 0, lat, 0, 0};
     const std::vector<double> got = at(cs.law, strain);
     EXPECT_NEAR(got[0], s, 2e-6 * S0) << cs.name;
     EXPECT_NEAR(strap[0], ep, 2e-6 * ey) << cs.name;
-    EXPECT_NEAR(cmod.INTVAR(1), ep, 2e-6 * ey) << cs.name;
+    EXPECT_NEAR(cmod->INTVAR(1), ep, 2e-6 * ey) << cs.name;
     EXPECT_LE(lastCorrectorPasses(), cs.maxPasses) << cs.name;
   }
 }
@@ -266,11 +267,11 @@ TEST_F(Plastic, NonAssociatedReturnsConvergeInFewPasses) {
   for (const Case cs : {Case{"8", ECUAD, 6}, Case{"10", ECUAF, 4}}) {
     SetUp();
     hardening(100, 0);
-    cmod.FLXCRIT(1) = 3;
-    cmod.POTSCH(1) = 4;
-    prop(26) = prop(20);   // slot 20 also sets the hardening exponent: strength ratio 1
-    cmod.INTVAR(2) = 0.5;  // friction angle
-    cmod.INTVAR(3) = 0.2;  // dilatancy angle
+    cmod->FLXCRIT(1) = 3;
+    cmod->POTSCH(1) = 4;
+    prop(26) = prop(20);    // slot 20 also sets the hardening exponent: strength ratio 1
+    cmod->INTVAR(2) = 0.5;  // friction angle
+    cmod->INTVAR(3) = 0.2;  // dilatancy angle
     const double dir[6] = {1.0, -0.3, 0.8, 0.2, -0.5, 0.4}, dir2[6] = {-0.2, 1.0, -0.5, 0.3, 0.9, -0.4};
     for (int step = 0; step < 3; ++step) {
       double eps[6];
@@ -279,10 +280,10 @@ TEST_F(Plastic, NonAssociatedReturnsConvergeInFewPasses) {
       EXPECT_LE(lastCorrectorPasses(), cs.maxPasses) << cs.name << " step " << step;
       double q, vf[6] = {}, vg[6] = {};
       MODAUX_R(sg.data(), strap, F, 2, vf, vg, q);
-      if (cmod.INTVAR(9) == 0.0)
-        EXPECT_NEAR(q, cmod.INTVAR(4), 1e-4 * cmod.INTVAR(4)) << cs.name << " step " << step;
+      if (cmod->INTVAR(9) == 0.0)
+        EXPECT_NEAR(q, cmod->INTVAR(4), 1e-4 * cmod->INTVAR(4)) << cs.name << " step " << step;
       else
-        EXPECT_LT(q, cmod.INTVAR(4)) << cs.name << " step " << step;  // unloading
+        EXPECT_LT(q, cmod->INTVAR(4)) << cs.name << " step " << step;  // unloading
     }
   }
 }

@@ -20,8 +20,8 @@ struct LawPoint : ::testing::Test {
   testsupport::ScratchDir dir{"zelk-laws"};  // ErrMsg.dat of a stopped law lands here
 
   void SetUp() override {
-    cmod.reset();
-    ConstMod& c = cmod;
+    cmod->reset();
+    ConstMod& c = *cmod;
     c.NSTRE = 6;
     c.NUMAT = 1;
     c.NMAT = 1;
@@ -42,14 +42,14 @@ struct LawPoint : ::testing::Test {
     c.IELEM = 17;
     c.IGAUS = 3;
   }
-  void TearDown() override { cmod.reset(); }
+  void TearDown() override { cmod->reset(); }
 
   static void setElementType(int t) {
-    cmod.ELVAR(3) = t;
-    cmod.NTYPEL = t;
+    cmod->ELVAR(3) = t;
+    cmod->NTYPEL = t;
   }
-  static double& prop(int slot) { return cmod.MATPROPS(slot, 1); }
-  static double* tangentBlock() { return cmod.INTVAR.ptr(NINT + 1); }
+  static double& prop(int slot) { return cmod->MATPROPS(slot, 1); }
+  static double* tangentBlock() { return cmod->INTVAR.ptr(NINT + 1); }
 
   // Runs f, expects the run to stop, and returns the report written to
   // ErrMsg.dat.

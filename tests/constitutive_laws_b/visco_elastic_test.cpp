@@ -23,7 +23,7 @@ struct Visco : LawPoint {
   // to strain e1 over dt.
   std::vector<double> solidStep(const std::vector<double>& sg0, const std::vector<double>& e0,
                                 const std::vector<double>& e1, double dt, double rho, double tau) {
-    cmod.DTIME = dt;
+    cmod->DTIME = dt;
     std::vector<double> sgold = sg0, strat = e1, stran(6), out(6);
     for (int i = 0; i < 6; ++i) stran[i] = e1[i] - e0[i];
     double flag = 0.0;
@@ -133,7 +133,7 @@ TEST_F(Visco, KelvinVoigtCreepAndItsDissipation) {
   vDv *= (s0 / (k * eta)) * (s0 / (k * eta));
   for (double r : {0.1, 1.0, 4.0}) {
     const double dt = r * eta;
-    cmod.DTIME = dt;
+    cmod->DTIME = dt;
     double disinc = 0.0, prevRate = s0 / (k * eta);
     const double T = 6 * eta;
     for (int n = 1; n * dt <= T + 1e-12; ++n) {
@@ -167,7 +167,7 @@ TEST_F(Visco, KelvinVoigtCreepAndItsDissipation) {
 TEST_F(Visco, KelvinVoigtAtConstantRateDissipatesTheViscousPower) {
   const double eta = 0.3;
   prop(50) = eta;
-  cmod.DTIME = 0.25;
+  cmod->DTIME = 0.25;
   double strat[6] = {1e-3, 0, 2e-4, 0, 0, 0}, vstrat[6] = {1e-2, -2e-3, 4e-3, 1e-3, 0, 5e-3}, vstran[6] = {};
   double s[6], disinc = 1.0, flag = 0.0, dv = 2.0, df = 1.25;
   VISCOK(strat, vstrat, vstran, D, dv, df, s, disinc, flag);

@@ -62,32 +62,32 @@ struct Layer {
   void open(int KRESL = 1) {
     m.buildRecords();
     m.importPoint(KRESL);
-    cmod.ILAY = 1;
-    const int NC = cmod.NUMATS(1);
-    vb1.assign(static_cast<size_t>(cmod.LREC1()) * 2 * (NC + 1), 0.0);
-    vb2.assign(static_cast<size_t>(cmod.LREC2L()) * 2 * (NC + 1), 0.0);
-    vb4.assign(static_cast<size_t>(cmod.LREC4()) * (NC + 1), 0.0);
+    cmod->ILAY = 1;
+    const int NC = cmod->NUMATS(1);
+    vb1.assign(static_cast<size_t>(cmod->LREC1()) * 2 * (NC + 1), 0.0);
+    vb2.assign(static_cast<size_t>(cmod->LREC2L()) * 2 * (NC + 1), 0.0);
+    vb4.assign(static_cast<size_t>(cmod->LREC4()) * (NC + 1), 0.0);
     for (int k = 1; k <= NC + 1; ++k) {
       v2(9, 1, k) = v2(9, 2, k) = 1.0;
       if (k <= NC)
-        for (int s = 1; s <= cmod.LREC4(); ++s) v4(s, k) = m.BAS4(s, cmod.IDMATS(k, 1));
+        for (int s = 1; s <= cmod->LREC4(); ++s) v4(s, k) = m.BAS4(s, cmod->IDMATS(k, 1));
     }
   }
   double& v1(int s, int state, int k) {
-    return vb1[(s - 1) + static_cast<size_t>(cmod.LREC1()) * ((state - 1) + 2 * (k - 1))];
+    return vb1[(s - 1) + static_cast<size_t>(cmod->LREC1()) * ((state - 1) + 2 * (k - 1))];
   }
   double& v2(int s, int state, int k) {
-    return vb2[(s - 1) + static_cast<size_t>(cmod.LREC2L()) * ((state - 1) + 2 * (k - 1))];
+    return vb2[(s - 1) + static_cast<size_t>(cmod->LREC2L()) * ((state - 1) + 2 * (k - 1))];
   }
-  double& v4(int s, int k) { return vb4[(s - 1) + static_cast<size_t>(cmod.LREC4()) * (k - 1)]; }
+  double& v4(int s, int k) { return vb4[(s - 1) + static_cast<size_t>(cmod->LREC4()) * (k - 1)]; }
   // Stored layer tangent, entry (i, j), 0-based.
-  double tangent(int i, int j) { return v2(cmod.LREC2() + i * 6 + j + 1, 2, cmod.NUMATS(1) + 1); }
+  double tangent(int i, int j) { return v2(cmod->LREC2() + i * 6 + j + 1, 2, cmod->NUMATS(1) + 1); }
   // Accept the iteration state as converged (state 2 -> state 1).
   void accept() {
-    const int NC = cmod.NUMATS(1);
+    const int NC = cmod->NUMATS(1);
     for (int k = 1; k <= NC; ++k) {
-      for (int s = 1; s <= cmod.LREC1(); ++s) v1(s, 1, k) = v1(s, 2, k);
-      for (int s = 1; s <= cmod.LREC2L(); ++s) v2(s, 1, k) = v2(s, 2, k);
+      for (int s = 1; s <= cmod->LREC1(); ++s) v1(s, 1, k) = v1(s, 2, k);
+      for (int s = 1; s <= cmod->LREC2L(); ++s) v2(s, 1, k) = v2(s, 2, k);
     }
   }
 
@@ -124,10 +124,10 @@ struct Layer {
 
 class MixingTest : public ::testing::Test {
  protected:
-  void SetUp() override { cmod.reset(); }
+  void SetUp() override { cmod->reset(); }
   void TearDown() override {
     DEALLOCTRANSFERDATA();
-    cmod.reset();
+    cmod->reset();
   }
 };
 

@@ -36,7 +36,7 @@ TEST_F(MixingTest, DamagingMatrixCountsItsDissipationOnce) {
   const double e[6] = {1.5e-3, 1.2e-3, 8e-4, 1e-3, -5e-4, 4e-4};
   for (const Case& k : {Case{"SP", 1, 1}, Case{"NT", 1, 1}, Case{"P", 2, 3}, Case{"SP", 2, 3}}) {
     SCOPED_TRACE(::testing::Message() << k.rule << " KRESL " << k.kresl);
-    cmod.reset();
+    cmod->reset();
     Layer L(5);
     const std::string rule = k.rule;
     int matrix = 1;
@@ -56,26 +56,26 @@ TEST_F(MixingTest, DamagingMatrixCountsItsDissipationOnce) {
       L.rule("P", {1, 2}, {0.4, 0.6});
     }
     L.open(k.kresl);
-    cmod.FLXCRIT(matrix) = 7;
-    cmod.NMATX_M(matrix) = k.nmatx;
-    const int NC = cmod.NUMATS(1);
+    cmod->FLXCRIT(matrix) = 7;
+    cmod->NMATX_M(matrix) = k.nmatx;
+    const int NC = cmod->NUMATS(1);
     // The point database starts the damage threshold at tau0.
     for (int c = 1; c <= NC; ++c)
-      if (cmod.IDMATS(c, 1) == matrix) L.v2(8, 1, c) = L.v2(8, 2, c) = TAU0;
+      if (cmod->IDMATS(c, 1) == matrix) L.v2(8, 1, c) = L.v2(8, 2, c) = TAU0;
     L.damnum = 10.0;  // totals of earlier points
     L.disinc = 20.0;
     L.damden = 30.0;
     L.run(e);
-    ASSERT_EQ(cmod.IERR_SP, 1);
-    ASSERT_EQ(cmod.IERR_NT, 1);
+    ASSERT_EQ(cmod->IERR_SP, 1);
+    ASSERT_EQ(cmod->IERR_NT, 1);
     if (rule != "P") {
-      EXPECT_GT(cmod.NPASS, 1) << "damage makes the iteration work";
-      EXPECT_LT(cmod.NPASS, 160);
+      EXPECT_GT(cmod->NPASS, 1) << "damage makes the iteration work";
+      EXPECT_LT(cmod->NPASS, 160);
     }
     // One pass over the converged components: V = 1 at this point.
     double num = 0, dis = 0, den = 0;
     for (int c = 1; c <= NC; ++c) {
-      if (cmod.IDMATS(c, 1) != matrix) continue;
+      if (cmod->IDMATS(c, 1) != matrix) continue;
       const double d = L.v2(6, 2, c);
       num += d;
       dis += L.v2(7, 2, c) - L.v2(7, 1, c);
@@ -115,7 +115,7 @@ TEST_F(MixingTest, PlasticMatrixConvergesToTheRule) {
   for (const char* rule : {"SP", "NT"})
     for (int kresl : {1, 2}) {
       SCOPED_TRACE(::testing::Message() << rule << " KRESL " << kresl);
-      cmod.reset();
+      cmod->reset();
       Layer L(5);
       const bool sp = std::string(rule) == "SP";
       const int matrix = sp ? 1 : 3;
@@ -131,22 +131,22 @@ TEST_F(MixingTest, PlasticMatrixConvergesToTheRule) {
       else
         L.nt(1, 0.2, 2, 0.5, 3, 0.3, 1.0, 15.0, 1.0);
       L.open(kresl);
-      cmod.FLXCRIT(matrix) = cmod.POTSCH(matrix) = 2;
-      cmod.TYPEFLUX(matrix) = 2;
-      cmod.HARTYP(matrix) = 3;
-      cmod.TOLER = 1e-6;
-      const int NC = cmod.NUMATS(1);
+      cmod->FLXCRIT(matrix) = cmod->POTSCH(matrix) = 2;
+      cmod->TYPEFLUX(matrix) = 2;
+      cmod->HARTYP(matrix) = 3;
+      cmod->TOLER = 1e-6;
+      const int NC = cmod->NUMATS(1);
       for (int c = 1; c <= NC; ++c)
-        if (cmod.IDMATS(c, 1) == matrix) {
+        if (cmod->IDMATS(c, 1) == matrix) {
           L.v2(4, 1, c) = S0;  // yield threshold
           L.v2(11, 1, c) = 1.0;
         }
       L.run(e);
-      ASSERT_EQ(cmod.IERR_SP, 1);
-      ASSERT_EQ(cmod.IERR_NT, 1);
-      EXPECT_GT(cmod.NPASS, 1);
+      ASSERT_EQ(cmod->IERR_SP, 1);
+      ASSERT_EQ(cmod->IERR_NT, 1);
+      EXPECT_GT(cmod->NPASS, 1);
       EXPECT_EQ(L.v2(9, 2, sp ? 1 : 5), 0.0) << "the matrix yielded";
-      const int ISTRAT = cmod.LAYOUT[1];
+      const int ISTRAT = cmod->LAYOUT[1];
       auto stress = [&](int c, int i) { return L.v1(i + 1, 2, c); };
       auto strain = [&](int c, int i) { return L.v1(ISTRAT + i + 1, 2, c); };
       for (int i = 0; i < 6; ++i) {

@@ -58,13 +58,13 @@ TEST_F(MixingTest, NtElasticLayerMatchesClosedFormForAnyFibreFactor) {
     NtCase nt;
     nt.L = k.L;
     SCOPED_TRACE(::testing::Message() << "f2 " << f2 << " L " << k.L);
-    cmod.reset();
+    cmod->reset();
     Layer L(5);
     nt.setup(L, f2);
     L.open(2);
     L.run(EPS);
-    EXPECT_EQ(cmod.IERR_NT, 1);
-    EXPECT_EQ(cmod.NPASS, 1);
+    EXPECT_EQ(cmod->IERR_NT, 1);
+    EXPECT_EQ(cmod->NPASS, 1);
     for (int i = 0; i < 6; ++i) {
       const double C = nt.diag(i, f2);
       EXPECT_NEAR(L.sig[i], C * EPS[i], 1e-9 * std::fabs(C * EPS[i])) << i;
@@ -128,8 +128,8 @@ TEST_F(MixingTest, NtTurnedOrthotropicFibre) {
   L.m.isotropic(3, 4000, 0.35);
   L.open(2);
   L.run(EPS);
-  EXPECT_EQ(cmod.IERR_NT, 1);
-  EXPECT_EQ(cmod.NPASS, 1);
+  EXPECT_EQ(cmod->IERR_NT, 1);
+  EXPECT_EQ(cmod->NPASS, 1);
   // Expected initial tensor from the turned stiffnesses, compliances by inversion.
   double C[4][36], CI[4][36];
   for (int j = 1; j <= 3; ++j) {
@@ -157,7 +157,7 @@ TEST_F(MixingTest, NtTurnedOrthotropicFibre) {
   double e2[6];
   for (int i = 0; i < 6; ++i) e2[i] = 2 * EPS[i] + 1e-4;
   L.run(e2);
-  EXPECT_EQ(cmod.NPASS, 1);
+  EXPECT_EQ(cmod->NPASS, 1);
   for (int i = 0; i < 6; ++i) {
     double s = 0;
     for (int j = 0; j < 6; ++j) s += L.tangent(i, j) * e2[j];
@@ -198,7 +198,7 @@ TEST_F(MixingTest, NtFailureRaisesTheFlag) {
   L.m.NTINT(3) = 15;
   L.open(1);
   L.run(EPS);
-  EXPECT_EQ(cmod.IERR_NT, 2);
-  EXPECT_EQ(cmod.NPASS, 160);
+  EXPECT_EQ(cmod->IERR_NT, 2);
+  EXPECT_EQ(cmod->NPASS, 160);
   EXPECT_EQ(L.tangent(0, 0), 0.0);
 }

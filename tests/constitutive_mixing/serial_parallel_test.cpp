@@ -34,15 +34,15 @@ TEST_F(MixingTest, SerialParallelGivesVoigtAlongAndReussAcross) {
       {1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, {1, 0, 1, 0, 0, 1}, {0, 1, 0, 1, 1, 0}};
   for (const auto& flags : patterns) {
     SCOPED_TRACE(::testing::PrintToString(flags));
-    cmod.reset();
+    cmod->reset();
     Layer L(2);
     L.m.isotropic(1, Em, 0.0);
     L.m.isotropic(2, Ef, 0.0);
     L.serialParallel(1, vm, 2, vf, flags);
     L.open();
     L.run(EPS);
-    EXPECT_EQ(cmod.IERR_SP, 1);
-    EXPECT_EQ(cmod.NPASS, 1) << "linear components agree at the predicted strain";
+    EXPECT_EQ(cmod->IERR_SP, 1);
+    EXPECT_EQ(cmod->NPASS, 1) << "linear components agree at the predicted strain";
     for (int i = 0; i < 6; ++i) {
       const double a = diagE(i, Em), b = diagE(i, Ef);
       const double Cii = flags[i] == 1 ? vm * a + vf * b : 1.0 / (vm / a + vf / b);
@@ -70,9 +70,9 @@ TEST_F(MixingTest, SerialParallelSatisfiesTheRuleWithUnequalPoissonRatios) {
   L.serialParallel(1, vm, 2, vf, flags);
   L.open();
   L.run(EPS);
-  ASSERT_EQ(cmod.IERR_SP, 1);
-  EXPECT_EQ(cmod.NPASS, 1) << "the prediction is exact for linear components";
-  const int ISTRAT = cmod.LAYOUT[1];
+  ASSERT_EQ(cmod->IERR_SP, 1);
+  EXPECT_EQ(cmod->NPASS, 1) << "the prediction is exact for linear components";
+  const int ISTRAT = cmod->LAYOUT[1];
   for (int i = 0; i < 6; ++i) {
     const double em = L.v1(ISTRAT + i + 1, 2, 1), ef = L.v1(ISTRAT + i + 1, 2, 2);
     const double sm = L.v1(i + 1, 2, 1), sf = L.v1(i + 1, 2, 2);
@@ -134,7 +134,7 @@ TEST_F(MixingTest, SerialParallelRotations) {
   L.open();
   const double e[6] = {1e-3, 2e-3, 0, -5e-4, 0, 0};
   L.run(e);
-  ASSERT_EQ(cmod.IERR_SP, 1);
+  ASSERT_EQ(cmod->IERR_SP, 1);
   const double Cyy = vm * Em + vf * E1, Cxx = 1 / (vm / Em + vf / E2), Czz = 1 / (vm / Em + vf / E2);
   EXPECT_NEAR(L.sig[1], Cyy * e[1], 1e-9 * Cyy * e[1]);
   EXPECT_NEAR(L.sig[0], Cxx * e[0], 1e-9 * Cxx * e[0]);
@@ -153,7 +153,7 @@ TEST_F(MixingTest, SerialParallelRotations) {
   L.accept();
   const double e2[6] = {-5e-4, 3e-3, 0, 1e-3, 0, 0};
   L.run(e2);
-  EXPECT_EQ(cmod.NPASS, 1);
+  EXPECT_EQ(cmod->NPASS, 1);
   EXPECT_NEAR(L.sig[0], Cxx * e2[0], 1e-9 * std::fabs(Cxx * e2[0]));
   EXPECT_NEAR(L.sig[1], Cyy * e2[1], 1e-9 * Cyy * e2[1]);
   EXPECT_NEAR(L.sig[3], Czz * e2[3], 1e-9 * Czz * e2[3]);
@@ -224,8 +224,8 @@ TEST_F(MixingTest, SerialParallelFailureRaisesTheFlagAndWritesNothing) {
   L.open(1);
   const double before = L.tangent(1, 1);
   L.run(EPS);
-  EXPECT_EQ(cmod.IERR_SP, 2);
-  EXPECT_EQ(cmod.NPASS, 160);
+  EXPECT_EQ(cmod->IERR_SP, 2);
+  EXPECT_EQ(cmod->NPASS, 160);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(L.sig[i], 0.0);
   EXPECT_EQ(L.tangent(1, 1), before);
   EXPECT_EQ(L.v2(9, 2, 3), 1.0);
@@ -238,7 +238,7 @@ TEST_F(MixingTest, SerialParallelFailureRaisesTheFlagAndWritesNothing) {
 TEST_F(MixingTest, IterationsStartFromStoredTangentOrElasticTensor) {
   for (int kresl : {1, 2}) {
     SCOPED_TRACE(kresl);
-    cmod.reset();
+    cmod->reset();
     Layer L(5);
     L.m.isotropic(1, 30000, 0.3);
     L.m.isotropic(2, 20000, 0.2);
@@ -251,7 +251,7 @@ TEST_F(MixingTest, IterationsStartFromStoredTangentOrElasticTensor) {
     for (int i = 0; i < 6; ++i)
       for (int j = 0; j < 6; ++j) {
         T[i + 6 * j] = test::isoC(i, j, 4000, 0.25) + (j > i ? 100.0 * (i + 1) : 0.0);
-        L.v2(cmod.LREC2() + i * 6 + j + 1, 1, 5) = L.v2(cmod.LREC2() + i * 6 + j + 1, 1, 1) = T[i + 6 * j];
+        L.v2(cmod->LREC2() + i * 6 + j + 1, 1, 5) = L.v2(cmod->LREC2() + i * 6 + j + 1, 1, 1) = T[i + 6 * j];
       }
     L.v2(9, 1, 5) = L.v2(9, 1, 1) = 0.0;
     double CNT[36], CNTI[36], CIZ[36], CIZI[36], e4[6], e5[6];

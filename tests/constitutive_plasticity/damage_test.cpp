@@ -173,7 +173,7 @@ TEST_F(Damage, SofteningLawsAgainstClosedForms) {
 TEST_F(Damage, CapacityAndThresholdSplitTensionFromCompression) {
   const double S0 = 3.0, Gt = 0.1, Gc = 2.0, L = 10.0;
   P(1) = 3e4, P(7) = S0, P(8) = 1, P(13) = Gt, P(14) = 2, P(19) = Gc;
-  cmod.FRACL = L;
+  cmod->FRACL = L;
   struct Case {
     const char* name;
     std::array<double, 6> sig;
@@ -227,10 +227,10 @@ TEST_F(Damage, FatigueReductionAgainstItsClosedForm) {
       {"down to the floor", 9.9, -1.0, 1e8},
   };
   for (const auto& c : cases) {
-    cmod.VARFAT.fill(0.0);
-    cmod.VARFAT(5) = c.S;
-    cmod.VARFAT(7) = c.R;
-    cmod.CYCNUM = c.N;
+    cmod->VARFAT.fill(0.0);
+    cmod->VARFAT(5) = c.S;
+    cmod->VARFAT(7) = c.R;
+    cmod->CYCNUM = c.N;
     double f = 1.0;
     STRFAT_L(Su, f);
     // Single-precision constants: 1e-6 relative in the exponents.
@@ -239,13 +239,13 @@ TEST_F(Damage, FatigueReductionAgainstItsClosedForm) {
     if (c.N > 1) {
       EXPECT_LT(f, 0.99) << c.name;
     }
-    EXPECT_EQ(cmod.VARFAT(6), f) << c.name;
+    EXPECT_EQ(cmod->VARFAT(6), f) << c.name;
   }
   // The stored factor never rises; below the endurance stress nothing changes.
-  cmod.VARFAT(6) = 0.3;
-  cmod.VARFAT(7) = -1.0;
+  cmod->VARFAT(6) = 0.3;
+  cmod->VARFAT(7) = -1.0;
   for (double S : {4.0, 5.0}) {  // below and at the endurance stress 5
-    cmod.VARFAT(5) = S;
+    cmod->VARFAT(5) = S;
     double f = 0.9;
     STRFAT_L(Su, f);
     EXPECT_EQ(f, 0.3) << S;
@@ -253,8 +253,8 @@ TEST_F(Damage, FatigueReductionAgainstItsClosedForm) {
 }
 
 TEST_F(Damage, CycleCountingClosesOnAMaximumAndAMinimum) {
-  cmod.TOLER = 1e-3;
-  cmod.IINCS = 2, cmod.IITER = 1;
+  cmod->TOLER = 1e-3;
+  cmod->IINCS = 2, cmod->IITER = 1;
   // Rise to 5, fall to -2, rise again: the minimum closes the cycle.
   const std::vector<double> seq = {1, 3, 5, 5, 2, -1, -2, 0, 2};
   double fnorm = 0.0;
@@ -265,8 +265,8 @@ TEST_F(Damage, CycleCountingClosesOnAMaximumAndAMinimum) {
     if (k == 1 && closedAt < 0) closedAt = static_cast<int>(i);
   }
   EXPECT_EQ(closedAt, 7);
-  EXPECT_EQ(cmod.VARFAT(5), 5.0);
-  EXPECT_EQ(cmod.VARFAT(7), -2.0 / 5.0);
+  EXPECT_EQ(cmod->VARFAT(5), 5.0);
+  EXPECT_EQ(cmod->VARFAT(7), -2.0 / 5.0);
   EXPECT_DOUBLE_EQ(fnorm, 1.0);  // |(R - 0) / R| from a zero ratio
 }
 

@@ -19,26 +19,27 @@ struct PointFixture : ::testing::Test {
   // A stopped law writes its error report in the working directory.
   testsupport::ScratchDir scratch_{"point"};
   void SetUp() override { setPoint(6, 6); }
-  void TearDown() override { cmod.reset(); }
+  void TearDown() override { cmod->reset(); }
 
   static void setPoint(int nstre, int kind) {
-    cmod.reset();
-    cmod.NSTRE = nstre;
-    cmod.NTYPEL = kind;
-    cmod.ELVAR.allocate(7);
-    cmod.ELVAR(3) = kind;
-    cmod.NUMAT = 1;
-    cmod.MATPROPS.allocate(100, 1);
-    for (auto* t : {&cmod.FLXCRIT, &cmod.POTSCH, &cmod.INTSCH, &cmod.HARTYP, &cmod.TYPEFLUX, &cmod.NMATX_M})
+    cmod->reset();
+    cmod->NSTRE = nstre;
+    cmod->NTYPEL = kind;
+    cmod->ELVAR.allocate(7);
+    cmod->ELVAR(3) = kind;
+    cmod->NUMAT = 1;
+    cmod->MATPROPS.allocate(100, 1);
+    for (auto* t :
+         {&cmod->FLXCRIT, &cmod->POTSCH, &cmod->INTSCH, &cmod->HARTYP, &cmod->TYPEFLUX, &cmod->NMATX_M})
       t->allocate(1);
-    cmod.INTSCH(1) = 1;
-    cmod.AXISX.allocate(1, 20);
-    cmod.AXISY.allocate(1, 20);
-    cmod.INTVAR.allocate(60);
-    cmod.INTVAR(11) = 1.0;  // strength factor of a sound point
-    cmod.VARFAT.allocate(8);
+    cmod->INTSCH(1) = 1;
+    cmod->AXISX.allocate(1, 20);
+    cmod->AXISY.allocate(1, 20);
+    cmod->INTVAR.allocate(60);
+    cmod->INTVAR(11) = 1.0;  // strength factor of a sound point
+    cmod->VARFAT.allocate(8);
   }
-  static double& P(int slot) { return cmod.MATPROPS(slot, 1); }
+  static double& P(int slot) { return cmod->MATPROPS(slot, 1); }
 };
 
 using Vec6 = std::array<double, 6>;

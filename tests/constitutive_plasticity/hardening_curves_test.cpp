@@ -37,7 +37,7 @@ TEST_F(HardeningCurves, SlopesAreDerivativesOfTheirCurves) {
   P(7) = 10.0;
   P(20) = 1.0;
   P(6) = 0.6;
-  cmod.FRACL = 2.0;
+  cmod->FRACL = 2.0;
   const double g = 0.1;
   const std::vector<double> hv5 = {0.001, 14.0, 0.003, 16.0};
   const std::vector<double> hv6 = tabulated();
@@ -177,7 +177,7 @@ TEST_F(HardeningCurves, SofteningDissipatesTheFractureEnergyOfTheCrackBand) {
   const double s0 = 3.0, Gf = 0.12, L = 50.0;
   P(7) = s0;
   P(1) = 3e4;
-  cmod.FRACL = 0.0;
+  cmod->FRACL = 0.0;
   const double DVOLA = 1.0, DVOLB = L * L * L;
   auto bandEnergy = [&](const Curve& c, double kEnd) {
     const int n = 200000;
@@ -225,7 +225,7 @@ TEST_F(HardeningCurves, SofteningDissipatesTheFractureEnergyOfTheCrackBand) {
 TEST_F(HardeningCurves, PiecewiseLinearTable) {
   P(9) = 3;
   const double x[3] = {0.0, 0.01, 0.03}, y[3] = {10, 20, 15};
-  for (int i = 0; i < 3; ++i) cmod.AXISX(1, i + 1) = x[i], cmod.AXISY(1, i + 1) = y[i];
+  for (int i = 0; i < 3; ++i) cmod->AXISX(1, i + 1) = x[i], cmod->AXISY(1, i + 1) = y[i];
   struct Case {
     double k, V, H;
   };

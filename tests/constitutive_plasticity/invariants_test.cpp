@@ -32,7 +32,7 @@ Inv inva(const Vec6& s, double phi = 0.0) {
 using InvariantsTest = PointFixture;
 
 TEST_F(InvariantsTest, InvariantsAndLodeAngleOfClassicStates) {
-  cmod.FLXCRIT(1) = 2;
+  cmod->FLXCRIT(1) = 2;
   const double s = 6.0;
   struct Case {
     const char* name;
@@ -63,7 +63,7 @@ TEST_F(InvariantsTest, InvariantsAndLodeAngleOfClassicStates) {
 }
 
 TEST_F(InvariantsTest, LodeArgumentSnapsToTheCornerBeyondTheCut) {
-  cmod.FLXCRIT(1) = 2;
+  cmod->FLXCRIT(1) = 2;
   // Deviatoric principal stresses (2, -1 + e, -1 - e) put the Lode argument near -1.
   for (double e : {0.0, 0.2, 0.6}) {
     const Vec6 sig = {2, -1 + e, 0, -1 - e, 0, 0};
@@ -105,7 +105,7 @@ TEST_F(InvariantsTest, EquivalentStressOnUniaxialAndShearStrengths) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "criterion " << c.crit << " ratio " << c.ratio);
-    cmod.FLXCRIT(1) = c.crit;
+    cmod->FLXCRIT(1) = c.crit;
     P(20) = c.ratio;
     EXPECT_NEAR(inva(tens, phi).eq, c.tension, 1e-9 * s);
     EXPECT_NEAR(inva(comp, phi).eq, c.compression, 1e-9 * s);
@@ -118,7 +118,7 @@ TEST_F(InvariantsTest, EquivalentStressOnUniaxialAndShearStrengths) {
 // Confinement strengthens: with every principal stress negative the
 // Lubliner-Oller value falls below the unconfined one.
 TEST_F(InvariantsTest, LublinerOllerUnderConfinement) {
-  cmod.FLXCRIT(1) = 5;
+  cmod->FLXCRIT(1) = 5;
   const double alpha = 0.12, gamma = 3.0;
   P(20) = 10.0;
   P(23) = alpha;
@@ -133,7 +133,7 @@ TEST_F(InvariantsTest, FrictionAngleDerivativeMatchesCentralDifference) {
   const Vec6 sig = {3.0, -1.0, 1.5, -4.0, 0.7, -0.4};
   for (int crit : {3, 4}) {
     for (double R : {1.7, 4.0}) {
-      cmod.FLXCRIT(1) = crit;
+      cmod->FLXCRIT(1) = crit;
       P(20) = R;
       for (double phi : {0.2, 0.6}) {
         const double h = 1e-6;
@@ -146,7 +146,7 @@ TEST_F(InvariantsTest, FrictionAngleDerivativeMatchesCentralDifference) {
 }
 
 TEST_F(InvariantsTest, CriterionOutsideTheTableLeavesEquivalentStressAlone) {
-  cmod.FLXCRIT(1) = 7;
+  cmod->FLXCRIT(1) = 7;
   const Inv r = inva({1, 2, 3, 4, 5, 6});
   EXPECT_EQ(r.eq, -99);
   EXPECT_EQ(r.dfdsy, -99);
@@ -155,8 +155,8 @@ TEST_F(InvariantsTest, CriterionOutsideTheTableLeavesEquivalentStressAlone) {
 
 TEST_F(InvariantsTest, PlaneBackStressShiftOfLawThree) {
   setPoint(4, 4);
-  cmod.INTSCH(1) = 3;
-  cmod.FLXCRIT(1) = 2;
+  cmod->INTSCH(1) = 3;
+  cmod->FLXCRIT(1) = 2;
   P(32) = 300.0;
   // A back stress equal to the stress deviator leaves nothing to yield.
   const double sig[4] = {200, -100, 50, -100};
@@ -173,7 +173,7 @@ TEST_F(InvariantsTest, PlaneBackStressShiftOfLawThree) {
 // stress S measured with C = F^T F are those of the Kirchhoff stress F S F^T.
 TEST_F(InvariantsTest, FiniteStrainInvariantsAreThoseOfTheKirchhoffStress) {
   setPoint(4, 4);
-  cmod.FLXCRIT(1) = 2;
+  cmod->FLXCRIT(1) = 2;
   const double F[9] = {1.1, 0.15, 0, -0.05, 0.9, 0, 0, 0, 1.05};  // column-major, in-plane shear
   const double S[4] = {120, -30, 40, 15};
   const double Sm[9] = {S[0], S[2], 0, S[2], S[1], 0, 0, 0, S[3]};
@@ -185,8 +185,8 @@ TEST_F(InvariantsTest, FiniteStrainInvariantsAreThoseOfTheKirchhoffStress) {
   const double tv[4] = {tau[0], tau[4], tau[3], tau[8]};
   double e0, p0, j20, j30, q0, d0[4], x0, l0, a0, b0;
   PLINVA(tv, ZERO6, F_ID, 0.0, e0, p0, j20, j30, q0, d0, x0, l0, a0, b0, 4);
-  cmod.LARGE = 1;
-  cmod.NLARG = 3;
+  cmod->LARGE = 1;
+  cmod->NLARG = 3;
   double e, p, j2, j3 = 0, q, d[4], x, l, a, b;
   PLINVA(S, ZERO6, F, 0.0, e, p, j2, j3, q, d, x, l, a, b, 4);
   EXPECT_NEAR(p, p0, 1e-10 * std::fabs(p0));
@@ -203,7 +203,7 @@ TEST_F(InvariantsTest, FlowVectorsAreGradientsOfTheirCriteria) {
   P(24) = gamma;
   const std::vector<Vec6> states = {{3.0, -1.0, 1.5, -4.0, 0.7, -0.4}, {-5.0, -2.0, 0.8, -3.5, -0.3, 0.6}};
   for (int crit : {1, 2, 3, 4, 5, 7}) {
-    cmod.FLXCRIT(1) = crit == 7 ? 2 : crit;
+    cmod->FLXCRIT(1) = crit == 7 ? 2 : crit;
     for (const auto& sig : states) {
       const Inv r = inva(sig, phi);
       ASSERT_LT(std::fabs(r.lode) * 180 / PI, 29.0);
@@ -236,7 +236,7 @@ TEST_F(InvariantsTest, FlowVectorEdgeCases) {
   PLYIEL(0.3, r.smx, 1, r.j2, r.q, lode29, r.dev, 1, 0, 0, 0, 1, a, nrm);
   EXPECT_NEAR(a[0], std::sqrt(3.0) * r.dev[0] / (2 * r.q), 1e-12);
   // Law 3 scales the vector to (2/3)|a|^2 = 1.
-  cmod.INTSCH(1) = 3;
+  cmod->INTSCH(1) = 3;
   PLYIEL(0.3, r.smx, 1, r.j2, r.q, r.lode, r.dev, 1, 0, 0, 0, 2, a, nrm);
   double n2 = 0;
   for (double v : a) n2 += v * v;

@@ -22,13 +22,13 @@ const double F_ID[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 struct PlasticStep : PointFixture {
   void SetUp() override {
     PointFixture::SetUp();
-    cmod.FLXCRIT(1) = cmod.POTSCH(1) = 2;
-    cmod.HARTYP(1) = 3;
+    cmod->FLXCRIT(1) = cmod->POTSCH(1) = 2;
+    cmod->HARTYP(1) = 3;
     // Constant yield stress from a two-point table: no isotropic hardening.
     P(8) = 5;
     P(9) = 2;
-    cmod.AXISX(1, 1) = 0, cmod.AXISX(1, 2) = 10;
-    cmod.AXISY(1, 1) = cmod.AXISY(1, 2) = sy;
+    cmod->AXISX(1, 1) = 0, cmod->AXISX(1, 2) = 10;
+    cmod->AXISY(1, 1) = cmod->AXISY(1, 2) = sy;
     P(1) = E;
     P(2) = nu;
   }
@@ -41,7 +41,7 @@ struct PlasticStep : PointFixture {
     const double zero[6] = {};
     MODAUX(sig.data(), scratch, zero, F_ID, 1, 1, D.data(), I.data(), I.data(), 2, 1, zero, f, g, dv, plf,
            eq);
-    const double dl = (eq - cmod.INTVAR(4)) * plf;
+    const double dl = (eq - cmod->INTVAR(4)) * plf;
     for (int i = 0; i < 6; ++i) {
       dp[i] = dl * g[i];
       sig[i] -= dl * dv[i];
@@ -59,7 +59,7 @@ struct PlasticStep : PointFixture {
 TEST_F(PlasticStep, KinematicHardeningFollowsPragerAndLandsOnTheSurface) {
   const double H = 2e4;
   P(32) = H;
-  cmod.INTVAR(4) = sy;
+  cmod->INTVAR(4) = sy;
   struct Case {
     const char* name;
     Vec6 sig;
@@ -71,10 +71,10 @@ TEST_F(PlasticStep, KinematicHardeningFollowsPragerAndLandsOnTheSurface) {
                                    {"tension xx", {400, 0, 0, 0, 0, 0}, 0, 2.0 / 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (int i = 18; i <= 23; ++i) cmod.INTVAR(i) = 0.0;
+    for (int i = 18; i <= 23; ++i) cmod->INTVAR(i) = 0.0;
     Vec6 dp{};
     correct(c.sig, dp);
-    EXPECT_NEAR(cmod.INTVAR(18 + c.comp), c.weight * H * dp[c.comp], 1e-9 * H * std::fabs(dp[c.comp]));
+    EXPECT_NEAR(cmod->INTVAR(18 + c.comp), c.weight * H * dp[c.comp], 1e-9 * H * std::fabs(dp[c.comp]));
     // One linear correction of a radial state ends exactly on the moved surface.
     EXPECT_NEAR(last_eq, sy, 1e-9 * sy);
   }
@@ -83,13 +83,13 @@ TEST_F(PlasticStep, KinematicHardeningFollowsPragerAndLandsOnTheSurface) {
 // The continuum tangent D - (D g)(D f)^T / (g.D.f) with no hardening: no
 // stress rate leaves the yield surface and the flow direction carries none.
 TEST_F(PlasticStep, ContinuumTangentIsOrthogonalToTheYieldGradientAndFlow) {
-  cmod.FLXCRIT(1) = 3;
-  cmod.POTSCH(1) = 4;
-  cmod.INTVAR(2) = 0.5;
-  cmod.INTVAR(3) = 0.2;
+  cmod->FLXCRIT(1) = 3;
+  cmod->POTSCH(1) = 4;
+  cmod->INTVAR(2) = 0.5;
+  cmod->INTVAR(3) = 0.2;
   P(20) = 2.0;
   P(26) = 2.0;
-  cmod.INTVAR(4) = 1.0;
+  cmod->INTVAR(4) = 1.0;
   double scratch[6], f[6] = {}, g[6] = {}, dv[6], plf, eq, Dp[36], flag = 1.0;
   const double zero[6] = {}, sig[6] = {30, -10, 12, -40, 5, -3};
   MODAUX(sig, scratch, zero, F_ID, 1, 1, D.data(), I.data(), I.data(), 2, 1, zero, f, g, dv, plf, eq);
@@ -132,7 +132,7 @@ TEST_F(PlasticStep, ConsistentTangentMatchesTheDerivativeOfTheReturnMapping) {
   const Vec6 sig = radialReturn(D, G, sy, H, eps, &dl, &q);
   ASSERT_GT(dl, 0.0);
   // Gradient at the returned stress, second derivatives, Q^-1 D.
-  cmod.INTVAR(5) = H;
+  cmod->INTVAR(5) = H;
   double scratch[6], f[6] = {}, g[6] = {}, dv[6], plf, eq, hess[36], Qi[36], R[36], Dp[36], flag = 1;
   const double zero[6] = {};
   MODAUX(sig.data(), scratch, zero, F_ID, 1, 1, D.data(), I.data(), I.data(), 2, 1, zero, f, g, dv, plf, eq);
@@ -176,7 +176,7 @@ TEST_F(PlasticStep, SecondDerivativesOfTheVonMisesPotential) {
     EXPECT_NEAR(s, 0.0, 1e-12) << r;
   }
   // The difference quotients form the same matrix, whatever the flow type of the material.
-  cmod.TYPEFLUX(1) = 1;
+  cmod->TYPEFLUX(1) = 1;
   PLY2DENU(sig.data(), zero, F_ID, fv, vf, g, num);
   for (int i = 0; i < 36; ++i) EXPECT_NEAR(num[i], hess[i], 2e-4 * 3 / eq) << i;
   // With no multiplier the consistent matrix is the identity.
@@ -189,12 +189,12 @@ TEST_F(PlasticStep, SecondDerivativesOfTheVonMisesPotential) {
 // plastic work over the specific tensile energy, the yield stress follows the
 // tensile curve, and an evolving friction angle is kept by the point.
 TEST_F(PlasticStep, DissipationHardeningOnUniaxialTension) {
-  cmod.HARTYP(1) = 1;
-  cmod.FLXCRIT(1) = cmod.POTSCH(1) = 3;
+  cmod->HARTYP(1) = 1;
+  cmod->FLXCRIT(1) = cmod->POTSCH(1) = 3;
   const double s0 = 3.0, Gt = 0.1, Gc = 5.0, L = 20.0;
   P(1) = 3e4, P(7) = s0, P(8) = 2, P(13) = Gt, P(14) = 2, P(19) = Gc, P(20) = 10, P(6) = 0.6, P(21) = 1,
   P(22) = 1, P(5) = 0.5;
-  cmod.FRACL = L;
+  cmod->FRACL = L;
   const double sig[6] = {s0, 0, 0, 0, 0, 0}, dp[6] = {2e-4, -1e-4, 0, -1e-4, 0, 0},
                g[6] = {1, -0.5, 0, -0.5, 0, 0};
   double hards = 0, hc[6], dk, dfdsy = -1, dfdph = 0.3, preys = 0, capap = 0.0;
@@ -205,17 +205,17 @@ TEST_F(PlasticStep, DissipationHardeningOnUniaxialTension) {
   EXPECT_NEAR(preys, (1 - kappa) * s0, 1e-12);
   double angf, dangf;
   PLANFI(capap, angf, dangf);
-  EXPECT_DOUBLE_EQ(cmod.INTVAR(2), angf);
+  EXPECT_DOUBLE_EQ(cmod->INTVAR(2), angf);
   // Dilatancy: the mobilised friction angle less the constant-volume angle.
   const double sf = std::sin(0.6), sd = std::sin(0.5), phicv = std::asin((sf - sd) / (1 - sf * sd));
-  EXPECT_NEAR(cmod.INTVAR(3), angf - phicv, 1e-12);
+  EXPECT_NEAR(cmod->INTVAR(3), angf - phicv, 1e-12);
   // HARDS = -(DFDPH DANGF + DFDSY HMODU) HCAPA.g with HMODU the tensile slope -s0.
   EXPECT_NEAR(hards, -(0.3 * dangf - (-s0)) * (s0 / (Gt / L)), 1e-9 * std::fabs(hards));
   // A virgin point: no friction term, no infinite slope.
   capap = 0.0;
   const double nodp[6] = {};
   PLVARI(hards, sig, nodp, s0, 1, 1, g, 2, hc, dk, dfdsy, dfdph, preys, capap);
-  EXPECT_EQ(cmod.INTVAR(2), 0.0);
+  EXPECT_EQ(cmod->INTVAR(2), 0.0);
   EXPECT_NEAR(hards, -s0 * (s0 / (Gt / L)), 1e-9 * std::fabs(hards));
 }
 
@@ -227,10 +227,10 @@ TEST_F(PlasticStep, LengthLimitOfTheSofteningCapacity) {
   const double sig[6] = {3, 0, 0, 0, 0, 0}, dp[6] = {1e-5, 0, 0, 0, 0, 0};
   double gt, gc, capap = 0, hc[6], dk;
   for (double L : {100.0, 0.99 * limit}) {
-    cmod.FRACL = L;
+    cmod->FRACL = L;
     EXPECT_NO_THROW(PLCAPA(sig, dp, 3, 1, 1, 1, 0, 2, gt, gc, capap, hc, dk)) << L;
   }
-  cmod.FRACL = limit;
+  cmod->FRACL = limit;
   try {
     PLCAPA(sig, dp, 3, 1, 1, 1, 0, 2, gt, gc, capap, hc, dk);
     ADD_FAILURE() << "no stop at the limit";
@@ -253,13 +253,13 @@ TEST_F(PlasticStep, TangentAndReducedStepEdgeCases) {
     for (int j = 0; j < 6; ++j) EXPECT_EQ(Dp[i * 6 + j], D[i + 6 * j]);
   // Element kinds outside 3 to 6 keep what the storage held.
   setPoint(6, 8);
-  cmod.FLXCRIT(1) = 2, cmod.POTSCH(1) = 4;
+  cmod->FLXCRIT(1) = 2, cmod->POTSCH(1) = 4;
   Dp[0] = -7;
   PLRIGI(F_ID, D.data(), I.data(), I.data(), 1e-3, vg, dv, Dp, flag);
   EXPECT_EQ(Dp[0], -7);
   // Plane stress with a separate potential: no zz term, row 4 stays elastic.
   setPoint(4, 3);
-  cmod.FLXCRIT(1) = 2, cmod.POTSCH(1) = 4;
+  cmod->FLXCRIT(1) = 2, cmod->POTSCH(1) = 4;
   double D4[16] = {}, I4[16] = {}, Dp4[16];
   for (int i = 0; i < 4; ++i) D4[i + 4 * i] = 10.0 + i, I4[i + 4 * i] = 1.0;
   D4[1] = D4[4] = 2.0;
@@ -267,10 +267,10 @@ TEST_F(PlasticStep, TangentAndReducedStepEdgeCases) {
   for (int j = 0; j < 4; ++j) EXPECT_EQ(Dp4[3 * 4 + j], D4[3 + 4 * j]);
   // The reduced step divides the equivalent stress by a strength factor below 1.
   setPoint(6, 6);
-  cmod.FLXCRIT(1) = cmod.POTSCH(1) = 2;
+  cmod->FLXCRIT(1) = cmod->POTSCH(1) = 2;
   const double sig[6] = {100, 0, 0, 0, 0, 0}, zero[6] = {};
   double f[6] = {}, g[6] = {}, eq;
-  cmod.INTVAR(11) = 0.5;
+  cmod->INTVAR(11) = 0.5;
   MODAUX_R(sig, zero, F_ID, 2, f, g, eq);
   EXPECT_NEAR(eq, 200.0, 1e-12);
   // Uniaxial von Mises gradient: 1 along xx; only the yield vector is scaled.
@@ -289,7 +289,7 @@ namespace {
 TEST_F(PlasticStep, CapacityRoutinesMeasurePlasticWorkOnUniaxialStates) {
   const double n = 8.0, Gt = 0.1, Gc = 4.0, L = 5.0, s = 2.5;
   P(1) = 3e4, P(7) = 3.0, P(13) = Gt, P(19) = Gc, P(20) = n;
-  cmod.FRACL = L;
+  cmod->FRACL = L;
   struct Case {
     const char* name;
     double sign, eq, rt, G;

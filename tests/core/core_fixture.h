@@ -29,7 +29,7 @@ class CoreTest : public ::testing::Test {
   void TearDown() override { resetAll(); }
   static void resetAll() {
     rt::resetChannels();
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
     memst.reset();
     readLineState.reset();
@@ -37,7 +37,9 @@ class CoreTest : public ::testing::Test {
     listenState.reset();
   }
 
-  static void writeFile(const std::string& name, const std::string& text) { testsupport::writeFile(name, text); }
+  static void writeFile(const std::string& name, const std::string& text) {
+    testsupport::writeFile(name, text);
+  }
   static std::string readFile(const std::string& name) { return testsupport::readFile(name); }
   // The file's lines without their line ends.
   static std::vector<std::string> lines(const std::string& text) { return testsupport::splitLines(text); }

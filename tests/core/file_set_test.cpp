@@ -39,20 +39,20 @@ TEST_F(FileSet, NamesFollowTheLastDotAndTheDataFileIsAlwaysDts) {
 }
 
 TEST_F(FileSet, TasksOpenAndCloseTheirChannels) {
-  ctl.FILES[5] = rt::fpad("run.din", 64);
-  ctl.PTYPE = rt::fpad("SHELL", 64);
-  ctl.IPASS = 7;
-  ctl.NOUT2 = 4;
-  ctl.LURES = 29;
+  ctl->FILES[5] = rt::fpad("run.din", 64);
+  ctl->PTYPE = rt::fpad("SHELL", 64);
+  ctl->IPASS = 7;
+  ctl->NOUT2 = 4;
+  ctl->LURES = 29;
   INICIAL(3);  // not a beam type: nothing
   EXPECT_FALSE(rt::isOpen(10));
   INICIAL(5);
   EXPECT_TRUE(rt::isOpen(16));
-  EXPECT_EQ(ctl.IPASS, 1);
-  EXPECT_EQ(ctl.NOUT2, 0);
-  EXPECT_EQ(ctl.LURES, 2);
+  EXPECT_EQ(ctl->IPASS, 1);
+  EXPECT_EQ(ctl->NOUT2, 0);
+  EXPECT_EQ(ctl->LURES, 2);
   rt::open(13, "run.elm");
-  ctl.IDINA = 1;
+  ctl->IDINA = 1;
   INICIAL(2);  // IELMF 0 leaves the element file alone
   EXPECT_FALSE(rt::isOpen(2));
   EXPECT_FALSE(rt::isOpen(16));

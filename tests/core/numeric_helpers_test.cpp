@@ -78,15 +78,15 @@ TEST_F(GaussIndex, SelectorsPickAbscissaAndWeightEntries) {
       {1, 5, 0, 8, 3, 1, 1},  //
   };
   for (const Case& c : cases) {
-    ctl.NGAUY = c.ngauy;
-    ctl.NTYPE = c.ntype;
-    ctl.NINTE = c.ninte;
-    ctl.NNODE = c.nnode;
+    ctl->NGAUY = c.ngauy;
+    ctl->NTYPE = c.ntype;
+    ctl->NINTE = c.ninte;
+    ctl->NNODE = c.nnode;
     EXPECT_EQ(IEQFU(c.I, c.J), c.expect) << c.ngauy << " " << c.ntype << " " << c.ninte << " " << c.I;
   }
-  ctl.NGAUX = 1;
+  ctl->NGAUX = 1;
   EXPECT_EQ(JEQFU(3), 1);
-  ctl.NGAUX = 3;
+  ctl->NGAUX = 3;
   EXPECT_EQ(JEQFU(3), 3);
 }
 
@@ -124,7 +124,7 @@ class CompositeMixture : public CoreTest {
     mdl.PARTV(1, 2, 1) = 1.0;
     mdl.TYLAY.allocate(1, 2);
     for (auto& t : mdl.TYLAY) t = rt::fpad("P", 64);
-    ctl.IMATC = 1;
+    ctl->IMATC = 1;
   }
 };
 
@@ -153,7 +153,7 @@ TEST_F(CompositeMixture, NtLayersCountThreeComponentsAndMissingTableUsesNucom) {
 }
 
 TEST_F(CompositeMixture, SingleLayerFormWeighsByProperty35) {
-  ctl.NCOMP = 2;
+  ctl->NCOMP = 2;
   double v = 0;
   PROCOM(v, 4);
   EXPECT_NEAR(v, 0.5 * 1000 + 0.5 * 2000, 1e-12);

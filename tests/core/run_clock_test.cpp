@@ -20,8 +20,8 @@ TEST_F(Clock, FirstReadingIsZeroAndLaterOnesGrow) {
 TEST_F(Clock, CputimAddsIntervalsToBothSums) {
   CPUTIM(1.0, 3.5);
   CPUTIM(4.0, 4.25);
-  EXPECT_EQ(ctl.TTOTAL, 2.75);
-  EXPECT_EQ(ctl.TSUM2, 2.75);
+  EXPECT_EQ(ctl->TTOTAL, 2.75);
+  EXPECT_EQ(ctl->TSUM2, 2.75);
 }
 
 TEST_F(Clock, FirstProgressLineShowsZeros) {
@@ -32,12 +32,12 @@ TEST_F(Clock, FirstProgressLineShowsZeros) {
 TEST_F(Clock, ProgressLineFieldsAndOverprint) {
   // A start time in the future makes the elapsed time known: 100 h 2 min 3 s
   // before now is shown as a negative time would be, so use a past start.
-  ctl.TSTART = -(100 * 3600.0 + 2 * 60 + 3.5);
-  ctl.ISTAGE = 3;
-  ctl.IINCS = 12;
-  ctl.IITER = 7;
-  ctl.RATIO = 1.234e-3;
-  ctl.REMAX = 9.999e98;
+  ctl->TSTART = -(100 * 3600.0 + 2 * 60 + 3.5);
+  ctl->ISTAGE = 3;
+  ctl->IINCS = 12;
+  ctl->IITER = 7;
+  ctl->RATIO = 1.234e-3;
+  ctl->REMAX = 9.999e98;
   MAKINA("Write_time__CMD");
   MAKINA("Write_time__CMD");
   const std::string line = " CPU:**: 2: 3  STAGE: 3  STEP:  12  ITER:   7  RATIO: 0.12E-02 REMAX: 0.10+100";
@@ -45,13 +45,13 @@ TEST_F(Clock, ProgressLineFieldsAndOverprint) {
 }
 
 TEST_F(Clock, MultiscaleRunWritesASecondRecordOverTheFirst) {
-  ctl.IMICRO = 1;
-  ctl.ISTAGE = 1;
-  ctl.IINCS = 2;
-  ctl.IITER = 3;
-  ctl.IELEM_MICRO = 4512;
-  ctl.IGAUS_MICRO = 8;
-  ctl.ITER_MICRO = 15;
+  ctl->IMICRO = 1;
+  ctl->ISTAGE = 1;
+  ctl->IINCS = 2;
+  ctl->IITER = 3;
+  ctl->IELEM_MICRO = 4512;
+  ctl->IGAUS_MICRO = 8;
+  ctl->ITER_MICRO = 15;
   MAKINA("Write_time__CMD");
   const std::string out = console();
   const std::size_t cr = out.rfind('\r');
@@ -62,7 +62,7 @@ TEST_F(Clock, MultiscaleRunWritesASecondRecordOverTheFirst) {
 
 TEST_F(Clock, TimeStampInTheListing) {
   rt::open(2, "run.mec.sal");
-  ctl.LURES = 2;
+  ctl->LURES = 2;
   MAKINA("Write_time_file");
   MAKINA("Write_time_nope");  // any other text writes nothing
   rt::flush(2);

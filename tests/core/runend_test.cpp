@@ -27,14 +27,14 @@ std::string stars() {
 
 TEST_F(RunEnd, ErrorBlockSummaryAndEndLine) {
   // 12.5 s elapsed; matrices 5 s (1 + 2 + 2), solving 2.5 s, residual 1.25 s.
-  ctl.TSTART = -12.5;
-  ctl.TINIC = 1.0;
-  ctl.TSTIF = 2.0;
-  ctl.TASEM = 2.0;
-  ctl.TDECO = 2.5;
-  ctl.TRESI = 1.25;
+  ctl->TSTART = -12.5;
+  ctl->TINIC = 1.0;
+  ctl->TSTIF = 2.0;
+  ctl->TASEM = 2.0;
+  ctl->TDECO = 2.5;
+  ctl->TRESI = 1.25;
   EXPECT_THROW(RUNEND_V3D(17.0, -0.00125, "  >>>> DETENIDO EN LA RUTINA TEST"), rt::RunStop);
-  EXPECT_EQ(ctl.TSOLV, 2.5);
+  EXPECT_EQ(ctl->TSOLV, 2.5);
   EXPECT_FALSE(rt::isOpen(1));
   EXPECT_FALSE(rt::isOpen(3));
 
@@ -88,7 +88,7 @@ TEST_F(RunEnd, ErrorBlockSummaryAndEndLine) {
 }
 
 TEST_F(RunEnd, NothingChargedGivesAllTheTimeToOtherOperations) {
-  ctl.TSTART = -3.0;
+  ctl->TSTART = -3.0;
   EXPECT_THROW(RUNEND_V3D(0, 0, "X"), rt::RunStop);
   const auto l = lines(readFile("run.mec.sal"));
   EXPECT_EQ(l[l.size() - 4], "               OTHER OPERATIONS           :      3.00 (100.00 % )");
@@ -99,9 +99,9 @@ TEST_F(RunEnd, BeamRunEndClosesTheSectionFiles) {
   for (const char* type : {"RUVUV3O", "SUBPROG"}) {
     resetAll();
     rt::open(2, "run.mec.sal");
-    ctl.PTYPE = rt::fpad(type, 64);
-    ctl.FILES[7] = rt::fpad("run.sec", 64);
-    ctl.FILES[9] = rt::fpad("run.mec.sec", 64);
+    ctl->PTYPE = rt::fpad(type, 64);
+    ctl->FILES[7] = rt::fpad("run.sec", 64);
+    ctl->FILES[9] = rt::fpad("run.mec.sec", 64);
     INICIAL(3);
     EXPECT_TRUE(rt::isOpen(10));
     EXPECT_TRUE(rt::isOpen(11));

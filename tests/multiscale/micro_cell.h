@@ -183,29 +183,29 @@ struct Material {
 // Everything a micro problem reads besides the cell: the materials' elastic
 // records and law tables, the increment card's tolerance and pass limit.
 inline void setUpProgram(const std::vector<Material>& mats, int nelemMacro = 1) {
-  ctl.reset();
-  cmod.reset();
+  ctl->reset();
+  cmod->reset();
   db3d.reset();
   hom.reset();
   mdl.reset();
-  ctl.NELEM = nelemMacro;
-  ctl.NMATS = static_cast<int>(mats.size());
-  ctl.TOLER = 1e-8;
-  ctl.MITER = 20;
-  ctl.FILES[1] = rt::fpad("cell.test.dts", 64);
-  db3d.BAS4_V3D.allocate(213, ctl.NMATS);
-  cmod.INTSCH.allocate(ctl.NMATS);
-  cmod.MATPROPS.allocate(100, ctl.NMATS);
-  for (int m = 1; m <= ctl.NMATS; ++m) {
+  ctl->NELEM = nelemMacro;
+  ctl->NMATS = static_cast<int>(mats.size());
+  ctl->TOLER = 1e-8;
+  ctl->MITER = 20;
+  ctl->FILES[1] = rt::fpad("cell.test.dts", 64);
+  db3d.BAS4_V3D.allocate(213, ctl->NMATS);
+  cmod->INTSCH.allocate(ctl->NMATS);
+  cmod->MATPROPS.allocate(100, ctl->NMATS);
+  for (int m = 1; m <= ctl->NMATS; ++m) {
     const Material& a = mats[m - 1];
     double D[36];
     isotropic(a.E, a.nu, D);
     for (int i = 0; i < 6; ++i)
       for (int j = 0; j < 6; ++j) db3d.BAS4_V3D(58 + 6 * i + j, m) = D[i + 6 * j];
-    cmod.INTSCH(m) = a.law;
-    cmod.MATPROPS(1, m) = a.E;
-    cmod.MATPROPS(30, m) = a.ft;
-    cmod.MATPROPS(54, m) = a.Gf;
+    cmod->INTSCH(m) = a.law;
+    cmod->MATPROPS(1, m) = a.E;
+    cmod->MATPROPS(30, m) = a.ft;
+    cmod->MATPROPS(54, m) = a.Gf;
   }
 }
 

@@ -282,7 +282,7 @@ TEST_F(MicroCell, EquilibriumCheckCases) {
     hom.INTFORCE(c1) = t.corner1;
     hom.INTFORCE(c2) = t.corner7;
     hom.INTFORCE(free) = t.freeForce;
-    ctl.TOLER = t.tol;
+    ctl->TOLER = t.tol;
     int flag = 1;
     CONVER_HOMO(flag);
     EXPECT_EQ(flag, t.converged ? 2 : 1) << t.what;
@@ -292,8 +292,8 @@ TEST_F(MicroCell, EquilibriumCheckCases) {
 
 TEST_F(MicroCell, MultiscaleLawAtZeroStrainReturnsZeroStressInOneMicroIteration) {
   load(Cell{}, {Material{}});
-  cmod.IELEM = 1;
-  cmod.IGAUS = 1;
+  cmod->IELEM = 1;
+  cmod->IGAUS = 1;
   double strain[6] = {0, 0, 0, 0, 0, 0}, stress[6] = {1, 1, 1, 1, 1, 1}, flag = 0.0;
   int n = 6;
   MICROA(stress, strain, flag, n);
@@ -343,8 +343,8 @@ TEST_F(MicroCell, DamagingCellKeepsOnlyItsAcceptedHistory) {
   Cell c;
   Material m{1000.0, 0.25, 4, 1.0, 0.001};
   load(c, {m});
-  cmod.IELEM = 1;
-  cmod.IGAUS = 1;
+  cmod->IELEM = 1;
+  cmod->IGAUS = 1;
   const double lam = 400.0, mu = 400.0;
   const double lc = 0.25;  // element edge 0.5, point volume 0.25^3
   const double A = 1.0 / ((m.Gf / lc) * m.E / (m.ft * m.ft) - 0.5);
@@ -374,9 +374,9 @@ TEST_F(MicroCell, DamagingCellKeepsOnlyItsAcceptedHistory) {
   EXPECT_EQ(flag, 1.0);
   COMMIT_HOMO();
   // A perturbed evaluation of the numerical tangent changes nothing either.
-  cmod.PERTURB = 1;
+  cmod->PERTURB = 1;
   eval(over, flag);
-  cmod.PERTURB = 0;
+  cmod->PERTURB = 0;
   COMMIT_HOMO();
   // Reloading to the old strain: no growth, the same stress.
   EXPECT_NEAR(eval(big, flag), sxx(big, dBig), 1e-9);
@@ -460,9 +460,9 @@ TEST_F(MicroCell, MultiscaleMaterialsAndElementsAreCheckedAtInput) {
   };
   for (const auto& t : cases) {
     mstest::setUpProgram({Material{}});
-    ctl.IMICRO = t.imicro;
-    ctl.NMATC = 1;
-    ctl.MLAYR = 1;
+    ctl->IMICRO = t.imicro;
+    ctl->NMATC = 1;
+    ctl->MLAYR = 1;
     mdl.VARELEM.allocate(7, 1);
     mdl.VARELEM(1, 1) = 1;
     mdl.VARELEM(5, 1) = t.nnode;

@@ -45,7 +45,7 @@ class MicroKernel : public ::testing::Test {
 };
 
 TEST_F(MicroKernel, FiniteStrainMatrixIsTheDerivativeOfTheGreenLagrangeStrain) {
-  ctl.LARGE = 1;
+  ctl->LARGE = 1;
   double ELCOD[24], CARTD[24], ELDIS[24], F[9], B[6 * 24];
   geometry(1, 3, ELCOD, CARTD);
   for (int i = 0; i < 24; ++i) ELDIS[i] = 0.05 * std::sin(1.0 + 2.3 * i);
@@ -64,7 +64,7 @@ TEST_F(MicroKernel, FiniteStrainMatrixIsTheDerivativeOfTheGreenLagrangeStrain) {
   // With F = I it is the small-strain matrix.
   double I[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, B1[6 * 24], B0[6 * 24];
   BMAT_HOMO(1, B1, I, CARTD);
-  ctl.LARGE = 0;
+  ctl->LARGE = 0;
   BMAT_HOMO(1, B0, F, CARTD);
   for (int i = 0; i < 6 * 24; ++i) EXPECT_EQ(B1[i], B0[i]);
 }
@@ -79,9 +79,9 @@ TEST_F(MicroKernel, RigidRotationStrainsOnlyUnderSmallStrains) {
     ELDIS[3 * a + 1] = s * x + c * y - y;
     ELDIS[3 * a + 2] = 0.0;
   }
-  ctl.LARGE = 1;
+  ctl->LARGE = 1;
   for (double e : strain(2, ELDIS, CARTD)) EXPECT_NEAR(e, 0.0, 1e-14);
-  ctl.LARGE = 0;
+  ctl->LARGE = 0;
   const auto E = strain(2, ELDIS, CARTD);
   const double want[6] = {c - 1, c - 1, 0, 0, 0, 0};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(E[i], want[i], 1e-14);

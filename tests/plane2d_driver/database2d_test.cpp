@@ -20,10 +20,10 @@ TEST_F(Database2DTest, ColumnLayoutOfBothProblemKinds) {
     std::vector<int> offsets;  // KMATNO .. KRLOADT
   };
   for (const Case& c : {Case{8, 24, 333, {11, 13, 37, 109, 157, 164, 165, 189, 261}}, Case{3, 9, 133, {}}}) {
-    ctl.NNODM = c.nnodm, ctl.MDOFN = 3, ctl.MSTRE = 4, ctl.NELEM = 1, ctl.NPOIN = 1;
+    ctl->NNODM = c.nnodm, ctl->MDOFN = 3, ctl->MSTRE = 4, ctl->NELEM = 1, ctl->NPOIN = 1;
     OTABR01_V2D();
     EXPECT_EQ(c2d.NEVAM, c.nevam);
-    EXPECT_EQ(ctl.LREC5, c.lrec5);
+    EXPECT_EQ(ctl->LREC5, c.lrec5);
     if (c.offsets.empty()) continue;
     EXPECT_EQ((std::vector<int>{c2d.KMATNO, c2d.KTLOADM, c2d.KELOADM, c2d.KRLOADM, c2d.KVAREL, c2d.KFASEL,
                                 c2d.KTLOADT, c2d.KELOADT, c2d.KRLOADT}),
@@ -38,26 +38,26 @@ TEST_F(Database2DTest, RecordsGoInAndComeBackOut) {
   // Element: nodes stored in input numbering, fetched in internal numbering.
   for (int i = 1; i <= 6; ++i) mdl.LPNTN(i) = 7 - i, mdl.LPNINV(7 - i) = i;
   BASE5O_V2D(1);
-  EXPECT_EQ(mdl.LNODS(1), 6);  // input node 1
-  EXPECT_EQ(mdl.LNODS(3), 2);  // input node 5
-  mdl.LNODS(3) = -2;           // last-appearance mark survives the round trip
+  EXPECT_EQ(elm->LNODS(1), 6);  // input node 1
+  EXPECT_EQ(elm->LNODS(3), 2);  // input node 5
+  elm->LNODS(3) = -2;           // last-appearance mark survives the round trip
   for (int l = 1; l <= c2d.NEVAM; ++l) {
-    mdl.TLOAD(l) = l;
-    mdl.ELOAD(l, 1) = 100 + l, mdl.ELOAD(l, 2) = 200 + l;
-    mdl.RLOAD(l, 1) = 300 + l, mdl.RLOAD(l, 2) = 400 + l, mdl.RLOAD(l, 3) = 500 + l;
+    elm->TLOAD(l) = l;
+    elm->ELOAD(l, 1) = 100 + l, elm->ELOAD(l, 2) = 200 + l;
+    elm->RLOAD(l, 1) = 300 + l, elm->RLOAD(l, 2) = 400 + l, elm->RLOAD(l, 3) = 500 + l;
   }
   c2d.VOLEL = 0.75;
   BASE5I_V2D(1);
   EXPECT_DOUBLE_EQ(db2d.VBAS5(c2d.KLNODS + 3, 1), -5.0);
   BASE5O_V2D(2);
   BASE5O_V2D(1);
-  EXPECT_EQ(mdl.LNODS(3), -2);
+  EXPECT_EQ(elm->LNODS(3), -2);
   EXPECT_DOUBLE_EQ(c2d.VOLEL, 0.75);
-  EXPECT_DOUBLE_EQ(mdl.TLOAD(24), 24.0);
-  EXPECT_DOUBLE_EQ(mdl.ELOAD(5, 2), 205.0);
-  EXPECT_DOUBLE_EQ(mdl.RLOAD(7, 2), 407.0);
-  EXPECT_DOUBLE_EQ(mdl.RLOAD(7, 3), 0.0);  // mechanical elements keep no third column
-  for (int k = c2d.KTLOADT + 1; k <= ctl.LREC5; ++k) ASSERT_EQ(db2d.VBAS5(k, 1), 0.0) << k;
+  EXPECT_DOUBLE_EQ(elm->TLOAD(24), 24.0);
+  EXPECT_DOUBLE_EQ(elm->ELOAD(5, 2), 205.0);
+  EXPECT_DOUBLE_EQ(elm->RLOAD(7, 2), 407.0);
+  EXPECT_DOUBLE_EQ(elm->RLOAD(7, 3), 0.0);  // mechanical elements keep no third column
+  for (int k = c2d.KTLOADT + 1; k <= ctl->LREC5; ++k) ASSERT_EQ(db2d.VBAS5(k, 1), 0.0) << k;
 
   // Gauss-point and material-matrix records: every row its own.
   for (int e = 1; e <= 2; ++e)

@@ -34,10 +34,10 @@ struct Renumber2D : Plane2D {
   // Largest difference of internal node numbers within an element.
   static int band() {
     int b = 0;
-    for (int e = 1; e <= ctl.NELEM; ++e) {
+    for (int e = 1; e <= ctl->NELEM; ++e) {
       BASE5O_V2D(e);
-      for (int i = 1; i <= ctl.NNODE; ++i)
-        for (int j = 1; j <= ctl.NNODE; ++j) b = std::max(b, std::abs(mdl.LNODS(i) - mdl.LNODS(j)));
+      for (int i = 1; i <= ctl->NNODE; ++i)
+        for (int j = 1; j <= ctl->NNODE; ++j) b = std::max(b, std::abs(elm->LNODS(i) - elm->LNODS(j)));
     }
     return b;
   }
@@ -49,22 +49,22 @@ struct Renumber2D : Plane2D {
     useSpringElements();
     for (int e = 1; e <= 5; ++e) {
       BASE5O_V2D(e);
-      mdl.ELOAD.fill(0.0);
-      if (e == 5) mdl.ELOAD(5, 1) = 1.0, mdl.ELOAD(6, 1) = 2.0;  // node 12 is its third node
+      elm->ELOAD.fill(0.0);
+      if (e == 5) elm->ELOAD(5, 1) = 1.0, elm->ELOAD(6, 1) = 2.0;  // node 12 is its third node
       BASE5I_V2D(e);
     }
     mdl.IFFIX.fill(0);
     BASE6O_V2D(mdl.LPNTN(1));
     mdl.IFFIX(c2d.LEQNOD - 1, 1) = mdl.IFFIX(c2d.LEQNOD, 1) = 1;
     mdl.FIXED.fill(0.0);
-    ctl.IINCS = ctl.IITER = 1;
-    ctl.IREAS = 1;
+    ctl->IINCS = ctl->IITER = 1;
+    ctl->IREAS = 1;
     PERMUT_V2D();
     CALC_NBA_V2D();
     ALOKA2_V2D(2);
     SOLVER_V2D(1);
     std::vector<double> u;
-    for (int p = 1; p <= ctl.NPOIN; ++p) {
+    for (int p = 1; p <= ctl->NPOIN; ++p) {
       BASE6O_V2D(mdl.LPNTN(p));
       u.push_back(mdl.ASDIS(c2d.LEQNOD - 1));
       u.push_back(mdl.ASDIS(c2d.LEQNOD));
@@ -82,7 +82,7 @@ TEST_F(Renumber2D, BothMethodsNarrowTheBandAndKeepTheSolution) {
   for (int method : {1, 2}) {
     SCOPED_TRACE(method);
     for (int i = 1; i <= 12; ++i) mdl.LPNTN(i) = mdl.LPNINV(i) = i;
-    ctl.IRENU = method;
+    ctl->IRENU = method;
     RENUMN_V2D();
     EXPECT_LE(band(), 3);
     int last = 0;
@@ -107,7 +107,7 @@ TEST_F(Plane2D, LevelStructureNumberingOfAnEightNodeElement) {
   model += materialCard(1) + "END\nCURV,    0\n";
   begin(model, {8, 1, 1, 1, 1});
   ASSERT_EQ(read(), 0) << message();
-  ctl.IRENU = 2;
+  ctl->IRENU = 2;
   std::string msg;
   ASSERT_EQ(runEnds([] { RENUMN_V2D(); }, &msg), 0) << msg;
   std::vector<int> seen(9, 0);
@@ -135,7 +135,7 @@ TEST_F(Plane2D, NodeWithMoreThanFiftyNeighboursEndsTheBandSearch) {
   model += materialCard(1) + "END\nCURV,    0\n";
   begin(model, {np, ne, 1, 1, 1});
   ASSERT_EQ(read(), 0) << message();
-  ctl.IRENU = 1;
+  ctl->IRENU = 1;
   std::string msg;
   EXPECT_NE(runEnds([] { RENUMN_V2D(); }, &msg), 0);
   EXPECT_NE(msg.find("MAX.NUM. CONECTIVITIES PER NODE EXCEEDED"), std::string::npos) << msg;

@@ -31,7 +31,7 @@ struct Restart2D : Plane2D {
     ASSERT_EQ(read(), 0) << message();
     ALLOCAUNO_V2D();
     FreeRead rd(1, "last load case record");
-    ctl.ILAST = rd.integer();
+    ctl->ILAST = rd.integer();
   }
   // Starts a new run of the same data file from the restart file.
   int restore(std::string* msg = nullptr) {
@@ -49,10 +49,10 @@ struct Restart2D : Plane2D {
   void firstIncrementSaved() {
     prepare("START1");
     ZERO_V2D();
-    ctl.ISTAGE = 1;
+    ctl->ISTAGE = 1;
     LOADPS_V2D();
     INPU3_V2D(loadCaseTitle2D());
-    ctl.IINCS = 1;
+    ctl->IINCS = 1;
     TERMEC_V2D(1);
     ASSERT_EQ(INCREM_V2D(), 0);
     mdl.TDISP(3, 1) = 0.125;
@@ -75,9 +75,9 @@ TEST_F(Restart2D, ResumedRunGoesOnWithTheStateAndCardOfTheSave) {
   firstIncrementSaved();
   std::string msg;
   ASSERT_EQ(restore(&msg), 0) << msg;
-  EXPECT_EQ(ctl.ISTAG1, 1);
-  EXPECT_EQ(ctl.INCR1, 2);
-  EXPECT_EQ(ctl.ILASTI, 4);
+  EXPECT_EQ(ctl->ISTAG1, 1);
+  EXPECT_EQ(ctl->INCR1, 2);
+  EXPECT_EQ(ctl->ILASTI, 4);
   EXPECT_DOUBLE_EQ(mdl.TDISPM(3, 1), 0.125);
   EXPECT_DOUBLE_EQ(mdl.TREACM(2, 2), -7.0);
   EXPECT_DOUBLE_EQ(m2d.FIBUCK(2, 1, 4), 0.5);
@@ -89,49 +89,49 @@ TEST_F(Restart2D, ResumedRunGoesOnWithTheStateAndCardOfTheSave) {
   EXPECT_DOUBLE_EQ(mdl.FLEC(3, 2), 0.75);
   BASE1_V2D(2, 1, 2, 1, 1, 0);
   EXPECT_DOUBLE_EQ(db2d.VB1_V2D(1), 2.5);
-  EXPECT_EQ(ctl.NFIXN, 2);
+  EXPECT_EQ(ctl->NFIXN, 2);
   EXPECT_EQ(mdl.NOFIXM(2), 4);
-  EXPECT_EQ(ctl.IPASS, 1);  // the elastic matrices are formed again
+  EXPECT_EQ(ctl->IPASS, 1);  // the elastic matrices are formed again
   EXPECT_NE(listing().find("####---> RESTART   Nro.:"), std::string::npos);
 
   // The card in force (repeat count 3) serves increments 2 and 3; the next
   // card is read at increment 4, and the data file ends after it.
   std::vector<double> factors;
-  for (ctl.IINCS = ctl.INCR1; ctl.IINCS <= ctl.ILASTI + 1; ++ctl.IINCS) {
+  for (ctl->IINCS = ctl->INCR1; ctl->IINCS <= ctl->ILASTI + 1; ++ctl->IINCS) {
     TERMEC_V2D(1);
     if (INCREM_V2D() == 1) break;
-    factors.push_back(ctl.DFACT);
+    factors.push_back(ctl->DFACT);
     TERMEC_V2D(2);
   }
   EXPECT_EQ(factors, (std::vector<double>{0.5, 0.5, 0.25}));
-  EXPECT_DOUBLE_EQ(ctl.FACTA, 0.5 + 1.25);
+  EXPECT_DOUBLE_EQ(ctl->FACTA, 0.5 + 1.25);
 }
 
 TEST_F(Restart2D, DynamicCaseIsOverAfterItsSteps) {
   firstIncrementSaved();
   // Saved again at step 3 of a dynamic case of 10 steps whose header count is 2.
   rt::resetChannels();
-  ctl.IDINA = 0;
-  ctl.IINCS = 3;
+  ctl->IDINA = 0;
+  ctl->IINCS = 3;
   c2d.NINCC = 2;
-  ctl.ILASTI = 10;
+  ctl->ILASTI = 10;
   rt::open(1, "model.dts", {rt::Status::Old});
   rt::open(2, "listing.sal", {rt::Status::Unknown});
   int counter = 1;
   SAVE_START_V2D(counter);
   std::string msg;
   ASSERT_EQ(restore(&msg), 0) << msg;
-  EXPECT_EQ(ctl.ISTAG1, 1);
-  EXPECT_EQ(ctl.INCR1, 4);
+  EXPECT_EQ(ctl->ISTAG1, 1);
+  EXPECT_EQ(ctl->INCR1, 4);
   // At the last step the next case begins.
   rt::resetChannels();
-  ctl.IINCS = 10;
+  ctl->IINCS = 10;
   rt::open(1, "model.dts", {rt::Status::Old});
   rt::open(2, "listing.sal", {rt::Status::Unknown});
   SAVE_START_V2D(counter = 1);
   ASSERT_EQ(restore(&msg), 0) << msg;
-  EXPECT_EQ(ctl.ISTAG1, 2);
-  EXPECT_EQ(ctl.INCR1, 1);
+  EXPECT_EQ(ctl->ISTAG1, 2);
+  EXPECT_EQ(ctl->INCR1, 1);
 }
 
 TEST_F(Restart2D, FileThatCannotBeReadWholeEndsTheRun) {

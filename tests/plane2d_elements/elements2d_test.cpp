@@ -133,14 +133,14 @@ class Elements2D : public Plane2D {
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) db2d.VB4(c2d.KVDMANX + 4 * i + j + 1) = gD[i + 4 * j];
     BASE4_V2D(1, 0, 1);
-    ctl.LARGE = 0;
-    ctl.IDINA = 0;
-    ctl.ISTAGE = ctl.IINCS = ctl.IITER = ctl.IREAS = ctl.IFRONT = 1;
+    ctl->LARGE = 0;
+    ctl->IDINA = 0;
+    ctl->ISTAGE = ctl->IINCS = ctl->IITER = ctl->IREAS = ctl->IFRONT = 1;
   }
   // TDISP of every node from the field u(x, y).
   template <class U>
   void displace(U u) {
-    for (int n = 1; n <= ctl.NPOIN; ++n) {
+    for (int n = 1; n <= ctl->NPOIN; ++n) {
       BASE6O_V2D(n);
       double v[2];
       u(mdl.COORD(n, 1), mdl.COORD(n, 2), v);
@@ -149,7 +149,7 @@ class Elements2D : public Plane2D {
   }
   std::vector<double> nodal() {
     std::vector<double> u;
-    for (int n = 1; n <= ctl.NPOIN; ++n) {
+    for (int n = 1; n <= ctl->NPOIN; ++n) {
       BASE6O_V2D(n);
       for (int k = 1; k <= 2; ++k) u.push_back(mdl.TDISP(c2d.LEQNOD - c2d.NDFNOD + k, 1));
     }
@@ -168,11 +168,11 @@ class Elements2D : public Plane2D {
 
 TEST(ShapeFunctions2D, NodalValuesPartitionAndDerivatives) {
   resetPlaneState();
-  mdl.SHAPEN.allocate(8);
-  mdl.DERIV.allocate(2, 8);
-  mdl.CARTD.allocate(2, 8);
-  mdl.ELCOD.allocate(2, 8);
-  ctl.NNODM = 8;
+  elm->SHAPEN.allocate(8);
+  elm->DERIV.allocate(2, 8);
+  elm->CARTD.allocate(2, 8);
+  elm->ELCOD.allocate(2, 8);
+  ctl->NNODM = 8;
   struct Case {
     int nnode;
     std::vector<double> st;  // natural coordinates of the nodes
@@ -184,54 +184,54 @@ TEST(ShapeFunctions2D, NodalValuesPartitionAndDerivatives) {
       {8, {-1, -1, 0, -1, 1, -1, 1, 0, 1, 1, 0, 1, -1, 1, -1, 0}},
   };
   for (const Case& c : cases) {
-    ctl.NNODE = c.nnode;
+    ctl->NNODE = c.nnode;
     for (int i = 1; i <= c.nnode; ++i) {
       SFR2D(c.st[2 * i - 1], c.st[2 * i - 2]);  // t first
-      for (int k = 1; k <= c.nnode; ++k) EXPECT_NEAR(mdl.SHAPEN(k), i == k ? 1.0 : 0.0, 1e-15) << c.nnode;
+      for (int k = 1; k <= c.nnode; ++k) EXPECT_NEAR(elm->SHAPEN(k), i == k ? 1.0 : 0.0, 1e-15) << c.nnode;
     }
     const double s = 0.21, t = 0.33, h = 1e-6;
     SFR2D(t, s);
     std::vector<double> n0(c.nnode), ds(c.nnode), dt(c.nnode);
     double sum = 0.0;
     for (int k = 1; k <= c.nnode; ++k) {
-      n0[k - 1] = mdl.SHAPEN(k);
-      ds[k - 1] = mdl.DERIV(1, k);
-      dt[k - 1] = mdl.DERIV(2, k);
+      n0[k - 1] = elm->SHAPEN(k);
+      ds[k - 1] = elm->DERIV(1, k);
+      dt[k - 1] = elm->DERIV(2, k);
       sum += n0[k - 1];
     }
     EXPECT_NEAR(sum, 1.0, 1e-14);
     SFR2D(t, s + h);
     for (int k = 1; k <= c.nnode; ++k)
-      EXPECT_NEAR((mdl.SHAPEN(k) - n0[k - 1]) / h, ds[k - 1], 1e-5) << c.nnode;
+      EXPECT_NEAR((elm->SHAPEN(k) - n0[k - 1]) / h, ds[k - 1], 1e-5) << c.nnode;
     SFR2D(t + h, s);
     for (int k = 1; k <= c.nnode; ++k)
-      EXPECT_NEAR((mdl.SHAPEN(k) - n0[k - 1]) / h, dt[k - 1], 1e-5) << c.nnode;
+      EXPECT_NEAR((elm->SHAPEN(k) - n0[k - 1]) / h, dt[k - 1], 1e-5) << c.nnode;
   }
-  ctl.NNODE = 3;
+  ctl->NNODE = 3;
   SFR1D_V2D(0.0);
-  EXPECT_DOUBLE_EQ(mdl.SHAPEN(2), 1.0);
-  EXPECT_DOUBLE_EQ(mdl.DERIV(1, 1), -0.5);
-  EXPECT_DOUBLE_EQ(mdl.DERIV(1, 3), 0.5);
+  EXPECT_DOUBLE_EQ(elm->SHAPEN(2), 1.0);
+  EXPECT_DOUBLE_EQ(elm->DERIV(1, 1), -0.5);
+  EXPECT_DOUBLE_EQ(elm->DERIV(1, 3), 0.5);
 }
 
 TEST(Jacobian2D, LineLengthTangentAndDerivatives) {
   resetPlaneState();
-  mdl.SHAPEN.allocate(3);
-  mdl.DERIV.allocate(2, 3);
-  mdl.CARTD.allocate(2, 3);
-  mdl.ELCOD.allocate(2, 3);
+  elm->SHAPEN.allocate(3);
+  elm->DERIV.allocate(2, 3);
+  elm->CARTD.allocate(2, 3);
+  elm->ELCOD.allocate(2, 3);
   m2d.GPCOD.allocate(2, 36);
-  ctl.NNODE = 2;
-  ctl.KGPNT = 1;
-  mdl.ELCOD(1, 2) = 3.0;
-  mdl.ELCOD(2, 2) = 4.0;
+  ctl->NNODE = 2;
+  ctl->KGPNT = 1;
+  elm->ELCOD(1, 2) = 3.0;
+  elm->ELCOD(2, 2) = 4.0;
   SFR1D_V2D(0.3);
   double len = 0.0;
   JACOB1D_V2D(len);
   EXPECT_DOUBLE_EQ(len, 2.5);  // half the length: x runs over [-1, 1]
   EXPECT_DOUBLE_EQ(e2d.TRANF(1), 0.6);
   EXPECT_DOUBLE_EQ(e2d.TRANF(2), 0.8);
-  EXPECT_DOUBLE_EQ(mdl.CARTD(1, 2), 0.2);
+  EXPECT_DOUBLE_EQ(elm->CARTD(1, 2), 0.2);
   EXPECT_DOUBLE_EQ(m2d.GPCOD(1, 1), 1.95);
 }
 
@@ -258,11 +258,11 @@ TEST_F(Elements2D, PatchTestOfEveryKindAndType) {
         for (int j = 0; j < 4; ++j) sig[i] += gD[i + 4 * j] * eps[j];
       RESIDU_V2D();
       BASE5O_V2D(1);
-      const int nev = ctl.NEVAB;
+      const int nev = ctl->NEVAB;
       std::vector<double> f(nev);
-      for (int j = 1; j <= nev; ++j) f[j - 1] = mdl.ELOAD(j, 2);
-      for (int ig = 1; ig <= ctl.NGAUX; ++ig)
-        for (int jg = 1; jg <= ctl.NGAUY; ++jg) {
+      for (int j = 1; j <= nev; ++j) f[j - 1] = elm->ELOAD(j, 2);
+      for (int ig = 1; ig <= ctl->NGAUX; ++ig)
+        for (int jg = 1; jg <= ctl->NGAUY; ++jg) {
           BASE1_V2D(1, ig, jg, 0, 2, 2);
           for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRAT + i + 1), eps[i], 1e-15);
@@ -274,7 +274,7 @@ TEST_F(Elements2D, PatchTestOfEveryKindAndType) {
       double fmax = 0.0, sy = 0.0, sx = 0.0;
       for (int i = 1; i <= nev; ++i) {
         double ku = 0.0;
-        for (int j = 1; j <= nev; ++j) ku += mdl.ESTIF(i, j) * u[j - 1];
+        for (int j = 1; j <= nev; ++j) ku += elm->ESTIF(i, j) * u[j - 1];
         fmax = std::max(fmax, std::abs(f[i - 1]));
         EXPECT_NEAR(ku, f[i - 1], 1e-12 * std::abs(ku) + 1e-11);
         (i % 2 ? sx : sy) += f[i - 1];
@@ -348,16 +348,16 @@ TEST_F(Elements2D, PatchOfDistortedElementsLeavesNoInteriorResidual) {
       RESIDU_V2D();
       std::vector<double> f(xy.size(), 0.0);
       double fmax = 0.0;
-      for (int e = 1; e <= ctl.NELEM; ++e) {
+      for (int e = 1; e <= ctl->NELEM; ++e) {
         BASE5O_V2D(e);
-        for (int i = 1; i <= ctl.NNODE; ++i)
+        for (int i = 1; i <= ctl->NNODE; ++i)
           for (int d = 1; d <= 2; ++d) {
-            f[2 * (mdl.LNODS(i) - 1) + d - 1] += mdl.ELOAD(2 * (i - 1) + d, 2);
-            fmax = std::max(fmax, std::abs(mdl.ELOAD(2 * (i - 1) + d, 2)));
+            f[2 * (elm->LNODS(i) - 1) + d - 1] += elm->ELOAD(2 * (i - 1) + d, 2);
+            fmax = std::max(fmax, std::abs(elm->ELOAD(2 * (i - 1) + d, 2)));
           }
       }
       int interior = 0;
-      for (int n = 1; n <= ctl.NPOIN; ++n) {
+      for (int n = 1; n <= ctl->NPOIN; ++n) {
         if (boundary.count(n)) continue;
         ++interior;
         EXPECT_NEAR(f[2 * n - 2], 0.0, 1e-11 * fmax) << "node " << n;
@@ -377,12 +377,12 @@ TEST_F(Elements2D, StiffnessSymmetricWithTheRigidModesOfItsKind) {
       resetAll();
       model(k, ntype);
       RIGI_V2D(1, 1);
-      const int n = ctl.NEVAB;
+      const int n = ctl->NEVAB;
       double kmax = 0.0;
       for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j) kmax = std::max(kmax, std::abs(mdl.ESTIF(i, j)));
+        for (int j = 1; j <= n; ++j) kmax = std::max(kmax, std::abs(elm->ESTIF(i, j)));
       for (int i = 1; i <= n; ++i)
-        for (int j = 1; j < i; ++j) EXPECT_NEAR(mdl.ESTIF(i, j), mdl.ESTIF(j, i), 1e-13 * kmax);
+        for (int j = 1; j < i; ++j) EXPECT_NEAR(elm->ESTIF(i, j), elm->ESTIF(j, i), 1e-13 * kmax);
       auto force = [&](auto mode) {
         double worst = 0.0;
         for (int i = 1; i <= n; ++i) {
@@ -390,7 +390,7 @@ TEST_F(Elements2D, StiffnessSymmetricWithTheRigidModesOfItsKind) {
           for (int p = 1; p <= k.nnode; ++p) {
             double v[2];
             mode(k.xy[2 * p - 2], k.xy[2 * p - 1], v);
-            s += mdl.ESTIF(i, 2 * p - 1) * v[0] + mdl.ESTIF(i, 2 * p) * v[1];
+            s += elm->ESTIF(i, 2 * p - 1) * v[0] + elm->ESTIF(i, 2 * p) * v[1];
           }
           worst = std::max(worst, std::abs(s));
         }
@@ -423,14 +423,14 @@ TEST_F(Elements2D, ConsistentAndLumpedMassAgainstTheClosedForm) {
                         Case{5, 1, rho * 2 * M_PI * 8}, Case{5, 2, rho * 2 * M_PI * 8}}) {
     resetAll();
     model(square, c.ntype);
-    ctl.IMASS = c.imass;
+    ctl->IMASS = c.imass;
     MASMAT_V2D(1);
     double dir1 = 0.0, cross = 0.0, off = 0.0;
     for (int i = 1; i <= 8; ++i)
       for (int j = 1; j <= 8; ++j) {
-        if (i % 2 == 1 && j % 2 == 1) dir1 += mdl.EMASA(i, j);
-        if (i % 2 != j % 2) cross += std::abs(mdl.EMASA(i, j));
-        if (i != j) off += std::abs(mdl.EMASA(i, j));
+        if (i % 2 == 1 && j % 2 == 1) dir1 += elm->EMASA(i, j);
+        if (i % 2 != j % 2) cross += std::abs(elm->EMASA(i, j));
+        if (i != j) off += std::abs(elm->EMASA(i, j));
       }
     EXPECT_NEAR(dir1, c.total, 1e-12 * c.total) << c.ntype << " " << c.imass;
     EXPECT_EQ(cross, 0.0);
@@ -438,7 +438,7 @@ TEST_F(Elements2D, ConsistentAndLumpedMassAgainstTheClosedForm) {
       EXPECT_EQ(off, 0.0);
     }
     if (c.imass != 1 && c.ntype == 3) {
-      EXPECT_NEAR(mdl.EMASA(1, 1), c.total / 4, 1e-12);
+      EXPECT_NEAR(elm->EMASA(1, 1), c.total / 4, 1e-12);
     }
   }
 }
@@ -451,28 +451,28 @@ TEST_F(Elements2D, ViscousForceIsNotCountedTwice) {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) db2d.VB4(c2d.KVCVISC + 4 * i + j + 1) = 0.1 * gD[i + 4 * j];
   BASE4_V2D(1, 0, 1);
-  ctl.IDINA = 1;
+  ctl->IDINA = 1;
   c2d.INERT = 2;  // first order
-  ctl.DTIME = 0.5;
-  ctl.RAYLM = ctl.RAYLK = 0.0;
-  for (int d = 1; d <= ctl.NEQNS; ++d) mdl.TDISP(d, 2) = 0.01 * d;
+  ctl->DTIME = 0.5;
+  ctl->RAYLM = ctl->RAYLK = 0.0;
+  for (int d = 1; d <= ctl->NEQNS; ++d) mdl.TDISP(d, 2) = 0.01 * d;
   BASE5O_V2D(1);
-  for (int j = 1; j <= ctl.NEVAB; ++j) mdl.ELOAD(j, 1) = j;
+  for (int j = 1; j <= ctl->NEVAB; ++j) elm->ELOAD(j, 1) = j;
   BASE5I_V2D(1);
   EQFOR1_V2D();
   BASE5O_V2D(1);
-  for (int j = 1; j <= ctl.NEVAB; ++j) EXPECT_EQ(mdl.ELOAD(j, 1), j);
+  for (int j = 1; j <= ctl->NEVAB; ++j) EXPECT_EQ(elm->ELOAD(j, 1), j);
   // The effective stiffness: K + C_visc / dt.
   RIGI_V2D(1, 1);
   std::vector<double> keff(64);
   for (int i = 1; i <= 8; ++i)
-    for (int j = 1; j <= 8; ++j) keff[(i - 1) + 8 * (j - 1)] = mdl.ESTIF(i, j);
-  ctl.IDINA = 0;
+    for (int j = 1; j <= 8; ++j) keff[(i - 1) + 8 * (j - 1)] = elm->ESTIF(i, j);
+  ctl->IDINA = 0;
   RIGI_V2D(1, 1);
   for (int i = 1; i <= 8; ++i)
     for (int j = 1; j <= 8; ++j)
-      EXPECT_NEAR(keff[(i - 1) + 8 * (j - 1)], mdl.ESTIF(i, j) * (1 + 0.1 / 0.5),
-                  1e-9 * std::abs(mdl.ESTIF(1, 1)));
+      EXPECT_NEAR(keff[(i - 1) + 8 * (j - 1)], elm->ESTIF(i, j) * (1 + 0.1 / 0.5),
+                  1e-9 * std::abs(elm->ESTIF(1, 1)));
 }
 
 // A Gauss point on or inside the axis has no hoop strain: the run ends
@@ -494,22 +494,22 @@ TEST_F(Elements2D, LargeRigidTurnGivesNoStress) {
       SCOPED_TRACE(std::string(k.name) + " type " + std::to_string(ntype));
       resetAll();
       model(k, ntype);
-      ctl.LARGE = 1;
+      ctl->LARGE = 1;
       const double c = std::cos(M_PI / 3), s = std::sin(M_PI / 3);
       displace([&](double x, double y, double* u) {
         u[0] = c * (x - 1) - s * (y - 2) + 1 - x;
         u[1] = s * (x - 1) + c * (y - 2) + 2 - y;
       });
       RESIDU_V2D();
-      for (int ig = 1; ig <= ctl.NGAUX; ++ig)
-        for (int jg = 1; jg <= ctl.NGAUY; ++jg) {
+      for (int ig = 1; ig <= ctl->NGAUX; ++ig)
+        for (int jg = 1; jg <= ctl->NGAUY; ++jg) {
           BASE1_V2D(1, ig, jg, 0, 2, 2);
           // Rounding of (F^T F - 1) / 2 with entries of order 1.
           for (int i = 1; i <= 4; ++i) EXPECT_NEAR(db2d.VB1_V2D(c2d.KSTRAT + i), 0.0, 1e-13);
         }
       BASE5O_V2D(1);
-      for (int j = 1; j <= ctl.NEVAB; ++j) EXPECT_NEAR(mdl.ELOAD(j, 1), 0.0, 1e-9);
-      EXPECT_NEAR(ctl.DETF, 1.0, 1e-14);
+      for (int j = 1; j <= ctl->NEVAB; ++j) EXPECT_NEAR(elm->ELOAD(j, 1), 0.0, 1e-9);
+      EXPECT_NEAR(ctl->DETF, 1.0, 1e-14);
     }
 }
 
@@ -522,7 +522,7 @@ TEST_F(Elements2D, StrainRateIsTheDerivativeOfTheStrain) {
       SCOPED_TRACE("large " + std::to_string(large) + " type " + std::to_string(ntype));
       resetAll();
       model(kinds()[2], ntype);
-      ctl.LARGE = large;
+      ctl->LARGE = large;
       auto u = [](double x, double y, double* v) {
         v[0] = 0.12 * x + 0.05 * y * y;
         v[1] = -0.06 * y + 0.08 * x;
@@ -548,12 +548,12 @@ TEST_F(Elements2D, StrainRateIsTheDerivativeOfTheStrain) {
       const double h = 1e-6;
       const std::vector<double> ep = strainAt(h), em = strainAt(-h);
       displace(u);
-      for (int n = 1; n <= ctl.NPOIN; ++n) {
+      for (int n = 1; n <= ctl->NPOIN; ++n) {
         double v[2];
         vel(mdl.COORD(n, 1), mdl.COORD(n, 2), v);
         for (int k = 1; k <= 2; ++k) mdl.TDISP(equation(n, k), 2) = v[k - 1];
       }
-      ctl.IDINA = 1;
+      ctl->IDINA = 1;
       RESIDU_V2D();
       BASE1_V2D(1, 2, 1, 0, 2, 2);
       for (int i = 1; i <= 4; ++i)
@@ -580,15 +580,16 @@ TEST_F(Elements2D, PointMatrixIsElasticOrTheStoredTangent) {
     resetAll();
     model(kinds()[2], c.ntype);
     BASE5O_V2D(1);
-    ctl.IMATC = 1;
-    ctl.ISTAGE = c.istage, ctl.IINCS = c.iincs, ctl.IITER = c.iiter, ctl.IREAS = c.ireas, ctl.LARGE = c.large;
+    ctl->IMATC = 1;
+    ctl->ISTAGE = c.istage, ctl->IINCS = c.iincs, ctl->IITER = c.iiter, ctl->IREAS = c.ireas,
+    ctl->LARGE = c.large;
     BASE2_V2D(1, 2, 1, 0, 2, 2);
     db2d.VB2_V2D(9) = c.indicator;
     for (int e = 18; e <= 33; ++e) db2d.VB2_V2D(e) = 1000.0 + e;
     BASE2_V2D(1, 2, 1, 0, 2, 1);
     double A[16], V[16], T[16], vect[4] = {9, 9, 9, 9}, thick = 0.0;
     CGLOB2D(A, V, T, vect, thick, 1, 2, 1);
-    const int ns = ctl.NSTRE;
+    const int ns = ctl->NSTRE;
     for (int i = 1; i <= 4; ++i)
       for (int j = 1; j <= 4; ++j) {
         const bool fromRecord = c.tangent && i <= ns && j <= ns;
@@ -613,7 +614,7 @@ TEST_F(Elements2D, InactiveStageCarriesNothingAndStartsFromZero) {
   });
   RESIDU_V2D();
   BASE5O_V2D(1);
-  for (int j = 1; j <= 8; ++j) EXPECT_EQ(mdl.ELOAD(j, 2), 0.0);
+  for (int j = 1; j <= 8; ++j) EXPECT_EQ(elm->ELOAD(j, 2), 0.0);
   BASE1_V2D(1, 1, 1, 0, 2, 2);
   EXPECT_EQ(db2d.VB1_V2D(c2d.KSTRSG + 1), 0.0);
   EXPECT_EQ(db2d.VB1_V2D(c2d.KSTRAT + 2), 0.0);
@@ -645,7 +646,7 @@ TEST_F(Elements2D, FiniteStrainTangentIsTheDerivativeOfTheForces) {
       SCOPED_TRACE(std::string(k.name) + " type " + std::to_string(ntype));
       resetAll();
       model(k, ntype);
-      ctl.LARGE = 1;
+      ctl->LARGE = 1;
       displace([&](double x, double y, double* u) {
         u[0] = 0.12 * x + 0.05 * y * y - 0.03 * x * y;
         u[1] = -0.06 * y + 0.08 * x + 0.02 * x * x;
@@ -655,7 +656,7 @@ TEST_F(Elements2D, FiniteStrainTangentIsTheDerivativeOfTheForces) {
         RESIDU_V2D();
         BASE5O_V2D(1);
         std::vector<double> f(n);
-        for (int j = 1; j <= n; ++j) f[j - 1] = mdl.ELOAD(j, 2);
+        for (int j = 1; j <= n; ++j) f[j - 1] = elm->ELOAD(j, 2);
         return f;
       };
       forces();  // the stresses of the state for the initial-stress part
@@ -664,8 +665,8 @@ TEST_F(Elements2D, FiniteStrainTangentIsTheDerivativeOfTheForces) {
       double kmax = 0.0;
       for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j) {
-          K[(i - 1) + n * (j - 1)] = mdl.ESTIF(i, j);
-          kmax = std::max(kmax, std::abs(mdl.ESTIF(i, j)));
+          K[(i - 1) + n * (j - 1)] = elm->ESTIF(i, j);
+          kmax = std::max(kmax, std::abs(elm->ESTIF(i, j)));
         }
       const double h = 1e-6;
       for (int j = 1; j <= n; ++j) {
@@ -696,7 +697,7 @@ TEST_F(Elements2D, ReactionsOfAHeldEdgeCarryTheAppliedResultant) {
   for (int n : {1, 4}) mdl.IFFIX(equation(n, 1), 1) = 1;
   mdl.IFFIX(equation(1, 2), 1) = 1;
   BASE5O_V2D(1);
-  mdl.TLOAD(3) = mdl.TLOAD(5) = P / 2;  // nodes 2 and 3, x
+  elm->TLOAD(3) = elm->TLOAD(5) = P / 2;  // nodes 2 and 3, x
   BASE5I_V2D(1);
   RESIDU_V2D();
   REACT_V2D();
@@ -715,19 +716,19 @@ TEST_F(Elements2D, GroundAccelerationLoadsOfAFixedBaseColumn) {
   const Kind square{"square", 4, 2, 1, {0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0}};
   model(square, 4);
   ALLOCAUNO_V2D();
-  ctl.IMASS = 2;
-  ctl.NTABL = 2;  // two stations
+  ctl->IMASS = 2;
+  ctl->NTABL = 2;  // two stations
   mdl.ACL(1, 1) = 0.3;
   mdl.ACL(2, 1) = 0.8;
   mdl.ACL(3, 1) = 0.8;
   const double M = 7.8 * 1.0;  // plane strain: unit thickness
   const double steps[4] = {0.3, 0.5, 0.0, 0.0};
   for (int inc = 1; inc <= 4; ++inc) {
-    ctl.IINCS = inc;
+    ctl->IINCS = inc;
     FMASIC_V2D();
     BASE5O_V2D(1);
     double fx = 0.0, fy = 0.0;
-    for (int p = 1; p <= 8; ++p) (p % 2 ? fx : fy) += mdl.RLOAD(p, 1);
+    for (int p = 1; p <= 8; ++p) (p % 2 ? fx : fy) += elm->RLOAD(p, 1);
     EXPECT_NEAR(fx, M * steps[inc - 1], 1e-12) << inc;
     EXPECT_EQ(fy, 0.0);
   }
@@ -742,18 +743,18 @@ TEST_F(Elements2D, GroundAccelerationLoadsOfAFixedBaseColumn) {
 TEST_F(Elements2D, OneDegreeOfFreedomNewmarkAgainstThePeriodAndTheRecurrence) {
   const Kind square{"square", 4, 2, 1, {0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0}};
   model(square, 4);
-  ctl.IDINA = 1;
+  ctl->IDINA = 1;
   c2d.INERT = 1;
-  ctl.BETAN = 0.25;
-  ctl.GAMMN = 0.5;
-  ctl.IMASS = 1;
-  ctl.RAYLM = ctl.RAYLK = 0.0;
+  ctl->BETAN = 0.25;
+  ctl->GAMMN = 0.5;
+  ctl->IMASS = 1;
+  ctl->RAYLM = ctl->RAYLK = 0.0;
   const int d = equation(3, 1);
-  ctl.DTIME = 1.0;  // for the first matrices only
+  ctl->DTIME = 1.0;  // for the first matrices only
   RIGI_V2D(1, 2);
-  const double k = mdl.ESTIF(5, 5), m = mdl.EMASA(5, 5), omega = std::sqrt(k / m);
+  const double k = elm->ESTIF(5, 5), m = elm->EMASA(5, 5), omega = std::sqrt(k / m);
   const double T = 2 * M_PI / omega, dt = T / 40;
-  ctl.DTIME = dt;
+  ctl->DTIME = dt;
   const double u0 = 1e-4;
   mdl.TDISP(d, 1) = u0;
   mdl.TDISP(d, 3) = -k * u0 / m;
@@ -765,19 +766,19 @@ TEST_F(Elements2D, OneDegreeOfFreedomNewmarkAgainstThePeriodAndTheRecurrence) {
   std::vector<double> crossings;  // downward zero crossings, one per period
   double prev = u0;
   for (int n = 1; n <= 60; ++n) {
-    ctl.IINCS = n + 1;
-    ctl.IITER = 1;
+    ctl->IINCS = n + 1;
+    ctl->IITER = 1;
     EQFOR0_V2D();
     BASE5O_V2D(1);
-    const double rhs = mdl.ELOAD(5, 1);
+    const double rhs = elm->ELOAD(5, 1);
     RIGI_V2D(1, 1);
     mdl.ASDIS.fill(0.0);
-    mdl.ASDIS(d) = rhs / mdl.ESTIF(5, 5);
+    mdl.ASDIS(d) = rhs / elm->ESTIF(5, 5);
     UPDAT_V2D(1);
     RESIDU_V2D();
     EQFOR1_V2D();
     BASE5O_V2D(1);
-    EXPECT_NEAR(mdl.TLOAD(5) - mdl.ELOAD(5, 1), 0.0, 1e-9 * k * u0) << n;
+    EXPECT_NEAR(elm->TLOAD(5) - elm->ELOAD(5, 1), 0.0, 1e-9 * k * u0) << n;
     const double un = (m * (a0 * u + a2 * v + a3 * a)) / (k + a0 * m);
     const double an = a0 * (un - u) - a2 * v - a3 * a;
     v += dt * 0.5 * (a + an);
@@ -812,20 +813,20 @@ TEST_F(Elements2D, ConvectionOfOneSideAndHeatCapacity) {
     mdl.ICONVE(1, 1) = 1;
     mdl.ICONVE(1, 2) = 3;  // side 3-2, listed backwards
     mdl.ICONVE(1, 3) = 2;
-    mdl.ESTIF.fill(0.0);
+    elm->ESTIF.fill(0.0);
     CONVEC_V2D(1, 1);
     const double diag = ngaus == 2 ? h * L / 3 : h * L / 4, off = ngaus == 2 ? h * L / 6 : h * L / 4;
-    EXPECT_NEAR(mdl.ESTIF(2, 2), diag, 1e-12);
-    EXPECT_NEAR(mdl.ESTIF(3, 3), diag, 1e-12);
-    EXPECT_NEAR(mdl.ESTIF(2, 3), off, 1e-12);
-    EXPECT_EQ(mdl.ESTIF(1, 1), 0.0);
-    EXPECT_EQ(mdl.ESTIF(4, 2), 0.0);
+    EXPECT_NEAR(elm->ESTIF(2, 2), diag, 1e-12);
+    EXPECT_NEAR(elm->ESTIF(3, 3), diag, 1e-12);
+    EXPECT_NEAR(elm->ESTIF(2, 3), off, 1e-12);
+    EXPECT_EQ(elm->ESTIF(1, 1), 0.0);
+    EXPECT_EQ(elm->ESTIF(4, 2), 0.0);
   }
   mdl.PROPS(1, 58) = 0.9;
-  mdl.EMASA.fill(2.0);
+  elm->EMASA.fill(2.0);
   TERMECD_V2D();
-  EXPECT_DOUBLE_EQ(mdl.EDAMP(3, 2), 1.8);
-  EXPECT_EQ(mdl.EMASA(3, 2), 0.0);
+  EXPECT_DOUBLE_EQ(elm->EDAMP(3, 2), 1.8);
+  EXPECT_EQ(elm->EMASA(3, 2), 0.0);
 }
 
 // The three rotation matrices are the tensor rotations: a uniaxial stress
@@ -845,18 +846,18 @@ TEST(OutsidePath2D, RotationsAndNodeAnglesAgainstGeometry) {
       EXPECT_NEAR(p, i == j ? 1.0 : 0.0, 1e-14);
     }
   resetPlaneState();
-  mdl.ELCOD.allocate(2, 3);
-  mdl.ANGUI.allocate(3);
-  ctl.NNODE = 2;
+  elm->ELCOD.allocate(2, 3);
+  elm->ANGUI.allocate(3);
+  ctl->NNODE = 2;
   struct Case {
     double x, y, angle;
   };
   for (const Case& k : {Case{1, 1, M_PI / 4}, Case{-1, 1, 3 * M_PI / 4}, Case{-1, -1, 5 * M_PI / 4},
                         Case{1, -1, 7 * M_PI / 4}, Case{0, 2, M_PI / 2}}) {
-    mdl.ELCOD(1, 2) = k.x;
-    mdl.ELCOD(2, 2) = k.y;
+    elm->ELCOD(1, 2) = k.x;
+    elm->ELCOD(2, 2) = k.y;
     ANGUINI_V2D();
-    EXPECT_NEAR(mdl.ANGUI(1), k.angle, 1e-14) << k.x << " " << k.y;
+    EXPECT_NEAR(elm->ANGUI(1), k.angle, 1e-14) << k.x << " " << k.y;
   }
 }
 
@@ -892,16 +893,16 @@ TEST_F(Elements2D, ClockwiseElementThermalTypeAndBarWithoutSectionEndTheRun) {
 // with their message instead.
 TEST_F(Elements2D, ZeroTimeStepOrBetaEndsTheRun) {
   model(kinds()[2], 4);
-  ctl.IDINA = 1;
+  ctl->IDINA = 1;
   c2d.INERT = 1;
-  ctl.GAMMN = 0.5;
+  ctl->GAMMN = 0.5;
   struct Case {
     double dt, beta;
     const char* text;
   };
   for (const Case& c : {Case{0.0, 0.25, "DTIME=0.0"}, Case{0.1, 0.0, "BETA=0.0"}}) {
-    ctl.DTIME = c.dt;
-    ctl.BETAN = c.beta;
+    ctl->DTIME = c.dt;
+    ctl->BETAN = c.beta;
     std::string msg;
     EXPECT_NE(test2d::runEnds([] { EQFOR0_V2D(); }, &msg), 0);
     EXPECT_NE(msg.find(c.text), std::string::npos) << msg;
@@ -911,7 +912,7 @@ TEST_F(Elements2D, ZeroTimeStepOrBetaEndsTheRun) {
 }
 
 TEST(Transforms2D, PushForwardPullBackClosedForms) {
-  ctl.IELEM = 1;
+  ctl->IELEM = 1;
   const double F[9] = {2, 0, 0, 0, 3, 0, 0, 0, 1};
   double e[4] = {0, 0, 2, 0};
   PFB_STR_V2D(e, F, 4);

@@ -19,15 +19,15 @@ struct Loads2D : Plane2D {
     begin(twoQuadModel() + rest, {6, 2, 2, 2, 1});
     ASSERT_EQ(read(), 0) << message();
     ALLOCAUNO_V2D();
-    ctl.ISTAGE = 1;
+    ctl->ISTAGE = 1;
   }
   // Sum over the elements of RLOAD column 1 at DOF j of input node n.
   double nodeLoad(int n, int j, int col = 1) {
     double s = 0.0;
-    for (int e = 1; e <= ctl.NELEM; ++e) {
+    for (int e = 1; e <= ctl->NELEM; ++e) {
       BASE5O_V2D(e);
-      for (int k = 1; k <= ctl.NNODE; ++k)
-        if (std::abs(mdl.LNODS(k)) == mdl.LPNTN(n)) s += mdl.RLOAD((k - 1) * ctl.NDOFN + j, col);
+      for (int k = 1; k <= ctl->NNODE; ++k)
+        if (std::abs(elm->LNODS(k)) == mdl.LPNTN(n)) s += elm->RLOAD((k - 1) * ctl->NDOFN + j, col);
     }
     return s;
   }
@@ -59,8 +59,8 @@ TEST_F(Loads2D, NodalLoadsGoOnceToTheLowestElementHoldingTheNode) {
   EXPECT_DOUBLE_EQ(nodeLoad(2, 1), 3.0);
   EXPECT_DOUBLE_EQ(nodeLoad(2, 2), 3.0);
   BASE5O_V2D(2);
-  EXPECT_EQ(mdl.RLOAD(7, 1), 0.0);  // node 5 of element 2 takes nothing
-  EXPECT_EQ(ctl.ILASTI, 4);
+  EXPECT_EQ(elm->RLOAD(7, 1), 0.0);  // node 5 of element 2 takes nothing
+  EXPECT_EQ(ctl->ILASTI, 4);
   EXPECT_EQ(mdl.ACTIV(1), 1);
   const std::string out = listing();
   EXPECT_NE(out.find("    5  0.10000E+02 -0.20000E+02"), std::string::npos);
@@ -79,7 +79,7 @@ TEST_F(Loads2D, ThermalRecordsAreReadAndAddNothing) {
   LOADPS_V2D();
   for (int n = 1; n <= 6; ++n) EXPECT_EQ(nodeLoad(n, 1) + nodeLoad(n, 2), 0.0) << n;
   INPU3_V2D(loadCaseTitle2D());  // the fixity block follows the thermal records
-  EXPECT_EQ(ctl.NFIXN, 3);
+  EXPECT_EQ(ctl->NFIXN, 3);
 }
 
 TEST_F(Loads2D, LoadedSideMustBeASideOfItsElement) {
@@ -121,20 +121,20 @@ TEST_F(Loads2D, FixityCodesValuesAndTheSetSwapBetweenLoadCases) {
   // load there restarts from zero, and the reaction it held leaves TREACM so
   // that the next reaction pass does not count it twice.
   BASE5O_V2D(1);
-  mdl.TLOAD(7) = 44.0;  // node 4 is the fourth node of element 1
-  mdl.RLOAD(7, 1) = 1.0;
+  elm->TLOAD(7) = 44.0;  // node 4 is the fourth node of element 1
+  elm->RLOAD(7, 1) = 1.0;
   BASE5I_V2D(1);
-  ctl.ISTAGE = 2;
+  ctl->ISTAGE = 2;
   LOADPS_V2D();  // column 1 cleared: differs from column 2 at element 1, DOF 7
   BASE5O_V2D(1);
-  mdl.RLOAD(7, 2) = 1.0;  // as the first case's fixity block left it
+  elm->RLOAD(7, 2) = 1.0;  // as the first case's fixity block left it
   BASE5I_V2D(1);
   INPU3_V2D(loadCaseTitle2D());
-  EXPECT_EQ(ctl.NFIXN, 2);
+  EXPECT_EQ(ctl->NFIXN, 2);
   EXPECT_DOUBLE_EQ(mdl.TREACM(1, 1), 44.0 - 44.0);  // node 4, now row 1
   EXPECT_DOUBLE_EQ(mdl.TREACM(2, 1), 0.0);          // node 6, newly restrained
   BASE5O_V2D(1);
-  EXPECT_EQ(mdl.TLOAD(7), 0.0);
+  EXPECT_EQ(elm->TLOAD(7), 0.0);
   TERMEC_V2D(1);
   EXPECT_DOUBLE_EQ(mdl.TDISP(3, 1), 0.25);  // displacements carry on
   EXPECT_EQ(mdl.IFFIX(1, 1), 0);
@@ -154,25 +154,25 @@ TEST_F(Loads2D, IncrementCardsRepeatScaleTheLoadsAndEnd) {
   LOADPS_V2D();
   INPU3_V2D(loadCaseTitle2D());
   std::vector<double> factors;
-  for (ctl.IINCS = 1; ctl.IINCS <= 5; ++ctl.IINCS) {
+  for (ctl->IINCS = 1; ctl->IINCS <= 5; ++ctl->IINCS) {
     TERMEC_V2D(1);
     const int end = INCREM_V2D();
     if (end == 1) {
-      EXPECT_EQ(ctl.IINCS, 5);  // the data file ends where the fifth card is due
+      EXPECT_EQ(ctl->IINCS, 5);  // the data file ends where the fifth card is due
       break;
     }
-    factors.push_back(ctl.DFACT);
+    factors.push_back(ctl->DFACT);
     TERMEC_V2D(2);
   }
   EXPECT_EQ(factors, (std::vector<double>{0.5, 0.5, 0.5, 0.25}));
-  EXPECT_DOUBLE_EQ(ctl.FACTA, 1.75);
+  EXPECT_DOUBLE_EQ(ctl->FACTA, 1.75);
   // Element loads hold the total applied load: 1.75 times the reference.
   BASE5O_V2D(1);
-  EXPECT_DOUBLE_EQ(mdl.TLOAD(5), 17.5);
-  EXPECT_DOUBLE_EQ(mdl.ELOAD(6, 1), -35.0);
+  EXPECT_DOUBLE_EQ(elm->TLOAD(5), 17.5);
+  EXPECT_DOUBLE_EQ(elm->ELOAD(6, 1), -35.0);
   // The increment's prescribed values: the unit ones times its factor.
   EXPECT_DOUBLE_EQ(mdl.FIXED(6), 0.7 * 0.25);
-  EXPECT_EQ(ctl.KRESL, 2);
+  EXPECT_EQ(ctl->KRESL, 2);
   EXPECT_NE(listing().find("  ALGORITMO DE SOLUCION =    2"), std::string::npos);
 }
 
@@ -186,10 +186,10 @@ TEST_F(Loads2D, IncrementCardsThatCannotRunAreRefused) {
     SCOPED_TRACE(c.kresl);
     resetAll();
     model(header(0) + "NO HEAT\n" + kFixities + card(1, 1.0, c.kresl));
-    ctl.LARGE = c.large;
+    ctl->LARGE = c.large;
     LOADPS_V2D();
     INPU3_V2D(loadCaseTitle2D());
-    ctl.IINCS = 1;
+    ctl->IINCS = 1;
     TERMEC_V2D(1);
     std::string msg;
     EXPECT_NE(runEnds([] { INCREM_V2D(); }, &msg), 0);
@@ -201,7 +201,7 @@ TEST_F(Loads2D, AccelerogramIsScaledAndResampled) {
   auto run = [](const std::string& din, int R, int S, double dt) {
     testsupport::writeFile("model.din", din);
     rt::open(16, "model.din", {rt::Status::Old});
-    ctl.NTABL = R, ctl.NSTEP = S, ctl.DTIME = dt;
+    ctl->NTABL = R, ctl->NSTEP = S, ctl->DTIME = dt;
     ACELER_V2D();
     rt::close(16);
   };
@@ -242,24 +242,24 @@ TEST_F(Loads2D, DynamicCaseTakesItsFactorsFromTheTimeTable) {
   std::string text = "LOAD CASE\n1 1\n1 4 0 0 0 1 1 0 0 0\nNO HEAT\n";
   // The card's own time increment (item 3) is the one the time advances by.
   model(text + kFixities + "1 9.0 0.1 0.1 10 0 0 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
-  ctl.FILES[5] = rt::fpad("model.din", 64);  // as the file set names it
+  ctl->FILES[5] = rt::fpad("model.din", 64);  // as the file set names it
   LOADPS_V2D();
-  EXPECT_EQ(ctl.ILASTI, 10);
+  EXPECT_EQ(ctl->ILASTI, 10);
   const std::vector<double> marks = {1, 0, 1, 0, 0, 1, 0, 0, 1, 0};
   for (int k = 1; k <= 10; ++k) EXPECT_EQ(mdl.FLEC(k, 3), marks[k - 1]) << k;
   INPU3_V2D(loadCaseTitle2D());
   std::vector<double> factors;
-  for (ctl.IINCS = 1; ctl.IINCS <= 3; ++ctl.IINCS) {
+  for (ctl->IINCS = 1; ctl->IINCS <= 3; ++ctl->IINCS) {
     TERMEC_V2D(1);
-    ctl.IARCL = 3;
+    ctl->IARCL = 3;
     ASSERT_EQ(INCREM_V2D(), 0);
-    factors.push_back(ctl.DFACT);
-    EXPECT_EQ(ctl.IARCL, 0);
+    factors.push_back(ctl->DFACT);
+    EXPECT_EQ(ctl->IARCL, 0);
     TERMEC_V2D(2);
   }
   // Total factors 0.5, 1.0, 1.0: increments 0.5, 0.5, 0.
   EXPECT_EQ(factors, (std::vector<double>{0.5, 0.5, 0.0}));
-  EXPECT_NEAR(ctl.TREAL, 0.3, 1e-15);
+  EXPECT_NEAR(ctl->TREAL, 0.3, 1e-15);
 }
 
 }  // namespace

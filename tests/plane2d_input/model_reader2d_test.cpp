@@ -27,13 +27,13 @@ TEST_F(Reader2D, SmallModelIsStoredAndEchoed) {
   BASE5O_V2D(2);
   EXPECT_EQ(m2d.MATNO(1), 2);
   EXPECT_DOUBLE_EQ(m2d.VAREL(1), 0.25);
-  EXPECT_EQ(ctl.NTYPE, 3);
-  EXPECT_EQ(ctl.NEVAB, 8);
-  EXPECT_EQ((std::vector<int>{mdl.LNODS(1), mdl.LNODS(2), mdl.LNODS(3), mdl.LNODS(4), mdl.LNODS(5)}),
+  EXPECT_EQ(ctl->NTYPE, 3);
+  EXPECT_EQ(ctl->NEVAB, 8);
+  EXPECT_EQ((std::vector<int>{elm->LNODS(1), elm->LNODS(2), elm->LNODS(3), elm->LNODS(4), elm->LNODS(5)}),
             (std::vector<int>{2, 3, 6, 5, 0}));
-  EXPECT_EQ(ctl.ISAME, 1);
+  EXPECT_EQ(ctl->ISAME, 1);
   // Six nodes of two DOFs each.
-  EXPECT_EQ(ctl.NEQNS, 12);
+  EXPECT_EQ(ctl->NEQNS, 12);
   BASE6O_V2D(-4);
   EXPECT_EQ(c2d.NDFNOD, 2);
   EXPECT_EQ(c2d.LEQNOD, 8);
@@ -60,7 +60,7 @@ TEST_F(Reader2D, SmallModelIsStoredAndEchoed) {
 
   // Curves: the FORCE axis's DOF becomes the place of DOF 2 of node 6 in
   // element 2 (third node, two DOFs per node).
-  EXPECT_EQ(ctl.NCURV, 2);
+  EXPECT_EQ(ctl->NCURV, 2);
   EXPECT_EQ(mdl.KDATS(1, 1), 5);
   EXPECT_EQ(mdl.KDATS(1, 6), 2);
   EXPECT_EQ(mdl.KDATS(1, 7), 2 * 2 + 2);
@@ -81,7 +81,7 @@ TEST_F(Reader2D, SmallModelIsStoredAndEchoed) {
 TEST_F(Reader2D, RestartReadsTheSameModelWithoutEcho) {
   begin(twoQuadModel(), {6, 2, 2, 2, 1}, "MEC2D", "START2");
   ASSERT_EQ(read(), 0) << message();
-  EXPECT_EQ(ctl.NEQNS, 12);
+  EXPECT_EQ(ctl->NEQNS, 12);
   EXPECT_EQ(listing().find("MESH DATA"), std::string::npos);
   EXPECT_EQ(listing().find("MATERIAL NUMBER"), std::string::npos);
 }
@@ -238,29 +238,30 @@ TEST(ElementTypes2D, CountsAndRulesOfEachType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.ntype << " nodes " << c.nnode);
-    mdl.POSGP.allocate(3);
-    mdl.WEIGP.allocate(3);
-    ctl.NTYPE = c.ntype, ctl.NNODE = c.nnode, ctl.NGAUS = c.ngaus, ctl.NINTE = c.ninte;
+    elm->POSGP.allocate(3);
+    elm->WEIGP.allocate(3);
+    ctl->NTYPE = c.ntype, ctl->NNODE = c.nnode, ctl->NGAUS = c.ngaus, ctl->NINTE = c.ninte;
     TYPEV2D();
-    INTEV2D(ctl.NGAUX);
-    EXPECT_EQ(ctl.NSTRE, c.nstre);
-    EXPECT_EQ(ctl.NDOFN, c.ndofn);
-    EXPECT_EQ(ctl.NGAUX, c.ngaux);
-    EXPECT_EQ(ctl.NGAUY, c.ngauy);
-    EXPECT_EQ(ctl.NEVAB, c.nevab);
+    INTEV2D(ctl->NGAUX);
+    EXPECT_EQ(ctl->NSTRE, c.nstre);
+    EXPECT_EQ(ctl->NDOFN, c.ndofn);
+    EXPECT_EQ(ctl->NGAUX, c.ngaux);
+    EXPECT_EQ(ctl->NGAUY, c.ngauy);
+    EXPECT_EQ(ctl->NEVAB, c.nevab);
     double sum = 0.0;
-    for (int i = 1; i <= ctl.NGAUX; ++i)
-      for (int j = 1; j <= ctl.NGAUY; ++j) sum += ctl.NGAUY == 1 ? mdl.WEIGP(i) : mdl.WEIGP(i) * mdl.WEIGP(j);
+    for (int i = 1; i <= ctl->NGAUX; ++i)
+      for (int j = 1; j <= ctl->NGAUY; ++j)
+        sum += ctl->NGAUY == 1 ? elm->WEIGP(i) : elm->WEIGP(i) * elm->WEIGP(j);
     EXPECT_NEAR(sum, c.weightSum, 1e-15);
   }
   // The 3-point Gauss-Legendre rule integrates x^4 exactly: 2/5.
-  ctl.NINTE = 1;
+  ctl->NINTE = 1;
   INTEV2D(3);
   double q = 0.0;
-  for (int i = 1; i <= 3; ++i) q += mdl.WEIGP(i) * std::pow(mdl.POSGP(i), 4);
+  for (int i = 1; i <= 3; ++i) q += elm->WEIGP(i) * std::pow(elm->POSGP(i), 4);
   EXPECT_NEAR(q, 0.4, 1e-15);
   mdl.reset();
-  ctl.reset();
+  ctl->reset();
 }
 
 }  // namespace
@@ -307,7 +308,7 @@ TEST_F(Checks2D, FrontalSolverFrontAndUnusedNodes) {
   std::string model = std::string(kElements) + kComposites + kCoordinates + "7 1.0 0.0\n" + materialCard(1) +
                       materialCard(2) + "END\n" + kCurves;
   begin(model, {7, 2, 2, 2, 1});
-  ctl.NSOLV = 1;
+  ctl->NSOLV = 1;
   EXPECT_GT(read(), 0);
   const std::string out = listing();
   EXPECT_NE(out.find(" CONTROLE POR QUE EL NODO   7 NO APARECE NUNCA"), std::string::npos);
@@ -324,7 +325,7 @@ TEST_F(Checks2D, FrontalSolverFrontAndUnusedNodes) {
   std::string twice = twoQuadModel();
   twice.replace(0, twice.find('\n'), "1 1 0 0.0 3 1 4 2 1  1 2 5 1");
   begin(twice, {6, 2, 2, 2, 1});
-  ctl.NSOLV = 1;
+  ctl->NSOLV = 1;
   EXPECT_GT(read(), 0);
   EXPECT_NE(listing().find("ERROR 17      ASOCIADO  CON EL NUMERO    1"), std::string::npos);
   EXPECT_NE(listing().find(" CONTROLE POR QUE EL NODO   4 NO APARECE NUNCA"), std::string::npos);
@@ -346,13 +347,13 @@ TEST_F(Reader2D, NodesTakeTheLargestDofCountOfTheirElements) {
   ASSERT_NE(at, std::string::npos);
   begin(model, {6, 2, 2, 2, 1});
   ASSERT_EQ(read(), 0) << message();
-  EXPECT_EQ(ctl.ISAME, 0);
+  EXPECT_EQ(ctl->ISAME, 0);
   const std::vector<int> last = {2, 5, 8, 10, 12, 15};
   for (int n = 1; n <= 6; ++n) {
     BASE6O_V2D(n);
     EXPECT_EQ(c2d.LEQNOD, last[n - 1]) << n;
   }
-  EXPECT_EQ(ctl.NEQNS, 15);
+  EXPECT_EQ(ctl->NEQNS, 15);
   EXPECT_EQ(mdl.KDATS(1, 7), 2 * 3 + 2);
   // The plane-stress element keeps its thickness although a bar is read last.
   EXPECT_EQ(mdl.PROPS(1, 3), 0.5);

@@ -25,7 +25,7 @@ class DamageLaws2D : public LawPoint {
     m2d.VAREL.allocate(7);
     m2d.VAREL(1) = L;
     convergedWord(8) = 30.0, convergedWord(11) = 1.0;
-    ctl.KRESL = 2;
+    ctl->KRESL = 2;
   }
 };
 
@@ -39,7 +39,7 @@ TEST_F(DamageLaws2D, SofteningFunctionsAtHandValues) {
   EXPECT_NEAR(linSoftening2D(60.0, 30.0, 10.0, 30000.0, 0.01), 0.5 / 0.985, 1e-12);
   testsupport::ScratchDir dir("dam2d");
   EXPECT_THROW(linSoftening2D(2001.0, 30.0, 10.0, 30000.0, 0.01), rt::RunStop);
-  EXPECT_NE(ctl.STOP_TEXT.find("MODELO NO DEFINIDO"), std::string::npos);
+  EXPECT_NE(ctl->STOP_TEXT.find("MODELO NO DEFINIDO"), std::string::npos);
 }
 
 TEST_F(DamageLaws2D, LengthLimitIsTheEnergyPerArea) {
@@ -54,7 +54,7 @@ TEST_F(DamageLaws2D, LengthLimitIsTheEnergyPerArea) {
       EXPECT_GT(A, 0.0) << L;
     } catch (const rt::RunStop&) {
       EXPECT_LT(A, 0.0) << L;
-      EXPECT_NE(ctl.STOP_TEXT.find("MAYOR QUE EL LIMITE"), std::string::npos);
+      EXPECT_NE(ctl->STOP_TEXT.find("MAYOR QUE EL LIMITE"), std::string::npos);
     }
   }
 }
@@ -128,7 +128,7 @@ class IterativeDamage2D : public LawPoint {
     m2d.VAREL.allocate(7);
     m2d.VAREL(1) = L;
     convergedWord(4) = 30.0, convergedWord(8) = 30.0, convergedWord(11) = 1.0;
-    ctl.KRESL = 2, ctl.TOLER = 1e-6;
+    ctl->KRESL = 2, ctl->TOLER = 1e-6;
   }
 };
 
@@ -167,7 +167,7 @@ TEST_F(IterativeDamage2D, LengthLimitIsTheEnergyPerArea) {
       EXPECT_GT(word(6), 0.0);
     } catch (const rt::RunStop&) {
       EXPECT_GT(L, 66.7);
-      EXPECT_NE(ctl.STOP_TEXT.find("MAYOR QUE EL LIMITE"), std::string::npos);
+      EXPECT_NE(ctl->STOP_TEXT.find("MAYOR QUE EL LIMITE"), std::string::npos);
     }
   }
 }
@@ -197,7 +197,7 @@ TEST_F(CoupledLaws2D, PlasticStepStartsOnTheDamagedThreshold) {
       m2d.VAREL.allocate(7);
       m2d.VAREL(1) = 10.0;
       convergedWord(4) = 30.0, convergedWord(8) = 30.0, convergedWord(11) = 1.0;
-      ctl.KRESL = 2, ctl.TOLER = 1e-6;
+      ctl->KRESL = 2, ctl->TOLER = 1e-6;
       for (double f : {0.5, 1.0, 1.5, 2.0}) {
         stresses[pass] = step({f * 1.2e-3, 0, 0, 0});
         commit();
@@ -226,7 +226,7 @@ TEST_F(ViscoDamage2D, FirstLoadingStepDamagesAsTheEquivalentStressLaw) {
     setup(law, 3, 30000.0, 0.0);
     mdl.NCRIT(1) = 5;
     mdl.PROPS(1, 30) = 30.0, mdl.PROPS(1, 31) = 10.0, mdl.PROPS(1, 13) = mdl.PROPS(1, 54) = 0.1;
-    mdl.PROPS(1, 50) = 1e6, mdl.PROPS(1, 49) = 0.0, ctl.DTIME = 1e-6;
+    mdl.PROPS(1, 50) = 1e6, mdl.PROPS(1, 49) = 0.0, ctl->DTIME = 1e-6;
     m2d.VAREL.allocate(7);
     m2d.VAREL(1) = 10.0;
     convergedWord(8) = 30.0;
@@ -294,7 +294,7 @@ TEST_F(MisalignmentLaw2D, MisalignmentLengthLimitIsTheEnergyPerArea) {
       EXPECT_LT(L1, 666.7);
     } catch (const rt::RunStop&) {
       EXPECT_GT(L1, 666.7);
-      EXPECT_NE(ctl.STOP_TEXT.find("DESALINEACION MAYOR QUE EL LIMITE"), std::string::npos);
+      EXPECT_NE(ctl->STOP_TEXT.find("DESALINEACION MAYOR QUE EL LIMITE"), std::string::npos);
     }
   }
 }

@@ -52,8 +52,8 @@ TEST_F(ElasticLaws2D, ElasticPointInTurnedAxesKeepsIsotropicTangent) {
     // Expected: D (eps - eps_th) in global axes, turned into the material axes.
     Vec g{}, e{};
     for (int i = 0; i < 4; ++i) e[i] = eps[i] - thermal[i];
-    for (int i = 0; i < ctl.NSTRE; ++i)
-      for (int j = 0; j < ctl.NSTRE; ++j) g[i] += D[i + 4 * j] * e[j];
+    for (int i = 0; i < ctl->NSTRE; ++i)
+      for (int j = 0; j < ctl->NSTRE; ++j) g[i] += D[i + 4 * j] * e[j];
     for (int i = 0; i < 4; ++i) {
       double x = 0.0;
       for (int j = 0; j < 4; ++j) x += asmt[i + 4 * j] * g[j];
@@ -63,8 +63,8 @@ TEST_F(ElasticLaws2D, ElasticPointInTurnedAxesKeepsIsotropicTangent) {
       EXPECT_EQ(s[3], 0.0);
     }
     // An isotropic matrix is the same in every axes.
-    for (int i = 0; i < ctl.NSTRE; ++i)
-      for (int j = 0; j < ctl.NSTRE; ++j) EXPECT_NEAR(tangent[i + 4 * j], D[i + 4 * j], 1e-6 * 200e9);
+    for (int i = 0; i < ctl->NSTRE; ++i)
+      for (int j = 0; j < ctl->NSTRE; ++j) EXPECT_NEAR(tangent[i + 4 * j], D[i + 4 * j], 1e-6 * 200e9);
     EXPECT_EQ(word(9), 1.0);
     EXPECT_EQ(numtan, 0);
   }
@@ -83,14 +83,14 @@ TEST_F(ElasticLaws2D, RelaxationFollowsTheExponential) {
     m2d.VAREL.allocate(7);
     m2d.VAREL(1) = 1.0;
     const int n = 2000;
-    ctl.DTIME = 2.0 * theta / n;
+    ctl->DTIME = 2.0 * theta / n;
     const Vec eps{1e-4, 0.0, 0.0, 0.0};
     Vec s{};
     for (int k = 1; k <= n; ++k) {
       s = step(eps);
       commit();
     }
-    const double t = 2.0 * theta - ctl.DTIME;  // the first step loads, the rest relax
+    const double t = 2.0 * theta - ctl->DTIME;  // the first step loads, the rest relax
     for (int i : {0, 1}) {
       const double de = D[i] * eps[0];
       const double exact = de * ((1.0 - Ev / E) + Ev / E * std::exp(-t / theta));
@@ -105,7 +105,7 @@ TEST_F(ElasticLaws2D, KelvinStressAndViscousDissipation) {
   const double eta = 0.05;
   setup(7, 4, 10e9, 0.25);
   mdl.PROPS(1, 50) = eta;
-  ctl.IDINA = 1, ctl.DTIME = 0.01, dvolu = 2.0;
+  ctl->IDINA = 1, ctl->DTIME = 0.01, dvolu = 2.0;
   const Vec v{0.1, -0.02, 0.04, 0.0};
   // Constant rate: the converged rate equals the current one.
   rate = v;
@@ -118,7 +118,7 @@ TEST_F(ElasticLaws2D, KelvinStressAndViscousDissipation) {
     power += eta * v[i] * dv;
     EXPECT_NEAR(s[i], x, 1e-9 * std::abs(x) + 1.0);
   }
-  EXPECT_NEAR(ctl.DISINC, power * ctl.DTIME * dvolu, 1e-12 * power);
+  EXPECT_NEAR(ctl->DISINC, power * ctl->DTIME * dvolu, 1e-12 * power);
 }
 
 TEST_F(ElasticLaws2D, RunEndsAndUnbuiltCodes) {
@@ -144,7 +144,7 @@ TEST_F(ElasticLaws2D, RunEndsAndUnbuiltCodes) {
       ADD_FAILURE() << "code " << c.code << " did not end the run";
     } catch (const rt::RunStop& e) {
       EXPECT_NE(e.status, 0);
-      EXPECT_NE(ctl.STOP_TEXT.find(c.text), std::string::npos) << ctl.STOP_TEXT;
+      EXPECT_NE(ctl->STOP_TEXT.find(c.text), std::string::npos) << ctl->STOP_TEXT;
     }
   }
 }
@@ -153,7 +153,7 @@ TEST_F(ElasticLaws2D, ShearOnlyPotentialKeepsTheNormalComponents) {
   // The Kelvin law with a shear-only potential: only the shear component
   // carries the viscous term.
   setup(7, 4, 10e9, 0.25);
-  mdl.NCRIP(1) = 7, mdl.PROPS(1, 50) = 0.1, ctl.IDINA = 1;
+  mdl.NCRIP(1) = 7, mdl.PROPS(1, 50) = 0.1, ctl->IDINA = 1;
   const Vec v{1.0, 1.0, 1.0, 0.0}, eps{1e-3, 1e-3, 1e-3, 0.0};
   const Vec s = step(eps, v);
   const double l = D[4], g = D[10];  // D(1,2), D(3,3)
@@ -198,7 +198,7 @@ TEST_F(StrengthCoupling2D, FibrePotentialComponentFollowsTheWeakestActiveOne) {
     mdl.PROPS(1, 7) = 200.0, mdl.PROPS(1, 8) = 5, mdl.PROPS(1, 9) = 2;
     mdl.XEPS.allocate(1, 100), mdl.YSIG.allocate(1, 100);
     mdl.XEPS(1, 2) = 1.0, mdl.YSIG(1, 1) = mdl.YSIG(1, 2) = 200.0;
-    mdl.NUCOM(1) = 2, ctl.NCOMP = 2, mdl.LOCMA(1, 1, 2) = 2, law2d.KCOMP = 2;
+    mdl.NUCOM(1) = 2, ctl->NCOMP = 2, mdl.LOCMA(1, 1, 2) = 2, law2d.KCOMP = 2;
     c2d.MAXCOM = 2;
     db2d.POS_12.allocate(1, 3, 3, 6);
     for (int r = 1; r <= 6; ++r) db2d.POS_12(1, 1, 1, r) = r;
@@ -206,7 +206,7 @@ TEST_F(StrengthCoupling2D, FibrePotentialComponentFollowsTheWeakestActiveOne) {
     for (int r = 1; r <= 6; ++r) db2d.BAS2_V2D(r, 9) = db2d.BAS2_V2D(r, 11) = 1.0;
     db2d.BAS2_V2D(2, 1) = c.w1, db2d.BAS2_V2D(2, 4) = 50.0;     // first component, converged
     db2d.BAS2_V2D(3, 4) = 200.0, db2d.BAS2_V2D(3, 12) = 200.0;  // second component, converged
-    ctl.TOLER = 1e-3;
+    ctl->TOLER = 1e-3;
     step({1e-5, 0, 0, 0});
     EXPECT_DOUBLE_EQ(db2d.BAS2_V2D(6, 11), c.factor11) << c.w1;
   }

@@ -54,7 +54,7 @@ class FiniteStrainLaws2D : public LawPoint {
     Dman = keep;
     return s;
   }
-  void formulation(int klar1, int klar2) { ctl.LARGE = 1, ctl.KLAR1 = klar1, ctl.KLAR2 = klar2; }
+  void formulation(int klar1, int klar2) { ctl->LARGE = 1, ctl->KLAR1 = klar1, ctl->KLAR2 = klar2; }
 };
 
 TEST_F(FiniteStrainLaws2D, ElasticLawIsStVenantKirchhoffAtFiftyPercent) {
@@ -100,7 +100,7 @@ TEST_F(FiniteStrainLaws2D, UndamagedStepOfADamageLawIsStVenantKirchhoff) {
     mdl.PROPS(1, 30) = 1e7, mdl.PROPS(1, 31) = 1.0, mdl.PROPS(1, 54) = 1e9;
     m2d.VAREL.allocate(7);
     m2d.VAREL(1) = 1.0;
-    convergedWord(8) = 1e7, convergedWord(11) = 1.0, ctl.KRESL = 2;
+    convergedWord(8) = 1e7, convergedWord(11) = 1.0, ctl->KRESL = 2;
     formulation(2, 2);
     const Vec s = stepAt(stretchRotation(1.5, 1.0, theta));
     EXPECT_NEAR(s[0], (l + 2 * g) * 0.625, 1e-9 * E) << theta;
@@ -114,7 +114,7 @@ TEST_F(FiniteStrainLaws2D, RigidRotationLeavesNoStress) {
     SetUp();
     setup(law, 4, 200e3, 0.3);
     mdl.NCRIT(1) = mdl.NCRIP(1) = 2, mdl.NFLUG(1) = 2, mdl.NHARD(1) = 3, mdl.PROPS(1, 7) = 250.0;
-    convergedWord(4) = 250.0, convergedWord(11) = 1.0, ctl.TOLER = 1e-3, ctl.KRESL = 2;
+    convergedWord(4) = 250.0, convergedWord(11) = 1.0, ctl->TOLER = 1e-3, ctl->KRESL = 2;
     formulation(2, 2);
     const Vec s = stepAt(stretchRotation(1.0, 1.0, 1.2));
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(s[i], 0.0, 1e-9) << law;
@@ -140,7 +140,7 @@ TEST_F(FiniteStrainLaws2D, PlasticLawsYieldOnTheKirchhoffStress) {
       mdl.XEPS.allocate(1, 100), mdl.YSIG.allocate(1, 100);
       mdl.XEPS(1, 1) = 0.0, mdl.XEPS(1, 2) = 10.0, mdl.YSIG(1, 1) = s0, mdl.YSIG(1, 2) = s0;
       convergedWord(4) = s0, convergedWord(11) = 1.0, convergedWord(12) = s0;
-      ctl.TOLER = 1e-4, ctl.KRESL = 2;
+      ctl->TOLER = 1e-4, ctl->KRESL = 2;
       formulation(c.klar1, c.klar2);
       Vec s{};
       F3 F{};

@@ -81,7 +81,7 @@ TEST_F(Hardening2D, ImposedSquareRootSlopeSteeperThanTheEnergyStops) {
   EXPECT_NEAR(F, s0 * std::sqrt(0.5), 1e-12);
   H = Hmin * 1.001;
   EXPECT_THROW(PLCURV_V2D(1, F, D, ebase, g, s0, 0, 0, H, 1), rt::RunStop);
-  EXPECT_NE(ctl.STOP_TEXT.find("pend. impuesta debe ser >"), std::string::npos);
+  EXPECT_NE(ctl->STOP_TEXT.find("pend. impuesta debe ser >"), std::string::npos);
 }
 
 TEST_F(Hardening2D, PeakCurvesWithoutTheirPeakDataEndTheRunNamingTheMaterial) {
@@ -96,7 +96,7 @@ TEST_F(Hardening2D, PeakCurvesWithoutTheirPeakDataEndTheRunNamingTheMaterial) {
                         Case{3, 2.0, 0.3, "PEAK YIELD STRESS BELOW THE INITIAL ONE"}}) {
     SCOPED_TRACE(c.text);
     EXPECT_THROW(curve(c.nindi, 0.2, 2.0, 3.0, c.sp, c.kp), rt::RunStop);
-    EXPECT_NE(ctl.STOP_TEXT.find(c.text), std::string::npos) << ctl.STOP_TEXT;
+    EXPECT_NE(ctl->STOP_TEXT.find(c.text), std::string::npos) << ctl->STOP_TEXT;
   }
 }
 
@@ -198,7 +198,7 @@ TEST_F(Hardening2D, SofteningLengthLimitTestsTheEnergyPerArea) {
                vg.data());
     ADD_FAILURE() << "an element beyond the limit ran on";
   } catch (const rt::RunStop&) {
-    EXPECT_NE(ctl.STOP_TEXT.find("MAYOR QUE EL LIMITE"), std::string::npos);
+    EXPECT_NE(ctl->STOP_TEXT.find("MAYOR QUE EL LIMITE"), std::string::npos);
   }
 }
 

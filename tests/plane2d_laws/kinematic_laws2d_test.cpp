@@ -26,7 +26,7 @@ class KinematicLaws2D : public LawPoint {
     mdl.NCRIT(1) = mdl.NCRIP(1) = 2, mdl.NFLUG(1) = 2, mdl.NHARD(1) = 3;
     mdl.PROPS(1, 7) = 250.0 * unit, mdl.PROPS(1, 32) = HK * unit, mdl.PROPS(1, 34) = 1.0;
     convergedWord(4) = 250.0 * unit, convergedWord(5) = A * unit, convergedWord(11) = 1.0;
-    ctl.TOLER = 1e-2, ctl.KRESL = 2;
+    ctl->TOLER = 1e-2, ctl->KRESL = 2;
   }
 };
 
@@ -43,7 +43,7 @@ TEST_F(KinematicLaws2D, ZeroIncrementReturnsAtOnceInAnyStressUnit) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(s[i], stress[i], 1e-12 * std::abs(stress[i]) + 1e-9) << unit;
     EXPECT_EQ(word(9), 0.0);
     EXPECT_EQ(numtan, 1);
-    EXPECT_EQ(ctl.TOLER, 1e-2) << unit;
+    EXPECT_EQ(ctl->TOLER, 1e-2) << unit;
   }
 }
 
@@ -64,7 +64,7 @@ TEST_F(KinematicLaws2D, UniaxialCycleFollowsTheExactPragerPath) {
     mdl.NCRIT(1) = mdl.NCRIP(1) = 2, mdl.NFLUG(1) = 2;
     mdl.PROPS(1, 7) = s0 * c.unit, mdl.PROPS(1, 32) = c.HK * c.unit, mdl.PROPS(1, 33) = c.A * c.unit;
     convergedWord(4) = s0 * c.unit, convergedWord(5) = c.A * c.unit, convergedWord(11) = 1.0;
-    ctl.TOLER = 1e-3, ctl.KRESL = 2;
+    ctl->TOLER = 1e-3, ctl->KRESL = 2;
     double sig1 = 0.0, ep1 = 0.0, kap1 = 0.0;  // the 1D state
     Vec eps{};
     std::vector<double> path;
@@ -111,13 +111,13 @@ TEST_F(KinematicLaws2D, RadialReturnTangentIsTheDerivativeOfTheUpdate) {
     setup(3, ntype, 200e3, 0.3);
     mdl.NCRIT(1) = mdl.NCRIP(1) = 2, mdl.PROPS(1, 7) = 250.0, mdl.PROPS(1, 32) = 5e3;
     convergedWord(4) = 250.0, convergedWord(5) = 10e3, convergedWord(11) = 1.0;
-    ctl.KRESL = 2;
+    ctl->KRESL = 2;
     step({3 * ey, -ey, ey, 0});
     commit();
     const Vec eps{2 * ey, 2 * ey, 3 * ey, ntype == 5 ? ey : 0.0};
     step(eps);
     const Mat T = tangent;
-    const int n = ctl.NSTRE;
+    const int n = ctl->NSTRE;
     for (int j = 0; j < n; ++j) {
       const double h = 1e-6 * ey;
       Vec ep = eps, em = eps;
@@ -140,7 +140,7 @@ TEST_F(KinematicLaws2D, SixtyPassLawFollowsThePureShearClosedForm) {
   mdl.XEPS.allocate(1, 100), mdl.YSIG.allocate(1, 100);
   mdl.XEPS(1, 1) = 0.0, mdl.XEPS(1, 2) = 10.0, mdl.YSIG(1, 1) = s0, mdl.YSIG(1, 2) = s0 + 10.0 * H;
   convergedWord(4) = s0, convergedWord(11) = 1.0;
-  ctl.TOLER = 1e-3, ctl.KRESL = 2;
+  ctl->TOLER = 1e-3, ctl->KRESL = 2;
   const double gy = s0 / (std::sqrt(3.0) * g);
   for (double f : {0.8, 1.5, 2.5}) {
     const Vec s = step({0, 0, f * gy, 0});
@@ -149,8 +149,8 @@ TEST_F(KinematicLaws2D, SixtyPassLawFollowsThePureShearClosedForm) {
         std::max(0.0, (std::sqrt(3.0) * g * f * gy - s0) / (std::sqrt(3.0) * g + H / std::sqrt(3.0)));
     EXPECT_NEAR(s[2], g * (f * gy - gp), 1e-6 * s0) << f;
   }
-  EXPECT_EQ(ctl.DAMDEN, 0.0);  // this law leaves the damaged volume alone
-  EXPECT_GT(ctl.DAMNUM, 0.0);
+  EXPECT_EQ(ctl->DAMDEN, 0.0);  // this law leaves the damaged volume alone
+  EXPECT_GT(ctl->DAMNUM, 0.0);
 }
 
 TEST_F(KinematicLaws2D, CorrectionLawsEndTheRunWhenTheyCannotReturn) {
@@ -175,12 +175,12 @@ TEST_F(KinematicLaws2D, CorrectionLawsEndTheRunWhenTheyCannotReturn) {
       mdl.NOUTP.allocate(4);
       mdl.NOUTP(4) = history;
       convergedWord(4) = 250.0, convergedWord(11) = 1.0, convergedWord(5) = -1e9;
-      ctl.TOLER = 1e-3;
+      ctl->TOLER = 1e-3;
       try {
         step({0, 0, 0.01, 0});
         ADD_FAILURE() << "law " << c.law << " ran on";
       } catch (const rt::RunStop&) {
-        EXPECT_NE(ctl.STOP_TEXT.find(c.text), std::string::npos) << ctl.STOP_TEXT;
+        EXPECT_NE(ctl->STOP_TEXT.find(c.text), std::string::npos) << ctl->STOP_TEXT;
         const std::string listing = testsupport::readFile("fort.2");
         EXPECT_NE(listing.find("## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA"), std::string::npos)
             << c.law;

@@ -66,8 +66,8 @@ class LawPoint : public ::testing::Test {
     lastScalA = convergedScalA = 0.0;
     aemx = asmt = asmti = identity4();
     numtan = 0, scalA = scalB = 0.0, dvolu = 1.0;
-    ctl.NTYPE = ntype, ctl.MSTRE = 4, ctl.NSTRE = ntype == 3 ? 3 : 4, ctl.NSTR1 = 4;
-    ctl.NMATS = ctl.NMATC = 1, ctl.IMAT = ctl.IMATC = 1, ctl.NCOMP = 1, ctl.IELEM = 1;
+    ctl->NTYPE = ntype, ctl->MSTRE = 4, ctl->NSTRE = ntype == 3 ? 3 : 4, ctl->NSTR1 = 4;
+    ctl->NMATS = ctl->NMATC = 1, ctl->IMAT = ctl->IMATC = 1, ctl->NCOMP = 1, ctl->IELEM = 1;
     mdl.PROPS.allocate(1, 100);
     mdl.PROPS(1, 1) = E, mdl.PROPS(1, 2) = nu;
     for (auto* a : {&mdl.NTINT, &mdl.NCRIT, &mdl.NCRIP, &mdl.NFLUG, &mdl.NHARD, &mdl.NMATX, &mdl.NUCOM})
@@ -91,8 +91,8 @@ class LawPoint : public ::testing::Test {
   Vec step(const Vec& eps, const Vec& v = Vec{}) {
     Vec inc{}, trial{};
     for (int i = 0; i < 4; ++i) inc[i] = eps[i] - strain[i], rateInc[i] = v[i] - rate[i];
-    for (int i = 0; i < ctl.NSTRE; ++i)
-      for (int j = 0; j < ctl.NSTRE; ++j) trial[i] += Dman[i + 4 * j] * eps[j];
+    for (int i = 0; i < ctl->NSTRE; ++i)
+      for (int j = 0; j < ctl->NSTRE; ++j) trial[i] += Dman[i + 4 * j] * eps[j];
     Vec out = stress, strat = eps, strap = plastic, vrate = v;
     tangent = D;
     MODULP_V2D(out.data(), trial.data(), strap.data(), thermal.data(), tangent.data(), dvolu, scalA, scalB,

@@ -28,7 +28,7 @@ class PlasticLaws2D : public LawPoint {
     mdl.XEPS.allocate(1, 100), mdl.YSIG.allocate(1, 100);
     mdl.XEPS(1, 1) = 0.0, mdl.XEPS(1, 2) = 10.0, mdl.YSIG(1, 1) = s0, mdl.YSIG(1, 2) = s0 + 10.0 * H;
     convergedWord(4) = s0, convergedWord(11) = 1.0, convergedWord(12) = s0;
-    ctl.TOLER = 1e-3, ctl.KRESL = 2;
+    ctl->TOLER = 1e-3, ctl->KRESL = 2;
   }
   double G() const { return E / (2 * (1 + nu)); }
 };
@@ -111,7 +111,7 @@ TEST_F(PlasticLaws2D, ReturnLandsOnTheSurfaceWithAnisotropicElasticity) {
       if (law == 10 && v > 5.0) continue;
       material(law, 4, 0.0);
       mdl.YSIG(1, 2) = s0;
-      ctl.TOLER = 1e-4;
+      ctl->TOLER = 1e-4;
       for (int j = 0; j < 4; ++j) D[4 * j] *= 2.25, D[j] *= 2.25;
       D[10] *= 2.25;
       Dman = D;
@@ -142,7 +142,7 @@ TEST_F(PlasticLaws2D, ImplicitReturnThatDoesNotConvergeListsItsIterations) {
     testsupport::ScratchDir dir("impl2d");
     material(c.law, 4, 0.0);
     mdl.YSIG(1, 2) = s0;
-    ctl.TOLER = 1e-4;
+    ctl->TOLER = 1e-4;
     for (int j = 0; j < 4; ++j) D[4 * j] *= 2.25, D[j] *= 2.25;
     D[10] *= 2.25;
     Dman = D;
@@ -153,7 +153,7 @@ TEST_F(PlasticLaws2D, ImplicitReturnThatDoesNotConvergeListsItsIterations) {
       step({(2 + c.v) * ey, c.v * ey, 0, 0});
       ADD_FAILURE() << "law " << c.law << " ran on";
     } catch (const rt::RunStop&) {
-      EXPECT_NE(ctl.STOP_TEXT.find(c.text), std::string::npos) << ctl.STOP_TEXT;
+      EXPECT_NE(ctl->STOP_TEXT.find(c.text), std::string::npos) << ctl->STOP_TEXT;
       const std::string listing = testsupport::readFile("fort.2");
       int lines = 0;
       for (std::size_t p = listing.find(" NKONT="); p != std::string::npos;
@@ -177,7 +177,7 @@ TEST_F(PlasticLaws2D, ImplicitAlgorithmicTangentIsTheDerivativeOfTheReturn) {
     const int nmatx = c.nmatx;
     material(c.law, 4, H);
     mdl.NMATX(1) = nmatx;
-    ctl.TOLER = 1e-8;
+    ctl->TOLER = 1e-8;
     step({2 * ey, 0, 0, 0});
     commit();
     const Vec eps{6 * ey, 0, 0, 0};
@@ -218,10 +218,11 @@ TEST_F(PlasticLaws2D, YieldStressFollowsTheTemperatureTable) {
       mdl.XTEMPS.allocate(20, 1), mdl.YDATAS.allocate(20, 1);
       const double tx[] = {0.0, 400.0, 800.0}, ty[] = {250.0, 150.0, 100.0};
       for (int i = 1; i <= 3; ++i) mdl.XTEMPS(i, 1) = tx[i - 1], mdl.YDATAS(i, 1) = ty[i - 1];
-      ctl.ICOUP = 2, ctl.NNODE = ctl.NNODM = 4;
-      mdl.SHAPEN.allocate(9), mdl.DERIV.allocate(2, 9), mdl.CARTD.allocate(2, 9), mdl.ELCOD.allocate(2, 9);
-      mdl.LNODS.allocate(4), mdl.TDISPT.allocate(4, 3);
-      for (int i = 1; i <= 4; ++i) mdl.LNODS(i) = i, mdl.TDISPT(i, 1) = c.theta;
+      ctl->ICOUP = 2, ctl->NNODE = ctl->NNODM = 4;
+      elm->SHAPEN.allocate(9), elm->DERIV.allocate(2, 9), elm->CARTD.allocate(2, 9),
+          elm->ELCOD.allocate(2, 9);
+      elm->LNODS.allocate(4), mdl.TDISPT.allocate(4, 3);
+      for (int i = 1; i <= 4; ++i) elm->LNODS(i) = i, mdl.TDISPT(i, 1) = c.theta;
       const double gy = s0 / (std::sqrt(3.0) * G());
       Vec s{};
       for (double f : {0.5, 1.0, 2.0, 3.0}) {

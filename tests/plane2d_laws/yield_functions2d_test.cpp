@@ -131,7 +131,7 @@ TEST_F(YieldFunctions2D, ReturnMatrixInvertsTheCorrection) {
     const double lam = 1e-3;
     CALCQ_V2D(H.data(), D.data(), lam, Q.data());
     // (I + lam D H) Q = I over the components in use.
-    const int n = ctl.NSTRE;
+    const int n = ctl->NSTRE;
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) {
         double r = 0.0;

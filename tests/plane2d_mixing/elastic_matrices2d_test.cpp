@@ -30,7 +30,7 @@ struct Ortho {
 
 // Stiffness of one orthotropic material from MODAN_V2D (full storage).
 Mat modan(const Ortho& o, int ntype) {
-  ctl.NTYPE = ntype, ctl.MSTRE = 4;
+  ctl->NTYPE = ntype, ctl->MSTRE = 4;
   const double v21 = o.v12 * o.E2 / o.E1, v31 = o.v13 * o.E3 / o.E1, v32 = o.v23 * o.E3 / o.E2;
   double v[16], t[10];
   MODAN_V2D(v, t, 16, 1, o.E1, o.v12, v21, o.E2, o.v13, v31, o.E3, o.v23, v32, o.G, 0.0, 0.0);
@@ -79,7 +79,7 @@ TEST_F(ElasticMatrices2D, OrthotropicStiffnessIsTheInverseOfTheCompliance) {
 }
 
 TEST_F(ElasticMatrices2D, StorageFlagsAndConductivity) {
-  ctl.NTYPE = 4, ctl.MSTRE = 4;
+  ctl->NTYPE = 4, ctl->MSTRE = 4;
   const double E = 10.0, nu = 0.25, G = E / (2 * (1 + nu));
   double full[16], packed[10], t[10];
   MODAN_V2D(full, t, 16, 1, E, nu, nu, E, nu, nu, E, nu, nu, G, 7.0, 8.0);
@@ -92,12 +92,12 @@ TEST_F(ElasticMatrices2D, StorageFlagsAndConductivity) {
   const int upper[10] = {0, 1, 2, 3, 5, 6, 7, 10, 11, 15};
   for (int k = 0; k < 10; ++k) EXPECT_DOUBLE_EQ(packed[k], full[upper[k]]);
   for (double x : t) EXPECT_EQ(x, 0.0);
-  ctl.NTYPE = 6;
+  ctl->NTYPE = 6;
   MODAN_V2D(packed, t, 10, 0, E, nu, nu, E, nu, nu, E, nu, nu, G, 7.0, 8.0);
   for (double x : packed) EXPECT_EQ(x, 0.0);
   const double expectT[10] = {7, 0, 0, 0, 8, 0, 0, 0, 0, 0};
   for (int k = 0; k < 10; ++k) EXPECT_EQ(t[k], expectT[k]);
-  ctl.NTYPE = 4;
+  ctl->NTYPE = 4;
   MODAN_V2D(full, t, 16, 2, E, nu, nu, E, nu, nu, E, nu, nu, G, 7.0, 8.0);
   for (double x : full) EXPECT_EQ(x, 0.0);
 }
@@ -112,7 +112,7 @@ struct Material {
 void buildModel(const std::string& kind, const std::vector<Material>& mats, const std::vector<double>& frac,
                 int ntype) {
   const int n = static_cast<int>(mats.size());
-  ctl.NTYPE = ntype, ctl.MSTRE = 4, ctl.NMATS = n, ctl.NMATC = 1, ctl.MLAYR = 1, ctl.NELEM = 0;
+  ctl->NTYPE = ntype, ctl->MSTRE = 4, ctl->NMATS = n, ctl->NMATC = 1, ctl->MLAYR = 1, ctl->NELEM = 0;
   c2d.NSYMP = 10, c2d.NFULP = 16;
   mdl.PROPS.allocate(n, 100);
   mdl.NTINT.allocate(n);

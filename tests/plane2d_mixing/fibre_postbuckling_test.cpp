@@ -28,9 +28,9 @@ class FibrePostBuckling : public ::testing::Test {
   testsupport::ScratchDir dir_{"fibrepost"};
   void SetUp() override {
     resetPlaneState(), law2d.reset(), CUBEF_VAR.reset();
-    ctl.MSTRE = 4;
+    ctl->MSTRE = 4;
     // Layer 1 of composite 1: matrix E = 3, nu = 0.35; fibre E = 70; radius 0.004.
-    ctl.IMATC = 1, law2d.ILAYR = 1;
+    ctl->IMATC = 1, law2d.ILAYR = 1;
     mdl.PROPS.allocate(2, 100);
     mdl.PROPS(1, 1) = 3.0, mdl.PROPS(1, 2) = 0.35, mdl.PROPS(2, 1) = 70.0, mdl.PROPS(2, 2) = 0.2;
     mdl.LCPRO.allocate(1, 1, 4);
@@ -50,7 +50,7 @@ class FibrePostBuckling : public ::testing::Test {
   // Records of the layer's matrix (slot 1) and fibre (slot 2) at one point:
   // rows 2/5 matrix converged/current, 3/6 fibre converged/current.
   void records() {
-    ctl.IELEM = 1;
+    ctl->IELEM = 1;
     mdl.LOCMA.allocate(1, 1, 4);
     mdl.LOCMA(1, 1, 1) = 1, mdl.LOCMA(1, 1, 2) = 2;
     mdl.PARTV.allocate(1, 1, 2);

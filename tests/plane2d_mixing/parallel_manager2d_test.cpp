@@ -40,10 +40,10 @@ class ParallelManager2D : public Plane2D {
       mdl.XEPS.allocate(2, 10), mdl.YSIG.allocate(2, 10);
       mdl.XEPS(1, 1) = 0.0, mdl.XEPS(1, 2) = 10.0, mdl.YSIG(1, 1) = s0, mdl.YSIG(1, 2) = s0 + 10.0 * H;
     }
-    ASSERT_EQ(ctl.NTYPE, 3);
+    ASSERT_EQ(ctl->NTYPE, 3);
     CALCIN_V2D();
     ASSERT_EQ(runEnds([] { ZERO_V2D(); }), 0);
-    ctl.IELEM = 1, ctl.IMATC = 1, law2d.ILAYR = 1, ctl.NCOMP = mdl.NUCOM(1), ctl.TOLER = 1e-3;
+    ctl->IELEM = 1, ctl->IMATC = 1, law2d.ILAYR = 1, ctl->NCOMP = mdl.NUCOM(1), ctl->TOLER = 1e-3;
     BASE4_V2D(1, 0, 2);
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) DINV[i + 4 * j] = db2d.VB4(c2d.KVDMANXI + 4 * i + j + 1);
@@ -71,7 +71,7 @@ class ParallelManager2D : public Plane2D {
 
 TEST_F(ParallelManager2D, PointIsTheFractionWeightedSumOfItsComponents) {
   mixture(false);
-  ASSERT_EQ(ctl.NCOMP, 2);
+  ASSERT_EQ(ctl->NCOMP, 2);
 
   const double eps[4] = {1.0e-3, -2.0e-4, 5.0e-4, 0.0};
   double STRSG[4] = {}, STRAP[4] = {}, STRAT[4], STRAN[4], VST[4] = {}, VSN[4] = {}, F[9] = {};
@@ -125,10 +125,10 @@ TEST_F(ParallelManager2D, NumericalTangentIsTheDerivativeOfThePointStress) {
   for (int kresl : {1, 2}) {
     SCOPED_TRACE(kresl);
     mixture(true);
-    ctl.KRESL = kresl;
-    ctl.DISINC = ctl.DAMNUM = ctl.DAMDEN = 0.0;
+    ctl->KRESL = kresl;
+    ctl->DISINC = ctl->DAMNUM = ctl->DAMDEN = 0.0;
     stress[kresl - 1] = point(eps);
-    sums[kresl - 1] = {ctl.DISINC, ctl.DAMNUM, ctl.DAMDEN};
+    sums[kresl - 1] = {ctl->DISINC, ctl->DAMNUM, ctl->DAMDEN};
     for (int k = 1; k <= 2; ++k) states[kresl - 1][k - 1] = record(mdl.LOCMA(1, 1, k), 1);
     states[kresl - 1][2] = record(mdl.LOCMA(1, 1, 1), 2);
     BASE2_V2D(1, 1, 1, 0, 2, 2);
@@ -219,7 +219,7 @@ TEST_F(ParallelManager2D, FreeThermalExpansionOfARotatedOrthotropicComponentIsSt
   mdl.PROPS(1, 61) = a1, mdl.PROPS(1, 62) = a2, mdl.PROPS(1, 63) = a3, mdl.PROPS(1, 64) = T0;
   mdl.PROPS(2, 64) = T0;
   CALCIN_V2D();
-  ctl.IMATC = 1, ctl.ICOUP = 2;
+  ctl->IMATC = 1, ctl->ICOUP = 2;
   // Nodal temperatures 100 + 50 x: 125 at the centre of element 1.
   for (int n = 1; n <= 6; ++n) mdl.TDISPT(n, 1) = 100.0 + 50.0 * mdl.COORD(n, 1);
   BASE5O_V2D(1);
@@ -230,7 +230,7 @@ TEST_F(ParallelManager2D, FreeThermalExpansionOfARotatedOrthotropicComponentIsSt
   ASSERT_LT(mdl.PARTV(1, 1, 1), 1.0);
   const double dT = T - T0;
   const double eps[4] = {a2 * dT, a1 * dT, 0.0, a3 * dT};
-  ctl.IMAT = 1;
+  ctl->IMAT = 1;
   double R[9], EPS[6];
   CALRMA_V2D(90.0, R);
   DEFOAL_V3D(R, EPS);

@@ -34,8 +34,8 @@ Vec times(const Mat& C, const Vec& e) {
 
 class SerialParallelKernels : public ::testing::Test {
  protected:
-  void SetUp() override { ctl.MSTRE = 4; }
-  void TearDown() override { ctl.MSTRE = 0; }
+  void SetUp() override { ctl->MSTRE = 4; }
+  void TearDown() override { ctl->MSTRE = 0; }
 };
 
 TEST_F(SerialParallelKernels, LinearComponentsAreBalancedByThePrediction) {

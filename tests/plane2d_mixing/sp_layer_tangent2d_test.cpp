@@ -19,7 +19,7 @@ namespace {
 
 TEST(SerialParallelLayerTangent, PointRecordHoldsTheWeightedLayer) {
   resetPlaneState(), law2d.reset();
-  ctl.MSTRE = 4, ctl.NSTRE = 4, ctl.IMATC = 1, ctl.IELEM = 1, law2d.ILAYR = 1;
+  ctl->MSTRE = 4, ctl->NSTRE = 4, ctl->IMATC = 1, ctl->IELEM = 1, law2d.ILAYR = 1;
   mdl.PVLAY.allocate(1, 1), mdl.LCPRO.allocate(1, 1, 4), mdl.LOCMA.allocate(1, 1, 4);
   mdl.PVLAY(1, 1) = 0.5;
   mdl.LCPRO(1, 1, 1) = 1, mdl.LCPRO(1, 1, 2) = 2, mdl.LOCMA(1, 1, 1) = 1, mdl.LOCMA(1, 1, 2) = 2;

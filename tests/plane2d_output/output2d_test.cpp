@@ -104,20 +104,20 @@ TEST(PlaneEnergy, DampingPowerIsCountedOncePerElement) {
   resetPlaneState();
   // Composite 1: two layers of two elastic components; composite 2: one
   // visco-elastic component, whose damping is its own law's.
-  ctl.NMATC = 2, ctl.NMATS = 2;
+  ctl->NMATC = 2, ctl->NMATS = 2;
   mdl.NULAY.allocate(2), mdl.NUCOM.allocate(2), mdl.LCPRO.allocate(2, 2, 2), mdl.NTINT.allocate(2);
   mdl.NULAY(1) = 2, mdl.NUCOM(1) = 2, mdl.NULAY(2) = 1, mdl.NUCOM(2) = 1;
   mdl.LCPRO.fill(1);
   mdl.LCPRO(2, 1, 1) = 2;
   mdl.NTINT(1) = 1, mdl.NTINT(2) = 7;
   const int n = 4;
-  mdl.EMASA.allocate(n, n), mdl.EDAMP.allocate(n, n), mdl.EDISP.allocate(n, 3);
-  mdl.EMASA.fill(0.0), mdl.EDAMP.fill(0.0);
+  elm->EMASA.allocate(n, n), elm->EDAMP.allocate(n, n), elm->EDISP.allocate(n, 3);
+  elm->EMASA.fill(0.0), elm->EDAMP.fill(0.0);
   const double v[n] = {1.0, -2.0, 0.5, 3.0}, acc[n] = {0.1, 0.2, -0.3, 0.4};
   for (int i = 1; i <= n; ++i) {
-    mdl.EMASA(i, i) = 2.0;
-    mdl.EDAMP(i, i) = 0.25;
-    mdl.EDISP(i, 2) = v[i - 1], mdl.EDISP(i, 3) = acc[i - 1];
+    elm->EMASA(i, i) = 2.0;
+    elm->EDAMP(i, i) = 0.25;
+    elm->EDISP(i, 2) = v[i - 1], elm->EDISP(i, 3) = acc[i - 1];
   }
   double vv = 0, va = 0;
   for (int i = 0; i < n; ++i) vv += v[i] * v[i], va += v[i] * acc[i];
@@ -143,8 +143,8 @@ class PlaneOutput : public Plane2D {
     const std::string q = "2 2 0 0.25 3 1 4 2 1\n   2 3 6 5\n", t = "2 2 0 0.25 3 1 3 1 4\n   2 3 6\n";
     model.replace(model.find(q), q.size(), t);
     begin(model, {6, 2, 2, 2, 1});
-    ctl.FILES[10] = rt::fpad("model.post.msh", 64);
-    ctl.FILES[11] = rt::fpad("model.post.res", 64);
+    ctl->FILES[10] = rt::fpad("model.post.msh", 64);
+    ctl->FILES[11] = rt::fpad("model.post.res", 64);
     ASSERT_EQ(read(), 0) << message() << listing().substr(listing().find("AN ERROR"), 600);
     mdl.ACTIV.fill(1);
     mdl.NOUTP.fill(0);
@@ -186,7 +186,7 @@ TEST_F(PlaneOutput, MixedMeshWritesOneBlockPerElementKind) {
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 2; ++j) setRecord(1, i, j, {{1, 10.0 * i + j}, {7, 2e-3}});
   setRecord(2, 1, 1, {{1, 99.0}, {7, 2e-3}});
-  ctl.IPOSTF = 5, ctl.TREAL = 0.5, ctl.IINCS = 1;
+  ctl->IPOSTF = 5, ctl->TREAL = 0.5, ctl->IINCS = 1;
   POSPRO_V2D(1);
   const auto res = linesOf("model.post.res");
   // Sets in table order: the triangle's before the quadrilateral's.
@@ -227,8 +227,8 @@ TEST_F(PlaneOutput, MixedMeshWritesOneBlockPerElementKind) {
 
 TEST_F(PlaneOutput, ListingPrintsPrincipalAndVolumetricStrains) {
   readMixed();
-  ctl.NFIXN = 0, ctl.NCURV = 0;
-  mdl.NOUTP(2) = 3, ctl.IITER = 2;
+  ctl->NFIXN = 0, ctl->NCURV = 0;
+  mdl.NOUTP(2) = 3, ctl->IITER = 2;
   // Element 1, point (1,1): strains exx = 1e-3, eyy = -1e-3, g = 2e-3, ezz = 5e-4.
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 2; ++j) setRecord(1, i, j, {{5, 1e-3}, {6, -1e-3}, {7, 2e-3}, {8, 5e-4}});
@@ -252,11 +252,11 @@ TEST_F(PlaneOutput, CurveFilesGetHeaderThenRecords) {
   // against Y-TREAC of node 1.
   BASE6O_V2D(mdl.LPNTN(5));
   mdl.TDISP(c2d.LEQNOD, 1) = 1.5;
-  ctl.NFIXN = 1;
+  ctl->NFIXN = 1;
   mdl.NOFIX.allocate(1), mdl.TREACM.allocate(1, 3);
   mdl.NOFIX(1) = 1, mdl.TREACM(1, 1) = -0.25;
-  ctl.TREAL = 2.0, c2d.DAMAGI = 0.125, out2d.DAMFOR = 0.5;
-  ctl.NOUT2 = 0, ctl.ICOUP = 1;  // a fresh plane run
+  ctl->TREAL = 2.0, c2d.DAMAGI = 0.125, out2d.DAMFOR = 0.5;
+  ctl->NOUT2 = 0, ctl->ICOUP = 1;  // a fresh plane run
   OUTCU_V2D();
   OUTCU_V2D();
   const auto aa = linesOf("model.AA");
@@ -296,7 +296,7 @@ TEST_F(PlaneOutput, GaussPointNumbersToIndexPairs) {
 TEST_F(PlaneOutput, RestoredResultFileGoesOnFromTheSavedStep) {
   readMixed();
   GEOPOST_V2D();
-  ctl.IPOSTF = 2, ctl.TREAL = 1.0, ctl.IINCS = 1;
+  ctl->IPOSTF = 2, ctl->TREAL = 1.0, ctl->IINCS = 1;
   POSPRO_V2D(1);
   std::int32_t mode = -1;
   double length = -1.0;
@@ -305,11 +305,11 @@ TEST_F(PlaneOutput, RestoredResultFileGoesOnFromTheSavedStep) {
   EXPECT_EQ(mode, 0);
   EXPECT_EQ(length, static_cast<double>(saved.size()));
   // Steps after the save are lost with the run; the restore cuts them off.
-  ctl.TREAL = 2.0;
+  ctl->TREAL = 2.0;
   POSPRO_V2D(1);
   rt::close(kRes2DUnit);
   REOPENPOST_V2D(mode, length);
-  ctl.TREAL = 3.0;
+  ctl->TREAL = 3.0;
   POSPRO_V2D(1);
   const auto res = linesOf("model.post.res");
   EXPECT_EQ(readFile("model.post.res").substr(0, saved.size()), saved);
@@ -325,10 +325,10 @@ TEST_F(PlaneOutput, StaticEnergyBlockAndForceMeasureOfDamage) {
   // Element loads R and internal forces 0.75 R: the force measure is 0.25.
   for (int e = 1; e <= 2; ++e) {
     BASE5O_V2D(e);
-    for (int r = 1; r <= ctl.NEVAB; ++r) mdl.TLOAD(r) = r + e, mdl.ELOAD(r, 2) = 0.75 * (r + e);
+    for (int r = 1; r <= ctl->NEVAB; ++r) elm->TLOAD(r) = r + e, elm->ELOAD(r, 2) = 0.75 * (r + e);
     BASE5I_V2D(e);
   }
-  ctl.DTIME = 1.0, c2d.DAMAGI = 0.125;
+  ctl->DTIME = 1.0, c2d.DAMAGI = 0.125;
   MENERG_V2D();
   DAMAGE_V2D();
   EXPECT_NEAR(out2d.DAMFOR, 0.25, 1e-14);
@@ -347,7 +347,7 @@ TEST_F(PlaneOutput, CauchyAndAlmansiOfAStretchedElement) {
   // Element 1 is the unit square; u_x = (lambda - 1) x stretches it
   // uniformly: F = diag(lambda, 1, 1) at every point.
   const double lam = 1.25;
-  ctl.LARGE = 1, ctl.KLAR2 = 2;
+  ctl->LARGE = 1, ctl->KLAR2 = 2;
   for (int n = 1; n <= 6; ++n) {
     BASE6O_V2D(mdl.LPNTN(n));
     mdl.TDISP(c2d.LEQNOD - c2d.NDFNOD + 1, 1) = (lam - 1.0) * mdl.COORD(n, 1);
@@ -365,7 +365,7 @@ TEST_F(PlaneOutput, CauchyAndAlmansiOfAStretchedElement) {
     EXPECT_NEAR(E[1], 0.01, 1e-14);
     EXPECT_NEAR(E[2], 0.02 / lam, 1e-14);
   }
-  ctl.LARGE = 0, ctl.KLAR2 = 0;
+  ctl->LARGE = 0, ctl->KLAR2 = 0;
 }
 
 TEST(PlaneGid, ElementKindsAndTheirGaussPointSets) {
@@ -381,16 +381,16 @@ TEST(PlaneGid, ElementKindsAndTheirGaussPointSets) {
       {"MEC2D", 5, 4, 0},  {"VIGAS2D", 2, 2, 20}, {"VIGAS2D", 3, 1, 21}, {"VIGAS2D", 4, 4, 0},
   };
   for (const Case& c : cases) {
-    ctl.PTYPE = rt::fpad(c.problem, 64);
+    ctl->PTYPE = rt::fpad(c.problem, 64);
     EXPECT_EQ(planeGaussSet(c.nnode, c.points), c.set) << c.problem << " " << c.nnode << " " << c.points;
   }
-  ctl.PTYPE = rt::fpad("", 64);
+  ctl->PTYPE = rt::fpad("", 64);
 }
 
 TEST(PlaneGid, BlockSelectionMarksMaterialsMetInSeveralLayers) {
   resetPlaneState();
   // Composite 1: layer 1 {1, 3}, layer 2 {3, none}; composite 2: layer 1 {2}.
-  ctl.NMATS = 3, ctl.NMATC = 2, ctl.MLAYR = 2;
+  ctl->NMATS = 3, ctl->NMATC = 2, ctl->MLAYR = 2;
   mdl.NULAY.allocate(2), mdl.NUCOM.allocate(2), mdl.LCPRO.allocate(2, 2, 2);
   mdl.LCPRO.fill(0);
   mdl.NULAY(1) = 2, mdl.NUCOM(1) = 2, mdl.NULAY(2) = 1, mdl.NUCOM(2) = 1;
@@ -409,9 +409,9 @@ TEST(PlaneGid, BlockSelectionMarksMaterialsMetInSeveralLayers) {
 
 TEST_F(PlaneOutput, ListingAddsTheLayerComponentsOnRequest) {
   readMixed();
-  ctl.NFIXN = 0, ctl.NCURV = 0;
-  mdl.NOUTP(2) = 3, mdl.NOUTP(3) = 1, ctl.IITER = 2;
-  ctl.IPATH = 1;  // committed rows are the ones listed
+  ctl->NFIXN = 0, ctl->NCURV = 0;
+  mdl.NOUTP(2) = 3, mdl.NOUTP(3) = 1, ctl->IITER = 2;
+  ctl->IPATH = 1;  // committed rows are the ones listed
   // Element 1 (composite 1: one layer of materials 1 and 2): the point's own
   // record and each component's record carry their own xx stress.
   for (int p = 0; p <= 2; ++p) {

@@ -51,7 +51,7 @@ class SoilPoint : public LawPoint {
     mdl.XEPS(1, 1) = 0.0, mdl.XEPS(1, 2) = 10.0, mdl.YSIG(1, 1) = mdl.YSIG(1, 2) = s0;
     convergedWord(2) = convergedWord(3) = phi;
     convergedWord(4) = s0, convergedWord(11) = 1.0, convergedWord(12) = s0;
-    ctl.TOLER = 1e-3, ctl.KRESL = 2;
+    ctl->TOLER = 1e-3, ctl->KRESL = 2;
   }
 };
 

@@ -24,7 +24,7 @@ TEST(Plane2DVerify, AccelerogramResamplingInterpolatesTheRecord) {
     const int points = static_cast<int>(1.5 / h) + 1;
     rt::Array<double> time(5000), x(5000), work(5000);
     for (int i = 1; i <= points; ++i) time(i) = (i - 1) * h, x(i) = f(time(i));
-    ctl.NTABL = steps + 1, ctl.NSTEP = steps, ctl.DTIME = dt;
+    ctl->NTABL = steps + 1, ctl->NSTEP = steps, ctl->DTIME = dt;
     int n = points;
     INTERP_V2D(n, time, x, work);
     EXPECT_EQ(n, steps + 1);

@@ -57,7 +57,7 @@ int runHere(const std::string& text, std::string* err = nullptr) {
 // Sum of the reactions of the restrained nodes in direction j.
 double reactionSum(int j) {
   double s = 0.0;
-  for (int k = 1; k <= ctl.NFIXN; ++k) s += mdl.TREACM(k, j);
+  for (int k = 1; k <= ctl->NFIXN; ++k) s += mdl.TREACM(k, j);
   return s;
 }
 

@@ -1,12 +1,13 @@
 // The checks of the 3D model data as the listing shows them: the diagnostic
 // line, where the run stopped and the two numbers, and the copy of the data
 // left after an error.
+#include "solid3d/driver/checks3d.h"
+
 #include <string>
 #include <vector>
 
 #include "../solid3d_input/fixture3d.h"
 #include "core/runend.h"
-#include "solid3d/driver/checks3d.h"
 
 namespace zelk::test3d {
 namespace {
@@ -28,25 +29,26 @@ TEST_F(Checks3D, HeaderSizesAndTheCoupledRestart) {
   const std::vector<Case> cases = {
       {"no nodes", 0, 1, 1, 1, 1, "*** DIAGNOSTICO DE CHKCON, NUMERO DE PUNTOS MENOR O IGUAL 0", chkcon,
        "               0.0000E+00     0.0000E+00"},
-      {"no increments", 8, 0, 1, 1, 1, "*** DIAGNOSTICO DE CHKCON, NUMERO DE INCREMENTOS DE CARGA < 1", chkcon,
-       "               0.0000E+00     0.0000E+00"},
-      {"no elements", 8, 1, -2, 1, 1, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE ELEMENTOS SUPERADO", chkcon,
-       "              -0.2000E+01     0.1000E+01"},
-      {"no composites", 8, 1, 1, 0, 1, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MAT.COMP.NO SUPERADO", chkcon,
-       "               0.0000E+00     0.1000E+01"},
+      {"no increments", 8, 0, 1, 1, 1, "*** DIAGNOSTICO DE CHKCON, NUMERO DE INCREMENTOS DE CARGA < 1",
+       chkcon, "               0.0000E+00     0.0000E+00"},
+      {"no elements", 8, 1, -2, 1, 1, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE ELEMENTOS SUPERADO",
+       chkcon, "              -0.2000E+01     0.1000E+01"},
+      {"no composites", 8, 1, 1, 0, 1, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MAT.COMP.NO SUPERADO",
+       chkcon, "               0.0000E+00     0.1000E+01"},
       {"no materials", 8, 1, 1, 1, 0, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MATERIALES < 1", chkcon,
        "               0.0000E+00     0.1000E+01"},
-      {"more composites than elements", 8, 1, 1, 2, 1, "*** DIAGNOSTICO DE CHKCON, NUMERO DE MAT. COMP.< 0 O > NELEM",
-       chkcon, "               0.0000E+00     0.0000E+00"},
-      // Sizes that pass: a restart of the coupled problem is refused all the same.
-      {"restart", 8, 1, 1, 1, 1, "*** DIAGNOSTICO DE VER2D, START2 NO APLICA", "  >>>> DETENIDO EN LA RUTINA VER2D ",
+      {"more composites than elements", 8, 1, 1, 2, 1,
+       "*** DIAGNOSTICO DE CHKCON, NUMERO DE MAT. COMP.< 0 O > NELEM", chkcon,
        "               0.0000E+00     0.0000E+00"},
+      // Sizes that pass: a restart of the coupled problem is refused all the same.
+      {"restart", 8, 1, 1, 1, 1, "*** DIAGNOSTICO DE VER2D, START2 NO APLICA",
+       "  >>>> DETENIDO EN LA RUTINA VER2D ", "               0.0000E+00     0.0000E+00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     resetAll();
     begin("", {c.npoin, c.nelem, c.nmatc, c.nmats}, "VURI3Z", "START2");
-    ctl.NINCM = c.nincm;
+    ctl->NINCM = c.nincm;
     EXPECT_THROW(CHKCON_V3D(), rt::RunStop);
     const std::string out = listing();
     EXPECT_EQ(out.substr(0, 75), arrow(c.diag)) << out;

@@ -1,9 +1,10 @@
 // The 3D driver as the main program calls it: a model prepared with no
 // stage to run, and a refused restart of the coupled problem.
+#include "solid3d/driver/ver3d.h"
+
 #include <string>
 
 #include "../solid3d_input/fixture3d.h"
-#include "solid3d/driver/ver3d.h"
 
 namespace zelk::test3d {
 namespace {
@@ -43,13 +44,13 @@ TEST_F(Driver3D, NoStageToRunPreparesTheModelAndReturns) {
   } catch (const rt::RunStop& e) {
     FAIL() << e.message << listing();
   }
-  EXPECT_EQ(ctl.ILAST, 0);
+  EXPECT_EQ(ctl->ILAST, 0);
   // Echo code 0: one binary result file holds the mesh; no ".post.bin".
   rt::closeAll();
   EXPECT_TRUE(std::filesystem::exists("model.post.res"));
   EXPECT_FALSE(std::filesystem::exists("model.post.msh"));
   EXPECT_FALSE(std::filesystem::exists("model.post.bin"));
-  for (int i = 1; i <= ctl.NPOIN; ++i) ASSERT_EQ(mdl.LPNINV(mdl.LPNTN(i)), i);
+  for (int i = 1; i <= ctl->NPOIN; ++i) ASSERT_EQ(mdl.LPNINV(mdl.LPNTN(i)), i);
 }
 
 TEST_F(Driver3D, RestartOfTheCoupledProblemIsRefused) {

@@ -1,7 +1,8 @@
 // Kinematics of the 3D solids checked against closed forms: partition of
 // unity, exact integration, affine maps, patch tests, rigid rotations.
-#include <gtest/gtest.h>
+#include "solid3d/elements/kinematics.h"
 
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
@@ -15,10 +16,9 @@
 #include "core/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
-#include "support/scratch_dir.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
-#include "solid3d/elements/kinematics.h"
+#include "support/scratch_dir.h"
 
 namespace zelk {
 namespace {
@@ -31,7 +31,7 @@ constexpr int kNnodm = 20;
 // Reference positions of the nodes in the element's local order.
 std::vector<Vec3> referenceNodes(int nnode) {
   if (nnode == 4 || nnode == 10) {
-    std::vector<Vec3> t = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5, 0, 0},
+    std::vector<Vec3> t = {{0, 0, 0},     {1, 0, 0},   {0, 1, 0},   {0, 0, 1},     {0.5, 0, 0},
                            {0.5, 0.5, 0}, {0, 0.5, 0}, {0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
     t.resize(nnode);
     return t;
@@ -67,13 +67,13 @@ struct Element3D : ::testing::Test {
   testsupport::ScratchDir dir{"zelk-kin"};
   void SetUp() override {
     rt::resetChannels();
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
     db3d.reset();
   }
   void TearDown() override {
     rt::resetChannels();
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
     db3d.reset();
   }
@@ -81,18 +81,18 @@ struct Element3D : ::testing::Test {
   // Work arrays sized for 20 nodes whatever the element, as when element 1
   // of the model is a 20-node hexahedron.
   void makeCurrent(int nnode, int ntype = 6, int ngaus = 2) {
-    ctl.NNODM = kNnodm;
-    ctl.NNODE = nnode;
-    ctl.NTYPE = ntype;
-    ctl.IELEM = 1;
-    ctl.MDOFN = 3;
-    ctl.MSTRE = 6;
-    ctl.NSTR1 = 6;
-    mdl.SHAPEN.allocate(kNnodm);
-    mdl.DERIV.allocate(3, kNnodm);
-    mdl.CARTD.allocate(3, kNnodm);
-    mdl.ELCOD.allocate(3, kNnodm);
-    mdl.LNODS.allocate(kNnodm);
+    ctl->NNODM = kNnodm;
+    ctl->NNODE = nnode;
+    ctl->NTYPE = ntype;
+    ctl->IELEM = 1;
+    ctl->MDOFN = 3;
+    ctl->MSTRE = 6;
+    ctl->NSTR1 = 6;
+    elm->SHAPEN.allocate(kNnodm);
+    elm->DERIV.allocate(3, kNnodm);
+    elm->CARTD.allocate(3, kNnodm);
+    elm->ELCOD.allocate(3, kNnodm);
+    elm->LNODS.allocate(kNnodm);
     mdl.VARELEM.allocate(7, 1);
     mdl.VARELEM(3, 1) = ntype;
     mdl.VARELEM(4, 1) = 1;
@@ -102,10 +102,10 @@ struct Element3D : ::testing::Test {
     mdl.ACTIV.allocate(1);
     mdl.ACTIV(1) = 1;
     // Node k has three DOFs, equations 3k-2 .. 3k.
-    ctl.NPOS6[1] = 1;
+    ctl->NPOS6[1] = 1;
     db3d.VBAS6.allocate(2, nnode);
     for (int k = 1; k <= nnode; ++k) {
-      mdl.LNODS(k) = k;
+      elm->LNODS(k) = k;
       db3d.VBAS6(1, k) = 3;
       db3d.VBAS6(2, k) = 3 * k;
     }
@@ -113,12 +113,12 @@ struct Element3D : ::testing::Test {
   // Node coordinates x = A xi + c of the reference positions, plus an
   // optional perturbation of each node.
   void placeNodes(const Mat3& A, const Vec3& c, double wobble = 0.0) {
-    const std::vector<Vec3> ref = referenceNodes(ctl.NNODE);
-    for (int k = 0; k < ctl.NNODE; ++k)
+    const std::vector<Vec3> ref = referenceNodes(ctl->NNODE);
+    for (int k = 0; k < ctl->NNODE; ++k)
       for (int i = 0; i < 3; ++i) {
         double x = c[i];
         for (int j = 0; j < 3; ++j) x += A[i + 3 * j] * ref[k][j];
-        mdl.ELCOD(i + 1, k + 1) = x + wobble * std::sin(1.3 * k + 2.1 * i);
+        elm->ELCOD(i + 1, k + 1) = x + wobble * std::sin(1.3 * k + 2.1 * i);
       }
   }
   // Gauss point g of element 1: shape functions, Jacobian; returns weight*det.
@@ -148,29 +148,29 @@ TEST_F(Element3D, ShapeFunctionsArePartitionOfUnityWithExactDerivatives) {
     // Kronecker property at the nodes.
     for (int k = 0; k < nnode; ++k) {
       SFR3D(ref[k][0], ref[k][1], ref[k][2]);
-      for (int m = 1; m <= nnode; ++m) EXPECT_NEAR(mdl.SHAPEN(m), m == k + 1 ? 1.0 : 0.0, 1e-15);
+      for (int m = 1; m <= nnode; ++m) EXPECT_NEAR(elm->SHAPEN(m), m == k + 1 ? 1.0 : 0.0, 1e-15);
     }
     for (int trial = 0; trial < 20; ++trial) {
       // Stale values past NNODE must be cleared.
-      mdl.SHAPEN.fill(7.0);
-      mdl.DERIV.fill(7.0);
+      elm->SHAPEN.fill(7.0);
+      elm->DERIV.fill(7.0);
       const Vec3 p = randomInside(nnode, g);
       SFR3D(p[0], p[1], p[2]);
       double sum = 0.0, dsum[3] = {0, 0, 0};
       std::vector<double> n0(nnode), d0(3 * nnode);
       for (int m = 1; m <= nnode; ++m) {
-        sum += mdl.SHAPEN(m);
-        n0[m - 1] = mdl.SHAPEN(m);
+        sum += elm->SHAPEN(m);
+        n0[m - 1] = elm->SHAPEN(m);
         for (int i = 1; i <= 3; ++i) {
-          dsum[i - 1] += mdl.DERIV(i, m);
-          d0[3 * (m - 1) + i - 1] = mdl.DERIV(i, m);
+          dsum[i - 1] += elm->DERIV(i, m);
+          d0[3 * (m - 1) + i - 1] = elm->DERIV(i, m);
         }
       }
       EXPECT_NEAR(sum, 1.0, 1e-14);
       for (double d : dsum) EXPECT_NEAR(d, 0.0, 1e-13);
       for (int m = nnode + 1; m <= kNnodm; ++m) {
-        EXPECT_EQ(mdl.SHAPEN(m), 0.0);
-        for (int i = 1; i <= 3; ++i) EXPECT_EQ(mdl.DERIV(i, m), 0.0);
+        EXPECT_EQ(elm->SHAPEN(m), 0.0);
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(elm->DERIV(i, m), 0.0);
       }
       // Each derivative against a central difference of the functions
       // (quadratics: the difference is exact up to rounding).
@@ -180,10 +180,10 @@ TEST_F(Element3D, ShapeFunctionsArePartitionOfUnityWithExactDerivatives) {
         pp[i] += h;
         pm[i] -= h;
         SFR3D(pp[0], pp[1], pp[2]);
-        std::vector<double> np(mdl.SHAPEN.begin(), mdl.SHAPEN.begin() + nnode);
+        std::vector<double> np(elm->SHAPEN.begin(), elm->SHAPEN.begin() + nnode);
         SFR3D(pm[0], pm[1], pm[2]);
         for (int m = 0; m < nnode; ++m)
-          EXPECT_NEAR((np[m] - mdl.SHAPEN(m + 1)) / (2 * h), d0[3 * m + i], 1e-8) << "node " << m + 1;
+          EXPECT_NEAR((np[m] - elm->SHAPEN(m + 1)) / (2 * h), d0[3 * m + i], 1e-8) << "node " << m + 1;
       }
     }
   }
@@ -216,7 +216,7 @@ TEST_F(Element3D, GaussRulesIntegrateTheirPolynomialsExactly) {
     int nnode, ngaus, degree;  // tetrahedra: total degree; hexahedra: per direction
     double tol;                // the tetrahedral constants are single precision
   };
-  const Case cases[] = {{4, 1, 1, 1e-7}, {10, 1, 1, 1e-7}, {4, 2, 2, 2e-7}, {10, 2, 2, 2e-7},
+  const Case cases[] = {{4, 1, 1, 1e-7},  {10, 1, 1, 1e-7},  {4, 2, 2, 2e-7},  {10, 2, 2, 2e-7},
                         {8, 2, 3, 1e-14}, {20, 2, 3, 1e-14}, {20, 3, 5, 1e-14}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.nnode << " nodes, order " << c.ngaus);
@@ -243,12 +243,9 @@ TEST_F(Element3D, GaussRuleRefusalsEndTheRun) {
     const char* what;
     int ntype, nnode, ngaus, ninte, igaus;
   };
-  const Bad cases[] = {{"hex8 with 3 points", 6, 8, 3, 1, 1},
-                       {"not a solid", 30, 8, 2, 1, 1},
-                       {"rule type 2", 6, 20, 2, 2, 1},
-                       {"six nodes", 6, 6, 2, 1, 1},
-                       {"point past the rule", 8, 8, 2, 1, 9},
-                       {"point zero", 8, 4, 1, 1, 0}};
+  const Bad cases[] = {{"hex8 with 3 points", 6, 8, 3, 1, 1},  {"not a solid", 30, 8, 2, 1, 1},
+                       {"rule type 2", 6, 20, 2, 2, 1},        {"six nodes", 6, 6, 2, 1, 1},
+                       {"point past the rule", 8, 8, 2, 1, 9}, {"point zero", 8, 4, 1, 1, 0}};
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.what);
     makeCurrent(c.nnode, c.ntype, c.ngaus);
@@ -260,7 +257,7 @@ TEST_F(Element3D, GaussRuleRefusalsEndTheRun) {
     } catch (const rt::RunStop& s) {
       EXPECT_NE(s.status, 0);
     }
-    EXPECT_EQ(ctl.STOP_TEXT, rt::fpad("  >Elemento no implementado aun", 64));
+    EXPECT_EQ(ctl->STOP_TEXT, rt::fpad("  >Elemento no implementado aun", 64));
     rt::resetChannels();
   }
 }
@@ -286,7 +283,7 @@ TEST_F(Element3D, JacobianOfAnAffineMapIsTheMap) {
       for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j) {
           double s = 0.0;
-          for (int k = 1; k <= nnode; ++k) s += mdl.CARTD(j, k) * mdl.ELCOD(i, k);
+          for (int k = 1; k <= nnode; ++k) s += elm->CARTD(j, k) * elm->ELCOD(i, k);
           EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-12);
         }
     }
@@ -295,11 +292,11 @@ TEST_F(Element3D, JacobianOfAnAffineMapIsTheMap) {
 
 TEST_F(Element3D, InvertedElementStopsWithTheListingBlock) {
   makeCurrent(4);
-  ctl.IELEM = 37;
+  ctl->IELEM = 37;
   ASSERT_TRUE(rt::open(2, "run.mec.sal", {rt::Status::Replace}));
   placeNodes({1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0});
-  std::swap(mdl.ELCOD(1, 2), mdl.ELCOD(1, 3));  // nodes 2 and 3 exchanged
-  std::swap(mdl.ELCOD(2, 2), mdl.ELCOD(2, 3));
+  std::swap(elm->ELCOD(1, 2), elm->ELCOD(1, 3));  // nodes 2 and 3 exchanged
+  std::swap(elm->ELCOD(2, 2), elm->ELCOD(2, 3));
   Mat3 J;
   double det = 0.0;
   SFR3D(0.25, 0.25, 0.25);
@@ -346,10 +343,10 @@ std::array<double, 6> voigtStrain(const Mat3& E) {
 // Fills ELDIS (3 x NNODM) with u = G x + u0 at the nodes.
 std::vector<double> linearField(const Mat3& G, const Vec3& u0) {
   std::vector<double> eldis(3 * kNnodm, 0.0);
-  for (int k = 1; k <= ctl.NNODE; ++k)
+  for (int k = 1; k <= ctl->NNODE; ++k)
     for (int i = 0; i < 3; ++i) {
       double u = u0[i];
-      for (int j = 0; j < 3; ++j) u += G[i + 3 * j] * mdl.ELCOD(j + 1, k);
+      for (int j = 0; j < 3; ++j) u += G[i + 3 * j] * elm->ELCOD(j + 1, k);
       eldis[i + 3 * (k - 1)] = u;
     }
   return eldis;
@@ -373,7 +370,7 @@ TEST_F(Element3D, LinearDisplacementGivesItsConstantStrainOnDistortedElements) {
       GRADEF_V3D(F.data(), eldis.data());
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(F[i + 3 * j], (i == j) + G[i + 3 * j], 1e-13);
-      EXPECT_EQ(ctl.DETF, 1.0);
+      EXPECT_EQ(ctl->DETF, 1.0);
       BMATSOL_V3D(B.data(), F.data());
       double stran[6], strat[6] = {}, strfas[6] = {};
       DEFO3D(F.data(), stran, strat, strfas);
@@ -409,13 +406,13 @@ TEST_F(Element3D, RigidRotationGivesNoGreenLagrangeStrain) {
   for (int nnode : kFamilies) {
     SCOPED_TRACE(nnode);
     makeCurrent(nnode);
-    ctl.LARGE = 1;
+    ctl->LARGE = 1;
     placeNodes(kAffine, {0.5, 0.5, 0.5}, 0.02);
     const std::vector<double> eldis = linearField(G, {0.3, 0.1, -0.7});
     Mat3 J, F;
     atPoint(2, J);
     GRADEF_V3D(F.data(), eldis.data());
-    EXPECT_NEAR(ctl.DETF, 1.0, 1e-13);
+    EXPECT_NEAR(ctl->DETF, 1.0, 1e-13);
     double stran[6], strat[6] = {}, strfas[6] = {};
     DEFO3D(F.data(), stran, strat, strfas);
     for (double e : stran) EXPECT_NEAR(e, 0.0, 1e-13);
@@ -437,7 +434,7 @@ TEST_F(Element3D, FiniteStrainBMatrixIsTheDerivativeOfGreenLagrange) {
   for (int nnode : kFamilies) {
     SCOPED_TRACE(nnode);
     makeCurrent(nnode);
-    ctl.LARGE = 1;
+    ctl->LARGE = 1;
     placeNodes(kAffine, {0, 0, 0}, 0.02);
     std::vector<double> eldis(3 * kNnodm, 0.0), du(3 * kNnodm, 0.0);
     for (int c = 0; c < 3 * nnode; ++c) {
@@ -474,7 +471,7 @@ TEST_F(Element3D, ReleasedDegreesOfFreedomLeaveTheirColumnsOut) {
   atPoint(1, J);
   std::vector<double> free(6 * 3 * kNnodm), rel(6 * 3 * kNnodm);
   BMATSOL_V3D(free.data(), F.data());
-  ctl.IRELE = 1;
+  ctl->IRELE = 1;
   BMATSOL_V3D(rel.data(), F.data());
   for (int c = 1; c <= 24; ++c)
     for (int r = 0; r < 6; ++r) EXPECT_EQ(rel[r + 6 * (c - 1)], c == 8 ? 0.0 : free[r + 6 * (c - 1)]) << c;
@@ -514,32 +511,32 @@ TEST_F(Element3D, DeformationGradientDeterminantAndPlaneTypes) {
   // Node 2 pushed through the opposite face: det F = 1 - 2 < 0.
   std::vector<double> eldis(3 * kNnodm, 0.0);
   eldis[3] = -2.0;
-  ctl.LARGE = 0;
+  ctl->LARGE = 0;
   GRADEF_V3D(F.data(), eldis.data());
-  EXPECT_EQ(ctl.DETF, 1.0);
-  ctl.LARGE = 1;
+  EXPECT_EQ(ctl->DETF, 1.0);
+  ctl->LARGE = 1;
   EXPECT_THROW(GRADEF_V3D(F.data(), eldis.data()), rt::RunStop);
-  EXPECT_EQ(ctl.STOP_TEXT, rt::fpad("Det. del gradiente de deformaciones negativo", 64));
+  EXPECT_EQ(ctl->STOP_TEXT, rt::fpad("Det. del gradiente de deformaciones negativo", 64));
 
   // Axisymmetric: radial displacement u at radius r adds the hoop stretch u/r.
   rt::resetChannels();
-  ctl.NNODE = 4;
-  ctl.NTYPE = 5;
+  ctl->NNODE = 4;
+  ctl->NTYPE = 5;
   const double r0 = 2.0, ur = 0.1;
   const double quad[4][2] = {{r0 - 0.5, -1}, {r0 + 0.5, -1}, {r0 + 0.5, 1}, {r0 - 0.5, 1}};
   for (int k = 0; k < 4; ++k) {
-    mdl.ELCOD(1, k + 1) = quad[k][0];
-    mdl.ELCOD(2, k + 1) = quad[k][1];
+    elm->ELCOD(1, k + 1) = quad[k][0];
+    elm->ELCOD(2, k + 1) = quad[k][1];
   }
   std::fill(eldis.begin(), eldis.end(), 0.0);
   for (int k = 0; k < 4; ++k) eldis[3 * k] = ur;
-  ctl.KGPNT = 1;
+  ctl->KGPNT = 1;
   double J2[4], det2, gpcod[72];
   SFR2D_V3D(0.0, 0.0);
   JACOB2D_V3D(J2, det2, gpcod);
   GRADEF_V3D(F.data(), eldis.data());
   EXPECT_NEAR(F[8], 1.0 + ur / r0, 1e-15);
-  EXPECT_NEAR(ctl.DETF, 1.0 + ur / r0, 1e-15);
+  EXPECT_NEAR(ctl->DETF, 1.0 + ur / r0, 1e-15);
 }
 
 TEST_F(Element3D, FaceAndEdgeFunctionsArePartitionsOfUnity) {
@@ -557,30 +554,30 @@ TEST_F(Element3D, FaceAndEdgeFunctionsArePartitionsOfUnity) {
   makeCurrent(4);
   for (const Face& f : faces) {
     SCOPED_TRACE(f.nnode);
-    ctl.NNODE = f.nnode;
+    ctl->NNODE = f.nnode;
     for (int k = 0; k < f.nnode; ++k) {
       SFR2D_V3D(f.nodes[k][1], f.nodes[k][0]);  // T first
-      for (int m = 1; m <= f.nnode; ++m) EXPECT_NEAR(mdl.SHAPEN(m), m == k + 1 ? 1.0 : 0.0, 1e-15);
+      for (int m = 1; m <= f.nnode; ++m) EXPECT_NEAR(elm->SHAPEN(m), m == k + 1 ? 1.0 : 0.0, 1e-15);
     }
     const double s = 0.21, t = 0.33, h = 1e-6;
     SFR2D_V3D(t, s);
     double sum = 0, ds = 0, dt = 0;
     std::vector<double> n0(f.nnode), d1(f.nnode), d2(f.nnode);
     for (int m = 1; m <= f.nnode; ++m) {
-      sum += mdl.SHAPEN(m);
-      ds += mdl.DERIV(1, m);
-      dt += mdl.DERIV(2, m);
-      n0[m - 1] = mdl.SHAPEN(m);
-      d1[m - 1] = mdl.DERIV(1, m);
-      d2[m - 1] = mdl.DERIV(2, m);
+      sum += elm->SHAPEN(m);
+      ds += elm->DERIV(1, m);
+      dt += elm->DERIV(2, m);
+      n0[m - 1] = elm->SHAPEN(m);
+      d1[m - 1] = elm->DERIV(1, m);
+      d2[m - 1] = elm->DERIV(2, m);
     }
     EXPECT_NEAR(sum, 1.0, 1e-14);
     EXPECT_NEAR(ds, 0.0, 1e-14);
     EXPECT_NEAR(dt, 0.0, 1e-14);
     SFR2D_V3D(t, s + h);
-    const std::vector<double> ps(mdl.SHAPEN.begin(), mdl.SHAPEN.begin() + f.nnode);
+    const std::vector<double> ps(elm->SHAPEN.begin(), elm->SHAPEN.begin() + f.nnode);
     SFR2D_V3D(t + h, s);
-    const std::vector<double> pt(mdl.SHAPEN.begin(), mdl.SHAPEN.begin() + f.nnode);
+    const std::vector<double> pt(elm->SHAPEN.begin(), elm->SHAPEN.begin() + f.nnode);
     // Forward differences of quadratics: error about h times the curvature.
     for (int m = 0; m < f.nnode; ++m) {
       EXPECT_NEAR((ps[m] - n0[m]) / h, d1[m], 1e-5) << "node " << m + 1;
@@ -588,13 +585,13 @@ TEST_F(Element3D, FaceAndEdgeFunctionsArePartitionsOfUnity) {
     }
   }
   for (int n : {2, 3}) {
-    ctl.NNODE = n;
+    ctl->NNODE = n;
     const double s = 0.37;
     SFR1D_V3D(s);
     double sum = 0, ds = 0;
     for (int m = 1; m <= n; ++m) {
-      sum += mdl.SHAPEN(m);
-      ds += mdl.DERIV(1, m);
+      sum += elm->SHAPEN(m);
+      ds += elm->DERIV(1, m);
     }
     EXPECT_NEAR(sum, 1.0, 1e-15);
     EXPECT_NEAR(ds, 0.0, 1e-15);
@@ -606,10 +603,10 @@ TEST_F(Element3D, PlaneJacobianOfASquareAndItsInversion) {
   ASSERT_TRUE(rt::open(2, "run.mec.sal", {rt::Status::Replace}));
   const double sq[4][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
   for (int k = 0; k < 4; ++k) {
-    mdl.ELCOD(1, k + 1) = sq[k][0];
-    mdl.ELCOD(2, k + 1) = sq[k][1];
+    elm->ELCOD(1, k + 1) = sq[k][0];
+    elm->ELCOD(2, k + 1) = sq[k][1];
   }
-  ctl.KGPNT = 3;
+  ctl->KGPNT = 3;
   double J[4], det, gpcod[72];
   SFR2D_V3D(0.0, 0.0);
   JACOB2D_V3D(J, det, gpcod);
@@ -619,12 +616,12 @@ TEST_F(Element3D, PlaneJacobianOfASquareAndItsInversion) {
   EXPECT_EQ(gpcod[0], 0.0);
   const double a[4] = {-1, 1, 1, -1}, b[4] = {-1, -1, 1, 1};
   for (int k = 1; k <= 4; ++k) {
-    EXPECT_EQ(mdl.CARTD(1, k), 0.25 * a[k - 1]);
-    EXPECT_EQ(mdl.CARTD(2, k), 0.25 * b[k - 1]);
+    EXPECT_EQ(elm->CARTD(1, k), 0.25 * a[k - 1]);
+    EXPECT_EQ(elm->CARTD(2, k), 0.25 * b[k - 1]);
   }
-  std::swap(mdl.ELCOD(1, 2), mdl.ELCOD(1, 4));  // clockwise
-  std::swap(mdl.ELCOD(2, 2), mdl.ELCOD(2, 4));
-  ctl.IELEM = 5;
+  std::swap(elm->ELCOD(1, 2), elm->ELCOD(1, 4));  // clockwise
+  std::swap(elm->ELCOD(2, 2), elm->ELCOD(2, 4));
+  ctl->IELEM = 5;
   SFR2D_V3D(0.0, 0.0);
   try {
     JACOB2D_V3D(J, det, gpcod);
@@ -706,7 +703,7 @@ TEST_F(Element3D, ConstitutiveMatrixTransforms) {
 // dimension; the entries outside it keep their values.
 TEST_F(Element3D, FourthOrderTransformOfTheLeadingBlockOnly) {
   makeCurrent(8, 6);
-  ctl.NSTR1 = 4;
+  ctl->NSTR1 = 4;
   auto fill = [](double* D, double inside) {
     for (int K = 0; K < 6; ++K)
       for (int I = 0; I < 6; ++I) D[I + 6 * K] = (I < 4 && K < 4) ? inside : 7.0 + I + 6 * K;

@@ -35,32 +35,31 @@ class Model3D : public ::testing::Test {
   void TearDown() override { resetAll(); }
   static void resetAll() {
     rt::resetChannels();
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
     db3d.reset();
     out3d.reset();
   }
   // Sets the header values the driver would copy and connects the data
   // file and the listing.
-  void begin(const std::string& text, Sizes s, const char* type = "DOD3A",
-             const char* restart = "START1") {
+  void begin(const std::string& text, Sizes s, const char* type = "DOD3A", const char* restart = "START1") {
     testsupport::writeFile("model.dts", text);
-    ctl.PTYPE = rt::fpad(type, 64);
-    ctl.RESTART = rt::fpad(restart, 64);
-    ctl.NPOIN = s.npoin;
-    ctl.NELEM = s.nelem;
-    ctl.NMATC = s.nmatc;
-    ctl.NMATS = s.nmats;
-    ctl.MLAYR = s.mlayr;
-    ctl.NFASE = 1;
-    ctl.NINCM = 10;
-    ctl.NSOLV = 2;
-    ctl.IRENU = 1;
-    ctl.MSTRE = 6;
-    ctl.MDOFN = 3;
-    ctl.ECHO_SW = "true ";
-    ctl.FILES[21] = rt::fpad("model.mec.sal", 64);
-    ctl.NBASE = 5;
+    ctl->PTYPE = rt::fpad(type, 64);
+    ctl->RESTART = rt::fpad(restart, 64);
+    ctl->NPOIN = s.npoin;
+    ctl->NELEM = s.nelem;
+    ctl->NMATC = s.nmatc;
+    ctl->NMATS = s.nmats;
+    ctl->MLAYR = s.mlayr;
+    ctl->NFASE = 1;
+    ctl->NINCM = 10;
+    ctl->NSOLV = 2;
+    ctl->IRENU = 1;
+    ctl->MSTRE = 6;
+    ctl->MDOFN = 3;
+    ctl->ECHO_SW = "true ";
+    ctl->FILES[21] = rt::fpad("model.mec.sal", 64);
+    ctl->NBASE = 5;
     rt::open(1, "model.dts", {rt::Status::Old});
     rt::open(2, "listing.sal", {rt::Status::Replace});
   }

@@ -17,31 +17,31 @@ TEST_F(Reader3D, HexahedralModelReadsWithItsEcho) {
   ASSERT_EQ(read(), 0) << listing();
 
   // Layout of an 8-node model: MEVAB 24, element record 5*24 + 8 + 6.
-  EXPECT_EQ(ctl.NNODM, 8);
-  EXPECT_EQ(ctl.MEVAB, 24);
-  EXPECT_EQ(ctl.LREC5, 134);
-  EXPECT_EQ(ctl.LREC1, 28);
-  EXPECT_EQ(ctl.LREC4, 213);
+  EXPECT_EQ(ctl->NNODM, 8);
+  EXPECT_EQ(ctl->MEVAB, 24);
+  EXPECT_EQ(ctl->LREC5, 134);
+  EXPECT_EQ(ctl->LREC1, 28);
+  EXPECT_EQ(ctl->LREC4, 213);
   // Same element type on both cards: every node gets 3 DOFs in node order.
-  EXPECT_EQ(ctl.NEQNS, 36);
+  EXPECT_EQ(ctl->NEQNS, 36);
   BASE6O_V3D(12);
-  EXPECT_EQ(ctl.NDOFNP, 3);
-  EXPECT_EQ(ctl.LASTEQ, 36);
+  EXPECT_EQ(ctl->NDOFNP, 3);
+  EXPECT_EQ(ctl->LASTEQ, 36);
   // One layer with one component: a point record and a component record at
   // each of the 8 Gauss points of each element, element by element.
   EXPECT_EQ(mdl.FER(1), 2);
-  EXPECT_EQ(ctl.NREC, 32);
+  EXPECT_EQ(ctl->NREC, 32);
   EXPECT_EQ(db3d.POINT_12(1, 1, 1), 1);
   EXPECT_EQ(db3d.POINT_12(2, 8, 2), 32);
-  for (int r = 1; r <= ctl.NREC; ++r) ASSERT_EQ(db3d.BAS2_V3D(9, r), 1.0);
+  for (int r = 1; r <= ctl->NREC; ++r) ASSERT_EQ(db3d.BAS2_V3D(9, r), 1.0);
   // Cards came in the order 2, 1: tables by number, ELECOM in reading order.
   EXPECT_EQ(mdl.ELECOM(1, 1), 2);
   EXPECT_EQ(mdl.ELECOM(1, 2), 1);
   // The card split over three lines reads as one.
   BASE5O_V3D(1);
   const std::vector<int> want = {1, 2, 5, 4, 7, 8, 11, 10};
-  for (int i = 1; i <= 8; ++i) EXPECT_EQ(mdl.LNODS(i), want[i - 1]);
-  EXPECT_EQ(mdl.EAEULER(2), 20.0);
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(elm->LNODS(i), want[i - 1]);
+  EXPECT_EQ(elm->EAEULER(2), 20.0);
   EXPECT_EQ(mdl.COORD(1, 12), 2.0);
   EXPECT_EQ(mdl.COORD(3, 12), 1.0);
   EXPECT_EQ(mdl.VARELEM(6, 2), 2);
@@ -53,14 +53,15 @@ TEST_F(Reader3D, HexahedralModelReadsWithItsEcho) {
   const std::string head =
       rule + "\n" + std::string(36, ' ') + "MESH DATA\n" + rule + "\n\n\n" +
       "      ELEMENTS DEFINITION :\n      " + std::string(19, '-') + "\n\n\n\n\n" +
-      " ELEMENT   MATNO    FRACL   NTYPE   NFASE NNODE NGAUS NINTE     NODE     NUMBERS" + std::string(51, ' ') +
-      "ANGLES" + std::string(23, ' ') + "DAMAGE\n";
+      " ELEMENT   MATNO    FRACL   NTYPE   NFASE NNODE NGAUS NINTE     NODE     NUMBERS" +
+      std::string(51, ' ') + "ANGLES" + std::string(23, ' ') + "DAMAGE\n";
   EXPECT_EQ(out.substr(0, head.size()), head);
-  const std::string coords = "\n\n\n      COORDINATES DEFINITION :\n      " + std::string(22, '-') + "\n\n\n" +
-                             std::string(5, ' ') + group + std::string(13, ' ') + group + "\n";
+  const std::string coords = "\n\n\n      COORDINATES DEFINITION :\n      " + std::string(22, '-') +
+                             "\n\n\n" + std::string(5, ' ') + group + std::string(13, ' ') + group + "\n";
   EXPECT_NE(out.find("10.00     20.00     30.00       0.0" + coords), std::string::npos) << out;
   std::string line2 = "     2       1      1.000     6      1     8     2     1  ";
-  for (int n : {2, 3, 6, 5, 8, 9, 12, 11}) line2 += rt::fpad("", 8 - std::to_string(n).size()) + std::to_string(n);
+  for (int n : {2, 3, 6, 5, 8, 9, 12, 11})
+    line2 += rt::fpad("", 8 - std::to_string(n).size()) + std::to_string(n);
   line2 += "         0.00      0.00      0.00       0.0\n";
   EXPECT_NE(out.find(line2), std::string::npos) << out;
   EXPECT_NE(out.find("        1     0.000     0.000     0.000" + std::string(7, ' ') +
@@ -71,10 +72,10 @@ TEST_F(Reader3D, HexahedralModelReadsWithItsEcho) {
 TEST_F(Reader3D, QuadraticTetrahedronHasFourGaussPoints) {
   begin(dataText("tet10.dts"), {10, 1});
   ASSERT_EQ(read(), 0) << listing();
-  EXPECT_EQ(ctl.MEVAB, 30);
-  EXPECT_EQ(ctl.LREC5, 5 * 30 + 10 + 6);
-  EXPECT_EQ(ctl.NEQNS, 30);
-  EXPECT_EQ(ctl.NREC, 4 * 2);
+  EXPECT_EQ(ctl->MEVAB, 30);
+  EXPECT_EQ(ctl->LREC5, 5 * 30 + 10 + 6);
+  EXPECT_EQ(ctl->NEQNS, 30);
+  EXPECT_EQ(ctl->NREC, 4 * 2);
   EXPECT_EQ(db3d.POINT_12(2, 4, 1), 8);
   EXPECT_EQ(db3d.POINT_12(1, 5, 1), 0);
 }
@@ -113,7 +114,7 @@ TEST_F(Reader3D, MalformedRecordsEndTheRunWithTheirDiagnostic) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, c.from.size(), c.to);
     rt::resetChannels();
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
     db3d.reset();
     begin(text, {12, 2});
@@ -135,17 +136,17 @@ TEST_F(Reader3D, NodeCountBeyondTheTablesIsReportedByTheElementChecks) {
   };
   const std::vector<Case> cases = {
       {"22 nodes", "1.0 6 1 8 2 1 2 3", "1.0 6 1 22 2 1 2 3",
-       "*** DIAG. DE CHECK1, MAXIMO NUM. DE NODOS POR ELEMENTOS SUPERADO", "  >>>> DETENIDO EN LA RUTINA CHECK1",
-       "               0.0000E+00     0.0000E+00\n"},
+       "*** DIAG. DE CHECK1, MAXIMO NUM. DE NODOS POR ELEMENTOS SUPERADO",
+       "  >>>> DETENIDO EN LA RUTINA CHECK1", "               0.0000E+00     0.0000E+00\n"},
       {"no nodes", "1.0 6 1 8 2 1 2 3", "1.0 6 1 0 2 1 2 3",
-       "*** DIAGNOSTICO DE CHECK1, SIN CONGRUENCIA ENTRE NPOIN Y NELEM", "  >>>> DETENIDO EN LA RUTINA CHECK1",
-       "               0.0000E+00     0.0000E+00\n"},
+       "*** DIAGNOSTICO DE CHECK1, SIN CONGRUENCIA ENTRE NPOIN Y NELEM",
+       "  >>>> DETENIDO EN LA RUTINA CHECK1", "               0.0000E+00     0.0000E+00\n"},
       {"22 nodes of an unknown type", "  6 1 8 2 1\n", "  7 1 22 2 1\n",
        "*** DIAGNOSTICO DE CHECK1, ERROR EN EL TIPO DE ELEMENTO", "  >>>> DETENIDO EN LA RUTINA CHECK1",
        "               0.0000E+00     0.0000E+00\n"},
       {"more nodes than the first card", "  6 1 8 2 1\n", "  6 1 9 2 1\n",
-       "*** DIAG. DE CHECK1, MAXIMO NUM. DE NODOS POR ELEMENTOS SUPERADO", "  >>>> DETENIDO EN LA RUTINA INPUV3D",
-       "               0.1000E+01     0.9000E+01\n"},
+       "*** DIAG. DE CHECK1, MAXIMO NUM. DE NODOS POR ELEMENTOS SUPERADO",
+       "  >>>> DETENIDO EN LA RUTINA INPUV3D", "               0.1000E+01     0.9000E+01\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,22 +187,22 @@ TEST(ElementRules3D, IntegrationRulesByCodeAndCount) {
       {5, 6, 3, 3, {0.5, 0.5, 0.0}, {s, s, s}},
       {5, 1, 3, 1, {0.25}, {s}},
   };
-  mdl.POSGP.allocate(3);
-  mdl.WEIGP.allocate(3);
+  elm->POSGP.allocate(3);
+  elm->WEIGP.allocate(3);
   for (const Case& c : cases) {
-    ctl.NINTE = c.ninte;
-    ctl.NTYPE = c.ntype;
+    ctl->NINTE = c.ninte;
+    ctl->NTYPE = c.ntype;
     INTEGR3D(c.count);
     for (int i = 0; i < c.n; ++i) {
-      EXPECT_EQ(mdl.POSGP(i + 1), c.p[i]) << c.ninte << " " << c.count;
-      EXPECT_EQ(mdl.WEIGP(i + 1), c.w[i]) << c.ninte << " " << c.count;
+      EXPECT_EQ(elm->POSGP(i + 1), c.p[i]) << c.ninte << " " << c.count;
+      EXPECT_EQ(elm->WEIGP(i + 1), c.w[i]) << c.ninte << " " << c.count;
     }
   }
   // Gauss-Legendre weights integrate a cubic exactly on [-1, 1]: x^2 -> 2/3.
-  ctl.NINTE = 1;
+  ctl->NINTE = 1;
   INTEGR3D(2);
   double q = 0.0;
-  for (int i = 1; i <= 2; ++i) q += mdl.WEIGP(i) * mdl.POSGP(i) * mdl.POSGP(i);
+  for (int i = 1; i <= 2; ++i) q += elm->WEIGP(i) * elm->POSGP(i) * elm->POSGP(i);
   EXPECT_NEAR(q, 2.0 / 3.0, 1e-15);
   mdl.reset();
 }

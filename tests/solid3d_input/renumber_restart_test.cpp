@@ -86,7 +86,7 @@ std::string hex20Block(int m, int& npoin, int& nelem) {
 // LPNTN (input to internal) and LPNINV (internal to input) are inverse
 // permutations, checked both ways.
 void expectPermutation() {
-  for (int i = 1; i <= ctl.NPOIN; ++i) {
+  for (int i = 1; i <= ctl->NPOIN; ++i) {
     ASSERT_EQ(mdl.LPNINV(mdl.LPNTN(i)), i);
     ASSERT_EQ(mdl.LPNTN(mdl.LPNINV(i)), i);
   }
@@ -105,13 +105,13 @@ TEST_F(Renumber3D, BadlyNumberedBarGetsANarrowBand) {
   // node span at most the next section and a half, band 7 or less.
   EXPECT_LE(after, 7);
   // The node database follows the internal numbering: 3 DOFs each.
-  for (int k = 1; k <= ctl.NPOIN; ++k) {
+  for (int k = 1; k <= ctl->NPOIN; ++k) {
     BASE6O_V3D(k);
-    ASSERT_EQ(ctl.LASTEQ, 3 * k);
+    ASSERT_EQ(ctl->LASTEQ, 3 * k);
   }
   // The element database still holds input numbers.
   BASE5O_V3D(1);
-  EXPECT_EQ(mdl.LPNINV(mdl.LNODS(1)), 1);
+  EXPECT_EQ(mdl.LPNINV(elm->LNODS(1)), 1);
 }
 
 // The same bar numbered at random: the search neither starts nor ends at
@@ -122,12 +122,12 @@ TEST_F(Renumber3D, ScatteredNumberingMapsBothWays) {
   ASSERT_EQ(read(), 0) << listing();
   RENUMN_V3D();
   expectPermutation();
-  EXPECT_NE(mdl.LPNINV(ctl.NPOIN), ctl.NPOIN);
+  EXPECT_NE(mdl.LPNINV(ctl->NPOIN), ctl->NPOIN);
   EXPECT_NE(mdl.LPNINV(1), 1);
   EXPECT_LE(nodalBand3D(), 7);
   // Element 1's first node is input node 6 (section 0, corner 0).
   BASE5O_V3D(1);
-  EXPECT_EQ(mdl.LPNINV(mdl.LNODS(1)), 6);
+  EXPECT_EQ(mdl.LPNINV(elm->LNODS(1)), 6);
 }
 
 TEST_F(Renumber3D, AlreadyOptimalNumberingIsKept) {
@@ -135,7 +135,7 @@ TEST_F(Renumber3D, AlreadyOptimalNumberingIsKept) {
   begin(dataText("tet10.dts"), {10, 1});
   ASSERT_EQ(read(), 0) << listing();
   RENUMN_V3D();
-  for (int i = 1; i <= ctl.NPOIN; ++i) ASSERT_EQ(mdl.LPNTN(i), i);
+  for (int i = 1; i <= ctl->NPOIN; ++i) ASSERT_EQ(mdl.LPNTN(i), i);
 }
 
 TEST_F(Renumber3D, QuadraticHexahedraWithEightyNeighboursAreRenumbered) {
@@ -169,33 +169,33 @@ void pattern(rt::Array<double>& a, double seed) {
 }
 
 void setStageState() {
-  ctl.IINCS = 1;
-  ctl.NINCST = 5;
-  ctl.ISTAGE = 2;
-  ctl.IPASS = 3;
-  ctl.NFIXN = 2;
-  ctl.FACTA = 0.375;
-  ctl.FACTM = 0.25;
-  ctl.TREAL = 1.0 / 3.0;
+  ctl->IINCS = 1;
+  ctl->NINCST = 5;
+  ctl->ISTAGE = 2;
+  ctl->IPASS = 3;
+  ctl->NFIXN = 2;
+  ctl->FACTA = 0.375;
+  ctl->FACTM = 0.25;
+  ctl->TREAL = 1.0 / 3.0;
   out3d.DISGLOB = 2.5e-7;
   mdl.NOFIX.allocate(2);
   mdl.NOFIXM.allocate(2);
   mdl.NOFIXM(1) = 4;
   mdl.NOFIXM(2) = 9;
-  mdl.IFFIXM.allocate(ctl.NEQNS, 2);
-  mdl.FIXEMM.allocate(ctl.NEQNS);
+  mdl.IFFIXM.allocate(ctl->NEQNS, 2);
+  mdl.FIXEMM.allocate(ctl->NEQNS);
   mdl.TREACM.allocate(2, 3);
   mdl.TREACT.allocate(2, 3);
   pattern(mdl.TREACM, -1.5);
   pattern(mdl.FIXEMM, 0.01);
-  mdl.STIFFG.allocate(ctl.NEQNS, 17);
+  mdl.STIFFG.allocate(ctl->NEQNS, 17);
   pattern(mdl.STIFFG, 3.0);
   pattern(db3d.BAS1_V3D, 1.0 / 7.0);
   pattern(db3d.BAS2_V3D, 2.0 / 7.0);
   pattern(db3d.BAS4_V3D, 3.0 / 7.0);
   pattern(mdl.TDISP, 1e-3);
   pattern(mdl.TDISPM, 2e-3);
-  for (int q = 1; q <= ctl.NEQNS; ++q) mdl.IPERM(q) = ctl.NEQNS + 1 - q;
+  for (int q = 1; q <= ctl->NEQNS; ++q) mdl.IPERM(q) = ctl->NEQNS + 1 - q;
   // A step table of which the first rows are in use, one of them with a
   // zero inside, and the state the iteration carries across increments.
   mdl.FLEC.allocate(5000, 3);
@@ -205,7 +205,7 @@ void setStageState() {
   mdl.FLEC(7, 1) = -1.25;
   db3d.FORCEMAX = 1234.5;
   db3d.ARCLASTINC = 1;
-  db3d.ARCLAST.assign(static_cast<std::size_t>(ctl.NEQNS), 0.0);
+  db3d.ARCLAST.assign(static_cast<std::size_t>(ctl->NEQNS), 0.0);
   for (std::size_t i = 0; i < db3d.ARCLAST.size(); ++i)
     db3d.ARCLAST[i] = 1e-4 * static_cast<double>(i) - 3e-3;
 }
@@ -219,7 +219,7 @@ TEST_F(Restart3D, SaveThenRestoreBringsBackTheStateBitForBit) {
   // Tangents stored by the last residual for the first and the last point.
   const long lastTangent = static_cast<long>(db3d.TANCOMP.size());
   for (long e : {1L, lastTangent}) {
-    db3d.TANCOMP(e).REDATA.allocate(ctl.MSTRE * ctl.MSTRE);
+    db3d.TANCOMP(e).REDATA.allocate(ctl->MSTRE * ctl->MSTRE);
     pattern(db3d.TANCOMP(e).REDATA, 5.0 + e);
   }
   rt::writeRecord(2, "LINE WRITTEN BEFORE THE SAVE");
@@ -228,7 +228,7 @@ TEST_F(Restart3D, SaveThenRestoreBringsBackTheStateBitForBit) {
 
   const Database3D savedDb = db3d;
   const ModelArrays savedMdl = mdl;
-  const ControlVars savedCtl = ctl;
+  const ControlVars savedCtl = *ctl;
   const double savedDis = out3d.DISGLOB;
   rt::closeAll();
   const std::string listingBefore = readFile("listing.sal");
@@ -279,17 +279,17 @@ TEST_F(Restart3D, SaveThenRestoreBringsBackTheStateBitForBit) {
   EXPECT_EQ(db3d.FORCEMAX, savedDb.FORCEMAX);
   EXPECT_EQ(db3d.ARCLASTINC, savedDb.ARCLASTINC);
   EXPECT_EQ(db3d.ARCLAST, savedDb.ARCLAST);
-  EXPECT_EQ(ctl.FACTA, savedCtl.FACTA);
-  EXPECT_EQ(ctl.FACTM, savedCtl.FACTM);
-  EXPECT_EQ(ctl.TREAL, savedCtl.TREAL);
+  EXPECT_EQ(ctl->FACTA, savedCtl.FACTA);
+  EXPECT_EQ(ctl->FACTM, savedCtl.FACTM);
+  EXPECT_EQ(ctl->TREAL, savedCtl.TREAL);
   EXPECT_EQ(out3d.DISGLOB, savedDis);
-  EXPECT_EQ(ctl.MBANDA, 17);
+  EXPECT_EQ(ctl->MBANDA, 17);
   // Increment 1 of 5 of stage 2 saved: go on with increment 2 of stage 2.
-  EXPECT_EQ(ctl.IINCS, 2);
-  EXPECT_EQ(ctl.INCR1, 2);
-  EXPECT_EQ(ctl.ISTAG1, 2);
-  EXPECT_EQ(ctl.ILASTI, 5);
-  EXPECT_EQ(ctl.IPASS, 3);
+  EXPECT_EQ(ctl->IINCS, 2);
+  EXPECT_EQ(ctl->INCR1, 2);
+  EXPECT_EQ(ctl->ISTAG1, 2);
+  EXPECT_EQ(ctl->ILASTI, 5);
+  EXPECT_EQ(ctl->IPASS, 3);
 
   // The listing is cut back to the save, then marked.
   const std::string out = listing();
@@ -303,15 +303,15 @@ TEST_F(Restart3D, FinishedStageResumesWithTheNextStage) {
   ASSERT_EQ(read(), 0);
   ZERO_V3D();
   setStageState();
-  ctl.IINCS = 5;
+  ctl->IINCS = 5;
   SAVE_START_V3D(1);
   rt::closeAll();
   resetAll();
   begin(dataText("hexa2.dts"), {12, 2}, "DOD3A", "START2");
   ASSERT_EQ(read(), 0);
   SAVE_START_V3D(0);
-  EXPECT_EQ(ctl.ISTAG1, 3);
-  EXPECT_EQ(ctl.IINCS, 1);
+  EXPECT_EQ(ctl->ISTAG1, 3);
+  EXPECT_EQ(ctl->IINCS, 1);
 }
 
 TEST_F(Restart3D, MissingShortOrForeignFilesEndTheRun) {

@@ -40,14 +40,14 @@ class Truss : public IterationModel {
     // Out of node order, with a record of code 0 (the apex) in between.
     fixities({{4, {1, 1, 1}}, {2, {0, 0, 0}}, {3, {1, 1, 1}}, {1, {1, 1, 1}}});
     BASE5O_V3D(1);
-    mdl.RLOAD(6, 1) = -1.0;  // apex, z
+    elm->RLOAD(6, 1) = -1.0;  // apex, z
     BASE5I_V3D(1);
     useSolver([this](int) { bars(true); });
-    ctl.TOLER = 1e-10;
-    ctl.MITER = 20;
-    ctl.KRESL = 2;
-    ctl.DFACT = 0.0;
-    ctl.FACTA = 0.0;
+    ctl->TOLER = 1e-10;
+    ctl->MITER = 20;
+    ctl->KRESL = 2;
+    ctl->DFACT = 0.0;
+    ctl->FACTA = 0.0;
   }
 
   double x(int node, int m) { return mdl.COORD(m, node) + mdl.TDISP(dof(node, m), 1); }
@@ -73,16 +73,16 @@ class Truss : public IterationModel {
           const double ni = d[i] / L, nj = d[j] / L;
           const double k = kEA / L0 * ni * nj + N / L * ((i == j ? 1.0 : 0.0) - ni * nj);
           const int a = (s - 1) * 3 + i, b = (s - 1) * 3 + j;
-          mdl.ESTIF(3 + i + 1, 3 + j + 1) += k;
-          mdl.ESTIF(a + 1, b + 1) += k;
-          mdl.ESTIF(3 + i + 1, b + 1) -= k;
-          mdl.ESTIF(a + 1, 3 + j + 1) -= k;
+          elm->ESTIF(3 + i + 1, 3 + j + 1) += k;
+          elm->ESTIF(a + 1, b + 1) += k;
+          elm->ESTIF(3 + i + 1, b + 1) -= k;
+          elm->ESTIF(a + 1, 3 + j + 1) -= k;
         }
     }
     f[4] += kSpringY * mdl.TDISP(dof(2, 2), 1);
-    if (tangent) mdl.ESTIF(5, 5) += kSpringY;
+    if (tangent) elm->ESTIF(5, 5) += kSpringY;
     if (tangent) return;
-    for (int k = 1; k <= 12; ++k) mdl.ELOAD(k, 1) = mdl.ELOAD(k, 2) = f[k - 1];
+    for (int k = 1; k <= 12; ++k) elm->ELOAD(k, 1) = elm->ELOAD(k, 2) = f[k - 1];
   }
 
   void residual() {
@@ -92,32 +92,32 @@ class Truss : public IterationModel {
   }
 
   // One increment as the driver runs it, the increment card's load factor
-  // being ctl.DFACT.
+  // being ctl->DFACT.
   void increment(int inc) {
-    ctl.IINCS = inc;
-    ctl.RMINR = 1.0000000150474662e30;
-    ctl.IMINR = 0;
-    ctl.FACTA += ctl.DFACT;
+    ctl->IINCS = inc;
+    ctl->RMINR = 1.0000000150474662e30;
+    ctl->IMINR = 0;
+    ctl->FACTA += ctl->DFACT;
     BASE5O_V3D(1);
-    for (int k = 1; k <= ctl.NEVAB; ++k) {
-      const double d = ctl.DFACT * mdl.RLOAD(k, 1);
-      mdl.ELOAD(k, 1) = d;
-      mdl.TLOAD(k) += d;
+    for (int k = 1; k <= ctl->NEVAB; ++k) {
+      const double d = ctl->DFACT * elm->RLOAD(k, 1);
+      elm->ELOAD(k, 1) = d;
+      elm->TLOAD(k) += d;
     }
     BASE5I_V3D(1);
-    for (int i = 1; i <= ctl.NEQNS; ++i) mdl.DDISP(i, 1) = 0.0, mdl.FIXED(i) = ctl.DFACT * mdl.FIXEM(i);
-    ctl.RATIO = ctl.REMAX = 9.999e98;
-    ctl.IITER = 0;
-    ctl.ICONV = 2;
-    while (ctl.ICONV != 0) {
-      ++ctl.IITER;
+    for (int i = 1; i <= ctl->NEQNS; ++i) mdl.DDISP(i, 1) = 0.0, mdl.FIXED(i) = ctl->DFACT * mdl.FIXEM(i);
+    ctl->RATIO = ctl->REMAX = 9.999e98;
+    ctl->IITER = 0;
+    ctl->ICONV = 2;
+    while (ctl->ICONV != 0) {
+      ++ctl->IITER;
       ALGORV3D();
       SOLVER_V3D(1);
-      if (ctl.IARCL != 0) ARCLE_V3D();
+      if (ctl->IARCL != 0) ARCLE_V3D();
       UPDAT_V3D(1);
       residual();
       CONVER_V3D();
-      if (ctl.IITER > ctl.MITER) break;
+      if (ctl->IITER > ctl->MITER) break;
     }
   }
 };
@@ -129,12 +129,12 @@ TEST_F(Truss, DisplacementControlTracesThroughBothLimitPoints) {
       TearDown();
       SetUp();
     }
-    ctl.KRESL = kresl;
-    ctl.IARCL = 4;
-    ctl.NODAR = 2;
-    ctl.IDFAR = 3;
+    ctl->KRESL = kresl;
+    ctl->IARCL = 4;
+    ctl->NODAR = 2;
+    ctl->IDFAR = 3;
     const double dw = 0.05;
-    ctl.ARCLN = -dw;  // apex moves down by dw in every increment
+    ctl->ARCLN = -dw;  // apex moves down by dw in every increment
     std::vector<double> factors;
     for (int inc = 1; inc <= 19; ++inc) {
       const auto s = stopOf([&] { increment(inc); });
@@ -145,8 +145,8 @@ TEST_F(Truss, DisplacementControlTracesThroughBothLimitPoints) {
       // Equilibrium on the exact path, to the tolerance of the test (1e-10
       // of the force norm, the reactions included).
       const double lam = exactFactor(w);
-      EXPECT_NEAR(ctl.FACTA, lam, 1e-8 * (1.0 + std::fabs(lam))) << "w = " << w;
-      factors.push_back(ctl.FACTA);
+      EXPECT_NEAR(ctl->FACTA, lam, 1e-8 * (1.0 + std::fabs(lam))) << "w = " << w;
+      factors.push_back(ctl->FACTA);
       // Reactions beside their fixity records: node 4 and the apex carry
       // none, each support half the load upwards and the bar's thrust.
       const double N = exactBarForce(w), L = std::sqrt(kA * kA + (kH - w) * (kH - w));
@@ -177,16 +177,16 @@ TEST_F(Truss, SphericalPathTracesThroughBothLimitPoints) {
   // The apex moves along z alone, so the spherical path over all DOFs steps
   // it by the arc length: past each limit point the path goes on along the
   // equilibrium curve instead of turning back onto the branch it came from.
-  ctl.IARCL = 3;
+  ctl->IARCL = 3;
   const double dw = 0.05;
-  ctl.ARCLN = dw;
+  ctl->ARCLN = dw;
   for (int inc = 1; inc <= 19; ++inc) {
-    ctl.DFACT = 0.0;  // every card starts from the factor reached
+    ctl->DFACT = 0.0;  // every card starts from the factor reached
     const auto s = stopOf([&] { increment(inc); });
     ASSERT_EQ(s.status, -1) << "increment " << inc << ": " << s.message << listing();
     const double w = -mdl.TDISP(dof(2, 3), 1);
     ASSERT_NEAR(w, inc * dw, 1e-9) << "increment " << inc;
-    EXPECT_NEAR(ctl.FACTA, exactFactor(w), 1e-8 * (1.0 + std::fabs(exactFactor(w)))) << "w = " << w;
+    EXPECT_NEAR(ctl->FACTA, exactFactor(w), 1e-8 * (1.0 + std::fabs(exactFactor(w)))) << "w = " << w;
   }
 }
 
@@ -199,14 +199,14 @@ TEST_F(Truss, LoadAboveTheLimitStopsAtTheIterationLimit) {
     SCOPED_TRACE("trace " + std::to_string(c.trace));
     TearDown();
     SetUp();
-    ctl.MITER = 4;
-    ctl.KRESL = 1;
+    ctl->MITER = 4;
+    ctl->KRESL = 1;
     mdl.NOUTP(4) = c.trace;
-    ctl.DFACT = 1.2 * exactFactor(0.2222);
+    ctl->DFACT = 1.2 * exactFactor(0.2222);
     const auto s = stopOf([&] { increment(1); });
     ASSERT_NE(s.status, -1);
     EXPECT_NE(s.status, 0);
-    EXPECT_EQ(ctl.IITER, 4);
+    EXPECT_EQ(ctl->IITER, 4);
     const std::string out = listing();
     EXPECT_NE(out.find(" ---> NO HAY CONVERGENCIA <-- minima norma= "), std::string::npos) << out;
     EXPECT_NE(out.find(">>>>  DETENIDO en CONVER POR FALTA DE CONVERGENCIA"), std::string::npos) << out;
@@ -230,7 +230,7 @@ TEST_F(Truss, EachArcLengthTypeMeetsItsConstraint) {
   const double L = -0.01;
   auto norm = [] {
     double s = 0;
-    for (int i = 1; i <= ctl.NEQNS; ++i) s += mdl.ASDIS(i) * mdl.ASDIS(i);
+    for (int i = 1; i <= ctl->NEQNS; ++i) s += mdl.ASDIS(i) * mdl.ASDIS(i);
     return std::sqrt(s);
   };
   const std::vector<Case> cases = {
@@ -242,19 +242,19 @@ TEST_F(Truss, EachArcLengthTypeMeetsItsConstraint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type));
-    ctl.IARCL = c.type;
-    ctl.ARCLN = L;
-    ctl.NODAR = 2, ctl.IDFAR = 3, ctl.NPAIR = c.pairs;
-    ctl.IINCS = 1, ctl.IITER = 1, ctl.DFACT = 0.0, ctl.FACTA = 0.0;
-    for (int i = 1; i <= ctl.NEQNS; ++i) mdl.DDISP(i, 1) = 0.0, mdl.FIXED(i) = 0.0;
+    ctl->IARCL = c.type;
+    ctl->ARCLN = L;
+    ctl->NODAR = 2, ctl->IDFAR = 3, ctl->NPAIR = c.pairs;
+    ctl->IINCS = 1, ctl->IITER = 1, ctl->DFACT = 0.0, ctl->FACTA = 0.0;
+    for (int i = 1; i <= ctl->NEQNS; ++i) mdl.DDISP(i, 1) = 0.0, mdl.FIXED(i) = 0.0;
     ALGORV3D();
     SOLVER_V3D(1);
     ARCLE_V3D();
     EXPECT_NEAR(c.measure(), c.expected, 1e-14);
     // The load factors moved together by the correction.
-    EXPECT_DOUBLE_EQ(ctl.DFACT, ctl.FACTA);
+    EXPECT_DOUBLE_EQ(ctl->DFACT, ctl->FACTA);
     if (c.expected != 0.0) {
-      EXPECT_NE(ctl.FACTA, 0.0);
+      EXPECT_NE(ctl->FACTA, 0.0);
     }
   }
 }

@@ -66,26 +66,26 @@ TEST_F(Dynamics, MassMatricesCarryTheElementMass) {
     std::vector<int> nodes;
     for (int i = 1; i <= c.nnode; ++i) nodes.push_back(i);
     make(c.xyz, {{c.nnode, c.ngaus, nodes}}, kRho);
-    ctl.IMASS = c.imass;
+    ctl->IMASS = c.imass;
     MASMATV3D(1);
-    const int n = ctl.NEVAB;
+    const int n = ctl->NEVAB;
     const double m = kRho * c.volume;
     for (int d = 1; d <= 3; ++d) {
       double block = 0.0;
       for (int i = d; i <= n; i += 3)
         for (int j = 1; j <= n; ++j) {
           if ((j - 1) % 3 + 1 == d)
-            block += mdl.EMASA(i, j);
+            block += elm->EMASA(i, j);
           else
-            EXPECT_EQ(mdl.EMASA(i, j), 0.0) << "direction " << d << " coupled to another";
+            EXPECT_EQ(elm->EMASA(i, j), 0.0) << "direction " << d << " coupled to another";
         }
       EXPECT_NEAR(block, m, c.tol * m) << "direction " << d;
     }
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= n; ++j) {
-        EXPECT_NEAR(mdl.EMASA(i, j), mdl.EMASA(j, i), 1e-14 * m);
+        EXPECT_NEAR(elm->EMASA(i, j), elm->EMASA(j, i), 1e-14 * m);
         if (c.imass != 1 && i != j) {
-          EXPECT_EQ(mdl.EMASA(i, j), 0.0);
+          EXPECT_EQ(elm->EMASA(i, j), 0.0);
         }
       }
     if (c.nnode == 8) {
@@ -94,21 +94,21 @@ TEST_F(Dynamics, MassMatricesCarryTheElementMass) {
       // mass lumped on the nodes, m/2.
       double e = 0.0;
       for (int a = 5; a <= 8; ++a)
-        for (int b = 5; b <= 8; ++b) e += mdl.EMASA(3 * a, 3 * b);
+        for (int b = 5; b <= 8; ++b) e += elm->EMASA(3 * a, 3 * b);
       EXPECT_NEAR(e, c.imass == 1 ? m / 3 : m / 2, 1e-12 * m);
     }
     if (c.nnode == 4 && c.ngaus == 1) {
       for (int a = 1; a <= 4; ++a)
-        for (int b = 1; b <= 4; ++b) EXPECT_NEAR(mdl.EMASA(3 * a - 2, 3 * b - 2), m / 16, 1e-14 * m);
+        for (int b = 1; b <= 4; ++b) EXPECT_NEAR(elm->EMASA(3 * a - 2, 3 * b - 2), m / 16, 1e-14 * m);
     }
-    EXPECT_EQ(ctl.KMASP, gaussPointCount(c.nnode, c.ngaus));
+    EXPECT_EQ(ctl->KMASP, gaussPointCount(c.nnode, c.ngaus));
   }
 }
 
 TEST_F(Dynamics, GroundAccelerationLoadsAreMassTimesTheChange) {
   make(brick(), {{8, 2, {1, 2, 3, 4, 5, 6, 7, 8}}}, kRho);
-  ctl.IMASS = 1;
-  ctl.NTABL = 2;
+  ctl->IMASS = 1;
+  ctl->NTABL = 2;
   mdl.ACL.allocate(5000, 2);
   mdl.ACL(1, 1) = 0.5, mdl.ACL(1, 2) = -1.0;
   mdl.ACL(2, 1) = 2.0, mdl.ACL(2, 2) = 1.0;
@@ -117,11 +117,11 @@ TEST_F(Dynamics, GroundAccelerationLoadsAreMassTimesTheChange) {
   const double m = kRho * 3.0;
   const double expect[4][2] = {{0.5, -1.0}, {1.5, 2.0}, {-1.0, 2.0}, {0.0, 0.0}};
   for (int inc = 1; inc <= 4; ++inc) {
-    ctl.IINCS = inc;
+    ctl->IINCS = inc;
     FMASICV3D();
     BASE5O_V3D(1);
     double f[3] = {0, 0, 0};
-    for (int k = 1; k <= ctl.NEVAB; ++k) f[(k - 1) % 3] += mdl.RLOAD(k, 1);
+    for (int k = 1; k <= ctl->NEVAB; ++k) f[(k - 1) % 3] += elm->RLOAD(k, 1);
     EXPECT_NEAR(f[0], m * expect[inc - 1][0], 1e-12 * m) << "increment " << inc;
     EXPECT_NEAR(f[1], m * expect[inc - 1][1], 1e-12 * m) << "increment " << inc;
     EXPECT_EQ(f[2], 0.0);
@@ -139,14 +139,14 @@ TEST_F(Dynamics, AccelerogramIsScaledAndResampledOntoTheTimeSteps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("resample " + std::to_string(c.resample));
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
     rt::resetChannels();
     std::ofstream("case.din") << "3 9.81 " << c.resample << "\n"
                               << "NORTH-SOUTH, 3 points, units of g\n"
                               << "0.0 0 0\n0.02 1 2\n0.04 0 0\n";
     rt::open(16, "case.din", {rt::Status::Old});
-    ctl.DTIME = 0.01, ctl.NSTEP = 4, ctl.NTABL = 5;
+    ctl->DTIME = 0.01, ctl->NSTEP = 4, ctl->NTABL = 5;
     ACELER_V3D();
     for (std::size_t k = 0; k < c.x.size(); ++k) {
       EXPECT_NEAR(mdl.ACL(k + 1, 1), 9.81 * c.x[k], 1e-12) << "row " << k + 1;
@@ -161,21 +161,21 @@ TEST_F(Dynamics, AcceptanceCopiesEveryRecordOfEveryPoint) {
   auto x = brick();
   x.push_back({5, 5, 5});
   make(x, {{8, 2, {1, 2, 3, 4, 5, 6, 7, 8}}, {4, 1, {1, 2, 4, 5}}, {4, 2, {2, 3, 4, 9}}});
-  EXPECT_EQ(ctl.NREC, (8 + 1 + 4) * mdl.FER(1));
-  for (int r = 1; r <= ctl.NREC; ++r) {
-    for (int i = 1; i <= ctl.LREC1; ++i) db3d.AUXBAS1_V3D(i, r) = 100.0 * r + i, db3d.BAS1_V3D(i, r) = 0.0;
-    for (int i = 1; i <= ctl.LREC2; ++i) db3d.AUXBAS2_V3D(i, r) = -100.0 * r - i, db3d.BAS2_V3D(i, r) = 0.0;
+  EXPECT_EQ(ctl->NREC, (8 + 1 + 4) * mdl.FER(1));
+  for (int r = 1; r <= ctl->NREC; ++r) {
+    for (int i = 1; i <= ctl->LREC1; ++i) db3d.AUXBAS1_V3D(i, r) = 100.0 * r + i, db3d.BAS1_V3D(i, r) = 0.0;
+    for (int i = 1; i <= ctl->LREC2; ++i) db3d.AUXBAS2_V3D(i, r) = -100.0 * r - i, db3d.BAS2_V3D(i, r) = 0.0;
   }
-  ctl.DAMNUM = 2.0, ctl.DAMDEN = 8.0, ctl.DISINC = 1.5;
+  ctl->DAMNUM = 2.0, ctl->DAMDEN = 8.0, ctl->DISINC = 1.5;
   FINISH_V3D();
-  for (int r = 1; r <= ctl.NREC; ++r) {
-    for (int i = 1; i <= ctl.LREC1; ++i) ASSERT_EQ(db3d.BAS1_V3D(i, r), 100.0 * r + i) << "record " << r;
-    for (int i = 1; i <= ctl.LREC2; ++i) ASSERT_EQ(db3d.BAS2_V3D(i, r), -100.0 * r - i) << "record " << r;
+  for (int r = 1; r <= ctl->NREC; ++r) {
+    for (int i = 1; i <= ctl->LREC1; ++i) ASSERT_EQ(db3d.BAS1_V3D(i, r), 100.0 * r + i) << "record " << r;
+    for (int i = 1; i <= ctl->LREC2; ++i) ASSERT_EQ(db3d.BAS2_V3D(i, r), -100.0 * r - i) << "record " << r;
   }
   EXPECT_EQ(out3d.DAMGLOB, 0.25);
   EXPECT_EQ(out3d.DISGLOB, 1.5);
   // No damaging material in the next pass: the index stays, dissipation adds.
-  ctl.DAMNUM = 0.0, ctl.DAMDEN = 0.0;
+  ctl->DAMNUM = 0.0, ctl->DAMDEN = 0.0;
   FINISH_V3D();
   EXPECT_EQ(out3d.DAMGLOB, 0.25);
   EXPECT_EQ(out3d.DISGLOB, 3.0);

@@ -31,32 +31,32 @@ class IterationModel : public Model3DTest {
   void make(const std::vector<std::array<double, 3>>& xyz, const std::vector<Elem>& elems,
             double density = 0.0) {
     build(xyz, elems);
-    const int n = ctl.NEQNS, mev = ctl.MEVAB;
+    const int n = ctl->NEQNS, mev = ctl->MEVAB;
     mdl.IFFIX.allocate(n, 2);
     for (auto* a : {&mdl.FIXEM, &mdl.FIXED, &mdl.FIXWO, &mdl.ASDIS, &mdl.ELOADG}) a->allocate(n);
     mdl.IPERM.allocate(n);
     for (auto* a : {&mdl.DDISP, &mdl.DISPM}) a->allocate(n, 3);
-    for (auto* a : {&mdl.ESTIF, &mdl.EMASA, &mdl.EDAMP}) a->allocate(mev, mev);
-    mdl.EDISP.allocate(mev, 3);
-    mdl.PROPS.allocate(ctl.NMATS, 100);
-    mdl.NTINT.allocate(ctl.NMATS);
-    mdl.PVLAY.allocate(ctl.NMATC, ctl.MLAYR);
-    mdl.PARTV.allocate(ctl.NMATC, ctl.MLAYR, ctl.NMATS);
+    for (auto* a : {&elm->ESTIF, &elm->EMASA, &elm->EDAMP}) a->allocate(mev, mev);
+    elm->EDISP.allocate(mev, 3);
+    mdl.PROPS.allocate(ctl->NMATS, 100);
+    mdl.NTINT.allocate(ctl->NMATS);
+    mdl.PVLAY.allocate(ctl->NMATC, ctl->MLAYR);
+    mdl.PARTV.allocate(ctl->NMATC, ctl->MLAYR, ctl->NMATS);
     mdl.PROPS(1, 4) = density;
-    for (int c = 1; c <= ctl.NMATC; ++c) mdl.PVLAY(c, 1) = 1.0, mdl.PARTV(c, 1, 1) = 1.0;
-    ctl.ICOUP = 1;
-    ctl.ICOUPF = 1;
+    for (int c = 1; c <= ctl->NMATC; ++c) mdl.PVLAY(c, 1) = 1.0, mdl.PARTV(c, 1, 1) = 1.0;
+    ctl->ICOUP = 1;
+    ctl->ICOUPF = 1;
     rt::open(2, "listing.sal", {rt::Status::Replace});
   }
 
   // Fixity records in the given order: input node and restrained DOF flags.
   void fixities(const std::vector<std::pair<int, std::array<int, 3>>>& records) {
-    ctl.NFIXN = static_cast<int>(records.size());
-    mdl.NOFIXM.allocate(ctl.NFIXN);
-    mdl.NOFIX.allocate(ctl.NFIXN);
-    mdl.TREACM.allocate(ctl.NFIXN, 3);
-    mdl.TREACT.allocate(ctl.NFIXN, 3);
-    for (int q = 1; q <= ctl.NFIXN; ++q) {
+    ctl->NFIXN = static_cast<int>(records.size());
+    mdl.NOFIXM.allocate(ctl->NFIXN);
+    mdl.NOFIX.allocate(ctl->NFIXN);
+    mdl.TREACM.allocate(ctl->NFIXN, 3);
+    mdl.TREACT.allocate(ctl->NFIXN, 3);
+    for (int q = 1; q <= ctl->NFIXN; ++q) {
       const auto& [node, code] = records[q - 1];
       mdl.NOFIXM(q) = mdl.NOFIX(q) = node;
       for (int m = 1; m <= 3; ++m)
@@ -67,33 +67,33 @@ class IterationModel : public Model3DTest {
   // Global DOF m of input node p.
   static int dof(int p, int m) {
     BASE6O_V3D(mdl.LPNTN(p));
-    return ctl.LASTEQ - ctl.NDOFNP + m;
+    return ctl->LASTEQ - ctl->NDOFNP + m;
   }
 
   // Banded solution with element matrices from `stiffness` (called with the
-  // element fetched; it fills mdl.ESTIF).
+  // element fetched; it fills elm->ESTIF).
   void useSolver(std::function<void(int)> stiffness) {
     stiffness_ = std::move(stiffness);
-    ctl.NSOLV = 2;
+    ctl->NSOLV = 2;
     SolverProgram& p = slv.v3d;
     p.nodeDofs = [](int n, int& count, int& last) {
       BASE6O_V3D(n);
-      count = ctl.NDOFNP;
-      last = ctl.LASTEQ;
+      count = ctl->NDOFNP;
+      last = ctl->LASTEQ;
     };
     p.fetchElement = [](int ie, SolverElement& e) { view(ie, e); };
     p.elementMatrices = [this](int ie, SolverElement& e) {
       view(ie, e);
-      mdl.ESTIF.fill(0.0);
+      elm->ESTIF.fill(0.0);
       stiffness_(ie);
-      e.ESTIF = mdl.ESTIF.data();
-      e.LDE = ctl.MEVAB;
+      e.ESTIF = elm->ESTIF.data();
+      e.LDE = ctl->MEVAB;
     };
     p.inputNode = [](int n) { return mdl.LPNINV(n); };
     PERMUTV3D();
-    ctl.NBAND = 0;
+    ctl->NBAND = 0;
     EVALMBANDA_V3D();
-    mdl.STIFFG.allocate(ctl.NEQNS, ctl.MBANDA);
+    mdl.STIFFG.allocate(ctl->NEQNS, ctl->MBANDA);
     CALC_NBAV3D();
   }
 
@@ -116,12 +116,12 @@ class IterationModel : public Model3DTest {
  private:
   static void view(int ie, SolverElement& e) {
     BASE5O_V3D(ie);
-    e.NNODE = ctl.NNODE;
-    e.NDOFN = ctl.NDOFN;
-    e.NTYPE = ctl.NTYPE;
-    e.LNODS = mdl.LNODS.data();
-    e.ELOAD = mdl.ELOAD.data();
-    e.RLOAD = mdl.RLOAD.data();
+    e.NNODE = ctl->NNODE;
+    e.NDOFN = ctl->NDOFN;
+    e.NTYPE = ctl->NTYPE;
+    e.LNODS = elm->LNODS.data();
+    e.ELOAD = elm->ELOAD.data();
+    e.RLOAD = elm->RLOAD.data();
     e.active = true;
   }
   std::function<void(int)> stiffness_;

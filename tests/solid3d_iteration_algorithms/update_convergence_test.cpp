@@ -24,11 +24,11 @@ class Cube : public IterationModel {
   }
   void setLoads(const std::vector<std::pair<double, double>>& tl_el) {
     BASE5O_V3D(1);
-    for (int k = 1; k <= ctl.MEVAB; ++k) {
+    for (int k = 1; k <= ctl->MEVAB; ++k) {
       const auto [t, e] =
           k <= static_cast<int>(tl_el.size()) ? tl_el[k - 1] : std::pair<double, double>{0, 0};
-      mdl.TLOAD(k) = t;
-      mdl.ELOAD(k, 1) = mdl.ELOAD(k, 2) = e;
+      elm->TLOAD(k) = t;
+      elm->ELOAD(k, 1) = elm->ELOAD(k, 2) = e;
     }
     BASE5I_V3D(1);
   }
@@ -44,30 +44,30 @@ TEST(StiffnessUpdate, ReassembleFlagByOptionIncrementAndIteration) {
       {3, 5, {1, 2, 2}}, {4, 1, {1, 1, 2}}, {4, 2, {2, 1, 2}},
   };
   for (const Case& c : cases) {
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
-    ctl.NEQNS = 3;
+    ctl->NEQNS = 3;
     mdl.FIXED.allocate(3);
-    ctl.KRESL = c.kresl;
-    ctl.IINCS = c.incs;
+    ctl->KRESL = c.kresl;
+    ctl->IINCS = c.incs;
     for (int it = 1; it <= 3; ++it) {
       mdl.FIXED.fill(0.5);
-      ctl.IITER = it;
+      ctl->IITER = it;
       ALGORV3D();
-      EXPECT_EQ(ctl.IREAS, c.flags[it - 1])
+      EXPECT_EQ(ctl->IREAS, c.flags[it - 1])
           << "option " << c.kresl << " increment " << c.incs << " iteration " << it;
       // The prescribed increment enters the first solution only.
       EXPECT_EQ(mdl.FIXED(2), it == 1 ? 0.5 : 0.0);
     }
   }
-  ctl.reset();
+  ctl->reset();
   mdl.reset();
 }
 
 TEST_F(Cube, UnknownStiffnessUpdateOptionStops) {
   for (int kresl : {0, 5}) {
-    ctl.KRESL = kresl;
-    ctl.IITER = 1;
+    ctl->KRESL = kresl;
+    ctl->IITER = 1;
     const auto s = stopOf([] { ALGORV3D(); });
     EXPECT_NE(s.status, -1);
     EXPECT_NE(s.status, 0);
@@ -93,18 +93,18 @@ TEST_F(Cube, UpdateKeepsRatesOnTheSchemeOfTheIncrement) {
   for (const Case c : {Case{1, 0.25, 0.5}, Case{1, 0.3025, 0.6}, Case{2, 0.0, 0.0}}) {
     SCOPED_TRACE("scheme " + std::to_string(c.scheme) + " beta " + std::to_string(c.beta));
     const double dt = 0.02, v0 = 1.5, a0 = -4.0, u0 = 0.1;
-    ctl.IDINA = 1, ctl.ITIMS = c.scheme, ctl.DTIME = dt, ctl.BETAN = c.beta, ctl.GAMMN = c.gamma;
-    if (c.scheme == 1) ctl.AZERO = 1.0 / (c.beta * dt * dt), ctl.AONE = c.gamma / (c.beta * dt);
-    for (int i = 1; i <= ctl.NEQNS; ++i) {
+    ctl->IDINA = 1, ctl->ITIMS = c.scheme, ctl->DTIME = dt, ctl->BETAN = c.beta, ctl->GAMMN = c.gamma;
+    if (c.scheme == 1) ctl->AZERO = 1.0 / (c.beta * dt * dt), ctl->AONE = c.gamma / (c.beta * dt);
+    for (int i = 1; i <= ctl->NEQNS; ++i) {
       mdl.TDISP(i, 1) = u0, mdl.TDISP(i, 2) = v0, mdl.TDISP(i, 3) = a0;
       mdl.DDISP(i, 1) = 0.0;
     }
     for (std::size_t it = 0; it < corrections.size(); ++it) {
-      ctl.IITER = static_cast<int>(it) + 1;
-      for (int i = 1; i <= ctl.NEQNS; ++i) mdl.ASDIS(i) = corrections[it] * i;
+      ctl->IITER = static_cast<int>(it) + 1;
+      for (int i = 1; i <= ctl->NEQNS; ++i) mdl.ASDIS(i) = corrections[it] * i;
       UPDAT_V3D(1);
     }
-    for (int i = 1; i <= ctl.NEQNS; ++i) {
+    for (int i = 1; i <= ctl->NEQNS; ++i) {
       const double du = (0.3 - 0.05 + 0.012) * i;
       EXPECT_NEAR(mdl.DDISP(i, 1), du, 1e-15);
       EXPECT_NEAR(mdl.TDISP(i, 1), u0 + du, 1e-15);
@@ -132,22 +132,22 @@ TEST_F(Cube, ConvergenceRatioAgainstTheTolerance) {
   };
   for (const Case c : {Case{ratio, 0}, Case{ratio * (1 - 1e-12), 1}}) {
     setLoads({{2.0, 1.0}, {0.0, 3.0}, {3.0, 3.0}});
-    ctl.RATIO = 0.0;
-    ctl.TOLER = c.toler;
-    ctl.MITER = 10;
-    ctl.IITER = 1;
-    ctl.IINCS = 3;
-    ctl.RMINR = 1.0e30;
+    ctl->RATIO = 0.0;
+    ctl->TOLER = c.toler;
+    ctl->MITER = 10;
+    ctl->IITER = 1;
+    ctl->IINCS = 3;
+    ctl->RMINR = 1.0e30;
     CONVER_V3D();
-    EXPECT_EQ(ctl.ICONV, c.code);
-    EXPECT_DOUBLE_EQ(ctl.RATIO, ratio);
-    EXPECT_DOUBLE_EQ(ctl.REMAX, 1.0);
+    EXPECT_EQ(ctl->ICONV, c.code);
+    EXPECT_DOUBLE_EQ(ctl->RATIO, ratio);
+    EXPECT_DOUBLE_EQ(ctl->REMAX, 1.0);
     BASE5O_V3D(1);
     // Not converged: the next solution's right-hand side is the out-of-balance force.
-    EXPECT_EQ(mdl.ELOAD(2, 1), c.code == 1 ? -3.0 : 3.0);
-    EXPECT_EQ(mdl.ELOAD(2, 2), 3.0);
-    EXPECT_EQ(ctl.RMINR, ctl.RATIO);
-    EXPECT_EQ(ctl.IMINR, 1);
+    EXPECT_EQ(elm->ELOAD(2, 1), c.code == 1 ? -3.0 : 3.0);
+    EXPECT_EQ(elm->ELOAD(2, 2), 3.0);
+    EXPECT_EQ(ctl->RMINR, ctl->RATIO);
+    EXPECT_EQ(ctl->IMINR, 1);
   }
   const std::string out = listing();
   // Only the converged test writes its lines, with the count line.
@@ -170,29 +170,29 @@ TEST_F(Cube, UnloadedStateIsMeasuredAgainstTheLargestForcesOfTheRun) {
   for (const Case c : {Case{1e10 * f, r / (1e10 * f)}, Case{1e8 * f, r / f}}) {
     setLoads({{2.0, 1.0}, {0.0, 3.0}, {3.0, 3.0}});
     db3d.FORCEMAX = c.carried;
-    ctl.TOLER = 1e-6;
-    ctl.MITER = 10;
-    ctl.IITER = 1;
+    ctl->TOLER = 1e-6;
+    ctl->MITER = 10;
+    ctl->IITER = 1;
     CONVER_V3D();
-    EXPECT_DOUBLE_EQ(ctl.RATIO, c.ratio);
+    EXPECT_DOUBLE_EQ(ctl->RATIO, c.ratio);
     EXPECT_EQ(db3d.FORCEMAX, c.carried);
   }
   // A converged test keeps the largest loads and reactions.
   setLoads({{2.0, 2.0}, {0.0, 0.0}, {3.0, 3.0}});
   db3d.FORCEMAX = 1.0;
   CONVER_V3D();
-  EXPECT_EQ(ctl.ICONV, 0);
+  EXPECT_EQ(ctl->ICONV, 0);
   EXPECT_DOUBLE_EQ(db3d.FORCEMAX, f);
 }
 
 TEST_F(Cube, ZeroForcesConvergeWithTheWarning) {
   setLoads({});
-  ctl.TOLER = 1e-6;
-  ctl.MITER = 5;
-  ctl.IITER = 1;
+  ctl->TOLER = 1e-6;
+  ctl->MITER = 5;
+  ctl->IITER = 1;
   CONVER_V3D();
-  EXPECT_EQ(ctl.ICONV, 0);
-  EXPECT_EQ(ctl.RATIO, 9.999999960041972e-13);
+  EXPECT_EQ(ctl->ICONV, 0);
+  EXPECT_EQ(ctl->RATIO, 9.999999960041972e-13);
   const std::string stars = "     " + [] {
     std::string s;
     for (int i = 0; i < 34; ++i) s += "* ";
@@ -216,19 +216,19 @@ TEST_F(Cube, IterationFaultsEndTheRun) {
   const std::vector<Case> cases = {
       {"zero time step",
        [] {
-         ctl.IDINA = 1, ctl.ITIMS = 1, ctl.DTIME = 0.0, ctl.BETAN = 0.25;
+         ctl->IDINA = 1, ctl->ITIMS = 1, ctl->DTIME = 0.0, ctl->BETAN = 0.25;
          EQSTIF_V3D();
        },
        ">>>> REVISAR INCREMENTO DE TIEMPO DTIME=0.0"},
       {"zero Newmark beta",
        [] {
-         ctl.IDINA = 1, ctl.ITIMS = 1, ctl.DTIME = 0.1, ctl.BETAN = 0.0;
+         ctl->IDINA = 1, ctl->ITIMS = 1, ctl->DTIME = 0.1, ctl->BETAN = 0.0;
          EQSTIF_V3D();
        },
        ">>>> REVISAR PARAMETRO BETA DE NEWMARK"},
       {"displacement not a number",
        [nan] {
-         ctl.IITER = 2, ctl.IINCS = 7;
+         ctl->IITER = 2, ctl->IINCS = 7;
          mdl.ASDIS(5) = nan;
          UPDAT_V3D(1);
        },
@@ -236,7 +236,7 @@ TEST_F(Cube, IterationFaultsEndTheRun) {
       {"infinite residual",
        [this, inf] {
          setLoads({{1.0, inf}});
-         ctl.IITER = 2, ctl.IINCS = 7;
+         ctl->IITER = 2, ctl->IINCS = 7;
          CONVER_V3D();
        },
        ">>>> RESIDUO NO FINITO"},
@@ -255,7 +255,7 @@ TEST_F(Cube, IterationFaultsEndTheRun) {
   // The faults of the iteration name the increment and the iteration.
   EXPECT_NE(listing().find("0.7000E+01     0.2000E+01"), std::string::npos) << listing();
   // Nothing non-finite reached the state.
-  for (int i = 1; i <= ctl.NEQNS; ++i) EXPECT_TRUE(std::isfinite(mdl.TDISP(i, 1)));
+  for (int i = 1; i <= ctl->NEQNS; ++i) EXPECT_TRUE(std::isfinite(mdl.TDISP(i, 1)));
 }
 
 }  // namespace

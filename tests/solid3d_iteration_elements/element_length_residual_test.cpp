@@ -35,7 +35,7 @@ TEST_F(ElementLengthResidual, DistortedBrickSoftensOverItsOwnVolume) {
   for (int g = 1; g <= 8; ++g)
     for (int copy : {1, 2}) {
       BASE2_V3D(1, g, mdl.LOCMA(1, 1, 1), copy, 2);
-      db3d.VB2_V3D(8) = FT;  // the database starts the threshold at the strength
+      vb3d->VB2_V3D(8) = FT;  // the database starts the threshold at the strength
       BASE2_V3D(1, g, mdl.LOCMA(1, 1, 1), copy, 1);
     }
   // Uniaxial stress along x (Poisson's ratio 0) at three times the peak strain.

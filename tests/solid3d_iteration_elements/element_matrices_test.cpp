@@ -37,15 +37,15 @@ Mesh distortedElement(int nnode) {
 std::vector<double> stiffness(int nevab) {
   std::vector<double> K(static_cast<std::size_t>(nevab) * nevab);
   for (int j = 1; j <= nevab; ++j)
-    for (int i = 1; i <= nevab; ++i) K[(i - 1) + nevab * (j - 1)] = mdl.ESTIF(i, j);
+    for (int i = 1; i <= nevab; ++i) K[(i - 1) + nevab * (j - 1)] = elm->ESTIF(i, j);
   return K;
 }
 
 // Three translations and three infinitesimal rotations of the element's nodes.
 std::vector<std::vector<double>> rigidModes() {
-  std::vector<std::vector<double>> r(6, std::vector<double>(3 * ctl.NNODE));
-  for (int a = 0; a < ctl.NNODE; ++a) {
-    const double x = mdl.ELCOD(1, a + 1), y = mdl.ELCOD(2, a + 1), z = mdl.ELCOD(3, a + 1);
+  std::vector<std::vector<double>> r(6, std::vector<double>(3 * ctl->NNODE));
+  for (int a = 0; a < ctl->NNODE; ++a) {
+    const double x = elm->ELCOD(1, a + 1), y = elm->ELCOD(2, a + 1), z = elm->ELCOD(3, a + 1);
     for (int t = 0; t < 3; ++t) r[t][3 * a + t] = 1.0;
     const double rot[3][3] = {{0, -z, y}, {z, 0, -x}, {-y, x, 0}};
     for (int k = 0; k < 3; ++k)
@@ -70,10 +70,10 @@ TEST_F(ElementMatrices, StiffnessHasSixRigidModes) {
         const double G[9] = {c - 1, -s, 0, s, c - 1, 0, 0, 0, 0};
         linearField(G, {0.2, 0.1, -0.3});
         RESIDU_V3D();
-        ctl.IITER = 2;
+        ctl->IITER = 2;
       }
       RIGIV3D(1, 1);
-      const int n = ctl.NEVAB;
+      const int n = ctl->NEVAB;
       const auto K = stiffness(n);
       double kmax = 0.0;
       for (double v : K) kmax = std::max(kmax, std::fabs(v));
@@ -102,21 +102,21 @@ TEST_F(ElementMatrices, FirstFormationStoresElementVolumes) {
     // Straight edges: the rules integrate the Jacobian exactly.
     build(latticeMesh(nnode, 2, 0.07, ngausOf(nnode), true));
     double total = 0.0;
-    for (int e = 1; e <= ctl.NELEM; ++e) RIGIV3D(e, 1);
-    for (int e = 1; e <= ctl.NELEM; ++e) {
+    for (int e = 1; e <= ctl->NELEM; ++e) RIGIV3D(e, 1);
+    for (int e = 1; e <= ctl->NELEM; ++e) {
       BASE5O_V3D(e);
-      EXPECT_GT(ctl.VOLUM, 0.0);
-      total += ctl.VOLUM;
+      EXPECT_GT(ctl->VOLUM, 0.0);
+      total += ctl->VOLUM;
     }
     EXPECT_NEAR(total, 8.0, nnode == 10 || nnode == 4 ? 1e-6 : 1e-12);
     // Later formations carry the stored value through.
-    ctl.IITER = 2;
+    ctl->IITER = 2;
     BASE5O_V3D(1);
-    const double v1 = ctl.VOLUM;
+    const double v1 = ctl->VOLUM;
     mdl.TDISP(1, 1) = 0.01;
     RIGIV3D(1, 1);
     BASE5O_V3D(1);
-    EXPECT_EQ(ctl.VOLUM, v1);
+    EXPECT_EQ(ctl->VOLUM, v1);
   }
 }
 
@@ -130,10 +130,10 @@ TEST_F(ElementMatrices, FiniteStrainTangentMatchesInternalForceDerivative) {
     const double G[9] = {0.15, 0.05, -0.02, 0.03, -0.08, 0.04, 0.01, 0.06, 0.1};
     linearField(G, {0, 0, 0});
     BASE5O_V3D(1);
-    const int n = ctl.NEVAB;
+    const int n = ctl->NEVAB;
     std::vector<int> eq(n);
-    for (int a = 0; a < ctl.NNODE; ++a)
-      for (int i = 0; i < 3; ++i) eq[3 * a + i] = 3 * (std::abs(mdl.LNODS(a + 1)) - 1) + i + 1;
+    for (int a = 0; a < ctl->NNODE; ++a)
+      for (int i = 0; i < 3; ++i) eq[3 * a + i] = 3 * (std::abs(elm->LNODS(a + 1)) - 1) + i + 1;
     std::vector<double> D(static_cast<std::size_t>(n) * n);
     const double h = 1e-6;
     for (int j = 0; j < n; ++j) {
@@ -142,19 +142,19 @@ TEST_F(ElementMatrices, FiniteStrainTangentMatchesInternalForceDerivative) {
         mdl.TDISP(eq[j], 1) += sgn * h;
         RESIDU_V3D();
         BASE5O_V3D(1);
-        for (int i = 0; i < n; ++i) (sgn > 0 ? fp : fm)[i] = mdl.ELOAD(i + 1, 1);
+        for (int i = 0; i < n; ++i) (sgn > 0 ? fp : fm)[i] = elm->ELOAD(i + 1, 1);
         mdl.TDISP(eq[j], 1) -= sgn * h;
       }
       for (int i = 0; i < n; ++i) D[i + n * j] = (fp[i] - fm[i]) / (2 * h);
     }
     RESIDU_V3D();
-    ctl.IITER = 2;
+    ctl->IITER = 2;
     RIGIV3D(1, 1);
     double kmax = 0.0;
     for (int j = 1; j <= n; ++j)
-      for (int i = 1; i <= n; ++i) kmax = std::max(kmax, std::fabs(mdl.ESTIF(i, j)));
+      for (int i = 1; i <= n; ++i) kmax = std::max(kmax, std::fabs(elm->ESTIF(i, j)));
     for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i) EXPECT_NEAR(mdl.ESTIF(i + 1, j + 1), D[i + n * j], 1e-6 * kmax);
+      for (int i = 0; i < n; ++i) EXPECT_NEAR(elm->ESTIF(i + 1, j + 1), D[i + n * j], 1e-6 * kmax);
   }
 }
 
@@ -175,13 +175,13 @@ TEST_F(ElementMatrices, PointTangentChoice) {
   AMEMRP1(t.REDATA, 36, "TANCOMP%ReData", "Ctangcomp");
   for (int k = 1; k <= 36; ++k) t.REDATA(k) = 100.0 * k;  // row by row
   for (const auto& c : cases) {
-    ctl.ISTAGE = c.stage, ctl.IINCS = c.incr, ctl.IITER = c.iter, ctl.IREAS = c.reassemble;
+    ctl->ISTAGE = c.stage, ctl->IINCS = c.incr, ctl->IITER = c.iter, ctl->IREAS = c.reassemble;
     BASE2_V3D(1, 3, 0, 2, 2);
-    db3d.VB2_V3D(9) = c.flag;
+    vb3d->VB2_V3D(9) = c.flag;
     BASE2_V3D(1, 3, 0, 2, 1);
-    ctl.IMATC = 1;
-    ctl.NTYPE = 6;
-    ctl.NSTRE = 6;
+    ctl->IMATC = 1;
+    ctl->NTYPE = 6;
+    ctl->NSTRE = 6;
     double C[36];
     CGLOBSO_V3D(C, 1, 3);
     // Row 1, column 2: the stored value 200; the elastic lambda otherwise.
@@ -209,13 +209,13 @@ TEST_F(ElementMatrices, HybridPressureCoupling) {
     build(m, mat, {0, 0, 0}, 1);
     RIGIV3D(1, 1);
     BASE5O_V3D(1);
-    const double V = ctl.VOLUM;
+    const double V = ctl->VOLUM;
     EXPECT_NEAR(mdl.KPP(1), -V / mat.bulk, 1e-12 * V / mat.bulk);
     EXPECT_NEAR(mdl.FP(1), 0.0, 1e-12 * V);
     const double eps = 1e-3;
     double ku = 0.0;
-    for (int a = 1; a <= ctl.NNODE; ++a)
-      for (int i = 1; i <= 3; ++i) ku += mdl.KUP(3 * (a - 1) + i, 1) * eps * mdl.ELCOD(i, a);
+    for (int a = 1; a <= ctl->NNODE; ++a)
+      for (int i = 1; i <= 3; ++i) ku += mdl.KUP(3 * (a - 1) + i, 1) * eps * elm->ELCOD(i, a);
     EXPECT_NEAR(ku, -3.0 * eps * V, 1e-9 * V);
 
     // Uniform compression and its pressure.
@@ -223,7 +223,7 @@ TEST_F(ElementMatrices, HybridPressureCoupling) {
     const double G[9] = {lam - 1, 0, 0, 0, lam - 1, 0, 0, 0, lam - 1};
     linearField(G, {0, 0, 0});
     mdl.PV(1) = -mat.bulk * (J - 1.0);
-    ctl.IITER = 2;
+    ctl->IITER = 2;
     RIGIV3D(1, 1);
     EXPECT_NEAR(mdl.FP(1), 0.0, 1e-10 * V);
     // A repeated formation gives the same terms, not twice them.
@@ -249,7 +249,8 @@ TEST_F(ElementMatrices, RefusedCombinationsEndTheRun) {
   }
   rt::resetChannels();
   // The stop text keeps the first 64 characters of the message.
-  EXPECT_EQ(ctl.STOP_TEXT, std::string(">>>>EVALUATION IN KMATRIUP_V3D NOT IMPLEMENTED FOR THIS  PROBLEM TYPE", 64));
+  EXPECT_EQ(ctl->STOP_TEXT,
+            std::string(">>>>EVALUATION IN KMATRIUP_V3D NOT IMPLEMENTED FOR THIS  PROBLEM TYPE", 64));
 }
 
 }  // namespace

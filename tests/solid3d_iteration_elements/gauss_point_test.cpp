@@ -34,14 +34,14 @@ using GaussPoint = IterationModel;
 // in its tangent record and, in stage 1 with the frequency option, appends
 // one "Co.txt" record per composite: number, matrix row by row, density.
 TEST_F(GaussPoint, StageStartComputesTensorsAndExportsThem) {
-  ctl.IFREQ = 1;
+  ctl->IFREQ = 1;
   build(latticeMesh(8, 1, 0.0, 2));
   BASE4_V3D(1, 0, 2);
   for (int i = 1; i <= 6; ++i)
     for (int j = 1; j <= 6; ++j) {
-      EXPECT_NEAR(db3d.VB4_V3D(57 + 6 * (i - 1) + j), elastic(i, j), 1e-7);
+      EXPECT_NEAR(vb3d->VB4_V3D(57 + 6 * (i - 1) + j), elastic(i, j), 1e-7);
       double id = 0.0;  // D * D^-1 = I
-      for (int k = 1; k <= 6; ++k) id += elastic(i, k) * db3d.VB4_V3D(99 + 6 * (k - 1) + j);
+      for (int k = 1; k <= 6; ++k) id += elastic(i, k) * vb3d->VB4_V3D(99 + 6 * (k - 1) + j);
       EXPECT_NEAR(id, i == j ? 1.0 : 0.0, 1e-12);
     }
   rt::flushAll();
@@ -64,12 +64,12 @@ TEST_F(GaussPoint, StageStartComputesTensorsAndExportsThem) {
   EXPECT_EQ(text.substr(0, 3), " 1 ");
 
   // A later stage recomputes the tensors without a second record.
-  ctl.ISTAGE = 2;
-  ctl.IPASS = 1;
+  ctl->ISTAGE = 2;
+  ctl->IPASS = 1;
   double zero6[6] = {}, z36[36] = {}, vb2[52] = {}, f9[9] = {}, s6[6], p6[6], t36[36];
   int ig = 0;
   double dv = 0.0;
-  RESI2D_V3D(s6, zero6, zero6, p6, zero6, zero6, ig, dv, z36, vb2, t36, f9, ctl.DETF);
+  RESI2D_V3D(s6, zero6, zero6, p6, zero6, zero6, ig, dv, z36, vb2, t36, f9, ctl->DETF);
   rt::flushAll();
   EXPECT_EQ(slurp("Co.txt").size(), 308u);
 }
@@ -88,7 +88,7 @@ TEST_F(GaussPoint, RotatedLayerGivesGlobalStress) {
   const auto s = stressOf(1, 5);
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(s[i], sig[i], 1e-9);
   BASE2_V3D(1, 5, 0, 2, 2);
-  EXPECT_EQ(db3d.VB2_V3D(9), 1.0);
+  EXPECT_EQ(vb3d->VB2_V3D(9), 1.0);
   EXPECT_FALSE(db3d.TANCOMP(tangentEntry(1, 5)).REDATA.allocated());
 }
 
@@ -102,9 +102,9 @@ TEST_F(GaussPoint, NumericalTangentOfElasticPoint) {
   const std::array<double, 6> eps = {G[0], G[4], G[1] + G[3], G[8], G[2] + G[6], G[5] + G[7]};
   const auto sig = hooke(200000.0, 0.3, eps);
   double zero[6] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, T[36];
-  ctl.IELEM = 1;
+  ctl->IELEM = 1;
   BASE5O_V3D(1);
-  ctl.IMATC = 1;
+  ctl->IMATC = 1;
   CTANCOMP(sig.data(), eps.data(), zero, zero, zero, 1, 0.125, T, F, 1.0);
   for (int i = 1; i <= 6; ++i)
     for (int k = 1; k <= 6; ++k) EXPECT_NEAR(T[(i - 1) * 6 + (k - 1)], elastic(i, k), 1e-3) << i << "," << k;
@@ -118,10 +118,10 @@ TEST_F(GaussPoint, NumericalTangentOfElasticPoint) {
 // one minus the component's damage.
 TEST_F(GaussPoint, SecantMatrixScalesWithDamage) {
   build(latticeMesh(8, 1, 0.0, 2));
-  ctl.IMATC = 1;
+  ctl->IMATC = 1;
   for (double d : {0.0, 0.3}) {
     BASE2_V3D(1, 2, mdl.LOCMA(1, 1, 1), 2, 2);
-    db3d.VB2_V3D(6) = d;
+    vb3d->VB2_V3D(6) = d;
     BASE2_V3D(1, 2, mdl.LOCMA(1, 1, 1), 2, 1);
     double R[36];
     CALCSEC_V3D(1, 2, R);

@@ -30,9 +30,9 @@ using Vec3 = std::array<double, 3>;
 
 struct Mesh {
   int nnode = 8, ngaus = 2, ntype = 6;
-  std::vector<Vec3> xyz;               // by node number - 1
-  std::vector<std::vector<int>> elems; // node numbers in element order
-  std::vector<bool> interior;          // node strictly inside the lattice
+  std::vector<Vec3> xyz;                // by node number - 1
+  std::vector<std::vector<int>> elems;  // node numbers in element order
+  std::vector<bool> interior;           // node strictly inside the lattice
 };
 
 // Lattice of n^3 unit cells; every lattice point inside the block is moved
@@ -63,7 +63,8 @@ inline Mesh latticeMesh(int nnode, int n, double jitter, int ngaus, bool straigh
   static const int A[20] = {-1, 1, 1, -1, -1, 1, 1, -1, 0, 1, 0, -1, -1, 1, 1, -1, 0, 1, 0, -1};
   static const int B[20] = {-1, -1, 1, 1, -1, -1, 1, 1, -1, 0, 1, 0, -1, -1, 1, 1, -1, 0, 1, 0};
   static const int C[20] = {-1, -1, -1, -1, 1, 1, 1, 1, -1, -1, -1, -1, 0, 0, 0, 0, 1, 1, 1, 1};
-  static const int kuhn[6][4] = {{0, 1, 2, 6}, {0, 3, 2, 6}, {0, 3, 7, 6}, {0, 4, 7, 6}, {0, 4, 5, 6}, {0, 1, 5, 6}};
+  static const int kuhn[6][4] = {{0, 1, 2, 6}, {0, 3, 2, 6}, {0, 3, 7, 6},
+                                 {0, 4, 7, 6}, {0, 4, 5, 6}, {0, 1, 5, 6}};
   for (int k = 0; k < n; ++k)
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i) {
@@ -128,11 +129,11 @@ class IterationModel : public ::testing::Test {
   void TearDown() override { resetAll(); }
   static void resetAll() {
     rt::resetChannels();
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
     db3d.reset();
-    cmod.reset();
-    elw3d.reset();
+    cmod->reset();
+    elw3d->reset();
     memst.reset();
   }
 
@@ -140,20 +141,20 @@ class IterationModel : public ::testing::Test {
   // material 1, computes the initial elastic tensors and leaves the run at
   // its first iteration of increment 1 of stage 1.
   void build(const Mesh& mesh, Material mat = {}, Vec3 euler = {0, 0, 0}, int large = 0) {
-    ctl.PTYPE = "DOD3A" + std::string(59, ' ');
-    ctl.MSTRE = 6;
-    ctl.MDOFN = 3;
-    ctl.NDOFN = 3;
-    ctl.LARGE = large;
-    ctl.NPOIN = static_cast<int>(mesh.xyz.size());
-    ctl.NELEM = static_cast<int>(mesh.elems.size());
-    ctl.NMATS = 1;
-    ctl.NMATC = 1;
-    ctl.MLAYR = 1;
-    ctl.NNODM = mesh.nnode;
-    ctl.NEQNS = 3 * ctl.NPOIN;
-    ctl.LURES = 2;
-    ctl.IMIXED = mesh.ntype == 8 ? 1 : 0;
+    ctl->PTYPE = "DOD3A" + std::string(59, ' ');
+    ctl->MSTRE = 6;
+    ctl->MDOFN = 3;
+    ctl->NDOFN = 3;
+    ctl->LARGE = large;
+    ctl->NPOIN = static_cast<int>(mesh.xyz.size());
+    ctl->NELEM = static_cast<int>(mesh.elems.size());
+    ctl->NMATS = 1;
+    ctl->NMATC = 1;
+    ctl->MLAYR = 1;
+    ctl->NNODM = mesh.nnode;
+    ctl->NEQNS = 3 * ctl->NPOIN;
+    ctl->LURES = 2;
+    ctl->IMIXED = mesh.ntype == 8 ? 1 : 0;
 
     testsupport::setNodes3D(mesh.xyz);
     // Material 1: isotropic constants in the orthotropic slots.
@@ -167,7 +168,8 @@ class IterationModel : public ::testing::Test {
     for (int k : {45, 46, 47, 48, 70, 71}) P(k, 1.0);
     P(4, mat.rho);
     P(80, mat.bulk);
-    for (auto* a : {&mdl.XTEMPE, &mdl.YDATAE, &mdl.XTEMPV, &mdl.YDATAV, &mdl.XTEMPS, &mdl.YDATAS}) a->allocate(20, NM);
+    for (auto* a : {&mdl.XTEMPE, &mdl.YDATAE, &mdl.XTEMPV, &mdl.YDATAV, &mdl.XTEMPS, &mdl.YDATAS})
+      a->allocate(20, NM);
     mdl.MAEULER.allocate(3, NM);
     mdl.FLAGANI.allocate(2, NM);
     // Composite 1.
@@ -190,9 +192,9 @@ class IterationModel : public ::testing::Test {
     mdl.DENSV.allocate(1);
     mdl.FER.allocate(1);
 
-    mdl.VARELEM.allocate(7, ctl.NELEM);
-    mdl.FRACLONG.allocate(ctl.NELEM);
-    for (int e = 1; e <= ctl.NELEM; ++e) {
+    mdl.VARELEM.allocate(7, ctl->NELEM);
+    mdl.FRACLONG.allocate(ctl->NELEM);
+    for (int e = 1; e <= ctl->NELEM; ++e) {
       mdl.VARELEM(1, e) = 1;
       mdl.VARELEM(3, e) = mesh.ntype;
       mdl.VARELEM(4, e) = 1;
@@ -204,37 +206,37 @@ class IterationModel : public ::testing::Test {
     mdl.ACTIV(1) = 1;
 
     testsupport::writeDatabases3D(mesh.elems, std::vector<Vec3>(mesh.elems.size(), euler));
-    mdl.ASDIS.allocate(ctl.NEQNS);
-    mdl.FIXED.allocate(ctl.NEQNS);
-    mdl.IFFIX.allocate(ctl.NEQNS, 2);
-    if (ctl.IMIXED == 1) {
-      mdl.PV.allocate(ctl.NELEM);
-      mdl.KPP.allocate(ctl.NELEM);
-      mdl.FP.allocate(ctl.NELEM);
-      mdl.KUP.allocate(ctl.MEVAB, ctl.NELEM);
-      if (ctl.NNODM == 4) {
-        mdl.PVNOD.allocate(ctl.NEQNS / 3, 3);
-        mdl.PVSUAV.allocate(ctl.NELEM);
+    mdl.ASDIS.allocate(ctl->NEQNS);
+    mdl.FIXED.allocate(ctl->NEQNS);
+    mdl.IFFIX.allocate(ctl->NEQNS, 2);
+    if (ctl->IMIXED == 1) {
+      mdl.PV.allocate(ctl->NELEM);
+      mdl.KPP.allocate(ctl->NELEM);
+      mdl.FP.allocate(ctl->NELEM);
+      mdl.KUP.allocate(ctl->MEVAB, ctl->NELEM);
+      if (ctl->NNODM == 4) {
+        mdl.PVNOD.allocate(ctl->NEQNS / 3, 3);
+        mdl.PVSUAV.allocate(ctl->NELEM);
       }
     }
 
     // Stage start: the initial elastic tensors, as the driver's first call does.
-    ctl.ISTAGE = 1;
-    ctl.IINCS = 1;
-    ctl.IITER = 1;
-    ctl.IPASS = 1;
-    ctl.IFRONT = 1;
+    ctl->ISTAGE = 1;
+    ctl->IINCS = 1;
+    ctl->IITER = 1;
+    ctl->IPASS = 1;
+    ctl->IFRONT = 1;
     double zero6[6] = {}, z36[36] = {}, vb2[52] = {}, f9[9] = {};
     double s6[6], p6[6], t36[36];
     int ig = 0;
     double dv = 0.0;
-    RESI2D_V3D(s6, zero6, zero6, p6, zero6, zero6, ig, dv, z36, vb2, t36, f9, ctl.DETF);
-    ctl.IPASS = 2;
+    RESI2D_V3D(s6, zero6, zero6, p6, zero6, zero6, ig, dv, z36, vb2, t36, f9, ctl->DETF);
+    ctl->IPASS = 2;
   }
 
   // Imposes u = G X + c (G row-major 3x3) on every node.
   void linearField(const double G[9], const Vec3& c) {
-    for (int n = 1; n <= ctl.NPOIN; ++n)
+    for (int n = 1; n <= ctl->NPOIN; ++n)
       for (int i = 0; i < 3; ++i) {
         double u = c[i];
         for (int j = 0; j < 3; ++j) u += G[3 * i + j] * mdl.COORD(j + 1, n);
@@ -244,11 +246,12 @@ class IterationModel : public ::testing::Test {
 
   // Internal forces of all elements summed by equation (column `col` of ELOAD).
   std::vector<double> assembledForces(int col = 1) {
-    std::vector<double> f(ctl.NEQNS + 1, 0.0);
-    for (int e = 1; e <= ctl.NELEM; ++e) {
+    std::vector<double> f(ctl->NEQNS + 1, 0.0);
+    for (int e = 1; e <= ctl->NELEM; ++e) {
       BASE5O_V3D(e);
-      for (int a = 1; a <= ctl.NNODE; ++a)
-        for (int i = 1; i <= 3; ++i) f[3 * (std::abs(mdl.LNODS(a)) - 1) + i] += mdl.ELOAD(3 * (a - 1) + i, col);
+      for (int a = 1; a <= ctl->NNODE; ++a)
+        for (int i = 1; i <= 3; ++i)
+          f[3 * (std::abs(elm->LNODS(a)) - 1) + i] += elm->ELOAD(3 * (a - 1) + i, col);
     }
     return f;
   }
@@ -257,13 +260,13 @@ class IterationModel : public ::testing::Test {
   std::array<double, 6> stressOf(int e, int g) {
     BASE1_V3D(e, g, 0, 2, 2);
     std::array<double, 6> s{};
-    for (int i = 0; i < 6; ++i) s[i] = db3d.VB1_V3D(i + 1);
+    for (int i = 0; i < 6; ++i) s[i] = vb3d->VB1_V3D(i + 1);
     return s;
   }
   std::array<double, 6> strainOf(int e, int g) {
     BASE1_V3D(e, g, 0, 2, 2);
     std::array<double, 6> s{};
-    for (int i = 0; i < 6; ++i) s[i] = db3d.VB1_V3D(ctl.NPOS1[1] + i + 1);
+    for (int i = 0; i < 6; ++i) s[i] = vb3d->VB1_V3D(ctl->NPOS1[1] + i + 1);
     return s;
   }
 };
@@ -272,8 +275,12 @@ class IterationModel : public ::testing::Test {
 inline std::array<double, 6> hooke(double E, double nu, const std::array<double, 6>& eps) {
   const double lam = E * nu / ((1 + nu) * (1 - 2 * nu)), mu = E / (2 * (1 + nu));
   const double tr = eps[0] + eps[1] + eps[3];
-  return {lam * tr + 2 * mu * eps[0], lam * tr + 2 * mu * eps[1], mu * eps[2],
-          lam * tr + 2 * mu * eps[3], mu * eps[4],                mu * eps[5]};
+  return {lam * tr + 2 * mu * eps[0],
+          lam * tr + 2 * mu * eps[1],
+          mu * eps[2],
+          lam * tr + 2 * mu * eps[3],
+          mu * eps[4],
+          mu * eps[5]};
 }
 
 }  // namespace zelk::itertest

@@ -39,31 +39,31 @@ TEST_F(NewmarkLoads, FirstIterationAndIterateLoadsOfOneElement) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     build(latticeMesh(8, 1, 0.0, 2), Material{E, 0.0, rho});
-    mdl.EDISP.allocate(ctl.MEVAB, 3);
-    ctl.IDINA = 1;
-    ctl.IMASS = 1;
-    ctl.ITIMS = c.scheme;
-    ctl.DTIME = dt;
-    ctl.BETAN = bN;
-    ctl.GAMMN = gN;
-    ctl.RAYLM = c.alpha;
-    ctl.RAYLK = c.beta;
+    elm->EDISP.allocate(ctl->MEVAB, 3);
+    ctl->IDINA = 1;
+    ctl->IMASS = 1;
+    ctl->ITIMS = c.scheme;
+    ctl->DTIME = dt;
+    ctl->BETAN = bN;
+    ctl->GAMMN = gN;
+    ctl->RAYLM = c.alpha;
+    ctl->RAYLK = c.beta;
     mdl.ACTIV(1) = c.active ? 1 : 0;
-    for (int n = 1; n <= ctl.NPOIN; ++n) {
+    for (int n = 1; n <= ctl->NPOIN; ++n) {
       mdl.TDISP(3 * n, 2) = v0 * mdl.COORD(3, n);
       mdl.TDISP(3 * n, 3) = a0;
     }
     // External load and internal force of the last state, distinct per row.
     BASE5O_V3D(1);
-    const int nev = ctl.NEVAB;
-    for (int i = 1; i <= nev; ++i) mdl.TLOAD(i) = 10.0 + i, mdl.ELOAD(i, 2) = 0.5 * i;
+    const int nev = ctl->NEVAB;
+    for (int i = 1; i <= nev; ++i) elm->TLOAD(i) = 10.0 + i, elm->ELOAD(i, 2) = 0.5 * i;
     BASE5I_V3D(1);
 
     // Hand-computed products on row i of the element.
     const auto products = [&](int i, double& Mv, double& Ma, double& Cv, double& Ca) {
       Mv = Ma = Cv = Ca = 0.0;
       if (i % 3 != 0) return;
-      const bool top = mdl.COORD(3, std::abs(mdl.LNODS(i / 3))) > 0.5;
+      const bool top = mdl.COORD(3, std::abs(elm->LNODS(i / 3))) > 0.5;
       Mv = rho * v0 * (top ? 1.0 / 12 : 1.0 / 24);
       Ma = rho * a0 / 8;
       Cv = c.alpha * Mv + c.beta * E * v0 * (top ? 0.25 : -0.25);
@@ -79,11 +79,11 @@ TEST_F(NewmarkLoads, FirstIterationAndIterateLoadsOfOneElement) {
       double Mv, Ma, Cv, Ca, want = (10.0 + i) - 0.5 * i;
       products(i, Mv, Ma, Cv, Ca);
       if (c.active && c.scheme == 1) want += a3 * Mv + a4 * Ma - (damped ? c1 * Cv + c2 * Ca : 0.0);
-      EXPECT_NEAR(mdl.ELOAD(i, 1), want, tol) << "EQFOR0 row " << i;
-      EXPECT_EQ(mdl.ELOAD(i, 2), 0.5 * i) << "column 2 untouched";
+      EXPECT_NEAR(elm->ELOAD(i, 1), want, tol) << "EQFOR0 row " << i;
+      EXPECT_EQ(elm->ELOAD(i, 2), 0.5 * i) << "column 2 untouched";
     }
 
-    for (int i = 1; i <= nev; ++i) mdl.ELOAD(i, 1) = -1.0 * i;
+    for (int i = 1; i <= nev; ++i) elm->ELOAD(i, 1) = -1.0 * i;
     BASE5I_V3D(1);
     EQFOR1_V3D();
     BASE5O_V3D(1);
@@ -91,7 +91,7 @@ TEST_F(NewmarkLoads, FirstIterationAndIterateLoadsOfOneElement) {
       double Mv, Ma, Cv, Ca, want = -1.0 * i;
       products(i, Mv, Ma, Cv, Ca);
       if (c.active) want += c.scheme == 1 ? Ma + (damped ? Cv : 0.0) : Cv;
-      EXPECT_NEAR(mdl.ELOAD(i, 1), want, tol) << "EQFOR1 row " << i;
+      EXPECT_NEAR(elm->ELOAD(i, 1), want, tol) << "EQFOR1 row " << i;
     }
   }
 }

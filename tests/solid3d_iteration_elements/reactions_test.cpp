@@ -21,13 +21,13 @@ TEST_F(Reactions, HeldFaceCarriesTheResultant) {
     build(latticeMesh(nnode, 2, 0.07, 2, true), mat);
     const double G[9] = {1e-3, 0, 0, 0, -4e-4, 0, 0, 0, 2e-4};
     linearField(G, {0, 0, 0});
-    for (int n = 1; n <= ctl.NPOIN; ++n)
+    for (int n = 1; n <= ctl->NPOIN; ++n)
       if (mdl.COORD(1, n) == 0.0) mdl.IFFIX(3 * (n - 1) + 1, 1) = 1;
     RESIDU_V3D();
     REACT_V3D();
     const double sxx = hooke(mat.E, mat.nu, {G[0], G[4], 0, G[8], 0, 0})[0];
     double sum = 0.0;
-    for (int q = 1; q <= ctl.NEQNS; ++q) {
+    for (int q = 1; q <= ctl->NEQNS; ++q) {
       if (mdl.IFFIX(q, 1) > 0)
         sum += mdl.FIXED(q);
       else

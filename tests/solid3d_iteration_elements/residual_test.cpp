@@ -43,7 +43,7 @@ TEST_P(PatchTest, LinearFieldGivesConstantStressAndZeroInteriorResidual) {
   const std::array<double, 6> eps = {G[0], G[4], G[1] + G[3], G[8], G[2] + G[6], G[5] + G[7]};
   const std::array<double, 6> sig = hooke(mat.E, mat.nu, eps);
   const double smax = 200.0;
-  for (int e = 1; e <= ctl.NELEM; ++e)
+  for (int e = 1; e <= ctl->NELEM; ++e)
     for (int g = 1; g <= gaussPointCount(pc.nnode, pc.ngaus); ++g) {
       const auto s = stressOf(e, g);
       const auto t = strainOf(e, g);
@@ -55,13 +55,13 @@ TEST_P(PatchTest, LinearFieldGivesConstantStressAndZeroInteriorResidual) {
   const auto f = assembledForces(1);
   const auto f2 = assembledForces(2);
   double fmax = 0.0, sum[3] = {0, 0, 0};
-  for (int q = 1; q <= ctl.NEQNS; ++q) {
+  for (int q = 1; q <= ctl->NEQNS; ++q) {
     fmax = std::max(fmax, std::fabs(f[q]));
     sum[(q - 1) % 3] += f[q];
     EXPECT_EQ(f[q], f2[q]);
   }
   ASSERT_GT(fmax, 1.0);
-  for (int n = 1; n <= ctl.NPOIN; ++n) {
+  for (int n = 1; n <= ctl->NPOIN; ++n) {
     if (!mesh.interior[n - 1]) continue;
     for (int i = 1; i <= 3; ++i) EXPECT_NEAR(f[3 * (n - 1) + i], 0.0, pc.tol * fmax) << "interior node " << n;
   }
@@ -90,7 +90,11 @@ TEST_F(ResidualTest, LargeRigidRotationGivesZeroStress) {
   for (int nnode : {8, 20, 4, 10}) {
     SCOPED_TRACE(nnode);
     resetAll();
-    build(latticeMesh(nnode, 1, 0.0, nnode == 20 ? 3 : (nnode == 8 || nnode == 10) ? 2 : 1), {}, {0, 0, 0}, 1);
+    build(latticeMesh(nnode, 1, 0.0,
+                      nnode == 20                   ? 3
+                      : (nnode == 8 || nnode == 10) ? 2
+                                                    : 1),
+          {}, {0, 0, 0}, 1);
     const double c = std::cos(M_PI / 3), s = std::sin(M_PI / 3), k = 1.0 / std::sqrt(3.0);
     const double ax[3] = {k, k, k};
     double G[9];
@@ -101,7 +105,7 @@ TEST_F(ResidualTest, LargeRigidRotationGivesZeroStress) {
       }
     linearField(G, {1.0, -2.0, 0.5});
     RESIDU_V3D();
-    for (int e = 1; e <= ctl.NELEM; ++e)
+    for (int e = 1; e <= ctl->NELEM; ++e)
       for (int g = 1; g <= elementGaussPoints(e); ++g)
         for (double v : stressOf(e, g)) EXPECT_NEAR(v, 0.0, 1e-9);
     for (double v : assembledForces(1)) EXPECT_NEAR(v, 0.0, 1e-9);
@@ -121,7 +125,7 @@ TEST_F(ResidualTest, FiniteStretchGivesNominalTraction) {
   const auto S = hooke(mat.E, mat.nu, {Exx, 0, 0, 0, 0, 0});
   const auto f = assembledForces(1);
   double fx = 0.0, fy = 0.0;
-  for (int n = 1; n <= ctl.NPOIN; ++n) {
+  for (int n = 1; n <= ctl->NPOIN; ++n) {
     if (mdl.COORD(1, n) == 1.0) fx += f[3 * (n - 1) + 1];
     if (mdl.COORD(2, n) == 1.0) fy += f[3 * (n - 1) + 2];
   }
@@ -132,15 +136,15 @@ TEST_F(ResidualTest, FiniteStretchGivesNominalTraction) {
 // Elements of a stage that is not active carry no stress and give no force.
 TEST_F(ResidualTest, InactiveElementsGiveNoForce) {
   build(latticeMesh(8, 2, 0.05, 2));
-  for (int e = 1; e <= ctl.NELEM; e += 2) mdl.VARELEM(4, e) = 2;
+  for (int e = 1; e <= ctl->NELEM; e += 2) mdl.VARELEM(4, e) = 2;
   mdl.ACTIV(2) = 0;
   const double G[9] = {1e-3, 0, 0, 0, 2e-3, 0, 0, 0, -1e-3};
   linearField(G, {0, 0, 0});
   RESIDU_V3D();
-  for (int e = 1; e <= ctl.NELEM; ++e) {
+  for (int e = 1; e <= ctl->NELEM; ++e) {
     BASE5O_V3D(e);
     double m = 0.0;
-    for (int k = 1; k <= ctl.NEVAB; ++k) m = std::max(m, std::fabs(mdl.ELOAD(k, 1)));
+    for (int k = 1; k <= ctl->NEVAB; ++k) m = std::max(m, std::fabs(elm->ELOAD(k, 1)));
     if (e % 2 == 1) {
       EXPECT_EQ(m, 0.0) << e;
       for (double v : stressOf(e, 1)) EXPECT_EQ(v, 0.0);

@@ -22,20 +22,20 @@ class DynamicBlock : public ::testing::Test {
   testsupport::ScratchDir dir{"zelk-din"};
   void SetUp() override {
     rt::resetChannels();
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
-    ctl.FILES[5] = "case.din";
-    ctl.IDINA = 1;
+    ctl->FILES[5] = "case.din";
+    ctl->IDINA = 1;
     rt::open(2, "case.mec.sal");
   }
   void TearDown() override {
     rt::resetChannels();
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
   }
   void din(const std::string& text) { std::ofstream("case.din") << text; }
   static rt::RunStop readStage(int stage) {
-    ctl.ISTAGE = stage;
+    ctl->ISTAGE = stage;
     try {
       readDynamicBlock();
     } catch (const rt::RunStop& s) {
@@ -52,11 +52,11 @@ TEST_F(DynamicBlock, LoadHistoryGivesStepIncrementsAndFlags) {
   din("0 0.01 3 10 1 0.1 0.2 0.25 0.5 0 0.0 2.5 0.0 0.0 4\n0.5 0.0\n1.5 2.0\n1.0 3.0\n"
       "0 0.02 1 3 1 0.0 0.0 0.25 0.5 0 0.0 1.0 0.0 0.0 0\n2.0 0.0 1\n");
   ASSERT_EQ(readStage(1).status, -1);
-  EXPECT_EQ(ctl.ILASTI, 10);
-  EXPECT_EQ(ctl.DTIME, 0.01);
-  EXPECT_EQ(ctl.RAYLM, 0.1);
-  EXPECT_EQ(ctl.RAYLK, 0.2);
-  EXPECT_EQ(ctl.CYCLE, 2.5);
+  EXPECT_EQ(ctl->ILASTI, 10);
+  EXPECT_EQ(ctl->DTIME, 0.01);
+  EXPECT_EQ(ctl->RAYLM, 0.1);
+  EXPECT_EQ(ctl->RAYLK, 0.2);
+  EXPECT_EQ(ctl->CYCLE, 2.5);
   const std::vector<double> dm = {0.5, 1.0, -0.5, 0, 0, 0, 0, 0, 0, 0};
   const std::vector<double> dt = {0.0, 2.0, 1.0, 0, 0, 0, 0, 0, 0, 0};
   for (int i = 1; i <= 10; ++i) {
@@ -66,9 +66,9 @@ TEST_F(DynamicBlock, LoadHistoryGivesStepIncrementsAndFlags) {
   }
 
   ASSERT_EQ(readStage(2).status, -1);
-  EXPECT_EQ(ctl.ILASTI, 3);
-  EXPECT_EQ(ctl.DTIME, 0.02);
-  EXPECT_EQ(ctl.CYCLE, 3.5);
+  EXPECT_EQ(ctl->ILASTI, 3);
+  EXPECT_EQ(ctl->DTIME, 0.02);
+  EXPECT_EQ(ctl->CYCLE, 3.5);
   // One row of three columns: its own flag, nothing left of stage 1.
   const double m2[3] = {2.0, 0.0, 0.0};
   for (int i = 1; i <= 3; ++i) {
@@ -79,11 +79,11 @@ TEST_F(DynamicBlock, LoadHistoryGivesStepIncrementsAndFlags) {
 }
 
 TEST_F(DynamicBlock, CyclicSegmentsReadFromTheFile) {
-  ctl.ICYCL = 1;
-  ctl.ILASTI = 4;
+  ctl->ICYCL = 1;
+  ctl->ILASTI = 4;
   din("0 0.01 0 6 1 0.0 0.0 0.25 0.5 1 0.0 0.0 0.01 10.0 1\n2\n3 1.0 -1.0 10\n5 2.0 -2.0 20\n");
   ASSERT_EQ(readStage(1).status, -1);
-  ASSERT_EQ(ctl.NSEGM, 2);
+  ASSERT_EQ(ctl->NSEGM, 2);
   const int nc[2] = {3, 5};
   const double mx[2] = {1.0, 2.0}, mn[2] = {-1.0, -2.0}, per[2] = {10, 20};
   for (int k = 1; k <= 2; ++k) {
@@ -92,7 +92,7 @@ TEST_F(DynamicBlock, CyclicSegmentsReadFromTheFile) {
     EXPECT_EQ(mdl.ICMIN(k), mn[k - 1]);
     EXPECT_EQ(mdl.LPERIOD(k), per[k - 1]);
   }
-  EXPECT_EQ(ctl.ILASTI, 6);
+  EXPECT_EQ(ctl->ILASTI, 6);
   // The fatigue norm holds every step, not only the load record's increments.
   EXPECT_GE(static_cast<long>(mdl.NORMA_FAT.size()), 6);
 }
@@ -119,7 +119,7 @@ TEST_F(DynamicBlock, ShortOrOversizedBlocksStopNamingTheRecord) {
     SCOPED_TRACE(c.name);
     rt::close(16);
     mdl.reset();
-    ctl.ICYCL = c.icycl;
+    ctl->ICYCL = c.icycl;
     din(c.text);
     const rt::RunStop s = readStage(1);
     EXPECT_GT(s.status, 0);

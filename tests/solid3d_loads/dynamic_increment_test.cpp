@@ -43,20 +43,21 @@ TEST(Resampling, LinearOntoTimeSteps) {
   for (const ResampleCase& c : cases) {
     SCOPED_TRACE(c.name);
     mdl.reset();
-    ctl.reset();
+    ctl->reset();
     mdl.TC.allocate(5000);
     std::vector<double> x(5000, 0.0), f(5000, 0.0);
     for (std::size_t i = 0; i < c.t.size(); ++i) mdl.TC(i + 1) = c.t[i], x[i] = c.x[i];
-    ctl.DTIME = c.dtime;
-    ctl.NTABL = c.tableLength;
-    ctl.NSTEP = c.steps;
+    ctl->DTIME = c.dtime;
+    ctl->NTABL = c.tableLength;
+    ctl->NSTEP = c.steps;
     int np = static_cast<int>(c.t.size());
     INTERP_V3D(np, x.data(), f.data());
     EXPECT_EQ(np, c.steps + 1);
-    for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(x[i], c.expected[i], 1e-12) << "step " << i;
+    for (std::size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_NEAR(x[i], c.expected[i], 1e-12) << "step " << i;
   }
   mdl.reset();
-  ctl.reset();
+  ctl->reset();
 }
 
 // Runs in a fresh directory with the given data file on channel 1.
@@ -64,13 +65,13 @@ struct DataFileDir : ::testing::Test {
   testsupport::ScratchDir dir{"zelk-loads"};
   void SetUp() override {
     rt::resetChannels();
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
     db3d.reset();
   }
   void TearDown() override {
     rt::resetChannels();
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
     db3d.reset();
   }
@@ -88,18 +89,18 @@ TEST_F(DataFileDir, RepeatCountGovernsThatManyIncrements) {
   for (int i = 0; i < 16; ++i) tail += " 0";
   tail += "\n";
   data("3 0.5 1.0 0.001 10  0 0 0 0" + tail + "0 0.25 1.0 0.001 10  0 0 0 0" + tail);
-  ctl.LREC2 = 16;
-  ctl.ICOUPF = 1;
-  ctl.ISTAGE = 1;
+  ctl->LREC2 = 16;
+  ctl->ICOUPF = 1;
+  ctl->ISTAGE = 1;
   const std::vector<double> factor = {0.5, 1.0, 1.5, 1.75, 2.0, 2.25};
   for (int inc = 1; inc <= 6; ++inc) {
-    ctl.IINCS = inc;
+    ctl->IINCS = inc;
     ASSERT_EQ(INCREMV3D(), 0) << "increment " << inc;
-    EXPECT_DOUBLE_EQ(ctl.FACTA, factor[inc - 1]) << "increment " << inc;
-    EXPECT_DOUBLE_EQ(ctl.TREAL, inc * 1.0);
+    EXPECT_DOUBLE_EQ(ctl->FACTA, factor[inc - 1]) << "increment " << inc;
+    EXPECT_DOUBLE_EQ(ctl->TREAL, inc * 1.0);
   }
   // The second card governs on; the file's end is never reached.
-  ctl.IINCS = 7;
+  ctl->IINCS = 7;
   EXPECT_EQ(INCREMV3D(), 0);
 }
 
@@ -110,11 +111,11 @@ TEST_F(DataFileDir, IncrementEchoWithItsPointPairs) {
   for (int i = 0; i < 16; ++i) card += " 0";
   data(card + "\n");
   std::ofstream("case.arc") << "4 7\n11 2\n";
-  ctl.FILES[6] = rt::fpad("case.arc", 64);
-  ctl.LREC2 = 16;
-  ctl.ICOUPF = 1;
-  ctl.ISTAGE = 1;
-  ctl.IINCS = 1;
+  ctl->FILES[6] = rt::fpad("case.arc", 64);
+  ctl->LREC2 = 16;
+  ctl->ICOUPF = 1;
+  ctl->ISTAGE = 1;
+  ctl->IINCS = 1;
   ASSERT_EQ(INCREMV3D(), 0);
   rt::flushAll();
   std::vector<std::string> l;
@@ -147,18 +148,18 @@ TEST_F(DataFileDir, IncrementEchoWithItsPointPairs) {
 
 TEST_F(DataFileDir, EndOfDataWhereACardIsDueEndsTheStage) {
   data("");
-  ctl.LREC2 = 16;
-  ctl.ICOUPF = 1;
-  ctl.IINCS = 1;
+  ctl->LREC2 = 16;
+  ctl->ICOUPF = 1;
+  ctl->IINCS = 1;
   EXPECT_EQ(INCREMV3D(), 1);
 }
 
 TEST_F(DataFileDir, NonNumericCardFieldStopsNamingTheRecord) {
   data("2 0.5 abc 0.001 10 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
-  ctl.LREC2 = 16;
-  ctl.ICOUPF = 1;
-  ctl.IINCS = 1;
-  ctl.ISTAGE = 2;
+  ctl->LREC2 = 16;
+  ctl->ICOUPF = 1;
+  ctl->IINCS = 1;
+  ctl->ISTAGE = 2;
   try {
     INCREMV3D();
     FAIL() << "no stop";

@@ -15,16 +15,16 @@ namespace {
 
 struct FaceWorkArrays : ::testing::Test {
   void SetUp() override {
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
-    ctl.NNODM = 20;
-    mdl.SHAPEN.allocate(20);
-    mdl.DERIV.allocate(3, 20);
-    mdl.CARTD.allocate(3, 20);
-    mdl.ELCOD.allocate(3, 20);
+    ctl->NNODM = 20;
+    elm->SHAPEN.allocate(20);
+    elm->DERIV.allocate(3, 20);
+    elm->CARTD.allocate(3, 20);
+    elm->ELCOD.allocate(3, 20);
   }
   void TearDown() override {
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
   }
 };
@@ -55,7 +55,9 @@ TEST_F(FaceWorkArrays, FlatFacesGiveHandIntegratedShares) {
       // Trapezoid (0,0) (2,0) (1,1) (0,1): det J = (3 - T)/8, so each node of
       // the long side takes 5/12 of P and each of the short side 1/3 of P (the
       // equal split would give 3/8 to all four).
-      {"trapezoid", {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1.5,
+      {"trapezoid",
+       {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+       1.5,
        {5.0 / 18.0, 5.0 / 18.0, 2.0 / 9.0, 2.0 / 9.0}},
       {"triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0.5, {third, third, third}},
       // 6-node triangle: corners nothing, mid-sides a third each.
@@ -108,7 +110,8 @@ TEST_F(FaceWorkArrays, TiltedFaceResultantIsPressureTimesAreaAlongNormal) {
 TEST_F(FaceWorkArrays, CurvedQuadraticFaceResultantMatchesProjectedArea) {
   // A 6-node face lifted into a paraboloid over the unit right triangle: the
   // z component of the resultant is P times the projected area, whatever the lift.
-  const std::vector<Pt> tri6 = {{0, 0, 0}, {0.5, 0, 0.2}, {1, 0, 0}, {0.5, 0.5, 0.3}, {0, 1, 0}, {0, 0.5, 0.1}};
+  const std::vector<Pt> tri6 = {{0, 0, 0},       {0.5, 0, 0.2}, {1, 0, 0},
+                                {0.5, 0.5, 0.3}, {0, 1, 0},     {0, 0.5, 0.1}};
   const std::vector<double> f = forces(tri6, 1.5);
   double fz = 0.0;
   for (std::size_t k = 0; k < 6; ++k) fz += f[3 * k + 2];
@@ -127,12 +130,12 @@ TEST(FaceLocalNodes, BuildsFacesAndRefusesNonFaces) {
       {8, {1, 2, 6, 5}, {1, 2, 6, 5}},
       {20, {1, 2, 6, 5}, {1, 9, 2, 14, 6, 17, 5, 13}},
       {20, {5, 8, 7, 6}, {5, 20, 8, 19, 7, 18, 6, 17}},
-      {8, {1, 3, 2, 4}, {}},    // corners of a face, but crossed
-      {8, {1, 2, 3, 5}, {}},    // not one face
-      {10, {1, 2, 5}, {}},      // a mid-side node is no corner
-      {4, {1, 1, 2}, {}},       // repeated corner
-      {8, {1, 2, 3}, {}},       // too few corners for a hexahedron
-      {6, {1, 2, 3}, {}},       // unknown element
+      {8, {1, 3, 2, 4}, {}},  // corners of a face, but crossed
+      {8, {1, 2, 3, 5}, {}},  // not one face
+      {10, {1, 2, 5}, {}},    // a mid-side node is no corner
+      {4, {1, 1, 2}, {}},     // repeated corner
+      {8, {1, 2, 3}, {}},     // too few corners for a hexahedron
+      {6, {1, 2, 3}, {}},     // unknown element
   };
   for (const Case& c : cases) {
     int face[8] = {};

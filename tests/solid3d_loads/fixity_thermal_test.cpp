@@ -34,8 +34,8 @@ class StageBlocks : public testing3d::Model3DTest {
       for (double y : {0.0, 1.0})
         for (double x : {0.0, 1.0, 2.0}) xyz.push_back({x, y, z});
     build(xyz, {{8, 2, {1, 2, 5, 4, 7, 8, 11, 10}}, {8, 2, {2, 3, 6, 5, 8, 9, 12, 11}}});
-    ctl.ECHO_SW = "true ";
-    ctl.ISTAGE = 1;
+    ctl->ECHO_SW = "true ";
+    ctl->ISTAGE = 1;
     rt::open(2, "case.mec.sal");
   }
 
@@ -78,7 +78,7 @@ class StageBlocks : public testing3d::Model3DTest {
   // Global DOF m of input node p.
   static int dof(int p, int m) {
     BASE6O_V3D(mdl.LPNTN(p));
-    return ctl.LASTEQ - ctl.NDOFNP + m;
+    return ctl->LASTEQ - ctl->NDOFNP + m;
   }
 
   // The fixity records of nodes `nodes`, all three DOFs held, with no free
@@ -111,7 +111,7 @@ TEST_F(StageBlocks, CodesFlagTheirDofsAndEveryValueIsStored) {
   const rt::RunStop s = read(text);
   ASSERT_EQ(s.status, -1) << s.message;
 
-  ASSERT_EQ(ctl.NFIXN, 10);
+  ASSERT_EQ(ctl->NFIXN, 10);
   for (const Rec& r : recs) {
     SCOPED_TRACE(r.code);
     EXPECT_EQ(mdl.NOFIXM(static_cast<int>(&r - recs.data()) + 1), r.node);
@@ -142,7 +142,7 @@ TEST_F(StageBlocks, CodesFlagTheirDofsAndEveryValueIsStored) {
 }
 
 TEST_F(StageBlocks, EchoOfTheBlockAndTheFrequencySummary) {
-  ctl.IFREQ = 1;
+  ctl->IFREQ = 1;
   ASSERT_EQ(read("2 1\n5 101 0.5 -2.25 0.0\n12 1 0 0 1.0\n3 11\n0\n0\n").status, -1);
   const auto l = listing();
   const std::vector<std::string> expected = {
@@ -170,7 +170,7 @@ TEST_F(StageBlocks, EchoOfTheBlockAndTheFrequencySummary) {
 }
 
 TEST_F(StageBlocks, NoEchoWhenTheSwitchIsOff) {
-  ctl.ECHO_SW = "false";
+  ctl->ECHO_SW = "false";
   ASSERT_EQ(read("1 1\n5 111 0 0 0\n3 11\n0\n0\n").status, -1);
   EXPECT_TRUE(listing().empty());
 }
@@ -182,7 +182,7 @@ TEST_F(StageBlocks, ReactionsAreCarriedOverByNode) {
   ASSERT_EQ(read(held({3, 1, 2})).status, -1);
   for (int i = 1; i <= 3; ++i)
     for (int k = 1; k <= 3; ++k) mdl.TREACM(i, k) = 10 * i + k, mdl.TREACT(i, k) = -(10 * i + k);
-  ctl.ISTAGE = 2;
+  ctl->ISTAGE = 2;
   ASSERT_EQ(read(held({2, 5, 3})).status, -1);
   const int from[3] = {3, 0, 1};  // old row of each new row (node 2 was row 3, node 3 row 1)
   for (int i = 1; i <= 3; ++i)
@@ -204,29 +204,29 @@ TEST_F(StageBlocks, ReactionsAreCarriedOverByNode) {
 TEST_F(StageBlocks, AccumulatedLoadClearedWhereTheReferenceLoadChanged) {
   for (int ilcon : {0, 1}) {
     SCOPED_TRACE(ilcon);
-    ctl.ISTAGE = 1;
+    ctl->ISTAGE = 1;
     for (int e = 1; e <= 2; ++e) {
       BASE5O_V3D(e);
-      for (int v = 1; v <= ctl.NEVAB; ++v) mdl.RLOAD(v, 1) = 1.0, mdl.RLOAD(v, 2) = 0.0;
+      for (int v = 1; v <= ctl->NEVAB; ++v) elm->RLOAD(v, 1) = 1.0, elm->RLOAD(v, 2) = 0.0;
       BASE5I_V3D(e);
     }
     ASSERT_EQ(read(held({1})).status, -1);
     for (int e = 1; e <= 2; ++e) {
       BASE5O_V3D(e);
-      for (int v = 1; v <= ctl.NEVAB; ++v) EXPECT_EQ(mdl.RLOAD(v, 2), 1.0);
-      for (int v = 1; v <= ctl.NEVAB; ++v) mdl.TLOAD(v) = 7.0;
-      if (e == 2) mdl.RLOAD(5, 1) = 3.0;  // node 2 of element 2, DOF 2
+      for (int v = 1; v <= ctl->NEVAB; ++v) EXPECT_EQ(elm->RLOAD(v, 2), 1.0);
+      for (int v = 1; v <= ctl->NEVAB; ++v) elm->TLOAD(v) = 7.0;
+      if (e == 2) elm->RLOAD(5, 1) = 3.0;  // node 2 of element 2, DOF 2
       BASE5I_V3D(e);
     }
-    ctl.ISTAGE = 2;
-    ctl.ILCON = ilcon;
+    ctl->ISTAGE = 2;
+    ctl->ILCON = ilcon;
     ASSERT_EQ(read(held({1})).status, -1);
     for (int e = 1; e <= 2; ++e) {
       BASE5O_V3D(e);
-      for (int v = 1; v <= ctl.NEVAB; ++v) {
-        EXPECT_EQ(mdl.TLOAD(v), (ilcon == 0 && e == 2 && v == 5) ? 0.0 : 7.0)
+      for (int v = 1; v <= ctl->NEVAB; ++v) {
+        EXPECT_EQ(elm->TLOAD(v), (ilcon == 0 && e == 2 && v == 5) ? 0.0 : 7.0)
             << "element " << e << " entry " << v;
-        EXPECT_EQ(mdl.RLOAD(v, 2), mdl.RLOAD(v, 1));
+        EXPECT_EQ(elm->RLOAD(v, 2), elm->RLOAD(v, 1));
       }
     }
   }
@@ -270,9 +270,9 @@ TEST_F(StageBlocks, BadFixityBlocksStop) {
 // stage reads the two counts even when both are 0.
 TEST_F(StageBlocks, PrescribedTemperatures) {
   ASSERT_EQ(read("1 0\n1 111 0 0 0\n3\n3 37.9\n5 -0.5\n12 -3.9\n0\n").status, -1);
-  EXPECT_EQ(ctl.NFIXT, 3);
-  EXPECT_EQ(ctl.NCONVE, 0);
-  for (int m = 1; m <= ctl.NEQNS; ++m) {
+  EXPECT_EQ(ctl->NFIXT, 3);
+  EXPECT_EQ(ctl->NCONVE, 0);
+  for (int m = 1; m <= ctl->NEQNS; ++m) {
     const int flag = (m == 3 || m == 5 || m == 12) ? 1 : 0;
     EXPECT_EQ(mdl.IFFIXT(m, 1), flag) << m;
     EXPECT_EQ(mdl.IFFIXT(m, 2), flag) << m;
@@ -286,9 +286,9 @@ TEST_F(StageBlocks, PrescribedTemperatures) {
   EXPECT_EQ(l[l.size() - 2], "    5      -0.500000");
   EXPECT_EQ(l[l.size() - 1], "   12      -3.900000");
   // The next stage rebuilds them from nothing.
-  ctl.ISTAGE = 2;
+  ctl->ISTAGE = 2;
   ASSERT_EQ(read("1 0\n1 111 0 0 0\n1\n4 20.7\n0\n").status, -1);
-  for (int m = 1; m <= ctl.NEQNS; ++m) {
+  for (int m = 1; m <= ctl->NEQNS; ++m) {
     EXPECT_EQ(mdl.IFFIXT(m, 1), m == 4 ? 1 : 0) << m;
     EXPECT_EQ(mdl.FIXEMT(m), m == 4 ? 20 : 0) << m;
   }
@@ -322,10 +322,10 @@ TEST_F(StageBlocks, BadThermalRecordsStop) {
 // with X = 2 and h = 5: the value -X h = -10 on every face node, and the
 // face pushes (-dy, dx) times the value: in all -10 * (x_end - x_start) = -10.
 TEST_F(StageBlocks, ConvectionFaceValueAndResultant) {
-  mdl.PROPS.allocate(ctl.NMATS, 100);
-  mdl.NTINT.allocate(ctl.NMATS);
-  mdl.PVLAY.allocate(ctl.NMATC, ctl.MLAYR);
-  mdl.PARTV.allocate(ctl.NMATC, ctl.MLAYR, ctl.NMATS);
+  mdl.PROPS.allocate(ctl->NMATS, 100);
+  mdl.NTINT.allocate(ctl->NMATS);
+  mdl.PVLAY.allocate(ctl->NMATC, ctl->MLAYR);
+  mdl.PARTV.allocate(ctl->NMATC, ctl->MLAYR, ctl->NMATS);
   mdl.PVLAY(1, 1) = 1.0;
   mdl.PARTV(1, 1, 1) = 1.0;
   mdl.PROPS(1, 57) = 5.0;
@@ -339,9 +339,9 @@ TEST_F(StageBlocks, ConvectionFaceValueAndResultant) {
   EXPECT_EQ(l[l.size() - 4], "         1         1    2    8");
   for (std::size_t i = l.size() - 3; i < l.size(); ++i) EXPECT_EQ(l[i], "     2.000   -10.000");
   double sum = 0.0;
-  for (int p = 1; p <= ctl.MEVAB; ++p) sum += mdl.RLOAD3(p, 1);
+  for (int p = 1; p <= ctl->MEVAB; ++p) sum += mdl.RLOAD3(p, 1);
   EXPECT_NEAR(sum, -10.0, 1e-12);
-  for (int p = 1; p <= ctl.MEVAB; ++p) EXPECT_EQ(mdl.RLOAD3(p, 2), 0.0);
+  for (int p = 1; p <= ctl->MEVAB; ++p) EXPECT_EQ(mdl.RLOAD3(p, 2), 0.0);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The material block of the 3D program: cards read into their rows, the
 // material file of the hyperelastic laws, derived constants, curves fitted
 // to stress-strain points, the listing echo and the initial damage.
-#include <gtest/gtest.h>
+#include "solid3d/materials/materials.h"
 
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
@@ -16,11 +17,10 @@
 #include "core/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/listread.h"
-#include "support/scratch_dir.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
-#include "solid3d/materials/materials.h"
+#include "support/scratch_dir.h"
 
 namespace zelk {
 namespace {
@@ -37,12 +37,22 @@ struct Card {
 
   std::string text() const {
     static const std::vector<std::vector<int>> groups = {
-        {1, 2, 3, 4, 5, 6, 7},  {8, 9, 10, 11, 12, 13}, {14, 15, 16, 17, 18, 19}, {20, 21, 22},
-        {23, 24, 25},           {26, 27, 28, 29},
+        {1, 2, 3, 4, 5, 6, 7},
+        {8, 9, 10, 11, 12, 13},
+        {14, 15, 16, 17, 18, 19},
+        {20, 21, 22},
+        {23, 24, 25},
+        {26, 27, 28, 29},
         {30, 31, 51, 52, 53, 54, 93, 94, 95, 96, 97, 98, 99, 100},
-        {32, 33, 34},           {36, 37, 38, 39, 40, 41, 42, 43, 68, 69},
-        {44, 72, 73},           {74, 75, 76, 77, 78, 79}, {45, 46, 47, 48, 70, 71},
-        {49, 50},               {55, 56, 57, 58},        {59, 60},                {61, 62, 63, 64}};
+        {32, 33, 34},
+        {36, 37, 38, 39, 40, 41, 42, 43, 68, 69},
+        {44, 72, 73},
+        {74, 75, 76, 77, 78, 79},
+        {45, 46, 47, 48, 70, 71},
+        {49, 50},
+        {55, 56, 57, 58},
+        {59, 60},
+        {61, 62, 63, 64}};
     std::ostringstream s;
     s.precision(17);
     s << nameLine << "\n" << number << "\n" << codes << "\n";
@@ -75,24 +85,24 @@ struct MaterialBlock : ::testing::Test {
 
   void SetUp() override {
     rt::resetChannels();
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
     db3d.reset();
-    ctl.FILES[1] = rt::fpad("job.dts", 64);
-    ctl.RESTART = rt::fpad("NEW", 64);
+    ctl->FILES[1] = rt::fpad("job.dts", 64);
+    ctl->RESTART = rt::fpad("NEW", 64);
     rt::setConsole(&console, &keyboard);
   }
   void TearDown() override {
     rt::resetChannels();
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
     db3d.reset();
   }
 
   // Writes the block (cards, closing line, one line after it) and reads it.
   void read(const std::vector<Card>& cards, int nmats = 0, bool restart = false) {
-    ctl.NMATS = nmats ? nmats : static_cast<int>(cards.size());
-    if (restart) ctl.RESTART = rt::fpad("START2", 64);
+    ctl->NMATS = nmats ? nmats : static_cast<int>(cards.size());
+    if (restart) ctl->RESTART = rt::fpad("START2", 64);
     std::ofstream out("job.dts");
     for (const Card& c : cards) out << c.text();
     out << "END_MATERIALS\nAFTER\n";
@@ -111,7 +121,7 @@ struct MaterialBlock : ::testing::Test {
       read(cards);
     } catch (const rt::RunStop& s) {
       EXPECT_NE(s.status, 0);
-      return std::string(rt::rtrim(ctl.STOP_TEXT));
+      return std::string(rt::rtrim(ctl->STOP_TEXT));
     }
     ADD_FAILURE() << "the run did not stop";
     return {};
@@ -125,7 +135,7 @@ TEST_F(MaterialBlock, CardsFillTheRowsTheirNumbersName) {
   a.codes = "2.9 1.5 4 0 3 1";  // truncated: 2 1 4 0 3 1
   for (int k = 1; k <= 100; ++k) a.slots[k] = k + 0.25;
   for (int k : {35, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92}) a.slots.erase(k);
-  a.slots[8] = 1.0;  // plain curve: no points
+  a.slots[8] = 1.0;   // plain curve: no points
   a.slots[2] = 0.25;  // a Poisson ratio an elastic matrix can be built from
   a.slots[65] = 3.7;
   a.slots[66] = 0.0;
@@ -175,10 +185,14 @@ TEST_F(MaterialBlock, DefaultAndJoinedNames) {
     int number;
     std::string name;
   };
-  const std::vector<Case> cases = {{"", 7, "Sim-Mat07"},          {"! comment", 3, "Sim-Mat03"},
-                                   {"---", 12, "Sim-Mat12"},      {"---abc DEF", 4, "Sim-Mat04"},
-                                   {"   ! late comment", 5, ""},   {"A B C D E F", 6, "ABCDE"},
-                                   {"VERY_LONG_WORD_NUMBER_ONE AND_TWO", 1, "VERY_LONG_WORD_NUMBER_ONEAND_T"}};
+  const std::vector<Case> cases = {
+      {"", 7, "Sim-Mat07"},
+      {"! comment", 3, "Sim-Mat03"},
+      {"---", 12, "Sim-Mat12"},
+      {"---abc DEF", 4, "Sim-Mat04"},
+      {"   ! late comment", 5, ""},
+      {"A B C D E F", 6, "ABCDE"},
+      {"VERY_LONG_WORD_NUMBER_ONE AND_TWO", 1, "VERY_LONG_WORD_NUMBER_ONEAND_T"}};
   std::vector<Card> cards;
   for (const Case& c : cases) {
     Card card;
@@ -271,13 +285,16 @@ TEST_F(MaterialBlock, MaterialFileFaults) {
   };
   const std::vector<Case> cases = {
       {"missing file", "", "2 2 16 1 1 1", ""},
-      {"wrong order", "1\n5 1\n0.5 0.3\n", "2 2 16 1 1 1", "** ORDEN DE LOS MATS. HIPERELASTICOS INCORRECTOS  **"},
+      {"wrong order", "1\n5 1\n0.5 0.3\n", "2 2 16 1 1 1",
+       "** ORDEN DE LOS MATS. HIPERELASTICOS INCORRECTOS  **"},
       {"model type 3", "1\n1 3\n0.5 0.3\n", "2 2 16 1 1 1", "** TIPO DE MAT. HIPERELASTICO NO EXISTE  **"},
       {"law 23 with two constants", "1\n1 1\n0.5 0.3\n", "2 2 23 1 1 1",
        "** CONST. DEL MAT. HIPERELASTICO INCORRECTAS  **"},
-      {"negative modulus", "1\n1 1\n0.5 -0.3\n", "2 2 16 1 1 1", "** CONST. DEL MAT. HIPERELASTICO INCORRECTAS  **"},
+      {"negative modulus", "1\n1 1\n0.5 -0.3\n", "2 2 16 1 1 1",
+       "** CONST. DEL MAT. HIPERELASTICO INCORRECTAS  **"},
       {"file ends early", "1\n1 1\n", "2 2 16 1 1 1", "** FIN DEL FICHERO DE MATS. HIPERELASTICOS **"},
-      {"more cards than entries", "0\n", "2 2 16 1 1 1", "** MAS MATS. HIPERELASTICOS QUE EN EL FICHERO .mat  **"},
+      {"more cards than entries", "0\n", "2 2 16 1 1 1",
+       "** MAS MATS. HIPERELASTICOS QUE EN EL FICHERO .mat  **"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -409,11 +426,11 @@ TEST_F(MaterialBlock, EchoOfACard) {
   Card c;
   c.nameLine = "CONCRETE";
   c.codes = "5 5 3 1 1 1";
-  c.slots = {{1, 32768}, {2, 0.2},  {3, 1},    {4, 2.4},  {7, 30},   {8, 2},    {9, 1.5},  {10, 3},
-             {13, 0.1},  {14, 4},   {17, 100}, {18, 1},   {19, 5},   {20, 10},  {21, 1},   {23, 0.1},
-             {24, 3},    {25, 0.2}, {26, 1.5}, {27, 0.3}, {28, 4},   {29, 0.5}, {36, 0.2}, {37, 32768},
-             {38, 0.2},  {39, 0.2}, {40, 32768}, {41, 0.2}, {42, 0.2}, {68, 1000}, {45, 1}, {46, 1},
-             {47, 1},    {48, 1},   {70, 1},   {71, 1}};
+  c.slots = {{1, 32768}, {2, 0.2},  {3, 1},      {4, 2.4},  {7, 30},   {8, 2},     {9, 1.5},  {10, 3},
+             {13, 0.1},  {14, 4},   {17, 100},   {18, 1},   {19, 5},   {20, 10},   {21, 1},   {23, 0.1},
+             {24, 3},    {25, 0.2}, {26, 1.5},   {27, 0.3}, {28, 4},   {29, 0.5},  {36, 0.2}, {37, 32768},
+             {38, 0.2},  {39, 0.2}, {40, 32768}, {41, 0.2}, {42, 0.2}, {68, 1000}, {45, 1},   {46, 1},
+             {47, 1},    {48, 1},   {70, 1},     {71, 1}};
   read({c});
   const std::string expected =
       std::string("\n\n       MATERIAL PROPERTIES DEFINITION :\n      -------------------------------\n") +
@@ -521,7 +538,8 @@ TEST_F(MaterialBlock, ReplacedPoissonRatioAboveHalfStopsTheRun) {
   c.slots = {{1, 1000}, {37, 3000}, {40, 3000}, {2, 0.3}, {36, 0.1}};
   EXPECT_EQ(readExpectingStop({c}), "Poisson Nuyx greater than 0.5");
   const std::string out = readFile("job.mec.sal");
-  EXPECT_NE(out.find(row("POISSON COEFFICIENT IN (y-x) PLANE (NEW).", "      0.900000 (NUyx)")), std::string::npos);
+  EXPECT_NE(out.find(row("POISSON COEFFICIENT IN (y-x) PLANE (NEW).", "      0.900000 (NUyx)")),
+            std::string::npos);
   EXPECT_EQ(out.find("(z-x)"), std::string::npos);
   EXPECT_NE(console.str().find("Press any key to stop program"), std::string::npos);
 }
@@ -529,10 +547,10 @@ TEST_F(MaterialBlock, ReplacedPoissonRatioAboveHalfStopsTheRun) {
 // Initial damage of one element whose composite has one damage material.
 struct InitialDamage : MaterialBlock {
   void setUpDamage(int curve, double d0, double fraclong) {
-    ctl.NMATS = 1;
-    ctl.NMATC = 1;
-    ctl.IMATC = 1;
-    ctl.DETF = 1.0;
+    ctl->NMATS = 1;
+    ctl->NMATC = 1;
+    ctl->IMATC = 1;
+    ctl->DETF = 1.0;
     mdl.NTINT.allocate(1);
     mdl.NTINT(1) = 4;
     mdl.PROPS.allocate(1, 100);
@@ -540,7 +558,7 @@ struct InitialDamage : MaterialBlock {
     mdl.PROPS(1, 30) = 3;     // f
     mdl.PROPS(1, 31) = 1;     // n
     mdl.PROPS(1, 51) = curve;
-    mdl.PROPS(1, 54) = 0.5;   // fracture energy
+    mdl.PROPS(1, 54) = 0.5;  // fracture energy
     mdl.NULAY.allocate(1);
     mdl.NULAY(1) = 1;
     mdl.NUCOMF.allocate(1, 1);

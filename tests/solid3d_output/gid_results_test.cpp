@@ -24,8 +24,8 @@ class GidResultStep : public Model3DTest {
           {Elem{4, 2, {1, 2, 3, 4}, 1, 1, {45, 0, 0}}, Elem{4, 2, {2, 3, 4, 5}, 2, 1}},
           {{Layer{{1}}}, {nt}, {Layer{{1}}}}, {"STEEL", "MATRIX", "FIBRE", "RESIN"});
     gid::init();
-    ctl.IGIDRES = GID_FOPENPOSTRESULTFILE("m.post.res", GID_POST_ASCII).fileId;
-    ctl.TREAL = 0.5;
+    ctl->IGIDRES = GID_FOPENPOSTRESULTFILE("m.post.res", GID_POST_ASCII).fileId;
+    ctl->TREAL = 0.5;
     BASE5O_V3D(2);  // the driver leaves the last element unpacked
     // Pure shear 2 in xy, as stress, total strain and plastic strain, on
     // every point of both elements and on every layer component.
@@ -41,7 +41,7 @@ class GidResultStep : public Model3DTest {
         }
   }
   std::string close() {
-    gid::close(GiDFile{ctl.IGIDRES});
+    gid::close(GiDFile{ctl->IGIDRES});
     return slurp("m.post.res");
   }
 };
@@ -59,8 +59,10 @@ std::vector<std::vector<double>> rowsOf(const std::string& text, const std::stri
   bool in = false;
   double id = 0;
   for (auto& l : linesOf(text)) {
-    if (l.rfind("Result \"" + name + "\"", 0) == 0) in = true;
-    else if (l == "End Values") in = false;
+    if (l.rfind("Result \"" + name + "\"", 0) == 0)
+      in = true;
+    else if (l == "End Values")
+      in = false;
     else if (in && l != "Values" && l.rfind("ComponentNames", 0) != 0) {
       std::vector<double> r;
       std::stringstream ss(l);
@@ -80,13 +82,13 @@ TEST_F(GidResultStep, BlocksInTheirFixedOrderWithLayerNames) {
   db3d.IPOST3D(4) = 1;
   db3d.IIFLAG(3) = 1;
   db3d.IIFLAG(7) = 2;  // only a flag of exactly 1 selects
-  ctl.IMIXED = 1;
+  ctl->IMIXED = 1;
   mdl.NOUTP(3) = 1;
   POSPRO_V3D();
   std::string f = close();
   std::vector<std::string> want = {"\"DISPLACEMENTS\"", "\"PRESSURE\""};
-  for (std::string main : {"Stresses//Composite", "Strains//Total//Composite",
-                           "Strains//Plastic//Composite"}) {
+  for (std::string main :
+       {"Stresses//Composite", "Strains//Total//Composite", "Strains//Plastic//Composite"}) {
     want.push_back("\"" + main + "\"");
     for (std::string s : {"01//Layer01//STEEL", "02//Layer01//MATRIX", "02//Layer01//FIBRE-Parallel",
                           "02//Layer01//RESIN-Parallel", "02//Layer01//FIBRE-Series",
@@ -103,9 +105,11 @@ TEST_F(GidResultStep, BlocksInTheirFixedOrderWithLayerNames) {
   // Headers: analysis names, step, set name; a composite without elements
   // gives an empty block GiD can read.
   EXPECT_NE(f.find("Result \"DISPLACEMENTS\" \"DISPLACEMENTS\" 0.5 Vector OnNodes\n"
-                   "ComponentNames \"Dx\" \"Dy\" \"Dz\"\nValues\n"), std::string::npos);
+                   "ComponentNames \"Dx\" \"Dy\" \"Dz\"\nValues\n"),
+            std::string::npos);
   EXPECT_NE(f.find("Result \"PRESSURE\" \"PRESSURE\" 0.5 Scalar OnGaussPoints \"TETRA4-G4\"\n"
-                   "ComponentNames \"\"\n"), std::string::npos);
+                   "ComponentNames \"\"\n"),
+            std::string::npos);
   EXPECT_NE(f.find("Result \"Strains//Plastic//Composite03//Layer01//STEEL\" \"MECHANICAL\" 0.5 "
                    "Matrix OnGaussPoints \"TETRA4-G4\"\n"
                    "ComponentNames \"Exx\" \"Eyy\" \"Ezz\" \"Exy\" \"Exz\" \"Eyz\"\nValues\nEnd Values\n"),
@@ -148,7 +152,7 @@ TEST_F(GidResultStep, SwitchTwoTurnsMainTensorsIntoTheElementAxes) {
 }
 
 TEST_F(GidResultStep, DisplacementsByInputNumberAndTheIncrementFilter) {
-  for (int q = 1; q <= ctl.NEQNS; ++q) mdl.TDISP(q, 1) = q;
+  for (int q = 1; q <= ctl->NEQNS; ++q) mdl.TDISP(q, 1) = q;
   // Input node 1 has internal number 2 and the other way round.
   mdl.LPNTN(1) = 2;
   mdl.LPNTN(2) = 1;
@@ -156,10 +160,10 @@ TEST_F(GidResultStep, DisplacementsByInputNumberAndTheIncrementFilter) {
   POSPRO_V3D();
   db3d.IPOST3D(1) = 1;
   // A dynamic stage driven by its tables writes only flagged increments.
-  ctl.IDINA = 1;
+  ctl->IDINA = 1;
   out3d.ITABSW = 0;
   mdl.FLEC.allocate(5000, 3);
-  ctl.IINCS = 7;
+  ctl->IINCS = 7;
   POSPRO_V3D();
   mdl.FLEC(7, 3) = 1.0;
   POSPRO_V3D();

@@ -28,10 +28,10 @@ class Listing3D : public Model3DTest {
 TEST_F(Listing3D, LevelThreeBlocksWithPrincipalValues) {
   mdl.NOUTP(1) = 0;
   mdl.NOUTP(2) = 3;
-  ctl.IITER = 1;
-  ctl.ICONV = 0;  // converged at the first iteration: level NOUTP(2)
-  ctl.FACTA = 1.5;
-  ctl.NFIXN = 1;
+  ctl->IITER = 1;
+  ctl->ICONV = 0;  // converged at the first iteration: level NOUTP(2)
+  ctl->FACTA = 1.5;
+  ctl->NFIXN = 1;
   mdl.NOFIX.allocate(1);
   mdl.NOFIX(1) = 1;
   mdl.TREACM.allocate(1, 3);
@@ -93,8 +93,8 @@ TEST_F(Listing3D, LevelThreeBlocksWithPrincipalValues) {
 // 1 + 4 + 16 + 2 (1.5^2 + 2.5^2 + 3^2) = 56 (e-6).
 TEST_F(Listing3D, VolumeChangeAndPrincipalStrainsOfTheStrainTensor) {
   mdl.NOUTP(1) = 3;
-  ctl.IITER = 1;
-  ctl.ICONV = 0;
+  ctl->IITER = 1;
+  ctl->ICONV = 0;
   mdl.NOUTP(2) = 3;
   const double g = 2e-3;
   putRecord1(1, 1, 0, {}, {0, 0, g, 0, 0, 0}, {1e-3, 2e-3, 3e-3, 4e-3, 5e-3, 6e-3});
@@ -119,23 +119,23 @@ TEST_F(Listing3D, VolumeChangeAndPrincipalStrainsOfTheStrainTensor) {
 TEST_F(Listing3D, LevelZeroAndTheFirstUnconvergedIteration) {
   mdl.NOUTP(1) = 0;
   mdl.NOUTP(2) = 3;
-  ctl.IITER = 1;
-  ctl.ICONV = 1;  // first iteration not converged: level NOUTP(1) = 0
+  ctl->IITER = 1;
+  ctl->ICONV = 1;  // first iteration not converged: level NOUTP(1) = 0
   OUTPUT_V3D(2);
   EXPECT_EQ(listing().size(), 5u);
 }
 
 TEST_F(Listing3D, DynamicLevelOneAndTheCyclicFilter) {
   mdl.NOUTP(2) = 1;
-  ctl.IITER = 2;
-  ctl.IDINA = 1;
+  ctl->IITER = 2;
+  ctl->IDINA = 1;
   mdl.TDISP(4, 2) = 0.5;     // node 2: x velocity
   mdl.TDISP(12, 3) = -9.81;  // node 4: z acceleration
   // A cyclic run driven by its tables lists only the flagged increments.
-  ctl.ICYCL = 1;
+  ctl->ICYCL = 1;
   out3d.ITABSW = 0;
   mdl.FLEC.allocate(5000, 3);
-  ctl.IINCS = 3;
+  ctl->IINCS = 3;
   OUTPUT_V3D(1);
   mdl.FLEC(3, 3) = 1.0;
   OUTPUT_V3D(1);
@@ -150,9 +150,9 @@ TEST_F(Listing3D, DynamicLevelOneAndTheCyclicFilter) {
 }
 
 TEST_F(Listing3D, EnergyBalanceAndDamageLines) {
-  ctl.DTIME = 0.5;
-  ctl.NTYPE = 6;
-  for (int e = 1; e <= 12; ++e) mdl.TLOAD(e) = 1.0;
+  ctl->DTIME = 0.5;
+  ctl->NTYPE = 6;
+  for (int e = 1; e <= 12; ++e) elm->TLOAD(e) = 1.0;
   BASE5I_V3D(1);
   for (int q = 1; q <= 12; ++q) mdl.TDISP(q, 2) = 2.0;
   MENERG_V3D();  // P_in = 12 * 1 * 2 = 24, E_in = 0.5 dt (24 + 0) = 6
@@ -177,10 +177,10 @@ TEST_F(Listing3D, EnergyBalanceAndDamageLines) {
 // increment (the initial-damage set-up of a first increment), nor change the
 // element records the next increment starts from.
 TEST_F(Listing3D, EnergyBalanceLeavesTheAcceptedStateAlone) {
-  ctl.DTIME = 0.5;
-  ctl.IELMF = 1;  // initial damage on the first iteration of a first increment
-  ctl.IINCS = 1;
-  ctl.IITER = 1;
+  ctl->DTIME = 0.5;
+  ctl->IELMF = 1;  // initial damage on the first iteration of a first increment
+  ctl->IINCS = 1;
+  ctl->IITER = 1;
   mdl.NTINT.allocate(1);
   mdl.NTINT(1) = 4;
   mdl.PROPS.allocate(1, 100);
@@ -192,7 +192,7 @@ TEST_F(Listing3D, EnergyBalanceLeavesTheAcceptedStateAlone) {
   const int rec = db3d.POINT_12(mdl.LOCMA(1, 1, 1) + 1, 1, 1);
   db3d.BAS2_V3D(6, rec) = 0.5;  // initial damage
   db3d.BAS2_V3D(8, rec) = 5.0;  // threshold reached in the increment
-  for (int e = 1; e <= 12; ++e) mdl.ELOAD(e, 1) = 0.25 * e;
+  for (int e = 1; e <= 12; ++e) elm->ELOAD(e, 1) = 0.25 * e;
   BASE5I_V3D(1);
   const auto bas2 = db3d.BAS2_V3D;
   const auto bas5 = db3d.VBAS5;
@@ -216,10 +216,10 @@ class Curves3D : public Listing3D {
   }
   void SetUp() override {
     Listing3D::SetUp();
-    ctl.FILES[21] = rt::fpad("run.dts", 64);
-    ctl.NBASE = 3;
-    ctl.ICOUP = 1;
-    ctl.NCURV = 2;
+    ctl->FILES[21] = rt::fpad("run.dts", 64);
+    ctl->NBASE = 3;
+    ctl->ICOUP = 1;
+    ctl->NCURV = 2;
     mdl.CURVA.allocate(3, 3);
     mdl.KDATS.allocate(2, 12);
     defineCurve(1, "Desplazamiento del nudo 2", "X DISPL node 2 x", {2, 1, 1}, "Y STRES von Mises",
@@ -265,19 +265,19 @@ TEST_F(Curves3D, ExtractionRules) {
   EXPECT_DOUBLE_EQ(x, -7.0);
   EXPECT_EQ(y, 0.0);
   // The abscissa "IINCS" is the analysis time, or the cycle counter once it runs.
-  ctl.TREAL = 2.5;
+  ctl->TREAL = 2.5;
   defineCurve(1, "t", "X IINCS", {}, "Y IINCS", {});
   v = 0;
   BUSCUR_V3D(v, x, y, 1, 2);
   EXPECT_EQ(x, 2.5);
-  ctl.CYCLE = 3;
+  ctl->CYCLE = 3;
   v = 0;
   BUSCUR_V3D(v, x, y, 1, 3);
   EXPECT_EQ(y, 3.0);
 }
 
 TEST_F(Curves3D, ReactionsOfNodesNotRestrainedAndIndicesOutOfRangeStopTheRun) {
-  ctl.NFIXN = 0;
+  ctl->NFIXN = 0;
   mdl.NOFIX.allocate(1);
   mdl.TREACM.allocate(1, 3);
   double v = 0, x = 0, y = 0;

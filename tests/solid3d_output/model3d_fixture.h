@@ -39,7 +39,7 @@ struct Layer {
 inline void resetAll() {
   rt::resetChannels();
   gid::reset();
-  ctl.reset();
+  ctl->reset();
   mdl.reset();
   db3d.reset();
   out3d.reset();
@@ -56,34 +56,34 @@ class Model3DTest : public ::testing::Test {
   void build(const std::vector<std::array<double, 3>>& xyz, const std::vector<Elem>& elems,
              std::vector<std::vector<Layer>> composites = {{Layer{{1}}}},
              std::vector<std::string> matnames = {"STEEL"}) {
-    ctl.PTYPE = "DOD3A" + std::string(59, ' ');
-    ctl.MSTRE = 6;
-    ctl.MDOFN = 3;
-    ctl.NDOFN = 3;
-    ctl.NPOIN = static_cast<int>(xyz.size());
-    ctl.NELEM = static_cast<int>(elems.size());
-    ctl.NMATS = static_cast<int>(matnames.size());
-    ctl.NMATC = static_cast<int>(composites.size());
-    ctl.LURES = 2;
+    ctl->PTYPE = "DOD3A" + std::string(59, ' ');
+    ctl->MSTRE = 6;
+    ctl->MDOFN = 3;
+    ctl->NDOFN = 3;
+    ctl->NPOIN = static_cast<int>(xyz.size());
+    ctl->NELEM = static_cast<int>(elems.size());
+    ctl->NMATS = static_cast<int>(matnames.size());
+    ctl->NMATC = static_cast<int>(composites.size());
+    ctl->LURES = 2;
     int nnodm = 0, mlayr = 1;
     for (const Elem& e : elems) nnodm = std::max(nnodm, e.nnode);
     for (auto& c : composites) mlayr = std::max<int>(mlayr, static_cast<int>(c.size()));
-    ctl.NNODM = nnodm;
-    ctl.MLAYR = mlayr;
-    ctl.NEQNS = 3 * ctl.NPOIN;
+    ctl->NNODM = nnodm;
+    ctl->MLAYR = mlayr;
+    ctl->NEQNS = 3 * ctl->NPOIN;
 
     testsupport::setNodes3D(xyz);
     mdl.MATNAME.assign(1, "");
     for (auto& n : matnames) mdl.MATNAME.push_back((n + std::string(30, ' ')).substr(0, 30));
-    mdl.NULAY.allocate(ctl.NMATC);
-    mdl.NUCOMF.allocate(ctl.NMATC, mlayr);
-    mdl.LCPRO.allocate(ctl.NMATC, mlayr, ctl.NMATS + 2);
-    mdl.LOCMA.allocate(ctl.NMATC, mlayr, ctl.NMATS + 2);
-    mdl.TYLAY.allocate(ctl.NMATC, mlayr);
-    mdl.FER.allocate(ctl.NMATC);
-    mdl.ELECOM.allocate(ctl.NMATC, ctl.NELEM);
-    mdl.ELECOMT.allocate(ctl.NMATC);
-    for (int c = 1; c <= ctl.NMATC; ++c) {
+    mdl.NULAY.allocate(ctl->NMATC);
+    mdl.NUCOMF.allocate(ctl->NMATC, mlayr);
+    mdl.LCPRO.allocate(ctl->NMATC, mlayr, ctl->NMATS + 2);
+    mdl.LOCMA.allocate(ctl->NMATC, mlayr, ctl->NMATS + 2);
+    mdl.TYLAY.allocate(ctl->NMATC, mlayr);
+    mdl.FER.allocate(ctl->NMATC);
+    mdl.ELECOM.allocate(ctl->NMATC, ctl->NELEM);
+    mdl.ELECOMT.allocate(ctl->NMATC);
+    for (int c = 1; c <= ctl->NMATC; ++c) {
       mdl.NULAY(c) = static_cast<int>(composites[c - 1].size());
       for (int l = 1; l <= mdl.NULAY(c); ++l) {
         const Layer& L = composites[c - 1][l - 1];
@@ -92,9 +92,9 @@ class Model3DTest : public ::testing::Test {
         for (int k = 1; k <= mdl.NUCOMF(c, l); ++k) mdl.LCPRO(c, l, k) = L.materials[k - 1];
       }
     }
-    mdl.VARELEM.allocate(7, ctl.NELEM);
+    mdl.VARELEM.allocate(7, ctl->NELEM);
     int maxPhase = 1;
-    for (int e = 1; e <= ctl.NELEM; ++e) {
+    for (int e = 1; e <= ctl->NELEM; ++e) {
       const Elem& E = elems[e - 1];
       mdl.VARELEM(1, e) = E.composite;
       mdl.VARELEM(3, e) = 6;
@@ -117,25 +117,25 @@ class Model3DTest : public ::testing::Test {
     }
     testsupport::writeDatabases3D(nodes, euler);
     mdl.NOUTP.allocate(4);
-    mdl.PV.allocate(ctl.NELEM);
+    mdl.PV.allocate(ctl->NELEM);
   }
 
   // Stores a database-1 record (stress, strain, plastic strain, E.P.S.).
   void putRecord1(int e, int g, int ilayc, const std::array<double, 6>& stress,
                   const std::array<double, 6>& strain = {}, const std::array<double, 6>& plastic = {},
                   double eps = 0.0) {
-    for (int i = 1; i <= ctl.LREC1; ++i) db3d.VB1_V3D(i) = 0.0;
+    for (int i = 1; i <= ctl->LREC1; ++i) vb3d->VB1_V3D(i) = 0.0;
     for (int i = 0; i < 6; ++i) {
-      db3d.VB1_V3D(1 + i) = stress[i];
-      db3d.VB1_V3D(ctl.NPOS1[1] + 1 + i) = strain[i];
-      db3d.VB1_V3D(ctl.NPOS1[2] + 1 + i) = plastic[i];
+      vb3d->VB1_V3D(1 + i) = stress[i];
+      vb3d->VB1_V3D(ctl->NPOS1[1] + 1 + i) = strain[i];
+      vb3d->VB1_V3D(ctl->NPOS1[2] + 1 + i) = plastic[i];
     }
-    db3d.VB1_V3D(ctl.NPOS1[3] + 1) = eps;
+    vb3d->VB1_V3D(ctl->NPOS1[3] + 1) = eps;
     BASE1_V3D(e, g, ilayc, 1, 1);
   }
   void putRecord2(int e, int g, int ilayc, int slot, double v) {
     BASE2_V3D(e, g, ilayc, 1, 2);
-    db3d.VB2_V3D(slot) = v;
+    vb3d->VB2_V3D(slot) = v;
     BASE2_V3D(e, g, ilayc, 1, 1);
   }
 };

@@ -38,12 +38,12 @@ TEST(PrincipalValues, ThreeDimensionalFormulaGivesEigenvaluesInDescendingOrder) 
   };
   const Case cases[] = {
       {{3, -1, 2}, Q, {3, 2, -1}},
-      {{250, 250, -40}, Q, {250, 250, -40}},   // two equal values
+      {{250, 250, -40}, Q, {250, 250, -40}},  // two equal values
       {{100, 0, 0}, I, {100, 0, 0}},          // uniaxial tension
       {{-100, 0, 0}, I, {0, 0, -100}},        // uniaxial compression
       {{1e-3, -2e-3, 5e-4}, Rz, {1e-3, 5e-4, -2e-3}},
   };
-  ctl.NTYPE = 6;
+  ctl->NTYPE = 6;
   for (const Case& k : cases) {
     auto S = rotated(k.l, k.q);
     double D[4] = {9, 9, 9, 9};
@@ -71,8 +71,8 @@ TEST(PrincipalValues, PlaneFormulaAndItsAngle) {
     double sxx, syy, sxy, s1, s2, angle;
   };
   const Case cases[] = {
-      {5, 5, 2, 7, 3, 0.7853981635},                                   // |c| small: fixed 45 degrees
-      {1, 3, 0, 3, 1, 1.570796327},  // SYY > SXX: shifted
+      {5, 5, 2, 7, 3, 0.7853981635},                                            // |c| small: fixed 45 degrees
+      {1, 3, 0, 3, 1, 1.570796327},                                             // SYY > SXX: shifted
       {4, 0, -2, 2 + std::sqrt(8.0), 2 - std::sqrt(8.0), -std::atan(1.0) / 2},  // SXY < 0
   };
   for (const Case& k : cases) {
@@ -83,14 +83,14 @@ TEST(PrincipalValues, PlaneFormulaAndItsAngle) {
     EXPECT_NEAR(ang, k.angle, 1e-12);
   }
   // Other element types: in-plane values, the out-of-plane normal passed through.
-  ctl.NTYPE = 4;
+  ctl->NTYPE = 4;
   double S[6] = {5, 5, 2, 9, 0, 0}, D[4];
   PRINSI_V3D(S, D);
   EXPECT_NEAR(D[0], 7, 1e-12);
   EXPECT_NEAR(D[1], 3, 1e-12);
   EXPECT_EQ(D[2], 9);
   EXPECT_EQ(D[3], 0.7853981635);
-  ctl.reset();
+  ctl->reset();
 }
 
 class LargeStrainMeasures : public Model3DTest {
@@ -98,7 +98,7 @@ class LargeStrainMeasures : public Model3DTest {
   // One unit-cube hexahedron under the homogeneous deformation x = F X.
   void deform(const double F[3][3]) {
     build(unitCube(), {Elem{8, 2, {1, 2, 3, 4, 5, 6, 7, 8}}});
-    ctl.LARGE = 1;
+    ctl->LARGE = 1;
     auto X = unitCube();
     for (int n = 1; n <= 8; ++n)
       for (int i = 0; i < 3; ++i) {
@@ -153,8 +153,8 @@ TEST_F(LargeStrainMeasures, SimpleShearFirstPiolaKeepsTheLowerTriangle) {
 
 TEST_F(LargeStrainMeasures, RigidTranslationAndOtherElementTypesLeaveValuesAlone) {
   build(unitCube(), {Elem{8, 2, {1, 2, 3, 4, 5, 6, 7, 8}}});
-  ctl.LARGE = 1;
-  for (int q = 1; q <= ctl.NEQNS; ++q) mdl.TDISP(q, 1) = (q % 3 == 1) ? 0.7 : -0.2;
+  ctl->LARGE = 1;
+  for (int q = 1; q <= ctl->NEQNS; ++q) mdl.TDISP(q, 1) = (q % 3 == 1) ? 0.7 : -0.2;
   BASE5O_V3D(1);
   const double E0[6] = {1e-3, 2e-3, 3e-3, 4e-3, 5e-3, 6e-3};
   double E[6];
@@ -167,7 +167,7 @@ TEST_F(LargeStrainMeasures, RigidTranslationAndOtherElementTypesLeaveValuesAlone
     CAUCHY_V3D(S, 1, 2, mode);
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(S[i], E0[i], 1e-15);
   }
-  ctl.NTYPE = 30;
+  ctl->NTYPE = 30;
   double S[6];
   std::copy(E0, E0 + 6, S);
   CAUCHY_V3D(S, 1, 2, 1);

@@ -30,7 +30,7 @@ TEST(EquationNumbering, SkipsRestrainedDofsOfAnyCode) {
   mdl.IPERM.fill(77);
   PERMUTV3D();
   const std::vector<int> expect = {1, 0, 2, 0, 3, 4, 5, 6, 0};
-  EXPECT_EQ(ctl.NEQ, 6);
+  EXPECT_EQ(ctl->NEQ, 6);
   for (int d = 1; d <= 9; ++d) EXPECT_EQ(mdl.IPERM(d), expect[d - 1]) << "DOF " << d;
 }
 
@@ -43,9 +43,9 @@ TEST(HalfBandwidth, ChainReportsWidthAndLastElement) {
   m.install(2);
   m.restrain(1, 1), m.restrain(1, 2), m.restrain(1, 3);
   prepareBanded();
-  EXPECT_EQ(ctl.NBANDI, 6);
-  EXPECT_EQ(ctl.NBANDR, 6);
-  EXPECT_EQ(ctl.NBAND, 6);
+  EXPECT_EQ(ctl->NBANDI, 6);
+  EXPECT_EQ(ctl->NBANDR, 6);
+  EXPECT_EQ(ctl->NBAND, 6);
   const std::string listing = dir.read("fort.2");
   EXPECT_NE(listing.find("\n\n          SOLVER INFORMATION :\n          ==================\n\n\n"
                          "          ANCHO DE BANDA SIN RENUMERACION:     6  ELEMENTO:         4\n"),
@@ -72,7 +72,7 @@ TEST(HalfBandwidth, BandTooNarrowEndsTheRun) {
     for (auto& f : m.F) f.assign(6, 0.0);
     m.install(c.code);
     PERMUTV3D();
-    ctl.MBANDA = c.mbanda;  // NBAND is 6
+    ctl->MBANDA = c.mbanda;  // NBAND is 6
     try {
       CALC_NBAV3D();
       ADD_FAILURE() << "code " << c.code << " went on";
@@ -92,8 +92,8 @@ std::vector<double> solve(Model& m, int code, int mode, void (*restrain)(Model&)
   else
     prepareSparse();
   SOLVER_V3D(mode);
-  std::vector<double> u(ctl.NEQNS);
-  for (int d = 1; d <= ctl.NEQNS; ++d) u[d - 1] = mode == 1 ? mdl.ASDIS(d) : mdl.DISPM(d, 1);
+  std::vector<double> u(ctl->NEQNS);
+  for (int d = 1; d <= ctl->NEQNS; ++d) u[d - 1] = mode == 1 ? mdl.ASDIS(d) : mdl.DISPM(d, 1);
   return u;
 }
 
@@ -140,7 +140,7 @@ TEST(LinearSolution, HexPatchReproducesLinearField) {
       prepareBanded();
     else
       prepareSparse();
-    EXPECT_EQ(ctl.NEQ, 3 * 8);
+    EXPECT_EQ(ctl->NEQ, 3 * 8);
     SOLVER_V3D(1);
     for (int n = 1; n <= m.npoin(); ++n)
       for (int i = 0; i < 3; ++i)
@@ -187,11 +187,11 @@ TEST(BandedLU, KeepsFactorsWhileReassembleFlagIsTwo) {
   // A stiffer bar and twice the load, with the old factors: twice the old answer.
   for (auto& k : m.K) k = barStiffness(40.0);
   m.F[3][1] = 2.0;
-  ctl.IREAS = 2;
+  ctl->IREAS = 2;
   SOLVER_V3D(1);
   EXPECT_NEAR(mdl.ASDIS(5), 2 * tip, 1e-14);
   // ICOUP 2 forces a new matrix whatever the flag.
-  ctl.ICOUP = 2;
+  ctl->ICOUP = 2;
   SOLVER_V3D(1);
   EXPECT_NEAR(mdl.ASDIS(5), 0.2, 1e-14);
 }
@@ -205,7 +205,7 @@ TEST(BandedLU, WorkedTwoByTwoNonsymmetric) {
   m.F[0] = {6, 4};
   m.install(2);
   prepareBanded();
-  ASSERT_EQ(ctl.NBAND, 2);
+  ASSERT_EQ(ctl->NBAND, 2);
   KGLOB_V3D(1);
   EXPECT_EQ(mdl.STIFFG(1, 2), 4);
   EXPECT_EQ(mdl.STIFFG(1, 3), 2);
@@ -231,7 +231,7 @@ TEST(BandedAssembly, InactiveElementIsScaledDownButKeepsItsLoad) {
   KGLOB_V3D(1);
   // Node 3 is held by the inactive element only.
   const double c = static_cast<double>(1.0E-29f);
-  EXPECT_DOUBLE_EQ(mdl.STIFFG(2, ctl.NBAND), 1e9 * c * 1e9);
+  EXPECT_DOUBLE_EQ(mdl.STIFFG(2, ctl->NBAND), 1e9 * c * 1e9);
   EXPECT_EQ(mdl.ELOADG(2), 5.0);
 }
 
@@ -251,7 +251,7 @@ TEST(SingularSystem, ModelWithoutSupportsStopsNamingANode) {
       EXPECT_NE(listing.find("SINGULAR SYSTEM: NULL PIVOT AT NODE (DOF OF THE NODE)"), std::string::npos)
           << listing;
     }
-    for (int d = 1; d <= ctl.NEQNS; ++d) ASSERT_TRUE(std::isfinite(mdl.ASDIS(d)));
+    for (int d = 1; d <= ctl->NEQNS; ++d) ASSERT_TRUE(std::isfinite(mdl.ASDIS(d)));
   }
 }
 

@@ -91,12 +91,15 @@ TEST(PhaseClock, LightMarksShareTheEnclosingPhase) {
   const auto r = rows("phases.txt");
   ASSERT_EQ(r.size(), 1u);
   const double f = r[0].at("forces_main"), c = r[0].at("constitutive_main");
-  EXPECT_GT(f, 0.0);
-  // Three burns against one, within what a shared machine allows.
-  EXPECT_GT(c, 1.8 * f);
-  EXPECT_LT(c, 5.0 * f);
-  EXPECT_GE(r[0].at("constitutive_cpu"), c);
-  EXPECT_GT(r[0].at("constitutive_wall"), r[0].at("forces_wall"));
+  const double fw = r[0].at("forces_wall"), cw = r[0].at("constitutive_wall");
+  ASSERT_GT(f, 0.0);
+  ASSERT_GT(fw, 0.0);
+  // Three burns against one (elapsed time: loose, the machine is shared);
+  // the processor time follows the elapsed-time shares (to the
+  // file's six decimals).
+  EXPECT_GT(cw, fw);
+  EXPECT_NEAR(c / f, cw / fw, 1e-3 * cw / fw);
+  EXPECT_NEAR(r[0].at("constitutive_cpu") / r[0].at("forces_cpu"), cw / fw, 1e-3 * cw / fw);
   phase::times.reset();
 }
 

@@ -15,7 +15,7 @@ namespace {
 void shareHooks(Model& m) {
   slv.v2d = slv.v3d;
   slv.b3d = slv.v3d;
-  ctl.MDOFN = m.ndofn;
+  ctl->MDOFN = m.ndofn;
 }
 
 // Numbering, band and diagonal storage as each program prepares its stage.
@@ -45,8 +45,8 @@ void solveWith(Entry entry, int mode) {
 }
 
 std::vector<double> result(int mode) {
-  std::vector<double> u(static_cast<std::size_t>(ctl.NEQNS));
-  for (int d = 1; d <= ctl.NEQNS; ++d) u[d - 1] = mode == 1 ? mdl.ASDIS(d) : mdl.DISPM(d, 1);
+  std::vector<double> u(static_cast<std::size_t>(ctl->NEQNS));
+  for (int d = 1; d <= ctl->NEQNS; ++d) u[d - 1] = mode == 1 ? mdl.ASDIS(d) : mdl.DISPM(d, 1);
   return u;
 }
 
@@ -96,9 +96,9 @@ std::vector<double> solveSystem(const System& s, Entry entry, int code, int mode
   s.hold(m);
   shareHooks(m);
   slv.spdLibrary = spd;
-  ctl.TOLER = 1e-13;
-  ctl.NKRYLO = 40;
-  ctl.NITER = 400;
+  ctl->TOLER = 1e-13;
+  ctl->NKRYLO = 40;
+  ctl->NITER = 400;
   if (dense) *dense = denseSolution(m);
   prepare(code);
   solveWith(entry, mode);
@@ -200,7 +200,7 @@ TEST(BandedSymmetric, WorkedTwoByTwoFactors) {
     m.F[0] = c.f;
     m.install(c.code);
     prepareBanded();
-    ASSERT_EQ(ctl.NBAND, 2);
+    ASSERT_EQ(ctl->NBAND, 2);
     mdl.STIFFG(1, 3) = 99.0;  // the upper band is neither filled nor read
     SOLVER_V3D(1);
     EXPECT_DOUBLE_EQ(mdl.STIFFG(1, 2), c.l11) << c.code;
@@ -261,7 +261,7 @@ TEST(BandedSymmetric, LdltSolvesAnIndefiniteSystemAndReusesItsFactors) {
   // Flag 2: the kept factors serve a new right-hand side, whatever the element says.
   m.K[0] = {1, 0, 0, 1};
   m.F[0] = {2, 3};
-  ctl.IREAS = 2;
+  ctl->IREAS = 2;
   SOLVER_V3D(2);
   EXPECT_DOUBLE_EQ(mdl.DISPM(1, 1), -1.0);
   EXPECT_DOUBLE_EQ(mdl.DISPM(2, 1), 1.0);
@@ -404,7 +404,7 @@ TEST(FrontalSolver, MatchesBandedSolutionAndReactionsAcrossBuffers) {
     const auto r = reactions(m, u);
     double rmax = 0;
     for (double v : r) rmax = std::max(rmax, std::fabs(v));
-    for (int d = 1; d <= ctl.NEQNS; ++d) {
+    for (int d = 1; d <= ctl->NEQNS; ++d) {
       ASSERT_NEAR(u[d - 1], banded[d - 1], 1e-12 * umax) << c.name << ", DOF " << d;
       if (mdl.IFFIX(d, 1) != 0) {
         EXPECT_EQ(u[d - 1], prescribed[d - 1]) << c.name;
@@ -413,25 +413,26 @@ TEST(FrontalSolver, MatchesBandedSolutionAndReactionsAcrossBuffers) {
         EXPECT_NEAR(r[d - 1], 0.0, 1e-11 * rmax) << c.name << ", DOF " << d << " out of balance";
       }
     }
-    EXPECT_EQ(ctl.IFRONT, 2);
+    EXPECT_EQ(ctl->IFRONT, 2);
     EXPECT_FALSE(scratchFilesLeft()) << c.name;
 
     // Reuse passes: the same loads and prescribed values give the same bits,
     // twice in a row; the element matrices are not read.
-    ctl.IREAS = 2;
-    ctl.IINCS = 2;
+    ctl->IREAS = 2;
+    ctl->IINCS = 2;
     m.K.assign(m.K.size(), std::vector<double>(m.K[0].size(), 0.0));
     for (int again = 0; again < 2; ++again) {
-      for (int d = 1; d <= ctl.NEQNS; ++d) mdl.FIXED(d) = prescribed[d - 1];
+      for (int d = 1; d <= ctl->NEQNS; ++d) mdl.FIXED(d) = prescribed[d - 1];
       SOLVER_V3D(1);
-      for (int d = 1; d <= ctl.NEQNS; ++d) ASSERT_EQ(mdl.ASDIS(d), u[d - 1]) << c.name << ", reuse " << again;
+      for (int d = 1; d <= ctl->NEQNS; ++d)
+        ASSERT_EQ(mdl.ASDIS(d), u[d - 1]) << c.name << ", reuse " << again;
     }
     // A reuse pass in mode 2 with a new load.
     for (auto& f : m.F)
       for (double& v : f) v *= 2.0;
     mdl.FIXWO.fill(0.0);
     SOLVER_V3D(2);
-    for (int d = 1; d <= ctl.NEQNS; ++d)
+    for (int d = 1; d <= ctl->NEQNS; ++d)
       ASSERT_NEAR(mdl.DISPM(d, 1), bandedTwice[d - 1], 1e-12 * umax) << c.name << ", mode 2, DOF " << d;
     EXPECT_EQ(mdl.ASDIS(1), u[0]);
     EXPECT_FALSE(scratchFilesLeft()) << c.name;
@@ -487,13 +488,13 @@ TEST(Gmres, ReachesTheToleranceAndStopsAtItsIterationLimit) {
     Model m = loadedPatch();
     m.install(3);
     holdPatch(m);
-    ctl.TOLER = 1e-10;
-    ctl.NKRYLO = c.krylov;
-    ctl.NITER = c.limit;
-    ctl.GMPRT = 1;
+    ctl->TOLER = 1e-10;
+    ctl->NKRYLO = c.krylov;
+    ctl->NITER = c.limit;
+    ctl->GMPRT = 1;
     // The report goes to the run's log file when the run names one.
     const std::string logName = c.converges ? "fort.8" : "run.mec.log";
-    if (!c.converges) ctl.FILES[8] = "run.mec.log" + std::string(64 - 11, ' ');
+    if (!c.converges) ctl->FILES[8] = "run.mec.log" + std::string(64 - 11, ' ');
     prepareBanded();
     try {
       SOLVER_V3D(1);
@@ -503,7 +504,7 @@ TEST(Gmres, ReachesTheToleranceAndStopsAtItsIterationLimit) {
       const auto u = result(1);
       const auto r = reactions(m, u);
       double rmax = 0, fmax = 0;
-      for (int d = 1; d <= ctl.NEQNS; ++d)
+      for (int d = 1; d <= ctl->NEQNS; ++d)
         if (mdl.IFFIX(d, 1) == 0) rmax = std::max(rmax, std::fabs(r[d - 1]));
       for (const auto& f : m.F)
         for (double v : f) fmax = std::max(fmax, std::fabs(v));
@@ -523,7 +524,7 @@ TEST(Gmres, ReachesTheToleranceAndStopsAtItsIterationLimit) {
                 std::string::npos)
           << listing;
       EXPECT_NE(listing.find(">>>> DETENIDO EN LA RUTINA GMRES"), std::string::npos) << listing;
-      for (int d = 1; d <= ctl.NEQNS; ++d) ASSERT_EQ(mdl.ASDIS(d), 0.0);  // no partial answer
+      for (int d = 1; d <= ctl->NEQNS; ++d) ASSERT_EQ(mdl.ASDIS(d), 0.0);  // no partial answer
     }
   }
 }
@@ -536,15 +537,15 @@ TEST(Gmres, KeptDiagonalStillSolvesTheCurrentSystem) {
   Model m = springChain(5);
   m.install(3);
   m.restrain(1, 1, 0.0);
-  ctl.TOLER = 1e-14;
-  ctl.NKRYLO = 10;
-  ctl.NITER = 50;
+  ctl->TOLER = 1e-14;
+  ctl->NKRYLO = 10;
+  ctl->NITER = 50;
   prepareBanded();
   SOLVER_V3D(1);
   const double tip = mdl.ASDIS(6);
   for (auto& k : m.K)
     for (double& v : k) v *= 4.0;
-  ctl.IREAS = 2;
+  ctl->IREAS = 2;
   SOLVER_V3D(1);
   EXPECT_NEAR(mdl.ASDIS(6), tip / 4.0, 1e-12 * tip);
 }
@@ -557,13 +558,13 @@ TEST(Gmres, ZeroRightHandSideGivesZero) {
   for (auto& f : m.F) std::fill(f.begin(), f.end(), 0.0);
   m.install(3);
   m.restrain(1, 1);
-  ctl.TOLER = 1e-12;
-  ctl.NKRYLO = 5;
-  ctl.NITER = 10;
+  ctl->TOLER = 1e-12;
+  ctl->NKRYLO = 5;
+  ctl->NITER = 10;
   prepareBanded();
   mdl.ASDIS.fill(7.0);
   SOLVER_V3D(1);
-  for (int d = 1; d <= ctl.NEQNS; ++d) EXPECT_EQ(mdl.ASDIS(d), 0.0);
+  for (int d = 1; d <= ctl->NEQNS; ++d) EXPECT_EQ(mdl.ASDIS(d), 0.0);
 }
 
 }  // namespace

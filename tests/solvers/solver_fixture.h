@@ -69,17 +69,17 @@ struct Model {
 
   // Sets the shared arrays and the 3D hooks for this model.
   void install(int solverCode) {
-    ctl.reset();
+    ctl->reset();
     mdl.reset();
     slv.reset();
-    ctl.NPOIN = npoin();
-    ctl.NELEM = static_cast<int>(conn.size());
-    ctl.NEQNS = ndofn * npoin();
-    ctl.NSOLV = solverCode;
-    ctl.IREAS = 1;
-    ctl.IINCS = 1;
-    ctl.IITER = 1;
-    const int n = ctl.NEQNS;
+    ctl->NPOIN = npoin();
+    ctl->NELEM = static_cast<int>(conn.size());
+    ctl->NEQNS = ndofn * npoin();
+    ctl->NSOLV = solverCode;
+    ctl->IREAS = 1;
+    ctl->IINCS = 1;
+    ctl->IITER = 1;
+    const int n = ctl->NEQNS;
     mdl.IFFIX.allocate(n, 2);
     mdl.IPERM.allocate(n);
     mdl.FIXED.allocate(n);
@@ -112,9 +112,9 @@ struct Model {
 // at the first increment of a stage.
 inline void prepareBanded() {
   PERMUTV3D();
-  ctl.NBAND = 0;
+  ctl->NBAND = 0;
   EVALMBANDA_V3D();
-  mdl.STIFFG.allocate(ctl.NEQNS, ctl.MBANDA);
+  mdl.STIFFG.allocate(ctl->NEQNS, ctl->MBANDA);
   CALC_NBAV3D();
 }
 

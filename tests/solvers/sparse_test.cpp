@@ -66,7 +66,7 @@ TEST(SparsePattern, HexMeshesMatchElementAdjacency) {
       EXPECT_EQ(slv.N_PARD, c.n);
       EXPECT_EQ(slv.NNZ_PARD, c.nnz);
     }
-    std::vector<std::set<int>> rows(static_cast<std::size_t>(ctl.NEQ) + 1);
+    std::vector<std::set<int>> rows(static_cast<std::size_t>(ctl->NEQ) + 1);
     for (const auto& el : m.conn)
       for (int a : el)
         for (int b : el)
@@ -75,8 +75,8 @@ TEST(SparsePattern, HexMeshesMatchElementAdjacency) {
               const int r = mdl.IPERM(3 * (a - 1) + i), col = mdl.IPERM(3 * (b - 1) + j);
               if (r && col) rows[r].insert(col);
             }
-    ASSERT_EQ(slv.N_PARD, ctl.NEQ);
-    for (int r = 1; r <= ctl.NEQ; ++r) {
+    ASSERT_EQ(slv.N_PARD, ctl->NEQ);
+    for (int r = 1; r <= ctl->NEQ; ++r) {
       const std::vector<int> got(slv.JA_PARD.begin() + slv.IA_PARD(r) - 1,
                                  slv.JA_PARD.begin() + slv.IA_PARD(r + 1) - 1);
       EXPECT_EQ(got, std::vector<int>(rows[r].begin(), rows[r].end())) << "row " << r;
@@ -182,7 +182,7 @@ TEST(SparseDirect, SingularSymmetricMatrixEndsTheRun) {
   for (double k : {1.0, 0.1, 1.0 / 3.0, 0.7})
     for (Lib lib : {Lib::cholmod, Lib::mumps}) {
       ScratchDir dir;
-      ctl.reset();
+      ctl->reset();
       mdl.reset();
       slv.reset();
       slv.spdLibrary = lib;

@@ -89,22 +89,22 @@ class Plane2D : public ::testing::Test {
   // and the listing.
   void begin(const std::string& text, Sizes2D s, const char* type = "MEC2D", const char* restart = "START1") {
     testsupport::writeFile("model.dts", text);
-    ctl.PTYPE = rt::fpad(type, 64);
-    ctl.RESTART = rt::fpad(restart, 64);
-    ctl.NPOIN = s.npoin;
-    ctl.NELEM = s.nelem;
-    ctl.NMATC = s.nmatc;
-    ctl.NMATS = s.nmats;
-    ctl.MLAYR = s.mlayr;
-    ctl.NFASE = 1;
-    ctl.NINCM = 10;
-    ctl.NSOLV = 2;
-    ctl.IRENU = 1;
-    ctl.MSTRE = 4;
-    ctl.MDOFN = 3;
-    ctl.NNODM = rt::feq(type, "VIGAS2D") ? 3 : 8;
-    ctl.FILES[21] = rt::fpad("model.mec.sal", 64);
-    ctl.NBASE = 5;
+    ctl->PTYPE = rt::fpad(type, 64);
+    ctl->RESTART = rt::fpad(restart, 64);
+    ctl->NPOIN = s.npoin;
+    ctl->NELEM = s.nelem;
+    ctl->NMATC = s.nmatc;
+    ctl->NMATS = s.nmats;
+    ctl->MLAYR = s.mlayr;
+    ctl->NFASE = 1;
+    ctl->NINCM = 10;
+    ctl->NSOLV = 2;
+    ctl->IRENU = 1;
+    ctl->MSTRE = 4;
+    ctl->MDOFN = 3;
+    ctl->NNODM = rt::feq(type, "VIGAS2D") ? 3 : 8;
+    ctl->FILES[21] = rt::fpad("model.mec.sal", 64);
+    ctl->NBASE = 5;
     rt::open(1, "model.dts", {rt::Status::Old});
     rt::open(2, "listing.sal", {rt::Status::Replace});
   }
@@ -136,17 +136,17 @@ class Plane2D : public ::testing::Test {
 inline void useSpringElements() {
   slv.v2d.elementMatrices = [](int ie, SolverElement& e) {
     BASE5O_V2D(ie);
-    const int n = ctl.NNODE;
-    mdl.ESTIF.fill(0.0);
+    const int n = ctl->NNODE;
+    elm->ESTIF.fill(0.0);
     for (int a = 0; a < n; ++a)
       for (int b = 0; b < n; ++b)
-        for (int d = 0; d < 2; ++d) mdl.ESTIF(2 * a + d + 1, 2 * b + d + 1) += a == b ? n - 1.0 : -1.0;
-    e.NNODE = n, e.NDOFN = 2, e.NTYPE = ctl.NTYPE;
-    e.LNODS = mdl.LNODS.data();
-    e.ESTIF = mdl.ESTIF.data();
-    e.LDE = static_cast<int>(mdl.ESTIF.extent(1));
-    e.ELOAD = mdl.ELOAD.data();
-    e.RLOAD = mdl.RLOAD.data();
+        for (int d = 0; d < 2; ++d) elm->ESTIF(2 * a + d + 1, 2 * b + d + 1) += a == b ? n - 1.0 : -1.0;
+    e.NNODE = n, e.NDOFN = 2, e.NTYPE = ctl->NTYPE;
+    e.LNODS = elm->LNODS.data();
+    e.ESTIF = elm->ESTIF.data();
+    e.LDE = static_cast<int>(elm->ESTIF.extent(1));
+    e.ELOAD = elm->ELOAD.data();
+    e.RLOAD = elm->RLOAD.data();
     e.active = true;
   };
 }

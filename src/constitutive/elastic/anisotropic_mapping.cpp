@@ -29,17 +29,17 @@ void mapTangent(const double* DMATX, const double* AEMX, const double* ASMTI, do
 }  // namespace
 
 void ANISOT(const double* DMATX, const double* AEMX, const double* ASMTI, double* DMATP) {
-  if (cmod.NSTRE == 6)
+  if (cmod->NSTRE == 6)
     mapTangent<6>(DMATX, AEMX, ASMTI, DMATP, 6);
   else
-    mapTangent<0>(DMATX, AEMX, ASMTI, DMATP, cmod.NSTRE);
+    mapTangent<0>(DMATX, AEMX, ASMTI, DMATP, cmod->NSTRE);
 }
 
 void ELRIGI(double* DMATX, const double* F, const double* AEMX, const double* ASMTI, double* DMATP,
             double& FLAG) {
-  if (cmod.LARGE != 0) {
+  if (cmod->LARGE != 0) {
     FLAG = 0.0;
-    if (cmod.NLARG != 1 && cmod.NLARG != 3) PFB_C(DMATX, F, 2);
+    if (cmod->NLARG != 1 && cmod->NLARG != 3) PFB_C(DMATX, F, 2);
   }
   ANISOT(DMATX, AEMX, ASMTI, DMATP);
 }

@@ -48,11 +48,11 @@ void PFB_STR(double* SVE, const double* F, int MODE) {
     default:
       return;
   }
-  voigtTwoSided(SVE, A, B, MODE == 3 || MODE == 4, cmod.NTYPEL == 6 || cmod.NTYPEL == 8);
+  voigtTwoSided(SVE, A, B, MODE == 3 || MODE == 4, cmod->NTYPEL == 6 || cmod->NTYPEL == 8);
 }
 
 void P_FB_4(double* SVE, const double* F1, const double* F2, const double* F3, const double* F4) {
-  const int N = cmod.NSTRE;
+  const int N = cmod->NSTRE;
   voigtFourthOrder(SVE, N, N, F1, F2, F3, F4);
 }
 

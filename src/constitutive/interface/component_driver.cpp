@@ -11,7 +11,7 @@ void MODUCO(double* STRSGC, double* STRPLC, double* STRAPC, const double* STRAT,
             double DVOLU, const double* VSTRAT, const double* VSTRAN, const double* F, double* VB1,
             double* VB2, const double* VB4, int N, double DETF, double& DAMNUM, double& DISINC,
             double& DAMDEN, double T) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   c.NSTRE = N;
   c.NUMAT = c.IDMATS(c.ICOMP, c.ILAY);
   const int m = c.NUMAT;

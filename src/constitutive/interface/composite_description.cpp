@@ -15,7 +15,7 @@ void IMPORTINFON2(int IELEM, int IGAUS, const int* VARELEM, double FRACL, int IC
                   const double* EAEULER, const rt::Array<double>& LAEULER, const rt::Array<double>& MAEULER,
                   const rt::Array<int>& SPDFLAG, const rt::Array<int>& FLAGANI, int NELEM,
                   const rt::Array<double>& PV, int IPRES, const rt::Array<double>& NTDATA) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   if (c.POINT_OPEN) ENDSERROR(" >>> TRANSFER DATA OF THE PREVIOUS POINT NOT RELEASED", IELEM, IGAUS);
   // Indices that come from the data file are checked before they address tables.
   if (ICO < 1 || ICO > NMATC) ENDSERROR(" >>> COMPOSITE NUMBER OF THE ELEMENT OUT OF RANGE", ICO, NMATC);
@@ -91,7 +91,7 @@ void IMPORTINFON2(int IELEM, int IGAUS, const int* VARELEM, double FRACL, int IC
 
 void DEALLOCTRANSFERDATA() {
   // Storage is kept for the next point; only the "allocated" state ends.
-  cmod.POINT_OPEN = false;
+  cmod->POINT_OPEN = false;
 }
 
 }  // namespace zelk

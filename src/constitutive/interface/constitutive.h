@@ -7,13 +7,13 @@
 namespace zelk {
 
 // Hands layer ILAY of the current point to its mixing manager ("P", "SP",
-// "NT"). The 3D caller tests cmod.IERR_SP / IERR_NT afterwards.
+// "NT"). The 3D caller tests cmod->IERR_SP / IERR_NT afterwards.
 void CONSTITUTIVEMAIN(double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL, double* STRAN, double* STRAT,
                       double* VSTRAN, double* VSTRAT, double* FGRAD, double DVOLU, double DETF, int N,
                       double& DAMNUM, double& DISINC, double& DAMDEN, double* LSTRSG, double* LSTRPL,
                       double TEMPL);
 
-// One component material (cmod.ICOMP of layer cmod.ILAY). VB1/VB2: the
+// One component material (cmod->ICOMP of layer cmod->ILAY). VB1/VB2: the
 // component's record pair (block 1 then block 2); VB4 its tangent record.
 void MODUCO(double* STRSGC, double* STRPLC, double* STRAPC, const double* STRAT, const double* STRAN,
             double DVOLU, const double* VSTRAT, const double* VSTRAN, const double* F, double* VB1,
@@ -33,14 +33,14 @@ void OBCTAN(double* CMAT, int K, int N, const double* VB2);
 // S = D * E.
 void CALTEN(const double* D, double* S, const double* E, int N);
 
-// Law switch of the component cmod.NUMAT.
+// Law switch of the component cmod->NUMAT.
 void MODULP(double* STRES, double* STRSG, double* STRAT, double* STRAN, double* STRAP, double* STRANT,
             double* VSTRAT, double* VSTRAN, double& EQSTR, double* DMANX, double* DMATX, double* ASMT,
             double* AEMX, double* AEMXI, double* ASMTI, double* F, double& DVOLU, double& DETF,
             double& DAMNUM, double& DISINC, double& DAMDEN);
 
 // Forward-difference tangent of the component; written into the tangent
-// block of cmod.INTVAR. VB1/VB2: the component's record pairs. STRANTC and
+// block of cmod->INTVAR. VB1/VB2: the component's record pairs. STRANTC and
 // VSTRANC (thermal strain, viscous strain increment, material axes) make the
 // perturbed evaluations see what the reference evaluation saw.
 void CTANG(double* DMATX, double* DMANX, double* CMAT, const double* STRSGORI, const double* STRATORI,

@@ -88,7 +88,10 @@ struct ConstMod {
   void reset() { *this = ConstMod{}; }
 };
 
-inline ConstMod cmod;
+// The main thread's module; the threads of the parallel element loops point
+// `cmod` at copies of their own.
+inline ConstMod mainConstMod;
+inline thread_local ConstMod* cmod = &mainConstMod;
 
 // Squared sum of three Euler angles at or below this (1e-9 held in single
 // precision) means "no rotation".

@@ -12,7 +12,7 @@ void DECOMP(double* DMATX, double* DMANX, double* STRSGC, double* STRES, double*
             const double* VSTRAT, const double* VSTRAN, double* STRANTC, double& EQSTR, double* AEMX,
             double* AEMXI, double* ASMT, double* ASMTI, const double* F, const double* VB1, const double* VB2,
             const double* VB4, int N, double T) {
-  const ConstMod& c = cmod;
+  const ConstMod& c = *cmod;
   const auto& L = c.LAYOUT;
   double VDMATX[21], VDMANX[36];
   for (int i = 0; i < 21; ++i) VDMATX[i] = VB4[i];
@@ -63,12 +63,12 @@ void DECOMP(double* DMATX, double* DMANX, double* STRSGC, double* STRES, double*
     STRAPC[i] = VB1[L[2] + i];
   }
   EQSTR = VB1[L[5] - 1];
-  for (int i = 0; i < c.LREC2L(); ++i) cmod.INTVAR(i + 1) = VB2[i];
+  for (int i = 0; i < c.LREC2L(); ++i) cmod->INTVAR(i + 1) = VB2[i];
 }
 
 void RECOMP(const double* DMANX, double* STRSGC, double* STRPLC, double* STRAPC, const double* STRATC,
             const double* VSTRATC, double EQSTR, double* VB1B2, double* VB2B2, int N) {
-  const ConstMod& c = cmod;
+  const ConstMod& c = *cmod;
   const auto& L = c.LAYOUT;
   for (int i = 0; i < N; ++i) {
     VB1B2[i] = STRSGC[i];
@@ -97,7 +97,7 @@ void CALTEN(const double* D, double* S, const double* E, int N) {
 }
 
 void OBCTAN(double* CMAT, int K, int N, const double* VB2) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int P = c.LREC2();
   for (int J = 0; J < N; ++J)
     for (int I = 0; I < N; ++I) CMAT[J + I * N] = VB2[P + J * N + I];

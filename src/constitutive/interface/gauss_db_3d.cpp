@@ -21,20 +21,20 @@ void move(rt::Array<double>& work, int len, int ITASK, double* REC, void (*base)
 }  // namespace
 
 void base1From3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC) {
-  move(db3d.VB1_V3D, cmod.LREC1(), ITASK, REC, BASE1_V3D, IELEM, IGAUS, ILAYC, IBASE);
+  move(vb3d->VB1_V3D, cmod->LREC1(), ITASK, REC, BASE1_V3D, IELEM, IGAUS, ILAYC, IBASE);
 }
 
 void base2From3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC) {
-  move(db3d.VB2_V3D, cmod.LREC2(), ITASK, REC, BASE2_V3D, IELEM, IGAUS, ILAYC, IBASE);
+  move(vb3d->VB2_V3D, cmod->LREC2(), ITASK, REC, BASE2_V3D, IELEM, IGAUS, ILAYC, IBASE);
 }
 
 void base4From3D(int IMAT, int IREC, int ITASK, double* REC) {
-  const int len = cmod.LREC4();
+  const int len = cmod->LREC4();
   if (ITASK == 1)
-    for (int i = 1; i <= len; ++i) db3d.VB4_V3D(i) = REC[i - 1];
+    for (int i = 1; i <= len; ++i) vb3d->VB4_V3D(i) = REC[i - 1];
   BASE4_V3D(IMAT, IREC, ITASK);
   if (ITASK != 1)
-    for (int i = 1; i <= len; ++i) REC[i - 1] = db3d.VB4_V3D(i);
+    for (int i = 1; i <= len; ++i) REC[i - 1] = vb3d->VB4_V3D(i);
 }
 
 }  // namespace zelk

@@ -11,7 +11,7 @@ void MODULP(double* STRES, double* STRSG, double* STRAT, double* STRAN, double* 
             double* VSTRAT, double* VSTRAN, double& EQSTR, double* DMANX, double* DMATX, double* ASMT,
             double* AEMX, double* AEMXI, double* ASMTI, double* F, double& A, double& B, double& S1,
             double& S2, double& S3) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int N = c.NSTRE;
   const int K = c.LREC2();
   double SIGMA[6] = {}, SGTOT[6] = {}, PRESG[6] = {};

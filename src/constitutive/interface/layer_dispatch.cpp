@@ -11,7 +11,7 @@ void CONSTITUTIVEMAIN(double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL, doub
                       double* VSTRAN, double* VSTRAT, double* FGRAD, double DVOLU, double DETF, int N,
                       double& DAMNUM, double& DISINC, double& DAMDEN, double* LSTRSG, double* LSTRPL,
                       double TEMPL) {
-  const std::string& rule = cmod.TYPELAY(cmod.ILAY);
+  const std::string& rule = cmod->TYPELAY(cmod->ILAY);
   if (rt::feq(rule, "P")) {
     P_MNGER_V3D(LSTRSG, LSTRPL, STRAT, STRAN, DVOLU, VSTRAT, VSTRAN, FGRAD, VB1_V3DL, VB2_V3DL, VB4_V3DL, N,
                 DETF, DAMNUM, DISINC, DAMDEN, TEMPL);

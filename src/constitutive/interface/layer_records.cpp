@@ -10,7 +10,7 @@ namespace zelk {
 
 void IMPORTINFON3(int ICO, int NMATC, int MLAYR, int NMATS, int MODE, const rt::Array<int>& LOCMA, int IGAUS,
                   double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int L1 = c.LREC1(), L2 = c.LREC2(), LI = c.LREC2L(), L4 = c.LREC4();
   const int NC = c.NUMATS(c.ILAY);
   const bool fatigue = (c.ICYCL == 1);

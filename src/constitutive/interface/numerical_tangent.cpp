@@ -19,7 +19,7 @@ constexpr double STEP_AT_ZERO = STEP_FACTOR * 1e-3;
 
 void AUXDECOMP(double* STRSGC, double* STRAT0, double* STRAPC, double& EQSTR, const double* VB1,
                const double* VB2, int N) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   for (int i = 0; i < N; ++i) {
     STRSGC[i] = VB1[i];
     STRAT0[i] = VB1[c.LAYOUT[1] + i];
@@ -36,7 +36,7 @@ void CTANG(double* DMATX, double* DMANX, double* CMAT, const double* STRSGORI, c
            double* ASMT, double* ASMTI, double* F, double DVOLU, const double* VB1, const double* VB2, int N,
            double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, const double* STRANTC,
            const double* VSTRANC) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int K = c.LREC2();
   const int m = c.NUMAT;
   // Module state the perturbed evaluations change, restored at the end.

@@ -23,7 +23,7 @@ void TRADDATABASE4(double* REC, int IMAT) {
   mdl.MAEULER(3, IMAT) = P(73);
 
   double fE = 1.0, fN = 1.0;
-  const double T = ctl.TEMPST;
+  const double T = ctl->TEMPST;
   if (T != P(64)) {
     if ((P(65) != 0.0 && EMAX == 0.0) || (P(66) != 0.0 && P(2) == 0.0))
       ENDSERROR(" >>> TEMPERATURE TABLE SCALES A ZERO ELASTIC CONSTANT", EMAX, P(2));
@@ -44,7 +44,7 @@ void TRADDATABASE4(double* REC, int IMAT) {
   O[1 + 6 * 1] = E2 * d;
   O[2 + 6 * 2] = Gs;
   O[3 + 6 * 3] = O[4 + 6 * 4] = O[5 + 6 * 5] = SMALL;
-  if (ctl.NTYPE == 6 || ctl.NTYPE == 7 || ctl.NTYPE == 8) INVMTX(6, O, OI);
+  if (ctl->NTYPE == 6 || ctl->NTYPE == 7 || ctl->NTYPE == 8) INVMTX(6, O, OI);
   const double E = EMAX * fE, Gi = E / (2.0 * (1.0 + nu)), e = 1.0 / (1.0 - nu * nu);
   Q[0] = Q[1 + 6 * 1] = E * e;
   Q[0 + 6 * 1] = Q[1 + 6 * 0] = nu * E * e;

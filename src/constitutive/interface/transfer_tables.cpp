@@ -13,7 +13,7 @@ namespace {
 // Fatigue norms are indexed by increment: grow the table (keeping what it
 // holds) when a later stage runs more increments than the first one.
 void ensureFatigueSize(int n) {
-  rt::Array<double>& a = cmod.NORMA_FAT_M;
+  rt::Array<double>& a = cmod->NORMA_FAT_M;
   if (a.allocated() && static_cast<long>(a.size()) >= n) return;
   rt::Array<double> b;
   b.allocate(std::max(n, 0));
@@ -32,7 +32,7 @@ void IMPORTINFON1(int LARGE, int KLAR1, int KLAR2, int NMATS, int KRESL, double 
                   const rt::Array<double>& XTEMPS, const rt::Array<double>& YDATAS, int NPT,
                   const rt::Array<double>& XEPS, const rt::Array<double>& YSIG, int JUMPCY, int LASTINC,
                   int ICYCST) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   c.LARGE = LARGE;
   c.KLAR1 = KLAR1;
   c.NLARG = KLAR2;
@@ -93,14 +93,14 @@ void IMPORTINFON1(int LARGE, int KLAR1, int KLAR2, int NMATS, int KRESL, double 
 }
 
 void EXPORTINFON1(int& JUMPCY, rt::Array<double>& NORMA_FAT, int& ICYCST, int LASTINC) {
-  if (cmod.JMPOK == 0 && JUMPCY == 1) {
-    ICYCST = cmod.JMPINC;
+  if (cmod->JMPOK == 0 && JUMPCY == 1) {
+    ICYCST = cmod->JMPINC;
     JUMPCY = 0;
   }
   const long n =
       std::min<long>({LASTINC, static_cast<long>(NORMA_FAT.size()),
-                      cmod.NORMA_FAT_M.allocated() ? static_cast<long>(cmod.NORMA_FAT_M.size()) : 0L});
-  for (long i = 1; i <= n; ++i) NORMA_FAT(i) = cmod.NORMA_FAT_M(i);
+                      cmod->NORMA_FAT_M.allocated() ? static_cast<long>(cmod->NORMA_FAT_M.size()) : 0L});
+  for (long i = 1; i <= n; ++i) NORMA_FAT(i) = cmod->NORMA_FAT_M(i);
 }
 
 }  // namespace zelk

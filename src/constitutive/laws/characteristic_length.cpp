@@ -12,7 +12,7 @@ namespace {
 // Points of a solid element's rule (nodes ELVAR(5), points per direction
 // ELVAR(6)); other element kinds count their point alone.
 int pointsOfElement() {
-  const ConstMod& c = cmod;
+  const ConstMod& c = *cmod;
   if (!c.ELVAR.allocated() || (c.ELVAR(3) != 6 && c.ELVAR(3) != 8)) return 1;
   const int nnode = c.ELVAR(5), ngaus = c.ELVAR(6);
   if (nnode == 10 || (nnode == 4 && ngaus == 2)) return 4;
@@ -21,7 +21,7 @@ int pointsOfElement() {
 }  // namespace
 
 double elementLength(double DVOLA, double DVOLB) {
-  const ConstMod& c = cmod;
+  const ConstMod& c = *cmod;
   double L;
   if (c.NTYPEL == 1 || c.NTYPEL == 2)
     L = DVOLB;

@@ -18,7 +18,7 @@ using damage::principalNorm;
 namespace {
 
 [[noreturn]] void pointStop(const char* msg) {
-  ENDSERROR(msg, static_cast<double>(cmod.IELEM), static_cast<double>(cmod.IGAUS));
+  ENDSERROR(msg, static_cast<double>(cmod->IELEM), static_cast<double>(cmod->IGAUS));
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ namespace {
 void DEGRAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB,
             double* DMATX, double* AEMX, double* ASMTI, double& S1, double& S2, double& S3, double* SGTOT,
             double* DMATP, double& FLAG) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int N = c.NSTRE, mat = c.NUMAT;
   FLAG = 1.0;
   const double E = c.MATPROPS(1, mat), tau0 = c.MATPROPS(30, mat), n = c.MATPROPS(31, mat);
@@ -158,7 +158,7 @@ void DEGRAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
 void DEGRAB(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB,
             double* DMATX, double* AEMX, double* ASMTI, double& S1, double& S2, double& S3, double* SGTOT,
             double* DMATP, double& FLAG) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int N = c.NSTRE;
   FLAG = 1.0;
   double d = c.INTVAR(6), GAMMA = c.INTVAR(7), TAUMA = c.INTVAR(8), KAPAD = c.INTVAR(10);

@@ -29,6 +29,6 @@ void tangentToVector(const Tensor4& D, double* CMAT) {
     for (int n = 0; n < 6; ++n) CMAT[m + 6 * n] = D[PAIR[m][0]][PAIR[m][1]][PAIR[n][0]][PAIR[n][1]];
 }
 
-void storeTangent(double* DMATP, double* CMAT) { COMPON(DMATP, CMAT, cmod.LTANG, 1, 2, 6); }
+void storeTangent(double* DMATP, double* CMAT) { COMPON(DMATP, CMAT, cmod->LTANG, 1, 2, 6); }
 
 }  // namespace zelk::hyper

@@ -22,7 +22,7 @@ constexpr double FOUR3 = 1.3333333730697632;
 constexpr double COINCIDE = 1.5e-8;  // relative gap of coinciding squared stretches
 
 [[noreturn]] void lawStop(const char* msg) {
-  ENDSERROR(msg, static_cast<double>(cmod.IELEM), static_cast<double>(cmod.IGAUS));
+  ENDSERROR(msg, static_cast<double>(cmod->IELEM), static_cast<double>(cmod->IGAUS));
 }
 
 inline double kron(int i, int j) { return i == j ? 1.0 : 0.0; }
@@ -31,7 +31,7 @@ inline double kron(int i, int j) { return i == j ? 1.0 : 0.0; }
 
 void NHOOK(double* F, double& DVOLA, double* SGTOT, double* DMATP, double& FLAG) {
   using namespace hyper;
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   if (c.ELVAR(3) != 8 || c.LARGE == 0) lawStop(">>DETENIDO EN -NEOHOOK- Requiere grandes def 3D-HIBRIDOS");
   const double A = c.MATPROPS(81, c.NUMAT);
   const double J = DVOLA, pJ = c.PRESEL * DVOLA;
@@ -90,7 +90,7 @@ void NHOOK(double* F, double& DVOLA, double* SGTOT, double* DMATP, double& FLAG)
 
 void ECUAL(double* F, double& DVOLA, double* STRAT, double* SGTOT, double* DMATP, double& FLAG) {
   using namespace hyper;
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   if (c.ELVAR(3) != 6 || c.LARGE == 0) lawStop(">>DETENIDO EN -ECUAL- Requiere grandes def 3D");
   const int mat = c.NUMAT;
   const double K = c.MATPROPS(80, mat);

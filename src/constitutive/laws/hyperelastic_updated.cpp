@@ -18,7 +18,7 @@ using hyper::delta;
 
 namespace {
 
-[[noreturn]] void lawStop(const char* text) { ENDSERROR(text, cmod.IELEM, cmod.IGAUS); }
+[[noreturn]] void lawStop(const char* text) { ENDSERROR(text, cmod->IELEM, cmod->IGAUS); }
 
 // Second Piola-Kirchhoff stress of the Ogden law from C, with J held by
 // the caller and the pressure p fixed.
@@ -79,7 +79,7 @@ void coincidentStretchTangent(double* FGRAD, double J, double p, const double* M
 }  // namespace
 
 void ECUAK(double* FGRAD, double& DETF, double* STRAT, double* SGTOT, double* DMATP, double& IELAS) {
-  const ConstMod& c = cmod;
+  const ConstMod& c = *cmod;
   if (c.NTYPEL != 6 || c.LARGE == 0) lawStop(">>DETENIDO EN -ECUAK- Requiere grandes def 3D");
   const int m = c.NUMAT;
   const double E = c.MATPROPS(1, m), nu = c.MATPROPS(2, m);
@@ -140,7 +140,7 @@ void ECUAK(double* FGRAD, double& DETF, double* STRAT, double* SGTOT, double* DM
 }
 
 void OGDENIZQ(double* FGRAD, double& DETF, double* SGTOT, double* DMATP, double& IELAS) {
-  const ConstMod& c = cmod;
+  const ConstMod& c = *cmod;
   if (c.NTYPEL != 8 || c.LARGE == 0) lawStop(">>DETENIDO EN -OGDENizq- Requiere grandes def 3D-HIBRIDOS");
   const int m = c.NUMAT;
   double MU[3], AL[3];

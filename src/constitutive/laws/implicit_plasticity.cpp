@@ -33,15 +33,15 @@ void matVec(const double* M, const double* v, double* out, int n) {
 struct HardeningState {
   double v[4 + 6];
   int n;
-  explicit HardeningState(int nstre) : n(cmod.MATPROPS(32, cmod.NUMAT) != 0.0 ? nstre : 0) {
+  explicit HardeningState(int nstre) : n(cmod->MATPROPS(32, cmod->NUMAT) != 0.0 ? nstre : 0) {
     const int s[4] = {1, 4, 5, 12};
-    for (int k = 0; k < 4; ++k) v[k] = cmod.INTVAR(s[k]);
-    for (int i = 1; i <= n; ++i) v[3 + i] = cmod.INTVAR(17 + i);
+    for (int k = 0; k < 4; ++k) v[k] = cmod->INTVAR(s[k]);
+    for (int i = 1; i <= n; ++i) v[3 + i] = cmod->INTVAR(17 + i);
   }
   void restore() const {
     const int s[4] = {1, 4, 5, 12};
-    for (int k = 0; k < 4; ++k) cmod.INTVAR(s[k]) = v[k];
-    for (int i = 1; i <= n; ++i) cmod.INTVAR(17 + i) = v[3 + i];
+    for (int k = 0; k < 4; ++k) cmod->INTVAR(s[k]) = v[k];
+    for (int i = 1; i <= n; ++i) cmod->INTVAR(17 + i) = v[3 + i];
   }
 };
 
@@ -49,9 +49,9 @@ struct HardeningState {
 // current configuration) for the element types that store one.
 void elasticTangent(const double* DMATX, double* FGRAD, double* AEMX, double* ASMTI, double* DMATP,
                     double& IELAS) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   IELAS = 1.0;
-  if (cmod.NTYPEL >= 3 && cmod.NTYPEL <= 6) {
+  if (cmod->NTYPEL >= 3 && cmod->NTYPEL <= 6) {
     double DMATLARGE[36];
     for (int i = 0; i < n * n; ++i) DMATLARGE[i] = DMATX[i];
     ELRIGI(DMATLARGE, FGRAD, AEMX, ASMTI, DMATP, IELAS);
@@ -60,11 +60,11 @@ void elasticTangent(const double* DMATX, double* FGRAD, double* AEMX, double* AS
 
 void account(const double* SGTOT, double* STRAP, const double* DEEPP, double DETF, double DVOLU,
              double& DAMNUM, double& DISINC) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   double s = 0.0;
   for (int i = 0; i < n; ++i) s += SGTOT[i] * DEEPP[i];
   DISINC += DETF * DVOLU * s;
-  DAMNUM += DETF * DVOLU * cmod.INTVAR(1);
+  DAMNUM += DETF * DVOLU * cmod->INTVAR(1);
   for (int i = 0; i < n; ++i) STRAP[i] += DEEPP[i];
 }
 
@@ -79,12 +79,12 @@ struct Flow {
 bool elasticStep(double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX,
                  double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
                  double* DMATP, double& IELAS, Flow& fl, double& e) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   double DP[6] = {}, SCR[6];
   MODAUX(SIGMA, SCR, STRAP, FGRAD, DVOLU, DETF, DMATX, ASMT, AEMX, 2, 1, DP, fl.VECTF, fl.VECTG, fl.DVECT,
          fl.DLAMD, fl.F);
-  e = fl.F - std::fabs(cmod.INTVAR(4));
-  if (e >= std::fabs(cmod.TOLER * 1e-4 * cmod.INTVAR(4))) return false;
+  e = fl.F - std::fabs(cmod->INTVAR(4));
+  if (e >= std::fabs(cmod->TOLER * 1e-4 * cmod->INTVAR(4))) return false;
   elasticTangent(DMATX, FGRAD, AEMX, ASMTI, DMATP, IELAS);
   for (int i = 0; i < n; ++i) SGTOT[i] = SIGMA[i];
   account(SGTOT, STRAP, DP, DETF, DVOLU, DAMNUM, DISINC);
@@ -101,7 +101,7 @@ bool elasticStep(double* SIGMA, double* STRAP, double* FGRAD, double DETF, doubl
 void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX,
                     double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
                     double* DMATP, double& IELAS, bool numerical, const char* stopText) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int n = c.NSTRE, m = c.NUMAT;
   double DEEPP[6] = {}, DP[6] = {}, DB[6], R[6], SCR[6];
   double DERVECTF[36], QINV[36];
@@ -249,7 +249,7 @@ void ECUAF(double* SIGMA, double* STRAP, double* FGRAD, double& DETF, double& DV
 void ECUAE(double* SIGMA, double* STRAP, double* FGRAD, double& DETF, double& DVOLU, double* DMATX,
            double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
            double* DMATP, double& IELAS) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int n = c.NSTRE, m = c.NUMAT;
   double DEEPP[6] = {}, DP[6] = {}, DB[6], SCR[6];
   passes = 0;

@@ -27,25 +27,25 @@ int microRecordIndex(int IELEM, int IGAUS) { return (IELEM - 1) * MICRO_RECORDS_
 
 void MICROA(double* SGTOT, double* STRAT, double& ELFLAG, int& N) {
   const std::string message = rt::fpad("se alcanza el maxiter en la micro y no converge", 64);
-  const int g = microRecordIndex(cmod.IELEM, cmod.IGAUS);
-  if (cmod.IGAUS < 1 || cmod.IGAUS > MICRO_RECORDS_PER_ELEMENT || g < 1 ||
+  const int g = microRecordIndex(cmod->IELEM, cmod->IGAUS);
+  if (cmod->IGAUS < 1 || cmod->IGAUS > MICRO_RECORDS_PER_ELEMENT || g < 1 ||
       g > static_cast<int>(hom.GAUSSMACRO.size())) {
-    ctl.STOP_TEXT = rt::fpad("MULTISCALE POINT WITHOUT A MICRO RECORD (ELEMENT, POINT)", 64);
-    RUNEND_V3D(cmod.IELEM, cmod.IGAUS, ctl.STOP_TEXT);
+    ctl->STOP_TEXT = rt::fpad("MULTISCALE POINT WITHOUT A MICRO RECORD (ELEMENT, POINT)", 64);
+    RUNEND_V3D(cmod->IELEM, cmod->IGAUS, ctl->STOP_TEXT);
   }
   STARTENDPARDISO_HOMO(1);
   DISPLVERTICALNODES(STRAT);
   scratch.GAUSSMICRO = hom.GAUSSMACRO(g).GAUSSMICRO;
   int flag = 1;
   hom.ITERMICRO = 0;
-  const int L = ctl.MITER;
+  const int L = ctl->MITER;
   if (L < 0) RUNEND_V3D(L, 0.0, message);
   double local[6] = {0, 0, 0, 0, 0, 0};
-  ctl.IELEM_MICRO = cmod.IELEM;
-  ctl.IGAUS_MICRO = cmod.IGAUS;
+  ctl->IELEM_MICRO = cmod->IELEM;
+  ctl->IGAUS_MICRO = cmod->IGAUS;
   for (;;) {
     ++hom.ITERMICRO;
-    ctl.ITER_MICRO = hom.ITERMICRO;
+    ctl->ITER_MICRO = hom.ITERMICRO;
     MAKINA("Write_time__CMD");
     MAINSOLVERPARDISO_HOMO(hom.ITERMICRO, "noelast", scratch.GAUSSMICRO);
     HOMOSTRESS(local, "noelast", N, scratch.GAUSSMICRO, ELFLAG, &hom.GAUSSMACRO(g).GAUSSMICRO);
@@ -58,7 +58,7 @@ void MICROA(double* SGTOT, double* STRAT, double& ELFLAG, int& N) {
   }
   STARTENDPARDISO_HOMO(0);
   for (int i = 0; i < N; ++i) SGTOT[i] = local[i];
-  if (cmod.PERTURB != 0) return;
+  if (cmod->PERTURB != 0) return;
   std::swap(hom.TRIALMACRO[g - 1].GAUSSMICRO, scratch.GAUSSMICRO);
   hom.TRIALSET[g - 1] = 1;
   for (int j = 1; j <= hom.NPOSTMICRO; ++j)

@@ -11,7 +11,7 @@ namespace zelk {
 
 void LAWNOTBUILT(int LAW) {
   const std::string msg = " >>> CONSTITUTIVE LAW " + std::to_string(LAW) + " IS NOT AVAILABLE IN THIS BUILD";
-  writeErrMsg(msg, cmod.IELEM, cmod.IGAUS);
+  writeErrMsg(msg, cmod->IELEM, cmod->IGAUS);
   rt::stop(1, msg);
 }
 

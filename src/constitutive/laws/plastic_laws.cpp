@@ -15,11 +15,11 @@ namespace zelk {
 namespace {
 
 [[noreturn]] void pointStop(const char* msg) {
-  ENDSERROR(msg, static_cast<double>(cmod.IELEM), static_cast<double>(cmod.IGAUS));
+  ENDSERROR(msg, static_cast<double>(cmod->IELEM), static_cast<double>(cmod->IGAUS));
 }
 
 // The loading band of the elastic tests: |0.0001 TOLER threshold|.
-double band(double threshold) { return std::fabs(cmod.TOLER * 0.0001 * threshold); }
+double band(double threshold) { return std::fabs(cmod->TOLER * 0.0001 * threshold); }
 
 // DS = DMATX . DP.
 void matVec(const double* D, const double* x, double* y, int N) {
@@ -32,10 +32,10 @@ void matVec(const double* D, const double* x, double* y, int N) {
 // Run totals of the elasto-plastic laws and the plastic strain update.
 void plasticTotals(const double* SGTOT, const double* DEEPP, double* STRAP, double V, double& S1, double& S2,
                    double& S3, bool addStrain) {
-  const int N = cmod.NSTRE;
+  const int N = cmod->NSTRE;
   for (int i = 0; i < N; ++i) S2 += V * SGTOT[i] * DEEPP[i];
-  S1 += V * cmod.INTVAR(1);
-  if (cmod.INTVAR(1) > 0.0) S3 += V;
+  S1 += V * cmod->INTVAR(1);
+  if (cmod->INTVAR(1) > 0.0) S3 += V;
   if (addStrain)
     for (int i = 0; i < N; ++i) STRAP[i] += DEEPP[i];
 }
@@ -45,7 +45,7 @@ void plasticTotals(const double* SGTOT, const double* DEEPP, double* STRAP, doub
 void ECUAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB,
            double* DMATX, double* AEMX, double* AEMXI, double* ASMT, double* ASMTI, double& S1, double& S2,
            double& S3, double* SGTOT, double* DMATP, double& FLAG) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int N = c.NSTRE;
   double DEEPP[6] = {}, DP[6] = {}, DS[6], VECTF[6] = {}, VECTG[6] = {}, DVECT[6] = {}, SCRATCH[6] = {};
   double PLFACT = 0.0, EQSIG = 0.0;
@@ -82,7 +82,7 @@ void ECUAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA
 void ECUAB(double* SIGMA, double* DESIG, double* PRESG, double* STRAP, double* F, double& DVOLA,
            double& DVOLB, double& EQSTR, double* DMATX, double* AEMX, double* ASMT, double* ASMTI, double& S1,
            double& S2, double& S3, double* SGTOT, double* DMATP, double& FLAG) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int N = c.NSTRE;
   double STRES[6], DEEPP[6] = {}, DP[6] = {}, DS[6], VECTF[6] = {}, VECTG[6] = {}, DVECT[6] = {},
                    SCRATCH[6] = {};
@@ -156,7 +156,7 @@ void ECUAC(double* SIGMA, double* PRESG, double* STRAP, double* STRAN, double* F
   // tensor plastic strain, integrated by the closed-form radial return: the
   // stress lands on the surface in one step, whatever the path.
   (void)PRESG, (void)STRAN, (void)ASMT;
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int N = c.NSTRE, mat = c.NUMAT;
   const double E = c.MATPROPS(1, mat), nu = c.MATPROPS(2, mat), HKIN = c.MATPROPS(32, mat);
   const double G = E * 0.5 / (nu + 1.0), H0 = c.INTVAR(5), S0 = c.MATPROPS(7, mat);

@@ -29,14 +29,14 @@ void spectralSplit(const double* S, int n, double* SGTEN, double* SGCOM, double*
 }
 
 double characteristicLength(double DETF, double DVOLU) {
-  return cmod.FRACL != 0.0 ? cmod.FRACL : std::cbrt(DETF * DVOLU);
+  return cmod->FRACL != 0.0 ? cmod->FRACL : std::cbrt(DETF * DVOLU);
 }
 
 }  // namespace
 
 void DEGRA18(double* SIGMA, double* STRAT, double& DETF, double& DVOLU, double& DAMNUM, double& DISINC,
              double& DAMDEN, double* SGTOT, double& IELAS) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int n = c.NSTRE, m = c.NUMAT;
   IELAS = 1.0;
   const double E = c.MATPROPS(1, m), f = c.MATPROPS(30, m), ratio = c.MATPROPS(31, m), G = c.MATPROPS(54, m);
@@ -121,7 +121,7 @@ void DEGRA18(double* SIGMA, double* STRAT, double& DETF, double& DVOLU, double& 
 
 void DEGRAC(double* SIGMA, double* DMATX, double* STRAT, double& DETF, double& DVOLU, double& DAMNUM,
             double& DISINC, double& DAMDEN, double* SGTOT, double& IELAS) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int n = c.NSTRE, m = c.NUMAT;
   const double E = c.MATPROPS(1, m), ft = c.MATPROPS(10, m), fc = c.MATPROPS(30, m);
   double dt = c.INTVAR(6), dc = c.INTVAR(13), w = c.INTVAR(7), rt = c.INTVAR(8), rc = c.INTVAR(14);

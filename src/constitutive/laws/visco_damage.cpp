@@ -16,7 +16,7 @@ namespace zelk {
 void VISDAM(double* SIGMA, double* STRES, double* PRESG, double* STRAT, double* STRAP, double* STRAN,
             double* DMATX, double& DVOLB, double* F, double& DVOLA, double& S1, double& S2, double& S3,
             double* SGTOT, double& FLAG) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int N = c.NSTRE, mat = c.NUMAT;
   const double E = c.MATPROPS(1, mat), n = c.MATPROPS(31, mat), f = c.MATPROPS(30, mat);
   double d = c.INTVAR(6), u = c.INTVAR(7);

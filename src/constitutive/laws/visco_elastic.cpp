@@ -16,12 +16,12 @@ namespace zelk {
 // dt of about 3.5 tau for rho = 1).
 void VISCOE(double* SGOLD, double* STRAT, double* STRAN, double* DMATX, double& RHO, double& TAU,
             double& IELAS, double* SGTOT) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   IELAS = 1.0;
   // A relaxation time from the data file that is not positive would divide
   // by zero below; say which material holds it.
-  if (!(TAU > 0.0)) ENDSERROR(" >>> VISCOE: RELAXATION TIME OF THE MATERIAL NOT POSITIVE", cmod.NUMAT, TAU);
-  const double R = std::exp(-cmod.DTIME / TAU);
+  if (!(TAU > 0.0)) ENDSERROR(" >>> VISCOE: RELAXATION TIME OF THE MATERIAL NOT POSITIVE", cmod->NUMAT, TAU);
+  const double R = std::exp(-cmod->DTIME / TAU);
   const double beta = RHO / (1.0 + RHO) * (1.0 - R) / (1.0 + R);
   double W[6];
   for (int i = 0; i < n; ++i) W[i] = (1.0 - beta) * STRAT[i] - (1.0 + beta) * R * (STRAT[i] - STRAN[i]);
@@ -36,9 +36,9 @@ void VISCOE(double* SGOLD, double* STRAT, double* STRAN, double* DMATX, double& 
 // the step's dissipation by the trapezoidal rule over the current volume.
 void VISCOK(double* STRAT, double* VSTRAT, double* VSTRAN, double* DMATX, double& DVOLU, double& DETF,
             double* SGTOT, double& DISINC, double& IELAS) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   IELAS = 1.0;
-  const double eta = cmod.MATPROPS(50, cmod.NUMAT);
+  const double eta = cmod->MATPROPS(50, cmod->NUMAT);
   for (int i = 0; i < n; ++i) {
     double s = 0.0;
     for (int j = 0; j < n; ++j) s += DMATX[i + n * j] * (STRAT[j] + eta * VSTRAT[j]);
@@ -50,7 +50,7 @@ void VISCOK(double* STRAT, double* VSTRAT, double* VSTRAN, double* DMATX, double
       aux1 += eta * DMATX[i + n * j] * (VSTRAT[j] - VSTRAN[j]);
       aux2 += eta * DMATX[i + n * j] * VSTRAT[j];
     }
-    DISINC += 0.5 * cmod.DTIME * DVOLU * DETF * (aux1 * (VSTRAT[i] - VSTRAN[i]) + aux2 * VSTRAT[i]);
+    DISINC += 0.5 * cmod->DTIME * DVOLU * DETF * (aux1 * (VSTRAT[i] - VSTRAN[i]) + aux2 * VSTRAT[i]);
   }
 }
 

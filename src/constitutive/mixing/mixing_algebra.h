@@ -88,10 +88,10 @@ inline double norm(const double* v, int n) {
 
 // Record (state, component) of the layer copies.
 inline double* rec1(double* VB1, int state, int comp) {
-  return VB1 + static_cast<std::size_t>(cmod.LREC1()) * ((state - 1) + 2 * (comp - 1));
+  return VB1 + static_cast<std::size_t>(cmod->LREC1()) * ((state - 1) + 2 * (comp - 1));
 }
 inline double* rec2(double* VB2, int state, int comp) {
-  return VB2 + static_cast<std::size_t>(cmod.LREC2L()) * ((state - 1) + 2 * (comp - 1));
+  return VB2 + static_cast<std::size_t>(cmod->LREC2L()) * ((state - 1) + 2 * (comp - 1));
 }
 inline const double* rec1(const double* VB1, int state, int comp) {
   return rec1(const_cast<double*>(VB1), state, comp);
@@ -100,18 +100,18 @@ inline const double* rec2(const double* VB2, int state, int comp) {
   return rec2(const_cast<double*>(VB2), state, comp);
 }
 inline double* rec4(double* VB4, int comp) {
-  return VB4 + static_cast<std::size_t>(cmod.LREC4()) * (comp - 1);
+  return VB4 + static_cast<std::size_t>(cmod->LREC4()) * (comp - 1);
 }
 inline const double* rec4(const double* VB4, int comp) { return rec4(const_cast<double*>(VB4), comp); }
 
 // Tangent block of a VB2 record (row by row) into a column-major matrix and back.
 inline void getTangent(const double* r, int n, double* C) {
-  const int K = cmod.LREC2();
+  const int K = cmod->LREC2();
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) C[i + j * n] = r[K + i * n + j];
 }
 inline void putTangent(const double* C, int n, double* r) {
-  const int K = cmod.LREC2();
+  const int K = cmod->LREC2();
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) r[K + i * n + j] = C[i + j * n];
 }

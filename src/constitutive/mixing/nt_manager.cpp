@@ -22,7 +22,7 @@ constexpr double STRESS_FLOOR = 1.000000013351432e-10;  // 1e-10 held in single 
 // Elastic record of component k with the packed and full stiffness scaled by f.
 const double* scaledRecord(const double* VB4_V3DL, int k, double f) {
   static std::vector<double> aux;  // grown once to the record length
-  const ConstMod& c = cmod;
+  const ConstMod& c = *cmod;
   const int L4 = c.LREC4(), LDMATX = c.LAYOUT[38], IDMANX = c.LAYOUT[27], LDMANX = c.LAYOUT[39];
   if (aux.size() < static_cast<size_t>(L4)) aux.resize(L4);
   const double* r = mix::rec4(VB4_V3DL, k);
@@ -63,7 +63,7 @@ double shearLagAbscissa(double kf, double km, double Ef, double Em, double num, 
 }  // namespace mix
 
 void CALNPAR(double DAMIZ, double& XNPAR) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int l = c.ILAY;
   c.NUMAT = c.IDMATS(2, l);
   const double kf = c.VOLFMAT(2, l), Ef = c.MATPROPS(1, c.NUMAT);
@@ -76,7 +76,7 @@ void CALNPAR(double DAMIZ, double& XNPAR) {
 
 void LAYPAR_NT3D(double* CNT, double* CNTI, double* CIZ, double* CIZI, double* STRAT0NT, double* STRAT0IZ,
                  const double* VB1_V3DL, const double* VB2_V3DL, const double* VB4_V3DL, int MSTRE) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int N = MSTRE, ISTRAT = c.LAYOUT[1], IDMANX = c.LAYOUT[27], IDMANXI = c.LAYOUT[30];
   const double f2 = c.NTDATOS(3, c.ILAY);
   struct Out {
@@ -136,7 +136,7 @@ void CONVER_NT3D(int& ICONV, const double* STRAT, const double* CIZ, const doubl
 
 void AZEDB2_NT3D(const double* VOLNT, const double* CIZ, const double* CNT, const double* /*VB1_V3DL*/,
                  double* VB2_V3DL, double XNPAR, const double* CTNT, int MSTRE) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int N = MSTRE, L = c.NUMATS(c.ILAY) + 1;
   const double k1 = VOLNT[0], k2 = VOLNT[1], k3 = VOLNT[2], n = XNPAR;
   const double w[5] = {k1, n * k2, n * k3, (1.0 - n) * k2, (1.0 - n) * k3};
@@ -177,7 +177,7 @@ void AZEDB2_NT3D(const double* VOLNT, const double* CIZ, const double* CNT, cons
 void NT_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, double DVOLU, double* VSTRAT,
                   double* VSTRAN, double* FGRAD, double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL,
                   int MSTRE, double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, double TEMPL) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int N = MSTRE, l = c.ILAY;
   if (N != 6) ENDSERROR(" >>> NT MIXING RULE NEEDS 6 STRESS COMPONENTS", N, 6);
   const double f2 = c.NTDATOS(3, l);

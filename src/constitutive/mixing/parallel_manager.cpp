@@ -11,7 +11,7 @@ namespace zelk {
 void P_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, double DVOLU, double* VSTRAT,
                  double* VSTRAN, double* FGRAD, double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL,
                  int MSTRE, double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, double TEMPL) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int K = MSTRE;
   const int L1 = c.LREC1(), L2 = c.LREC2(), LI = c.LREC2L(), L4 = c.LREC4();
   const int NC = c.NUMATS(c.ILAY);

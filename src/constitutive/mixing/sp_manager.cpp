@@ -20,7 +20,7 @@ constexpr double STRESS_FLOOR = 9.999999717180685e-10;  // 1e-9 held in single p
 
 void LAYPAR_SP3D(double& VOLMAT, double& VOLFIB, double* MSTRA0, double* FSTRA0, double* CMAT, double* CFIB,
                  const double* VB1_V3DL, const double* VB2_V3DL, const double* VB4_V3DL, int MSTRE) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int N = MSTRE, ISTRAT = c.LAYOUT[1], IDMANX = c.LAYOUT[27];
   VOLMAT = c.VOLFMAT(1, c.ILAY);
   VOLFIB = c.VOLFMAT(2, c.ILAY);
@@ -112,7 +112,7 @@ void CONVER_SP3D(int& ICONV, const double* STRAT, const double* CMAT, const doub
 
 void AZEDB2_SP3D(double VOLMAT, const double* CMAT, double VOLFIB, const double* CFIB, double* VB2_V3DL,
                  const int* PP, const int* PS, int MSTRE, int NPAR) {
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int L = c.NUMATS(c.ILAY) + 1;
   double* lay = mix::rec2(VB2_V3DL, 2, L);
   const double* m = mix::rec2(VB2_V3DL, 2, 1);
@@ -129,7 +129,7 @@ void SP_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double DVOLU, d
                   double* FGRAD, double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL, int MSTRE, double DETF,
                   double& DAMNUM, double& DISINC, double& DAMDEN, double TEMPL) {
   using mix::mul;
-  ConstMod& c = cmod;
+  ConstMod& c = *cmod;
   const int N = MSTRE;
   if (N > mix::MAXN) ENDSERROR(" >>> SERIAL/PARALLEL LAYER WITH MORE THAN 6 COMPONENTS", N, mix::MAXN);
   int flags[mix::MAXN], PP[36], PS[36];

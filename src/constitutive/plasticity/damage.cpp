@@ -19,8 +19,8 @@ constexpr double E_LIT = 2.718281;  // base of the exponential softening as the 
 // AUXI = ASMTI AEMX DPLAS (after the finite-strain transform), row by row into DMATP.
 void mapDamagedTangent(double* DPLAS, const double* AEMX, const double* ASMTI, const double* FGRAD,
                        double* DMATP) {
-  const int n = cmod.NSTRE;
-  if (cmod.LARGE != 0 && cmod.NLARG == 2 && kind() >= 3 && kind() <= 6) PFB_C(DPLAS, FGRAD, 2);
+  const int n = cmod->NSTRE;
+  if (cmod->LARGE != 0 && cmod->NLARG == 2 && kind() >= 3 && kind() <= 6) PFB_C(DPLAS, FGRAD, 2);
   double AUX1[36];
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
@@ -104,7 +104,7 @@ void DAEQF2(double KAPAD, double SIGM0, double& FCURV, double& DFCUR) {
 
 void DARIGI(const double* SIGMA, double DAMAG, double DERDA, const double* DMATX, const double* AEMX,
             const double* ASMTI, const double* FGRAD, const double* VECTF, double* DMATP) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   double DPLAS[36];
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i)
@@ -114,13 +114,13 @@ void DARIGI(const double* SIGMA, double DAMAG, double DERDA, const double* DMATX
 
 void DARINU(const double* SIGMA, const double* STRAT, double DAMAG, double GFDAM, const double* DMATX,
             const double* AEMX, const double* ASMTI, const double* FGRAD, double* DMATP) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   const double h = 1e-6;
   const double t0 = prop(30), E = prop(1), rn = prop(31);
   const bool linear = prop(51) == 1.0;
   const bool imposed = static_cast<int>(prop(53)) != 0;
   if (!linear && imposed)
-    ENDSERROR("  >>>> IT IS NOT POSSIBLE WITH AN PROPS(NUMAT,53)=0", cmod.IELEM, cmod.IGAUS);
+    ENDSERROR("  >>>> IT IS NOT POSSIBLE WITH AN PROPS(NUMAT,53)=0", cmod->IELEM, cmod->IGAUS);
   double DPLAS[36];
   for (int w = 0; w < n; ++w) {
     double eps[6], s[6], PRSIG[6];

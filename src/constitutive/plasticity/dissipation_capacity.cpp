@@ -31,7 +31,7 @@ constexpr char BEYOND[] = "  >>>> CHARACTERISTIC LENGTH OF THE ELEMENT BEYOND LI
 void advance(const double* SIGMA, const double* DP, double f, int KMODE, double& CAPAP, double* HCAPA,
              double& DKAPA) {
   DKAPA = 0.0;
-  for (int i = 0; i < cmod.NSTRE; ++i) {
+  for (int i = 0; i < cmod->NSTRE; ++i) {
     HCAPA[i] = SIGMA[i] * f;
     DKAPA += HCAPA[i] * DP[i];
   }
@@ -82,11 +82,11 @@ void PLCAPA_E(double EQSIG, double DVOLA, double RTENS, double RCOMP, double SUM
   } else {
     GE1 = n * SUMSB / std::fabs(EQSIG);
     GE2 = SUMSC / std::fabs(EQSIG);
-    if (cmod.FRACL < 1.0) {
+    if (cmod->FRACL < 1.0) {
       // Without a card length both energies are taken as unbounded: no growth.
-      if (cmod.FRACL == 0.0) return;
-      GE1 /= cmod.FRACL;
-      GE2 /= cmod.FRACL;
+      if (cmod->FRACL == 0.0) return;
+      GE1 /= cmod->FRACL;
+      GE2 /= cmod->FRACL;
     }
   }
   if (GE1 > MICRO_F) FACTE += n * RTENS / GE1;
@@ -104,7 +104,7 @@ void PLEQUI(double CAPAP, const double* GE, double RTENS, double RCOMP, double& 
     const int nh = NINDI == 6 ? 11 : 4;
     if (NINDI == 6)
       for (int j = 0; j < 7; ++j)
-        hv[4 + j] = i == 0 ? cmod.AXISX(cmod.NUMAT, j + 1) : cmod.AXISY(cmod.NUMAT, j + 1);
+        hv[4 + j] = i == 0 ? cmod->AXISX(cmod->NUMAT, j + 1) : cmod->AXISY(cmod->NUMAT, j + 1);
     PLCURV(CAPAP, GE[i], s0, NINDI, nh, hv, PREY[i], PEND[i]);
   }
   PREYS = RTENS * PREY[0] + RCOMP * PREY[1];

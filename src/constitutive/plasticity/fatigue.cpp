@@ -11,11 +11,11 @@ namespace zelk {
 using namespace plast;
 
 void RFATIGA(double SEQFA, double& FNORM, int& KCYCL) {
-  auto& v = cmod.VARFAT;
+  auto& v = cmod->VARFAT;
   double P = v(3), PP = v(4), SMIN = v(1), SMAX = v(2), R = v(7);
-  if (cmod.IINCS == 1 && cmod.IITER == 1) P = PP = R = 0.0;
+  if (cmod->IINCS == 1 && cmod->IITER == 1) P = PP = R = 0.0;
   const double D1 = P - PP, D2 = SEQFA - P;
-  if (D1 >= ONE_MILLI_F && D2 <= cmod.TOLER) SMAX = P;
+  if (D1 >= ONE_MILLI_F && D2 <= cmod->TOLER) SMAX = P;
   if (D1 < 0.0 && D2 >= ONE_MILLI_F) SMIN = P;
   if (std::fabs(SMIN) >= ONE_MILLI_F && std::fabs(SMAX) >= ONE_MILLI_F) {
     KCYCL = 1;
@@ -33,8 +33,8 @@ void RFATIGA(double SEQFA, double& FNORM, int& KCYCL) {
 }
 
 void STRFAT_L(double SULTI, double& FREDU) {
-  auto& v = cmod.VARFAT;
-  const double S = v(5), R = v(7), Su = SULTI, N = cmod.CYCNUM;
+  auto& v = cmod->VARFAT;
+  const double S = v(5), R = v(7), Su = SULTI, N = cmod->CYCNUM;
   constexpr double P07 = 0.699999988079071, B1 = 0.006800000090152025, B2 = 0.013299999758601189,
                    C335 = 3.3499999046325684, FLOOR = 0.009999999776482582;
   double a, beta;

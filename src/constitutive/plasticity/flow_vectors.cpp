@@ -86,7 +86,7 @@ void PLYIEL(double FRANG, double SIGMX, double VSCAL, double J2DEV, double SQRJ2
             const double* DEVIA, double RATCT, double ALPHT, double GAMMT, double DELTP, int KCRIT,
             double* AVECT, double& AVNRM) {
   if (SQRJ2 == 0.0) return;
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   const double j23 = J2DEV / 3.0;
   const double* d = DEVIA;
 
@@ -129,17 +129,17 @@ void PLYIEL(double FRANG, double SIGMX, double VSCAL, double J2DEV, double SQRJ2
   AVNRM = 0.0;
   for (int i = 0; i < n; ++i) {
     AVECT[i] = C1 * a1[i] + C2 * a2[i] + C3 * a3[i];
-    if (cmod.ICYCL == 1) AVECT[i] /= VSCAL;
+    if (cmod->ICYCL == 1) AVECT[i] /= VSCAL;
     AVNRM += AVECT[i] * AVECT[i];
   }
-  if (cmod.INTSCH(cmod.NUMAT) == 3) {
+  if (cmod->INTSCH(cmod->NUMAT) == 3) {
     const double q = std::sqrt(TWO_THIRDS_F * AVNRM);
     for (int i = 0; i < n; ++i) AVECT[i] /= q;
   }
 }
 
 void NORVEC(double* VECTG, double& S) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   double sum = 0.0;
   for (int i = 0; i < n; ++i) sum += VECTG[i] * VECTG[i];
   S = std::sqrt(S);

@@ -15,7 +15,7 @@ using namespace plast;
 void PLVARI(double& HARDS, const double* SGTOT, const double* DP, double EQSIG, double DVOLB, double DVOLA,
             const double* VECTG, int KMODE, double* HCAPA, double& DKAPA, double& DFDSY, double& DFDPH,
             double& PREYS, double& CAPAP) {
-  const int type = cmod.HARTYP(cmod.NUMAT);
+  const int type = cmod->HARTYP(cmod->NUMAT);
   double HMODU = 0.0, DANGF = 0.0;
   if (type == 1 || type == 2 || type == 4) {
     double PRSIG[6];
@@ -66,14 +66,14 @@ void PLHARD(double DFDSY, double DFDPH, double DANGF, const double* VECTG, doubl
             double& HARDS) {
   HARDS = -(DFDPH * DANGF + DFDSY * HMODU);
   double s = 0.0;
-  for (int i = 0; i < cmod.NSTRE; ++i) s += HCAPA[i] * VECTG[i];
+  for (int i = 0; i < cmod->NSTRE; ++i) s += HCAPA[i] * VECTG[i];
   if (s != 0.0) HARDS *= s;
 }
 
 void PLEPSI(const double* SIGMA, const double* DP, double EQSIG, double& CAPAP, double* HCAPA,
             double& DKAPA) {
   DKAPA = 0.0;
-  for (int i = 0; i < cmod.NSTRE; ++i) {
+  for (int i = 0; i < cmod->NSTRE; ++i) {
     HCAPA[i] = EQSIG != 0.0 ? SIGMA[i] / EQSIG / iv(11) : 0.0;
     DKAPA += HCAPA[i] * DP[i];
   }
@@ -84,7 +84,7 @@ void PLEPSI(const double* SIGMA, const double* DP, double EQSIG, double& CAPAP, 
 void PLEPSI_E(const double* SIGMA, const double* DP, double EQSIG, double FACTE, int KMODE, double& CAPAP,
               double* HCAPA, double& DKAPA) {
   DKAPA = 0.0;
-  for (int i = 0; i < cmod.NSTRE; ++i) {
+  for (int i = 0; i < cmod->NSTRE; ++i) {
     HCAPA[i] = SIGMA[i] / EQSIG * FACTE / iv(11);
     DKAPA += HCAPA[i] * DP[i];
   }
@@ -138,8 +138,8 @@ void PLEQS2(double DVOLA, double CAPAP, double& PREYS, double& HMODU, double DVO
 
 void PLEQS3(double CAPAP, double& PREYS, double& HMODU) {
   const int n = static_cast<int>(prop(9));
-  auto x = [](int i) { return cmod.AXISX(cmod.NUMAT, i); };
-  auto y = [](int i) { return cmod.AXISY(cmod.NUMAT, i); };
+  auto x = [](int i) { return cmod->AXISX(cmod->NUMAT, i); };
+  auto y = [](int i) { return cmod->AXISY(cmod->NUMAT, i); };
   const double k = CAPAP;
   if (k < x(1)) {
     HMODU = 0.0;

@@ -53,14 +53,14 @@ void PLINVA(const double* SIGMA, const double* STRAP, const double* FGRAD, doubl
   double* d = DEVIA;
   for (int i = 0; i < NSTRE; ++i) d[i] = 0.0;
   const double HKIN = prop(32);
-  const bool shift = cmod.INTSCH(cmod.NUMAT) == 3;
+  const bool shift = cmod->INTSCH(cmod->NUMAT) == 3;
   auto backShift = [&] {
     if (!shift) return;
     const double h = HKIN * TWO_THIRDS_F;
     for (int i = 0; i < 4; ++i) d[i] -= h * STRAP[i];
   };
 
-  if (cmod.LARGE != 0 && cmod.NLARG == 3 && kind() <= 5) {
+  if (cmod->LARGE != 0 && cmod->NLARG == 3 && kind() <= 5) {
     double C[9], Ci[9];
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
@@ -111,7 +111,7 @@ void PLINVA(const double* SIGMA, const double* STRAP, const double* FGRAD, doubl
   SQRJ2 = std::sqrt(J2DEV);
   LODE = lodeAngle(J2DEV, J3DEV, SQRJ2);
 
-  const int crit = cmod.FLXCRIT(cmod.NUMAT);
+  const int crit = cmod->FLXCRIT(cmod->NUMAT);
   if (crit < 1 || crit > 5) return;
   DFDSY = -1.0;
   DFDPH = 0.0;
@@ -149,7 +149,7 @@ void PLINVA(const double* SIGMA, const double* STRAP, const double* FGRAD, doubl
 }
 
 void PRINSI(const double* S, double* D) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   for (int i = 0; i < n; ++i) D[i] = 0.0;
   if (kind() == 6) {
     PSTRE3(S, D);

@@ -24,19 +24,19 @@ struct Invariants {
 };
 
 void flowVectors(const Invariants& v, double* VECTF, double* VECTG, double& S, bool compareRatios) {
-  const int m = cmod.NUMAT;
+  const int m = cmod->NUMAT;
   PLYIEL(iv(2), v.SIGMX, 1.0, v.J2DEV, v.SQRJ2, v.LODE, v.DEVIA, prop(20), prop(23), prop(24), prop(25),
-         cmod.FLXCRIT(m), VECTF, S);
-  const bool same = cmod.FLXCRIT(m) == cmod.POTSCH(m) && std::fabs(iv(2) - iv(3)) <= ONE_MILLI_F &&
+         cmod->FLXCRIT(m), VECTF, S);
+  const bool same = cmod->FLXCRIT(m) == cmod->POTSCH(m) && std::fabs(iv(2) - iv(3)) <= ONE_MILLI_F &&
                     (!compareRatios || std::fabs(prop(20) - prop(26)) <= ONE_MILLI_F);
   if (same) {
-    for (int i = 0; i < cmod.NSTRE; ++i) VECTG[i] = VECTF[i];
+    for (int i = 0; i < cmod->NSTRE; ++i) VECTG[i] = VECTF[i];
   } else {
     PLYIEL(iv(3), v.SIGMX, 1.0, v.J2DEV, v.SQRJ2, v.LODE, v.DEVIA, prop(26), prop(27), prop(28), prop(29),
-           cmod.POTSCH(m), VECTG, S);
+           cmod->POTSCH(m), VECTG, S);
   }
   if (iv(11) < 1.0)
-    for (int i = 0; i < cmod.NSTRE; ++i) VECTF[i] /= iv(11);
+    for (int i = 0; i < cmod->NSTRE; ++i) VECTF[i] /= iv(11);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void flowVectors(const Invariants& v, double* VECTF, double* VECTG, double& S, b
 void MODAUX(const double* SGTOT, double* SCRATCH, const double* STRAP, const double* FGRAD, double DVOLB,
             double DVOLA, const double* DMATX, const double* ASMT, const double* AEMX, int KFLUX, int KMODE,
             const double* DP, double* VECTF, double* VECTG, double* DVECT, double& PLFACT, double& EQSIG) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   const double HKIN = prop(32);
   double FK[6] = {};
   for (int i = 0; i < n; ++i) FK[i] = SGTOT[i];
@@ -64,7 +64,7 @@ void MODAUX(const double* SGTOT, double* SCRATCH, const double* STRAP, const dou
   if (KFLUX == 2) flowVectors(v, VECTF, VECTG, S, true);
 
   const bool planeOrSolid = kind() >= 3 && kind() <= 6;
-  if (cmod.LARGE != 0 && cmod.NLARG == 2 && planeOrSolid) PFB_STR(VECTG, FGRAD, 4);
+  if (cmod->LARGE != 0 && cmod->NLARG == 2 && planeOrSolid) PFB_STR(VECTG, FGRAD, 4);
   double t[6];
   for (int i = 0; i < n; ++i) {
     double s = 0.0;
@@ -76,11 +76,11 @@ void MODAUX(const double* SGTOT, double* SCRATCH, const double* STRAP, const dou
     for (int j = 0; j < n; ++j) s += AEMX[i + j * n] * t[j];
     VECTG[i] = s;
   }
-  if (cmod.LARGE != 0) {
-    if (cmod.NLARG == 2) {
+  if (cmod->LARGE != 0) {
+    if (cmod->NLARG == 2) {
       if (planeOrSolid) PFB_STR(VECTG, FGRAD, 3);
       NORVEC(VECTG, S);
-    } else if (cmod.NLARG != 3) {
+    } else if (cmod->NLARG != 3) {
       NORVEC(VECTG, S);
     }
   }
@@ -94,15 +94,15 @@ void MODAUX_R(const double* SGTOT, const double* STRAP, const double* FGRAD, int
               double* VECTG, double& EQSIG) {
   Invariants v;
   PLINVA(SGTOT, STRAP, FGRAD, iv(2), EQSIG, v.PMEAN, v.J2DEV, v.J3DEV, v.SQRJ2, v.DEVIA, v.SIGMX, v.LODE,
-         v.DFDSY, v.DFDPH, cmod.NSTRE);
+         v.DFDSY, v.DFDPH, cmod->NSTRE);
   if (iv(11) < 1.0) EQSIG /= iv(11);
   double S;
-  if (KFLUX == 2 || cmod.IITER == 1) flowVectors(v, VECTF, VECTG, S, false);
+  if (KFLUX == 2 || cmod->IITER == 1) flowVectors(v, VECTF, VECTG, S, false);
 }
 
 void PLFLOW(const double* DMATX, const double* VECTF, const double* VECTG, double HKIN, double& PLFACT,
             double* DVECT) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   for (int k = 0; k < n; ++k) {
     double s = 0.0;
     for (int i = 0; i < n; ++i) s += DMATX[k + i * n] * VECTF[i];

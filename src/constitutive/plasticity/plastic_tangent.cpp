@@ -13,9 +13,9 @@ using namespace plast;
 
 void PLRIGI(const double* FGRAD, const double* DMATX, const double* AEMX, const double* ASMTI, double PLFACT,
             const double* VECTG, const double* DVECT, double* DMATP, double& ELFLAG) {
-  const int n = cmod.NSTRE, m = cmod.NUMAT;
+  const int n = cmod->NSTRE, m = cmod->NUMAT;
   double DGVEC[6], AUXI[36];
-  if (cmod.FLXCRIT(m) == cmod.POTSCH(m) && std::fabs(iv(2) - iv(3)) <= 0.001) {
+  if (cmod->FLXCRIT(m) == cmod->POTSCH(m) && std::fabs(iv(2) - iv(3)) <= 0.001) {
     for (int i = 0; i < n; ++i) DGVEC[i] = DVECT[i];
   } else {
     for (int r = 0; r < n; ++r) {
@@ -31,9 +31,9 @@ void PLRIGI(const double* FGRAD, const double* DMATX, const double* AEMX, const 
 }
 
 void PLRIGIL(const double* DE, double* DMATLARGE) {
-  const int m = cmod.NUMAT;
-  plast::largeStrainCorrection(cmod.MATPROPS(1, m), cmod.MATPROPS(2, m), cmod.MATPROPS(37, m),
-                               cmod.MATPROPS(36, m), DE, DMATLARGE);
+  const int m = cmod->NUMAT;
+  plast::largeStrainCorrection(cmod->MATPROPS(1, m), cmod->MATPROPS(2, m), cmod->MATPROPS(37, m),
+                               cmod->MATPROPS(36, m), DE, DMATLARGE);
 }
 
 void plast::largeStrainCorrection(double E1, double NU1, double E2, double NU2, const double* DE, double* D) {
@@ -78,7 +78,7 @@ void plast::largeStrainCorrection(double E1, double NU1, double E2, double NU2, 
 }
 
 void PLY2DERI(double FVAL, const double* VECTG, double* DERVECTF) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   const int last = solidKind() ? n : std::min(n, 4);
   auto normal = [](int i) { return i == 0 || i == 1 || i == 3; };
   for (int c = 0; c < last; ++c)
@@ -94,7 +94,7 @@ void PLY2DERI(double FVAL, const double* VECTG, double* DERVECTF) {
 
 void PLY2DENU(const double* SGTOT, const double* STRAP, const double* FGRAD, double& FVAL, double* VECTF,
               const double* VECTG, double* DERVECTF) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   double aux[6], g[6], D[36];
   for (int i = 0; i < n; ++i) {
     for (int k = 0; k < n; ++k) aux[k] = SGTOT[k];
@@ -127,7 +127,7 @@ void newtonMatrix(const double* DERVECTF, const double* DMATX, double DLAMB, dou
 }  // namespace
 
 void CALCQ(const double* DERVECTF, const double* DMATX, double DLAMB, double* QINV) {
-  const int n = cmod.NSTRE;
+  const int n = cmod->NSTRE;
   double CQ[36];
   if (n == 6)
     newtonMatrix<6>(DERVECTF, DMATX, DLAMB, CQ, 6);

@@ -2,12 +2,12 @@
 // and equivalent stresses, flow vectors, the plastic step, hardening curves
 // and the hardening update, damage variables and tangents, fatigue.
 //
-// Conventions (those of the library): vectors have cmod.NSTRE components in
+// Conventions (those of the library): vectors have cmod->NSTRE components in
 // the order xx, yy, xy, zz, xz, yz; stress-like vectors hold tensor shears,
 // strain-like and flow vectors engineering shears. Matrices are NSTRE x NSTRE
 // column-major with leading dimension NSTRE; a matrix travelling as a vector
 // (DMATP) is row by row. FGRAD is 3 x 3 column-major. The material in hand is
-// cmod.NUMAT and the point's internal variables are cmod.INTVAR (1-based).
+// cmod->NUMAT and the point's internal variables are cmod->INTVAR (1-based).
 // Scalars passed by value are inputs; references are outputs or in-out.
 #pragma once
 

@@ -10,10 +10,10 @@
 
 namespace zelk::plast {
 
-inline double prop(int slot) { return cmod.MATPROPS(slot, cmod.NUMAT); }
-inline double& iv(int slot) { return cmod.INTVAR(slot); }
+inline double prop(int slot) { return cmod->MATPROPS(slot, cmod->NUMAT); }
+inline double& iv(int slot) { return cmod->INTVAR(slot); }
 // Element kind of the point in hand (copy of ELVAR(3)).
-inline int kind() { return cmod.NTYPEL; }
+inline int kind() { return cmod->NTYPEL; }
 inline bool solidKind() { return kind() == 6 || kind() == 8; }
 
 inline constexpr double PI = 3.141592653589793;

@@ -16,15 +16,15 @@ namespace {
 
 int ival(double v) { return static_cast<int>(v); }  // truncation toward zero
 
-bool coupledType() { return rt::feq(ctl.PTYPE, "ACOP2D"); }
+bool coupledType() { return rt::feq(ctl->PTYPE, "ACOP2D"); }
 
 }  // namespace
 
 void OTABR01_V2D() {
   Control2D& c = c2d;
-  const int nnodm = ctl.NNODM;
-  c.NEVAM = ctl.MDOFN * nnodm;
-  ctl.LREC5 = nnodm + 13 * c.NEVAM + 13;
+  const int nnodm = ctl->NNODM;
+  c.NEVAM = ctl->MDOFN * nnodm;
+  ctl->LREC5 = nnodm + 13 * c.NEVAM + 13;
   c.KLNODS = 3;
   c.KMATNO = nnodm + 3;
   c.KTLOADM = nnodm + 5;
@@ -35,17 +35,17 @@ void OTABR01_V2D() {
   c.KTLOADT = 6 * c.NEVAM + nnodm + 13;
   c.KELOADT = 7 * c.NEVAM + nnodm + 13;
   c.KRLOADT = 10 * c.NEVAM + nnodm + 13;
-  c.NSYMP = ctl.MSTRE * (ctl.MSTRE + 1) / 2;
-  c.NFULP = ctl.MSTRE * ctl.MSTRE;
+  c.NSYMP = ctl->MSTRE * (ctl->MSTRE + 1) / 2;
+  c.NFULP = ctl->MSTRE * ctl->MSTRE;
   c.MFRONT = 100;
-  ctl.MBANDA = 600;
+  ctl->MBANDA = 600;
   c.LGSTIF = 10000;
   c.NCONEC = 50;
-  c.LIWORK = 3L * ctl.NPOIN + static_cast<long>(nnodm) * (nnodm - 1) * ctl.NELEM + 1;
-  db2d.VB5.allocate(ctl.LREC5);
-  db2d.VBAS5.allocate(ctl.LREC5, ctl.NELEM);
+  c.LIWORK = 3L * ctl->NPOIN + static_cast<long>(nnodm) * (nnodm - 1) * ctl->NELEM + 1;
+  db2d.VB5.allocate(ctl->LREC5);
+  db2d.VBAS5.allocate(ctl->LREC5, ctl->NELEM);
   db2d.VB6.allocate(2);
-  db2d.VBAS6.allocate(2, ctl.NPOIN);
+  db2d.VBAS6.allocate(2, ctl->NPOIN);
   // The frontal solver's tables and the GMRES vectors belong to the solver
   // state, which sizes them at its first solution.
 }
@@ -53,59 +53,59 @@ void OTABR01_V2D() {
 void BASE5O_V2D(int IELEM) {
   const Control2D& c = c2d;
   rt::Array<double>& V = db2d.VBAS5;
-  at(V, "VBAS5", ctl.LREC5, IELEM);
+  at(V, "VBAS5", ctl->LREC5, IELEM);
   const double* col = V.ptr(1, IELEM) - 1;  // col[k] is entry k
   c2d.NDFRON = ival(col[1]);
   c2d.VOLEL = col[2];
-  for (int i = 1; i <= ctl.NNODM; ++i) {
+  for (int i = 1; i <= ctl->NNODM; ++i) {
     const int v = ival(col[c.KLNODS + i]);
     if (v == 0) {
-      mdl.LNODS(i) = 0;
-    } else if (std::abs(v) > ctl.NPOIN) {
-      mdl.LNODS(i) = v;  // no such node: left for the model check to count
+      elm->LNODS(i) = 0;
+    } else if (std::abs(v) > ctl->NPOIN) {
+      elm->LNODS(i) = v;  // no such node: left for the model check to count
     } else {
       const int n = at(mdl.LPNTN, "LPNTN", std::abs(v));
-      mdl.LNODS(i) = v < 0 ? -n : n;
+      elm->LNODS(i) = v < 0 ? -n : n;
     }
   }
   m2d.MATNO(1) = ival(col[c.KMATNO + 1]);
   m2d.MATNO(2) = ival(col[c.KMATNO + 2]);
   for (int k = 1; k <= 7; ++k) m2d.VAREL(k) = col[c.KVAREL + k];
-  ctl.NTYPE = ival(m2d.VAREL(2));
-  ctl.NNODE = ival(m2d.VAREL(3));
-  ctl.NGAUS = ival(m2d.VAREL(4));
-  ctl.NINTE = ival(m2d.VAREL(5));
+  ctl->NTYPE = ival(m2d.VAREL(2));
+  ctl->NNODE = ival(m2d.VAREL(3));
+  ctl->NGAUS = ival(m2d.VAREL(4));
+  ctl->NINTE = ival(m2d.VAREL(5));
   c2d.IFASEL = ival(col[c.KFASEL + 1]);
   const int n = c.NEVAM;
-  const bool mech = ctl.NTYPE < 6;
+  const bool mech = ctl->NTYPE < 6;
   const int kt = mech ? c.KTLOADM : c.KTLOADT;
   const int ke = mech ? c.KELOADM : c.KELOADT;
   const int kr = mech ? c.KRLOADM : c.KRLOADT;
   for (int l = 1; l <= n; ++l) {
-    mdl.TLOAD(l) = col[kt + l];
-    mdl.ELOAD(l, 1) = col[ke + l];
-    mdl.ELOAD(l, 2) = col[ke + n + l];
-    mdl.RLOAD(l, 1) = col[kr + l];
-    mdl.RLOAD(l, 2) = col[kr + n + l];
-    mdl.RLOAD(l, 3) = mech ? 0.0 : col[kr + 2 * n + l];
+    elm->TLOAD(l) = col[kt + l];
+    elm->ELOAD(l, 1) = col[ke + l];
+    elm->ELOAD(l, 2) = col[ke + n + l];
+    elm->RLOAD(l, 1) = col[kr + l];
+    elm->RLOAD(l, 2) = col[kr + n + l];
+    elm->RLOAD(l, 3) = mech ? 0.0 : col[kr + 2 * n + l];
   }
   TYPEV2D();
-  INTEV2D(ctl.NGAUX);
+  INTEV2D(ctl->NGAUX);
 }
 
 void BASE5I_V2D(int IELEM) {
   const Control2D& c = c2d;
   rt::Array<double>& V = db2d.VBAS5;
-  at(V, "VBAS5", ctl.LREC5, IELEM);
+  at(V, "VBAS5", ctl->LREC5, IELEM);
   double* col = V.ptr(1, IELEM) - 1;
   col[1] = c2d.NDFRON;
   col[2] = c2d.VOLEL;
   col[3] = 0.0;
-  for (int i = 1; i <= ctl.NNODM; ++i) {
-    const int v = mdl.LNODS(i);
+  for (int i = 1; i <= ctl->NNODM; ++i) {
+    const int v = elm->LNODS(i);
     if (v == 0) {
       col[c.KLNODS + i] = 0.0;
-    } else if (std::abs(v) > ctl.NPOIN) {
+    } else if (std::abs(v) > ctl->NPOIN) {
       col[c.KLNODS + i] = v;
     } else {
       const int n = at(mdl.LPNINV, "LPNINV", std::abs(v));
@@ -113,27 +113,27 @@ void BASE5I_V2D(int IELEM) {
     }
   }
   const int n = c.NEVAM;
-  const bool mech = ctl.NTYPE < 6;
+  const bool mech = ctl->NTYPE < 6;
   for (int l = 1; l <= n; ++l) {
     if (mech) {
-      mdl.TLOADM(l) = mdl.TLOAD(l);
-      mdl.ELOADM(l, 1) = mdl.ELOAD(l, 1);
-      mdl.ELOADM(l, 2) = mdl.ELOAD(l, 2);
-      for (int k = 1; k <= 3; ++k) mdl.RLOADM(l, k) = mdl.RLOAD(l, k);
+      elm->TLOADM(l) = elm->TLOAD(l);
+      elm->ELOADM(l, 1) = elm->ELOAD(l, 1);
+      elm->ELOADM(l, 2) = elm->ELOAD(l, 2);
+      for (int k = 1; k <= 3; ++k) elm->RLOADM(l, k) = elm->RLOAD(l, k);
     } else {
-      m2d.TLOADT(l) = mdl.TLOAD(l);
-      m2d.ELOADT(l, 1) = mdl.ELOAD(l, 1);
-      m2d.ELOADT(l, 2) = mdl.ELOAD(l, 2);
-      for (int k = 1; k <= 3; ++k) m2d.RLOADT(l, k) = mdl.RLOAD(l, k);
+      m2d.TLOADT(l) = elm->TLOAD(l);
+      m2d.ELOADT(l, 1) = elm->ELOAD(l, 1);
+      m2d.ELOADT(l, 2) = elm->ELOAD(l, 2);
+      for (int k = 1; k <= 3; ++k) m2d.RLOADT(l, k) = elm->RLOAD(l, k);
     }
   }
   col[c.KMATNO + 1] = m2d.MATNO(1);
   col[c.KMATNO + 2] = m2d.MATNO(2);
   if (mech) {
     for (int l = 1; l <= n; ++l) {
-      col[c.KTLOADM + l] = mdl.TLOADM(l);
-      for (int k = 1; k <= 3; ++k) col[c.KELOADM + (k - 1) * n + l] = mdl.ELOADM(l, k);
-      for (int k = 1; k <= 2; ++k) col[c.KRLOADM + (k - 1) * n + l] = mdl.RLOADM(l, k);
+      col[c.KTLOADM + l] = elm->TLOADM(l);
+      for (int k = 1; k <= 3; ++k) col[c.KELOADM + (k - 1) * n + l] = elm->ELOADM(l, k);
+      for (int k = 1; k <= 2; ++k) col[c.KRLOADM + (k - 1) * n + l] = elm->RLOADM(l, k);
     }
   }
   for (int k = 1; k <= 7; ++k) col[c.KVAREL + k] = m2d.VAREL(k);
@@ -177,36 +177,36 @@ int pos12(int IELEM, int IGAUS, int JGAUS, int ICOMP, int ISTATE) {
 
 void OTABR02_V2D() {
   Control2D& c = c2d;
-  const int mstre = ctl.MSTRE;
+  const int mstre = ctl->MSTRE;
   // 1. Components numbered layer by layer, by their position in LCPRO: a
   // material used twice in a layer gets two components.
   c.MAXCOM = 0;
-  for (int ic = 1; ic <= ctl.NMATC; ++ic) {
+  for (int ic = 1; ic <= ctl->NMATC; ++ic) {
     c.MAXCOM = std::max(c.MAXCOM, componentCount(ic));
     int n = 0;
     for (int l = 1; l <= mdl.NULAY(ic); ++l)
       for (int k = 1; k <= mdl.NUCOM(ic); ++k) at(mdl.LOCMA, "LOCMA", ic, l, k) = ++n;
   }
   // 2-3. Rows of the Gauss-point databases.
-  db2d.POS_12.allocate(ctl.NELEM, 3, 3, 2L * (c.MAXCOM + 1));
+  db2d.POS_12.allocate(ctl->NELEM, 3, 3, 2L * (c.MAXCOM + 1));
   int r = 0;
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V2D(ie);
     // A material number outside the model gets the point rows only; the
     // model check after the material block refuses it with its own message.
     const int ic = m2d.MATNO(1);
-    const int nc = ic >= 1 && ic <= ctl.NMATC ? componentCount(ic) : 0;
-    for (int ig = 1; ig <= ctl.NGAUX; ++ig)
-      for (int jg = 1; jg <= ctl.NGAUY; ++jg)
+    const int nc = ic >= 1 && ic <= ctl->NMATC ? componentCount(ic) : 0;
+    for (int ig = 1; ig <= ctl->NGAUX; ++ig)
+      for (int jg = 1; jg <= ctl->NGAUY; ++jg)
         for (int ico = 0; ico <= nc; ++ico)
           for (int is = 1; is <= 2; ++is)
             at(db2d.POS_12, "POS_12", ie, ig, jg, ico + 1 + (c.MAXCOM + 1) * (is - 1)) = ++r;
   }
   c.NROW12 = r;
   // 4. Rows of the material-matrix database.
-  db2d.POS_4.allocate(ctl.NMATC, c.MAXCOM + 1);
+  db2d.POS_4.allocate(ctl->NMATC, c.MAXCOM + 1);
   r = 0;
-  for (int ic = 1; ic <= ctl.NMATC; ++ic)
+  for (int ic = 1; ic <= ctl->NMATC; ++ic)
     for (int ico = 0; ico <= componentCount(ic); ++ico) db2d.POS_4(ic, ico + 1) = ++r;
   c.NROW4 = r;
   // 5. Database 1.

@@ -11,9 +11,9 @@
 namespace zelk {
 
 void ZERO_V2D() {
-  ctl.zeroTimes();
-  ctl.TSUM2 = 0.0;
-  ctl.DTIME = ctl.TREAL = ctl.FACTA = 0.0;
+  ctl->zeroTimes();
+  ctl->TSUM2 = 0.0;
+  ctl->DTIME = ctl->TREAL = ctl->FACTA = 0.0;
   c2d.DISIPT = c2d.DAMAGI = 0.0;
   lastIncrement2D().deallocate();
   c2d.POWINT = c2d.POWDAM = c2d.WORKIN = c2d.ENEDAM = c2d.ENEXT = 0.0;
@@ -21,16 +21,16 @@ void ZERO_V2D() {
   db2d.VB2_V2D.fill(0.0);
   db2d.BAS1_V2D.fill(0.0);
   rt::Array<double>& V = db2d.VB2_V2D;
-  for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) {
-    const int ie = ctl.IELEM;
+  for (ctl->IELEM = 1; ctl->IELEM <= ctl->NELEM; ++ctl->IELEM) {
+    const int ie = ctl->IELEM;
     BASE5O_V2D(ie);
     c2d.VOLEL = 0.0;
-    ctl.DAMDEN = 0.0;
+    ctl->DAMDEN = 0.0;
     const int c = m2d.MATNO(1);
-    const bool sp = c >= 1 && c <= ctl.NMATC && rt::rtrim(m2d.TYCOM(c)) == "SP";
-    for (int i = 1; i <= ctl.NGAUX; ++i)
-      for (int j = 1; j <= ctl.NGAUY; ++j) {
-        if (c < 1 || c > ctl.NMATC) continue;
+    const bool sp = c >= 1 && c <= ctl->NMATC && rt::rtrim(m2d.TYCOM(c)) == "SP";
+    for (int i = 1; i <= ctl->NGAUX; ++i)
+      for (int j = 1; j <= ctl->NGAUY; ++j) {
+        if (c < 1 || c > ctl->NMATC) continue;
         for (int k = 1; k <= mdl.NULAY(c); ++k)
           for (int l = 1; l <= mdl.NUCOM(c); ++l) {
             const int m = mdl.LCPRO(c, k, l);
@@ -62,12 +62,12 @@ void ZERO_V2D() {
             BASE2_V2D(ie, i, j, p, 2, 1);
           }
       }
-    mdl.RLOAD.fill(0.0);
-    mdl.ELOAD.fill(0.0);
-    mdl.EMASA.fill(0.0);
-    mdl.EDAMP.fill(0.0);
-    mdl.ESTIF.fill(0.0);
-    mdl.TLOAD.fill(0.0);
+    elm->RLOAD.fill(0.0);
+    elm->ELOAD.fill(0.0);
+    elm->EMASA.fill(0.0);
+    elm->EDAMP.fill(0.0);
+    elm->ESTIF.fill(0.0);
+    elm->TLOAD.fill(0.0);
     BASE5I_V2D(ie);
   }
   mdl.ASDIS.fill(0.0);

@@ -23,12 +23,12 @@ constexpr int kUnset = 3125;
 void elementNodes(int ie, std::vector<int>& nodes) {
   BASE5O_V2D(ie);
   nodes.clear();
-  for (int i = 1; i <= ctl.NNODE; ++i) nodes.push_back(std::abs(mdl.LNODS(i)));
+  for (int i = 1; i <= ctl->NNODE; ++i) nodes.push_back(std::abs(elm->LNODS(i)));
 }
 
 void writeTable() {
   rt::write(2, "(/,/,10X,'RENUMBERED NODES :',/,10X,16('-'),/,7X,'OLD',7X,'NEW',17X,'NEW',7X,'OLD',/)");
-  for (int i = 1; i <= ctl.NPOIN; ++i)
+  for (int i = 1; i <= ctl->NPOIN; ++i)
     rt::write(2, "(5X,I5,5X,I5,10X,5X,I5,5X,I5)", {i, mdl.LPNTN(i), i, mdl.LPNINV(i)});
 }
 
@@ -36,10 +36,10 @@ int& W(int pos) { return at(m2d.IWORK, "IWORK", pos); }
 
 // Neighbour lists in IWORK: heads at 1..NPOIN, entries (node, next) after.
 int RENUM1_V2D() {
-  const int np = ctl.NPOIN;
+  const int np = ctl->NPOIN;
   int next = np + 1;
   std::vector<int> nodes;
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     elementNodes(ie, nodes);
     for (std::size_t a = 0; a < nodes.size(); ++a) {
       const int d = nodes[a];
@@ -77,7 +77,7 @@ void forNeighbours(int node, F&& f) {
 // NPOIN entries), levels in `lev`; returns depth, width and the last level's
 // size, the last level at the head of the list.
 void RENUM4_V2D(int* list, int* lev, int& depth, int& width, int root, int& lastSize) {
-  const int np = ctl.NPOIN;
+  const int np = ctl->NPOIN;
   for (int i = 1; i <= np; ++i) lev[i] = 0;
   lev[root] = 1;
   list[1] = root;
@@ -172,7 +172,7 @@ int RENUM5_V2D(int* NACT, int* NODA, int k, int& bestG, int& bestL, int& NFRONT)
 }
 
 void RENUM3_V2D(int* NACT, int* NODA, int start) {
-  const int np = ctl.NPOIN;
+  const int np = ctl->NPOIN;
   rt::Array<int>& L = mdl.LPNTN;
   for (int i = 1; i <= np; ++i) L(i) = 0, NODA[i] = 0;
   int nfront = 0;
@@ -196,13 +196,13 @@ void RENUM3_V2D(int* NACT, int* NODA, int start) {
 }  // namespace
 
 void RENUM0_V2D() {
-  const int np = ctl.NPOIN;
+  const int np = ctl->NPOIN;
   // Every list entry takes two positions: size the table from the element
   // node counts (the layout's length is half of it for 8-node meshes).
   long pairs = 0;
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V2D(ie);
-    pairs += static_cast<long>(ctl.NNODE) * (ctl.NNODE - 1);
+    pairs += static_cast<long>(ctl->NNODE) * (ctl->NNODE - 1);
   }
   const long need = 3L * np + 2 * pairs + 1;
   if (static_cast<long>(m2d.IWORK.size()) < need) m2d.IWORK.allocate(need);
@@ -218,28 +218,28 @@ void RENUM0_V2D() {
 }
 
 void OPTBAN_V2D(int& MAXBW) {
-  NeighbourLists nb = buildNeighbourLists(ctl.NPOIN, ctl.NELEM, elementNodes);
-  optimiseBand(MAXBW, ctl.NPOIN, nb.NUMCO, nb.LCONE, nb.NEIGPTR, mdl.LPNINV);
+  NeighbourLists nb = buildNeighbourLists(ctl->NPOIN, ctl->NELEM, elementNodes);
+  optimiseBand(MAXBW, ctl->NPOIN, nb.NUMCO, nb.LCONE, nb.NEIGPTR, mdl.LPNINV);
 }
 
 void SETCON_V2D() {
-  NeighbourLists nb = buildNeighbourLists(ctl.NPOIN, ctl.NELEM, elementNodes);
-  for (int n = 1; n <= ctl.NPOIN; ++n)
+  NeighbourLists nb = buildNeighbourLists(ctl->NPOIN, ctl->NELEM, elementNodes);
+  for (int n = 1; n <= ctl->NPOIN; ++n)
     if (nb.NUMCO(n) > c2d.NCONEC)
       stop2D("MAX.NUM. CONECTIVITIES PER NODE EXCEEDED", c2d.NCONEC, c2d.NCONEC + 1.0);
   int band = nb.band;
-  optimiseBand(band, ctl.NPOIN, nb.NUMCO, nb.LCONE, nb.NEIGPTR, mdl.LPNINV);
-  for (int i = 1; i <= ctl.NPOIN; ++i) mdl.LPNTN(mdl.LPNINV(i)) = i;
+  optimiseBand(band, ctl->NPOIN, nb.NUMCO, nb.LCONE, nb.NEIGPTR, mdl.LPNINV);
+  for (int i = 1; i <= ctl->NPOIN; ++i) mdl.LPNTN(mdl.LPNINV(i)) = i;
   writeTable();
 }
 
 void RENUMN_V2D() {
-  const int np = ctl.NPOIN;
-  if (ctl.IRENU == 1) {
+  const int np = ctl->NPOIN;
+  if (ctl->IRENU == 1) {
     SETCON_V2D();
-  } else if (ctl.IRENU == 2) {
+  } else if (ctl->IRENU == 2) {
     RENUM0_V2D();
-  } else if (ctl.IRENU == 0) {
+  } else if (ctl->IRENU == 0) {
     for (int i = 1; i <= np; ++i) mdl.LPNTN(i) = i;
   }
   int sum = 0;

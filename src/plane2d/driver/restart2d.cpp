@@ -35,21 +35,21 @@ using restart::putArray;
 using restart::Reader;
 
 std::array<int, 8> signature() {
-  return {ctl.NPOIN, ctl.NELEM, ctl.NEQNS, c2d.NROW12, c2d.NVB1, ctl.LREC5, ctl.NMATS, ctl.NMATC};
+  return {ctl->NPOIN, ctl->NELEM, ctl->NEQNS, c2d.NROW12, c2d.NVB1, ctl->LREC5, ctl->NMATS, ctl->NMATC};
 }
 
-int* counters2[] = {&ctl.IINCS,  &c2d.NINCC, &ctl.ISTAGE, &c2d.IFIXSW, &c2d.IMATL, &ctl.IPASS,
-                    &c2d.IFIELD, &ctl.NFIXN, &ctl.NNOINT, &ctl.NFIXT,  &ctl.NCONVE};
-int* solverInts[] = {&ctl.NEQ, &ctl.NBANDR, &ctl.NBAND, &ctl.MBANDA, &ctl.IDINA, &c2d.INERT};
-double* energies[] = {&ctl.TREAL,  &c2d.DISIPT, &c2d.POWINT, &c2d.POWDAM,
+int* counters2[] = {&ctl->IINCS, &c2d.NINCC,  &ctl->ISTAGE, &c2d.IFIXSW, &c2d.IMATL,  &ctl->IPASS,
+                    &c2d.IFIELD, &ctl->NFIXN, &ctl->NNOINT, &ctl->NFIXT, &ctl->NCONVE};
+int* solverInts[] = {&ctl->NEQ, &ctl->NBANDR, &ctl->NBAND, &ctl->MBANDA, &ctl->IDINA, &c2d.INERT};
+double* energies[] = {&ctl->TREAL, &c2d.DISIPT, &c2d.POWINT, &c2d.POWDAM,
                       &c2d.WORKIN, &c2d.ENEDAM, &c2d.ENEXT,  &c2d.DAMAGI};
 // The increment card in force and the case's flags.
-int* cardInts[] = {&ctl.ILASTI, &ctl.NREPT, &ctl.MITER,  &ctl.KRESL, &ctl.IARCL,
-                   &ctl.NODAR,  &ctl.IDFAR, &ctl.IPOSTF, &ctl.NPAIR, &c2d.IPLOD,
-                   &c2d.IGRAV,  &c2d.IEDGE, &c2d.ITPLO,  &c2d.ITGEN, &c2d.ITEDG};
-double* cardReals[] = {&ctl.DFACT, &ctl.DTIME, &ctl.TOLER, &ctl.ARCLN};
-int* dynInts[] = {&ctl.IACCE, &ctl.NTABL, &ctl.NSTEP, &ctl.IMASS};
-double* dynReals[] = {&ctl.RAYLM, &ctl.RAYLK, &ctl.BETAN, &ctl.GAMMN};
+int* cardInts[] = {&ctl->ILASTI, &ctl->NREPT, &ctl->MITER,  &ctl->KRESL, &ctl->IARCL,
+                   &ctl->NODAR,  &ctl->IDFAR, &ctl->IPOSTF, &ctl->NPAIR, &c2d.IPLOD,
+                   &c2d.IGRAV,   &c2d.IEDGE,  &c2d.ITPLO,   &c2d.ITGEN,  &c2d.ITEDG};
+double* cardReals[] = {&ctl->DFACT, &ctl->DTIME, &ctl->TOLER, &ctl->ARCLN};
+int* dynInts[] = {&ctl->IACCE, &ctl->NTABL, &ctl->NSTEP, &ctl->IMASS};
+double* dynReals[] = {&ctl->RAYLM, &ctl->RAYLK, &ctl->BETAN, &ctl->GAMMN};
 
 void put(rt::RecordOut& r, int v) { r.put(static_cast<std::int32_t>(v)); }
 
@@ -60,7 +60,7 @@ void LASTLINE_V2D(int ITASK, int POS, int UNIT, int& IRES) { restart::LASTLINE(I
 // The plane program has one curve file more than its curves (the extra file
 // of the curve writer).
 void ARC_COMPLEMT_V2D(int ITASK, rt::Array<int>& POSITIONS) {
-  restart::curvePositions(ITASK, POSITIONS, std::max(ctl.NCURV, 0) + 1);
+  restart::curvePositions(ITASK, POSITIONS, std::max(ctl->NCURV, 0) + 1);
 }
 
 void SAVE_START_V2D(int& ITASK) {
@@ -83,8 +83,8 @@ void SAVE_START_V2D(int& ITASK) {
 
     rt::RecordOut r2;
     for (int* v : counters2) put(r2, *v);
-    for (auto* a : {&db2d.BAS1_V2D, &db2d.BAS2_V2D, &db2d.VBAS4, &db2d.VBAS5, &db2d.VBAS6, &mdl.ESTIF,
-                    &mdl.EMASA, &mdl.EDAMP, &mdl.STIFFG})
+    for (auto* a : {&db2d.BAS1_V2D, &db2d.BAS2_V2D, &db2d.VBAS4, &db2d.VBAS5, &db2d.VBAS6, &elm->ESTIF,
+                    &elm->EMASA, &elm->EDAMP, &mdl.STIFFG})
       putArray(r2, *a);
     putArray(r2, mdl.IPERM);
     for (int* v : solverInts) put(r2, *v);
@@ -135,9 +135,9 @@ void SAVE_START_V2D(int& ITASK) {
   rd.getArray(db2d.VBAS4, 2, false);
   rd.getArray(db2d.VBAS5, 2, false);
   rd.getArray(db2d.VBAS6, 2, false);
-  rd.getArray(mdl.ESTIF, 2, false);
-  rd.getArray(mdl.EMASA, 2, false);
-  rd.getArray(mdl.EDAMP, 2, false);
+  rd.getArray(elm->ESTIF, 2, false);
+  rd.getArray(elm->EMASA, 2, false);
+  rd.getArray(elm->EDAMP, 2, false);
   // The banded matrix of the case, with its factors, for a resume inside it.
   rd.getArray(mdl.STIFFG, 2, true);
   rd.getArray(mdl.IPERM, 1, false);
@@ -149,7 +149,7 @@ void SAVE_START_V2D(int& ITASK) {
   rd.getArray(db2d.IIFLAG, 1, false);
   rd.getArray(mdl.NPM, 2, false);
   rd.getArray(lastIncrement2D(), 1, true);
-  if (ctl.NSOLV != 6 && ctl.NSOLV != 1 && !mdl.ELOADG.allocated()) mdl.ELOADG.allocate(ctl.NEQNS);
+  if (ctl->NSOLV != 6 && ctl->NSOLV != 1 && !mdl.ELOADG.allocated()) mdl.ELOADG.allocate(ctl->NEQNS);
 
   rd.next();
   for (int* v : dynInts) rd.get(*v);
@@ -171,12 +171,12 @@ void SAVE_START_V2D(int& ITASK) {
   // The file-set service also resets the curve-output count and the set-up
   // counter: the restored ones stay, or the curve files would get their
   // headings again and the restart line another number.
-  if (ctl.IDINA != 0) {
-    const int n1 = ctl.NOUT1, n2 = ctl.NOUT2, pass = ctl.IPASS;
+  if (ctl->IDINA != 0) {
+    const int n1 = ctl->NOUT1, n2 = ctl->NOUT2, pass = ctl->IPASS;
     INICIAL(5);
-    ctl.NOUT1 = n1;
-    ctl.NOUT2 = n2;
-    ctl.IPASS = pass;
+    ctl->NOUT1 = n1;
+    ctl->NOUT2 = n2;
+    ctl->IPASS = pass;
     int res = 0;
     LASTLINE_V2D(0, pos.dynamic, 16, res);
   }
@@ -184,11 +184,11 @@ void SAVE_START_V2D(int& ITASK) {
 
   // The case is over when its last increment (the step count of a dynamic
   // case) is done.
-  restart::resumeAfter(ctl.ILASTI);
-  restart::writeRestartLines(ctl.IPASS + 1);
+  restart::resumeAfter(ctl->ILASTI);
+  restart::writeRestartLines(ctl->IPASS + 1);
   // The elastic matrices and what the mixing theory derives with them are
   // formed again at the first increment run.
-  ctl.IPASS = 1;
+  ctl->IPASS = 1;
   rt::close(kUnit);
 }
 

@@ -12,10 +12,10 @@ namespace zelk {
 
 // The plane run end writes the same block and summary as the 3D one, always
 // to channel 2, and closes the same files.
-void RUNEND_V2D(double V1, double V2) { RUNEND_V3D(V1, V2, ctl.STOP_TEXT); }
+void RUNEND_V2D(double V1, double V2) { RUNEND_V3D(V1, V2, ctl->STOP_TEXT); }
 
 void CHECK4_V2D(double V1, double V2) {
-  rt::write(2, "(' -->',A70)", {rt::fpad(ctl.DIAG_TEXT, 64)});
+  rt::write(2, "(' -->',A70)", {rt::fpad(ctl->DIAG_TEXT, 64)});
   RUNEND_V2D(V1, V2);
 }
 
@@ -29,13 +29,13 @@ void ECHO_V2D() {
 }
 
 void stop2D(std::string_view stopText, double V1, double V2) {
-  ctl.STOP_TEXT = rt::fpad(stopText, 64);
+  ctl->STOP_TEXT = rt::fpad(stopText, 64);
   RUNEND_V2D(V1, V2);
 }
 
 void check2D(std::string_view stopText, std::string_view diagText, double V1, double V2) {
-  ctl.STOP_TEXT = rt::fpad(stopText, 64);
-  ctl.DIAG_TEXT = rt::fpad(diagText, 64);
+  ctl->STOP_TEXT = rt::fpad(stopText, 64);
+  ctl->DIAG_TEXT = rt::fpad(diagText, 64);
   CHECK4_V2D(V1, V2);
 }
 

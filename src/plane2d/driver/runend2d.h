@@ -9,9 +9,9 @@
 
 namespace zelk {
 
-// Error block with ctl.STOP_TEXT, time summary, close all, stop (non-zero).
+// Error block with ctl->STOP_TEXT, time summary, close all, stop (non-zero).
 [[noreturn]] void RUNEND_V2D(double V1, double V2);
-// " -->" and ctl.DIAG_TEXT, then RUNEND_V2D.
+// " -->" and ctl->DIAG_TEXT, then RUNEND_V2D.
 [[noreturn]] void CHECK4_V2D(double V1, double V2);
 // Copies up to 1000 following data-file lines to the listing.
 void ECHO_V2D();

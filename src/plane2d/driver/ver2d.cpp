@@ -26,23 +26,23 @@ namespace zelk {
 
 namespace {
 
-bool restartOption() { return rt::startsWith(ctl.RESTART, "START2"); }
+bool restartOption() { return rt::startsWith(ctl->RESTART, "START2"); }
 
 // One converged increment's commit, output, set swap and restart save.
 void convergedIncrement() {
-  if (ctl.NSOLV == 6) STARTENDPARDISO_V2D(0);
+  if (ctl->NSOLV == 6) STARTENDPARDISO_V2D(0);
   keepLastIncrement2D();
-  if (ctl.IPATH == 1) FINISH_V2D();
+  if (ctl->IPATH == 1) FINISH_V2D();
   MENERG_V2D();
   DAMAGE_V2D();
   timed([] {
     if (mdl.NOUTP(1) == 0) OUTPUT_V2D(1);
   });
   timed([] {
-    if (ctl.IPOSTF > 0) POSPRO_V2D(1);
+    if (ctl->IPOSTF > 0) POSPRO_V2D(1);
   });
   TERMEC_V2D(2);
-  if (ctl.NSTAGC == 1 || ctl.IINCS == ctl.ILASTI) SAVE_START_V2D(ctl.NSTAGC);
+  if (ctl->NSTAGC == 1 || ctl->IINCS == ctl->ILASTI) SAVE_START_V2D(ctl->NSTAGC);
 }
 
 // The plane program's routines of an equilibrium iteration.
@@ -51,12 +51,12 @@ constexpr IterationRoutines kPlaneIteration{ALGOR_V2D,  EQFOR0_V2D, SOLVER_V2D, 
 
 // Iterations of one increment; false when the card allows none.
 bool iterate() {
-  ctl.RATIO = ctl.REMAX = 9.999e98;
-  if (ctl.MITER <= 0) return false;
-  ctl.ICONV = 1;
-  for (ctl.IITER = 1; ctl.IITER <= ctl.MITER; ++ctl.IITER) {
+  ctl->RATIO = ctl->REMAX = 9.999e98;
+  if (ctl->MITER <= 0) return false;
+  ctl->ICONV = 1;
+  for (ctl->IITER = 1; ctl->IITER <= ctl->MITER; ++ctl->IITER) {
     equilibriumIteration(kPlaneIteration);
-    if (ctl.ICONV == 0) return true;
+    if (ctl->ICONV == 0) return true;
   }
   return false;
 }
@@ -72,13 +72,13 @@ void BEGINS_V2D(RunRecords& R, int& ELEMS) {
   ELEMS = R.CTRL(20);
   c2d.NELTOT = ELEMS;
   c2d.NGMRES4 = R.CTRL(24);
-  ctl.NNODM = R.CTRL(25);
-  ctl.MDOFN = 3;
-  ctl.ICOUP = 1;  // the plane program always runs uncoupled
-  ctl.IFRONT = 1;
-  ctl.ISAME = 0;
+  ctl->NNODM = R.CTRL(25);
+  ctl->MDOFN = 3;
+  ctl->ICOUP = 1;  // the plane program always runs uncoupled
+  ctl->IFRONT = 1;
+  ctl->ISAME = 0;
   c2d.IFIELD = 1;
-  ctl.TTOTAL = ctl.TSUM2 = 0.0;
+  ctl->TTOTAL = ctl->TSUM2 = 0.0;
   connectSolvers2D();
 }
 
@@ -90,12 +90,12 @@ void connectSolvers2D() {
   };
   // The element in hand, as the fetch leaves it.
   static constexpr auto current = [](SolverElement& e) {
-    e.NNODE = ctl.NNODE;
-    e.NDOFN = ctl.NDOFN;
-    e.NTYPE = ctl.NTYPE;
-    e.LNODS = mdl.LNODS.data();
-    e.ELOAD = mdl.ELOAD.data();
-    e.RLOAD = mdl.RLOAD.data();
+    e.NNODE = ctl->NNODE;
+    e.NDOFN = ctl->NDOFN;
+    e.NTYPE = ctl->NTYPE;
+    e.LNODS = elm->LNODS.data();
+    e.ELOAD = elm->ELOAD.data();
+    e.RLOAD = elm->RLOAD.data();
   };
   slv.v2d.fetchElement = [](int ie, SolverElement& e) {
     BASE5O_V2D(ie);
@@ -104,10 +104,10 @@ void connectSolvers2D() {
   slv.v2d.elementMatrices = [](int ie, SolverElement& e) {
     ELEMENT_MATRICES_V2D(ie);
     current(e);
-    e.LDE = static_cast<int>(mdl.ESTIF.extent(1));
-    e.ESTIF = mdl.ESTIF.data();
-    e.EMASA = mdl.EMASA.allocated() ? mdl.EMASA.data() : nullptr;
-    e.EDAMP = mdl.EDAMP.allocated() ? mdl.EDAMP.data() : nullptr;
+    e.LDE = static_cast<int>(elm->ESTIF.extent(1));
+    e.ESTIF = elm->ESTIF.data();
+    e.EMASA = elm->EMASA.allocated() ? elm->EMASA.data() : nullptr;
+    e.EDAMP = elm->EDAMP.allocated() ? elm->EDAMP.data() : nullptr;
     e.active = stageActive2D();
   };
   slv.v2d.inputNode = [](int n) { return mdl.LPNINV(n); };
@@ -117,53 +117,53 @@ void connectSolvers2D() {
 }
 
 void VER2D(RunRecords& R) {
-  ctl.MSTRE = 4;
+  ctl->MSTRE = 4;
   int elems = 0;
   BEGINS_V2D(R, elems);
   MAKINA("Write_time_file");
-  ctl.NREPT = 0;
-  ctl.IINCS = ctl.INCR1;
+  ctl->NREPT = 0;
+  ctl->IINCS = ctl->INCR1;
   timed([] { INPUV2D(); });
   ALLOCAUNO_V2D();
   {
     FreeRead rd(1, "last load case record");
-    ctl.ILAST = rd.integer();
+    ctl->ILAST = rd.integer();
   }
   if (restartOption()) {
-    if (rt::feq(ctl.PTYPE, "VIGAS2D") || rt::feq(ctl.PTYPE, "ACOP2D")) CHKCON_V2D();
+    if (rt::feq(ctl->PTYPE, "VIGAS2D") || rt::feq(ctl->PTYPE, "ACOP2D")) CHKCON_V2D();
     int task = 0;
     SAVE_START_V2D(task);
   } else {
     GEOPOST_V2D();
     ZERO_V2D();
-    if (ctl.NSOLV != 1) timed([] { RENUMN_V2D(); });
-    ctl.FACTA = ctl.FACTM = 0.0;
+    if (ctl->NSOLV != 1) timed([] { RENUMN_V2D(); });
+    ctl->FACTA = ctl->FACTM = 0.0;
   }
-  for (ctl.ISTAGE = ctl.ISTAG1; ctl.ISTAGE <= ctl.ILAST; ++ctl.ISTAGE) {
-    if (!(restartOption() && ctl.IINCS != 1)) {
-      ctl.DFACT = 0.0;
+  for (ctl->ISTAGE = ctl->ISTAG1; ctl->ISTAGE <= ctl->ILAST; ++ctl->ISTAGE) {
+    if (!(restartOption() && ctl->IINCS != 1)) {
+      ctl->DFACT = 0.0;
       LOADPS_V2D();
       INPU3_V2D(loadCaseTitle2D());
-      ctl.IPASS = 1;
-      ctl.ICOUP = 1;
+      ctl->IPASS = 1;
+      ctl->ICOUP = 1;
     }
-    ctl.IINCS = ctl.INCR1;
-    ctl.NSTAGC = 1;
-    for (; ctl.IINCS <= ctl.ILASTI; ++ctl.IINCS, ++ctl.NSTAGC) {
+    ctl->IINCS = ctl->INCR1;
+    ctl->NSTAGC = 1;
+    for (; ctl->IINCS <= ctl->ILASTI; ++ctl->IINCS, ++ctl->NSTAGC) {
       // The increments beyond the limit would leave their cards unread, to be
       // taken for the next case's loads.
-      if (ctl.IINCS > ctl.NINCM)
-        stop2D("Numero de incrementos supera el m\xE1ximo permitido", ctl.NINCM, ctl.IINCS);
+      if (ctl->IINCS > ctl->NINCM)
+        stop2D("Numero de incrementos supera el m\xE1ximo permitido", ctl->NINCM, ctl->IINCS);
       timed([] {
-        if (ctl.IPASS == 1) {
+        if (ctl->IPASS == 1) {
           CALCIN_V2D();
-          ++ctl.IPASS;
+          ++ctl->IPASS;
         }
       });
       TERMEC_V2D(1);
-      if (ctl.NSOLV != 1 && ctl.IINCS == 1) {
+      if (ctl->NSOLV != 1 && ctl->IINCS == 1) {
         timed([] { PERMUT_V2D(); });
-        if (ctl.NSOLV != 6)
+        if (ctl->NSOLV != 6)
           timed([] {
             CALC_NBA_V2D();
             ALOKA2_V2D(2);
@@ -171,12 +171,12 @@ void VER2D(RunRecords& R) {
       }
       // The data file ends where a card is due: nothing more can be read,
       // which is the normal end of the analysis.
-      if (ctl.IINCS == 1) thermalResidual2D();
+      if (ctl->IINCS == 1) thermalResidual2D();
       if (INCREM_V2D() == 1) return;
       if (!iterate()) return;
       convergedIncrement();
     }
-    if (restartOption()) ctl.RESTART.replace(0, 6, "START1");
+    if (restartOption()) ctl->RESTART.replace(0, 6, "START1");
   }
 }
 

@@ -34,7 +34,7 @@ struct Section {
 // Rigidities mixed over the layers and components of the current
 // composite, as the plane properties are.
 Section section() {
-  const int c = ctl.IMATC;
+  const int c = ctl->IMATC;
   Section s;
   for (int l = 1; l <= mdl.NULAY(c); ++l)
     for (int k = 1; k <= mdl.NUCOM(c); ++k) {
@@ -46,21 +46,21 @@ Section section() {
       s.GAS += f * kShearFactor * A * E / (2.0 * (1.0 + nu));
       s.EI += f * E * I;
     }
-  if (!(s.EA > 0.0)) stop2D(" >>>> BAR ELEMENT WITHOUT CROSS-SECTION AREA (PROPERTY 65)", ctl.IELEM, c);
-  if (ctl.NTYPE == 1 && !(s.EI > 0.0))
-    stop2D(" >>>> BAR ELEMENT WITHOUT SECOND MOMENT OF AREA (PROPERTY 67)", ctl.IELEM, c);
-  if (ctl.NTYPE == 1 && !(s.GAS > 0.0))
-    stop2D(" >>>> BAR ELEMENT WITHOUT SHEAR STIFFNESS (PROPERTIES 1, 2)", ctl.IELEM, c);
+  if (!(s.EA > 0.0)) stop2D(" >>>> BAR ELEMENT WITHOUT CROSS-SECTION AREA (PROPERTY 65)", ctl->IELEM, c);
+  if (ctl->NTYPE == 1 && !(s.EI > 0.0))
+    stop2D(" >>>> BAR ELEMENT WITHOUT SECOND MOMENT OF AREA (PROPERTY 67)", ctl->IELEM, c);
+  if (ctl->NTYPE == 1 && !(s.GAS > 0.0))
+    stop2D(" >>>> BAR ELEMENT WITHOUT SHEAR STIFFNESS (PROPERTIES 1, 2)", ctl->IELEM, c);
   return s;
 }
 
 // Frames are linear here: a finite-strain or dynamic run of bars has no
 // formulation, and a silent linear answer would be wrong.
 void requireStaticSmallStrain() {
-  if (ctl.LARGE != 0)
-    stop2D(" >>>> BAR ELEMENTS TAKE SMALL DISPLACEMENTS ONLY (LARGE=0)", ctl.IELEM, ctl.LARGE);
-  if (ctl.IDINA != 0)
-    stop2D(" >>>> BAR ELEMENTS TAKE STATIC LOAD CASES ONLY (IDINA=0)", ctl.IELEM, ctl.IDINA);
+  if (ctl->LARGE != 0)
+    stop2D(" >>>> BAR ELEMENTS TAKE SMALL DISPLACEMENTS ONLY (LARGE=0)", ctl->IELEM, ctl->LARGE);
+  if (ctl->IDINA != 0)
+    stop2D(" >>>> BAR ELEMENTS TAKE STATIC LOAD CASES ONLY (IDINA=0)", ctl->IELEM, ctl->IDINA);
 }
 
 // Strain-displacement rows of the bar at natural coordinate s (rows:
@@ -71,19 +71,19 @@ double barB(double s, Fixed2D<3, 9>& B) {
   double J = 0.0;
   JACOB1D_V2D(J);
   double tx = 0.0, ty = 0.0;
-  for (int k = 1; k <= ctl.NNODE; ++k) {
-    tx += mdl.ELCOD(1, k) * mdl.DERIV(1, k);
-    ty += mdl.ELCOD(2, k) * mdl.DERIV(1, k);
+  for (int k = 1; k <= ctl->NNODE; ++k) {
+    tx += elm->ELCOD(1, k) * elm->DERIV(1, k);
+    ty += elm->ELCOD(2, k) * elm->DERIV(1, k);
   }
   const double c = tx / J, sn = ty / J;
   B.clear();
-  const int nd = ctl.NDOFN;
-  for (int k = 1; k <= ctl.NNODE; ++k) {
-    const double dN = mdl.DERIV(1, k) / J, N = mdl.SHAPEN(k);
+  const int nd = ctl->NDOFN;
+  for (int k = 1; k <= ctl->NNODE; ++k) {
+    const double dN = elm->DERIV(1, k) / J, N = elm->SHAPEN(k);
     const int p = (k - 1) * nd;
     B(1, p + 1) = c * dN;
     B(1, p + 2) = sn * dN;
-    if (ctl.NTYPE == 1) {
+    if (ctl->NTYPE == 1) {
       B(2, p + 1) = -sn * dN;
       B(2, p + 2) = c * dN;
       B(2, p + 3) = -N;
@@ -96,41 +96,41 @@ double barB(double s, Fixed2D<3, 9>& B) {
 // Coordinates into ELCOD and the nodal displacements of the element.
 void gatherBar(double* u) {
   gatherElement2D(false);
-  for (int i = 1; i <= ctl.NNODE; ++i)
-    for (int k = 1; k <= ctl.NDOFN; ++k) u[(i - 1) * ctl.NDOFN + k - 1] = e2d.ELDIS(k, i, 1);
+  for (int i = 1; i <= ctl->NNODE; ++i)
+    for (int k = 1; k <= ctl->NDOFN; ++k) u[(i - 1) * ctl->NDOFN + k - 1] = e2d.ELDIS(k, i, 1);
 }
 
 }  // namespace
 
-bool barElement2D() { return ctl.NTYPE == 1 || ctl.NTYPE == 2; }
+bool barElement2D() { return ctl->NTYPE == 1 || ctl->NTYPE == 2; }
 
 int planeElementType2D() {
-  if ((ctl.NTYPE != 1 && ctl.NTYPE != 2) || !db2d.VBAS5.allocated()) return ctl.NTYPE;
-  const int n = std::min<int>(ctl.NELEM, static_cast<int>(db2d.VBAS5.extent(2)));
+  if ((ctl->NTYPE != 1 && ctl->NTYPE != 2) || !db2d.VBAS5.allocated()) return ctl->NTYPE;
+  const int n = std::min<int>(ctl->NELEM, static_cast<int>(db2d.VBAS5.extent(2)));
   for (int e = 1; e <= n; ++e) {
     const int t = static_cast<int>(db2d.VBAS5(c2d.KVAREL + 2, e));
     if (t >= 3 && t <= 5) return t;
   }
-  return ctl.NTYPE;
+  return ctl->NTYPE;
 }
 
 void barStiffness2D() {
   requireStaticSmallStrain();
   const Section sec = section();
   gatherElement2D(false);
-  const int n = ctl.NEVAB;
+  const int n = ctl->NEVAB;
   for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) mdl.ESTIF(i, j) = 0.0;
-  ctl.KGPNT = 0;
+    for (int i = 1; i <= n; ++i) elm->ESTIF(i, j) = 0.0;
+  ctl->KGPNT = 0;
   Fixed2D<3, 9> B;
-  for (int ig = 1; ig <= ctl.NGAUX; ++ig) {
-    ++ctl.KGPNT;
+  for (int ig = 1; ig <= ctl->NGAUX; ++ig) {
+    ++ctl->KGPNT;
     ++law2d.KGASP;
-    const double dv = barB(mdl.POSGP(ig), B) * mdl.WEIGP(ig);
-    for (int r = 1; r <= ctl.NSTRE; ++r) {
+    const double dv = barB(elm->POSGP(ig), B) * elm->WEIGP(ig);
+    for (int r = 1; r <= ctl->NSTRE; ++r) {
       const double d = sec.rigidity(r) * dv;
       for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) mdl.ESTIF(i, j) += B(r, i) * d * B(r, j);
+        for (int i = 1; i <= n; ++i) elm->ESTIF(i, j) += B(r, i) * d * B(r, j);
     }
   }
 }
@@ -141,25 +141,25 @@ void barForces2D(int IELEM) {
   double u[9] = {};
   gatherBar(u);
   const bool active = stageActive2D();
-  const int n = ctl.NEVAB;
-  ctl.KGPNT = 0;
+  const int n = ctl->NEVAB;
+  ctl->KGPNT = 0;
   Fixed2D<3, 9> B;
   const Control2D& c = c2d;
   double* vb = db2d.VB1_V2D.data() - 1;  // 1-based record
-  for (int ig = 1; ig <= ctl.NGAUX; ++ig) {
+  for (int ig = 1; ig <= ctl->NGAUX; ++ig) {
     ++law2d.KGASP;
-    law2d.KGAUSE = ++ctl.KGPNT;
+    law2d.KGAUSE = ++ctl->KGPNT;
     BASE1_V2D(IELEM, ig, 1, 0, 1, 2);
-    const double dv = barB(mdl.POSGP(ig), B) * mdl.WEIGP(ig);
-    for (int r = 1; r <= ctl.NSTRE; ++r) {
+    const double dv = barB(elm->POSGP(ig), B) * elm->WEIGP(ig);
+    for (int r = 1; r <= ctl->NSTRE; ++r) {
       double strain = 0.0;
       for (int j = 1; j <= n; ++j) strain += B(r, j) * u[j - 1];
       const double force = active ? sec.rigidity(r) * strain : 0.0;
       vb[c.KSTRAT + r] = strain;
       vb[c.KSTRSG + r] = force;
       for (int j = 1; j <= n; ++j) {
-        mdl.ELOAD(j, 1) += B(r, j) * force * dv;
-        mdl.ELOAD(j, 2) += B(r, j) * force * dv;
+        elm->ELOAD(j, 1) += B(r, j) * force * dv;
+        elm->ELOAD(j, 2) += B(r, j) * force * dv;
       }
     }
     BASE1_V2D(IELEM, ig, 1, 0, 2, 1);

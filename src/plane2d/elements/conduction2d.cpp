@@ -32,33 +32,33 @@ namespace zelk {
 
 namespace {
 
-std::string ofCase() { return " of load case " + std::to_string(ctl.ISTAGE); }
+std::string ofCase() { return " of load case " + std::to_string(ctl->ISTAGE); }
 
 // Element conductivity matrix of the current plane element, NNODE square.
 void conductivity(std::vector<double>& K) {
-  const int n = ctl.NNODE;
+  const int n = ctl->NNODE;
   K.assign(static_cast<std::size_t>(n) * n, 0.0);
   double kx = 0.0, ky = 0.0, thick = 0.0;
   PROCOM_V(kx, 55);
   PROCOM_V(ky, 56);
   PROCOM_V(thick, 3);
   for (int i = 1; i <= n; ++i)
-    for (int d = 1; d <= 2; ++d) mdl.ELCOD(d, i) = mdl.COORD(mdl.LPNINV(std::abs(mdl.LNODS(i))), d);
-  ctl.KGPNT = 0;
-  for (int ig = 1; ig <= ctl.NGAUX; ++ig)
-    for (int jg = 1; jg <= ctl.NGAUY; ++jg) {
-      ++ctl.KGPNT;
+    for (int d = 1; d <= 2; ++d) elm->ELCOD(d, i) = mdl.COORD(mdl.LPNINV(std::abs(elm->LNODS(i))), d);
+  ctl->KGPNT = 0;
+  for (int ig = 1; ig <= ctl->NGAUX; ++ig)
+    for (int jg = 1; jg <= ctl->NGAUY; ++jg) {
+      ++ctl->KGPNT;
       ++law2d.KGASP;
       double det = 0.0;
-      SFR2D(mdl.POSGP(IEQFU(ig, jg)), mdl.POSGP(ig));
+      SFR2D(elm->POSGP(IEQFU(ig, jg)), elm->POSGP(ig));
       JACOB2D(det);
-      double dv = (ctl.NGAUY == 1 ? 1.0 : mdl.WEIGP(jg)) * det * mdl.WEIGP(ig);
-      if (ctl.NTYPE == 5) dv *= kTwoPi2D * m2d.GPCOD(1, ctl.KGPNT);
+      double dv = (ctl->NGAUY == 1 ? 1.0 : elm->WEIGP(jg)) * det * elm->WEIGP(ig);
+      if (ctl->NTYPE == 5) dv *= kTwoPi2D * m2d.GPCOD(1, ctl->KGPNT);
       if (thick != 0.0) dv *= thick;
       for (int j = 1; j <= n; ++j)
         for (int i = 1; i <= n; ++i)
           K[(i - 1) + n * (j - 1)] +=
-              (kx * mdl.CARTD(1, i) * mdl.CARTD(1, j) + ky * mdl.CARTD(2, i) * mdl.CARTD(2, j)) * dv;
+              (kx * elm->CARTD(1, i) * elm->CARTD(1, j) + ky * elm->CARTD(2, i) * elm->CARTD(2, j)) * dv;
     }
 }
 
@@ -75,10 +75,10 @@ bool thermalField2D() { return thermal2d.field; }
 
 void readPrescribedTemperatures2D(int NFIXT) {
   Thermal2D& t = thermal2d;
-  if (NFIXT < 0 || NFIXT > ctl.NPOIN)
-    stop2D(" >>>> THERMAL RESTRAINED-NODE COUNT OUTSIDE 0..NPOIN", NFIXT, ctl.NPOIN);
-  t.fixed.assign(static_cast<std::size_t>(ctl.NPOIN) + 1, 0);
-  t.given.assign(static_cast<std::size_t>(ctl.NPOIN) + 1, 0.0);
+  if (NFIXT < 0 || NFIXT > ctl->NPOIN)
+    stop2D(" >>>> THERMAL RESTRAINED-NODE COUNT OUTSIDE 0..NPOIN", NFIXT, ctl->NPOIN);
+  t.fixed.assign(static_cast<std::size_t>(ctl->NPOIN) + 1, 0);
+  t.given.assign(static_cast<std::size_t>(ctl->NPOIN) + 1, 0.0);
   if (NFIXT > 0) {
     rt::writeRecord(2, "");
     rt::writeRecord(2, "          ECHO OF PRESCRIBED TEMPERATURES :");
@@ -99,8 +99,8 @@ void readPrescribedTemperatures2D(int NFIXT) {
 
 void readConvectingSides2D(int NCONVE) {
   Thermal2D& t = thermal2d;
-  if (NCONVE < 0 || NCONVE > 8 * std::max(ctl.NELEM, 0))
-    stop2D(" >>>> CONVECTION RECORD COUNT OUTSIDE 0..8*NELEM", NCONVE, ctl.NELEM);
+  if (NCONVE < 0 || NCONVE > 8 * std::max(ctl->NELEM, 0))
+    stop2D(" >>>> CONVECTION RECORD COUNT OUTSIDE 0..8*NELEM", NCONVE, ctl->NELEM);
   mdl.ICONVE.allocate(std::max(NCONVE, 0), 5);
   t.ambient.assign(static_cast<std::size_t>(std::max(NCONVE, 0)) + 1, 0.0);
   if (NCONVE > 0) {
@@ -111,16 +111,16 @@ void readConvectingSides2D(int NCONVE) {
   for (int r = 1; r <= NCONVE; ++r) {
     FreeRead rd(1, "convecting side " + std::to_string(r) + ofCase());
     const int e = rd.integer();
-    if (e < 1 || e > ctl.NELEM) stop2D(" >>>> CONVECTING SIDE ON AN ELEMENT OUTSIDE 1..NELEM", r, e);
+    if (e < 1 || e > ctl->NELEM) stop2D(" >>>> CONVECTING SIDE ON AN ELEMENT OUTSIDE 1..NELEM", r, e);
     int ns = 0, ng = 0;
     NODEG1_V2D(e, ns, ng);
-    if (ctl.NTYPE < 3 || ctl.NTYPE > 4)
+    if (ctl->NTYPE < 3 || ctl->NTYPE > 4)
       stop2D(" >>>> CONVECTION ONLY ON PLANE-STRESS OR PLANE-STRAIN ELEMENTS", r, e);
     mdl.ICONVE(r, 1) = e;
     std::string line = " " + rt::fmtI(e, 10) + "  ";
     for (int k = 1; k <= ns; ++k) {
       const int node = rd.integer();
-      if (node < 1 || node > ctl.NPOIN) stop2D(" >>>> CONVECTING SIDE NODE OUTSIDE 1..NPOIN", r, node);
+      if (node < 1 || node > ctl->NPOIN) stop2D(" >>>> CONVECTING SIDE NODE OUTSIDE 1..NPOIN", r, node);
       mdl.ICONVE(r, k + 1) = node;
       line += rt::fmtI(node, 6);
     }
@@ -132,41 +132,41 @@ void readConvectingSides2D(int NCONVE) {
 void conductionSolve2D(int NCONVE) {
   Thermal2D& t = thermal2d;
   t.field = true;
-  const int np = ctl.NPOIN;
+  const int np = ctl->NPOIN;
   Rows rows(np);
   std::vector<double> rhs(static_cast<std::size_t>(np) + 1, 0.0);
   if (t.heat.size() == rhs.size()) rhs = t.heat;
   std::vector<double> K;
   law2d.KGASP = 0;
-  for (int e = 1; e <= ctl.NELEM; ++e) {
+  for (int e = 1; e <= ctl->NELEM; ++e) {
     BASE5O_V2D(e);
     // Their thermal strains are not built: a silent answer without them would be wrong.
-    if (ctl.NTYPE < 3 || ctl.NTYPE > 5)
-      stop2D(" >>>> THERMAL STRAINS OF BAR ELEMENTS NOT AVAILABLE", e, ctl.NTYPE);
+    if (ctl->NTYPE < 3 || ctl->NTYPE > 5)
+      stop2D(" >>>> THERMAL STRAINS OF BAR ELEMENTS NOT AVAILABLE", e, ctl->NTYPE);
     if (m2d.TYCOM(m2d.MATNO(1)).compare(0, 2, "SP") == 0)
       stop2D(" >>>> NO THERMAL STRAINS IN SERIAL/PARALLEL COMPOSITES", e, m2d.MATNO(1));
-    ctl.IELEM = e;
-    ctl.IMATC = m2d.MATNO(1);
-    ctl.NCOMP = mdl.NUCOM(ctl.IMATC);
+    ctl->IELEM = e;
+    ctl->IMATC = m2d.MATNO(1);
+    ctl->NCOMP = mdl.NUCOM(ctl->IMATC);
     conductivity(K);
-    const int n = ctl.NNODE;
+    const int n = ctl->NNODE;
     for (int j = 1; j <= n; ++j)
       for (int i = 1; i <= n; ++i)
-        rows.add(std::abs(mdl.LNODS(i)), std::abs(mdl.LNODS(j)), K[(i - 1) + n * (j - 1)]);
+        rows.add(std::abs(elm->LNODS(i)), std::abs(elm->LNODS(j)), K[(i - 1) + n * (j - 1)]);
   }
   // h N N over each side, and its ambient share h T_amb N = (h N N) T_amb.
   for (int r = 1; r <= NCONVE; ++r) {
     const int e = mdl.ICONVE(r, 1);
     BASE5O_V2D(e);
-    for (int j = 1; j <= ctl.NEVAB; ++j)
-      for (int i = 1; i <= ctl.NEVAB; ++i) mdl.ESTIF(i, j) = 0.0;
+    for (int j = 1; j <= ctl->NEVAB; ++j)
+      for (int i = 1; i <= ctl->NEVAB; ++i) elm->ESTIF(i, j) = 0.0;
     CONVEC_V2D(e, r);
-    for (int i = 1; i <= ctl.NNODE; ++i)
-      for (int j = 1; j <= ctl.NNODE; ++j) {
-        const double c = mdl.ESTIF(i, j);
+    for (int i = 1; i <= ctl->NNODE; ++i)
+      for (int j = 1; j <= ctl->NNODE; ++j) {
+        const double c = elm->ESTIF(i, j);
         if (c == 0.0) continue;
-        rows.add(std::abs(mdl.LNODS(i)), std::abs(mdl.LNODS(j)), c);
-        rhs[std::abs(mdl.LNODS(i))] += c * t.ambient[r];
+        rows.add(std::abs(elm->LNODS(i)), std::abs(elm->LNODS(j)), c);
+        rhs[std::abs(elm->LNODS(i))] += c * t.ambient[r];
       }
   }
   // Free nodes: those that conduct and carry no prescribed temperature.
@@ -219,9 +219,9 @@ void conductionSolve2D(int NCONVE) {
 void thermalResidual2D() {
   if (!thermalField2D()) return;
   RESIDU_V2D();
-  for (int e = 1; e <= ctl.NELEM; ++e) {
+  for (int e = 1; e <= ctl->NELEM; ++e) {
     BASE5O_V2D(e);
-    for (int k = 1; k <= ctl.NEVAB; ++k) mdl.ELOAD(k, 1) = mdl.TLOAD(k) - mdl.ELOAD(k, 1);
+    for (int k = 1; k <= ctl->NEVAB; ++k) elm->ELOAD(k, 1) = elm->TLOAD(k) - elm->ELOAD(k, 1);
     BASE5I_V2D(e);
   }
 }

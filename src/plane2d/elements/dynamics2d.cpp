@@ -23,48 +23,48 @@ namespace {
 // A zero time step, or beta = 0 under the Newmark scheme, makes the
 // constants of the step infinite: the run ends saying which.
 void requireTimeScheme(bool newmark) {
-  if (ctl.DTIME == 0.0) stop2D(" >>>> REVISAR INCREMENTO DE TIEMPO DTIME=0.0 ", 0.0, 0.0);
-  if (newmark && ctl.BETAN == 0.0) stop2D(" >>>> REVISAR PARAMETRO BETA DE NEWMARK BETA=0.0 ", 0.0, 0.0);
+  if (ctl->DTIME == 0.0) stop2D(" >>>> REVISAR INCREMENTO DE TIEMPO DTIME=0.0 ", 0.0, 0.0);
+  if (newmark && ctl->BETAN == 0.0) stop2D(" >>>> REVISAR PARAMETRO BETA DE NEWMARK BETA=0.0 ", 0.0, 0.0);
 }
 
 }  // namespace
 
 void MASMAT_V2D(int IELEM) {
-  ctl.IELEM = IELEM;  // the element the stop messages name
+  ctl->IELEM = IELEM;  // the element the stop messages name
   BASE5O_V2D(IELEM);
-  ctl.IMATC = m2d.MATNO(1);
-  ctl.IRELE = m2d.MATNO(2);
-  for (int i = 1; i <= ctl.NNODE; ++i)
-    for (int d = 1; d <= 2; ++d) mdl.ELCOD(d, i) = mdl.COORD(mdl.LPNINV(std::abs(mdl.LNODS(i))), d);
-  ctl.NCOMP = mdl.NUCOM(ctl.IMATC);
+  ctl->IMATC = m2d.MATNO(1);
+  ctl->IRELE = m2d.MATNO(2);
+  for (int i = 1; i <= ctl->NNODE; ++i)
+    for (int d = 1; d <= 2; ++d) elm->ELCOD(d, i) = mdl.COORD(mdl.LPNINV(std::abs(elm->LNODS(i))), d);
+  ctl->NCOMP = mdl.NUCOM(ctl->IMATC);
   double h = 0.0;
   PROCOM_V(h, 3);
-  const int n = ctl.NEVAB, nd = ctl.NDOFN;
+  const int n = ctl->NEVAB, nd = ctl->NDOFN;
   for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) mdl.EMASA(i, j) = 0.0;
-  ctl.KGPNT = 0;
-  for (int ig = 1; ig <= ctl.NGAUX; ++ig) {
-    const double s = mdl.POSGP(ig);
-    for (int jg = 1; jg <= ctl.NGAUY; ++jg) {
-      const double t = mdl.POSGP(IEQFU(ig, jg));
-      ++ctl.KGPNT;
+    for (int i = 1; i <= n; ++i) elm->EMASA(i, j) = 0.0;
+  ctl->KGPNT = 0;
+  for (int ig = 1; ig <= ctl->NGAUX; ++ig) {
+    const double s = elm->POSGP(ig);
+    for (int jg = 1; jg <= ctl->NGAUY; ++jg) {
+      const double t = elm->POSGP(IEQFU(ig, jg));
+      ++ctl->KGPNT;
       ++law2d.KGASP;
       double det = 0.0;
       SFR2D(t, s);
       JACOB2D(det);
-      double w = (ctl.NGAUY == 1 ? 1.0 : mdl.WEIGP(jg)) * det * mdl.WEIGP(ig);
+      double w = (ctl->NGAUY == 1 ? 1.0 : elm->WEIGP(jg)) * det * elm->WEIGP(ig);
       if (h != 0.0) w *= h;
-      if (ctl.NTYPE == 5) w *= kTwoPi2D * m2d.GPCOD(1, ctl.KGPNT);
+      if (ctl->NTYPE == 5) w *= kTwoPi2D * m2d.GPCOD(1, ctl->KGPNT);
       double rho = 0.0;
       PROCOM_V(rho, 4);
       const double m = w * rho;
-      const bool consistent = ctl.IMASS == 1;
-      for (int i = 1; i <= ctl.NNODE; ++i)
-        for (int k = 1; k <= ctl.NNODE; ++k) {
-          const double mik = m * mdl.SHAPEN(i) * mdl.SHAPEN(k);
+      const bool consistent = ctl->IMASS == 1;
+      for (int i = 1; i <= ctl->NNODE; ++i)
+        for (int k = 1; k <= ctl->NNODE; ++k) {
+          const double mik = m * elm->SHAPEN(i) * elm->SHAPEN(k);
           for (int l = 1; l <= nd; ++l) {
             const int p = (i - 1) * nd + l;
-            mdl.EMASA(p, consistent ? (k - 1) * nd + l : p) += mik;
+            elm->EMASA(p, consistent ? (k - 1) * nd + l : p) += mik;
           }
         }
     }
@@ -72,9 +72,10 @@ void MASMAT_V2D(int IELEM) {
 }
 
 void DAMPM_V2D() {
-  const int n = ctl.NEVAB;
+  const int n = ctl->NEVAB;
   for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) mdl.EDAMP(i, j) += ctl.RAYLM * mdl.EMASA(i, j) + ctl.RAYLK * mdl.ESTIF(i, j);
+    for (int i = 1; i <= n; ++i)
+      elm->EDAMP(i, j) += ctl->RAYLM * elm->EMASA(i, j) + ctl->RAYLK * elm->ESTIF(i, j);
 }
 
 void EQSTIF_V2D() {
@@ -94,51 +95,51 @@ void newmarkElement(int ie) {
   RIGI_V2D(ie, 2);
   if (!stageActive2D()) {
     SolverElement e;
-    e.NNODE = ctl.NNODE;
-    e.NDOFN = ctl.NDOFN;
-    e.LDE = static_cast<int>(mdl.ESTIF.extent(1));
-    e.ESTIF = mdl.ESTIF.data();
-    e.EDAMP = mdl.EDAMP.data();
-    e.EMASA = mdl.EMASA.data();
+    e.NNODE = ctl->NNODE;
+    e.NDOFN = ctl->NDOFN;
+    e.LDE = static_cast<int>(elm->ESTIF.extent(1));
+    e.ESTIF = elm->ESTIF.data();
+    e.EDAMP = elm->EDAMP.data();
+    e.EMASA = elm->EMASA.data();
     solv::scaleInactive(e);
   }
   TIMUSE(t2);
   CPUTIM(t1, t2);
-  for (int i = 1; i <= ctl.NNODE; ++i) {
-    BASE6O_V2D(std::abs(mdl.LNODS(i)));
-    for (int l = 1; l <= ctl.NDOFN; ++l)
+  for (int i = 1; i <= ctl->NNODE; ++i) {
+    BASE6O_V2D(std::abs(elm->LNODS(i)));
+    for (int l = 1; l <= ctl->NDOFN; ++l)
       for (int c = 1; c <= 3; ++c)
-        mdl.EDISP((i - 1) * ctl.NDOFN + l, c) = mdl.TDISP(c2d.LEQNOD - c2d.NDFNOD + l, c);
+        elm->EDISP((i - 1) * ctl->NDOFN + l, c) = mdl.TDISP(c2d.LEQNOD - c2d.NDFNOD + l, c);
   }
 }
 
-bool rayleigh() { return ctl.RAYLM != 0.0 || ctl.RAYLK != 0.0; }
+bool rayleigh() { return ctl->RAYLM != 0.0 || ctl->RAYLK != 0.0; }
 
 }  // namespace
 
 void EQFOR0_V2D() {
-  const double dt = ctl.DTIME, beta = ctl.BETAN, gamma = ctl.GAMMN;
+  const double dt = ctl->DTIME, beta = ctl->BETAN, gamma = ctl->GAMMN;
   const bool newmark = c2d.INERT == 1;
   requireTimeScheme(newmark);
   const double a3 = newmark ? 1.0 / (beta * dt) : 0.0, a4 = newmark ? 1.0 / (2.0 * beta) - 1.0 : 0.0;
   const double c1 = newmark ? 1.0 - gamma / beta : 0.0,
                c2 = newmark ? dt * (1.0 - gamma / (2.0 * beta)) : 0.0;
-  ctl.KGPNT = 0;
+  ctl->KGPNT = 0;
   law2d.KGASP = 0;
-  for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) {
-    const int ie = ctl.IELEM;
+  for (ctl->IELEM = 1; ctl->IELEM <= ctl->NELEM; ++ctl->IELEM) {
+    const int ie = ctl->IELEM;
     newmarkElement(ie);
-    const int n = ctl.NEVAB;
+    const int n = ctl->NEVAB;
     const bool damped = rayleigh();
     for (int j = 1; j <= n; ++j) {
-      double f = mdl.TLOAD(j) - mdl.ELOAD(j, 2);
-      if (newmark && ctl.NTYPE <= 5)
+      double f = elm->TLOAD(j) - elm->ELOAD(j, 2);
+      if (newmark && ctl->NTYPE <= 5)
         for (int k = 1; k <= n; ++k) {
-          const double v = mdl.EDISP(k, 2), a = mdl.EDISP(k, 3);
-          f += (a3 * v + a4 * a) * mdl.EMASA(j, k);
-          if (damped) f -= (c1 * v + c2 * a) * mdl.EDAMP(j, k);
+          const double v = elm->EDISP(k, 2), a = elm->EDISP(k, 3);
+          f += (a3 * v + a4 * a) * elm->EMASA(j, k);
+          if (damped) f -= (c1 * v + c2 * a) * elm->EDAMP(j, k);
         }
-      mdl.ELOAD(j, 1) = f;
+      elm->ELOAD(j, 1) = f;
     }
     BASE5I_V2D(ie);
   }
@@ -146,27 +147,27 @@ void EQFOR0_V2D() {
 
 void EQFOR1_V2D() {
   const bool newmark = c2d.INERT == 1;
-  ctl.KGPNT = 0;
+  ctl->KGPNT = 0;
   law2d.KGASP = 0;
-  for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) {
-    const int ie = ctl.IELEM;
+  for (ctl->IELEM = 1; ctl->IELEM <= ctl->NELEM; ++ctl->IELEM) {
+    const int ie = ctl->IELEM;
     newmarkElement(ie);
-    const int n = ctl.NEVAB;
+    const int n = ctl->NEVAB;
     const bool damped = rayleigh();
     for (int j = 1; j <= n; ++j)
       for (int k = 1; k <= n; ++k) {
-        const double v = mdl.EDISP(k, 2), a = mdl.EDISP(k, 3);
-        if (newmark && ctl.NTYPE <= 5)
-          mdl.ELOAD(j, 1) += mdl.EMASA(j, k) * a + (damped ? mdl.EDAMP(j, k) * v : 0.0);
+        const double v = elm->EDISP(k, 2), a = elm->EDISP(k, 3);
+        if (newmark && ctl->NTYPE <= 5)
+          elm->ELOAD(j, 1) += elm->EMASA(j, k) * a + (damped ? elm->EDAMP(j, k) * v : 0.0);
         else if (!newmark)
-          mdl.ELOAD(j, 1) += mdl.EDAMP(j, k) * v;
+          elm->ELOAD(j, 1) += elm->EDAMP(j, k) * v;
       }
     BASE5I_V2D(ie);
   }
 }
 
 void FMASIC_V2D() {
-  const int inc = ctl.IINCS, rows = ctl.NTABL;
+  const int inc = ctl->IINCS, rows = ctl->NTABL;
   // ACL holds 5000 stations; a later increment has no acceleration step.
   double ax = 0.0, ay = 0.0;
   if (inc == 1) {
@@ -176,15 +177,15 @@ void FMASIC_V2D() {
     ax = mdl.ACL(inc, 1) - mdl.ACL(inc - 1, 1);
     ay = mdl.ACL(inc, 2) - mdl.ACL(inc - 1, 2);
   }
-  for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) {
-    const int ie = ctl.IELEM;
+  for (ctl->IELEM = 1; ctl->IELEM <= ctl->NELEM; ++ctl->IELEM) {
+    const int ie = ctl->IELEM;
     MASMAT_V2D(ie);
-    const int n = ctl.NEVAB, nd = ctl.NDOFN;
+    const int n = ctl->NEVAB, nd = ctl->NDOFN;
     for (int p = 1; p <= n; ++p) {
       const int l = (p - 1) % nd + 1;
       double row = 0.0;
-      for (int q = 1; q <= n; ++q) row += mdl.EMASA(p, q);
-      mdl.RLOAD(p, 1) = l == 1 ? ax * row : l == 2 ? ay * row : 0.0;
+      for (int q = 1; q <= n; ++q) row += elm->EMASA(p, q);
+      elm->RLOAD(p, 1) = l == 1 ? ax * row : l == 2 ? ay * row : 0.0;
     }
     BASE5I_V2D(ie);
   }

@@ -17,7 +17,7 @@ namespace zelk {
 
 void DBE_V2D(const double* BMATX, double* DBMAT, const double* D, int NCOMP) {
   for (int I = 1; I <= NCOMP; ++I)
-    for (int J = 1; J <= ctl.NEVAB; ++J) {
+    for (int J = 1; J <= ctl->NEVAB; ++J) {
       double s = 0.0;
       for (int L = 1; L <= NCOMP; ++L) s += D[(I - 1) + 4 * (L - 1)] * BMATX[(L - 1) + 4 * (J - 1)];
       DBMAT[(I - 1) + 4 * (J - 1)] = s;
@@ -30,7 +30,7 @@ namespace {
 void addBtMB(rt::Array<double>& A, const double* BMATX, double dv, const double* M, int ncomp) {
   double DBMAT[4 * 18] = {};
   DBE_V2D(BMATX, DBMAT, M, ncomp);
-  const int n = ctl.NEVAB;
+  const int n = ctl->NEVAB;
   for (int J = 1; J <= n; ++J)
     for (int I = 1; I <= n; ++I) {
       double s = 0.0;
@@ -41,35 +41,36 @@ void addBtMB(rt::Array<double>& A, const double* BMATX, double dv, const double*
 }
 
 // Plane strain integrates xx, yy, xy only: its zz strain is zero.
-int productComponents() { return ctl.NTYPE == 4 ? 3 : ctl.NSTRE; }
+int productComponents() { return ctl->NTYPE == 4 ? 3 : ctl->NSTRE; }
 
 }  // namespace
 
 void KMATRI_V2D(const double* BMATX, const double* STRSG, const double* GPCOD, double DVOLU,
                 const double* DMATX) {
-  addBtMB(mdl.ESTIF, BMATX, DVOLU, DMATX, productComponents());
-  if (ctl.LARGE <= 0) return;
+  addBtMB(elm->ESTIF, BMATX, DVOLU, DMATX, productComponents());
+  if (ctl->LARGE <= 0) return;
   const double sxx = STRSG[0], syy = STRSG[1], sxy = STRSG[2];
-  const int nd = ctl.NDOFN;
-  const double r = GPCOD[2 * (ctl.KGPNT - 1)];
-  for (int a = 1; a <= ctl.NNODE; ++a)
-    for (int bb = 1; bb <= ctl.NNODE; ++bb) {
-      const double xa = mdl.CARTD(1, a), ya = mdl.CARTD(2, a), xb = mdl.CARTD(1, bb), yb = mdl.CARTD(2, bb);
+  const int nd = ctl->NDOFN;
+  const double r = GPCOD[2 * (ctl->KGPNT - 1)];
+  for (int a = 1; a <= ctl->NNODE; ++a)
+    for (int bb = 1; bb <= ctl->NNODE; ++bb) {
+      const double xa = elm->CARTD(1, a), ya = elm->CARTD(2, a), xb = elm->CARTD(1, bb),
+                   yb = elm->CARTD(2, bb);
       const double g = ((sxx * xb + sxy * yb) * xa + (sxy * xb + syy * yb) * ya) * DVOLU;
-      for (int k = 1; k <= nd; ++k) mdl.ESTIF((a - 1) * nd + k, (bb - 1) * nd + k) += g;
-      if (ctl.NTYPE == 5)
-        mdl.ESTIF((a - 1) * nd + 1, (bb - 1) * nd + 1) +=
-            DVOLU * STRSG[3] * mdl.SHAPEN(a) * mdl.SHAPEN(bb) / (r * r);
+      for (int k = 1; k <= nd; ++k) elm->ESTIF((a - 1) * nd + k, (bb - 1) * nd + k) += g;
+      if (ctl->NTYPE == 5)
+        elm->ESTIF((a - 1) * nd + 1, (bb - 1) * nd + 1) +=
+            DVOLU * STRSG[3] * elm->SHAPEN(a) * elm->SHAPEN(bb) / (r * r);
     }
 }
 
 void DMATRI_V2D(const double* BMATX, double DVOLU, const double* CVISC) {
-  addBtMB(mdl.EDAMP, BMATX, DVOLU, CVISC, productComponents());
+  addBtMB(elm->EDAMP, BMATX, DVOLU, CVISC, productComponents());
 }
 
 void CGLOB2D(double* AUX1, double* CVISC, double* DMANT, double* VECT, double& THICK, int IELEM, int IGAUS,
              int JGAUS) {
-  BASE4_V2D(ctl.IMATC, 0, 2);
+  BASE4_V2D(ctl->IMATC, 0, 2);
   const double* vb4 = db2d.VB4.data() - 1;
   const Control2D& c = c2d;
   int t = 0;
@@ -83,13 +84,13 @@ void CGLOB2D(double* AUX1, double* CVISC, double* DMANT, double* VECT, double& T
   BASE2_V2D(IELEM, IGAUS, JGAUS, 0, 2, 2);
   const double* vb2 = db2d.VB2_V2D.data() - 1;
   const int i9 = static_cast<int>(vb2[9]);
-  const bool pastFirst = ctl.ISTAGE > 1 || ctl.IINCS > 1 || ctl.IITER > 1;
-  const int ns = ctl.NSTRE;
-  if (pastFirst && (i9 == 0 || ctl.LARGE != 0) && ctl.IREAS < 2 && ctl.NTYPE < 6)
+  const bool pastFirst = ctl->ISTAGE > 1 || ctl->IINCS > 1 || ctl->IITER > 1;
+  const int ns = ctl->NSTRE;
+  if (pastFirst && (i9 == 0 || ctl->LARGE != 0) && ctl->IREAS < 2 && ctl->NTYPE < 6)
     for (int i = 1; i <= ns; ++i)
       for (int j = 1; j <= ns; ++j) AUX1[(i - 1) + 4 * (j - 1)] = vb2[17 + (i - 1) * ns + j];
   for (int k = 0; k < 4; ++k) VECT[k] = 0.0;
-  if (i9 == 0 && ctl.IREAS < 2 && ctl.NTYPE >= 30 && !(ctl.IINCS == 1 && ctl.IITER == 1)) {
+  if (i9 == 0 && ctl->IREAS < 2 && ctl->NTYPE >= 30 && !(ctl->IINCS == 1 && ctl->IITER == 1)) {
     std::fill(DMANT, DMANT + 16, 0.0);
     DMANT[0] = vb2[20];
     DMANT[5] = vb2[21];
@@ -99,11 +100,11 @@ void CGLOB2D(double* AUX1, double* CVISC, double* DMANT, double* VECT, double& T
 }
 
 void RIGI_V2D(int IELEM, int ITASK) {
-  ctl.IELEM = IELEM;  // the element the stop messages name
+  ctl->IELEM = IELEM;  // the element the stop messages name
   BASE5O_V2D(IELEM);
-  ctl.IMATC = m2d.MATNO(1);
-  ctl.NCOMP = mdl.NUCOM(ctl.IMATC);
-  ctl.IRELE = m2d.MATNO(2);
+  ctl->IMATC = m2d.MATNO(1);
+  ctl->NCOMP = mdl.NUCOM(ctl->IMATC);
+  ctl->IRELE = m2d.MATNO(2);
   if (barElement2D()) {
     barStiffness2D();
     BASE5I_V2D(IELEM);
@@ -112,34 +113,34 @@ void RIGI_V2D(int IELEM, int ITASK) {
   double thick = 0.0;
   PROCOM_V(thick, 3);
   gatherElement2D(false);
-  const int n = ctl.NEVAB;
+  const int n = ctl->NEVAB;
   for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) mdl.EDAMP(i, j) = mdl.ESTIF(i, j) = 0.0;
-  ctl.KGPNT = 0;
-  const bool firstVolume = ctl.IINCS == 1 && ctl.IITER == 1 && ctl.IFRONT == 1;
+    for (int i = 1; i <= n; ++i) elm->EDAMP(i, j) = elm->ESTIF(i, j) = 0.0;
+  ctl->KGPNT = 0;
+  const bool firstVolume = ctl->IINCS == 1 && ctl->IITER == 1 && ctl->IFRONT == 1;
   if (firstVolume) c2d.VOLEL = 0.0;
   double* GPCOD = m2d.GPCOD.data();
   double* F = e2d.FGRAD.data();
-  for (int ig = 1; ig <= ctl.NGAUX; ++ig) {
-    const double s = mdl.POSGP(ig);
-    for (int jg = 1; jg <= ctl.NGAUY; ++jg) {
-      const double t = mdl.POSGP(IEQFU(ig, jg));
-      ++ctl.KGPNT;
+  for (int ig = 1; ig <= ctl->NGAUX; ++ig) {
+    const double s = elm->POSGP(ig);
+    for (int jg = 1; jg <= ctl->NGAUY; ++jg) {
+      const double t = elm->POSGP(IEQFU(ig, jg));
+      ++ctl->KGPNT;
       ++law2d.KGASP;
       BASE1_V2D(IELEM, ig, jg, 0, 2, 2);
       double STRSG[4] = {};
-      for (int k = 1; k <= ctl.NSTR1; ++k) STRSG[k - 1] = db2d.VB1_V2D(c2d.KSTRSG + k);
-      if (ctl.NTYPE < 3 || ctl.NTYPE > 5) rt::stop(1, "UNKNOWN ELEMENT, SUBROUTINE : RIGI");
+      for (int k = 1; k <= ctl->NSTR1; ++k) STRSG[k - 1] = db2d.VB1_V2D(c2d.KSTRSG + k);
+      if (ctl->NTYPE < 3 || ctl->NTYPE > 5) rt::stop(1, "UNKNOWN ELEMENT, SUBROUTINE : RIGI");
       double det = 0.0;
       SFR2D(t, s);
       JACOB2D(det);
       GRADEF(F, GPCOD, e2d.ELDIS.data(), 1);
-      const double w2 = ctl.NGAUY == 1 ? 1.0 : mdl.WEIGP(jg);
-      double dv = (w2 * det) * mdl.WEIGP(ig);
+      const double w2 = ctl->NGAUY == 1 ? 1.0 : elm->WEIGP(jg);
+      double dv = (w2 * det) * elm->WEIGP(ig);
       // The element's measure for the characteristic length of the laws is
       // its area: the hoop factor 2 pi r is not a length of the element.
       if (firstVolume) c2d.VOLEL += dv;
-      if (ctl.NTYPE == 5) dv *= kTwoPi2D * m2d.GPCOD(1, ctl.KGPNT);
+      if (ctl->NTYPE == 5) dv *= kTwoPi2D * m2d.GPCOD(1, ctl->KGPNT);
       if (thick != 0.0) dv *= thick;
       BMAT2D(e2d.BMATX.data(), GPCOD, F);
       double vect[4];
@@ -148,11 +149,11 @@ void RIGI_V2D(int IELEM, int ITASK) {
       // The law's stress already holds its viscous part eta D de/dt: its
       // matrix belongs in the effective stiffness, never in the damping
       // forces of the Newmark loads (task 2).
-      if (ctl.IDINA == 1 && ITASK == 1) DMATRI_V2D(e2d.BMATX.data(), dv, e2d.CVISC.data());
+      if (ctl->IDINA == 1 && ITASK == 1) DMATRI_V2D(e2d.BMATX.data(), dv, e2d.CVISC.data());
     }
   }
   BASE5I_V2D(IELEM);
-  if (ctl.IDINA == 1) {
+  if (ctl->IDINA == 1) {
     MASMAT_V2D(IELEM);
     DAMPM_V2D();
     if (ITASK == 1) EQSTIF_V2D();

@@ -1,12 +1,12 @@
 // Element library of the plane program: plane stress (NTYPE 3), plane
 // strain (4) and axisymmetric (5) solids of 3, 4, 6 and 8 nodes.
 //
-// Current element: ctl.NTYPE, NNODE, NDOFN, NSTRE, NSTR1, NEVAB, NGAUX
+// Current element: ctl->NTYPE, NNODE, NDOFN, NSTRE, NSTR1, NEVAB, NGAUX
 // (first-direction points), NGAUY (second-direction points), IELEM, IMATC
 // (current composite), NCOMP, IRELE (second material variable), KGPNT
 // (point counter of the element, mirrored in law2d.KGAUSE for the laws);
 // law2d.KGASP is the running point counter of a pass, law2d.ILAYR the
-// current layer. Work arrays mdl.SHAPEN, DERIV (2 x NNODM), CARTD, ELCOD and
+// current layer. Work arrays elm->SHAPEN, DERIV (2 x NNODM), CARTD, ELCOD and
 // m2d.GPCOD (2 x 36). Vectors are xx, yy, xy (engineering strain), zz.
 // Small matrices are column-major with the leading dimension of their shape.
 #pragma once
@@ -94,7 +94,7 @@ void BMAT2D(double* BMATX, const double* GPCOD, const double* F);
 void BMATRIS(double* BMATX, const double* GPCOD);
 void BMATRIL(double* BMATX, const double* GPCOD, const double* F);
 void BMATT(double* BMATX);
-// F (3 x 3) from slab COL of ELDIS; sets ctl.DETF. A negative determinant
+// F (3 x 3) from slab COL of ELDIS; sets ctl->DETF. A negative determinant
 // ends the run; so does an axisymmetric point at or inside the axis.
 void GRADEF(double* F, const double* GPCOD, const double* ELDIS, int COL);
 // F of slab COL without the determinant: the velocity gradient of a

@@ -17,13 +17,13 @@ namespace {
 
 inline double& b(double* B, int l, int j) { return B[(l - 1) + 4 * (j - 1)]; }
 inline double f(const double* F, int i, int j) { return F[(i - 1) + 3 * (j - 1)]; }
-inline double radius(const double* GPCOD) { return GPCOD[2 * (ctl.KGPNT - 1)]; }
+inline double radius(const double* GPCOD) { return GPCOD[2 * (ctl->KGPNT - 1)]; }
 
 // Released x and y of node k when the element honours releases.
 void released(int k, bool& rx, bool& ry) {
   rx = ry = false;
-  if (ctl.IRELE == 0) return;
-  BASE6O_V2D(std::abs(mdl.LNODS(k)));
+  if (ctl->IRELE == 0) return;
+  BASE6O_V2D(std::abs(elm->LNODS(k)));
   const int e1 = c2d.LEQNOD - c2d.NDFNOD + 1;
   rx = mdl.IFLIB(e1) == 1;
   ry = mdl.IFLIB(e1 + 1) == 1;
@@ -32,7 +32,7 @@ void released(int k, bool& rx, bool& ry) {
 // Total strain E split into the increment since the last converged state
 // and the new total, measured from the activation of the element's stage.
 void splitStrain(const double* E, double* STRAN, double* STRAT, double* STRFAS) {
-  const int n = ctl.NSTR1;
+  const int n = ctl->NSTR1;
   for (int i = 0; i < n; ++i) {
     STRAN[i] = E[i] - STRAT[i];
     STRAT[i] = E[i];
@@ -54,23 +54,23 @@ void splitStrain(const double* E, double* STRAN, double* STRAT, double* STRFAS) 
 
 void BMAT2D(double* BMATX, const double* GPCOD, const double* F) {
   std::fill(BMATX, BMATX + 72, 0.0);
-  if (ctl.LARGE != 0)
+  if (ctl->LARGE != 0)
     BMATRIL(BMATX, GPCOD, F);
   else
     BMATRIS(BMATX, GPCOD);
 }
 
 void BMATRIS(double* BMATX, const double* GPCOD) {
-  const bool hoop = ctl.NTYPE == 5;
+  const bool hoop = ctl->NTYPE == 5;
   const double r = hoop ? radius(GPCOD) : 1.0;
-  for (int k = 1; k <= ctl.NNODE; ++k) {
+  for (int k = 1; k <= ctl->NNODE; ++k) {
     bool rx, ry;
     released(k, rx, ry);
-    const double b1 = mdl.CARTD(1, k), b2 = mdl.CARTD(2, k);
+    const double b1 = elm->CARTD(1, k), b2 = elm->CARTD(2, k);
     if (!rx) {
       b(BMATX, 1, 2 * k - 1) = b1;
       b(BMATX, 3, 2 * k - 1) = b2;
-      if (hoop) b(BMATX, 4, 2 * k - 1) = mdl.SHAPEN(k) / r;
+      if (hoop) b(BMATX, 4, 2 * k - 1) = elm->SHAPEN(k) / r;
     }
     if (!ry) {
       b(BMATX, 2, 2 * k) = b2;
@@ -80,17 +80,17 @@ void BMATRIS(double* BMATX, const double* GPCOD) {
 }
 
 void BMATRIL(double* BMATX, const double* GPCOD, const double* F) {
-  const bool hoop = ctl.NTYPE == 5;
+  const bool hoop = ctl->NTYPE == 5;
   const double r = hoop ? radius(GPCOD) : 1.0;
-  for (int k = 1; k <= ctl.NNODE; ++k) {
+  for (int k = 1; k <= ctl->NNODE; ++k) {
     bool rx, ry;
     released(k, rx, ry);
-    const double b1 = mdl.CARTD(1, k), b2 = mdl.CARTD(2, k);
+    const double b1 = elm->CARTD(1, k), b2 = elm->CARTD(2, k);
     if (!rx) {
       b(BMATX, 1, 2 * k - 1) = f(F, 1, 1) * b1;
       b(BMATX, 2, 2 * k - 1) = f(F, 1, 2) * b2;
       b(BMATX, 3, 2 * k - 1) = f(F, 1, 1) * b2 + f(F, 1, 2) * b1;
-      if (hoop) b(BMATX, 4, 2 * k - 1) = f(F, 3, 3) * mdl.SHAPEN(k) / r;
+      if (hoop) b(BMATX, 4, 2 * k - 1) = f(F, 3, 3) * elm->SHAPEN(k) / r;
     }
     if (!ry) {
       b(BMATX, 1, 2 * k) = f(F, 2, 1) * b1;
@@ -102,11 +102,11 @@ void BMATRIL(double* BMATX, const double* GPCOD, const double* F) {
 
 void BMATT(double* BMATX) {
   std::fill(BMATX, BMATX + 72, 0.0);
-  for (int k = 1; k <= ctl.NNODE; ++k) {
-    BASE6O_V2D(std::abs(mdl.LNODS(k)));
+  for (int k = 1; k <= ctl->NNODE; ++k) {
+    BASE6O_V2D(std::abs(elm->LNODS(k)));
     if (mdl.IFLIB(c2d.LEQNOD - c2d.NDFNOD + 1) == 1) continue;
-    b(BMATX, 1, k) = mdl.CARTD(1, k);
-    b(BMATX, 2, k) = mdl.CARTD(2, k);
+    b(BMATX, 1, k) = elm->CARTD(1, k);
+    b(BMATX, 2, k) = elm->CARTD(2, k);
   }
 }
 
@@ -116,52 +116,52 @@ void gradient2D(double* F, const double* GPCOD, const double* ELDIS, int COL) {
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 2; ++j) {
       double s = 0.0;
-      for (int k = 1; k <= ctl.NNODE; ++k) s += eldis(i, k) * mdl.CARTD(j, k);
+      for (int k = 1; k <= ctl->NNODE; ++k) s += eldis(i, k) * elm->CARTD(j, k);
       F[(i - 1) + 3 * (j - 1)] = s;
     }
-  const bool large = ctl.LARGE != 0;
-  if (ctl.NTYPE == 3 || ctl.NTYPE == 4) {
+  const bool large = ctl->LARGE != 0;
+  if (ctl->NTYPE == 3 || ctl->NTYPE == 4) {
     F[8] = large ? 1.0 : 0.0;
-  } else if (ctl.NTYPE == 5) {
+  } else if (ctl->NTYPE == 5) {
     // The hoop terms divide by the radius: a point at or inside the axis
     // has no hoop strain (0/0 or a sign change), so the mesh is wrong.
     const double r = radius(GPCOD);
-    if (!(r > 0.0)) stop2D(" >>>> GAUSS POINT ON OR INSIDE THE AXIS (RADIUS, ELEMENT)", r, ctl.IELEM);
+    if (!(r > 0.0)) stop2D(" >>>> GAUSS POINT ON OR INSIDE THE AXIS (RADIUS, ELEMENT)", r, ctl->IELEM);
     double u = 0.0;
-    for (int k = 1; k <= ctl.NNODE; ++k) u += mdl.SHAPEN(k) * eldis(1, k);
+    for (int k = 1; k <= ctl->NNODE; ++k) u += elm->SHAPEN(k) * eldis(1, k);
     F[8] = u / r;
   }
 }
 
 void GRADEF(double* F, const double* GPCOD, const double* ELDIS, int COL) {
   gradient2D(F, GPCOD, ELDIS, COL);
-  const bool large = ctl.LARGE != 0;
+  const bool large = ctl->LARGE != 0;
   if (large) {
-    ctl.DETF = F[0] * F[4] - F[3] * F[1];
-    if (ctl.NTYPE == 5) ctl.DETF *= F[8];
+    ctl->DETF = F[0] * F[4] - F[3] * F[1];
+    if (ctl->NTYPE == 5) ctl->DETF *= F[8];
   } else {
-    ctl.DETF = 1.0;
+    ctl->DETF = 1.0;
   }
-  if (ctl.DETF < 0.0) {
+  if (ctl->DETF < 0.0) {
     setStopText("Det. del gradiente de deformaciones negativo");
-    RUNEND_V3D(ctl.DETF, static_cast<double>(ctl.IELEM), ctl.STOP_TEXT);
+    RUNEND_V3D(ctl->DETF, static_cast<double>(ctl->IELEM), ctl->STOP_TEXT);
   }
 }
 
 void DEFO2D(double C1, double C2, const double* F, double* STRAN, double* STRAT, double* STRFAS) {
   double E[4];
-  if (ctl.LARGE != 0) {
+  if (ctl->LARGE != 0) {
     E[0] = (f(F, 1, 1) * f(F, 1, 1) + f(F, 2, 1) * f(F, 2, 1) - 1.0) / 2.0;
     E[1] = (f(F, 1, 2) * f(F, 1, 2) + f(F, 2, 2) * f(F, 2, 2) - 1.0) / 2.0;
     E[2] = f(F, 1, 1) * f(F, 1, 2) + f(F, 2, 1) * f(F, 2, 2);
-    E[3] = ctl.NTYPE == 5 ? (f(F, 3, 3) * f(F, 3, 3) - 1.0) / 2.0 : 0.0;
+    E[3] = ctl->NTYPE == 5 ? (f(F, 3, 3) * f(F, 3, 3) - 1.0) / 2.0 : 0.0;
   } else {
     E[0] = f(F, 1, 1);
     E[1] = f(F, 2, 2);
     E[2] = f(F, 1, 2) + f(F, 2, 1);
-    E[3] = ctl.NTYPE == 5 ? f(F, 3, 3) : 0.0;
+    E[3] = ctl->NTYPE == 5 ? f(F, 3, 3) : 0.0;
   }
-  if (ctl.NTYPE == 3) E[3] = -C1 * E[0] - C2 * E[1];
+  if (ctl->NTYPE == 3) E[3] = -C1 * E[0] - C2 * E[1];
   splitStrain(E, STRAN, STRAT, STRFAS);
 }
 
@@ -173,8 +173,8 @@ void strainRate2D(double C1, double C2, const double* F, const double* FDOT, dou
   E[1] = f(F, 1, 2) * f(FDOT, 1, 2) + f(F, 2, 2) * f(FDOT, 2, 2);
   E[2] = f(F, 1, 1) * f(FDOT, 1, 2) + f(F, 1, 2) * f(FDOT, 1, 1) + f(F, 2, 1) * f(FDOT, 2, 2) +
          f(F, 2, 2) * f(FDOT, 2, 1);
-  E[3] = ctl.NTYPE == 5 ? f(F, 3, 3) * f(FDOT, 3, 3) : 0.0;
-  if (ctl.NTYPE == 3) E[3] = -C1 * E[0] - C2 * E[1];
+  E[3] = ctl->NTYPE == 5 ? f(F, 3, 3) * f(FDOT, 3, 3) : 0.0;
+  if (ctl->NTYPE == 3) E[3] = -C1 * E[0] - C2 * E[1];
   splitStrain(E, VSTRAN, VSTRAT, VSTRFAS);
 }
 

@@ -27,7 +27,7 @@ void TRANSF_V2D(double THETA, double* TS, double* TE, double* TEI) {
 
 void ANGUINI_V2D() {
   const double pi = std::acos(-1.0);
-  const int n = ctl.NNODE;
+  const int n = ctl->NNODE;
   for (int i = 1; i <= n; ++i) {
     const double s = n == 2 ? (i == 1 ? -1.0 : 1.0) : i - 2.0;
     double dn[3];
@@ -41,8 +41,8 @@ void ANGUINI_V2D() {
     }
     double t1 = 0.0, t2 = 0.0;
     for (int j = 1; j <= n; ++j) {
-      t1 += dn[j - 1] * mdl.ELCOD(1, j);
-      t2 += dn[j - 1] * mdl.ELCOD(2, j);
+      t1 += dn[j - 1] * elm->ELCOD(1, j);
+      t2 += dn[j - 1] * elm->ELCOD(2, j);
     }
     const double len = std::sqrt(t1 * t1 + t2 * t2), co = t1 / len, si = t2 / len;
     const double a = std::atan2(std::abs(t2), std::abs(t1));
@@ -51,7 +51,7 @@ void ANGUINI_V2D() {
     if (si > 0 && co < 0) angle = pi - a;
     if (si <= 0 && co <= 0) angle = pi + a;
     if (si < 0 && co >= 0) angle = 2 * pi - a;
-    mdl.ANGUI(i) = angle;
+    elm->ANGUI(i) = angle;
   }
 }
 
@@ -64,26 +64,26 @@ double YVAL(double X, const double* COEF, int I, double X0) {
 void DEFOAL_V2D(const double* F, double* STRANT) {
   // The component's own expansion, not scaled by its share of the composite
   // (as DEFOAL_V3D, which the component set-up calls).
-  const int m = ctl.IMAT;
+  const int m = ctl->IMAT;
   STRANT[0] = mdl.PROPS(m, 61);
   STRANT[1] = mdl.PROPS(m, 62);
   STRANT[3] = mdl.PROPS(m, 63);
   // Under small strains F holds the displacement gradient, not a mapping:
   // the two configurations coincide and nothing is pushed.
-  if (ctl.LARGE != 0) PFB_STR_V2D(STRANT, F, 3);
+  if (ctl->LARGE != 0) PFB_STR_V2D(STRANT, F, 3);
   double T = 0.0;
   GAUSSPVAR_V2D(T);
-  for (int k = 0; k < ctl.MSTRE; ++k) STRANT[k] *= T - mdl.PROPS(m, 64);
+  for (int k = 0; k < ctl->MSTRE; ++k) STRANT[k] *= T - mdl.PROPS(m, 64);
 }
 
 void MASMAT1_V2D() {
   law2d.KGASP = 0;
-  for (int e = 1; e <= ctl.NELEM; ++e) MASMAT_V2D(e);
+  for (int e = 1; e <= ctl->NELEM; ++e) MASMAT_V2D(e);
 }
 
 void RIGI1_V2D() {
   law2d.KGASP = 0;
-  for (int e = 1; e <= ctl.NELEM; ++e) {
+  for (int e = 1; e <= ctl->NELEM; ++e) {
     double t1 = 0.0, t2 = 0.0;
     TIMUSE(t1);
     RIGI_V2D(e, 1);
@@ -94,17 +94,17 @@ void RIGI1_V2D() {
 }
 
 void DAMPM1_V2D() {
-  for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) DAMPM_V2D();
+  for (ctl->IELEM = 1; ctl->IELEM <= ctl->NELEM; ++ctl->IELEM) DAMPM_V2D();
 }
 
 void EQSTIF1_V2D() { addEffectiveTermsPerElementNumber(); }
 
 void CALMAT1_V2D() {
-  if (ctl.IREAS != 1) return;
+  if (ctl->IREAS != 1) return;
   RIGI1_V2D();
-  if (ctl.IDINA == 0) return;
-  if (ctl.ISTAGE == 1 && ctl.IINCS == 1 && ctl.IITER == 1) DAMPM1_V2D();
-  if (ctl.IDINA == 1) EQSTIF1_V2D();
+  if (ctl->IDINA == 0) return;
+  if (ctl->ISTAGE == 1 && ctl->IINCS == 1 && ctl->IITER == 1) DAMPM1_V2D();
+  if (ctl->IDINA == 1) EQSTIF1_V2D();
 }
 
 }  // namespace zelk

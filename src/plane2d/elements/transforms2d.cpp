@@ -15,7 +15,7 @@ namespace {
 void inverse3(const double* F, double* FIN) {
   const double det = F[0] * (F[4] * F[8] - F[5] * F[7]) - F[3] * (F[1] * F[8] - F[2] * F[7]) +
                      F[6] * (F[1] * F[5] - F[2] * F[4]);
-  if (std::abs(det) < 1.0e-30) stop2D("  >>>> ERROR EN LA RUTINA DE INVERSION DE MATRICES", det, ctl.IELEM);
+  if (std::abs(det) < 1.0e-30) stop2D("  >>>> ERROR EN LA RUTINA DE INVERSION DE MATRICES", det, ctl->IELEM);
   FIN[0] = (F[4] * F[8] - F[5] * F[7]) / det;
   FIN[1] = -(F[1] * F[8] - F[2] * F[7]) / det;
   FIN[2] = (F[1] * F[5] - F[2] * F[4]) / det;

@@ -33,12 +33,12 @@ void FRAC_LEN(double& L, double& A, double& W) {
 // A component made of a material the model does not have would only fail
 // later, under a message about its properties.
 static int componentMaterial(int m, const std::string& what) {
-  if (m < 1 || m > ctl.NMATS) stop2D("COMPONENT MATERIAL OUTSIDE 1..NMATS IN " + what, m, ctl.NMATS);
+  if (m < 1 || m > ctl->NMATS) stop2D("COMPONENT MATERIAL OUTSIDE 1..NMATS IN " + what, m, ctl->NMATS);
   return m;
 }
 
 void compositeBlock2D() {
-  for (int rec = 1; rec <= ctl.NMATC; ++rec) {
+  for (int rec = 1; rec <= ctl->NMATC; ++rec) {
     int c = 0, n = 0;
     std::string kind(2, ' ');
     rt::readList(1, {c, rt::Target(kind, 2), n});
@@ -101,9 +101,9 @@ int axisCount(const std::string& desc) {
 void forceAxis(int i, int col0) {
   BASE5O_V2D(mdl.KDATS(i, col0 + 1));
   const int node = mdl.KDATS(i, col0 + 3);
-  for (int j = 1; j <= ctl.NNODE; ++j) {
-    if (mdl.LNODS(j) != node) continue;
-    mdl.KDATS(i, col0 + 2) += (j - 1) * ctl.NDOFN;
+  for (int j = 1; j <= ctl->NNODE; ++j) {
+    if (elm->LNODS(j) != node) continue;
+    mdl.KDATS(i, col0 + 2) += (j - 1) * ctl->NDOFN;
     return;
   }
   stop2D("** EL PUNTO NO PERTENECE AL ELEMENTO **", node, mdl.KDATS(i, col0 + 1));
@@ -133,10 +133,10 @@ void INPCU_V2D() {
     }
     // Curve files are named by two letters: "AA" to "ZY".
     if (n > 650) stop2D(" >>>>  NUMERO DE CURVAS MAYOR QUE 650", n, 650.0);
-    ctl.NCURV = n;
+    ctl->NCURV = n;
     break;
   }
-  const int nc = ctl.NCURV;
+  const int nc = ctl->NCURV;
   mdl.KDATS.allocate(std::max(nc, 0), 10);
   mdl.CURVA.allocate(std::max(nc + 1, 0), 3);
   mdl.CURVA.fill(std::string(64, ' '));

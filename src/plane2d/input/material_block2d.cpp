@@ -42,7 +42,7 @@ void readStrengthTable(int m) {
   const int n = static_cast<int>(count);
   if (n == 0) return;
   if (n < 2 || n > 20) stop2D(" >>>> TEMPERATURE TABLE NEEDS 2 TO 20 POINTS (MATERIAL, POINTS)", m, count);
-  if (!mdl.XTEMPS.allocated()) mdl.XTEMPS.allocate(20, ctl.NMATS), mdl.YDATAS.allocate(20, ctl.NMATS);
+  if (!mdl.XTEMPS.allocated()) mdl.XTEMPS.allocate(20, ctl->NMATS), mdl.YDATAS.allocate(20, ctl->NMATS);
   for (int i = 1; i <= n; ++i) rt::readList(1, {mdl.XTEMPS(i, m), mdl.YDATAS(i, m)});
   for (int i = 2; i <= n; ++i)
     if (!(mdl.XTEMPS(i, m) > mdl.XTEMPS(i - 1, m)))
@@ -54,7 +54,7 @@ void readStrengthTable(int m) {
 void materialBlock2D() {
   constexpr double kPi = 3.141592653589793;
   bool curveTaken = false;
-  for (int card = 1; card <= ctl.NMATS; ++card) {
+  for (int card = 1; card <= ctl->NMATS; ++card) {
     readTitle();
     int m = 0;
     rt::readList(1, {m});
@@ -86,8 +86,8 @@ void materialBlock2D() {
       const double count = mdl.PROPS(m, 9);
       if (count > 5000.0) stop2D("** CURVA POR PUNTOS CON MAS DE 5000 PUNTOS **", m, count);
       const int n = std::max(0, static_cast<int>(count));
-      mdl.XEPS.allocate(ctl.NMATS, n);
-      mdl.YSIG.allocate(ctl.NMATS, n);
+      mdl.XEPS.allocate(ctl->NMATS, n);
+      mdl.YSIG.allocate(ctl->NMATS, n);
       for (int k = 1; k <= n; ++k) rt::readList(1, {mdl.XEPS(m, k), mdl.YSIG(m, k)});
     }
     mdl.PROPS(m, 5) = mdl.PROPS(m, 5) * kPi / 180.0;

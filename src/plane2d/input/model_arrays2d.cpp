@@ -10,8 +10,8 @@ namespace zelk {
 
 void ALOKA_V2D() {
   ModelArrays& m = mdl;
-  const int np = ctl.NPOIN, nms = ctl.NMATS, nmc = ctl.NMATC;
-  const int ml = ctl.MLAYR, nn = ctl.NNODM, nev = c2d.NEVAM;
+  const int np = ctl->NPOIN, nms = ctl->NMATS, nmc = ctl->NMATC;
+  const int ml = ctl->MLAYR, nn = ctl->NNODM, nev = c2d.NEVAM;
   m.LPNTN.allocate(np);
   m.LPNINV.allocate(np);
   m.COORD.allocate(np + 1, 2);
@@ -21,27 +21,27 @@ void ALOKA_V2D() {
   m2d.IWORK.allocate(c2d.LIWORK);
   m2d.MATNO.allocate(2);
   m2d.VAREL.allocate(7);
-  m.LNODS.allocate(nn);
-  m.POSGP.allocate(3);
-  m.WEIGP.allocate(3);
-  m.ELCOD.allocate(2, nn);
-  m.SHAPEN.allocate(nn);
-  m.DERIV.allocate(2, nn);
-  m.CARTD.allocate(2, nn);
-  m.ESTIF.allocate(nev, nev);
-  m.EMASA.allocate(nev, nev);
-  m.EDAMP.allocate(nev, nev);
-  m.EDISP.allocate(nev, 3);
-  m.TLOAD.allocate(nev);
-  m.ELOAD.allocate(nev, 2);
-  m.RLOAD.allocate(nev, 3);
-  m.TLOADM.allocate(nev);
-  m.ELOADM.allocate(nev, 3);
-  m.RLOADM.allocate(nev, 3);
+  elm->LNODS.allocate(nn);
+  elm->POSGP.allocate(3);
+  elm->WEIGP.allocate(3);
+  elm->ELCOD.allocate(2, nn);
+  elm->SHAPEN.allocate(nn);
+  elm->DERIV.allocate(2, nn);
+  elm->CARTD.allocate(2, nn);
+  elm->ESTIF.allocate(nev, nev);
+  elm->EMASA.allocate(nev, nev);
+  elm->EDAMP.allocate(nev, nev);
+  elm->EDISP.allocate(nev, 3);
+  elm->TLOAD.allocate(nev);
+  elm->ELOAD.allocate(nev, 2);
+  elm->RLOAD.allocate(nev, 3);
+  elm->TLOADM.allocate(nev);
+  elm->ELOADM.allocate(nev, 3);
+  elm->RLOADM.allocate(nev, 3);
   m2d.TLOADT.allocate(nev);
   m2d.ELOADT.allocate(nev, 3);
   m2d.RLOADT.allocate(nev, 3);
-  m.ANGUI.allocate(nn);
+  elm->ANGUI.allocate(nn);
   for (rt::Array<int>* a : {&m.NCRIT, &m.NCRIP, &m.NTINT, &m.NFLUG, &m.NHARD, &m.NMATX}) a->allocate(nms);
   m.PROPS.allocate(nms, 100);
   m2d.TYCOM.allocate(nmc);
@@ -56,15 +56,15 @@ void ALOKA_V2D() {
   m.DENSV.allocate(nmc);
   m2d.ALTU.allocate(nmc);
   m2d.BVIGA.allocate(nmc, ml + 1);
-  m.ACTIV.allocate(ctl.NFASE);
-  m2d.PRESC.allocate(ctl.MDOFN);
+  m.ACTIV.allocate(ctl->NFASE);
+  m2d.PRESC.allocate(ctl->MDOFN);
   m.NOUTP.allocate(4);
   m2d.GPCOD.allocate(2, 36);
 }
 
 void ALOKA2_V2D(int ITASK) {
   ModelArrays& m = mdl;
-  const int neq = ctl.NEQNS;
+  const int neq = ctl->NEQNS;
   if (ITASK == 1) {
     m.IFFIX.allocate(neq, 2);
     m.FIXEM.allocate(neq);
@@ -81,13 +81,13 @@ void ALOKA2_V2D(int ITASK) {
     m.NPM.allocate(500, 2);
     m.IFFIXT.allocate(neq, 2);
     m.FIXEMT.allocate(neq);
-    m.TDISPT.allocate(ctl.NPOIN, 3);
+    m.TDISPT.allocate(ctl->NPOIN, 3);
     c2d.LGMRES = 2 * neq + 7;
   } else if (ITASK == 2) {
     // A new case may have a new band: the matrix of the case before is
     // replaced, not reused.
     EVALMBANDA_V2D();
-    m.STIFFG.allocate(neq, ctl.MBANDA);
+    m.STIFFG.allocate(neq, ctl->MBANDA);
     m.ELOADG.allocate(neq);
   }
 }
@@ -102,7 +102,7 @@ void ALLOCAUNO_V2D() {
   m.FAU.allocate(5000);
   m.ACC.allocate(5000, 2);
   m.ACL.allocate(5000, 2);
-  m2d.IPRTYP.allocate(ctl.NELEM);
+  m2d.IPRTYP.allocate(ctl->NELEM);
 }
 
 }  // namespace zelk

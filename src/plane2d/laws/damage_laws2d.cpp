@@ -15,21 +15,21 @@ namespace zelk {
 
 namespace {
 
-double prop(int slot) { return mdl.PROPS(ctl.IMAT, slot); }
+double prop(int slot) { return mdl.PROPS(ctl->IMAT, slot); }
 
 // Equivalent stress of the damage laws: the yield value of the criteria
 // below 5, else the principal-stress norm; divided by the temperature factor.
 double equivalentStress(const double* SIGMA, const double* EBASE, const double* STRAP, const double* FGRAD,
                         double n, double S, double T) {
   double tau = 0.0;
-  if (mdl.NCRIT(ctl.IMAT) < 5) {
+  if (mdl.NCRIT(ctl->IMAT) < 5) {
     double p, j2, j3, q, sm, th, dfs, dfp, dev[4];
     PLINVA_V2D(SIGMA, EBASE[1], p, j2, j3, dev, q, sm, th, dfs, dfp, tau, prop(32), STRAP, FGRAD);
   } else {
     tau = principalEquivalent2D(SIGMA, n);
   }
   law2d.TEMFAC = 1.0;
-  if (static_cast<int>(prop(66)) != 0 && ctl.ICOUP == 2) MATTEMP1_V2D(T, S, 30);
+  if (static_cast<int>(prop(66)) != 0 && ctl->ICOUP == 2) MATTEMP1_V2D(T, S, 30);
   return tau / law2d.TEMFAC;
 }
 
@@ -58,7 +58,7 @@ double linSoftening2D(double TAU, double R0, double n, double E, double g) {
   if (static_cast<int>(prop(53)) == 0) {
     H = -R0 * R0 / (2.0 * E * n * n * g);
     if (TAU > -R0 / H)
-      stop2D("  >>>> MODELO NO DEFINIDO DETENIDO EN DEGRAA->REVISAR DATOS", ctl.IELEM, law2d.KGAUSE);
+      stop2D("  >>>> MODELO NO DEFINIDO DETENIDO EN DEGRAA->REVISAR DATOS", ctl->IELEM, law2d.KGAUSE);
   } else {
     const double Hs = prop(52);
     H = Hs / (E - Hs);
@@ -85,7 +85,7 @@ void undamagedTangent2D(const double* DMATX, double* DMATP, const double* AEMX, 
                         const double* FGRAD) {
   double Dm[16];
   for (int k = 0; k < 16; ++k) Dm[k] = DMATX[k];
-  if (ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.NTYPE >= 3 && ctl.NTYPE <= 6) PFB_C_V2D(Dm, FGRAD, 2);
+  if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 6) PFB_C_V2D(Dm, FGRAD, 2);
   ANISOT_V2D(Dm, AEMX, ASMTI, DMATP);
 }
 
@@ -108,20 +108,20 @@ void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
     const double dd = dnew - d;
     d = dnew;
     double psi0 = 0.0;
-    for (int i = 0; i < ctl.NSTR1; ++i) psi0 += 0.5 * STRAT[i] * SIGMA[i];
+    for (int i = 0; i < ctl->NSTR1; ++i) psi0 += 0.5 * STRAT[i] * SIGMA[i];
     dW = dd * psi0;
     W += dW;
-    if (ctl.KRESL > 1) {
+    if (ctl->KRESL > 1) {
       MARKER = 0.0;
       DARIGI_V2D(DMATX, DMATP, d, ASMTI, AEMX, FGRAD);
     } else {
       ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
     }
   }
-  for (int i = 0; i < ctl.NSTRE; ++i) SGTOT[i] = (1.0 - d) * SIGMA[i], SIGMA[i] = SGTOT[i];
-  ctl.DISINC += ctl.DETF * DVOLU * dW;
-  ctl.DAMNUM += d * ctl.DETF * DVOLU;
-  if (d > 0.0) ctl.DAMDEN += ctl.DETF * DVOLU;
+  for (int i = 0; i < ctl->NSTRE; ++i) SGTOT[i] = (1.0 - d) * SIGMA[i], SIGMA[i] = SGTOT[i];
+  ctl->DISINC += ctl->DETF * DVOLU * dW;
+  ctl->DAMNUM += d * ctl->DETF * DVOLU;
+  if (d > 0.0) ctl->DAMDEN += ctl->DETF * DVOLU;
   EBASE[6] = W, EBASE[7] = r, EBASE[5] = d, EBASE[3] = (1.0 - d) * tau, EBASE[11] = law2d.TEMFAC * EBASE[3];
 }
 
@@ -165,12 +165,12 @@ void DEGRAM_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
       } else {
         const double A = 1.0 / (E * n * n * g / (r0 * r0) - 0.5);
         if (A < 0.0)
-          stop2D("  >>>> ENERGIA FRACT MUY BAJA -> SE GENERARA ENDURECIMIENTO", ctl.IELEM, law2d.KGAUSE);
+          stop2D("  >>>> ENERGIA FRACT MUY BAJA -> SE GENERARA ENDURECIMIENTO", ctl->IELEM, law2d.KGAUSE);
         dp = expSoftening2D(tau, r0, n, E, g);
       }
       psi = 0.0;
-      for (int i = 0; i < ctl.NSTR1; ++i) psi += 0.5 * STRAT[i] * SSIGMA[gov][i];
-      if (ctl.KRESL > 1) {
+      for (int i = 0; i < ctl->NSTR1; ++i) psi += 0.5 * STRAT[i] * SSIGMA[gov][i];
+      if (ctl->KRESL > 1) {
         MARKER = 0.0;
         DARIGI_V2D(DMATX, DMATP, dp, ASMTI, AEMX, FGRAD);
       } else {
@@ -179,15 +179,15 @@ void DEGRAM_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
     }
     DAMA[p] = dp, TMAX[p] = rp, TEQU[p] = tau, DFIU[p] = psi;
   }
-  const double w = m2d.FIBUCK(ctl.IMATC, law2d.ILAYR, 4);
+  const double w = m2d.FIBUCK(ctl->IMATC, law2d.ILAYR, 4);
   const double d = w * DAMA[0] + (1.0 - w) * DAMA[1];
   const double psic = w * DFIU[0] + (1.0 - w) * DFIU[1], tauc = w * TEQU[0] + (1.0 - w) * TEQU[1];
   const double dW = (d - EBASE[5]) * psic;
   W += dW;
   for (int i = 0; i < 4; ++i) SGTOT[i] = (1.0 - d) * SIGMA[i], SIGMA[i] = SGTOT[i];
-  ctl.DISINC += ctl.DETF * DVOLU * dW;
-  ctl.DAMNUM += ctl.DETF * d * DVOLU;
-  if (d > 0.0) ctl.DAMDEN += ctl.DETF * DVOLU;
+  ctl->DISINC += ctl->DETF * DVOLU * dW;
+  ctl->DAMNUM += ctl->DETF * d * DVOLU;
+  if (d > 0.0) ctl->DAMDEN += ctl->DETF * DVOLU;
   EBASE[5] = d, EBASE[6] = W, EBASE[14] = DAMA[0], EBASE[15] = TMAX[0], EBASE[0] = DAMA[1],
   EBASE[7] = TMAX[1];
   EBASE[3] = (1.0 - d) * tauc, EBASE[11] = law2d.TEMFAC * EBASE[3];
@@ -206,24 +206,24 @@ void VISDAM_V2D(double* SIGMA, const double*, const double* PRESG, const double*
     dampLengthLimit2D(L, G, r0, n, " >>>> LONG. CARCTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE");
     const double dnew = expSoftening2D(tau, r0, n, E, g);
     double psi0 = 0.0;
-    for (int i = 0; i < ctl.NSTR1; ++i) psi0 += 0.5 * STRAT[i] * SIGMA[i];
+    for (int i = 0; i < ctl->NSTR1; ++i) psi0 += 0.5 * STRAT[i] * SIGMA[i];
     dW = (dnew - d) * psi0;
     W += dW, d = dnew, r = tau;
   }
   // Both springs lose (1 - d): their ratio, and so c, does not change.
-  const double th = prop(50), lam = std::exp(-ctl.DTIME / th), c = prop(49) * ctl.DTIME / (2.0 * th * E);
+  const double th = prop(50), lam = std::exp(-ctl->DTIME / th), c = prop(49) * ctl->DTIME / (2.0 * th * E);
   double AUX1[4];
-  for (int j = 0; j < ctl.NSTR1; ++j)
+  for (int j = 0; j < ctl->NSTR1; ++j)
     AUX1[j] = (1.0 - c) * STRAT[j] - (1.0 + c) * (STRAT[j] - STRAN[j]) * lam;
-  for (int i = 1; i <= ctl.NSTR1; ++i) {
+  for (int i = 1; i <= ctl->NSTR1; ++i) {
     double s = lam * v4(PRESG, i);
-    for (int j = 1; j <= ctl.NSTR1; ++j) s += (1.0 - d) * m4(DMATX, i, j) * v4(AUX1, j);
+    for (int j = 1; j <= ctl->NSTR1; ++j) s += (1.0 - d) * m4(DMATX, i, j) * v4(AUX1, j);
     v4(SGTOT, i) = s;
   }
-  for (int i = 0; i < ctl.NSTR1; ++i) SIGMA[i] = SGTOT[i];
-  ctl.DISINC += ctl.DETF * DVOLU * dW;
-  ctl.DAMNUM += ctl.DETF * DVOLU * d;
-  if (d > 0.0) ctl.DAMDEN += ctl.DETF * DVOLU;
+  for (int i = 0; i < ctl->NSTR1; ++i) SIGMA[i] = SGTOT[i];
+  ctl->DISINC += ctl->DETF * DVOLU * dW;
+  ctl->DAMNUM += ctl->DETF * DVOLU * d;
+  if (d > 0.0) ctl->DAMDEN += ctl->DETF * DVOLU;
   EBASE[5] = d, EBASE[6] = W, EBASE[7] = r, EBASE[3] = (1.0 - d) * tau, EBASE[11] = law2d.TEMFAC * EBASE[3];
 }
 
@@ -287,11 +287,11 @@ void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double&
   MARKER = 1.0;
   double D = EBASE[5], Fs = EBASE[7];
   double W = 0.0;
-  for (int i = 0; i < ctl.NSTR1; ++i) W += 0.5 * STRAT[i] * SIGMA[i];
+  for (int i = 0; i < ctl->NSTR1; ++i) W += 0.5 * STRAT[i] * SIGMA[i];
   double VECTF[4] = {}, VECTG[4] = {}, DEVIA[4], p, j2, j3, sm = 0.0, th, dfs = -1.0, dfp = 0.0, F = 0.0;
   MODAUX_R_V2D(SIGMA, EBASE, VECTF, VECTG, DEVIA, p, j2, j3, sm, th, dfs, dfp, F, 2, prop(32), STRAP, T, S);
   double r = EBASE[3];
-  if (std::abs(1.0e-4 * ctl.TOLER * r) > std::abs(F) - std::abs(r)) {
+  if (std::abs(1.0e-4 * ctl->TOLER * r) > std::abs(F) - std::abs(r)) {
     undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
   } else {
     double dD = 1.0 - r / F - D, Dnew = D, kappa = KAPPA;
@@ -301,22 +301,22 @@ void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double&
       kappa = KAPPA;
       DAVARI_V2D(EBASE[4], SGTOT, kappa, EBASE[3], VECTG, dfs, dfp, F, W, dD);
       r = EBASE[3];
-      if (k >= 600) stop2D("  >>>>  >>>>  DETENIDO EN -DEGRAB- ", ctl.IELEM, law2d.KGAUSE);
+      if (k >= 600) stop2D("  >>>>  >>>>  DETENIDO EN -DEGRAB- ", ctl->IELEM, law2d.KGAUSE);
       Dnew = 1.0 - r / F;
       dD = Dnew - D;
-      if (!(std::abs(r - rprev) > ctl.TOLER)) break;
+      if (!(std::abs(r - rprev) > ctl->TOLER)) break;
       rprev = r;
     }
     KAPPA = kappa;
     if (dD > 0.0 && Dnew <= 1.0) D = Dnew;
-    if (ctl.KRESL <= 1) {
+    if (ctl->KRESL <= 1) {
       ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
     } else {
       MARKER = 0.0;
       DARIGI_V2D(DMATX, DMATP, D, ASMTI, AEMX, FGRAD);
     }
   }
-  for (int i = 0; i < ctl.NSTR1; ++i) SGTOT[i] = (1.0 - D) * SIGMA[i];
+  for (int i = 0; i < ctl->NSTR1; ++i) SGTOT[i] = (1.0 - D) * SIGMA[i];
   EBASE[7] = Fs, EBASE[5] = D;
 }
 

@@ -12,23 +12,23 @@ namespace zelk {
 void ECUA0_V2D(const double* SIGMA, double* SGTOT, double* DMATX, double* DMATP, const double* AEMX,
                const double* ASMTI, double& MARKER, const double* FGRAD) {
   MARKER = 1.0;
-  if (ctl.NTYPE >= 3 && ctl.NTYPE <= 6) ELRIGI_V2D(DMATX, DMATP, AEMX, ASMTI, MARKER, FGRAD);
-  for (int i = 1; i <= ctl.NSTRE; ++i) v4(SGTOT, i) = v4(SIGMA, i);
+  if (ctl->NTYPE >= 3 && ctl->NTYPE <= 6) ELRIGI_V2D(DMATX, DMATP, AEMX, ASMTI, MARKER, FGRAD);
+  for (int i = 1; i <= ctl->NSTRE; ++i) v4(SGTOT, i) = v4(SIGMA, i);
 }
 
 // One exponential term: sigma_n+1 = h sigma_n + D[(1 - a) eps_n+1 - (1 + a) h eps_n].
 void VISCOE_V2D(const double* STRSG, double& MARKER, const double* DMATX, double* SGTOT, const double* STRAT,
                 const double* STRAN) {
   MARKER = 1.0;
-  const double E = mdl.PROPS(ctl.IMAT, 1), EV = mdl.PROPS(ctl.IMAT, 49), TH = mdl.PROPS(ctl.IMAT, 50);
-  const double h = std::exp(-ctl.DTIME / TH);
-  const double a = EV * ctl.DTIME / (2.0 * E * TH);
+  const double E = mdl.PROPS(ctl->IMAT, 1), EV = mdl.PROPS(ctl->IMAT, 49), TH = mdl.PROPS(ctl->IMAT, 50);
+  const double h = std::exp(-ctl->DTIME / TH);
+  const double a = EV * ctl->DTIME / (2.0 * E * TH);
   double AUX1[4];
-  for (int j = 1; j <= ctl.NSTR1; ++j)
+  for (int j = 1; j <= ctl->NSTR1; ++j)
     v4(AUX1, j) = (1.0 - a) * v4(STRAT, j) - (1.0 + a) * h * (v4(STRAT, j) - v4(STRAN, j));
-  for (int i = 1; i <= ctl.NSTR1; ++i) {
+  for (int i = 1; i <= ctl->NSTR1; ++i) {
     double s = h * v4(STRSG, i);
-    for (int j = 1; j <= ctl.NSTR1; ++j) s += m4(DMATX, i, j) * v4(AUX1, j);
+    for (int j = 1; j <= ctl->NSTR1; ++j) s += m4(DMATX, i, j) * v4(AUX1, j);
     v4(SGTOT, i) = s;
   }
 }
@@ -36,8 +36,8 @@ void VISCOE_V2D(const double* STRSG, double& MARKER, const double* DMATX, double
 void VISCOK_V2D(double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, const double* STRAT,
                 const double* VSTRAN, const double* VSTRAT) {
   MARKER = 1.0;
-  const double eta = mdl.PROPS(ctl.IMAT, 50);
-  const int n = ctl.NSTR1;
+  const double eta = mdl.PROPS(ctl->IMAT, 50);
+  const int n = ctl->NSTR1;
   for (int i = 1; i <= 4; ++i) v4(SGTOT, i) = 0.0;
   double AUX1[4] = {}, AUX2[4] = {};
   for (int i = 1; i <= n; ++i)
@@ -50,12 +50,12 @@ void VISCOK_V2D(double& MARKER, const double* DMATX, double* SGTOT, double DVOLU
   double w = 0.0;
   for (int i = 1; i <= n; ++i)
     w += (v4(VSTRAT, i) - v4(VSTRAN, i)) * v4(AUX1, i) + v4(VSTRAT, i) * v4(AUX2, i);
-  ctl.DISINC += 0.5 * ctl.DTIME * ctl.DETF * DVOLU * w;
+  ctl->DISINC += 0.5 * ctl->DTIME * ctl->DETF * DVOLU * w;
 }
 
 void ECUAJ_V2D() {
   for (int i = 1; i <= 4; ++i) law2d.DEEPP[i] = 0.0;
-  stop2D("  >>>>  >>>>  DETENIDO EN -ECUAJ- ", ctl.IELEM, law2d.KGASP);
+  stop2D("  >>>>  >>>>  DETENIDO EN -ECUAJ- ", ctl->IELEM, law2d.KGASP);
 }
 
 }  // namespace zelk

@@ -14,7 +14,7 @@ namespace zelk {
 
 namespace {
 
-double prop(int slot) { return mdl.PROPS(ctl.IMAT, slot); }
+double prop(int slot) { return mdl.PROPS(ctl->IMAT, slot); }
 
 // The state of the latest evaluation of a law.
 struct Evaluation {
@@ -29,33 +29,33 @@ struct Evaluation {
   }
 };
 
-double tolerance(double C) { return std::abs(ctl.TOLER * 1.0e-4 * C); }
+double tolerance(double C) { return std::abs(ctl->TOLER * 1.0e-4 * C); }
 
 // Dissipation, damage-volume and damaged-volume sums of the residual pass,
 // then the plastic strain of the step.
 void closeStep(const double* SGTOT, const double* DEEPP, const double* EBASE, double DVOLU, double* STRAP,
                bool damagedVolume = true) {
-  for (int i = 0; i < ctl.NSTR1; ++i) ctl.DISINC += ctl.DETF * DVOLU * SGTOT[i] * DEEPP[i];
-  ctl.DAMNUM += ctl.DETF * EBASE[0] * DVOLU;
-  if (damagedVolume && EBASE[0] > 0.0) ctl.DAMDEN += ctl.DETF * DVOLU;
+  for (int i = 0; i < ctl->NSTR1; ++i) ctl->DISINC += ctl->DETF * DVOLU * SGTOT[i] * DEEPP[i];
+  ctl->DAMNUM += ctl->DETF * EBASE[0] * DVOLU;
+  if (damagedVolume && EBASE[0] > 0.0) ctl->DAMDEN += ctl->DETF * DVOLU;
   if (STRAP)
-    for (int i = 0; i < ctl.NSTR1; ++i) STRAP[i] += DEEPP[i];
+    for (int i = 0; i < ctl->NSTR1; ++i) STRAP[i] += DEEPP[i];
 }
 
 // The correction did not return the stress: listing lines and run end.
 [[noreturn]] void noConvergence(double F, double C, bool elementLine, const char* stopText, int records) {
   if (elementLine)
-    rt::write(ctl.LURES,
+    rt::write(ctl->LURES,
               "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6/"
               "'   IELEM =',I6)",
-              {F, C, ctl.IELEM});
+              {F, C, ctl->IELEM});
   else
     rt::write(
-        ctl.LURES,
+        ctl->LURES,
         "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
         {F, C});
   lawHistoryReplay(records);
-  stop2D(stopText, ctl.IELEM, law2d.KGAUSE);
+  stop2D(stopText, ctl->IELEM, law2d.KGAUSE);
 }
 
 // Flow-update switch of the next correction pass. A gradient kept from the
@@ -67,7 +67,7 @@ int refreshedFlow(int nflux, double before, double after) { return after > befor
 // DS = D DP over NSTRE.
 void stressOf(const double* DMATX, const double* DP, double* DS) {
   for (int i = 0; i < 4; ++i) DS[i] = 0.0;
-  PLPDXV_V2D(DP, DMATX, DS, ctl.NSTRE);
+  PLPDXV_V2D(DP, DMATX, DS, ctl->NSTRE);
 }
 
 }  // namespace
@@ -84,18 +84,18 @@ void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* 
   if (tolerance(EBASE[3]) > excess) {
     MARKER = 1.0;
     elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 5);
-    for (int i = 0; i < ctl.NSTRE; ++i) SGTOT[i] = SIGMA[i];
+    for (int i = 0; i < ctl->NSTRE; ++i) SGTOT[i] = SIGMA[i];
     closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
     return;
   }
   lawHistoryStart();
   MARKER = 0.0;
-  int nflux = mdl.NFLUG(ctl.IMAT);
+  int nflux = mdl.NFLUG(ctl->IMAT);
   for (int pass = 1;; ++pass) {
     const double dl = std::max(0.0, excess * ev.BETA);
-    for (int i = 0; i < ctl.NSTR1; ++i) DP[i] = dl * ev.VECTG[i], DEEPP[i] += DP[i];
+    for (int i = 0; i < ctl->NSTR1; ++i) DP[i] = dl * ev.VECTG[i], DEEPP[i] += DP[i];
     stressOf(DMATX, DP, DS);
-    for (int i = 0; i < ctl.NSTRE; ++i) DESIG[i] -= DS[i], SGTOT[i] -= DS[i];
+    for (int i = 0; i < ctl->NSTRE; ++i) DESIG[i] -= DS[i], SGTOT[i] -= DS[i];
     ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, nflux, 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
     nflux = refreshedFlow(nflux, excess, std::abs(ev.F) - std::abs(EBASE[3]));
     excess = std::abs(ev.F) - std::abs(EBASE[3]);
@@ -103,7 +103,7 @@ void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* 
     if (tolerance(EBASE[3]) > excess) break;
     if (pass >= 1000) noConvergence(ev.F, EBASE[3], true, "  >>>>  >>>>  DETENIDO EN -ECUAA- ", 1000);
   }
-  if (ctl.KRESL > 1)
+  if (ctl->KRESL > 1)
     PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP,
                ev.F, FGRAD, SGTOT);
   closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
@@ -115,7 +115,7 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
                const double* ASMT, const double* ROTM3, const double* ASMTI, const double* FGRAD, double S,
                double T) {
   static Evaluation ev;
-  const int n1 = ctl.NSTR1;
+  const int n1 = ctl->NSTR1;
   double STRES[4], DP[4] = {}, DS[4], DPLAS[16] = {};
   for (int i = 0; i < 4; ++i) STRES[i] = DESIG[i], DEEPP[i] = 0.0;
   // Raw yield value of the trial stress: no gradient, no hardening update.
@@ -123,7 +123,7 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
   PLINVA_V2D(SIGMA, EBASE[1], ev.P, ev.J2, ev.J3, ev.DEVIA, q, ev.SMAX, ev.THETA, ev.DFDSY, ev.DFDPH, F,
              prop(32), STRAP, FGRAD);
   law2d.TEMFAC = 1.0;
-  if (static_cast<int>(prop(66)) != 0 && ctl.ICOUP == 2) MATTEMP1_V2D(T, S, 7);
+  if (static_cast<int>(prop(66)) != 0 && ctl->ICOUP == 2) MATTEMP1_V2D(T, S, 7);
   F /= law2d.TEMFAC;
   const double A0 = SCALA, C = EBASE[3];
   double excess, t;
@@ -154,13 +154,13 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
     for (int i = 0; i < n1; ++i) SGTOT[i] += STRES[i] - DS[i];
     // Plane strain keeps the computed sigma_zz: with plastic flow it is what
     // holds the out-of-plane strain at zero.
-    if (ctl.NTYPE == 3) SGTOT[3] = 0.0;
+    if (ctl->NTYPE == 3) SGTOT[3] = 0.0;
     ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, 2, 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
   }
   const double X = std::abs(ev.F) - std::abs(EBASE[3]) > 0.0 ? EBASE[3] / std::abs(ev.F) : 1.0;
   for (int i = 0; i < n1; ++i) SGTOT[i] *= X;
   SCALA = std::abs(ev.F) * X;
-  if (ctl.KRESL > 1)
+  if (ctl->KRESL > 1)
     PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP,
                ev.F, FGRAD, SGTOT);
   closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
@@ -178,18 +178,18 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
   if (tolerance(EBASE[3]) > excess) {
     MARKER = 1.0;
     elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 6);
-    for (int i = 0; i < ctl.NSTRE; ++i) SGTOT[i] = SIGMA[i];
+    for (int i = 0; i < ctl->NSTRE; ++i) SGTOT[i] = SIGMA[i];
   } else {
     lawHistoryStart();
     MARKER = 0.0;
-    int nflux = mdl.NFLUG(ctl.IMAT);
+    int nflux = mdl.NFLUG(ctl->IMAT);
     for (int pass = 1;; ++pass) {
       const double dl = std::max(0.0, excess * ev.BETA);
       // The stress change of a pass takes the full stored block of DMATX.
-      PLPDXV_V2D(ev.VECTG, DMATX, ev.DVECT, ctl.NSTR1);
-      if (ctl.NTYPE == 3) ev.DVECT[3] = 0.0;
-      for (int i = 0; i < ctl.NSTR1; ++i) SGTOT[i] -= dl * ev.DVECT[i];
-      for (int i = 0; i < ctl.NSTR1; ++i) DP[i] = dl * ev.VECTG[i], DEEPP[i] += DP[i];
+      PLPDXV_V2D(ev.VECTG, DMATX, ev.DVECT, ctl->NSTR1);
+      if (ctl->NTYPE == 3) ev.DVECT[3] = 0.0;
+      for (int i = 0; i < ctl->NSTR1; ++i) SGTOT[i] -= dl * ev.DVECT[i];
+      for (int i = 0; i < ctl->NSTR1; ++i) DP[i] = dl * ev.VECTG[i], DEEPP[i] += DP[i];
       ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, nflux, 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
       nflux = refreshedFlow(nflux, excess, std::abs(ev.F) - std::abs(EBASE[3]));
       excess = std::abs(ev.F) - std::abs(EBASE[3]);
@@ -197,7 +197,7 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
       if (tolerance(EBASE[3]) > excess) break;
       if (pass >= 60) noConvergence(ev.F, EBASE[3], false, "  >>>>  >>>>  DETENIDO EN -ECUAE- ", 60);
     }
-    if (ctl.KRESL > 1)
+    if (ctl->KRESL > 1)
       PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP,
                  ev.F, FGRAD, SGTOT);
   }
@@ -217,9 +217,9 @@ void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double*, doubl
   const double E = prop(1), nu = prop(2), HK = prop(32), s0 = prop(7), H0 = EBASE[4];
   const double G = 0.5 * E / (1.0 + nu), L = E * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));
   law2d.TEMFAC = 1.0;
-  if (static_cast<int>(prop(66)) != 0 && ctl.ICOUP == 2) MATTEMP1_V2D(T, S, 7);
+  if (static_cast<int>(prop(66)) != 0 && ctl->ICOUP == 2) MATTEMP1_V2D(T, S, 7);
   const double PREYS = law2d.TEMFAC * (s0 + H0 * EBASE[0]);
-  const bool planeStress = ctl.NTYPE == 3;
+  const bool planeStress = ctl->NTYPE == 3;
   // Solid elastic matrix of the four components and the trial stress.
   double D[16] = {}, trial[4] = {SIGMA[0], SIGMA[1], SIGMA[2], planeStress ? 0.0 : SIGMA[3]};
   for (int i : {1, 2, 4})
@@ -253,7 +253,7 @@ void ECUAC_V2D(double* SIGMA, double* DESIG, double* STRAP, const double*, doubl
   EBASE[0] += DGAMA;
   EBASE[3] = s0 + H0 * EBASE[0];
   EBASE[11] = law2d.TEMFAC * EBASE[3];
-  if (ctl.KRESL > 1 && ctl.NTYPE >= 3 && ctl.NTYPE <= 5) {
+  if (ctl->KRESL > 1 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5) {
     double marker = 0.0;
     ELRIGI_V2D(Ct, DMATP, AEMX, ASMTI, marker, FGRAD);
   }

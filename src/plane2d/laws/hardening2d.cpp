@@ -18,7 +18,7 @@ namespace {
 constexpr double MICRO_F = 9.999999974752427e-7;  // 1e-6 held in single precision
 constexpr double E_LIT = 2.718281;                // base of the exponential branches as the data were fitted
 
-double prop(int slot) { return mdl.PROPS(ctl.IMAT, slot); }
+double prop(int slot) { return mdl.PROPS(ctl->IMAT, slot); }
 double cardLength() { return m2d.VAREL.allocated() ? m2d.VAREL(1) : 0.0; }
 
 // Tension and compression weights of the in-plane principal stresses.
@@ -43,7 +43,7 @@ Weights weights(const double* SIGMA) {
 double hardeningVector(const double* SIGMA, const double* DP, double f, double* HCAPA) {
   for (int i = 0; i < 4; ++i) HCAPA[i] = 0.0;
   double dk = 0.0;
-  for (int i = 0; i < ctl.NSTRE; ++i) HCAPA[i] = SIGMA[i] * f, dk += HCAPA[i] * DP[i];
+  for (int i = 0; i < ctl->NSTRE; ++i) HCAPA[i] = SIGMA[i] * f, dk += HCAPA[i] * DP[i];
   return dk;
 }
 
@@ -53,16 +53,16 @@ double pointLength2D(double DVOLU) {
   double t = 0.0;
   PROCOM_V(t, 3);
   const double L = cardLength();
-  if (t != 0.0 && (ctl.NTYPE == 3 || law2d.planeStressSolid))
-    return L != 0.0 ? L : std::sqrt(DVOLU / t * ctl.DETF);
-  if (ctl.NTYPE == 1 || ctl.NTYPE == 2) return DVOLU;
-  return L != 0.0 ? L : std::sqrt(DVOLU * ctl.DETF);
+  if (t != 0.0 && (ctl->NTYPE == 3 || law2d.planeStressSolid))
+    return L != 0.0 ? L : std::sqrt(DVOLU / t * ctl->DETF);
+  if (ctl->NTYPE == 1 || ctl->NTYPE == 2) return DVOLU;
+  return L != 0.0 ? L : std::sqrt(DVOLU * ctl->DETF);
 }
 
 double elementLength2D() {
-  if (ctl.NTYPE == 1 || ctl.NTYPE == 2) return c2d.VOLEL;
+  if (ctl->NTYPE == 1 || ctl->NTYPE == 2) return c2d.VOLEL;
   const double L = cardLength();
-  return L != 0.0 ? L : std::sqrt(c2d.VOLEL * ctl.DETF);
+  return L != 0.0 ? L : std::sqrt(c2d.VOLEL * ctl->DETF);
 }
 
 void PLVARI_V2D(double& AHARD, double DVOLU, const double* SIGMA, const double* DP, double* EBASE,
@@ -72,7 +72,7 @@ void PLVARI_V2D(double& AHARD, double DVOLU, const double* SIGMA, const double* 
   double& kappa = EBASE[0];
   const double w11 = EBASE[10];
   double dCdk = 0.0, dPhidk = 0.0;
-  const int scheme = mdl.NHARD(ctl.IMAT);
+  const int scheme = mdl.NHARD(ctl->IMAT);
   if (scheme == 1) {
     const Weights w = weights(SIGMA);
     const double lc = pointLength2D(DVOLU);
@@ -115,7 +115,7 @@ void PLVARI_V2D(double& AHARD, double DVOLU, const double* SIGMA, const double* 
   }
   double dk = hardeningVector(SIGMA, DP, YIELD != 0.0 ? 1.0 / YIELD / w11 : 0.0, HCAPA);
   if (dk < 0.0) dk = 0.0;
-  const int law = mdl.NTINT(ctl.IMAT);
+  const int law = mdl.NTINT(ctl->IMAT);
   // The implicit laws integrate from the start of the step in every call.
   kappa = (law == 8 || law == 10) ? KAPPA0 + dk : kappa + dk;
   const double curve = prop(8);
@@ -125,7 +125,7 @@ void PLVARI_V2D(double& AHARD, double DVOLU, const double* SIGMA, const double* 
     double X[100], Y[100];
     const int n = static_cast<int>(prop(9));
     if (n < 2 || n > 100) stop2D("  >>>> HARDENING TABLE NEEDS 2 TO 100 POINTS", n, 0.0);
-    for (int k = 1; k <= n; ++k) X[k - 1] = mdl.XEPS(ctl.IMAT, k), Y[k - 1] = mdl.YSIG(ctl.IMAT, k);
+    for (int k = 1; k <= n; ++k) X[k - 1] = mdl.XEPS(ctl->IMAT, k), Y[k - 1] = mdl.YSIG(ctl->IMAT, k);
     PLEQS3_V2D(PREYS, kappa, dCdk, n, X, Y);
   }
   DFDSY = -1.0, DFDPH = 0.0;
@@ -136,7 +136,7 @@ void PLHARD_V2D(double& AHARD, double DFDSY, double DFDPH, const double* HCAPA, 
                 const double* VECTG) {
   AHARD = -(DFDSY * DCDK + DFDPH * DPHDK);
   double p = 0.0;
-  for (int i = 0; i < ctl.NSTRE; ++i) p += HCAPA[i] * VECTG[i];
+  for (int i = 0; i < ctl->NSTRE; ++i) p += HCAPA[i] * VECTG[i];
   if (p != 0.0) AHARD *= p;
 }
 
@@ -188,9 +188,9 @@ void PLCURV_V2D(int NINDI, double& F, double& D, const double* EBASE, double G, 
       // rising to SP from S0: other data divide by zero or take a root of a
       // negative number.
       if (!(KP > 0.0 && KP < 1.0))
-        stop2D(" >>>> PEAK PLASTIC DISSIPATION OUTSIDE 0..1 (MATERIAL, VALUE)", ctl.IMAT, KP);
+        stop2D(" >>>> PEAK PLASTIC DISSIPATION OUTSIDE 0..1 (MATERIAL, VALUE)", ctl->IMAT, KP);
       if (NINDI == 3 && !(SP > 0.0 && SP >= S0))
-        stop2D(" >>>> PEAK YIELD STRESS BELOW THE INITIAL ONE (MATERIAL, VALUE)", ctl.IMAT, SP);
+        stop2D(" >>>> PEAK YIELD STRESS BELOW THE INITIAL ONE (MATERIAL, VALUE)", ctl->IMAT, SP);
       if (NINDI == 3)
         PLEQF3(x, S0, SP, KP, D, F);
       else

@@ -25,7 +25,7 @@ void PLY2DERI_V2D(double F, const double* VECTG, double* DERVECTF) {
 
 void PLPDXV_1_V2D(const double* VA, const double* M, double* VOUT) {
   for (int i = 0; i < 4; ++i) VOUT[i] = 0.0;
-  if (ctl.NTYPE == 4 || ctl.NTYPE == 5) {
+  if (ctl->NTYPE == 4 || ctl->NTYPE == 5) {
     for (int i = 1; i <= 4; ++i)
       for (int j = 1; j <= 4; ++j) v4(VOUT, i) += m4(M, i, j) * v4(VA, j);
     return;
@@ -47,12 +47,12 @@ void PLY2DENU_V2D(double& F, const double* VECTG, double* DERVECTF, const double
     const double delta = std::max(std::abs(v4(SIGMA, i)), 0.01) * 2.0e-4;
     v4(X, i) += delta;
     const double div = v4(X, i) - v4(SIGMA, i);
-    MODAUX_R_V2D(X, EBASE, VECTFAUX, VECTGAUX, dev, p, j2, j3, sm, th, dfs, dfp, F, mdl.NFLUG(ctl.IMAT), 0.0,
+    MODAUX_R_V2D(X, EBASE, VECTFAUX, VECTGAUX, dev, p, j2, j3, sm, th, dfs, dfp, F, mdl.NFLUG(ctl->IMAT), 0.0,
                  back, T, S);
-    for (int j = 1; j <= ctl.NSTRE; ++j) m4(DERVAUX, j, i) = (v4(VECTGAUX, j) - v4(VECTG, j)) / div;
+    for (int j = 1; j <= ctl->NSTRE; ++j) m4(DERVAUX, j, i) = (v4(VECTGAUX, j) - v4(VECTG, j)) / div;
   }
-  for (int i = 1; i <= ctl.NSTRE; ++i)
-    for (int j = 1; j <= ctl.NSTRE; ++j) m4(DERVECTF, i, j) = (m4(DERVAUX, i, j) + m4(DERVAUX, j, i)) / 2.0;
+  for (int i = 1; i <= ctl->NSTRE; ++i)
+    for (int j = 1; j <= ctl->NSTRE; ++j) m4(DERVECTF, i, j) = (m4(DERVAUX, i, j) + m4(DERVAUX, j, i)) / 2.0;
 }
 
 namespace {
@@ -63,7 +63,7 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
                     double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
                     const double* ASMT, const double* ROTM3, const double* ASMTI, const double* STRAT,
                     const double* FGRAD, double S, double T, bool numerical) {
-  const int n1 = ctl.NSTR1, ns = ctl.NSTRE, imat = ctl.IMAT, nflug = mdl.NFLUG(imat);
+  const int n1 = ctl->NSTR1, ns = ctl->NSTRE, imat = ctl->IMAT, nflug = mdl.NFLUG(imat);
   double VECTF[4] = {}, VECTG[4] = {}, DVECT[4] = {}, DEVIA[4], DP[4] = {}, R[4], DER[16] = {}, QINV[16],
          AQ[4];
   double DPLAS[16] = {}, p, j2, j3, sm = 0.0, th, dfs, dfp, F = 0.0, beta = 0.0, L = 0.0;
@@ -90,11 +90,11 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
   };
   auto gvect = [&]() {
     PLPDXV_V2D(VECTG, DMATX, DVECT, n1);
-    if (ctl.NTYPE == 3) DVECT[3] = 0.0;
+    if (ctl->NTYPE == 3) DVECT[3] = 0.0;
   };
   evaluate(SIGMA, 2, 1);
   double excess = std::abs(F) - std::abs(EBASE[3]);
-  if (std::abs(ctl.TOLER * 1.0e-4 * EBASE[3]) > excess) {
+  if (std::abs(ctl->TOLER * 1.0e-4 * EBASE[3]) > excess) {
     MARKER = 1.0;
     elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 6);
     for (int i = 0; i < ns; ++i) SGTOT[i] = SIGMA[i];
@@ -124,21 +124,21 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
       for (int i = 0; i < n1; ++i) DP[i] = DLAMB * VECTG[i], DEEPP[i] = DP[i];
       evaluate(SGTOT, nflug, 2);
       excess = excessOf();
-      const double tol = std::abs(ctl.TOLER * 1.0e-4 * EBASE[3]);
+      const double tol = std::abs(ctl->TOLER * 1.0e-4 * EBASE[3]);
       lawHistoryRecord(it, tol, excess, F, EBASE[3]);
       // On the surface, not merely inside it: a Newton step may overshoot.
       if (tol > std::abs(excess)) break;
       if (it >= limit) {
         rt::write(
-            ctl.LURES,
+            ctl->LURES,
             "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
             {F, EBASE[3]});
         lawHistoryReplay(limit);
         stop2D(numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ",
-               ctl.IELEM, law2d.KGASP);
+               ctl->IELEM, law2d.KGASP);
       }
     }
-    if (ctl.KRESL > 1) {
+    if (ctl->KRESL > 1) {
       if (mdl.NMATX(imat) == 1) {
         PLRIGI_V2D(beta, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, F, FGRAD,
                    SGTOT);
@@ -159,8 +159,8 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
       }
     }
   }
-  for (int i = 0; i < n1; ++i) ctl.DISINC += ctl.DETF * DVOLU * SGTOT[i] * DEEPP[i];
-  ctl.DAMNUM += ctl.DETF * EBASE[0] * DVOLU;
+  for (int i = 0; i < n1; ++i) ctl->DISINC += ctl->DETF * DVOLU * SGTOT[i] * DEEPP[i];
+  ctl->DAMNUM += ctl->DETF * EBASE[0] * DVOLU;
   for (int i = 0; i < n1; ++i) STRAP[i] += DEEPP[i];
 }
 
@@ -193,12 +193,12 @@ void ECUAG_V2D(double* SIGMA, const double* STRES, double* STRAP, const double* 
                const double* ASMTI, const double* STRAT, const double* FGRAD, double S, double T,
                double* EBASE, double* DMATP) {
   double SGTOT1[4], SGTOT2[4], STRAT1[4];
-  for (int i = 0; i < ctl.NSTR1; ++i) SGTOT1[i] = SGTOT2[i] = SIGMA[i], STRAT1[i] = STRAT[i] - STRAP[i];
+  for (int i = 0; i < ctl->NSTR1; ++i) SGTOT1[i] = SGTOT2[i] = SIGMA[i], STRAT1[i] = STRAT[i] - STRAP[i];
   DEGRAA_V2D(SIGMA, STRES, STRAP, EBASE, EBASE[8], DMATX, SGTOT, DMATP, STRAT1, DVOLU, ASMTI, AEMX, FGRAD, S,
              T);
   ECUAD_V2D(SGTOT1, STRAP, EBASE, EBASE[8], DMATX, SGTOT2, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
             STRAT, FGRAD, S, T);
-  for (int i = 0; i < ctl.NSTR1; ++i) SGTOT[i] = (1.0 - EBASE[5]) * SGTOT2[i];
+  for (int i = 0; i < ctl->NSTR1; ++i) SGTOT[i] = (1.0 - EBASE[5]) * SGTOT2[i];
 }
 
 // Damage first, then the plastic return of the damaged trial stress with the
@@ -210,10 +210,10 @@ void ECUAH_V2D(double* SIGMA, double* STRAP, const double* DMATX, double* SGTOT,
   const double D = EBASE[5];
   double SGTOT2[4], DMATX1[16];
   for (int i = 0; i < 16; ++i) DMATX1[i] = (1.0 - D) * DMATX[i];
-  for (int i = 0; i < ctl.NSTR1; ++i) SIGMA[i] *= 1.0 - D, SGTOT2[i] = SIGMA[i];
+  for (int i = 0; i < ctl->NSTR1; ++i) SIGMA[i] *= 1.0 - D, SGTOT2[i] = SIGMA[i];
   ECUAD_V2D(SIGMA, STRAP, EBASE, EBASE[8], DMATX1, SGTOT2, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
             STRAT, FGRAD, S, T);
-  for (int i = 0; i < ctl.NSTR1; ++i) SGTOT[i] = SGTOT2[i];
+  for (int i = 0; i < ctl->NSTR1; ++i) SGTOT[i] = SGTOT2[i];
 }
 
 }  // namespace zelk

@@ -45,7 +45,7 @@ void lawHistoryReplay(int attempts) {
     bool ok = true;
     for (double& x : v) ok = ok && rec.get(x) == rt::ReadStatus::Ok;
     if (!ok) continue;
-    rt::write(ctl.LURES,
+    rt::write(ctl->LURES,
               "(' NKONT=',I3,' ',' COECO=',E14.6,' ',' F(S)-C(X)=',E14.6,' ',' F(S)=',E14.6,' ',' C(X)=',"
               "E14.6,' ')",
               {static_cast<int>(pass), v[0], v[1], v[2], v[3]});
@@ -55,7 +55,7 @@ void lawHistoryReplay(int attempts) {
 void tangentTrace2D(const double* AUXI) {
   if (law2d.KGASP != 1) return;
   rt::write(kTangentTrace, "(I2,2X,I2,2X,3(3X,E20.10))",
-            {ctl.IINCS, ctl.IITER, m4(AUXI, 1, 1), m4(AUXI, 1, 2), m4(AUXI, 2, 2)});
+            {ctl->IINCS, ctl->IITER, m4(AUXI, 1, 1), m4(AUXI, 1, 2), m4(AUXI, 2, 2)});
 }
 
 }  // namespace zelk

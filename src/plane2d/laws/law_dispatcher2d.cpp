@@ -18,14 +18,14 @@ constexpr int KDMATP = 17;
 
 double& word(int k) { return db2d.VB2_V2D(k); }
 
-int slotOf(int k) { return mdl.LOCMA(ctl.IMATC, law2d.ILAYR, k); }
+int slotOf(int k) { return mdl.LOCMA(ctl->IMATC, law2d.ILAYR, k); }
 
 // The strength factor of a fibre-potential component never exceeds the
 // ratio of the smallest threshold of the active components to its own.
 void limitStrengthFactor(int IELEM, int IGAUS, int JGAUS, double* STRES) {
-  if (ctl.NTYPE == 3) v4(STRES, 4) = 0.0;
+  if (ctl->NTYPE == 3) v4(STRES, 4) = 0.0;
   double Y = 1e20;
-  for (int k = 1; k <= mdl.NUCOM(ctl.IMATC); ++k) {
+  for (int k = 1; k <= mdl.NUCOM(ctl->IMATC); ++k) {
     BASE2_V2D(IELEM, IGAUS, JGAUS, slotOf(k), 1, 2);
     const double w1 = word(1), w4 = word(4), w6 = word(6), w8 = word(8);
     const bool active = ((w6 > 0.0 && w6 != 0.95) || w1 != 0.0) && (w8 <= w4 / (1.0 - w6) || w1 != 0.0);
@@ -42,7 +42,7 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
                 const double* ASMT, double* DMANX, const double* ROTM3, const double* ASMTI,
                 const double* VSTRAN, const double* VSTRAT, const double* FGRAD, int& NUMTAN, double S,
                 double T, int IGAUS, int JGAUS) {
-  const int nstre = ctl.NSTRE, nstr1 = ctl.NSTR1, imat = ctl.IMAT;
+  const int nstre = ctl->NSTRE, nstr1 = ctl->NSTR1, imat = ctl->IMAT;
   double* SIGMA = law2d.SIGMA.data() + 1;
   double* PRESG = law2d.PRESG.data() + 1;
   double* SGTOT = law2d.SGTOT.data() + 1;
@@ -51,7 +51,7 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
   // 1. Predictor.
   for (int i = 1; i <= nstre; ++i)
     for (int j = 1; j <= nstre; ++j) v4(STRES, i) -= m4(DMANX, i, j) * (v4(STRAP, j) + v4(STRANT, j));
-  if (ctl.NTYPE == 3) v4(STRES, 4) = 0.0;
+  if (ctl->NTYPE == 3) v4(STRES, 4) = 0.0;
   // 2. Trial state: SIGMA the trial stress, STRES its increment.
   for (int i = 1; i <= 4; ++i) v4(SIGMA, i) = v4(PRESG, i) = v4(SGTOT, i) = 0.0;
   for (int i = 1; i <= nstre; ++i) {
@@ -73,7 +73,7 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
     PFB_C_V2D(DMATX, FGRAD, 1);
   }
   // 5. Converged record of the component.
-  const int IELEM = ctl.IELEM;
+  const int IELEM = ctl->IELEM;
   BASE2_V2D(IELEM, IGAUS, JGAUS, slotOf(law2d.KCOMP), 1, 2);
   // 6.
   if (mdl.NCRIP(imat) == 6 && mdl.NTINT(imat) == 14) limitStrengthFactor(IELEM, IGAUS, JGAUS, STRES);
@@ -115,7 +115,7 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       VISCOE_V2D(PRESG, word(9), DMATX, SGTOT, STRAT, STRAN);
       break;
     case 7:
-      if (ctl.IDINA != 1) stop2D(" >>> ERROR !!- Este modelo no anda en prob.estaticos", 0.0, 0.0);
+      if (ctl->IDINA != 1) stop2D(" >>> ERROR !!- Este modelo no anda en prob.estaticos", 0.0, 0.0);
       VISCOK_V2D(word(9), DMATX, SGTOT, DVOLU, STRAT, VSTRAN, VSTRAT);
       break;
     case 1:

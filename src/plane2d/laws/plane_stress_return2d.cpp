@@ -32,13 +32,13 @@ void PlaneStressSave2D::save(const PlaneStressPoint2D& p) {
   std::copy(p.STRES, p.STRES + 4, STRES);
   std::copy(p.STRAP, p.STRAP + 4, STRAP);
   std::copy(p.RECORD, p.RECORD + 33, RECORD);
-  SCALA = *p.SCALA, DISINC = ctl.DISINC, DAMNUM = ctl.DAMNUM, DAMDEN = ctl.DAMDEN;
+  SCALA = *p.SCALA, DISINC = ctl->DISINC, DAMNUM = ctl->DAMNUM, DAMDEN = ctl->DAMDEN;
 }
 
 void PlaneStressSave2D::trial(const PlaneStressPoint2D& p, const double* D4, double z) const {
   std::copy(STRAP, STRAP + 4, p.STRAP);
   std::copy(RECORD, RECORD + 33, p.RECORD);
-  *p.SCALA = SCALA, ctl.DISINC = DISINC, ctl.DAMNUM = DAMNUM, ctl.DAMDEN = DAMDEN;
+  *p.SCALA = SCALA, ctl->DISINC = DISINC, ctl->DAMNUM = DAMNUM, ctl->DAMDEN = DAMDEN;
   // The plane-stress trial is the solid's at the out-of-plane elastic strain
   // that zeroes sigma_zz; z more of that strain adds D4 e_zz z.
   for (int i = 1; i <= 4; ++i) {
@@ -65,7 +65,7 @@ void condensePlaneStress2D(double* RECORD, const PlaneStressSave2D& saved) {
 }
 
 void planeStressNoConvergence2D(double SZZ) {
-  stop2D("  >>>>  >>>>  PLANE STRESS NOT REACHED IN THE PLASTIC RETURN", ctl.IELEM, SZZ);
+  stop2D("  >>>>  >>>>  PLANE STRESS NOT REACHED IN THE PLASTIC RETURN", ctl->IELEM, SZZ);
 }
 
 }  // namespace zelk

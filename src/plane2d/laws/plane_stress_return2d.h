@@ -49,7 +49,7 @@ void condensePlaneStress2D(double* RECORD, const PlaneStressSave2D& saved);
 // the point is not an isotropic small-strain plane-stress point.
 template <class Law>
 bool planeStressReturn2D(const double* DMATX, const PlaneStressPoint2D& p, Law&& law) {
-  if (ctl.NTYPE != 3 || ctl.LARGE != 0) return false;
+  if (ctl->NTYPE != 3 || ctl->LARGE != 0) return false;
   double D4[16];
   if (!isotropicSolid2D(DMATX, D4)) return false;
   PlaneStressSave2D saved;
@@ -59,7 +59,7 @@ bool planeStressReturn2D(const double* DMATX, const PlaneStressPoint2D& p, Law&&
   scale = std::max(scale, std::abs(p.RECORD[3]));
   // No finer than the law's own yield tolerance, which bounds the noise of
   // an iterated correction.
-  const double tol = std::max(1.0e-10 * scale, std::abs(ctl.TOLER * 1.0e-4 * p.RECORD[3]));
+  const double tol = std::max(1.0e-10 * scale, std::abs(ctl->TOLER * 1.0e-4 * p.RECORD[3]));
   const double D44 = m4(D4, 4, 4);
   double z = 0.0, zPrev = 0.0, rPrev = 0.0;
   for (int pass = 1;; ++pass) {
@@ -67,8 +67,8 @@ bool planeStressReturn2D(const double* DMATX, const PlaneStressPoint2D& p, Law&&
     {
       // The law sees a solid point; a run end inside it leaves plane stress set.
       struct Solid {
-        Solid() { ctl.NTYPE = 4, ctl.NSTRE = 4, law2d.planeStressSolid = true; }
-        ~Solid() { ctl.NTYPE = 3, ctl.NSTRE = 3, law2d.planeStressSolid = false; }
+        Solid() { ctl->NTYPE = 4, ctl->NSTRE = 4, law2d.planeStressSolid = true; }
+        ~Solid() { ctl->NTYPE = 3, ctl->NSTRE = 3, law2d.planeStressSolid = false; }
       } solid;
       law(D4);
     }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double MILLI_F = 0.0010000000474974513;
 
-double prop(int slot) { return mdl.PROPS(ctl.IMAT, slot); }
+double prop(int slot) { return mdl.PROPS(ctl->IMAT, slot); }
 
 // Invariants and yield value, divided by the temperature factor and by a
 // strength factor below 1.
@@ -23,7 +23,7 @@ void scaledYield(const double* SIGMA, const double* EBASE, double& PMEAN, double
                  double& YIELD, double HKIN, const double* BACK, const double* FGRAD, double T, double S) {
   PLINVA_V2D(SIGMA, EBASE[1], PMEAN, J2, J3, DEVIA, q, SIGMX, THETA, DFDSY, DFDPH, YIELD, HKIN, BACK, FGRAD);
   law2d.TEMFAC = 1.0;
-  if (static_cast<int>(prop(66)) != 0 && ctl.ICOUP == 2) MATTEMP1_V2D(T, S, 7);
+  if (static_cast<int>(prop(66)) != 0 && ctl->ICOUP == 2) MATTEMP1_V2D(T, S, 7);
   YIELD /= law2d.TEMFAC;
   if (EBASE[10] < 1.0) YIELD /= EBASE[10];
 }
@@ -33,13 +33,13 @@ void scaledYield(const double* SIGMA, const double* EBASE, double& PMEAN, double
 // full evaluation, both strength ratios).
 void gradients(const double* EBASE, double J2, const double* DEVIA, double q, double SIGMX, double THETA,
                const double* FGRAD, bool fullTest, double* VECTF, double* VECTG, double& L) {
-  const int imat = ctl.IMAT;
+  const int imat = ctl->IMAT;
   const double pf[4] = {prop(20), prop(23), prop(24), prop(25)};
   PLYIEL_V2D(VECTF, EBASE[1], mdl.NCRIT(imat), pf, J2, DEVIA, q, SIGMX, THETA, L, FGRAD);
   const double tol = fullTest ? MILLI_F : 0.001;
   if (mdl.NCRIT(imat) == mdl.NCRIP(imat) && std::abs(EBASE[1] - EBASE[2]) <= tol &&
       (!fullTest || std::abs(prop(20) - prop(26)) <= MILLI_F)) {
-    for (int i = 0; i < ctl.NSTR1; ++i) VECTG[i] = VECTF[i];
+    for (int i = 0; i < ctl->NSTR1; ++i) VECTG[i] = VECTF[i];
   } else {
     const double pg[4] = {prop(26), prop(27), prop(28), prop(29)};
     PLYIEL_V2D(VECTG, EBASE[2], mdl.NCRIP(imat), pg, J2, DEVIA, q, SIGMX, THETA, L, FGRAD);
@@ -50,11 +50,11 @@ void gradients(const double* EBASE, double J2, const double* DEVIA, double q, do
 
 void turnPotentialGradient2D(double* VECTG, const double* ROTM3, const double* ASMT, const double* AEMX,
                              const double* FGRAD) {
-  if (mdl.NCRIP(ctl.IMAT) == 6) PFB_STR_V2D(VECTG, ROTM3, 3);
+  if (mdl.NCRIP(ctl->IMAT) == 6) PFB_STR_V2D(VECTG, ROTM3, 3);
   const bool spatial = spatialLaws2D();
   if (spatial) PFB_STR_V2D(VECTG, FGRAD, 4);
-  PROVEC_V2D(ASMT, VECTG, 2, ctl.NSTR1);
-  PROVEC_V2D(AEMX, VECTG, 1, ctl.NSTR1);
+  PROVEC_V2D(ASMT, VECTG, 2, ctl->NSTR1);
+  PROVEC_V2D(AEMX, VECTG, 1, ctl->NSTR1);
   if (spatial) PFB_STR_V2D(VECTG, FGRAD, 3);
 }
 
@@ -64,7 +64,7 @@ void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double 
                 double& BETA, int NFLUX, int KSTAGE, double HKIN, const double* BACK, const double* AEMX,
                 const double* ASMT, const double* ROTM3, double KAPPA0, const double* FGRAD, double T,
                 double S, double& ALENG) {
-  const int n = ctl.NSTR1;
+  const int n = ctl->NSTR1;
   double q = 0.0;
   scaledYield(SIGMA, EBASE, PMEAN, J2, J3, DEVIA, q, SIGMX, THETA, DFDSY, DFDPH, YIELD, HKIN, BACK, FGRAD, T,
               S);
@@ -75,7 +75,7 @@ void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double 
       for (int i = 0; i < n; ++i) VECTF[i] /= w11;
   }
   turnPotentialGradient2D(VECTG, ROTM3, ASMT, AEMX, FGRAD);
-  if (ctl.KLAR2 != 3) {
+  if (ctl->KLAR2 != 3) {
     double L = ALENG;  // NORMAL returns the root: keep the squared length
     NORMAL(VECTG, L);
   }
@@ -92,13 +92,13 @@ void MODAUX_R_V2D(const double* SIGMA, const double* EBASE, double* VECTF, doubl
                   double& PMEAN, double& J2, double& J3, double& SIGMX, double& THETA, double& DFDSY,
                   double& DFDPH, double& YIELD, int NFLUX, double HKIN, const double* BACK, double T,
                   double S) {
-  const int n = ctl.NSTR1;
+  const int n = ctl->NSTR1;
   // No deformation gradient comes here: the metric is that of small strains.
   const double I3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   double q = 0.0;
   scaledYield(SIGMA, EBASE, PMEAN, J2, J3, DEVIA, q, SIGMX, THETA, DFDSY, DFDPH, YIELD, HKIN, BACK, I3, T, S);
   const double w11 = EBASE[10];
-  if (NFLUX != 2 && ctl.IITER != 1) return;
+  if (NFLUX != 2 && ctl->IITER != 1) return;
   double L = 0.0;
   gradients(EBASE, J2, DEVIA, q, SIGMX, THETA, I3, false, VECTF, VECTG, L);
   if (w11 < 1.0)
@@ -116,25 +116,25 @@ void PLRIGIL_V2D(double* DMATLARGE, const double* DE) {
 void elasticTangent2D(const double* DMATX, const double* STRAT, double* DMATP, const double* AEMX,
                       const double* ASMTI, double& MARKER, const double* FGRAD, int lastType) {
   double D[16] = {};
-  if (ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.KLAR1 == 2) PLRIGIL_V2D(D, STRAT);
-  for (int j = 1; j <= ctl.NSTR1; ++j)
-    for (int i = 1; i <= ctl.NSTR1; ++i) m4(D, i, j) += m4(DMATX, i, j);
-  if (ctl.NTYPE >= 3 && ctl.NTYPE <= lastType) ELRIGI_V2D(D, DMATP, AEMX, ASMTI, MARKER, FGRAD);
+  if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->KLAR1 == 2) PLRIGIL_V2D(D, STRAT);
+  for (int j = 1; j <= ctl->NSTR1; ++j)
+    for (int i = 1; i <= ctl->NSTR1; ++i) m4(D, i, j) += m4(DMATX, i, j);
+  if (ctl->NTYPE >= 3 && ctl->NTYPE <= lastType) ELRIGI_V2D(D, DMATP, AEMX, ASMTI, MARKER, FGRAD);
 }
 
 void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const double* DVECT,
                 const double* DMATX, double* DMATP, const double* EBASE, double* DPLAS, const double* AEMX,
                 const double* ASMTI, const double* STRAT, const double* STRAP, double YIELD,
                 const double* FGRAD, const double* SIGMA) {
-  const int imat = ctl.IMAT, ns = ctl.NSTRE, n1 = ctl.NSTR1;
+  const int imat = ctl->IMAT, ns = ctl->NSTRE, n1 = ctl->NSTR1;
   double DGVEC[4] = {}, AUXI[16] = {}, DMATLARGE[16] = {}, DVECTLARGE[4] = {}, VECTPHI[4] = {};
   if (mdl.NCRIT(imat) == mdl.NCRIP(imat) && std::abs(EBASE[1] - EBASE[2]) <= 0.001) {
     for (int i = 0; i < 4; ++i) DGVEC[i] = DVECT[i];
   } else {
     PLPDXV_V2D(VECTG, DMATX, DGVEC, n1);
-    if (ctl.NTYPE == 3) DGVEC[3] = 0.0;
+    if (ctl->NTYPE == 3) DGVEC[3] = 0.0;
   }
-  if (ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.KLAR1 == 2 && ctl.NTYPE >= 3 && ctl.NTYPE <= 5) {
+  if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->KLAR1 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5) {
     double DE[4];
     for (int i = 0; i < 4; ++i) DE[i] = STRAT[i] - STRAP[i];
     PLRIGIL_V2D(DMATLARGE, DE);
@@ -147,7 +147,7 @@ void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const dou
     for (int j = 1; j <= n1; ++j)
       for (int i = 1; i <= n1; ++i) m4(DMATLARGE, i, j) = m4(DMATX, i, j);
   }
-  if (ctl.LARGE != 0 && ctl.KLAR2 == 3 && ctl.NTYPE <= 5) {
+  if (ctl->LARGE != 0 && ctl->KLAR2 == 3 && ctl->NTYPE <= 5) {
     // Sensitivity of the von Mises value to the metric C = F^T F.
     double C[9];
     PROMATT_V2D(C, FGRAD, FGRAD, 3, 3, 3);
@@ -171,7 +171,7 @@ void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const dou
       m4(DPLAS, j, i) = BETA * v4(DGVEC, j) * (v4(DVECTLARGE, i) + 2.0 * v4(VECTPHI, i));
       m4(AUXI, j, i) = m4(DMATLARGE, j, i) - m4(DPLAS, j, i);
     }
-  if (ctl.NTYPE >= 3 && ctl.NTYPE <= 5) {
+  if (ctl->NTYPE >= 3 && ctl->NTYPE <= 5) {
     double marker = 0.0;
     ELRIGI_V2D(AUXI, DMATP, AEMX, ASMTI, marker, FGRAD);
   }

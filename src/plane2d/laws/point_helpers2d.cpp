@@ -13,11 +13,11 @@
 
 namespace zelk {
 
-bool spatialLaws2D() { return ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.NTYPE >= 3 && ctl.NTYPE <= 5; }
+bool spatialLaws2D() { return ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5; }
 
 void ELRIGI_V2D(double* DMATX, double* DMATP, const double* AEMX, const double* ASMTI, double& MARKER,
                 const double* FGRAD) {
-  if (ctl.LARGE != 0) {
+  if (ctl->LARGE != 0) {
     // The elastic matrix is not the tangent of a finite-strain step: the
     // numerical tangent takes over.
     MARKER = 0.0;
@@ -35,7 +35,7 @@ void ANISOT_V2D(const double* A, const double* T1, const double* T2, double* DMA
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 4; ++j)
       for (int k = 1; k <= 4; ++k) m4(R, i, j) += m4(W, i, k) * m4(T1, k, j);
-  const int n = ctl.NSTRE;
+  const int n = ctl->NSTRE;
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) DMATP[(i - 1) * n + (j - 1)] = m4(R, i, j);
 }
@@ -45,7 +45,7 @@ void ANISOT_V2D(const double* A, const double* T1, const double* T2, double* DMA
 // yield or damage value by it. Without a table the factor stays 1.
 void MATTEMP1_V2D(double T, double S, int IPROP) {
   law2d.TEMFAC = 1.0;
-  const int imat = ctl.IMAT, n = static_cast<int>(mdl.PROPS(imat, 67));
+  const int imat = ctl->IMAT, n = static_cast<int>(mdl.PROPS(imat, 67));
   const double ref = mdl.PROPS(imat, IPROP);
   if (n < 2 || ref == 0.0 || !mdl.XTEMPS.allocated()) return;
   SFR2D(T, S);
@@ -69,9 +69,9 @@ void PROMATT_V2D(double* A, const double* B, const double* C, int L, int M, int 
 
 void CALTEN_V2D(const double* DMATX, double* STRES, const double* STRAT) {
   for (int i = 1; i <= 4; ++i) v4(STRES, i) = 0.0;
-  for (int i = 1; i <= ctl.NSTRE; ++i)
-    for (int j = 1; j <= ctl.NSTRE; ++j) v4(STRES, i) += m4(DMATX, i, j) * v4(STRAT, j);
-  if (ctl.NTYPE == 3) v4(STRES, 4) = 0.0;
+  for (int i = 1; i <= ctl->NSTRE; ++i)
+    for (int j = 1; j <= ctl->NSTRE; ++j) v4(STRES, i) += m4(DMATX, i, j) * v4(STRAT, j);
+  if (ctl->NTYPE == 3) v4(STRES, 4) = 0.0;
 }
 
 void PRINSI_V2D(double SXX, double SYY, double SXY, double& S1, double& S2, double& ANGLE) {

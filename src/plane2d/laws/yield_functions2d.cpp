@@ -19,7 +19,7 @@ constexpr double SQ3 = 1.7320508075688772;
 constexpr double PI = 3.14159265358979323846;
 constexpr double TWO3 = 0.6666666865348816;  // 2/3 as the single-precision constant
 
-bool metricBranch() { return ctl.LARGE != 0 && ctl.KLAR2 == 3 && ctl.NTYPE <= 5; }
+bool metricBranch() { return ctl->LARGE != 0 && ctl->KLAR2 == 3 && ctl->NTYPE <= 5; }
 
 // C = F^T F (3 x 3, column-major) and its inverse.
 void metric(const double* F, double* C, double* Ci) {
@@ -65,7 +65,7 @@ double metricJ2_2D(const double* d, const double* C) {
 void PLINVA_V2D(const double* SIGMA, double PHI, double& PMEAN, double& J2, double& J3, double* DEVIA,
                 double& SQRJ2, double& SIGMX, double& THETA, double& DFDSY, double& DFDPH, double& YIELD,
                 double HKIN, const double* BACK, const double* FGRAD) {
-  const int imat = ctl.IMAT;
+  const int imat = ctl->IMAT;
   const double s1 = SIGMA[0], s2 = SIGMA[1], s3 = SIGMA[2], s4 = SIGMA[3];
   double C[9], Ci[9];
   const bool metr = metricBranch();
@@ -150,7 +150,7 @@ void PLINVA_V2D(const double* SIGMA, double PHI, double& PMEAN, double& J2, doub
 void PLYIEL_V2D(double* AVECT, double PHI, int KCRIT, const double* PROPV, double J2, const double* DEVIA,
                 double SQRJ2, double SIGMX, double THETA, double& ALENG, const double* FGRAD) {
   if (SQRJ2 == 0.0) return;
-  const int n = ctl.NSTR1;
+  const int n = ctl->NSTR1;
   const double* d = DEVIA;
   double A1[4] = {1.0, 1.0, 0.0, 1.0}, A2[4], A3[4];
   for (int i = 0; i < 4; ++i) A2[i] = d[i] / (2.0 * SQRJ2);
@@ -179,7 +179,7 @@ void PLYIEL_V2D(double* AVECT, double PHI, int KCRIT, const double* PROPV, doubl
     AVECT[i] /= law2d.TEMFAC;
     ALENG += AVECT[i] * AVECT[i];
   }
-  if (mdl.NTINT(ctl.IMAT) == 3) {
+  if (mdl.NTINT(ctl->IMAT) == 3) {
     const double f = std::sqrt(ALENG * TWO3);
     for (int i = 0; i < n; ++i) AVECT[i] /= f;
   }
@@ -196,11 +196,11 @@ void PLYIEL_V2D(double* AVECT, double PHI, int KCRIT, const double* PROPV, doubl
 
 void NORMAL(double* V, double& P) {
   double n = 0.0;
-  for (int i = 0; i < ctl.NSTR1; ++i) n += V[i] * V[i];
+  for (int i = 0; i < ctl->NSTR1; ++i) n += V[i] * V[i];
   n = std::sqrt(n);
   P = std::sqrt(P);
   if (n == 0.0) return;  // no direction to rescale
-  for (int i = 0; i < ctl.NSTR1; ++i) V[i] = P * V[i] / n;
+  for (int i = 0; i < ctl->NSTR1; ++i) V[i] = P * V[i] / n;
 }
 
 void PLPDXV_V2D(const double* VECTO, const double* DMATX, double* DXVEC, int N) {
@@ -213,10 +213,10 @@ void PLPDXV_V2D(const double* VECTO, const double* DMATX, double* DXVEC, int N) 
 
 void PLFLOW_V2D(const double* VECTF, double& BETA, const double* DMATX, double AHARD, const double* VECTG,
                 double* DVECT, double STRFAC) {
-  PLPDXV_V2D(VECTF, DMATX, DVECT, ctl.NSTRE);
-  if (ctl.NTYPE == 3) v4(DVECT, 4) = 0.0;
+  PLPDXV_V2D(VECTF, DMATX, DVECT, ctl->NSTRE);
+  if (ctl->NTYPE == 3) v4(DVECT, 4) = 0.0;
   double s = AHARD / STRFAC;
-  for (int i = 1; i <= ctl.NSTRE; ++i) s += v4(VECTG, i) * v4(DVECT, i);
+  for (int i = 1; i <= ctl->NSTRE; ++i) s += v4(VECTG, i) * v4(DVECT, i);
   // No gradient yet (a stress-free point) and no hardening: no plastic flow.
   BETA = s != 0.0 ? 1.0 / s : 0.0;
 }
@@ -224,7 +224,7 @@ void PLFLOW_V2D(const double* VECTF, double& BETA, const double* DMATX, double A
 void CALCQ_V2D(const double* DERVECTF, const double* DMATX, double DLAMB, double* CQ) {
   double A[16] = {};
   for (int i = 0; i < 16; ++i) CQ[i] = 0.0;
-  const int n = ctl.NSTRE;
+  const int n = ctl->NSTRE;
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) {
       double s = 0.0;

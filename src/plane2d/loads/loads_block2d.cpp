@@ -32,7 +32,7 @@ std::string& loadCaseTitle2D() {
 
 namespace {
 
-std::string caseText() { return " of load case " + std::to_string(ctl.ISTAGE); }
+std::string caseText() { return " of load case " + std::to_string(ctl->ISTAGE); }
 
 const char* task(int f) { return f == 0 ? "NO " : "YES"; }
 
@@ -45,7 +45,7 @@ void readPhases(std::vector<int>& list, const std::string& what) {
   list.clear();
   for (int i = 1; i <= n; ++i) {
     const int p = rd.integer();
-    if (p != 0 && (p < 1 || p > ctl.NFASE)) tableIndexFault("ACTIV", 1, p, 1, ctl.NFASE);
+    if (p != 0 && (p < 1 || p > ctl->NFASE)) tableIndexFault("ACTIV", 1, p, 1, ctl->NFASE);
     list.push_back(p);
   }
 }
@@ -67,12 +67,12 @@ void pointLoads() {
       for (int j = 0; j < d; ++j) point[j] = rd.real();
     }
     rt::write(2, "(I5,3(1X,E12.5))", {m, std::span<const double>(point, static_cast<std::size_t>(d))});
-    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    for (int ie = 1; ie <= ctl->NELEM; ++ie) {
       BASE5O_V2D(ie);
       bool hit = false;
-      for (int k = 1; k <= ctl.NNODE && !hit; ++k) {
-        if (std::abs(mdl.LNODS(k)) != m) continue;
-        for (int j = 1; j <= ctl.NDOFN; ++j) mdl.RLOAD((k - 1) * ctl.NDOFN + j, 1) += point[j - 1];
+      for (int k = 1; k <= ctl->NNODE && !hit; ++k) {
+        if (std::abs(elm->LNODS(k)) != m) continue;
+        for (int j = 1; j <= ctl->NDOFN; ++j) elm->RLOAD((k - 1) * ctl->NDOFN + j, 1) += point[j - 1];
         hit = true;
       }
       if (hit) {
@@ -81,15 +81,15 @@ void pointLoads() {
       }
     }
     // The list ends with the mesh's last node.
-    if (N == ctl.NPOIN) break;
+    if (N == ctl->NPOIN) break;
   }
 }
 
 void elementCoordinates() {
-  for (int k = 1; k <= ctl.NNODE; ++k) {
-    const int p = mdl.LPNINV(std::abs(mdl.LNODS(k)));
-    mdl.ELCOD(1, k) = mdl.COORD(p, 1);
-    mdl.ELCOD(2, k) = mdl.COORD(p, 2);
+  for (int k = 1; k <= ctl->NNODE; ++k) {
+    const int p = mdl.LPNINV(std::abs(elm->LNODS(k)));
+    elm->ELCOD(1, k) = mdl.COORD(p, 1);
+    elm->ELCOD(2, k) = mdl.COORD(p, 2);
   }
 }
 
@@ -102,7 +102,7 @@ void gravity() {
   }
   std::vector<int> asw;
   readPhases(asw, "self-weight phases");
-  std::vector<int> swfas(static_cast<std::size_t>(std::max(ctl.NFASE, 0)) + 1, 0);
+  std::vector<int> swfas(static_cast<std::size_t>(std::max(ctl->NFASE, 0)) + 1, 0);
   for (int p : asw)
     if (p >= 1) swfas[p] = 1;
   rt::write(2, "('0',' ANGULO GRAVIT =',F10.3,' CONST. GRAVITAT. =',F10.3)", {angle, g});
@@ -110,14 +110,14 @@ void gravity() {
   for (int p : asw) line += "  " + rt::fmtI(p, 4);
   rt::writeRecord(2, line);
   const double a = angle / 57.295780181884766;
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V2D(ie);
     const int ph = c2d.IFASEL;
     // A model without construction stages (a plane frame's) weighs whole.
-    const bool staged = ctl.NFASE > 0;
-    if (staged && (ph < 1 || ph > ctl.NFASE || swfas[ph] == 0)) continue;
-    ctl.IMATC = m2d.MATNO(1);
-    ctl.NCOMP = at(mdl.NUCOM, "NUCOM", ctl.IMATC);
+    const bool staged = ctl->NFASE > 0;
+    if (staged && (ph < 1 || ph > ctl->NFASE || swfas[ph] == 0)) continue;
+    ctl->IMATC = m2d.MATNO(1);
+    ctl->NCOMP = at(mdl.NUCOM, "NUCOM", ctl->IMATC);
     double t = 0.0, rho = 0.0;
     PROCOM_V(t, 3);
     PROCOM_V(rho, 4);
@@ -125,31 +125,31 @@ void gravity() {
     if (staged && mdl.ACTIV(ph) == 0) consoleStop(" ERROR: FASE NO ACTIVA CON PESO ");
     const double gx = std::sin(a) * rho * g, gy = -rho * g * std::cos(a);
     elementCoordinates();
-    const bool bar = ctl.NTYPE == 1 || ctl.NTYPE == 2;
-    const int outer = ctl.NGAUX, inner = ctl.NGAUY;
-    ctl.KGPNT = 0;
+    const bool bar = ctl->NTYPE == 1 || ctl->NTYPE == 2;
+    const int outer = ctl->NGAUX, inner = ctl->NGAUY;
+    ctl->KGPNT = 0;
     for (int ig = 1; ig <= outer; ++ig) {
-      const double s1 = mdl.POSGP(ig);
+      const double s1 = elm->POSGP(ig);
       for (int jg = 1; jg <= inner; ++jg) {
-        ++ctl.KGPNT;
+        ++ctl->KGPNT;
         double dv = 0.0;
         if (bar) {
           SFR1D_V2D(s1);
           double len = 0.0;
           JACOB1D_V2D(len);
-          dv = len * mdl.WEIGP(ig);
+          dv = len * elm->WEIGP(ig);
         } else {
-          const double s2 = mdl.POSGP(IEQFU(ig, jg));
+          const double s2 = elm->POSGP(IEQFU(ig, jg));
           SFR2D(s2, s1);
           double det = 0.0;
           JACOB2D(det);
-          dv = (inner == 1 ? 1.0 : mdl.WEIGP(jg)) * det * mdl.WEIGP(ig);
+          dv = (inner == 1 ? 1.0 : elm->WEIGP(jg)) * det * elm->WEIGP(ig);
           if (t != 0.0) dv *= t;
-          if (ctl.NTYPE == 5) dv *= kTwoPi2D * m2d.GPCOD(1, ctl.KGPNT);
+          if (ctl->NTYPE == 5) dv *= kTwoPi2D * m2d.GPCOD(1, ctl->KGPNT);
         }
-        for (int k = 1; k <= ctl.NNODE; ++k) {
-          mdl.RLOAD((k - 1) * ctl.NDOFN + 1, 1) += gx * dv * mdl.SHAPEN(k);
-          mdl.RLOAD((k - 1) * ctl.NDOFN + 2, 1) += gy * dv * mdl.SHAPEN(k);
+        for (int k = 1; k <= ctl->NNODE; ++k) {
+          elm->RLOAD((k - 1) * ctl->NDOFN + 1, 1) += gx * dv * elm->SHAPEN(k);
+          elm->RLOAD((k - 1) * ctl->NDOFN + 2, 1) += gy * dv * elm->SHAPEN(k);
         }
       }
     }
@@ -181,8 +181,8 @@ void edgeLoads() {
     }
     int ns = 0, ng = 0;
     NODEG1_V2D(e, ns, ng);
-    const int nbound = ctl.NNODE == 9 ? 8 : ctl.NNODE;
-    if (ctl.NTYPE == 2) {
+    const int nbound = ctl->NNODE == 9 ? 8 : ctl->NNODE;
+    if (ctl->NTYPE == 2) {
       rt::writeRecord(2, "ELEM. DE RETICUL. CON CARGA DISTRIBUIDA ? -- !NO!");
       consoleStop("ELEM. DE RETICUL. CON CARGA DISTRIBUIDA ? -- !NO!");
     }
@@ -192,7 +192,7 @@ void edgeLoads() {
       for (int i = 0; i < ns; ++i) noprs[i] = rd.integer();
     }
     rt::write(2, "(I10,5X,4I5)", {e, std::span<const int>(noprs, static_cast<std::size_t>(ns))});
-    const int ndofn = ctl.NDOFN;
+    const int ndofn = ctl->NDOFN;
     {
       FreeRead rd(1, "loads of loaded side " + std::to_string(side) + caseText());
       for (int i = 0; i < ns; ++i)
@@ -206,12 +206,12 @@ void edgeLoads() {
     // Every listed node must be the element's node at the place the side
     // gives it; otherwise the load would land on nodes of another side.
     int k0 = 0;
-    for (int k = 1; k <= ctl.NNODE && k0 == 0; ++k)
-      if (noprs[0] >= 1 && noprs[0] <= ctl.NPOIN && std::abs(mdl.LNODS(k)) == mdl.LPNTN(noprs[0])) k0 = k;
+    for (int k = 1; k <= ctl->NNODE && k0 == 0; ++k)
+      if (noprs[0] >= 1 && noprs[0] <= ctl->NPOIN && std::abs(elm->LNODS(k)) == mdl.LPNTN(noprs[0])) k0 = k;
     bool ok = k0 != 0;
     for (int i = 1; i <= ns && ok; ++i) {
       const int v = noprs[i - 1];
-      ok = v >= 1 && v <= ctl.NPOIN && std::abs(mdl.LNODS(sidePosition(k0, i, nbound))) == mdl.LPNTN(v);
+      ok = v >= 1 && v <= ctl->NPOIN && std::abs(elm->LNODS(sidePosition(k0, i, nbound))) == mdl.LPNTN(v);
     }
     if (!ok) {
       std::string text = "LADO NO ES DEL ELEMENTO " + std::to_string(e) + ": NODOS";
@@ -220,37 +220,37 @@ void edgeLoads() {
     }
     for (int k = 1; k <= ns; ++k) {
       const int p = std::abs(noprs[k - 1]);
-      mdl.ELCOD(1, k) = at(mdl.COORD, "COORD", p, 1);
-      mdl.ELCOD(2, k) = mdl.COORD(p, 2);
+      elm->ELCOD(1, k) = at(mdl.COORD, "COORD", p, 1);
+      elm->ELCOD(2, k) = mdl.COORD(p, 2);
     }
     for (int ig = 1; ig <= ng; ++ig) {
-      const int nnode = ctl.NNODE, ninte = ctl.NINTE;
-      ctl.NNODE = ns;
-      ctl.NINTE = 1;
+      const int nnode = ctl->NNODE, ninte = ctl->NINTE;
+      ctl->NNODE = ns;
+      ctl->NINTE = 1;
       INTEV2D(ng);
-      const double s = mdl.POSGP(ig);
+      const double s = elm->POSGP(ig);
       SFR1D_V2D(s);
-      ctl.NNODE = nnode;
-      ctl.NINTE = ninte;
+      ctl->NNODE = nnode;
+      ctl->NINTE = ninte;
       double pg[3] = {}, dg[2] = {};
       for (int i = 1; i <= ns; ++i) {
-        for (int k = 0; k < 3; ++k) pg[k] += press[i - 1][k] * mdl.SHAPEN(i);
-        for (int k = 0; k < 2; ++k) dg[k] += mdl.ELCOD(k + 1, i) * mdl.DERIV(1, i);
+        for (int k = 0; k < 3; ++k) pg[k] += press[i - 1][k] * elm->SHAPEN(i);
+        for (int k = 0; k < 2; ++k) dg[k] += elm->ELCOD(k + 1, i) * elm->DERIV(1, i);
       }
-      double dv = mdl.WEIGP(ig);
+      double dv = elm->WEIGP(ig);
       const double px = dg[0] * pg[1] - dg[1] * pg[0];
       const double py = dg[0] * pg[0] + dg[1] * pg[1];
-      if (ctl.NTYPE == 5) {
+      if (ctl->NTYPE == 5) {
         double r = 0.0;
-        for (int i = 1; i <= ns; ++i) r += mdl.ELCOD(1, i) * mdl.SHAPEN(i);
+        for (int i = 1; i <= ns; ++i) r += elm->ELCOD(1, i) * elm->SHAPEN(i);
         dv *= kTwoPi2D * r;
       }
       for (int i = 1; i <= ns; ++i) {
         const int m = sidePosition(k0, i, nbound);
         const int base = (m - 1) * ndofn;
-        mdl.RLOAD(base + 1, 1) += px * dv * mdl.SHAPEN(i);
-        mdl.RLOAD(base + 2, 1) += py * dv * mdl.SHAPEN(i);
-        if (ctl.NTYPE == 1) mdl.RLOAD(base + 3, 1) += pg[2] * dv * mdl.SHAPEN(i);
+        elm->RLOAD(base + 1, 1) += px * dv * elm->SHAPEN(i);
+        elm->RLOAD(base + 2, 1) += py * dv * elm->SHAPEN(i);
+        if (ctl->NTYPE == 1) elm->RLOAD(base + 3, 1) += pg[2] * dv * elm->SHAPEN(i);
       }
     }
     BASE5I_V2D(e);
@@ -260,15 +260,15 @@ void edgeLoads() {
 void dynamicData() {
   INICIAL(5);
   FreeRead rd(16, "dynamic data record" + caseText());
-  ctl.IACCE = rd.integer();
-  ctl.DTIME = rd.real();
-  ctl.NTABL = rd.integer();
-  ctl.NSTEP = rd.integer();
-  ctl.IMASS = rd.integer();
-  ctl.RAYLM = rd.real();
-  ctl.RAYLK = rd.real();
-  ctl.BETAN = rd.real();
-  ctl.GAMMN = rd.real();
+  ctl->IACCE = rd.integer();
+  ctl->DTIME = rd.real();
+  ctl->NTABL = rd.integer();
+  ctl->NSTEP = rd.integer();
+  ctl->IMASS = rd.integer();
+  ctl->RAYLM = rd.real();
+  ctl->RAYLK = rd.real();
+  ctl->BETAN = rd.real();
+  ctl->GAMMN = rd.real();
   c2d.IDYN10 = rd.integer();
   c2d.DYN11 = rd.real();
   c2d.DYN12 = rd.real();
@@ -276,12 +276,12 @@ void dynamicData() {
   c2d.DYN14 = rd.real();
   c2d.IDYN15 = rd.integer();
   c2d.TOFFS += c2d.DYN12;
-  const int R = ctl.NTABL, S = ctl.NSTEP;
+  const int R = ctl->NTABL, S = ctl->NSTEP;
   if (S > 5000 || S < 0) tableIndexFault("FLEC", 1, S, 1, 5000);
   if (R > 5000) tableIndexFault("FLEC", 1, R, 1, 5000);
   for (int k = 1; k <= S; ++k) mdl.FACTDM(k) = mdl.FACTDT(k) = 0.0;
   for (int k = 1; k <= std::min(S, R); ++k) mdl.FACTDM(k) = mdl.FACTDT(k) = 1.0;
-  if (ctl.IACCE == 0) {
+  if (ctl->IACCE == 0) {
     FreeRead tb(16, "time table" + caseText());
     for (int i = 1; i <= R; ++i) {
       mdl.FLEC(i, 1) = tb.real();
@@ -302,32 +302,32 @@ void dynamicData() {
     mdl.FLEC(1, 3) = 1.0;
     for (int k = 1; k <= S / c2d.IDYN15; ++k) mdl.FLEC(k * c2d.IDYN15, 3) = 1.0;
   }
-  if (ctl.IACCE == 1) ACELER_V2D();
-  ctl.ILASTI = S;
+  if (ctl->IACCE == 1) ACELER_V2D();
+  ctl->ILASTI = S;
 }
 
 }  // namespace
 
 void NODEG1_V2D(int IELEM, int& NSIDE, int& NGSIDE) {
   BASE5O_V2D(IELEM);
-  if (ctl.NTYPE == 1 || ctl.NTYPE == 2) {
-    NSIDE = ctl.NNODE;
-    NGSIDE = ctl.NGAUS;
-  } else if (ctl.NNODE == 3) {
+  if (ctl->NTYPE == 1 || ctl->NTYPE == 2) {
+    NSIDE = ctl->NNODE;
+    NGSIDE = ctl->NGAUS;
+  } else if (ctl->NNODE == 3) {
     NSIDE = 2, NGSIDE = 2;
-  } else if (ctl.NNODE == 4) {
-    NSIDE = 2, NGSIDE = ctl.NGAUS;
-  } else if (ctl.NNODE == 6) {
+  } else if (ctl->NNODE == 4) {
+    NSIDE = 2, NGSIDE = ctl->NGAUS;
+  } else if (ctl->NNODE == 6) {
     NSIDE = 3, NGSIDE = 2;
   } else {
-    NSIDE = 3, NGSIDE = ctl.NGAUS;
+    NSIDE = 3, NGSIDE = ctl->NGAUS;
   }
 }
 
 void LOADPS_V2D() {
-  ctl.INCR1 = 1;
+  ctl->INCR1 = 1;
   rt::write(2, "(/,/,10X,'ECHO OF THERMAL AND MECHANICAL LOADS DATA FOLLOWS :',/,10X,49('='),/,/)");
-  rt::write(2, "(30('-'),' LOAD NUMBER:',1X,I5,1X,30('-'),/,/)", {ctl.ISTAGE});
+  rt::write(2, "(30('-'),' LOAD NUMBER:',1X,I5,1X,30('-'),/,/)", {ctl->ISTAGE});
   std::string& title = loadCaseTitle2D();
   if (!rt::readRecord(1, title)) rt::ioError(1, "end of file: title" + caseText());
   title = rt::fpad(title, 72);
@@ -337,11 +337,11 @@ void LOADPS_V2D() {
   mdl.ACTIV.fill(0);
   for (int p : actfa)
     if (p != 0) mdl.ACTIV(p) = 1;
-  ctl.IDINA = 0;
+  ctl->IDINA = 0;
   {
     FreeRead rd(1, "loads header" + caseText());
     int* items[] = {&c2d.IFIXSW, &c2d.NINCC, &c2d.IPLOD, &c2d.IGRAV, &c2d.IEDGE,
-                    &ctl.IDINA,  &c2d.INERT, &c2d.ITPLO, &c2d.ITGEN, &c2d.ITEDG};
+                    &ctl->IDINA, &c2d.INERT, &c2d.ITPLO, &c2d.ITGEN, &c2d.ITEDG};
     for (int* v : items) {
       if (!rd.integer(*v)) rt::ioError(1, "end of file in loads header" + caseText());
     }
@@ -356,34 +356,34 @@ void LOADPS_V2D() {
   rt::write(2, std::string(kLabel) + "A3)", {"INTERNAL THERMAL GENERATION .............", task(c2d.ITGEN)});
   rt::write(2, std::string(kLabel) + "A3)", {"FACE THERMAL LOAD........................", task(c2d.ITEDG)});
   rt::write(2, std::string(kLabel) + "A10,/)",
-            {"TYPE OF LOAD.............................", ctl.IDINA == 0 ? "STATIC    " : "DYNAMIC   "});
-  ctl.ILASTI = c2d.NINCC;
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+            {"TYPE OF LOAD.............................", ctl->IDINA == 0 ? "STATIC    " : "DYNAMIC   "});
+  ctl->ILASTI = c2d.NINCC;
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V2D(ie);
-    for (int l = 1; l <= c2d.NEVAM; ++l) mdl.RLOAD(l, 1) = 0.0;
+    for (int l = 1; l <= c2d.NEVAM; ++l) elm->RLOAD(l, 1) = 0.0;
     BASE5I_V2D(ie);
   }
   if (c2d.IPLOD != 0) pointLoads();
   rt::write(2, "(/,80('-'),/)");
   if (c2d.IGRAV != 0) gravity();
   if (c2d.IEDGE != 0) edgeLoads();
-  if (ctl.ICOUP == 2) {
+  if (ctl->ICOUP == 2) {
     c2d.ITYPSW = 1;
     PROBLEM_V2D();
   }
   LOADPT_V2D();
-  if (ctl.ICOUP == 2) {
+  if (ctl->ICOUP == 2) {
     c2d.ITYPSW = 2;
     PROBLEM_V2D();
   }
   mdl.FLEC.fill(0.0);
-  if (ctl.IDINA != 0) dynamicData();
+  if (ctl->IDINA != 0) dynamicData();
   rt::write(2, "(/,'0',5X,' NUMERO TOTAL DE CARGAS POR ELEMENTO',/,/)");
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V2D(ie);
-    for (int l = 1; l <= ctl.NEVAB; l += 8) {
-      const int cnt = std::min(8, ctl.NEVAB - l + 1);
-      const std::span<const double> v(mdl.RLOAD.ptr(l, 1), static_cast<std::size_t>(cnt));
+    for (int l = 1; l <= ctl->NEVAB; l += 8) {
+      const int cnt = std::min(8, ctl->NEVAB - l + 1);
+      const std::span<const double> v(elm->RLOAD.ptr(l, 1), static_cast<std::size_t>(cnt));
       if (l == 1)
         rt::write(2, "(1X,I9,5X,8E12.4)", {ie, v});
       else
@@ -393,24 +393,24 @@ void LOADPS_V2D() {
 }
 
 void PROBLEM_V2D() {
-  for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) {
-    BASE5O_V2D(ctl.IELEM);
+  for (ctl->IELEM = 1; ctl->IELEM <= ctl->NELEM; ++ctl->IELEM) {
+    BASE5O_V2D(ctl->IELEM);
     if (c2d.ITYPSW == 1) {
-      m2d.IPRTYP(ctl.IELEM) = ctl.NTYPE;
-      ctl.NTYPE = 6;
+      m2d.IPRTYP(ctl->IELEM) = ctl->NTYPE;
+      ctl->NTYPE = 6;
     } else {
-      ctl.NTYPE = static_cast<int>(m2d.IPRTYP(ctl.IELEM));
+      ctl->NTYPE = static_cast<int>(m2d.IPRTYP(ctl->IELEM));
     }
-    db2d.VBAS5(c2d.KVAREL + 2, ctl.IELEM) = ctl.NTYPE;
+    db2d.VBAS5(c2d.KVAREL + 2, ctl->IELEM) = ctl->NTYPE;
   }
   int total = 0;
-  for (int n = 1; n <= ctl.NPOIN; ++n) {
+  for (int n = 1; n <= ctl->NPOIN; ++n) {
     NGLIB1_V2D(n);
     total += c2d.NDFNOD;
     c2d.LEQNOD = total;
     BASE6I_V2D(n);
   }
-  ctl.NEQNS = total;
+  ctl->NEQNS = total;
 }
 
 namespace {
@@ -420,43 +420,43 @@ namespace {
 void sideHeat(int ns, int ng, const int* nodes, const double* flux) {
   for (int i = 0; i < ns; ++i) {
     at(mdl.LPNTN, "LPNTN", nodes[i]);  // a node of the mesh
-    for (int d = 1; d <= 2; ++d) mdl.ELCOD(d, i + 1) = mdl.COORD(nodes[i], d);
+    for (int d = 1; d <= 2; ++d) elm->ELCOD(d, i + 1) = mdl.COORD(nodes[i], d);
   }
-  const int nnode = ctl.NNODE, ninte = ctl.NINTE;
-  ctl.NNODE = ns;
-  ctl.NINTE = 1;
+  const int nnode = ctl->NNODE, ninte = ctl->NINTE;
+  ctl->NNODE = ns;
+  ctl->NINTE = 1;
   INTEV2D(ng);
-  ctl.KGPNT = 0;
+  ctl->KGPNT = 0;
   for (int g = 1; g <= ng; ++g) {
-    ++ctl.KGPNT;
-    SFR1D_V2D(mdl.POSGP(g));
+    ++ctl->KGPNT;
+    SFR1D_V2D(elm->POSGP(g));
     double len = 0.0;
     JACOB1D_V2D(len);
     double q = 0.0;
-    for (int i = 0; i < ns; ++i) q += flux[i] * mdl.SHAPEN(i + 1);
+    for (int i = 0; i < ns; ++i) q += flux[i] * elm->SHAPEN(i + 1);
     for (int i = 0; i < ns; ++i)
-      thermal2d.heat[mdl.LPNTN(nodes[i])] += mdl.SHAPEN(i + 1) * q * len * mdl.WEIGP(g);
+      thermal2d.heat[mdl.LPNTN(nodes[i])] += elm->SHAPEN(i + 1) * q * len * elm->WEIGP(g);
   }
-  ctl.NNODE = nnode;
-  ctl.NINTE = ninte;
-  INTEV2D(ctl.NGAUX);
+  ctl->NNODE = nnode;
+  ctl->NINTE = ninte;
+  INTEV2D(ctl->NGAUX);
 }
 
 }  // namespace
 
 void LOADPT_V2D() {
-  ctl.INCR1 = 1;
-  ctl.ILASTI = ctl.IDINA != 0 ? ctl.ILASTI : c2d.NINCC;
+  ctl->INCR1 = 1;
+  ctl->ILASTI = ctl->IDINA != 0 ? ctl->ILASTI : c2d.NINCC;
   std::string title;
   if (!rt::readRecord(1, title)) rt::ioError(1, "end of file: thermal title" + caseText());
   // The thermal records are read in every case. Their amounts belong to the
   // heat problem of a coupled run; added to a mechanical element they would
   // act as forces, so the plane program, which always runs uncoupled, keeps
   // them out of the mechanical loads.
-  const bool coupled = ctl.ICOUP == 2;
+  const bool coupled = ctl->ICOUP == 2;
   // A thermo-mechanical run conducts them over its own temperature field.
-  const bool conducted = !coupled && rt::feq(ctl.PTYPE, "ACOP2D");
-  if (conducted) thermal2d.heat.assign(static_cast<std::size_t>(ctl.NPOIN) + 1, 0.0);
+  const bool conducted = !coupled && rt::feq(ctl->PTYPE, "ACOP2D");
+  if (conducted) thermal2d.heat.assign(static_cast<std::size_t>(ctl->NPOIN) + 1, 0.0);
   if (c2d.ITPLO != 0) {
     for (;;) {
       int N = 0;
@@ -469,21 +469,21 @@ void LOADPT_V2D() {
         FreeRead rd(1, "thermal load of node " + std::to_string(N) + caseText());
         Q = rd.real();
       }
-      if (conducted && N >= 1 && N <= ctl.NPOIN) thermal2d.heat[at(mdl.LPNTN, "LPNTN", N)] += Q;
-      if (coupled && N >= 1 && N <= ctl.NPOIN) {
+      if (conducted && N >= 1 && N <= ctl->NPOIN) thermal2d.heat[at(mdl.LPNTN, "LPNTN", N)] += Q;
+      if (coupled && N >= 1 && N <= ctl->NPOIN) {
         const int m = mdl.LPNTN(N);
-        for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+        for (int ie = 1; ie <= ctl->NELEM; ++ie) {
           BASE5O_V2D(ie);
           int hit = 0;
-          for (int k = 1; k <= ctl.NNODE && hit == 0; ++k)
-            if (std::abs(mdl.LNODS(k)) == m) hit = k;
+          for (int k = 1; k <= ctl->NNODE && hit == 0; ++k)
+            if (std::abs(elm->LNODS(k)) == m) hit = k;
           if (hit == 0) continue;
-          mdl.RLOAD(hit, 1) += Q;
+          elm->RLOAD(hit, 1) += Q;
           BASE5I_V2D(ie);
           break;
         }
       }
-      if (N >= ctl.NPOIN) break;
+      if (N >= ctl->NPOIN) break;
     }
   }
   if (c2d.ITGEN != 0) {
@@ -492,38 +492,38 @@ void LOADPT_V2D() {
       FreeRead rd(1, "heat generation" + caseText());
       q = rd.real();
     }
-    for (int ie = 1; ie <= ctl.NELEM && (coupled || conducted); ++ie) {
+    for (int ie = 1; ie <= ctl->NELEM && (coupled || conducted); ++ie) {
       BASE5O_V2D(ie);
-      if (conducted && (ctl.NTYPE < 3 || ctl.NTYPE > 5)) continue;  // bars conduct nothing
-      ctl.IMATC = m2d.MATNO(1);
-      ctl.NCOMP = at(mdl.NUCOM, "NUCOM", ctl.IMATC);
+      if (conducted && (ctl->NTYPE < 3 || ctl->NTYPE > 5)) continue;  // bars conduct nothing
+      ctl->IMATC = m2d.MATNO(1);
+      ctl->NCOMP = at(mdl.NUCOM, "NUCOM", ctl->IMATC);
       double t = 0.0;
       PROCOM_V(t, 3);
       elementCoordinates();
-      ctl.KGPNT = 0;
-      for (int ig = 1; ig <= ctl.NGAUX; ++ig)
-        for (int jg = 1; jg <= ctl.NGAUY; ++jg) {
-          ++ctl.KGPNT;
+      ctl->KGPNT = 0;
+      for (int ig = 1; ig <= ctl->NGAUX; ++ig)
+        for (int jg = 1; jg <= ctl->NGAUY; ++jg) {
+          ++ctl->KGPNT;
           double dv = 0.0;
-          if (ctl.NTYPE == 1 || ctl.NTYPE == 2) {
-            SFR1D_V2D(mdl.POSGP(ig));
+          if (ctl->NTYPE == 1 || ctl->NTYPE == 2) {
+            SFR1D_V2D(elm->POSGP(ig));
             double len = 0.0;
             JACOB1D_V2D(len);
-            dv = len * mdl.WEIGP(ig);
+            dv = len * elm->WEIGP(ig);
           } else {
-            SFR2D(mdl.POSGP(IEQFU(ig, jg)), mdl.POSGP(ig));
+            SFR2D(elm->POSGP(IEQFU(ig, jg)), elm->POSGP(ig));
             double det = 0.0;
             JACOB2D(det);
-            dv = (ctl.NGAUY == 1 ? 1.0 : mdl.WEIGP(jg)) * det * mdl.WEIGP(ig);
+            dv = (ctl->NGAUY == 1 ? 1.0 : elm->WEIGP(jg)) * det * elm->WEIGP(ig);
             if (t != 0.0) dv *= t;
           }
           if (conducted) {
-            if (ctl.NTYPE == 5) dv *= kTwoPi2D * m2d.GPCOD(1, ctl.KGPNT);  // as the conduction integrates
-            for (int k = 1; k <= ctl.NNODE; ++k)
-              thermal2d.heat[std::abs(mdl.LNODS(k))] += q * dv * mdl.SHAPEN(k);
+            if (ctl->NTYPE == 5) dv *= kTwoPi2D * m2d.GPCOD(1, ctl->KGPNT);  // as the conduction integrates
+            for (int k = 1; k <= ctl->NNODE; ++k)
+              thermal2d.heat[std::abs(elm->LNODS(k))] += q * dv * elm->SHAPEN(k);
             continue;
           }
-          for (int k = 1; k <= ctl.NNODE; ++k) mdl.RLOAD(k, 1) += q * dv * mdl.SHAPEN(k);
+          for (int k = 1; k <= ctl->NNODE; ++k) elm->RLOAD(k, 1) += q * dv * elm->SHAPEN(k);
         }
       if (!conducted) BASE5I_V2D(ie);
     }

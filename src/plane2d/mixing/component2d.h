@@ -53,7 +53,7 @@ void perturbationTangent2D(double* C, double* STRAIN, const double* STRAIN0, dou
 // Row NSTR1 and column MSTRE of DMATX from the elastic matrix of slot ICOMP.
 void FILLCTAN(double* DMATX, int ICOMP);
 // Temperature at the current Gauss point and the thermal strain (xx, yy,
-// xy, zz, xz, yz) of material ctl.IMAT turned by its material axes R.
+// xy, zz, xz, yz) of material ctl->IMAT turned by its material axes R.
 void GAUSSPVAR_V3D(double& TEMP);
 void DEFOAL_V3D(const double* R, double* EPS);
 

@@ -15,7 +15,7 @@ namespace zelk {
 void CRV_BUCKLING(const double* STRAT, const double* STRAN, double* STRESS, double DM, const double* CFIB,
                   const double* CFIBI, double* CFIB_T, const double* RMAT3, double& A, double& W, double& RHO,
                   double DF, double* WORK, double& L) {
-  const int ic = ctl.IMATC, il = law2d.ILAYR, N = ctl.MSTRE;
+  const int ic = ctl->IMATC, il = law2d.ILAYR, N = ctl->MSTRE;
   const double Em = (1 - DM) * mdl.PROPS(mdl.LCPRO(ic, il, 1), 1);
   const double r = m2d.FIBUCK(ic, il, 1), Af = 3.141592653589793 * r * r;
   const double I = r * r * r * r * 0.7853981633974483;
@@ -56,7 +56,7 @@ void BUCK_CURVED(const double* STRAT, const double* STRAN, double* STRES, double
                  const double* CFIBI, double* CFIB_T, const double* RMAT3, double& A, double& W, double& RHO,
                  double DF, int IGAUS, int JGAUS) {
   static double work[3];
-  const int ic = ctl.IMATC, il = law2d.ILAYR, N = ctl.MSTRE;
+  const int ic = ctl->IMATC, il = law2d.ILAYR, N = ctl->MSTRE;
   double L = -1.0;
   const bool buckled = RHO < 0.0;
   if (buckled) RHO = -RHO;
@@ -81,8 +81,8 @@ void FIBRE_BUCKLING(const double* CFIB, const double* CFIBI, const double* RMAT3
                     const double* STRAN, double* STRES, double DM, double* CFIB_T, double R, double& A,
                     double& W, double& RHO, double DF, int IGAUS, int JGAUS) {
   double LSTRAT[6];
-  std::copy(STRAT, STRAT + ctl.MSTRE, LSTRAT);
-  ROTV_SP(LSTRAT, RMAT3, ctl.MSTRE, 1, 1);
+  std::copy(STRAT, STRAT + ctl->MSTRE, LSTRAT);
+  ROTV_SP(LSTRAT, RMAT3, ctl->MSTRE, 1, 1);
   if (A != 0.0 || std::isnan(A)) {
     if (LSTRAT[0] >= 0.0)
       STRAI_CONV(IGAUS, JGAUS);

@@ -34,7 +34,7 @@ void mul4(const double* A, const double* B, double* C) {
 
 // Row-by-row copy of the leading MSTRE block into the work record.
 void putRows(const double* A, int first) {
-  const int m = ctl.MSTRE;
+  const int m = ctl->MSTRE;
   for (int i = 1; i <= m; ++i)
     for (int j = 1; j <= m; ++j) db2d.VB4(first + m * (i - 1) + j) = A[(i - 1) + M * (j - 1)];
 }
@@ -46,7 +46,7 @@ void putWords(const double* v, int first, int n) {
 }  // namespace
 
 void COMPON_V2D(double* VECT, double* DMAT, int N, int NONSYM, int ITASK) {
-  COMPON(VECT, DMAT, N, NONSYM, ITASK, ctl.MSTRE);
+  COMPON(VECT, DMAT, N, NONSYM, ITASK, ctl->MSTRE);
 }
 
 void INVERT_V2D(int N, double* AD, double* ADINV, double* ADOLD) {
@@ -57,12 +57,12 @@ void INVERT_V2D(int N, double* AD, double* ADINV, double* ADOLD) {
 
 void MODAN_V2D(double* VMAT, double* VMATT, int N, int ISYM, double E1, double V12, double V21, double E2,
                double V13, double V31, double E3, double V23, double V32, double G12, double K1, double K2) {
-  const int m = ctl.MSTRE;
+  const int m = ctl->MSTRE;
   std::fill(VMAT, VMAT + N, 0.0);
   std::fill(VMATT, VMATT + m * (m + 1) / 2, 0.0);
   if (ISYM != 0 && ISYM != 1) return;
   double D[M * M] = {};
-  const int ntype = ctl.NTYPE;
+  const int ntype = ctl->NTYPE;
   if (ntype == 3) {
     // Inverse of the in-plane compliance: both off-diagonal entries are
     // E1 nu21 h = E2 nu12 h, as in the plane-strain block below.
@@ -102,8 +102,8 @@ void CALRMA_V2D(double ANGLE, double* R) {
 }
 
 void MODPS_V2D(double* DMANX, double* DMANXI, double* DMANT, double* RMAT3) {
-  const int m = ctl.MSTRE, nsym = c2d.NSYMP, nful = c2d.NFULP;
-  const int im = ctl.IMAT;
+  const int m = ctl->MSTRE, nsym = c2d.NSYMP, nful = c2d.NFULP;
+  const int im = ctl->IMAT;
   auto P = [&](int k) { return mdl.PROPS(im, k); };
   double work[M * M];
   // 1-2. Reference modulus and the stress mapping in the global axes.
@@ -159,15 +159,15 @@ void MODPS_V2D(double* DMANX, double* DMANXI, double* DMANT, double* RMAT3) {
   putRows(AEMXI, c.KAEMXI);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) db2d.VB4(c.KA33 + 3 * i + j + 1) = RMAT3[i + 3 * j];
-  BASE4_V2D(ctl.IMATC, mdl.LOCMA(ctl.IMATC, law2d.ILAYR, law2d.KCOMP), 1);
+  BASE4_V2D(ctl->IMATC, mdl.LOCMA(ctl->IMATC, law2d.ILAYR, law2d.KCOMP), 1);
 }
 
 void MODCO_V2D(double* DMANX, double* CVISC, double* DMANXI, double* DMANT, double& DENS) {
-  const int ic = ctl.IMATC, il = law2d.ILAYR;
+  const int ic = ctl->IMATC, il = law2d.ILAYR;
   double D[M * M], DI[M * M], T[M * M], R[9], work[M * M];
-  for (int k = 1; k <= ctl.NCOMP; ++k) {
+  for (int k = 1; k <= ctl->NCOMP; ++k) {
     law2d.KCOMP = k;
-    const int im = ctl.IMAT = mdl.LCPRO(ic, il, k);
+    const int im = ctl->IMAT = mdl.LCPRO(ic, il, k);
     const double w = mdl.PARTV(ic, il, k);
     const double eta = mdl.NTINT(im) == 7 ? mdl.PROPS(im, 50) : 0.0;
     MODPS_V2D(D, DI, T, R);
@@ -178,11 +178,11 @@ void MODCO_V2D(double* DMANX, double* CVISC, double* DMANXI, double* DMANT, doub
     }
     DENS += w * mdl.PROPS(im, 4) * mdl.PROPS(im, 3);
   }
-  INVERT_V2D(ctl.MSTRE, DMANX, DMANXI, work);
+  INVERT_V2D(ctl->MSTRE, DMANX, DMANXI, work);
 }
 
 void CLAY_SP2D(double* CCOMP, double* CVISCO, double* CCOMPT, double& DENS) {
-  const int ic = ctl.IMATC, il = law2d.ILAYR, m = ctl.MSTRE;
+  const int ic = ctl->IMATC, il = law2d.ILAYR, m = ctl->MSTRE;
   std::fill(CVISCO, CVISCO + M * M, 0.0);
   DENS = 0.0;
   double C[2][M * M], CT[2][M * M], scratch[M * M], R[9];
@@ -190,7 +190,7 @@ void CLAY_SP2D(double* CCOMP, double* CVISCO, double* CCOMPT, double& DENS) {
   bool viscous = false;
   for (int k = 1; k <= 2; ++k) {
     law2d.KCOMP = k;
-    const int im = ctl.IMAT = mdl.LCPRO(ic, il, k);
+    const int im = ctl->IMAT = mdl.LCPRO(ic, il, k);
     vol[k - 1] = mdl.PARTV(ic, il, k);
     DENS += vol[k - 1] * mdl.PROPS(im, 4);
     // The rotation of the second call, the fibre's, is the layer's.
@@ -212,7 +212,7 @@ void CLAY_SP2D(double* CCOMP, double* CVISCO, double* CCOMPT, double& DENS) {
 }
 
 void MODCO_SP2D(double* DMANX, double* CVISC, double* DMANXI, double* DMANT, double& DENS) {
-  const int ic = ctl.IMATC;
+  const int ic = ctl->IMATC;
   double D[M * M], V[M * M], T[M * M], work[M * M], rho = 0.0;
   for (law2d.ILAYR = 1; law2d.ILAYR <= mdl.NULAY(ic); ++law2d.ILAYR) {
     const double f = mdl.PVLAY(ic, law2d.ILAYR);
@@ -224,20 +224,20 @@ void MODCO_SP2D(double* DMANX, double* CVISC, double* DMANXI, double* DMANT, dou
     }
     DENS += f * rho;
   }
-  INVERT_V2D(ctl.MSTRE, DMANX, DMANXI, work);
+  INVERT_V2D(ctl->MSTRE, DMANX, DMANXI, work);
 }
 
 void CALCIN_V2D() {
   // The matrices follow the current element type. Bars take their sections
   // from the cards, not from these matrices: when a bar is current, the
   // plane elements of the model are the ones the matrices serve.
-  const int ntype = ctl.NTYPE;
-  ctl.NTYPE = planeElementType2D();
+  const int ntype = ctl->NTYPE;
+  ctl->NTYPE = planeElementType2D();
   const int nsym = c2d.NSYMP, nful = c2d.NFULP;
   double DMANX[M * M], DMANXI[M * M], DMANT[M * M], CVISC[M * M];
   double VDMANX[M * M], VDMANXI[M * M], VCVISC[M * M], VDMANT[M * M];
-  for (ctl.IMATC = 1; ctl.IMATC <= ctl.NMATC; ++ctl.IMATC) {
-    const int ic = ctl.IMATC;
+  for (ctl->IMATC = 1; ctl->IMATC <= ctl->NMATC; ++ctl->IMATC) {
+    const int ic = ctl->IMATC;
     std::fill(DMANX, DMANX + M * M, 0.0);
     std::fill(DMANXI, DMANXI + M * M, 0.0);
     std::fill(DMANT, DMANT + M * M, 0.0);
@@ -247,7 +247,7 @@ void CALCIN_V2D() {
       MODCO_SP2D(DMANX, CVISC, DMANXI, DMANT, DENS);
     } else {
       law2d.ILAYR = mdl.NULAY(ic);
-      ctl.NCOMP = mdl.NUCOM(ic);
+      ctl->NCOMP = mdl.NUCOM(ic);
       MODCO_V2D(DMANX, CVISC, DMANXI, DMANT, DENS);
     }
     law2d.ILAYR = 1;
@@ -263,7 +263,7 @@ void CALCIN_V2D() {
     putWords(VDMANT, c2d.KVDMANT, nsym);
     BASE4_V2D(ic, 0, 1);
   }
-  ctl.NTYPE = ntype;
+  ctl->NTYPE = ntype;
 }
 
 }  // namespace zelk

@@ -26,7 +26,7 @@ void BUCK_MESSAGE(const char* text, int width) {
   t.resize(static_cast<size_t>(std::max(width, 0)), ' ');
   rt::write(72, "(2X,A" + std::to_string(width) + ")", {t});
   rt::write(72, "(4X,A6,I4,2X,A6,I4,2X,A6,I4)",
-            {"IINCS:", ctl.IINCS, "IITER:", ctl.IITER, "IELEM:", ctl.IELEM});
+            {"IINCS:", ctl->IINCS, "IITER:", ctl->IITER, "IELEM:", ctl->IELEM});
 }
 
 void INTCON(double P, int MODE) {
@@ -96,16 +96,16 @@ void CUBEF(double r, double A, double W, double EM, double XNUM, double EF, doub
 
 void PREV_CUBEF(double DM, double* FSTRAN, const double* RMAT3, double& RHO, double DF, double* WORK,
                 double& A, double& W) {
-  const int ic = ctl.IMATC, il = law2d.ILAYR;
+  const int ic = ctl->IMATC, il = law2d.ILAYR;
   const int mat = mdl.LCPRO(ic, il, 1), fib = mdl.LCPRO(ic, il, 2);
   const double r = m2d.FIBUCK(ic, il, 1);
   const double Em = (1 - DM) * mdl.PROPS(mat, 1), num = mdl.PROPS(mat, 2);
   const double Efd = (1 - DF) * mdl.PROPS(fib, 1);
-  ROTV_SP(FSTRAN, RMAT3, ctl.MSTRE, 1, 1);
+  ROTV_SP(FSTRAN, RMAT3, ctl->MSTRE, 1, 1);
   // The arc problem is linear in its load: without a strain along the fibre
   // the stiffness comes from a probe load and the shape does not move.
   double probe[6];
-  std::copy(FSTRAN, FSTRAN + ctl.MSTRE, probe);
+  std::copy(FSTRAN, FSTRAN + ctl->MSTRE, probe);
   if (probe[0] == 0.0) probe[0] = -1.0e-3;
   double K = 0.0, D = 0.0, pair[2];
   CUBEF(r, A, W, Em, num, Efd, K, WORK, probe, pair, D);
@@ -124,7 +124,7 @@ void HASBUCKLED(double PCR, double LAMBDA, double* LSTRES, const double* STRAT, 
                 const double* RMAT3, const double* CFIB, const double* CFIBI, double DM, double AF, double EF,
                 double EM, double* CFIB_T, double& A, double& W, double& RHO, double DF, double* WORK) {
   (void)STRAN;
-  const int N = ctl.MSTRE;
+  const int N = ctl->MSTRE;
   double LSTRAT[4], LCFIB[16], LCFIBI[16], SPRE[4], EPRE[4], EPOST[4];
   std::copy(STRAT, STRAT + N, LSTRAT);
   std::copy(CFIB, CFIB + N * N, LCFIB);

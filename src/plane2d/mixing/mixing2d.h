@@ -4,7 +4,7 @@
 // Matrices are column-major with leading dimension N (4 for the plane
 // program, component order xx, yy, xy, zz, engineering shear strain); a
 // matrix in a record is packed row by row. The current composite, layer,
-// component and material are ctl.IMATC, law2d.ILAYR, law2d.KCOMP, ctl.IMAT.
+// component and material are ctl->IMATC, law2d.ILAYR, law2d.KCOMP, ctl->IMAT.
 #pragma once
 
 namespace zelk {

@@ -30,8 +30,8 @@ void unpack(int offset, int n, int nonsym, double* M) {
 void DECOMP_V2D(Component2D& c, int IELEM, const double* STRAT, const double* STRAN, const double* VSTRAT,
                 const double* VSTRAN, const double* F, int IGAUS, int JGAUS) {
   const Control2D& k = c2d;
-  const int slot = mdl.LOCMA(ctl.IMATC, law2d.ILAYR, law2d.KCOMP);
-  BASE4_V2D(ctl.IMATC, slot, 2);
+  const int slot = mdl.LOCMA(ctl->IMATC, law2d.ILAYR, law2d.KCOMP);
+  BASE4_V2D(ctl->IMATC, slot, 2);
   unpack(k.KVDMATX, k.NSYMP, 0, c.DMATX);
   unpack(k.KVDMANX, k.NFULP, 1, c.DMANX);
   unpack(k.KVDMANXI, k.NFULP, 1, c.DMANXI);
@@ -48,7 +48,7 @@ void DECOMP_V2D(Component2D& c, int IELEM, const double* STRAT, const double* ST
     c.VSTRAN[i] = VSTRAN[i];
     c.STRANT[i] = 0.0;
   }
-  if (ctl.ICOUP == 2 || thermalField2D()) {
+  if (ctl->ICOUP == 2 || thermalField2D()) {
     double EPS[6];
     DEFOAL_V3D(c.ROTM3, EPS);
     for (int i = 0; i < 4; ++i) c.STRANT[i] = EPS[i];
@@ -56,8 +56,8 @@ void DECOMP_V2D(Component2D& c, int IELEM, const double* STRAT, const double* ST
   CALTEN_V2D(c.DMANX, c.STRES, c.STRAT);
   BASE1_V2D(IELEM, IGAUS, JGAUS, slot, 1, 2);
   for (int i = 1; i <= 4; ++i) {
-    c.STRSG[i - 1] = i <= ctl.NSTR1 ? db2d.VB1_V2D(k.KSTRSG + i) : 0.0;
-    c.STRAP[i - 1] = i <= ctl.NSTR1 ? db2d.VB1_V2D(k.KSTRAP + i) : 0.0;
+    c.STRSG[i - 1] = i <= ctl->NSTR1 ? db2d.VB1_V2D(k.KSTRSG + i) : 0.0;
+    c.STRAP[i - 1] = i <= ctl->NSTR1 ? db2d.VB1_V2D(k.KSTRAP + i) : 0.0;
   }
   c.SCALA = db2d.VB1_V2D(k.ISCAL2);
   c.SCALB = db2d.VB1_V2D(k.ISCAL1);
@@ -65,8 +65,8 @@ void DECOMP_V2D(Component2D& c, int IELEM, const double* STRAT, const double* ST
 
 void storeComponent2D(Component2D& c, int IELEM, int IGAUS, int JGAUS) {
   const Control2D& k = c2d;
-  const int n = ctl.NSTR1;
-  const int slot = mdl.LOCMA(ctl.IMATC, law2d.ILAYR, law2d.KCOMP);
+  const int n = ctl->NSTR1;
+  const int slot = mdl.LOCMA(ctl->IMATC, law2d.ILAYR, law2d.KCOMP);
   PROVEC_V2D(c.ASMTI, c.STRSG, 1, n);
   for (double* v : {c.STRAT, c.STRAN, c.STRAP, c.VSTRAT}) PROVEC_V2D(c.AEMXI, v, 1, n);
   BASE1_V2D(IELEM, IGAUS, JGAUS, slot, 1, 2);
@@ -88,10 +88,10 @@ namespace {
 void RECOMP_V2D(Component2D& c, int IELEM, int IGAUS, int JGAUS, double* SMSTR, double* SMSTP, double& SUMA,
                 double& SUMB, double& MARKER) {
   const Control2D& k = c2d;
-  const int n = ctl.NSTR1;
-  const int slot = mdl.LOCMA(ctl.IMATC, law2d.ILAYR, law2d.KCOMP);
+  const int n = ctl->NSTR1;
+  const int slot = mdl.LOCMA(ctl->IMATC, law2d.ILAYR, law2d.KCOMP);
   storeComponent2D(c, IELEM, IGAUS, JGAUS);
-  const double f = mdl.PARTV(ctl.IMATC, 1, law2d.KCOMP);
+  const double f = mdl.PARTV(ctl->IMATC, 1, law2d.KCOMP);
   for (int i = 0; i < n; ++i) {
     SMSTR[i] += f * c.STRSG[i];
     double s = 0.0;
@@ -128,7 +128,7 @@ void CTAN_V2D(Component2D& c, const double* STRAT, const double* STRAN, int IELE
   double strain[4], stress[4];
   std::copy(STRAT, STRAT + 4, strain);
   std::copy(c.STRSG, c.STRSG + 4, stress);
-  PROVEC_V2D(c.ASMTI, stress, 1, ctl.NSTR1);
+  PROVEC_V2D(c.ASMTI, stress, 1, ctl->NSTR1);
   perturbationTangent2D(c.DMATX, strain, STRAN, stress, law2d.KCOMP, IELEM, in, IGAUS, JGAUS);
 }
 
@@ -137,7 +137,7 @@ void CTAN_V2D(Component2D& c, const double* STRAT, const double* STRAN, int IELE
 void MODUCO_V2D(int IELEM, double* STRSG, double* STRAP, double* STRAT, double* STRAN, double& S14,
                 double& S13, const double* DINV, double DVOLU, double* VSTRAT, double* VSTRAN, double* F,
                 double T, double S, int IGAUS, int JGAUS) {
-  const int n = ctl.NSTR1;
+  const int n = ctl->NSTR1;
   // The caller keeps the point's own state in the work record.
   const std::vector<double> keep1(db2d.VB1_V2D.data(), db2d.VB1_V2D.data() + c2d.NVB1);
   std::fill(db2d.VB2_V2D.data(), db2d.VB2_V2D.data() + c2d.NVB2, 0.0);
@@ -145,14 +145,14 @@ void MODUCO_V2D(int IELEM, double* STRSG, double* STRAP, double* STRAT, double* 
   int NUMTAN = 0;
   double SMSTR[4] = {}, SMSTP[4] = {}, SUMA = 0.0, SUMB = 0.0, MARKER = 1.0;
   static Component2D c;
-  for (int kc = 1; kc <= ctl.NCOMP; ++kc) {
+  for (int kc = 1; kc <= ctl->NCOMP; ++kc) {
     law2d.KCOMP = kc;
-    ctl.IMAT = mdl.LCPRO(ctl.IMATC, 1, kc);
+    ctl->IMAT = mdl.LCPRO(ctl->IMATC, 1, kc);
     DECOMP_V2D(c, IELEM, STRAT, STRAN, VSTRAT, VSTRAN, F, IGAUS, JGAUS);
     MODULP_V2D(c.STRSG, c.STRES, c.STRAP, c.STRANT, c.DMATX, DVOLU, c.SCALA, c.SCALB, c.STRAT, c.STRAN,
                c.AEMX, c.ASMT, c.DMANX, c.ROTM3, c.ASMTI, c.VSTRAN, c.VSTRAT, F, NUMTAN, S, T, IGAUS, JGAUS);
     // NUMTAN stays raised for the later components of the point.
-    if (NUMTAN == 1 && mdl.NMATX(ctl.IMAT) == 3 && ctl.KRESL > 1)
+    if (NUMTAN == 1 && mdl.NMATX(ctl->IMAT) == 3 && ctl->KRESL > 1)
       CTAN_V2D(c, STRAT, STRAN, IELEM, {DVOLU, c.VSTRAT, c.VSTRAN, F, T, S}, IGAUS, JGAUS);
     RECOMP_V2D(c, IELEM, IGAUS, JGAUS, SMSTR, SMSTP, SUMA, SUMB, MARKER);
   }

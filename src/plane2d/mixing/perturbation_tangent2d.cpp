@@ -18,8 +18,8 @@ namespace zelk {
 void GETCT_V2D(double* CTAN, double* STRAIN, const double* STRAIN0, double* STRESS, int k,
                const std::vector<double>& AUXDB1, std::vector<double>& AUXDB2, int IELEM,
                const LawInputs2D& in, int IGAUS, int JGAUS) {
-  const int m = ctl.MSTRE, ns = ctl.NSTRE;
-  const int slot = mdl.LOCMA(ctl.IMATC, law2d.ILAYR, k);
+  const int m = ctl->MSTRE, ns = ctl->NSTRE;
+  const int slot = mdl.LOCMA(ctl->IMATC, law2d.ILAYR, k);
   // Both factors act at their single-precision values.
   const double rel = static_cast<double>(1.0e-5f), floorFactor = static_cast<double>(1.0e-10f);
   double STRABKP[4], STREBKP[4];
@@ -35,11 +35,11 @@ void GETCT_V2D(double* CTAN, double* STRAIN, const double* STRAIN0, double* STRE
   const double ZERO = floorFactor * emax;
   // The perturbed evaluations are no part of the residual pass: the laws'
   // dissipation and damage sums must keep the real step alone.
-  const double DISINC = ctl.DISINC, DAMNUM = ctl.DAMNUM, DAMDEN = ctl.DAMDEN;
+  const double DISINC = ctl->DISINC, DAMNUM = ctl->DAMNUM, DAMDEN = ctl->DAMDEN;
   for (int j = 0; j < m; ++j) {
     std::copy(AUXDB1.begin(), AUXDB1.end(), db2d.VB1_V2D.data());
     std::copy(AUXDB2.begin(), AUXDB2.end(), db2d.VB2_V2D.data());
-    ctl.IMAT = mdl.LCPRO(ctl.IMATC, law2d.ILAYR, k);
+    ctl->IMAT = mdl.LCPRO(ctl->IMATC, law2d.ILAYR, k);
     BASE1_V2D(IELEM, IGAUS, JGAUS, slot, 2, 1);
     BASE2_V2D(IELEM, IGAUS, JGAUS, slot, 2, 1);
     std::copy(STRABKP, STRABKP + 4, STRAIN);
@@ -56,7 +56,7 @@ void GETCT_V2D(double* CTAN, double* STRAIN, const double* STRAIN0, double* STRE
     const double r = 1.0 / h;
     for (int i = 0; i < m; ++i) CTAN[i + 4 * j] = (STRESS[i] - STREBKP[i]) * r;
   }
-  ctl.DISINC = DISINC, ctl.DAMNUM = DAMNUM, ctl.DAMDEN = DAMDEN;
+  ctl->DISINC = DISINC, ctl->DAMNUM = DAMNUM, ctl->DAMDEN = DAMDEN;
   std::copy(STRABKP, STRABKP + 4, STRAIN);
   std::copy(STREBKP, STREBKP + 4, STRESS);
   for (int i = 1; i <= ns; ++i)
@@ -68,14 +68,14 @@ void GETCT_V2D(double* CTAN, double* STRAIN, const double* STRAIN0, double* STRE
 void GETCT_SP2D(double* CTAN, double* STRAIN, const double* STRAIN0, double* STRESS, int k,
                 const std::vector<double>& AUXDB1, std::vector<double>& AUXDB2, const LawInputs2D& in,
                 int IGAUS, int JGAUS) {
-  GETCT_V2D(CTAN, STRAIN, STRAIN0, STRESS, k, AUXDB1, AUXDB2, ctl.IELEM, in, IGAUS, JGAUS);
+  GETCT_V2D(CTAN, STRAIN, STRAIN0, STRESS, k, AUXDB1, AUXDB2, ctl->IELEM, in, IGAUS, JGAUS);
 }
 
 void FILLCTAN(double* DMATX, int ICOMP) {
-  BASE4_V2D(ctl.IMATC, ICOMP, 2);
+  BASE4_V2D(ctl->IMATC, ICOMP, 2);
   double E[16] = {};
   COMPON_V2D(&db2d.VB4(c2d.KVDMANX + 1), E, c2d.NFULP, 1, 1);
-  const int n = ctl.NSTR1, m = ctl.MSTRE;
+  const int n = ctl->NSTR1, m = ctl->MSTRE;
   for (int i = 1; i <= m; ++i) {
     DMATX[(n - 1) + 4 * (i - 1)] = E[(n - 1) + 4 * (i - 1)];
     DMATX[(i - 1) + 4 * (m - 1)] = E[(i - 1) + 4 * (m - 1)];
@@ -84,7 +84,7 @@ void FILLCTAN(double* DMATX, int ICOMP) {
 
 void perturbationTangent2D(double* C, double* STRAIN, const double* STRAIN0, double* STRESS, int k, int IELEM,
                            const LawInputs2D& in, int IGAUS, int JGAUS) {
-  const int slot = mdl.LOCMA(ctl.IMATC, law2d.ILAYR, k);
+  const int slot = mdl.LOCMA(ctl->IMATC, law2d.ILAYR, k);
   BASE2_V2D(IELEM, IGAUS, JGAUS, slot, 2, 2);
   std::vector<double> AUXDB2(db2d.VB2_V2D.data(), db2d.VB2_V2D.data() + c2d.NVB2);
   BASE1_V2D(IELEM, IGAUS, JGAUS, slot, 2, 2);
@@ -94,7 +94,7 @@ void perturbationTangent2D(double* C, double* STRAIN, const double* STRAIN0, dou
   std::copy(AUXDB2.begin(), AUXDB2.end(), db2d.VB2_V2D.data());
   BASE1_V2D(IELEM, IGAUS, JGAUS, slot, 2, 1);
   BASE2_V2D(IELEM, IGAUS, JGAUS, slot, 2, 1);
-  if (ctl.NTYPE == 3) FILLCTAN(C, slot);
+  if (ctl->NTYPE == 3) FILLCTAN(C, slot);
 }
 
 }  // namespace zelk

@@ -31,7 +31,7 @@ double serialNorm(const double* v, int N) {
 
 void STRAPRED_SP2D(const double* NEWSTRAT, double* MSTRA0, double* FSTRA0, double* MSTRAT, const double* CMAT,
                    const double* CFIB, double VOLMAT, double VOLFIB, const double* AXES) {
-  const int N = ctl.MSTRE, n = N - 1;
+  const int N = ctl->MSTRE, n = N - 1;
   ROTV_SP(MSTRA0, AXES, N, 1, 1);
   ROTV_SP(FSTRA0, AXES, N, 1, 1);
   double INCSTRAT[MAXN], MSTRAN[MAXN] = {};
@@ -58,7 +58,7 @@ void STRAPRED_SP2D(const double* NEWSTRAT, double* MSTRA0, double* FSTRA0, doubl
 void CONVER_SP2D(int& ICONV, const double* STRAIN, const double* CMAT, const double* MSTRSG,
                  const double* CFIB, const double* FSTRSG, double* MFSTRE, const double* AXES, double& RES,
                  double& TOL) {
-  const int N = ctl.MSTRE, n = N - 1;
+  const int N = ctl->MSTRE, n = N - 1;
   ICONV = 0;
   double m[MAXN], f[MAXN];
   std::copy(MSTRSG, MSTRSG + N, m);

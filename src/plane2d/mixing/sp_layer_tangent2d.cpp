@@ -15,13 +15,13 @@ namespace zelk {
 
 void AZEDB2_SP2D(double VM, const double* CMAT, double VF, const double* CFIB, const double* ROT, int N,
                  int IGAUS, int JGAUS) {
-  const int ic = ctl.IMATC, il = law2d.ILAYR, ie = ctl.IELEM, nv = c2d.NVB2, ns = ctl.NSTRE;
+  const int ic = ctl->IMATC, il = law2d.ILAYR, ie = ctl->IELEM, nv = c2d.NVB2, ns = ctl->NSTRE;
   const double P = mdl.PVLAY(ic, il);
   BASE2_V2D(ie, IGAUS, JGAUS, 0, 2, 2);
   double AUXDB2[64];
   for (int i = 1; i <= nv; ++i) AUXDB2[i] = db2d.VB2_V2D(i);
   auto add = [&](int k, double f) {
-    ctl.IMAT = mdl.LCPRO(ic, il, k);
+    ctl->IMAT = mdl.LCPRO(ic, il, k);
     BASE2_V2D(ie, IGAUS, JGAUS, mdl.LOCMA(ic, il, k), 2, 2);
     // A misaligned fibre is never elastic.
     if (k == 2 && m2d.FIBUCK(ic, il, 1) != 0.0 && db2d.VB2_V2D(13) != 0.0) AUXDB2[9] = 0.0;

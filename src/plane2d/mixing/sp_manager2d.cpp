@@ -20,18 +20,18 @@ namespace zelk {
 
 namespace {
 
-int slotOf(int k) { return mdl.LOCMA(ctl.IMATC, law2d.ILAYR, k); }
+int slotOf(int k) { return mdl.LOCMA(ctl->IMATC, law2d.ILAYR, k); }
 
 // Elastic matrix (element axes) of component k of the current layer.
 void elasticOf(int k, double* C) {
-  BASE4_V2D(ctl.IMATC, slotOf(k), 2);
+  BASE4_V2D(ctl->IMATC, slotOf(k), 2);
   std::fill(C, C + 16, 0.0);
   COMPON_V2D(&db2d.VB4(c2d.KVDMANX + 1), C, c2d.NFULP, 1, 1);
 }
 
 // The stored tangent block (row by row over NSTRE) of the work record.
 void storedTangent(double* C) {
-  const int ns = ctl.NSTRE;
+  const int ns = ctl->NSTRE;
   for (int i = 1; i <= ns; ++i)
     for (int j = 1; j <= ns; ++j) C[(i - 1) + 4 * (j - 1)] = db2d.VB2_V2D(17 + (i - 1) * ns + j);
 }
@@ -43,8 +43,8 @@ void storedTangent(double* C) {
 void MODUCO_SP2D(double* STRSG, double* STRAP, const double* STRAT, const double* STRA0, double& S1C,
                  double& S2C, const LawInputs2D& in, int IGAUS, int JGAUS, double& D, double* C,
                  const double* BUCKM) {
-  const int ic = ctl.IMATC, il = law2d.ILAYR, k = law2d.KCOMP, ie = ctl.IELEM;
-  ctl.IMAT = mdl.LCPRO(ic, il, k);
+  const int ic = ctl->IMATC, il = law2d.ILAYR, k = law2d.KCOMP, ie = ctl->IELEM;
+  ctl->IMAT = mdl.LCPRO(ic, il, k);
   static Component2D c;
   DECOMP_V2D(c, ie, STRAT, STRA0, in.VSTRAT, in.VSTRAN, in.F, IGAUS, JGAUS);
   const bool buckling = D >= -1.0 && m2d.FIBUCK(ic, il, 1) != 0.0;
@@ -69,7 +69,7 @@ void MODUCO_SP2D(double* STRSG, double* STRAP, const double* STRAT, const double
              JGAUS);
   if (D == -1.0) D = std::max(db2d.VB2_V2D(6), db2d.VB2_V2D(15));
   storeComponent2D(c, ie, IGAUS, JGAUS);
-  for (int i = 0; i < ctl.MSTRE; ++i) STRSG[i] = c.STRSG[i], STRAP[i] = c.STRAP[i];
+  for (int i = 0; i < ctl->MSTRE; ++i) STRSG[i] = c.STRSG[i], STRAP[i] = c.STRAP[i];
   S1C = c.SCALA;
   S2C = c.SCALB;
   if (buckling) {
@@ -85,15 +85,15 @@ namespace {
 void CTAN_SP2D(double* CMAT, double* MSTRAT, const double* MSTRAN, double* MSTRSG, double* CFIB,
                double* FSTRAT, const double* FSTRAN, double* FSTRSG, const double* ROT, const LawInputs2D& in,
                int IGAUS, int JGAUS) {
-  const int ie = ctl.IELEM;
+  const int ie = ctl->IELEM;
   for (int k = 1; k <= 2; ++k) {
     double* C = k == 1 ? CMAT : CFIB;
     elasticOf(k, C);
     BASE2_V2D(ie, IGAUS, JGAUS, slotOf(k), 2, 2);
-    if (ctl.KRESL > 1 && db2d.VB2_V2D(9) == 0.0)
+    if (ctl->KRESL > 1 && db2d.VB2_V2D(9) == 0.0)
       perturbationTangent2D(C, k == 1 ? MSTRAT : FSTRAT, k == 1 ? MSTRAN : FSTRAN, k == 1 ? MSTRSG : FSTRSG,
                             k, ie, in, IGAUS, JGAUS);
-    ROTM_SP(C, ROT, ctl.MSTRE, 1);
+    ROTM_SP(C, ROT, ctl->MSTRE, 1);
   }
 }
 
@@ -101,13 +101,13 @@ void CTAN_SP2D(double* CMAT, double* MSTRAT, const double* MSTRAN, double* MSTRS
 // and strain (fibre axes) of the current layer.
 void LAYPAR_SP2D(double& VM, double& VF, double* MSTRAN, double* FSTRAN, double* BUCKM, double* CMAT,
                  double* CFIB, double* ROT, const double* GLOBSTRAT, double* LOCSTRAT, int IGAUS, int JGAUS) {
-  const int ic = ctl.IMATC, il = law2d.ILAYR, ie = ctl.IELEM, m = ctl.MSTRE;
+  const int ic = ctl->IMATC, il = law2d.ILAYR, ie = ctl->IELEM, m = ctl->MSTRE;
   VM = mdl.PARTV(ic, il, 1);
   VF = mdl.PARTV(ic, il, 2);
   std::copy(GLOBSTRAT, GLOBSTRAT + 4, LOCSTRAT);
   double dm = 0.0;
   for (int k = 1; k <= 2; ++k) {
-    ctl.IMAT = mdl.LCPRO(ic, il, k);
+    ctl->IMAT = mdl.LCPRO(ic, il, k);
     BASE1_V2D(ie, IGAUS, JGAUS, slotOf(k), 1, 2);
     BASE2_V2D(ie, IGAUS, JGAUS, slotOf(k), 1, 2);
     double* E = k == 1 ? MSTRAN : FSTRAN;
@@ -118,12 +118,12 @@ void LAYPAR_SP2D(double& VM, double& VF, double* MSTRAN, double* FSTRAN, double*
     }
     double* C = k == 1 ? CMAT : CFIB;
     double stored[16];
-    const bool inelastic = ctl.KRESL > 1 && db2d.VB2_V2D(9) == 0.0;
+    const bool inelastic = ctl->KRESL > 1 && db2d.VB2_V2D(9) == 0.0;
     if (inelastic) storedTangent(stored);
     elasticOf(k, C);
     if (inelastic)
-      for (int i = 0; i < ctl.NSTRE; ++i)
-        for (int j = 0; j < ctl.NSTRE; ++j) C[i + 4 * j] = stored[i + 4 * j];
+      for (int i = 0; i < ctl->NSTRE; ++i)
+        for (int j = 0; j < ctl->NSTRE; ++j) C[i + 4 * j] = stored[i + 4 * j];
   }
   // VB4 holds the fibre's record: the layer turns with the fibre material.
   for (int i = 0; i < 3; ++i)
@@ -138,7 +138,7 @@ void LAYPAR_SP2D(double& VM, double& VF, double* MSTRAN, double* FSTRAN, double*
     db2d.VB2_V2D(13) = A;
     db2d.VB2_V2D(14) = W;
     if (db2d.VB2_V2D(15) <= 0.0) db2d.VB2_V2D(15) = -RHO;
-    ctl.IMAT = mdl.LCPRO(ic, il, 2);
+    ctl->IMAT = mdl.LCPRO(ic, il, 2);
     BASE2_V2D(ie, IGAUS, JGAUS, slotOf(2), 2, 1);
     BUCKM[0] += G[1];
     BUCKM[1] += G[2];
@@ -152,8 +152,8 @@ void LAYPAR_SP2D(double& VM, double& VF, double* MSTRAN, double* FSTRAN, double*
 
 void SP_MNGER_V2D(int IELEM, double* STRSG, double* STRAT, double& S14, double& S13, double DVOLU,
                   double* VSTRAT, double* VSTRAN, double* F, double T, double S, int IGAUS, int JGAUS) {
-  const int ic = ctl.IMATC, m = ctl.MSTRE;
-  ctl.IELEM = IELEM;
+  const int ic = ctl->IMATC, m = ctl->MSTRE;
+  ctl->IELEM = IELEM;
   const LawInputs2D in{DVOLU, VSTRAT, VSTRAN, F, T, S};
   // The caller keeps the point's own state in the work record.
   const std::vector<double> keep1(db2d.VB1_V2D.data(), db2d.VB1_V2D.data() + c2d.NVB1);
@@ -171,9 +171,9 @@ void SP_MNGER_V2D(int IELEM, double* STRSG, double* STRAT, double& S14, double& 
     double m1 = 0.0, m2 = 0.0, f1 = 0.0, f2 = 0.0;
     // The pass's dissipation and damage sums take the layer's balanced
     // state alone, not every trial of the iteration.
-    const double DISINC = ctl.DISINC, DAMNUM = ctl.DAMNUM, DAMDEN = ctl.DAMDEN;
+    const double DISINC = ctl->DISINC, DAMNUM = ctl->DAMNUM, DAMDEN = ctl->DAMDEN;
     for (int iter = 1;; ++iter) {
-      ctl.DISINC = DISINC, ctl.DAMNUM = DAMNUM, ctl.DAMDEN = DAMDEN;
+      ctl->DISINC = DISINC, ctl->DAMNUM = DAMNUM, ctl->DAMDEN = DAMDEN;
       for (int k = 1; k < m; ++k) FSTRAT[k] = LSTRAT[k] / VF - MSTRAT[k] * VM / VF;
       FSTRAT[0] = MSTRAT[0];
       ROTV_SP(MSTRAT, ROT, m, 2, 1);

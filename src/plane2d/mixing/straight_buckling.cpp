@@ -13,16 +13,16 @@
 namespace zelk {
 
 void BUCK_SAVE_DB2(double A, double W, double RHO, double L, int IGAUS, int JGAUS) {
-  const int ic = ctl.IMATC, il = law2d.ILAYR, ie = ctl.IELEM;
+  const int ic = ctl->IMATC, il = law2d.ILAYR, ie = ctl->IELEM;
   // A negative length means none was computed.
   if (L >= 0.0) {
-    ctl.IMAT = mdl.LCPRO(ic, il, 1);
+    ctl->IMAT = mdl.LCPRO(ic, il, 1);
     const int slot = mdl.LOCMA(ic, il, 1);
     BASE2_V2D(ie, IGAUS, JGAUS, slot, 2, 2);
     db2d.VB2_V2D(17) = L;
     BASE2_V2D(ie, IGAUS, JGAUS, slot, 2, 1);
   }
-  ctl.IMAT = mdl.LCPRO(ic, il, 2);
+  ctl->IMAT = mdl.LCPRO(ic, il, 2);
   const int slot = mdl.LOCMA(ic, il, 2);
   BASE2_V2D(ie, IGAUS, JGAUS, slot, 1, 2);
   db2d.VB2_V2D(13) = A, db2d.VB2_V2D(14) = W, db2d.VB2_V2D(15) = RHO;
@@ -30,7 +30,7 @@ void BUCK_SAVE_DB2(double A, double W, double RHO, double L, int IGAUS, int JGAU
 }
 
 void STRAI_CONV(int IGAUS, int JGAUS) {
-  const int ic = ctl.IMATC, il = law2d.ILAYR, ie = ctl.IELEM;
+  const int ic = ctl->IMATC, il = law2d.ILAYR, ie = ctl->IELEM;
   BUCK_MESSAGE("Curved fibres are now straight fibres", 37);
   int slot = mdl.LOCMA(ic, il, 1);
   BASE2_V2D(ie, IGAUS, JGAUS, slot, 2, 2);
@@ -47,7 +47,7 @@ void BUCK_STRAI(const double* CFIB, const double* CFIBI, const double* RMAT3, co
                 double& RHO, double DF, int IGAUS, int JGAUS) {
   static double work[3];
   const double pi = 3.141592653589793;
-  const int ic = ctl.IMATC, il = law2d.ILAYR, N = ctl.MSTRE;
+  const int ic = ctl->IMATC, il = law2d.ILAYR, N = ctl->MSTRE;
   const double Em = (1 - DM) * mdl.PROPS(mdl.LCPRO(ic, il, 1), 1);
   const double Af = pi * R * R, I = 0.25 * pi * R * R * R * R;
   const double Ef = (1 - DF) * mdl.PROPS(mdl.LCPRO(ic, il, 2), 1);

@@ -19,33 +19,33 @@ namespace {
 // Adds the element vectors of every element into the global vectors, DOF by
 // DOF of its nodes; a null target is skipped.
 void assemble(rt::Array<double>* fromT, rt::Array<double>* fromE) {
-  for (int e = 1; e <= ctl.NELEM; ++e) {
+  for (int e = 1; e <= ctl->NELEM; ++e) {
     BASE5O_V2D(e);
     int r = 0;
-    for (int a = 1; a <= ctl.NNODE; ++a) {
-      BASE6O_V2D(std::abs(mdl.LNODS(a)));
-      for (int d = 1; d <= ctl.NDOFN; ++d) {
+    for (int a = 1; a <= ctl->NNODE; ++a) {
+      BASE6O_V2D(std::abs(elm->LNODS(a)));
+      for (int d = 1; d <= ctl->NDOFN; ++d) {
         ++r;
         const int eq = c2d.LEQNOD - c2d.NDFNOD + d;
-        if (eq < 1 || eq > ctl.NEQNS) continue;
-        if (fromT) (*fromT)(eq) += mdl.TLOAD(r);
-        if (fromE) (*fromE)(eq) += mdl.ELOAD(r, 2);
+        if (eq < 1 || eq > ctl->NEQNS) continue;
+        if (fromT) (*fromT)(eq) += elm->TLOAD(r);
+        if (fromE) (*fromE)(eq) += elm->ELOAD(r, 2);
       }
     }
   }
 }
 
 void clear(rt::Array<double>& v) {
-  if (v.allocated() && v.extent(1) >= ctl.NEQNS) {
+  if (v.allocated() && v.extent(1) >= ctl->NEQNS) {
     v.fill(0.0);
   } else {
-    v = rt::Array<double>(std::max(ctl.NEQNS, 1));
+    v = rt::Array<double>(std::max(ctl->NEQNS, 1));
     v.fill(0.0);
   }
 }
 
 bool moving() {
-  for (int eq = 1; eq <= ctl.NEQNS; ++eq)
+  for (int eq = 1; eq <= ctl->NEQNS; ++eq)
     if (mdl.TDISP(eq, 2) != 0.0 || mdl.TDISP(eq, 3) != 0.0) return true;
   return false;
 }
@@ -54,17 +54,17 @@ bool moving() {
 
 void elementPowers2D(int NEVAB, int IC, double& PCIN, double& PDIS) {
   bool damped = false;
-  if (IC >= 1 && IC <= ctl.NMATC)
+  if (IC >= 1 && IC <= ctl->NMATC)
     for (int l = 1; l <= mdl.NULAY(IC); ++l)
       for (int k = 1; k <= mdl.NUCOM(IC); ++k) {
         const int mat = mdl.LCPRO(IC, l, k);
-        if (mat >= 1 && mat <= ctl.NMATS && mdl.NTINT(mat) != 7) damped = true;
+        if (mat >= 1 && mat <= ctl->NMATS && mdl.NTINT(mat) != 7) damped = true;
       }
   for (int i = 1; i <= NEVAB; ++i)
     for (int j = 1; j <= NEVAB; ++j) {
-      PCIN += mdl.EMASA(i, j) * mdl.EDISP(j, 3) * mdl.EDISP(i, 2);
+      PCIN += elm->EMASA(i, j) * elm->EDISP(j, 3) * elm->EDISP(i, 2);
       // Rayleigh damping acts on the element once, whatever its layers.
-      if (damped) PDIS += mdl.EDAMP(i, j) * mdl.EDISP(j, 2) * mdl.EDISP(i, 2);
+      if (damped) PDIS += elm->EDAMP(i, j) * elm->EDISP(j, 2) * elm->EDISP(i, 2);
     }
 }
 
@@ -76,35 +76,35 @@ void MENERG_V2D() {
   assemble(&m2d.STFOR, nullptr);
   // TLOAD into STFOR, ELOAD into TOFOR: the second pass adds only ELOAD.
   assemble(nullptr, &m2d.TOFOR);
-  for (int eq = 1; eq <= ctl.NEQNS; ++eq) {
+  for (int eq = 1; eq <= ctl->NEQNS; ++eq) {
     pdef += m2d.TOFOR(eq) * mdl.TDISP(eq, 2);
     pin += m2d.STFOR(eq) * mdl.TDISP(eq, 2);
   }
-  c2d.WORKIN += 0.5 * ctl.DTIME * (pin + pinOld);
+  c2d.WORKIN += 0.5 * ctl->DTIME * (pin + pinOld);
   // At rest every element power is zero: no element matrices are formed.
   if (moving()) {
-    for (int e = 1; e <= ctl.NELEM; ++e) {
+    for (int e = 1; e <= ctl->NELEM; ++e) {
       RIGI_V2D(e, 1);
       MASMAT_V2D(e);
-      for (int i = 1; i <= ctl.NEVAB; ++i)
-        for (int j = 1; j <= ctl.NEVAB; ++j) mdl.EDAMP(i, j) = 0.0;
+      for (int i = 1; i <= ctl->NEVAB; ++i)
+        for (int j = 1; j <= ctl->NEVAB; ++j) elm->EDAMP(i, j) = 0.0;
       DAMPM_V2D();
-      for (int a = 1; a <= ctl.NNODE; ++a) {
-        BASE6O_V2D(std::abs(mdl.LNODS(a)));
-        for (int d = 1; d <= ctl.NDOFN; ++d) {
-          const int r = (a - 1) * ctl.NDOFN + d, eq = c2d.LEQNOD - c2d.NDFNOD + d;
-          const bool in = eq >= 1 && eq <= ctl.NEQNS;
-          mdl.EDISP(r, 2) = in ? mdl.TDISP(eq, 2) : 0.0;
-          mdl.EDISP(r, 3) = in ? mdl.TDISP(eq, 3) : 0.0;
+      for (int a = 1; a <= ctl->NNODE; ++a) {
+        BASE6O_V2D(std::abs(elm->LNODS(a)));
+        for (int d = 1; d <= ctl->NDOFN; ++d) {
+          const int r = (a - 1) * ctl->NDOFN + d, eq = c2d.LEQNOD - c2d.NDFNOD + d;
+          const bool in = eq >= 1 && eq <= ctl->NEQNS;
+          elm->EDISP(r, 2) = in ? mdl.TDISP(eq, 2) : 0.0;
+          elm->EDISP(r, 3) = in ? mdl.TDISP(eq, 3) : 0.0;
         }
       }
-      elementPowers2D(ctl.NEVAB, m2d.MATNO(1), pcin, pdis);
+      elementPowers2D(ctl->NEVAB, m2d.MATNO(1), pcin, pdis);
     }
   }
-  c2d.ENEDAM += 0.5 * ctl.DTIME * (pdis + pdisOld);
+  c2d.ENEDAM += 0.5 * ctl->DTIME * (pdis + pdisOld);
   c2d.POWINT = pin;
   c2d.POWDAM = pdis;
-  if (ctl.NTYPE > 5) return;
+  if (ctl->NTYPE > 5) return;
   const std::string rule(72, '-');
   auto line = [](const char* label, double v) {
     rt::writeRecord(2, std::string(label) + "  " + rt::fmtE(v, 14, 6));
@@ -129,13 +129,13 @@ void DAMAGE_V2D() {
   clear(m2d.TOFOR);
   assemble(&m2d.TOFOR, nullptr);
   double nf = 0.0, nr = 0.0;
-  for (int eq = 1; eq <= ctl.NEQNS; ++eq) {
+  for (int eq = 1; eq <= ctl->NEQNS; ++eq) {
     if (mdl.IFFIX.allocated() && eq <= mdl.IFFIX.extent(1) && mdl.IFFIX(eq, 1) == 1) continue;
     nf += m2d.STFOR(eq) * m2d.STFOR(eq);
     nr += m2d.TOFOR(eq) * m2d.TOFOR(eq);
   }
   out2d.DAMFOR = nr > 0.0 ? 1.0 - std::sqrt(nf) / std::sqrt(nr) : 0.0;
-  if (ctl.NTYPE > 5) return;
+  if (ctl->NTYPE > 5) return;
   rt::writeRecord(2, "********  DANO GLOBAL -medida energetica--: " + rt::fmtE(c2d.DAMAGI, 15, 6));
   rt::writeRecord(2, "********  DANO GLOBAL -medida en fuerza-- : " + rt::fmtE(out2d.DAMFOR, 15, 6));
 }

@@ -70,7 +70,7 @@ constexpr MeshBlock kBlocks[7] = {
     {"\"VIG3\"", "Linear", 3, {1, 3, 2}},
 };
 
-bool frameProblem() { return rt::feq(ctl.PTYPE, "VIGAS2D"); }
+bool frameProblem() { return rt::feq(ctl->PTYPE, "VIGAS2D"); }
 
 // (family, node class, rule class) of an element, false when none.
 bool combination(int nnode, int npoints, int& f, int& n, int& r) {
@@ -127,7 +127,7 @@ bool combination(int nnode, int npoints, int& f, int& n, int& r) {
 
 }  // namespace
 
-int gaussPointCount2D() { return ctl.NGAUX * ctl.NGAUY; }
+int gaussPointCount2D() { return ctl->NGAUX * ctl->NGAUY; }
 
 int planeGaussSet(int NNODE, int npoints) {
   int f = 0, n = 0, r = 0;
@@ -141,12 +141,12 @@ const char* gaussSetName2D(int set) { return kSets[set - 1].set; }
 
 void GEOMESH(int ITASK) {
   if (ITASK == 1) {
-    if (ctl.IELEM == 1 || !out2d.INGRAF.allocated()) {
+    if (ctl->IELEM == 1 || !out2d.INGRAF.allocated()) {
       out2d.INGRAF = rt::Array<int>(3, 6, 7);
       out2d.INGRAF.fill(0);
     }
     int f = 0, n = 0, r = 0;
-    if (combination(ctl.NNODE, gaussPointCount2D(), f, n, r)) out2d.INGRAF(f, n, r) = 1;
+    if (combination(ctl->NNODE, gaussPointCount2D(), f, n, r)) out2d.INGRAF(f, n, r) = 1;
   } else if (ITASK == 2) {
     rt::writeList(kRes2DUnit, {"GiD Post Results File 1.0"});
     rt::writeList(kRes2DUnit, {});
@@ -165,13 +165,13 @@ void GEOMESH(int ITASK) {
 }
 
 void GEOPOST_V2D() {
-  rt::open(kMesh2DUnit, std::string(rt::rtrim(ctl.FILES[10])), {rt::Status::Replace});
-  rt::open(kRes2DUnit, std::string(rt::rtrim(ctl.FILES[11])), {rt::Status::Replace});
+  rt::open(kMesh2DUnit, std::string(rt::rtrim(ctl->FILES[10])), {rt::Status::Replace});
+  rt::open(kRes2DUnit, std::string(rt::rtrim(ctl->FILES[11])), {rt::Status::Replace});
   const int u = kMesh2DUnit;
   rt::writeRecord(u,
                   "MESH TRIA3 dimension " + rt::fmtI(2, 12) + " Elemtype Triangle Nnode " + rt::fmtI(3, 12));
   rt::writeList(u, {"Coordinates"});
-  for (int n = 1; n <= ctl.NPOIN; ++n)
+  for (int n = 1; n <= ctl->NPOIN; ++n)
     rt::writeRecord(u, rt::fmtI(n, 9) + rt::fmtF(mdl.COORD(n, 1), 12, 6) + rt::fmtF(mdl.COORD(n, 2), 12, 6));
   rt::writeList(u, {"End Coordinates"});
   rt::writeList(u, {"Elements"});
@@ -183,15 +183,15 @@ void GEOPOST_V2D() {
     rt::writeList(u, {"Coordinates"});
     rt::writeList(u, {"End Coordinates"});
     rt::writeList(u, {"Elements"});
-    for (int e = 1; e <= ctl.NELEM; ++e) {
+    for (int e = 1; e <= ctl->NELEM; ++e) {
       BASE5O_V2D(e);
-      if (ctl.NNODE != k.nnode) continue;
+      if (ctl->NNODE != k.nnode) continue;
       std::string line = rt::fmtI(e, 9);
       for (int p = 0; p < k.nnode; ++p) {
-        const int stored = std::abs(mdl.LNODS(k.order[p]));
+        const int stored = std::abs(elm->LNODS(k.order[p]));
         // A node outside the model is written as 0 rather than read out of
         // the numbering table.
-        const int node = stored >= 1 && stored <= ctl.NPOIN ? mdl.LPNINV(stored) : 0;
+        const int node = stored >= 1 && stored <= ctl->NPOIN ? mdl.LPNINV(stored) : 0;
         line += rt::fmtI(node, 9);
       }
       line += rt::fmtI(m2d.MATNO(1), 9);
@@ -216,7 +216,7 @@ void REOPENPOST_V2D(int mode, double length) {
   // Text file: keep what it holds, cut back to the length saved with the
   // restart state, and go on writing after it.
   (void)mode;
-  const std::string name(rt::rtrim(ctl.FILES[11]));
+  const std::string name(rt::rtrim(ctl->FILES[11]));
   const bool fresh = !rt::exists(name);
   rt::open(kRes2DUnit, name, {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
   const std::int32_t end = rt::tell(kRes2DUnit);

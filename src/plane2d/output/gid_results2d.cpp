@@ -100,11 +100,11 @@ void pointValues(Series s, int ielem, int i, int j, int pos, int m, int IC, int 
   }
   BASE1_V2D(ielem, i, j, pos, ISTATE, 2);
   const bool stress = s == Series::Stress || s == Series::PrincipalStress;
-  const int off = stress ? 0 : s == Series::Plastic ? 2 * ctl.MSTRE : ctl.MSTRE;
+  const int off = stress ? 0 : s == Series::Plastic ? 2 * ctl->MSTRE : ctl->MSTRE;
   for (int k = 0; k < 4; ++k) v[k] = db2d.VB1_V2D(off + k + 1);
-  const bool large = ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.NTYPE >= 3 && ctl.NTYPE <= 5;
+  const bool large = ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5;
   const bool spComponent = m != 0 && m2d.TYCOM.allocated() && rt::feq(m2d.TYCOM(IC), "SP");
-  if (large && !spComponent && rt::feq(ctl.PTYPE, "MEC2D")) {
+  if (large && !spComponent && rt::feq(ctl->PTYPE, "MEC2D")) {
     if (stress)
       CAUCHY(v, i, j);
     else
@@ -147,14 +147,14 @@ std::string valueLine(Series s, bool first, int ielem, const double* v, bool bar
 void writeSeries(Series s, const rt::Array<int>& MATLAY, double STEP, int ISTATE, int index = 0,
                  const std::string& NAME = "") {
   const int u = kRes2DUnit;
-  const int nmat = mdl.NOUTP.allocated() && mdl.NOUTP(3) != 0 ? ctl.NMATS + 1 : 1;
+  const int nmat = mdl.NOUTP.allocated() && mdl.NOUTP(3) != 0 ? ctl->NMATS + 1 : 1;
   const int mlayr = MATLAY.extent(2);
   // Gauss-point set of every active element (0: inactive or no set), found
   // once per series.
-  std::vector<int> kind(static_cast<std::size_t>(std::max(ctl.NELEM, 0)) + 1, 0);
-  for (int e = 1; e <= ctl.NELEM; ++e) {
+  std::vector<int> kind(static_cast<std::size_t>(std::max(ctl->NELEM, 0)) + 1, 0);
+  for (int e = 1; e <= ctl->NELEM; ++e) {
     BASE5O_V2D(e);
-    if (active()) kind[static_cast<std::size_t>(e)] = planeGaussSet(ctl.NNODE, gaussPointCount2D());
+    if (active()) kind[static_cast<std::size_t>(e)] = planeGaussSet(ctl->NNODE, gaussPointCount2D());
   }
   for (int m = 0; m < nmat; ++m)
     for (int l = 1; l <= mlayr; ++l) {
@@ -166,30 +166,30 @@ void writeSeries(Series s, const rt::Array<int>& MATLAY, double STEP, int ISTATE
         if (bar && s != Series::Stress && s != Series::Strain) continue;
         // Elements of this set, the type of the first deciding the header.
         int firstElem = 0;
-        for (int e = 1; e <= ctl.NELEM && !firstElem; ++e)
+        for (int e = 1; e <= ctl->NELEM && !firstElem; ++e)
           if (kind[static_cast<std::size_t>(e)] == set) firstElem = e;
         if (!firstElem) continue;
         BASE5O_V2D(firstElem);
-        const SeriesText t = seriesText(s, NAME, ctl.NTYPE);
-        if (s == Series::Internal || bar || (ctl.NTYPE >= 3 && ctl.NTYPE <= 5)) {
+        const SeriesText t = seriesText(s, NAME, ctl->NTYPE);
+        if (s == Series::Internal || bar || (ctl->NTYPE >= 3 && ctl->NTYPE <= 5)) {
           rt::writeRecord(u, "Result " + t.result + " " + analysisName(t.prefix, m, l, MATLAY) + " " +
                                  rt::fmtF(STEP, 12, 6) + " " + t.kind + " OnGaussPoints " +
                                  rt::fpad(gaussSetName2D(set), 6));
           rt::writeRecord(u, "ComponentNames" + t.components);
           rt::writeList(u, {"Values"});
         }
-        for (int e = firstElem; e <= ctl.NELEM; ++e) {
+        for (int e = firstElem; e <= ctl->NELEM; ++e) {
           if (kind[static_cast<std::size_t>(e)] != set) continue;
           BASE5O_V2D(e);
           const int np = gaussPointCount2D();
           const int IC = m2d.MATNO(1);
           int pos = 0;
           bool found = false;
-          if (m != 0 && IC >= 1 && IC <= ctl.NMATC && l <= mdl.NULAY(IC))
+          if (m != 0 && IC >= 1 && IC <= ctl->NMATC && l <= mdl.NULAY(IC))
             for (int k = 1; k <= mdl.NUCOM(IC); ++k)
               if (mdl.LCPRO(IC, l, k) == m) pos = mdl.LOCMA(IC, l, k), found = true;
           int X[9], Y[9];
-          gidPointOrder(ctl.NNODE, np, X, Y);
+          gidPointOrder(ctl->NNODE, np, X, Y);
           for (int k = 0; k < np && k < 9; ++k) {
             double v[4] = {0.0, 0.0, 0.0, 0.0};
             if (m == 0 || found) pointValues(s, e, X[k], Y[k], pos, m, IC, ISTATE, index, v);
@@ -209,13 +209,13 @@ void POST_PARAM_V2D(int* XGAUS, int* YGAUS, std::string& TYPGAUS, rt::Array<int>
   MATLAY.fill(0);
   const int mlayr = MATLAY.extent(2);
   if (mlayr >= 1) MATLAY(1, 1) = 1;
-  for (int IC = 1; IC <= ctl.NMATC; ++IC)
+  for (int IC = 1; IC <= ctl->NMATC; ++IC)
     for (int l = 1; l <= mdl.NULAY(IC) && l <= mlayr; ++l)
       for (int k = 1; k <= mdl.NUCOM(IC); ++k) {
         const int m = mdl.LCPRO(IC, l, k);
-        if (m >= 0 && m <= ctl.NMATS) MATLAY(m + 1, l) = 1;
+        if (m >= 0 && m <= ctl->NMATS) MATLAY(m + 1, l) = 1;
       }
-  for (int m = 0; m <= ctl.NMATS; ++m) {
+  for (int m = 0; m <= ctl->NMATS; ++m) {
     int sum = 0;
     for (int l = 1; l <= mlayr; ++l) sum += MATLAY(m + 1, l);
     if (sum > 1)
@@ -259,9 +259,9 @@ void POST_DISP_V2D(double STEP) {
   rt::writeList(u, {"Result ", "\"DISPLACEMENTS\" ", "DISPLACEMENTS", STEP, " Vector ", "Onnodes"});
   rt::writeList(u, {"ComponentNames ", "\"DX\" ", "\"DY \""});
   rt::writeList(u, {"Values"});
-  for (int i = 1; i <= ctl.NPOIN; ++i) {
+  for (int i = 1; i <= ctl->NPOIN; ++i) {
     BASE6O_V2D(mdl.LPNTN(i));
-    if (ctl.NTYPE >= 6) continue;
+    if (ctl->NTYPE >= 6) continue;
     const int n = c2d.NDFNOD, e = c2d.LEQNOD;
     std::string line = rt::fmtI(i, 9);
     for (int q = e - n + 1, k = 0; q <= e && k < 3; ++q, ++k)
@@ -274,19 +274,19 @@ void POST_DISP_V2D(double STEP) {
 }
 
 void POSPRO_V2D(int ITASK) {
-  const int iincs = ctl.IINCS;
+  const int iincs = ctl->IINCS;
   const bool marked =
       !mdl.FLEC.allocated() || iincs < 1 || iincs > mdl.FLEC.extent(1) || mdl.FLEC(iincs, 3) != 0.0;
   if (c2d.DYN11 != 0.0 && !marked) return;
-  if (ctl.IDINA == 1 && !marked) return;
-  const double step = resultStep2D(ctl.TREAL, ctl.FACTA);
-  const int level = ctl.IPOSTF;
-  ITASK = resultState2D(ITASK, ctl.IPATH);
+  if (ctl->IDINA == 1 && !marked) return;
+  const double step = resultStep2D(ctl->TREAL, ctl->FACTA);
+  const int level = ctl->IPOSTF;
+  ITASK = resultState2D(ITASK, ctl->IPATH);
   if (level < 2) return;
   POST_DISP_V2D(step);
   if (level < 3) return;
   // A header without layers still gets the block of the points as a whole.
-  rt::Array<int> MATLAY(ctl.NMATS + 1, std::max(ctl.MLAYR, 1));
+  rt::Array<int> MATLAY(ctl->NMATS + 1, std::max(ctl->MLAYR, 1));
   POST_PARAM_V2D(out2d.XGAUS.data(), out2d.YGAUS.data(), out2d.TYPGAUS, MATLAY);
   POST_STRS_V2D(MATLAY, step, ITASK);
   if (level < 4) return;

@@ -20,19 +20,19 @@ namespace {
 // of the current element, from the element library's kinematics; false for
 // line and thermal element types, which keep their vectors.
 bool gradientAt(int IGAUS, int JGAUS, double* F, double& J) {
-  if (ctl.NTYPE < 3 || ctl.NTYPE > 5) return false;
+  if (ctl->NTYPE < 3 || ctl->NTYPE > 5) return false;
   gatherElement2D(false);
-  const double s = mdl.POSGP(IGAUS), t = mdl.POSGP(IEQFU(IGAUS, JGAUS));
+  const double s = elm->POSGP(IGAUS), t = elm->POSGP(IEQFU(IGAUS, JGAUS));
   // Point coordinates go to the first column of GPCOD; the element loops
   // that count points there are not running while results are written.
-  const int kg = ctl.KGPNT;
-  ctl.KGPNT = 1;
+  const int kg = ctl->KGPNT;
+  ctl->KGPNT = 1;
   SFR2D(t, s);
   double det = 0.0;
   JACOB2D(det);
   GRADEF(F, m2d.GPCOD.data(), e2d.ELDIS.data(), 1);
-  ctl.KGPNT = kg;
-  J = ctl.DETF;
+  ctl->KGPNT = kg;
+  J = ctl->DETF;
   return true;
 }
 

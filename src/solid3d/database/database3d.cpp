@@ -14,7 +14,7 @@ namespace zelk {
 
 namespace {
 
-bool isDod3a() { return rt::feq(ctl.PTYPE, "DOD3A"); }
+bool isDod3a() { return rt::feq(ctl->PTYPE, "DOD3A"); }
 
 // Stored node values are input numbers carried as reals with their sign.
 inline double storeNode(int n) {
@@ -44,78 +44,78 @@ inline void getBlock(const double* rec, int offset, rt::Array<double>& a, int co
 
 void BASE5I_V3D(int IELEM) {
   double* rec = db3d.VBAS5.ptr(1, IELEM);  // rec[p - 1] is position p
-  rec[0] = ctl.IATT1;
-  rec[ctl.NPOS5[1]] = ctl.VOLUM;
-  rec[ctl.NPOS5[2]] = ctl.IATT2;
+  rec[0] = ctl->IATT1;
+  rec[ctl->NPOS5[1]] = ctl->VOLUM;
+  rec[ctl->NPOS5[2]] = ctl->IATT2;
   const int nn = mdl.VARELEM(5, IELEM);
-  for (int i = 1; i <= nn; ++i) rec[ctl.NPOS5[3] + i - 1] = storeNode(mdl.LNODS(i));
-  const int m = ctl.MEVAB;
+  for (int i = 1; i <= nn; ++i) rec[ctl->NPOS5[3] + i - 1] = storeNode(elm->LNODS(i));
+  const int m = ctl->MEVAB;
   if (isDod3a()) {
-    putBlock(rec, ctl.NPOS5[4], mdl.TLOAD, 1, m);
-    putBlock(rec, ctl.NPOS5[5], mdl.ELOAD, 1, m);
-    putBlock(rec, ctl.NPOS5[5] + m, mdl.ELOAD, 2, m);
-    putBlock(rec, ctl.NPOS5[6], mdl.RLOAD, 1, m);
-    putBlock(rec, ctl.NPOS5[6] + m, mdl.RLOAD, 2, m);
-    for (int k = 1; k <= 3; ++k) rec[ctl.NPOS5[7] + k - 1] = mdl.EAEULER(k);
-  } else if (rt::feq(ctl.PTYPE, "VURI3Z")) {
+    putBlock(rec, ctl->NPOS5[4], elm->TLOAD, 1, m);
+    putBlock(rec, ctl->NPOS5[5], elm->ELOAD, 1, m);
+    putBlock(rec, ctl->NPOS5[5] + m, elm->ELOAD, 2, m);
+    putBlock(rec, ctl->NPOS5[6], elm->RLOAD, 1, m);
+    putBlock(rec, ctl->NPOS5[6] + m, elm->RLOAD, 2, m);
+    for (int k = 1; k <= 3; ++k) rec[ctl->NPOS5[7] + k - 1] = elm->EAEULER(k);
+  } else if (rt::feq(ctl->PTYPE, "VURI3Z")) {
     // The coupled record keeps its loads in the blocks the load reads back,
     // so that a "VURI3Z" model keeps the loads its readers put there.
-    putBlock(rec, ctl.NPOS5[10], mdl.TLOAD, 1, m);
-    for (int c = 1; c <= 3; ++c) putBlock(rec, ctl.NPOS5[11] + (c - 1) * m, mdl.ELOAD, c, m);
-    for (int c = 1; c <= 3; ++c) putBlock(rec, ctl.NPOS5[12] + (c - 1) * m, mdl.RLOAD, c, m);
+    putBlock(rec, ctl->NPOS5[10], elm->TLOAD, 1, m);
+    for (int c = 1; c <= 3; ++c) putBlock(rec, ctl->NPOS5[11] + (c - 1) * m, elm->ELOAD, c, m);
+    for (int c = 1; c <= 3; ++c) putBlock(rec, ctl->NPOS5[12] + (c - 1) * m, elm->RLOAD, c, m);
   }
 }
 
 void BASE5O_V3D(int IELEM) {
   const double* rec = db3d.VBAS5.ptr(1, IELEM);
-  ctl.IATT1 = static_cast<int>(rec[0]);
-  ctl.VOLUM = rec[ctl.NPOS5[1]];
-  ctl.IATT2 = static_cast<int>(rec[ctl.NPOS5[2]]);
-  for (int i = 1; i <= ctl.NNODM; ++i) mdl.LNODS(i) = loadNode(rec[ctl.NPOS5[3] + i - 1]);
-  ctl.NTYPE = mdl.VARELEM(3, IELEM);
-  ctl.NNODE = mdl.VARELEM(5, IELEM);
-  ctl.NGAUS = mdl.VARELEM(6, IELEM);
-  ctl.NINTE = mdl.VARELEM(7, IELEM);
-  const int m = ctl.MEVAB;
+  ctl->IATT1 = static_cast<int>(rec[0]);
+  ctl->VOLUM = rec[ctl->NPOS5[1]];
+  ctl->IATT2 = static_cast<int>(rec[ctl->NPOS5[2]]);
+  for (int i = 1; i <= ctl->NNODM; ++i) elm->LNODS(i) = loadNode(rec[ctl->NPOS5[3] + i - 1]);
+  ctl->NTYPE = mdl.VARELEM(3, IELEM);
+  ctl->NNODE = mdl.VARELEM(5, IELEM);
+  ctl->NGAUS = mdl.VARELEM(6, IELEM);
+  ctl->NINTE = mdl.VARELEM(7, IELEM);
+  const int m = ctl->MEVAB;
   if (isDod3a()) {
-    getBlock(rec, ctl.NPOS5[4], mdl.TLOAD, 1, m);
-    getBlock(rec, ctl.NPOS5[5], mdl.ELOAD, 1, m);
-    getBlock(rec, ctl.NPOS5[5] + m, mdl.ELOAD, 2, m);
-    getBlock(rec, ctl.NPOS5[6], mdl.RLOAD, 1, m);
-    getBlock(rec, ctl.NPOS5[6] + m, mdl.RLOAD, 2, m);
-    for (int k = 1; k <= 3; ++k) mdl.EAEULER(k) = rec[ctl.NPOS5[7] + k - 1];
+    getBlock(rec, ctl->NPOS5[4], elm->TLOAD, 1, m);
+    getBlock(rec, ctl->NPOS5[5], elm->ELOAD, 1, m);
+    getBlock(rec, ctl->NPOS5[5] + m, elm->ELOAD, 2, m);
+    getBlock(rec, ctl->NPOS5[6], elm->RLOAD, 1, m);
+    getBlock(rec, ctl->NPOS5[6] + m, elm->RLOAD, 2, m);
+    for (int k = 1; k <= 3; ++k) elm->EAEULER(k) = rec[ctl->NPOS5[7] + k - 1];
   } else {
-    getBlock(rec, ctl.NPOS5[10], mdl.TLOAD, 1, m);
-    for (int c = 1; c <= 3; ++c) getBlock(rec, ctl.NPOS5[11] + (c - 1) * m, mdl.ELOAD, c, m);
-    for (int c = 1; c <= 3; ++c) getBlock(rec, ctl.NPOS5[12] + (c - 1) * m, mdl.RLOAD, c, m);
+    getBlock(rec, ctl->NPOS5[10], elm->TLOAD, 1, m);
+    for (int c = 1; c <= 3; ++c) getBlock(rec, ctl->NPOS5[11] + (c - 1) * m, elm->ELOAD, c, m);
+    for (int c = 1; c <= 3; ++c) getBlock(rec, ctl->NPOS5[12] + (c - 1) * m, elm->RLOAD, c, m);
   }
   TYPEV3D();
-  INTEGR3D(ctl.NGAUP);
+  INTEGR3D(ctl->NGAUP);
 }
 
 void BASE6I_V3D(int IPOIN) {
-  db3d.VB6(1) = ctl.NDOFNP;
-  db3d.VB6(ctl.NPOS6[1] + 1) = ctl.LASTEQ;
-  for (int k = 1; k <= ctl.NPOS6[3]; ++k) db3d.VBAS6(k, IPOIN) = db3d.VB6(k);
+  vb3d->VB6(1) = ctl->NDOFNP;
+  vb3d->VB6(ctl->NPOS6[1] + 1) = ctl->LASTEQ;
+  for (int k = 1; k <= ctl->NPOS6[3]; ++k) db3d.VBAS6(k, IPOIN) = vb3d->VB6(k);
 }
 
 void BASE6O_V3D(int IPOIN) {
   const int i = std::abs(IPOIN);
-  ctl.NDOFNP = static_cast<int>(db3d.VBAS6(1, i));
-  ctl.LASTEQ = static_cast<int>(db3d.VBAS6(ctl.NPOS6[1] + 1, i));
+  ctl->NDOFNP = static_cast<int>(db3d.VBAS6(1, i));
+  ctl->LASTEQ = static_cast<int>(db3d.VBAS6(ctl->NPOS6[1] + 1, i));
 }
 
 void NODEG1_V3D(int IELEM, int& NFN, int& NG) {
   BASE5O_V3D(IELEM);
-  ctl.NNODEC = ctl.NNODE;
-  NG = ctl.NGAUP;
-  if (ctl.NTYPE == 8 || ctl.NTYPE == 6) NFN = 3;
+  ctl->NNODEC = ctl->NNODE;
+  NG = ctl->NGAUP;
+  if (ctl->NTYPE == 8 || ctl->NTYPE == 6) NFN = 3;
 }
 
 namespace {
 
-void moveGaussRecord(rt::Array<double>& base, rt::Array<double>& aux, rt::Array<double>& vb,
-                     int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK) {
+void moveGaussRecord(rt::Array<double>& base, rt::Array<double>& aux, rt::Array<double>& vb, int IELEM,
+                     int IGAUS, int ILAYC, int IBASE, int ITASK) {
   const int r = db3d.POINT_12(ILAYC + 1, IGAUS, IELEM);
   rt::Array<double>* a = IBASE == 1 ? &base : IBASE == 2 ? &aux : nullptr;
   if (a == nullptr) return;
@@ -131,21 +131,21 @@ void moveGaussRecord(rt::Array<double>& base, rt::Array<double>& aux, rt::Array<
 }  // namespace
 
 void BASE1_V3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK) {
-  moveGaussRecord(db3d.BAS1_V3D, db3d.AUXBAS1_V3D, db3d.VB1_V3D, IELEM, IGAUS, ILAYC, IBASE, ITASK);
+  moveGaussRecord(db3d.BAS1_V3D, db3d.AUXBAS1_V3D, vb3d->VB1_V3D, IELEM, IGAUS, ILAYC, IBASE, ITASK);
 }
 
 void BASE2_V3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK) {
-  moveGaussRecord(db3d.BAS2_V3D, db3d.AUXBAS2_V3D, db3d.VB2_V3D, IELEM, IGAUS, ILAYC, IBASE, ITASK);
+  moveGaussRecord(db3d.BAS2_V3D, db3d.AUXBAS2_V3D, vb3d->VB2_V3D, IELEM, IGAUS, ILAYC, IBASE, ITASK);
 }
 
 void BASE4_V3D(int IMAT, int IREC, int ITASK) {
-  const int r = IREC != 0 ? IREC : ctl.NMATS + IMAT;
+  const int r = IREC != 0 ? IREC : ctl->NMATS + IMAT;
   double* col = db3d.BAS4_V3D.ptr(1, r);
-  double* vb = db3d.VB4_V3D.data();
+  double* vb = vb3d->VB4_V3D.data();
   if (ITASK == 1) {
-    for (int i = 0; i < ctl.LREC4; ++i) col[i] = vb[i];
+    for (int i = 0; i < ctl->LREC4; ++i) col[i] = vb[i];
   } else {
-    for (int i = 0; i < ctl.LREC4; ++i) vb[i] = col[i];
+    for (int i = 0; i < ctl->LREC4; ++i) vb[i] = col[i];
   }
 }
 

@@ -23,13 +23,24 @@ struct TangentRecord {
   rt::Array<double> REDATA;
 };
 
+// The record in hand of each database (element, node, Gauss point,
+// material): each thread of a parallel element loop has its own copy
+// (`vb3d` points at it).
+struct Records3D {
+  rt::Array<double> VB5, VB6, VB1_V3D, VB2_V3D, VB4_V3D;
+  void reset() { *this = Records3D{}; }
+};
+
+inline Records3D mainRecords3D;
+inline thread_local Records3D* vb3d = &mainRecords3D;
+
 struct Database3D {
-  rt::Array<double> VB5, VBAS5;
-  rt::Array<double> VB6, VBAS6;
+  rt::Array<double> VBAS5;
+  rt::Array<double> VBAS6;
   rt::Array<int> POINT_12;
-  rt::Array<double> VB1_V3D, BAS1_V3D, AUXBAS1_V3D;
-  rt::Array<double> VB2_V3D, BAS2_V3D, AUXBAS2_V3D;
-  rt::Array<double> VB4_V3D, BAS4_V3D;
+  rt::Array<double> BAS1_V3D, AUXBAS1_V3D;
+  rt::Array<double> BAS2_V3D, AUXBAS2_V3D;
+  rt::Array<double> BAS4_V3D;
   rt::Array<TangentRecord> TANCOMP;
   rt::Array<int> IIFLAG;   // result switches, one per internal variable 1..16
   rt::Array<int> IPOST3D;  // 4 GiD result switches
@@ -46,10 +57,15 @@ struct Database3D {
   std::vector<double> ARCLAST;
   int ARCLASTINC = 0;
 
-  void reset() { *this = Database3D{}; }
+  void reset();
 };
 
 inline Database3D db3d;
+
+inline void Database3D::reset() {
+  *this = Database3D{};
+  vb3d->reset();
+}
 
 // The increment card switches the first 16 internal variables of a record
 // on or off; the record itself (LREC2) also holds the back stress.

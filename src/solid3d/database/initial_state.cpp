@@ -26,7 +26,7 @@ void componentStart(int m, int ielem, double* vb) {
     vb[13] = std::sqrt((0.21421351468937933 * 1.7320508075688772) * (P(30) / 3.0));
   else if (law == 18)
     vb[13] = P(30);
-  if ((law == 4 || law == 20) && ctl.IELMF == 1 && mdl.ELDAM.allocated()) vb[5] = mdl.ELDAM(ielem);
+  if ((law == 4 || law == 20) && ctl->IELMF == 1 && mdl.ELDAM.allocated()) vb[5] = mdl.ELDAM(ielem);
   vb[2] = P(5);
   vb[1] = P(6);
   vb[3] = P(7);
@@ -41,54 +41,54 @@ void componentStart(int m, int ielem, double* vb) {
 }  // namespace
 
 void ZERO_V3D() {
-  ctl.KGPNT = 0;
-  ctl.IJUMP = 0;
-  ctl.ISEGS = 0;
-  ctl.DTIME = 0.0;
-  ctl.TREAL = 0.0;
+  ctl->KGPNT = 0;
+  ctl->IJUMP = 0;
+  ctl->ISEGS = 0;
+  ctl->DTIME = 0.0;
+  ctl->TREAL = 0.0;
   out3d.DAMGLOB = out3d.DISGLOB = 0.0;
   out3d.POTDEF = out3d.POTCIN = out3d.POTDIS = out3d.POTINT = 0.0;
   out3d.ENEINT = out3d.ENEDIS = 0.0;
-  ctl.NSEGM = 1;
-  ctl.CYCLE = 0.0;
-  ctl.zeroTimes();
-  ctl.FACTA = 0.0;
+  ctl->NSEGM = 1;
+  ctl->CYCLE = 0.0;
+  ctl->zeroTimes();
+  ctl->FACTA = 0.0;
 
-  db3d.VB1_V3D.fill(0.0);
-  db3d.VB2_V3D.fill(0.0);
+  vb3d->VB1_V3D.fill(0.0);
+  vb3d->VB2_V3D.fill(0.0);
   db3d.BAS1_V3D.fill(0.0);
 
-  double* vb = db3d.VB2_V3D.data();
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  double* vb = vb3d->VB2_V3D.data();
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
-    ctl.VOLUM = 0.0;
+    ctl->VOLUM = 0.0;
     const int c = mdl.VARELEM(1, ie);
-    ctl.IMATC = c;
-    const int ng = gaussPointCount(ctl.NNODE, ctl.NGAUS);
+    ctl->IMATC = c;
+    const int ng = gaussPointCount(ctl->NNODE, ctl->NGAUS);
     for (int ig = 1; ig <= ng; ++ig) {
       for (int l = 1; l <= mdl.NULAY(c); ++l) {
         for (int k = 1; k <= mdl.NUCOMF(c, l); ++k) {
           const int m = mdl.LCPRO(c, l, k);
-          ctl.IMAT = m;
+          ctl->IMAT = m;
           componentStart(m, ie, vb);
           BASE2_V3D(ie, ig, mdl.LOCMA(c, l, k), 1, 1);
           BASE2_V3D(ie, ig, mdl.LOCMA(c, l, k), 2, 1);
         }
       }
     }
-    mdl.RLOAD.fill(0.0);
-    mdl.ELOAD.fill(0.0);
-    mdl.TLOAD.fill(0.0);
-    mdl.EMASA.fill(0.0);
-    mdl.EDAMP.fill(0.0);
-    mdl.ESTIF.fill(0.0);
+    elm->RLOAD.fill(0.0);
+    elm->ELOAD.fill(0.0);
+    elm->TLOAD.fill(0.0);
+    elm->EMASA.fill(0.0);
+    elm->EDAMP.fill(0.0);
+    elm->ESTIF.fill(0.0);
     BASE5I_V3D(ie);
   }
   mdl.ASDIS.fill(0.0);
   mdl.DDISP.fill(0.0);
   mdl.TDISP.fill(0.0);
   mdl.IFFIX.fill(1);
-  if (ctl.IELMF == 1) mdl.ELDAM.deallocate();
+  if (ctl->IELMF == 1) mdl.ELDAM.deallocate();
   if (mdl.ELOADG.allocated()) mdl.ELOADG.fill(0.0);
   if (mdl.STIFFG.allocated()) mdl.STIFFG.fill(0.0);
 }

@@ -18,59 +18,59 @@
 namespace zelk {
 
 void CHECK4_V3D(double V1, double V2) {
-  rt::writeRecord(2, " -->" + rt::fmtA(ctl.DIAG_TEXT, 70));
+  rt::writeRecord(2, " -->" + rt::fmtA(ctl->DIAG_TEXT, 70));
   // The console gets the routine, the diagnosis and its two values.
   auto value = [](double v) {
     char b[32];
     std::snprintf(b, sizeof b, "%.10g", v);
     return std::string(b);
   };
-  const std::string_view stop = rt::rtrim(ctl.STOP_TEXT), diag = rt::rtrim(ctl.DIAG_TEXT);
+  const std::string_view stop = rt::rtrim(ctl->STOP_TEXT), diag = rt::rtrim(ctl->DIAG_TEXT);
   const std::string why = std::string(stop.substr(std::min(stop.find_first_not_of(' '), stop.size()))) +
                           ": " + std::string(diag) + " (values " + value(V1) + " and " + value(V2) + ")";
-  runEnd3DSaying(V1, V2, ctl.STOP_TEXT, why);
+  runEnd3DSaying(V1, V2, ctl->STOP_TEXT, why);
 }
 
 void failInput3D(const char* stopText, const char* diagText, double V1, double V2) {
-  ctl.STOP_TEXT = rt::fpad(stopText, 64);
-  ctl.DIAG_TEXT = rt::fpad(diagText, 64);
+  ctl->STOP_TEXT = rt::fpad(stopText, 64);
+  ctl->DIAG_TEXT = rt::fpad(diagText, 64);
   CHECK4_V3D(V1, V2);
 }
 
 void CHECK1_V3D() {
   const char* stop = "  >>>> DETENIDO EN LA RUTINA CHECK1 ";
-  if (static_cast<long>(ctl.NELEM) * ctl.NNODE < ctl.NPOIN)
+  if (static_cast<long>(ctl->NELEM) * ctl->NNODE < ctl->NPOIN)
     failInput3D(stop, "*** DIAGNOSTICO DE CHECK1, SIN CONGRUENCIA ENTRE NPOIN Y NELEM", 0, 0);
-  if (ctl.NTYPE != 6 && ctl.NTYPE != 8 && ctl.NTYPE != 20 && ctl.NTYPE != 21)
+  if (ctl->NTYPE != 6 && ctl->NTYPE != 8 && ctl->NTYPE != 20 && ctl->NTYPE != 21)
     failInput3D(stop, "*** DIAGNOSTICO DE CHECK1, ERROR EN EL TIPO DE ELEMENTO", 0, 0);
   // Types 20 and 21 have no shape functions, stiffness or residual: refuse
   // them here rather than stopping later inside the element code.
-  if (ctl.NTYPE == 20 || ctl.NTYPE == 21)
-    failInput3D(stop, "*** DIAGNOSTICO DE CHECK1, ELEMENTOS TIPO 20 Y 21 NO DISPONIBLES", ctl.IELEM,
-                ctl.NTYPE);
-  if (ctl.NNODE > 21)
+  if (ctl->NTYPE == 20 || ctl->NTYPE == 21)
+    failInput3D(stop, "*** DIAGNOSTICO DE CHECK1, ELEMENTOS TIPO 20 Y 21 NO DISPONIBLES", ctl->IELEM,
+                ctl->NTYPE);
+  if (ctl->NNODE > 21)
     failInput3D(stop, "*** DIAG. DE CHECK1, MAXIMO NUM. DE NODOS POR ELEMENTOS SUPERADO", 0, 0);
-  if (ctl.NGAUS > 3) failInput3D(stop, "*** DIAG. DE CHECK1, MAXIMO CUADRATURA SUPERADA", 0, 0);
+  if (ctl->NGAUS > 3) failInput3D(stop, "*** DIAG. DE CHECK1, MAXIMO CUADRATURA SUPERADA", 0, 0);
   // A rule without points would give an element without Gauss-point records.
-  if (ctl.NGAUS < 1)
-    failInput3D(stop, "*** DIAG. DE CHECK1, NUMERO DE PUNTOS DE GAUSS MENOR QUE 1", ctl.IELEM, ctl.NGAUS);
+  if (ctl->NGAUS < 1)
+    failInput3D(stop, "*** DIAG. DE CHECK1, NUMERO DE PUNTOS DE GAUSS MENOR QUE 1", ctl->IELEM, ctl->NGAUS);
 }
 
 void CHECK2_V3D() {
   int nzero = 0, nout = 0;
   modelCheck2Done = true;
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     const int m = mdl.VARELEM(1, ie);
-    if (m <= 0 || m > ctl.NMATC)
+    if (m <= 0 || m > ctl->NMATC)
       failInput3D("  >>>> DETENIDO EN LA RUTINA CHECK2", "*** NUMERO DE MATERIAL 0 O MAYOR A NMATC ", ie, m);
   }
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
     const int nn = mdl.VARELEM(5, ie);
     for (int i = 1; i <= nn; ++i) {
-      const int n = mdl.LNODS(i);
+      const int n = elm->LNODS(i);
       if (n == 0) ++nzero;
-      if (std::abs(n) > ctl.NPOIN) ++nout;
+      if (std::abs(n) > ctl->NPOIN) ++nout;
     }
   }
   bool written = false;
@@ -90,25 +90,25 @@ void CHECK2_V3D() {
   }
   if (written) {
     ECHO_V3D();
-    ctl.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK2", 64);
-    runEnd3DSaying(0.0, 0.0, ctl.STOP_TEXT, why);
+    ctl->STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK2", 64);
+    runEnd3DSaying(0.0, 0.0, ctl->STOP_TEXT, why);
   }
 }
 
 void CHKCON_V3D() {
   const char* stop = "  >>>> DETENIDO EN LA RUTINA CHKCON ";
-  if (ctl.NPOIN <= 0) failInput3D(stop, "*** DIAGNOSTICO DE CHKCON, NUMERO DE PUNTOS MENOR O IGUAL 0", 0, 0);
-  if (ctl.NINCM <= 0)
+  if (ctl->NPOIN <= 0) failInput3D(stop, "*** DIAGNOSTICO DE CHKCON, NUMERO DE PUNTOS MENOR O IGUAL 0", 0, 0);
+  if (ctl->NINCM <= 0)
     failInput3D(stop, "*** DIAGNOSTICO DE CHKCON, NUMERO DE INCREMENTOS DE CARGA < 1", 0, 0);
-  if (ctl.NELEM <= 0)
-    failInput3D(stop, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE ELEMENTOS SUPERADO", ctl.NELEM, 1);
-  if (ctl.NMATC <= 0)
-    failInput3D(stop, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MAT.COMP.NO SUPERADO", ctl.NMATC, 1);
-  if (ctl.NMATS <= 0)
-    failInput3D(stop, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MATERIALES < 1", ctl.NMATS, 1);
-  if (ctl.NMATC > ctl.NELEM)
+  if (ctl->NELEM <= 0)
+    failInput3D(stop, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE ELEMENTOS SUPERADO", ctl->NELEM, 1);
+  if (ctl->NMATC <= 0)
+    failInput3D(stop, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MAT.COMP.NO SUPERADO", ctl->NMATC, 1);
+  if (ctl->NMATS <= 0)
+    failInput3D(stop, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MATERIALES < 1", ctl->NMATS, 1);
+  if (ctl->NMATC > ctl->NELEM)
     failInput3D(stop, "*** DIAGNOSTICO DE CHKCON, NUMERO DE MAT. COMP.< 0 O > NELEM", 0, 0);
-  if (rt::startsWith(ctl.RESTART, "START2"))
+  if (rt::startsWith(ctl->RESTART, "START2"))
     failInput3D("  >>>> DETENIDO EN LA RUTINA VER2D ", "*** DIAGNOSTICO DE VER2D, START2 NO APLICA", 0, 0);
 }
 
@@ -131,9 +131,9 @@ void CHKMAT_V3D(int M) {
   } else {
     return;
   }
-  ctl.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHKMAT ", 64);
-  ctl.DIAG_TEXT = rt::fpad(diag, 64);
-  RUNEND(ctl.DIAG_TEXT, M, ratio);
+  ctl->STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHKMAT ", 64);
+  ctl->DIAG_TEXT = rt::fpad(diag, 64);
+  RUNEND(ctl->DIAG_TEXT, M, ratio);
 }
 
 void ECHO_V3D() {

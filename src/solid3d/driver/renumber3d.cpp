@@ -16,12 +16,12 @@ namespace zelk {
 
 int nodalBand3D() {
   int band = 0;
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
     int lo = 0, hi = 0;
     bool any = false;
-    for (int i = 1; i <= ctl.NNODE; ++i) {
-      const int n = std::abs(mdl.LNODS(i));
+    for (int i = 1; i <= ctl->NNODE; ++i) {
+      const int n = std::abs(elm->LNODS(i));
       if (n == 0) continue;
       if (!any) lo = hi = n;
       lo = std::min(lo, n);
@@ -34,43 +34,43 @@ int nodalBand3D() {
 }
 
 void RENUMN_V3D() {
-  const int np = ctl.NPOIN;
-  if (ctl.IRENU == 0) {
+  const int np = ctl->NPOIN;
+  if (ctl->IRENU == 0) {
     for (int i = 1; i <= np; ++i) mdl.LPNTN(i) = i;
     return;
   }
-  if (ctl.IRENU == 1) SETCON_V3D();
+  if (ctl->IRENU == 1) SETCON_V3D();
   // Internal node n takes the DOF count of node record n as it stood, and the
   // running total of those counts as its last equation.
   std::vector<int> dof(static_cast<std::size_t>(np) + 1), last(static_cast<std::size_t>(np) + 1);
   int sum = 0;
   for (int n = 1; n <= np; ++n) {
     BASE6O_V3D(n);
-    sum += ctl.NDOFNP;
-    dof[n] = ctl.NDOFNP;
+    sum += ctl->NDOFNP;
+    dof[n] = ctl->NDOFNP;
     last[n] = sum;
   }
   for (int n = 1; n <= np; ++n) {
-    ctl.NDOFNP = dof[n];
-    ctl.LASTEQ = last[n];
+    ctl->NDOFNP = dof[n];
+    ctl->LASTEQ = last[n];
     BASE6I_V3D(n);
   }
 }
 
 void SETCON_V3D() {
-  NeighbourLists nb = buildNeighbourLists(ctl.NPOIN, ctl.NELEM, [](int ie, std::vector<int>& nodes) {
+  NeighbourLists nb = buildNeighbourLists(ctl->NPOIN, ctl->NELEM, [](int ie, std::vector<int>& nodes) {
     BASE5O_V3D(ie);
     nodes.clear();
-    for (int i = 1; i <= ctl.NNODE; ++i) nodes.push_back(std::abs(mdl.LNODS(i)));
+    for (int i = 1; i <= ctl->NNODE; ++i) nodes.push_back(std::abs(elm->LNODS(i)));
   });
   int band = nb.band;
   OPTBAN_V3D(band, nb.NUMCO, nb.LCONE, nb.NEIGPTR);
-  for (int n = 1; n <= ctl.NPOIN; ++n) mdl.LPNTN(mdl.LPNINV(n)) = n;
+  for (int n = 1; n <= ctl->NPOIN; ++n) mdl.LPNTN(mdl.LPNINV(n)) = n;
 }
 
 void OPTBAN_V3D(int& BAND, const rt::Array<int>& NUMCO, const rt::Array<int>& LCONE,
                 const rt::Array<long>& NEIGPTR) {
-  optimiseBand(BAND, ctl.NPOIN, NUMCO, LCONE, NEIGPTR, mdl.LPNINV);
+  optimiseBand(BAND, ctl->NPOIN, NUMCO, LCONE, NEIGPTR, mdl.LPNINV);
 }
 
 }  // namespace zelk

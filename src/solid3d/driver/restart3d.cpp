@@ -46,7 +46,7 @@ using restart::restartEnd;
 
 // The model a restart file belongs to.
 std::array<int, 8> signature() {
-  return {ctl.NPOIN, ctl.NELEM, ctl.NEQNS, ctl.NREC, ctl.LREC1, ctl.LREC5, ctl.NMATS, ctl.NMATC};
+  return {ctl->NPOIN, ctl->NELEM, ctl->NEQNS, ctl->NREC, ctl->LREC1, ctl->LREC5, ctl->NMATS, ctl->NMATC};
 }
 
 void copyIfSameShape(rt::Array<double>& to, const rt::Array<double>& from) {
@@ -74,9 +74,9 @@ void putTangents(rt::RecordOut& r) {
 // The increment card in force: a dynamic stage reads it once, at its first
 // step, so a restore inside the stage finds it only here.
 void putIncrementCard(rt::RecordOut& r) {
-  for (int v : {ctl.NREPT, ctl.MITER, ctl.KRESL, ctl.IARCL, ctl.NODAR, ctl.IDFAR, ctl.IPOSTF})
+  for (int v : {ctl->NREPT, ctl->MITER, ctl->KRESL, ctl->IARCL, ctl->NODAR, ctl->IDFAR, ctl->IPOSTF})
     r.put(static_cast<std::int32_t>(v));
-  for (double v : {ctl.DFACT, ctl.DTIME, ctl.TOLER, ctl.ARCLN}) r.put(v);
+  for (double v : {ctl->DFACT, ctl->DTIME, ctl->TOLER, ctl->ARCLN}) r.put(v);
   putArray(r, mdl.NOUTP);
   putArray(r, db3d.IPOST3D);
   putArray(r, db3d.IIFLAG);
@@ -89,9 +89,9 @@ void requireMore(const Reader& rd) {
 
 void getIncrementCard(Reader& rd) {
   requireMore(rd);
-  for (int* v : {&ctl.NREPT, &ctl.MITER, &ctl.KRESL, &ctl.IARCL, &ctl.NODAR, &ctl.IDFAR, &ctl.IPOSTF})
+  for (int* v : {&ctl->NREPT, &ctl->MITER, &ctl->KRESL, &ctl->IARCL, &ctl->NODAR, &ctl->IDFAR, &ctl->IPOSTF})
     rd.get(*v);
-  for (double* v : {&ctl.DFACT, &ctl.DTIME, &ctl.TOLER, &ctl.ARCLN}) rd.get(*v);
+  for (double* v : {&ctl->DFACT, &ctl->DTIME, &ctl->TOLER, &ctl->ARCLN}) rd.get(*v);
   rd.getArray(mdl.NOUTP, 1, true);
   rd.getArray(db3d.IPOST3D, 1, true);
   rd.getArray(db3d.IIFLAG, 1, true);
@@ -103,7 +103,7 @@ void getTangents(Reader& rd) {
   rd.get(count);
   const long n = db3d.TANCOMP.allocated() ? static_cast<long>(db3d.TANCOMP.size()) : 0;
   if (count < 0 || count > n) restartEnd(" >>>> RESTART FILE DOES NOT MATCH THE MODEL (fort.7)", count, n);
-  const int mm = ctl.MSTRE * ctl.MSTRE;
+  const int mm = ctl->MSTRE * ctl->MSTRE;
   for (int k = 1; k <= count; ++k) {
     int e = 0, len = 0;
     rd.get(e);
@@ -131,7 +131,7 @@ void getIterationState(Reader& rd) {
   int n = 0;
   rd.get(db3d.ARCLASTINC);
   rd.get(n);
-  if (!(db3d.FORCEMAX >= 0.0) || (n != 0 && n != ctl.NEQNS))
+  if (!(db3d.FORCEMAX >= 0.0) || (n != 0 && n != ctl->NEQNS))
     restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", db3d.FORCEMAX, n);
   db3d.ARCLAST.assign(static_cast<std::size_t>(n), 0.0);
   rd.getSpan(std::span<double>(db3d.ARCLAST.data(), db3d.ARCLAST.size()));
@@ -141,7 +141,7 @@ void getIterationState(Reader& rd) {
 
 void LASTLINE_V3D(int ITASK, int POS, int UNIT, int& IRES) { restart::LASTLINE(ITASK, POS, UNIT, IRES); }
 
-void ARC_COMPLEMT_V3D(int ITASK, rt::Array<int>& ILCUR) { restart::curvePositions(ITASK, ILCUR, ctl.NCURV); }
+void ARC_COMPLEMT_V3D(int ITASK, rt::Array<int>& ILCUR) { restart::curvePositions(ITASK, ILCUR, ctl->NCURV); }
 
 void SAVE_START_V3D(int ITASK) {
   restart::Positions pos;
@@ -157,31 +157,32 @@ void SAVE_START_V3D(int ITASK) {
     rt::writeRecord(kUnit, r1);
 
     rt::RecordOut r2;
-    for (int v : {ctl.IINCS, ctl.NINCST, ctl.ISTAGE, ctl.ILCON, ctl.IMAT, ctl.IPASS, ctl.ICOUPF, ctl.NFIXN,
-                  ctl.NNOINT, ctl.NFIXT, ctl.NCONVE})
+    for (int v : {ctl->IINCS, ctl->NINCST, ctl->ISTAGE, ctl->ILCON, ctl->IMAT, ctl->IPASS, ctl->ICOUPF,
+                  ctl->NFIXN, ctl->NNOINT, ctl->NFIXT, ctl->NCONVE})
       r2.put(static_cast<std::int32_t>(v));
     putArray(r2, db3d.BAS1_V3D);
     putArray(r2, db3d.BAS2_V3D);
     putArray(r2, db3d.BAS4_V3D);
     putArray(r2, db3d.VBAS5);
     putArray(r2, db3d.VBAS6);
-    putArray(r2, mdl.ESTIF);
-    putArray(r2, mdl.EMASA);
-    putArray(r2, mdl.EDAMP);
-    if (ctl.NSOLV != 6) putArray(r2, mdl.STIFFG);
+    putArray(r2, elm->ESTIF);
+    putArray(r2, elm->EMASA);
+    putArray(r2, elm->EDAMP);
+    if (ctl->NSOLV != 6) putArray(r2, mdl.STIFFG);
     putArray(r2, mdl.IPERM);
-    for (int v : {ctl.NEQ, ctl.NBANDR, ctl.NBAND, ctl.IDINA, ctl.ITIMS}) r2.put(static_cast<std::int32_t>(v));
-    for (double v : {ctl.TREAL, out3d.DISGLOB, out3d.POTINT, out3d.POTDIS, out3d.ENEINT, out3d.ENEDIS})
+    for (int v : {ctl->NEQ, ctl->NBANDR, ctl->NBAND, ctl->IDINA, ctl->ITIMS})
+      r2.put(static_cast<std::int32_t>(v));
+    for (double v : {ctl->TREAL, out3d.DISGLOB, out3d.POTINT, out3d.POTDIS, out3d.ENEINT, out3d.ENEDIS})
       r2.put(v);
     rt::writeRecord(kUnit, r2);
 
     rt::RecordOut r3;
-    for (int v : {ctl.IACCE, ctl.NTABL, ctl.NSTEP, ctl.IMASS}) r3.put(static_cast<std::int32_t>(v));
-    for (double v : {ctl.RAYLM, ctl.RAYLK, ctl.BETAN, ctl.GAMMN}) r3.put(v);
-    r3.put(static_cast<std::int32_t>(ctl.IPROG));
-    for (double v : {ctl.TABOUT, ctl.DECTOL, ctl.CYCJMP}) r3.put(v);
-    r3.put(static_cast<std::int32_t>(ctl.NOUTIN));
-    r3.put(ctl.CYCLE);
+    for (int v : {ctl->IACCE, ctl->NTABL, ctl->NSTEP, ctl->IMASS}) r3.put(static_cast<std::int32_t>(v));
+    for (double v : {ctl->RAYLM, ctl->RAYLK, ctl->BETAN, ctl->GAMMN}) r3.put(v);
+    r3.put(static_cast<std::int32_t>(ctl->IPROG));
+    for (double v : {ctl->TABOUT, ctl->DECTOL, ctl->CYCJMP}) r3.put(v);
+    r3.put(static_cast<std::int32_t>(ctl->NOUTIN));
+    r3.put(ctl->CYCLE);
     restart::putStageTables(r3);
     rt::writeRecord(kUnit, r3);
 
@@ -201,7 +202,7 @@ void SAVE_START_V3D(int ITASK) {
   rd.next();
   restart::getPositions(rd, pos);
   restart::checkSignature(rd, signature());
-  int gidMode = rt::feq(ctl.POST_SW, "true") ? gid::Ascii : gid::Binary;
+  int gidMode = rt::feq(ctl->POST_SW, "true") ? gid::Ascii : gid::Binary;
   double gidLength = -1.0;
   if (!rd.atEnd()) {
     rd.get(gidMode);
@@ -211,8 +212,8 @@ void SAVE_START_V3D(int ITASK) {
   }
 
   rd.next();
-  for (int* v : {&ctl.IINCS, &ctl.NINCST, &ctl.ISTAGE, &ctl.ILCON, &ctl.IMAT, &ctl.IPASS, &ctl.ICOUPF,
-                 &ctl.NFIXN, &ctl.NNOINT, &ctl.NFIXT, &ctl.NCONVE})
+  for (int* v : {&ctl->IINCS, &ctl->NINCST, &ctl->ISTAGE, &ctl->ILCON, &ctl->IMAT, &ctl->IPASS, &ctl->ICOUPF,
+                 &ctl->NFIXN, &ctl->NNOINT, &ctl->NFIXT, &ctl->NCONVE})
     rd.get(*v);
   rd.getArray(db3d.BAS1_V3D, 2, false);
   rd.getArray(db3d.BAS2_V3D, 2, false);
@@ -223,23 +224,23 @@ void SAVE_START_V3D(int ITASK) {
   rd.getArray(db3d.BAS4_V3D, 2, false);
   rd.getArray(db3d.VBAS5, 2, false);
   rd.getArray(db3d.VBAS6, 2, false);
-  rd.getArray(mdl.ESTIF, 2, false);
-  rd.getArray(mdl.EMASA, 2, false);
-  rd.getArray(mdl.EDAMP, 2, false);
-  if (ctl.NSOLV != 6) rd.getArray(mdl.STIFFG, 2, true);
+  rd.getArray(elm->ESTIF, 2, false);
+  rd.getArray(elm->EMASA, 2, false);
+  rd.getArray(elm->EDAMP, 2, false);
+  if (ctl->NSOLV != 6) rd.getArray(mdl.STIFFG, 2, true);
   rd.getArray(mdl.IPERM, 1, false);
-  for (int* v : {&ctl.NEQ, &ctl.NBANDR, &ctl.NBAND, &ctl.IDINA, &ctl.ITIMS}) rd.get(*v);
-  for (double* v : {&ctl.TREAL, &out3d.DISGLOB, &out3d.POTINT, &out3d.POTDIS, &out3d.ENEINT, &out3d.ENEDIS})
+  for (int* v : {&ctl->NEQ, &ctl->NBANDR, &ctl->NBAND, &ctl->IDINA, &ctl->ITIMS}) rd.get(*v);
+  for (double* v : {&ctl->TREAL, &out3d.DISGLOB, &out3d.POTINT, &out3d.POTDIS, &out3d.ENEINT, &out3d.ENEDIS})
     rd.get(*v);
-  if (mdl.STIFFG.allocated()) ctl.MBANDA = static_cast<int>(mdl.STIFFG.extent(2));
+  if (mdl.STIFFG.allocated()) ctl->MBANDA = static_cast<int>(mdl.STIFFG.extent(2));
 
   rd.next();
-  for (int* v : {&ctl.IACCE, &ctl.NTABL, &ctl.NSTEP, &ctl.IMASS}) rd.get(*v);
-  for (double* v : {&ctl.RAYLM, &ctl.RAYLK, &ctl.BETAN, &ctl.GAMMN}) rd.get(*v);
-  rd.get(ctl.IPROG);
-  for (double* v : {&ctl.TABOUT, &ctl.DECTOL, &ctl.CYCJMP}) rd.get(*v);
-  rd.get(ctl.NOUTIN);
-  rd.get(ctl.CYCLE);
+  for (int* v : {&ctl->IACCE, &ctl->NTABL, &ctl->NSTEP, &ctl->IMASS}) rd.get(*v);
+  for (double* v : {&ctl->RAYLM, &ctl->RAYLK, &ctl->BETAN, &ctl->GAMMN}) rd.get(*v);
+  rd.get(ctl->IPROG);
+  for (double* v : {&ctl->TABOUT, &ctl->DECTOL, &ctl->CYCJMP}) rd.get(*v);
+  rd.get(ctl->NOUTIN);
+  rd.get(ctl->CYCLE);
   restart::getStageTables(rd);
 
   rd.next();
@@ -249,14 +250,14 @@ void SAVE_START_V3D(int ITASK) {
   getIterationState(rd);
 
   restart::applyPositions(pos, ARC_COMPLEMT_V3D);
-  reopenGidFiles3D(ctl.CPROB, gidMode, static_cast<long long>(gidLength));
+  reopenGidFiles3D(ctl->CPROB, gidMode, static_cast<long long>(gidLength));
 
-  const int last = ctl.IDINA != 0 ? ctl.NSTEP : ctl.NINCST;
+  const int last = ctl->IDINA != 0 ? ctl->NSTEP : ctl->NINCST;
   restart::resumeAfter(last);
-  ctl.NREPT = 0;
-  ctl.ILASTI = last;
+  ctl->NREPT = 0;
+  ctl->ILASTI = last;
 
-  restart::writeRestartLines(ctl.IPASS + 1);
+  restart::writeRestartLines(ctl->IPASS + 1);
   rt::close(kUnit);
 }
 

@@ -29,73 +29,72 @@ namespace zelk {
 
 namespace {
 
-bool restarting() { return rt::startsWith(ctl.RESTART, "START2"); }
+bool restarting() { return rt::startsWith(ctl->RESTART, "START2"); }
 
 // The 3D program's routines of an equilibrium iteration.
 // The solution, the force steps and the output are charged to their phases.
-constexpr IterationRoutines kSolidIteration{
-    ALGORV3D,
-    EQFOR0_V3D,
-    [](int k) {
-      phase::Scope p(phase::assembly);
-      SOLVER_V3D(k);
-    },
-    ARCLE_V3D,
-    [](int k) {
-      phase::Scope p(phase::forces);
-      UPDAT_V3D(k);
-    },
-    [] {
-      phase::Scope p(phase::forces);
-      RESIDU_V3D();
-    },
-    [] {
-      phase::Scope p(phase::forces);
-      EQFOR1_V3D();
-    },
-    [] {
-      phase::Scope p(phase::forces);
-      CONVER_V3D();
-    },
-    FINISH_V3D,
-    [](int k) {
-      phase::Scope p(phase::output);
-      OUTPUT_V3D(k);
-    }};
+constexpr IterationRoutines kSolidIteration{ALGORV3D,
+                                            EQFOR0_V3D,
+                                            [](int k) {
+                                              phase::Scope p(phase::assembly);
+                                              SOLVER_V3D(k);
+                                            },
+                                            ARCLE_V3D,
+                                            [](int k) {
+                                              phase::Scope p(phase::forces);
+                                              UPDAT_V3D(k);
+                                            },
+                                            [] {
+                                              phase::Scope p(phase::forces);
+                                              RESIDU_V3D();
+                                            },
+                                            [] {
+                                              phase::Scope p(phase::forces);
+                                              EQFOR1_V3D();
+                                            },
+                                            [] {
+                                              phase::Scope p(phase::forces);
+                                              CONVER_V3D();
+                                            },
+                                            FINISH_V3D,
+                                            [](int k) {
+                                              phase::Scope p(phase::output);
+                                              OUTPUT_V3D(k);
+                                            }};
 
 void copyRunRecords3D(RunRecords& R) {
   const int iecho = R.CTRL(14);
-  ctl.IECHO = iecho;
+  ctl->IECHO = iecho;
   if (iecho == 0) {
-    ctl.ECHO_SW = "false";
-    ctl.POST_SW = "false";
+    ctl->ECHO_SW = "false";
+    ctl->POST_SW = "false";
   } else if (iecho == 1) {
-    ctl.ECHO_SW = "true ";
-    ctl.POST_SW = "false";
+    ctl->ECHO_SW = "true ";
+    ctl->POST_SW = "false";
   } else if (iecho == 2) {
-    ctl.ECHO_SW = "true ";
-    ctl.POST_SW = "true ";
+    ctl->ECHO_SW = "true ";
+    ctl->POST_SW = "true ";
   }
   copyRunRecords(R);
-  ctl.GMPRT = R.CTRL(24);
-  ctl.ICYCL = R.CTRL(27);
-  ctl.IFREQ = R.CTRL(28);
-  ctl.IELMF = R.CTRL(29);
+  ctl->GMPRT = R.CTRL(24);
+  ctl->ICYCL = R.CTRL(27);
+  ctl->IFREQ = R.CTRL(28);
+  ctl->IELMF = R.CTRL(29);
 }
 
 // The element and node data the shared solvers take from the 3D program.
 void setSolverHooks() {
   slv.v3d.nodeDofs = [](int n, int& count, int& last) {
     BASE6O_V3D(n);
-    count = ctl.NDOFNP;
-    last = ctl.LASTEQ;
+    count = ctl->NDOFNP;
+    last = ctl->LASTEQ;
   };
   slv.v3d.fetchElement = [](int ie, SolverElement& e) {
     BASE5O_V3D(ie);
-    e.NNODE = ctl.NNODE;
-    e.NDOFN = ctl.NDOFN;
-    e.NTYPE = ctl.NTYPE;
-    e.LNODS = mdl.LNODS.data();
+    e.NNODE = ctl->NNODE;
+    e.NDOFN = ctl->NDOFN;
+    e.NTYPE = ctl->NTYPE;
+    e.LNODS = elm->LNODS.data();
   };
   slv.v3d.inputNode = [](int n) { return mdl.LPNINV(n); };
   connectElementMatrices3D();  // element matrices and the assembly start of the iteration
@@ -108,15 +107,15 @@ void setSolverHooks() {
 // file does not hold is rebuilt: the right-hand side of the banded path, or
 // the sparse pattern.
 void resumeEquationSystem() {
-  if (ctl.NSOLV == 1) return;
-  if (ctl.NSOLV == 6) {
+  if (ctl->NSOLV == 1) return;
+  if (ctl->NSOLV == 6) {
     timed([] { STARTENDPARDISO_V3D(1); });
-  } else if (!mdl.STIFFG.allocated() || mdl.STIFFG.extent(1) < ctl.NEQNS) {
+  } else if (!mdl.STIFFG.allocated() || mdl.STIFFG.extent(1) < ctl->NEQNS) {
     // No matrix came back: set the band up as a first increment does.
     timed([] { ALOKA2_V3D(2); });
     timed([] { CALC_NBAV3D(); });
-  } else if (!mdl.ELOADG.allocated() || mdl.ELOADG.size() < static_cast<std::size_t>(ctl.NEQNS)) {
-    mdl.ELOADG.allocate(ctl.NEQNS);
+  } else if (!mdl.ELOADG.allocated() || mdl.ELOADG.size() < static_cast<std::size_t>(ctl->NEQNS)) {
+    mdl.ELOADG.allocate(ctl->NEQNS);
   }
 }
 
@@ -141,15 +140,15 @@ void TERMECV3D(int ITASK) {
     std::copy(from.data(), from.data() + n, to.data());
   };
   if (ITASK == 1) {
-    if (ctl.IDINA != 0 && ctl.IPROG == 0) copyReal(mdl.FACTD, mdl.FACTDM);
-    ctl.FACTA = ctl.FACTM;
+    if (ctl->IDINA != 0 && ctl->IPROG == 0) copyReal(mdl.FACTD, mdl.FACTDM);
+    ctl->FACTA = ctl->FACTM;
     copyInt(mdl.NOFIX, mdl.NOFIXM);
     copyReal(mdl.FIXEM, mdl.FIXEMM);
     copyInt(mdl.IFFIX, mdl.IFFIXM);
     copyReal(mdl.TDISP, mdl.TDISPM);
   } else {
     copyInt(mdl.NOFIXM, mdl.NOFIX);
-    ctl.FACTM = ctl.FACTA;
+    ctl->FACTM = ctl->FACTA;
     copyReal(mdl.FIXEMM, mdl.FIXEM);
     copyInt(mdl.IFFIXM, mdl.IFFIX);
     copyReal(mdl.TDISPM, mdl.TDISP);
@@ -163,71 +162,71 @@ void ELASTICINICIO() {
   for (double& v : STRAT) v = 0.0;
   int igaus = 0;
   double dvolu = 0.0;
-  RESI2D_V3D(STRSG, STRAT, STRAN, STRAP, VSTRAT, VSTRAN, igaus, dvolu, DCOMP, VB2COM, TANG, FGRAD, ctl.DETF);
+  RESI2D_V3D(STRSG, STRAT, STRAN, STRAP, VSTRAT, VSTRAN, igaus, dvolu, DCOMP, VB2COM, TANG, FGRAD, ctl->DETF);
 }
 
 void VER3D(RunRecords& R) {
   copyRunRecords3D(R);
-  ctl.MSTRE = 6;
-  ctl.ICOUPF = 1;
-  ctl.ISAME = 0;
-  ctl.IFRONT = 1;
-  ctl.MDOFN = 3;
+  ctl->MSTRE = 6;
+  ctl->ICOUPF = 1;
+  ctl->ISAME = 0;
+  ctl->IFRONT = 1;
+  ctl->MDOFN = 3;
   MAKINA("Write_time_file");
-  ctl.NREPT = 0;
-  ctl.IINCS = ctl.INCR1;
+  ctl->NREPT = 0;
+  ctl->IINCS = ctl->INCR1;
   setSolverHooks();
   phase::times.start();
 
   timed([] { INPUV3D(); });
-  if (ctl.IMIXED == 1) ALOKAPRES_V3D();
-  if (ctl.IFREQ == 1) rt::readList(1, {ctl.IFRQ1, ctl.FFRQ2, ctl.IFRQ3, ctl.IFRQ4});
-  rt::readList(1, {ctl.ILAST});
+  if (ctl->IMIXED == 1) ALOKAPRES_V3D();
+  if (ctl->IFREQ == 1) rt::readList(1, {ctl->IFRQ1, ctl->FFRQ2, ctl->IFRQ3, ctl->IFRQ4});
+  rt::readList(1, {ctl->ILAST});
 
   bool resumedInsideStage = false;
   if (restarting()) {
-    if (rt::feq(ctl.PTYPE, "VURI3Z")) CHKCON_V3D();
+    if (rt::feq(ctl->PTYPE, "VURI3Z")) CHKCON_V3D();
     SAVE_START_V3D(0);
-    resumedInsideStage = ctl.IINCS != 1;
+    resumedInsideStage = ctl->IINCS != 1;
     // The stage is not read again, and reading it is what sets the coupling
     // code the stage's increments ran with.
-    if (resumedInsideStage) ctl.ICOUP = 1;
+    if (resumedInsideStage) ctl->ICOUP = 1;
   } else {
-    GEOPOST_V3D(ctl.CPROB);
+    GEOPOST_V3D(ctl->CPROB);
     ZERO_V3D();
-    if (ctl.NSOLV != 1) timed([] { RENUMN_V3D(); });
-    ctl.FACTA = 0.0;
+    if (ctl->NSOLV != 1) timed([] { RENUMN_V3D(); });
+    ctl->FACTA = 0.0;
   }
 
-  for (ctl.ISTAGE = ctl.ISTAG1; ctl.ISTAGE <= ctl.ILAST; ++ctl.ISTAGE) {
-    if (!(restarting() && ctl.IINCS != 1)) {
-      ctl.DFACT = 0.0;
+  for (ctl->ISTAGE = ctl->ISTAG1; ctl->ISTAGE <= ctl->ILAST; ++ctl->ISTAGE) {
+    if (!(restarting() && ctl->IINCS != 1)) {
+      ctl->DFACT = 0.0;
       LOADPS3D();
-      ctl.INCR1 = 1;
+      ctl->INCR1 = 1;
       INPU3_V3D();
-      if (ctl.IFREQ == 1 && ctl.ISTAGE == 1) {
-        rt::writeList(161, {ctl.IFRQ1, ctl.FFRQ2, ctl.IFRQ3, ctl.IFRQ4});
+      if (ctl->IFREQ == 1 && ctl->ISTAGE == 1) {
+        rt::writeList(161, {ctl->IFRQ1, ctl->FFRQ2, ctl->IFRQ3, ctl->IFRQ4});
         rt::close(161);
       }
-      if (ctl.ISTAGE >= 2) mdl.NOFIX.deallocate();
-      mdl.NOFIX.allocate(ctl.NFIXN);
-      ctl.IPASS = 1;
-      ctl.ICOUP = 1;
+      if (ctl->ISTAGE >= 2) mdl.NOFIX.deallocate();
+      mdl.NOFIX.allocate(ctl->NFIXN);
+      ctl->IPASS = 1;
+      ctl->ICOUP = 1;
     }
 
-    ctl.IINCS = ctl.INCR1;
-    ctl.NSTAGC = 1;
-    const int lastInc = ctl.ILASTI;
+    ctl->IINCS = ctl->INCR1;
+    ctl->NSTAGC = 1;
+    const int lastInc = ctl->ILASTI;
     bool endOfData = false;
-    while (ctl.IINCS <= lastInc) {
-      if (ctl.IINCS > ctl.NINCM) {
-        ctl.STOP_TEXT = rt::fpad("Numero de incrementos supera el m\xE1ximo permitido", 64);
-        RUNEND_V3D(ctl.NINCM, ctl.IINCS, ctl.STOP_TEXT);
+    while (ctl->IINCS <= lastInc) {
+      if (ctl->IINCS > ctl->NINCM) {
+        ctl->STOP_TEXT = rt::fpad("Numero de incrementos supera el m\xE1ximo permitido", 64);
+        RUNEND_V3D(ctl->NINCM, ctl->IINCS, ctl->STOP_TEXT);
       }
       TERMECV3D(1);
-      if (ctl.NSOLV != 1 && ctl.IINCS == 1) {
+      if (ctl->NSOLV != 1 && ctl->IINCS == 1) {
         timed([] { PERMUTV3D(); });
-        if (ctl.NSOLV != 6) {
+        if (ctl->NSOLV != 6) {
           timed([] { ALOKA2_V3D(2); });
           timed([] { CALC_NBAV3D(); });
         }
@@ -239,45 +238,45 @@ void VER3D(RunRecords& R) {
         endOfData = true;
         break;
       }
-      if (ctl.ICOUP == 2 || ctl.IPASS == 1) {
+      if (ctl->ICOUP == 2 || ctl->IPASS == 1) {
         ELASTICINICIO();
-        ctl.IPASS += 1;
+        ctl->IPASS += 1;
       }
-      ctl.RATIO = ctl.REMAX = 9.999e98;
-      ctl.IITER = 0;
-      ctl.ICONV = 2;
-      if (ctl.MITER >= 0) {
-        while (ctl.ICONV != 0) {
-          ctl.IITER += 1;
+      ctl->RATIO = ctl->REMAX = 9.999e98;
+      ctl->IITER = 0;
+      ctl->ICONV = 2;
+      if (ctl->MITER >= 0) {
+        while (ctl->ICONV != 0) {
+          ctl->IITER += 1;
           ++phase::times.iterations;
           equilibriumIteration(kSolidIteration);
-          if (ctl.IITER > ctl.MITER) break;
+          if (ctl->IITER > ctl->MITER) break;
         }
       }
-      if (ctl.ICONV != 0) {
-        ctl.STOP_TEXT = rt::fpad("Numero de Iteraciones supera el m\xE1ximo permitido", 64);
-        RUNEND_V3D(ctl.MITER, ctl.IITER, ctl.STOP_TEXT);
+      if (ctl->ICONV != 0) {
+        ctl->STOP_TEXT = rt::fpad("Numero de Iteraciones supera el m\xE1ximo permitido", 64);
+        RUNEND_V3D(ctl->MITER, ctl->IITER, ctl->STOP_TEXT);
       }
-      if (ctl.IPATH == 1) FINISH_V3D();
-      if (ctl.IDINA == 1) MENERG_V3D();
+      if (ctl->IPATH == 1) FINISH_V3D();
+      if (ctl->IDINA == 1) MENERG_V3D();
       phase::Scope out(phase::output);
       timed([] {
         DAMAGE_V3D();
         if (mdl.NOUTP(2) != 0) OUTPUT_V3D(1);
-        rt::write(2, "(10X,'FACTOR DE CARGA TOTAL ACUMULADO =',F12.5)", {ctl.FACTA});
+        rt::write(2, "(10X,'FACTOR DE CARGA TOTAL ACUMULADO =',F12.5)", {ctl->FACTA});
         rt::writeRecord(2, std::string(83, '='));
         rt::writeRecord(2, std::string(83, '='));
         rt::writeRecord(2, "");
-        if (ctl.NCURV > 0) OUTCU_V3D();
+        if (ctl->NCURV > 0) OUTCU_V3D();
       });
       if (sumOf(db3d.IPOST3D) > 0 || sumOf(db3d.IIFLAG) > 0) timed([] { POSPRO_V3D(); });
       TERMECV3D(2);
-      if (ctl.NSTAGC == 1 || ctl.IINCS == lastInc) SAVE_START_V3D(ctl.NSTAGC);
-      phase::times.endIncrement(ctl.IINCS);
-      ctl.IINCS += 1;
-      ctl.NSTAGC += 1;
+      if (ctl->NSTAGC == 1 || ctl->IINCS == lastInc) SAVE_START_V3D(ctl->NSTAGC);
+      phase::times.endIncrement(ctl->IINCS);
+      ctl->IINCS += 1;
+      ctl->NSTAGC += 1;
     }
-    if (!endOfData && restarting()) ctl.RESTART = rt::fpad("START1", 64);
+    if (!endOfData && restarting()) ctl->RESTART = rt::fpad("START1", 64);
   }
 }
 

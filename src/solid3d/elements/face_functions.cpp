@@ -36,10 +36,10 @@ inline double dlag(double a, double x) { return a < 0 ? x - 0.5 : a > 0 ? x + 0.
 }  // namespace
 
 void lineFunctions(double S, int ld, const char* routine) {
-  const int n = ctl.NNODE == 2 ? 2 : 3;
+  const int n = ctl->NNODE == 2 ? 2 : 3;
   requireWorkColumns(n, routine, ld);
-  double* sh = mdl.SHAPEN.data();
-  double* dv = mdl.DERIV.data();
+  double* sh = elm->SHAPEN.data();
+  double* dv = elm->DERIV.data();
   if (n == 2) {
     sh[0] = 0.5 * (1.0 - S);
     sh[1] = 0.5 * (1.0 + S);
@@ -58,17 +58,17 @@ void lineFunctions(double S, int ld, const char* routine) {
 void SFR1D_V3D(double S) { lineFunctions(S, 3, "SFR1D_V3D"); }
 
 void planeFunctions(double T, double S, int ld, const char* routine) {
-  double* sh = mdl.SHAPEN.data();
-  double* dv = mdl.DERIV.data();
-  const int nclear = std::min<long>(ctl.NNODM, static_cast<long>(mdl.SHAPEN.size()));
+  double* sh = elm->SHAPEN.data();
+  double* dv = elm->DERIV.data();
+  const int nclear = std::min<long>(ctl->NNODM, static_cast<long>(elm->SHAPEN.size()));
   for (int k = 0; k < nclear; ++k) {
     sh[k] = 0.0;
-    if (ld * k + 1 < static_cast<int>(mdl.DERIV.size())) {
+    if (ld * k + 1 < static_cast<int>(elm->DERIV.size())) {
       dv[ld * k] = 0.0;
       dv[ld * k + 1] = 0.0;
     }
   }
-  const int nnode = ctl.NNODE;
+  const int nnode = ctl->NNODE;
   if (nnode != 3 && nnode != 4 && nnode != 6 && nnode != 8 && nnode != 9) return;
   requireWorkColumns(nnode, routine, ld);
   const double L = 1.0 - S - T;
@@ -121,18 +121,18 @@ void planeFunctions(double T, double S, int ld, const char* routine) {
 }
 
 void planeJacobian(double* XJACM, double& DJACB, double* GPCOD, int ld, const char* routine) {
-  const int nnode = ctl.NNODE;
+  const int nnode = ctl->NNODE;
   requireWorkColumns(nnode, routine, ld);
-  const double* sh = mdl.SHAPEN.data();
-  const double* dv = mdl.DERIV.data();
-  const double* xc = mdl.ELCOD.data();
+  const double* sh = elm->SHAPEN.data();
+  const double* dv = elm->DERIV.data();
+  const double* xc = elm->ELCOD.data();
   for (int k = 0; k < 2 * kGpcodColumns; ++k) GPCOD[k] = 0.0;
   // The coordinates table has 36 columns: a counter past it is a fault of
   // the caller's loop, not something to write over memory for.
-  const int kg = ctl.KGPNT;
+  const int kg = ctl->KGPNT;
   if (kg < 1 || kg > kGpcodColumns) {
     setStopText((std::string(" >>>>GAUSS POINT COUNTER OUT OF RANGE IN ") + routine).c_str());
-    RUNEND_V3D(static_cast<double>(kg), static_cast<double>(ctl.IELEM), ctl.STOP_TEXT);
+    RUNEND_V3D(static_cast<double>(kg), static_cast<double>(ctl->IELEM), ctl->STOP_TEXT);
   }
   for (int i = 0; i < 2; ++i) {
     double s = 0.0;
@@ -148,8 +148,8 @@ void planeJacobian(double* XJACM, double& DJACB, double* GPCOD, int ld, const ch
   DJACB = XJACM[0] * XJACM[3] - XJACM[2] * XJACM[1];
   if (DJACB <= 0.0) stopOnJacobian("JACOB2D");
   const double xjaci[4] = {XJACM[3] / DJACB, -XJACM[1] / DJACB, -XJACM[2] / DJACB, XJACM[0] / DJACB};
-  double* cd = mdl.CARTD.data();
-  const int nclear = std::min<long>(kPlaneMaxNodes, mdl.CARTD.allocated() ? mdl.CARTD.extent(2) : 0);
+  double* cd = elm->CARTD.data();
+  const int nclear = std::min<long>(kPlaneMaxNodes, elm->CARTD.allocated() ? elm->CARTD.extent(2) : 0);
   for (int k = 0; k < nclear; ++k) {
     cd[ld * k] = 0.0;
     cd[ld * k + 1] = 0.0;

@@ -13,25 +13,25 @@ namespace zelk {
 namespace {
 
 // Several constants are single-precision values widened to double.
-constexpr double kTet1Weight = 0.1666666716337204;   // 1/6
-constexpr double kTet4A = 0.13819660246372223;       // 0.1381966
-constexpr double kTet4B = 0.5854102373123169;        // 0.58541024
-constexpr double kTet4Weight = 0.0416666679084301;   // 1/24
-constexpr double kG2 = 0.5773502691896258;           // 1/sqrt(3)
-constexpr double kG3 = 0.7745966692414834;           // sqrt(0.6)
-constexpr double kW3Edge = 0.5555555555555556;       // 5/9
-constexpr double kW3Mid = 0.8888888888888888;        // 8/9
+constexpr double kTet1Weight = 0.1666666716337204;  // 1/6
+constexpr double kTet4A = 0.13819660246372223;      // 0.1381966
+constexpr double kTet4B = 0.5854102373123169;       // 0.58541024
+constexpr double kTet4Weight = 0.0416666679084301;  // 1/24
+constexpr double kG2 = 0.5773502691896258;          // 1/sqrt(3)
+constexpr double kG3 = 0.7745966692414834;          // sqrt(0.6)
+constexpr double kW3Edge = 0.5555555555555556;      // 5/9
+constexpr double kW3Mid = 0.8888888888888888;       // 8/9
 
 constexpr double XSIGN[8] = {-1, 1, 1, -1, -1, 1, 1, -1};
 constexpr double YSIGN[8] = {-1, -1, 1, 1, -1, -1, 1, 1};
 constexpr double ZSIGN[8] = {-1, -1, -1, -1, 1, 1, 1, 1};
 
-constexpr double XPOSIHEXA[27] = {-1, 1, 1, -1, -1, 1, 1, -1, 0, 1, 0, -1, -1, 1,
-                                  1,  -1, 0, 1, 0, -1, 0, 0, 1, 0, -1, 0, 0};
-constexpr double YPOSIHEXA[27] = {-1, -1, 1, 1, -1, -1, 1, 1, -1, 0, 1, 0, -1, -1,
-                                  1,  1,  -1, 0, 1, 0, 0, -1, 0, 1, 0, 0, 0};
-constexpr double ZPOSIHEXA[27] = {-1, -1, -1, -1, 1, 1, 1, 1, -1, -1, -1, -1, 0, 0,
-                                  0,  0,  1,  1,  1, 1, -1, 0, 0, 0, 0, 1, 0};
+constexpr double XPOSIHEXA[27] = {-1, 1,  1, -1, -1, 1,  1, -1, 0, 1, 0,  -1, -1, 1,
+                                  1,  -1, 0, 1,  0,  -1, 0, 0,  1, 0, -1, 0,  0};
+constexpr double YPOSIHEXA[27] = {-1, -1, 1,  1, -1, -1, 1, 1,  -1, 0, 1, 0, -1, -1,
+                                  1,  1,  -1, 0, 1,  0,  0, -1, 0,  1, 0, 0, 0};
+constexpr double ZPOSIHEXA[27] = {-1, -1, -1, -1, 1, 1, 1,  1, -1, -1, -1, -1, 0, 0,
+                                  0,  0,  1,  1,  1, 1, -1, 0, 0,  0,  0,  1,  0};
 
 constexpr double XPOSITETRA[4] = {kTet4A, kTet4B, kTet4A, kTet4A};
 constexpr double YPOSITETRA[4] = {kTet4A, kTet4A, kTet4B, kTet4A};
@@ -57,11 +57,16 @@ Rule ruleOf(int ielem) {
 
 int pointsOf(Rule r) {
   switch (r) {
-    case Rule::Tet1: return 1;
-    case Rule::Tet4: return 4;
-    case Rule::Hex2: return 8;
-    case Rule::Hex3: return 27;
-    default: return 0;
+    case Rule::Tet1:
+      return 1;
+    case Rule::Tet4:
+      return 4;
+    case Rule::Hex2:
+      return 8;
+    case Rule::Hex3:
+      return 27;
+    default:
+      return 0;
   }
 }
 
@@ -71,18 +76,19 @@ void POSIPI(int IELEM, int IGAUS, double* POSGPT, double& WEIGT) {
   // Stored on every call, at every Gauss point of every pass: padded once,
   // copied into the text's own storage without a new allocation.
   static const std::string kUnknownRule = rt::fpad("  >Elemento no implementado aun", 64);
-  ctl.STOP_TEXT = kUnknownRule;
+  ctl->STOP_TEXT = kUnknownRule;
   const Rule rule = ruleOf(IELEM);
   // A point the rule does not have is refused like an unknown rule.
   if (IGAUS < 1 || IGAUS > pointsOf(rule))
-    RUNEND_V3D(static_cast<double>(IELEM), static_cast<double>(IGAUS), ctl.STOP_TEXT);
+    RUNEND_V3D(static_cast<double>(IELEM), static_cast<double>(IGAUS), ctl->STOP_TEXT);
   solidGaussPoint(rule == Rule::Tet1 || rule == Rule::Tet4, pointsOf(rule), IGAUS, POSGPT, WEIGT);
 }
 
 bool solidGaussPoint(bool tetra, int npoints, int IGAUS, double* POSGPT, double& WEIGT) {
   const int k = IGAUS - 1;
   if (k < 0 || k >= npoints) return false;
-  const int rule = tetra ? (npoints == 1 || npoints == 4 ? npoints : 0) : (npoints == 8 || npoints == 27 ? npoints : 0);
+  const int rule =
+      tetra ? (npoints == 1 || npoints == 4 ? npoints : 0) : (npoints == 8 || npoints == 27 ? npoints : 0);
   switch (rule) {
     case 1:
       POSGPT[0] = POSGPT[1] = POSGPT[2] = 0.25;

@@ -17,10 +17,15 @@ void stopOnJacobian(const char* routine) {
   rt::writeRecord(2, "");
   rt::writeRecord(2, "");
   rt::writeRecord(2, std::string(" PROGRAMA DETENIDO EN LA SUBROUTINA ") + routine);
-  rt::writeRecord(2, "           " " AREA CERO O NEGATIVA ");
-  rt::writeRecord(2, "          " " ELEMENTO NUMER " + rt::fmtI(ctl.IELEM, 5));
+  rt::writeRecord(2,
+                  "           "
+                  " AREA CERO O NEGATIVA ");
+  rt::writeRecord(2,
+                  "          "
+                  " ELEMENTO NUMER " +
+                      rt::fmtI(ctl->IELEM, 5));
   // The console says it too: the run otherwise ends silently with a failure status.
-  rt::stop(1, "zelk: zero or negative Jacobian determinant in element " + std::to_string(ctl.IELEM) +
+  rt::stop(1, "zelk: zero or negative Jacobian determinant in element " + std::to_string(ctl->IELEM) +
                   " (see the listing)");
 }
 
@@ -28,7 +33,8 @@ void DETERM3D(const double* A, int N, double& DET) {
   // Leading dimension 3 for both sizes.
   auto a = [A](int i, int j) { return A[(i - 1) + 3 * (j - 1)]; };
   if (N == 3) {
-    DET = (a(1, 1) * (a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3)) + a(1, 2) * (a(3, 1) * a(2, 3) - a(2, 1) * a(3, 3))) +
+    DET = (a(1, 1) * (a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3)) +
+           a(1, 2) * (a(3, 1) * a(2, 3) - a(2, 1) * a(3, 3))) +
           a(1, 3) * (a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2));
   } else if (N == 2) {
     DET = a(1, 1) * a(2, 2) - a(2, 1) * a(1, 2);
@@ -46,10 +52,10 @@ void INVERT3D(int N, double* AD, double* AINV, double* ADOLD) {
 void HESSIAM3D() {}
 
 void JACOB3D(double* XJACM, double& DJACB) {
-  const int nnode = ctl.NNODE;
+  const int nnode = ctl->NNODE;
   requireWorkColumns(nnode, "JACOB3D");
-  const double* dv = mdl.DERIV.data();
-  const double* xc = mdl.ELCOD.data();
+  const double* dv = elm->DERIV.data();
+  const double* xc = elm->ELCOD.data();
   // Columns past NNODE hold zero derivatives, so the sums stop at NNODE.
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
@@ -62,8 +68,8 @@ void JACOB3D(double* XJACM, double& DJACB) {
   double xjaci[9], work[9], xj[9];
   for (int k = 0; k < 9; ++k) xj[k] = XJACM[k];
   INVERT3D(3, xj, xjaci, work);
-  mdl.CARTD.fill(0.0);
-  double* cd = mdl.CARTD.data();
+  elm->CARTD.fill(0.0);
+  double* cd = elm->CARTD.data();
   for (int k = 0; k < nnode; ++k)
     for (int i = 0; i < 3; ++i)
       cd[i + 3 * k] = xjaci[i] * dv[3 * k] + xjaci[i + 3] * dv[1 + 3 * k] + xjaci[i + 6] * dv[2 + 3 * k];

@@ -3,9 +3,9 @@
 // integrals and by the beam output, the small-matrix determinant and
 // inverse, and the push-forward and pull-back of Voigt vectors.
 //
-// Shared state: the current element (ctl.NTYPE, ctl.NNODE, ctl.IELEM,
-// ctl.LARGE, ...) and the work arrays mdl.SHAPEN, mdl.DERIV, mdl.CARTD,
-// mdl.ELCOD and mdl.LNODS, sized for ctl.NNODM nodes. Small matrices are
+// Shared state: the current element (ctl->NTYPE, ctl->NNODE, ctl->IELEM,
+// ctl->LARGE, ...) and the work arrays elm->SHAPEN, elm->DERIV, elm->CARTD,
+// elm->ELCOD and elm->LNODS, sized for ctl->NNODM nodes. Small matrices are
 // plain column-major double arrays (first index fastest, leading dimension
 // equal to the row count unless stated).
 //
@@ -17,7 +17,7 @@ namespace zelk {
 
 // Shape functions and local derivatives of the current solid at (S, T, Z):
 // tetrahedra in volume coordinates, hexahedra on the cube [-1, 1]^3.
-// Writes all of mdl.SHAPEN and mdl.DERIV (zero past NNODE). An unknown
+// Writes all of elm->SHAPEN and elm->DERIV (zero past NNODE). An unknown
 // NNODE writes two console lines and stops the run.
 void SFR3D(double S, double T, double Z);
 // The same functions for a given node count into sh[NNODE] and dv (3 x
@@ -35,7 +35,7 @@ void POSIPI(int IELEM, int IGAUS, double* POSGPT, double& WEIGT);
 bool solidGaussPoint(bool tetra, int npoints, int IGAUS, double* POSGPT, double& WEIGT);
 
 // Jacobian XJACM (3x3, XJACM(i,j) = dx_j/dxi_i), its determinant DJACB and
-// the Cartesian derivatives mdl.CARTD of the current element. A determinant
+// the Cartesian derivatives elm->CARTD of the current element. A determinant
 // <= 0 writes its block to the listing and stops the run.
 void JACOB3D(double* XJACM, double& DJACB);
 // Determinant of a 2x2 or 3x3 matrix held with leading dimension 3; any
@@ -47,8 +47,8 @@ void INVERT3D(int N, double* AD, double* AINV, double* ADOLD);
 void HESSIAM3D();
 
 // Deformation gradient FGRAD (3x3) of the current point from the nodal
-// displacements ELDIS (ctl.MDOFN rows, one column per local node); sets
-// ctl.DETF (1 for small strains). Knows the solid types 6 and 8, the plane
+// displacements ELDIS (ctl->MDOFN rows, one column per local node); sets
+// ctl->DETF (1 for small strains). Knows the solid types 6 and 8, the plane
 // types 3 and 4 and the axisymmetric type 5.
 void GRADEF_V3D(double* FGRAD, const double* ELDIS);
 // Strain of the point (small or Green-Lagrange, engineering shears, order
@@ -56,19 +56,19 @@ void GRADEF_V3D(double* FGRAD, const double* ELDIS);
 // measured from the activation of the element's group (STRFAS).
 void DEFO3D(const double* FGRAD, double* STRAN, double* STRAT, double* STRFAS);
 
-// Strain-displacement matrix BMATX (ctl.MSTRE rows, ctl.MDOFN*ctl.NNODM
+// Strain-displacement matrix BMATX (ctl->MSTRE rows, ctl->MDOFN*ctl->NNODM
 // columns) of the current point; finite strains weight it by FGRAD.
 void BMATSOL_V3D(double* BMATX, const double* FGRAD);
 void BMAT_V3D(double* BMATX, const double* FGRAD);
 
 // Edge (2- or 3-node line) and face (3-, 6-node triangle, 4-, 8-, 9-node
-// quadrilateral) functions into mdl.SHAPEN and rows 1 (and 2) of mdl.DERIV.
+// quadrilateral) functions into elm->SHAPEN and rows 1 (and 2) of elm->DERIV.
 // Note the argument order of SFR2D_V3D: T first, then S.
 void SFR1D_V3D(double S);
 void SFR2D_V3D(double T, double S);
 // Plane Jacobian XJACM (2x2), DJACB, the point's coordinates into column
-// ctl.KGPNT of GPCOD (2 x 36, every other entry cleared) and rows 1-2 of
-// mdl.CARTD. A determinant <= 0 writes its block and stops the run.
+// ctl->KGPNT of GPCOD (2 x 36, every other entry cleared) and rows 1-2 of
+// elm->CARTD. A determinant <= 0 writes its block and stops the run.
 void JACOB2D_V3D(double* XJACM, double& DJACB, double* GPCOD);
 // The two above for work arrays SHAPEN, DERIV, CARTD and ELCOD whose node
 // columns are ld rows apart (3 in the solids, 2 in the plane program).
@@ -80,7 +80,7 @@ void planeJacobian(double* XJACM, double& DJACB, double* GPCOD, int ld, const ch
 // MODE 1 F S F^T, 2 F^-1 S F^-T (stress-like); 3 F^-T E F^-1, 4 F^T E F
 // (strain-like, engineering shears; xz and yz are shears for NTYPE 6 and 8).
 void PFB_STR_V3D(double* SVE, const double* F, int MODE);
-// In-place transformation of a constitutive matrix (ctl.MSTRE square):
+// In-place transformation of a constitutive matrix (ctl->MSTRE square):
 // ITASK 1 push-forward, 2 pull-back, 3-6 mixed.
 void PFB_C_V3D(double* SVE, const double* F, int ITASK);
 void P_FB_4_V3D(double* SVE, const double* F1, const double* F2, const double* F3, const double* F4);

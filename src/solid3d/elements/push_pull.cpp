@@ -18,7 +18,7 @@ void inverseOrStop(const double* F, double* fin, const char* routine) {
   DETERM3D(F, 3, det);
   if (det == 0.0) {
     setStopText((std::string(" >>>>SINGULAR DEFORMATION GRADIENT IN ") + routine).c_str());
-    RUNEND_V3D(det, static_cast<double>(ctl.IELEM), ctl.STOP_TEXT);
+    RUNEND_V3D(det, static_cast<double>(ctl->IELEM), ctl->STOP_TEXT);
   }
   double a[9], work[9];
   std::copy(F, F + 9, a);
@@ -30,21 +30,36 @@ void inverseOrStop(const double* F, double* fin, const char* routine) {
 void PFB_STR_V3D(double* SVE, const double* F, int MODE) {
   double A[9], B[9], fin[9];
   switch (MODE) {
-    case 1: std::copy(F, F + 9, A); transpose3x3(F, B); break;
-    case 2: inverseOrStop(F, fin, "PFB_STR_V3D"); std::copy(fin, fin + 9, A); transpose3x3(fin, B); break;
-    case 3: inverseOrStop(F, fin, "PFB_STR_V3D"); transpose3x3(fin, A); std::copy(fin, fin + 9, B); break;
-    case 4: transpose3x3(F, A); std::copy(F, F + 9, B); break;
-    default: return;  // no caller asks for another mode
+    case 1:
+      std::copy(F, F + 9, A);
+      transpose3x3(F, B);
+      break;
+    case 2:
+      inverseOrStop(F, fin, "PFB_STR_V3D");
+      std::copy(fin, fin + 9, A);
+      transpose3x3(fin, B);
+      break;
+    case 3:
+      inverseOrStop(F, fin, "PFB_STR_V3D");
+      transpose3x3(fin, A);
+      std::copy(fin, fin + 9, B);
+      break;
+    case 4:
+      transpose3x3(F, A);
+      std::copy(F, F + 9, B);
+      break;
+    default:
+      return;  // no caller asks for another mode
   }
-  voigtTwoSided(SVE, A, B, MODE == 3 || MODE == 4, ctl.NTYPE == 6 || ctl.NTYPE == 8);
+  voigtTwoSided(SVE, A, B, MODE == 3 || MODE == 4, ctl->NTYPE == 6 || ctl->NTYPE == 8);
 }
 
 void P_FB_4_V3D(double* SVE, const double* F1, const double* F2, const double* F3, const double* F4) {
-  voigtFourthOrder(SVE, std::min(ctl.NSTR1, 6), ctl.MSTRE, F1, F2, F3, F4);
+  voigtFourthOrder(SVE, std::min(ctl->NSTR1, 6), ctl->MSTRE, F1, F2, F3, F4);
 }
 
 void P_FB_2_V3D(double* SVE, const double* F1, const double* F2) {
-  const int n = std::min(ctl.NSTR1, 6);
+  const int n = std::min(ctl->NSTR1, 6);
   double S[9] = {};
   for (int I = 0; I < n; ++I) {
     S[kVoigtRow[I] + 3 * kVoigtCol[I]] = SVE[I];

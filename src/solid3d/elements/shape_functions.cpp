@@ -102,17 +102,17 @@ bool solidShapeFunctions(int nnode, double S, double T, double Z, double* sh, do
 }
 
 void SFR3D(double S, double T, double Z) {
-  mdl.SHAPEN.fill(0.0);
-  mdl.DERIV.fill(0.0);
-  const int nnode = ctl.NNODE;
+  elm->SHAPEN.fill(0.0);
+  elm->DERIV.fill(0.0);
+  const int nnode = ctl->NNODE;
   if (nnode != 4 && nnode != 10 && nnode != 8 && nnode != 20) {
     rt::writeList(6, {" INCORRECT NNODE ...NNODE = ", nnode, " SUBROUTINE : SFR3D"});
-    rt::writeList(6, {" ELEMENT: ", ctl.IELEM});
-    rt::stop(1, "ZELK: element " + std::to_string(ctl.IELEM) + " has " + std::to_string(nnode) +
+    rt::writeList(6, {" ELEMENT: ", ctl->IELEM});
+    rt::stop(1, "ZELK: element " + std::to_string(ctl->IELEM) + " has " + std::to_string(nnode) +
                     " nodes; the solid shape functions take 4, 8, 10 or 20");
   }
   requireWorkColumns(nnode, "SFR3D");
-  solidShapeFunctions(nnode, S, T, Z, mdl.SHAPEN.data(), mdl.DERIV.data());
+  solidShapeFunctions(nnode, S, T, Z, elm->SHAPEN.data(), elm->DERIV.data());
 }
 
 }  // namespace zelk

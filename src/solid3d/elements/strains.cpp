@@ -12,10 +12,10 @@
 namespace zelk {
 
 void GRADEF_V3D(double* FGRAD, const double* ELDIS) {
-  const int nnode = ctl.NNODE, mdofn = ctl.MDOFN, ntype = ctl.NTYPE;
-  const bool large = ctl.LARGE != 0;
+  const int nnode = ctl->NNODE, mdofn = ctl->MDOFN, ntype = ctl->NTYPE;
+  const bool large = ctl->LARGE != 0;
   requireWorkColumns(nnode, "GRADEF_V3D");
-  const double* cd = mdl.CARTD.data();
+  const double* cd = elm->CARTD.data();
   // Columns of CARTD past NNODE are zero, so the sums stop at NNODE.
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
@@ -28,38 +28,38 @@ void GRADEF_V3D(double* FGRAD, const double* ELDIS) {
   if (ntype == 6 || ntype == 8) {
     FGRAD[8] += 1.0;
     if (large)
-      DETERM3D(FGRAD, 3, ctl.DETF);
+      DETERM3D(FGRAD, 3, ctl->DETF);
     else
-      ctl.DETF = 1.0;
+      ctl->DETF = 1.0;
   } else if (ntype == 3 || ntype == 4 || ntype == 5) {
     FGRAD[8] = large ? 1.0 : 0.0;
-    ctl.DETF = large ? FGRAD[0] * FGRAD[4] - FGRAD[3] * FGRAD[1] : 1.0;
+    ctl->DETF = large ? FGRAD[0] * FGRAD[4] - FGRAD[3] * FGRAD[1] : 1.0;
     if (ntype == 5) {
-      const double* sh = mdl.SHAPEN.data();
-      const double* xc = mdl.ELCOD.data();
+      const double* sh = elm->SHAPEN.data();
+      const double* xc = elm->ELCOD.data();
       double r = 0.0, u = 0.0;
       for (int k = 0; k < nnode; ++k) {
         r += sh[k] * xc[3 * k];
         u += ELDIS[mdofn * k] * sh[k];
       }
       FGRAD[8] += u / r;
-      if (large) ctl.DETF *= FGRAD[8];
+      if (large) ctl->DETF *= FGRAD[8];
     }
   } else {
     rt::writeList(6, {"STOP IN SUBROUTINE : ------> GRADEF_V3D"});
-    rt::stop(1, "ZELK: element " + std::to_string(ctl.IELEM) + " of type " + std::to_string(ctl.NTYPE) +
+    rt::stop(1, "ZELK: element " + std::to_string(ctl->IELEM) + " of type " + std::to_string(ctl->NTYPE) +
                     " has no deformation gradient (GRADEF_V3D)");
   }
-  if (ctl.DETF < 0.0) {
+  if (ctl->DETF < 0.0) {
     setStopText("Det. del gradiente de deformaciones negativo");
-    RUNEND_V3D(ctl.DETF, static_cast<double>(ctl.IELEM), ctl.STOP_TEXT);
+    RUNEND_V3D(ctl->DETF, static_cast<double>(ctl->IELEM), ctl->STOP_TEXT);
   }
 }
 
 void DEFO3D(const double* FGRAD, double* STRAN, double* STRAT, double* STRFAS) {
   auto f = [FGRAD](int i, int j) { return FGRAD[(i - 1) + 3 * (j - 1)]; };
   double e[3][3];
-  if (ctl.LARGE == 0) {
+  if (ctl->LARGE == 0) {
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) e[i - 1][j - 1] = (f(i, j) + f(j, i)) * 0.5 - (i == j ? 1.0 : 0.0);
   } else {
@@ -72,12 +72,12 @@ void DEFO3D(const double* FGRAD, double* STRAN, double* STRAT, double* STRFAS) {
   }
   const double strain[6] = {e[0][0], e[1][1],           e[0][1] + e[1][0],
                             e[2][2], e[0][2] + e[2][0], e[1][2] + e[2][1]};
-  const int n = ctl.MSTRE;
+  const int n = ctl->MSTRE;
   for (int i = 0; i < n; ++i) {
     STRAN[i] = (i < 6 ? strain[i] : 0.0) - STRAT[i];
     STRAT[i] += STRAN[i];
   }
-  const int ielem = ctl.IELEM;
+  const int ielem = ctl->IELEM;
   if (!mdl.VARELEM.allocated() || ielem < 1 || ielem > mdl.VARELEM.extent(2)) return;
   const int group = mdl.VARELEM(4, ielem);
   if (!mdl.ACTIV.allocated() || group < 1 || group > static_cast<int>(mdl.ACTIV.size())) return;

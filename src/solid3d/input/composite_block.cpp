@@ -17,8 +17,8 @@ namespace {
 // The texts end with the labels of the two values: the console line has
 // the whole text followed by the values.
 [[noreturn]] void compositeEnd(int layer, int ic, const std::string& msg) {
-  ctl.STOP_TEXT = rt::fpad(msg, 64);
-  runEnd3DSaying(layer, ic, ctl.STOP_TEXT, msg + " " + std::to_string(layer) + " " + std::to_string(ic));
+  ctl->STOP_TEXT = rt::fpad(msg, 64);
+  runEnd3DSaying(layer, ic, ctl->STOP_TEXT, msg + " " + std::to_string(layer) + " " + std::to_string(ic));
 }
 
 }  // namespace
@@ -31,16 +31,16 @@ void readCompositeBlock3D() {
   bool haveData = false;
   auto num = [&](int k) { return nums(k); };
   auto validMaterial = [&](int m, int j, int ic) {
-    if (m < 1 || m > ctl.NMATS)
+    if (m < 1 || m > ctl->NMATS)
       compositeEnd(j, ic, "Material fuera de 1..NMATS en la Layer nro, Compuesto nro,");
   };
 
-  for (int i = 1; i <= ctl.NMATC; ++i) {
+  for (int i = 1; i <= ctl->NMATC; ++i) {
     int ic = 0, nl = 0;
     rt::readList(1, {ic, nl});
-    if (ic < 1 || ic > ctl.NMATC)
+    if (ic < 1 || ic > ctl->NMATC)
       compositeEnd(0, ic, "Numero de Compuesto fuera de 1..NMATC, Compuesto nro,");
-    if (nl > ctl.MLAYR) compositeEnd(nl, ic, "Numero de Layers mayor que MLAYR, Layers nro, Compuesto nro,");
+    if (nl > ctl->MLAYR) compositeEnd(nl, ic, "Numero de Layers mayor que MLAYR, Layers nro, Compuesto nro,");
     mdl.NULAY(ic) = nl;
     for (int j = 1; j <= nl; ++j) {
       std::string kind(64, ' ');
@@ -69,7 +69,8 @@ void readCompositeBlock3D() {
         mdl.NUCOMF(ic, j) = c;
         if (2 * c + 1 != nnum)
           compositeEnd(j, ic, "Falta o sobra algun dato en la Layer P nro, Compuesto nro,");
-        if (c > ctl.NMATS) compositeEnd(j, ic, "Mas componentes que NMATS en la Layer P nro, Compuesto nro,");
+        if (c > ctl->NMATS)
+          compositeEnd(j, ic, "Mas componentes que NMATS en la Layer P nro, Compuesto nro,");
         for (int l = 1; l <= c; ++l) {
           mdl.LCPRO(ic, j, l) = static_cast<int>(num(2 * l));
           mdl.PARTV(ic, j, l) = num(2 * l + 1);
@@ -83,7 +84,7 @@ void readCompositeBlock3D() {
         for (int l = 1; l <= c; ++l) validMaterial(mdl.LCPRO(ic, j, l), j, ic);
       } else if (isSP) {
         if (nnum != 10) compositeEnd(j, ic, "Falta o sobra algun dato en la Layer SP nro, Compuesto nro,");
-        if (ctl.NMATS < 2) compositeEnd(j, ic, "Layer SP requiere NMATS >= 2, Layer nro, Compuesto nro,");
+        if (ctl->NMATS < 2) compositeEnd(j, ic, "Layer SP requiere NMATS >= 2, Layer nro, Compuesto nro,");
         for (int l = 1; l <= 2; ++l) {
           mdl.LCPRO(ic, j, l) = static_cast<int>(num(2 * l - 1));
           mdl.PARTV(ic, j, l) = num(2 * l);
@@ -104,7 +105,7 @@ void readCompositeBlock3D() {
         for (int l = 1; l <= 2; ++l) validMaterial(mdl.LCPRO(ic, j, l), j, ic);
       } else {
         if (nnum != 9) compositeEnd(j, ic, "Falta o sobra algun dato en la Layer NT nro, Compuesto nro,");
-        if (ctl.NMATS < 3) compositeEnd(j, ic, "Layer NT requiere NMATS >= 3, Layer nro, Compuesto nro,");
+        if (ctl->NMATS < 3) compositeEnd(j, ic, "Layer NT requiere NMATS >= 3, Layer nro, Compuesto nro,");
         for (int l = 1; l <= 3; ++l) {
           mdl.LCPRO(ic, j, l) = static_cast<int>(num(2 * l - 1));
           mdl.PARTV(ic, j, l) = num(2 * l);

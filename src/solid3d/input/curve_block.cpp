@@ -17,8 +17,8 @@ namespace zelk {
 namespace {
 
 [[noreturn]] void curveEnd(const std::string& text, double v1, double v2) {
-  ctl.STOP_TEXT = rt::fpad(text, 64);
-  RUNEND_V3D(v1, v2, ctl.STOP_TEXT);
+  ctl->STOP_TEXT = rt::fpad(text, 64);
+  RUNEND_V3D(v1, v2, ctl->STOP_TEXT);
 }
 
 int integersOf(const std::string& key) {
@@ -35,11 +35,11 @@ int integersOf(const std::string& key) {
 // element's force vector.
 void forcePosition(int row, int col) {
   const int e = mdl.KDATS(row, col), n = mdl.KDATS(row, col + 1);
-  if (e < 1 || e > ctl.NELEM) curveEnd("** EL PUNTO NO PERTENECE AL ELEMENTO **", e, n);
+  if (e < 1 || e > ctl->NELEM) curveEnd("** EL PUNTO NO PERTENECE AL ELEMENTO **", e, n);
   BASE5O_V3D(e);
-  for (int p = 1; p <= ctl.NNODE; ++p) {
-    if (mdl.LNODS(p) == n) {
-      mdl.KDATS(row, col + 2) = (p - 1) * ctl.NDOFN + mdl.KDATS(row, col + 2);
+  for (int p = 1; p <= ctl->NNODE; ++p) {
+    if (elm->LNODS(p) == n) {
+      mdl.KDATS(row, col + 2) = (p - 1) * ctl->NDOFN + mdl.KDATS(row, col + 2);
       return;
     }
   }
@@ -51,7 +51,7 @@ void forcePosition(int row, int col) {
 void INPCUV3D() {
   std::string head;
   if (!rt::readRecord(1, head)) rt::ioError(1, "the curve block (\"CURV,\" and the curve count)");
-  ctl.NMICROC = 0;
+  ctl->NMICROC = 0;
   if (rt::fpad(head, 5) != "CURV,") curveEnd(" >>>>  ERROR!!! No se encuentra: CURV", 0, 0);
   {
     const std::string field = head.size() > 5 ? head.substr(5, 5) : std::string();
@@ -65,9 +65,9 @@ void INPCUV3D() {
         rt::ioError(1, "the curve count (an integer in columns 6 to 10 of the \"CURV,\" line)");
       n = static_cast<int>(*v);
     }
-    ctl.NCURV = n;
+    ctl->NCURV = n;
   }
-  const int declared = ctl.NCURV;
+  const int declared = ctl->NCURV;
   const int rows = declared > 0 ? declared : 0;
   mdl.CURVA.allocate(rows + 1, 3);
   mdl.CURVA.fill(std::string(64, ' '));
@@ -87,7 +87,7 @@ void INPCUV3D() {
       mdl.CURVA(r, 2 + axis) = word;
       const std::string key = rt::fpad(word, 7).substr(2, 5);
       if (axis == 0 && key == "MICRO") {
-        const int m = ++ctl.NMICROC;
+        const int m = ++ctl->NMICROC;
         int a[3] = {0, 0, 0}, b[5] = {0, 0, 0, 0, 0};
         rt::readList(1, {std::span<int>(a)});
         std::string second(64, ' ');
@@ -109,7 +109,7 @@ void INPCUV3D() {
     }
     if (!micro) row = r;
   }
-  ctl.NCURV -= ctl.NMICROC;
+  ctl->NCURV -= ctl->NMICROC;
 }
 
 }  // namespace zelk

@@ -8,27 +8,27 @@
 namespace zelk {
 
 void TYPEV3D() {
-  if (ctl.NTYPE == 6 || ctl.NTYPE == 8) {
-    ctl.NSTRE = 6;
-    ctl.NSTR1 = 6;
-    ctl.NDOFN = 3;
-    ctl.NGAUP = ctl.NGAUS;
-    ctl.NGAUY = ctl.NNODE == 4 ? 1 : ctl.NGAUS;
-    ctl.NGAUX = ctl.NNODE == 4 ? 1 : ctl.NGAUS;
-  } else if (ctl.NTYPE == 30) {
-    ctl.NSTRE = 2;
-    ctl.NSTR1 = 2;
-    ctl.NDOFN = 1;
-    ctl.NGAUP = ctl.NGAUS;
-    ctl.NGAUY = ctl.NGAUS;
-    ctl.NGAUX = 1;
+  if (ctl->NTYPE == 6 || ctl->NTYPE == 8) {
+    ctl->NSTRE = 6;
+    ctl->NSTR1 = 6;
+    ctl->NDOFN = 3;
+    ctl->NGAUP = ctl->NGAUS;
+    ctl->NGAUY = ctl->NNODE == 4 ? 1 : ctl->NGAUS;
+    ctl->NGAUX = ctl->NNODE == 4 ? 1 : ctl->NGAUS;
+  } else if (ctl->NTYPE == 30) {
+    ctl->NSTRE = 2;
+    ctl->NSTR1 = 2;
+    ctl->NDOFN = 1;
+    ctl->NGAUP = ctl->NGAUS;
+    ctl->NGAUY = ctl->NGAUS;
+    ctl->NGAUX = 1;
   }
-  ctl.NEVAB = ctl.NDOFN * ctl.NNODE;
+  ctl->NEVAB = ctl->NDOFN * ctl->NNODE;
 }
 
 void INTEGR3D(int NGAUT) {
-  double* p = mdl.POSGP.data();
-  double* w = mdl.WEIGP.data();
+  double* p = elm->POSGP.data();
+  double* w = elm->WEIGP.data();
   const double third1 = static_cast<double>(1.0f / 3.0f);  // single-precision 1/3 widened
   const double sixth = 1.0 / 6.0;
   auto centroidTet = [&] {
@@ -39,7 +39,7 @@ void INTEGR3D(int NGAUT) {
     p[0] = third1;
     w[0] = 0.5;
   };
-  const int ni = ctl.NINTE;
+  const int ni = ctl->NINTE;
   if (ni >= 1 && ni <= 3) {
     if (NGAUT == 1) {
       centroidTet();
@@ -77,7 +77,7 @@ void INTEGR3D(int NGAUT) {
       w[0] = w[1] = w[2] = sixth;
     }
   } else if (ni == 5) {
-    if (ctl.NTYPE == 1) {
+    if (ctl->NTYPE == 1) {
       centroidTet();
     } else if (NGAUT == 1) {
       centroidTri();

@@ -59,23 +59,23 @@ void postNames(const std::string& CPROB1, std::string& msh, std::string& res) {
 // connectivity loaded from the database is in internal numbers, mapped back
 // through LPNINV (the identity before the renumbering).
 void writeMesh(gid::GiDFile msh, const PostKind& k) {
-  GID_FBEGINMESH(msh, k.name, 3, k.type, ctl.NNODE);
+  GID_FBEGINMESH(msh, k.name, 3, k.type, ctl->NNODE);
   gid::beginCoordinates(msh);
-  for (int ip = 1; ip <= ctl.NPOIN; ++ip)
+  for (int ip = 1; ip <= ctl->NPOIN; ++ip)
     GID_FWRITECOORDINATES3D(msh, ip, mdl.COORD(1, ip), mdl.COORD(2, ip), mdl.COORD(3, ip));
   gid::endCoordinates(msh);
   gid::beginElements(msh);
-  std::vector<int> nodes(static_cast<std::size_t>(ctl.NNODM) + 1);
-  for (ctl.IELEM = 1; ctl.IELEM <= ctl.NELEM; ++ctl.IELEM) {
-    BASE5O_V3D(ctl.IELEM);
-    const int nn = ctl.NNODE;
+  std::vector<int> nodes(static_cast<std::size_t>(ctl->NNODM) + 1);
+  for (ctl->IELEM = 1; ctl->IELEM <= ctl->NELEM; ++ctl->IELEM) {
+    BASE5O_V3D(ctl->IELEM);
+    const int nn = ctl->NNODE;
     nodes.resize(static_cast<std::size_t>(nn) + 1);
     for (int j = 1; j <= nn; ++j) {
-      const int n = std::abs(mdl.LNODS(j));
+      const int n = std::abs(elm->LNODS(j));
       nodes[j - 1] = mdl.LPNINV(n);
     }
-    nodes[nn] = mdl.VARELEM(1, ctl.IELEM);
-    gid::writeElementMat(msh, ctl.IELEM, nodes.data());
+    nodes[nn] = mdl.VARELEM(1, ctl->IELEM);
+    gid::writeElementMat(msh, ctl->IELEM, nodes.data());
   }
   gid::endElements(msh);
   gid::endMesh(msh);
@@ -100,12 +100,12 @@ void closed(int rc) {
 void GEOPOST_V3D(const std::string& CPROB1) {
   std::string kind;
   PostKind k;
-  if (!gidElementKind(ctl.NNODE, ctl.NGAUS, kind, k.type, k.npoints)) {
+  if (!gidElementKind(ctl->NNODE, ctl->NGAUS, kind, k.type, k.npoints)) {
     // No mesh header or Gauss-point set exists for this kind: the analysis
     // goes on without post-process files rather than writing a wrong set.
     rt::writeRecord(2, " *** GiD POST-PROCESS FILES NOT WRITTEN: NO GAUSS-POINT SET FOR NNODE=" +
-                           std::to_string(ctl.NNODE) + " NGAUS=" + std::to_string(ctl.NGAUS));
-    ctl.IGIDMSH = ctl.IGIDRES = -1;
+                           std::to_string(ctl->NNODE) + " NGAUS=" + std::to_string(ctl->NGAUS));
+    ctl->IGIDMSH = ctl->IGIDRES = -1;
     return;
   }
   k.name = rt::fpad(kind, 14);
@@ -114,26 +114,26 @@ void GEOPOST_V3D(const std::string& CPROB1) {
 
   gid::init();
   gid::GiDFile msh, res;
-  if (rt::feq(ctl.POST_SW, "true")) {
+  if (rt::feq(ctl->POST_SW, "true")) {
     msh = opened(GID_FOPENPOSTMESHFILE(mshName, GID_POST_ASCII), mshName);
     res = opened(GID_FOPENPOSTRESULTFILE(resName, GID_POST_ASCII), resName);
   } else {
     res = opened(GID_FOPENPOSTRESULTFILE(resName, GID_POST_BINARY), resName);
     msh = res;
   }
-  ctl.IGIDMSH = msh.fileId;
-  ctl.IGIDRES = res.fileId;
+  ctl->IGIDMSH = msh.fileId;
+  ctl->IGIDRES = res.fileId;
 
   writeMesh(msh, k);
-  if (rt::feq(ctl.POST_SW, "true")) closed(gid::close(msh));
+  if (rt::feq(ctl->POST_SW, "true")) closed(gid::close(msh));
   writeGaussSet(res, k);
 }
 
 void reopenGidFiles3D(const std::string& CPROB1, int mode, long long length) {
-  ctl.IGIDMSH = ctl.IGIDRES = -1;
+  ctl->IGIDMSH = ctl->IGIDRES = -1;
   std::string kind;
   PostKind k;
-  if (mode < 0 || !gidElementKind(ctl.NNODE, ctl.NGAUS, kind, k.type, k.npoints)) return;
+  if (mode < 0 || !gidElementKind(ctl->NNODE, ctl->NGAUS, kind, k.type, k.npoints)) return;
   k.name = rt::fpad(kind, 14);
   std::string mshName, resName;
   postNames(CPROB1, mshName, resName);
@@ -154,7 +154,7 @@ void reopenGidFiles3D(const std::string& CPROB1, int mode, long long length) {
     rt::writeRecord(
         2, " *** GiD RESULT FILE NOT FOUND AT RESTART, A NEW ONE HOLDS THE RESUMED RESULTS: " + resName);
   }
-  ctl.IGIDRES = res.fileId;
+  ctl->IGIDRES = res.fileId;
   if (res.fileId <= 0) return;
   if (text) {
     // The mesh file was complete and closed by the first run.
@@ -164,7 +164,7 @@ void reopenGidFiles3D(const std::string& CPROB1, int mode, long long length) {
       closed(gid::close(msh));
     }
   } else {
-    ctl.IGIDMSH = res.fileId;
+    ctl->IGIDMSH = res.fileId;
     if (fresh) writeMesh(res, k);
   }
   if (fresh) writeGaussSet(res, k);

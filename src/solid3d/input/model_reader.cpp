@@ -8,6 +8,7 @@
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "core/runend.h"
+#include "multiscale/multiscale.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
@@ -18,14 +19,13 @@
 #include "solid3d/input/input3d.h"
 #include "solid3d/input/model_reader_ext.h"
 #include "solid3d/materials/materials.h"
-#include "multiscale/multiscale.h"
 
 namespace zelk {
 
 namespace {
 
-bool freshRun() { return !rt::startsWith(ctl.RESTART, "START2"); }
-bool echoOn() { return rt::feq(ctl.ECHO_SW, "true"); }
+bool freshRun() { return !rt::startsWith(ctl->RESTART, "START2"); }
+bool echoOn() { return rt::feq(ctl->ECHO_SW, "true"); }
 
 void line(const std::string& s) { rt::writeRecord(2, s); }
 
@@ -34,8 +34,8 @@ std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n),
 const char* kStopReader = "  >>>> DETENIDO EN LA RUTINA INPUV3D";
 
 // One element line of the listing or of the frequency summary.
-std::string elementLine(int n, bool withFrac, bool freq, const int* nodes, int nnode,
-                        const double* ang, bool withDamage, double damage) {
+std::string elementLine(int n, bool withFrac, bool freq, const int* nodes, int nnode, const double* ang,
+                        bool withDamage, double damage) {
   std::string s = rt::fmtI(n, 6) + "   " + rt::fmtI(mdl.VARELEM(1, n), 5) + " ";
   if (withFrac) s += rt::fmtF(mdl.FRACLONG(n), 10, 3) + " ";
   s += rt::fmtI(mdl.VARELEM(3, n), 5) + " ";
@@ -66,9 +66,9 @@ void INPUV3D() {
   modelCheck2Done = false;
 
   // 1. Frequency header.
-  if (rt::startsWith(ctl.RESTART, "START1") && ctl.IFREQ == 1) {
-    rt::writeList(161, {ctl.PTYPE});
-    rt::writeList(161, {ctl.NPOIN, ctl.NELEM, ctl.NMATC, ctl.LARGE});
+  if (rt::startsWith(ctl->RESTART, "START1") && ctl->IFREQ == 1) {
+    rt::writeList(161, {ctl->PTYPE});
+    rt::writeList(161, {ctl->NPOIN, ctl->NELEM, ctl->NMATC, ctl->LARGE});
   }
   ALOKA_V3D();
 
@@ -84,16 +84,16 @@ void INPUV3D() {
     line("");
     line("");
     line("");
-    line(" ELEMENT" + rep(' ', 3) + "MATNO" + rep(' ', 4) + "FRACL" + rep(' ', 3) + "NTYPE" +
-         rep(' ', 3) + "NFASE NNODE NGAUS NINTE" + rep(' ', 5) + "NODE" + rep(' ', 5) + "NUMBERS" +
-         rep(' ', 51) + "ANGLES" + rep(' ', 23) + "DAMAGE");
+    line(" ELEMENT" + rep(' ', 3) + "MATNO" + rep(' ', 4) + "FRACL" + rep(' ', 3) + "NTYPE" + rep(' ', 3) +
+         "NFASE NNODE NGAUS NINTE" + rep(' ', 5) + "NODE" + rep(' ', 5) + "NUMBERS" + rep(' ', 51) +
+         "ANGLES" + rep(' ', 23) + "DAMAGE");
   }
-  for (int i = 1; i <= ctl.NPOIN; ++i) mdl.LPNTN(i) = mdl.LPNINV(i) = i;
+  for (int i = 1; i <= ctl->NPOIN; ++i) mdl.LPNTN(i) = mdl.LPNINV(i) = i;
 
   int prevType = 0;
   int auxnods[20];
-  for (int iel = 1; iel <= ctl.NELEM; ++iel) {
-    ctl.IELEM = iel;
+  for (int iel = 1; iel <= ctl->NELEM; ++iel) {
+    ctl->IELEM = iel;
     for (int& a : auxnods) a = 0;
     // The card is one read whose length depends on its own node count: read
     // the fixed head first, check it, then the rest of the same record.
@@ -109,27 +109,26 @@ void INPUV3D() {
     mdl.VARELEM(5, n) = nnode;
     mdl.VARELEM(6, n) = ngaus;
     mdl.VARELEM(7, n) = ninte;
-    for (int k = 0; k < 3; ++k) mdl.EAEULER(k + 1) = ang[k];
-    ctl.NTYPE = ntype;
-    ctl.NNODE = nnode;
-    ctl.NGAUS = ngaus;
-    ctl.NINTE = ninte;
-    if (ctl.NTYPE == 8) ctl.IMIXED = 1;
+    for (int k = 0; k < 3; ++k) elm->EAEULER(k + 1) = ang[k];
+    ctl->NTYPE = ntype;
+    ctl->NNODE = nnode;
+    ctl->NGAUS = ngaus;
+    ctl->NINTE = ninte;
+    if (ctl->NTYPE == 8) ctl->IMIXED = 1;
     if (iel == 1) {
-      ctl.NNODM = ctl.NNODE;
+      ctl->NNODM = ctl->NNODE;
       OTABR01_V3D();
       ALOKA3_V3D();
     }
-    for (int i = 1; i <= ctl.NNODM; ++i) mdl.LNODS(i) = i <= 20 ? auxnods[i - 1] : 0;
+    for (int i = 1; i <= ctl->NNODM; ++i) elm->LNODS(i) = i <= 20 ? auxnods[i - 1] : 0;
 
     if (echo) {
-      if (ctl.IELMF == 0)
-        line(elementLine(n, true, false, auxnods, nnode, ang, false, 0.0));
-      if (ctl.IFREQ == 1) {
+      if (ctl->IELMF == 0) line(elementLine(n, true, false, auxnods, nnode, ang, false, 0.0));
+      if (ctl->IFREQ == 1) {
         if (iel == 1) rt::writeList(161, {nnode});
         rt::writeRecord(161, elementLine(n, false, true, auxnods, nnode, ang, false, 0.0));
       }
-      if (ctl.IELMF == 1) {
+      if (ctl->IELMF == 1) {
         int m = 0;
         double dam = 0.0;
         rt::readList(13, {m, dam});
@@ -141,11 +140,11 @@ void INPUV3D() {
         line(elementLine(n, true, false, auxnods, nnode, ang, true, dam));
       }
     }
-    if (iel > 1) ctl.ISAME = ctl.NTYPE == prevType ? 1 : 0;
-    prevType = ctl.NTYPE;
+    if (iel > 1) ctl->ISAME = ctl->NTYPE == prevType ? 1 : 0;
+    prevType = ctl->NTYPE;
 
     TYPEV3D();
-    INTEGR3D(ctl.NGAUP);
+    INTEGR3D(ctl->NGAUP);
     BASE5I_V3D(n);
     CHECK1_V3D();
     const int m = mdl.VARELEM(1, n);
@@ -154,14 +153,14 @@ void INPUV3D() {
   }
 
   // Degrees of freedom.
-  ctl.LASTEQ = 0;
+  ctl->LASTEQ = 0;
   countNodeDofs();
-  for (int ip = 1; ip <= ctl.NPOIN; ++ip) {
-    ctl.NDOFNP = nodeDofCount(ip);
-    ctl.LASTEQ += ctl.NDOFNP;
+  for (int ip = 1; ip <= ctl->NPOIN; ++ip) {
+    ctl->NDOFNP = nodeDofCount(ip);
+    ctl->LASTEQ += ctl->NDOFNP;
     BASE6I_V3D(ip);
   }
-  ctl.NEQNS = ctl.LASTEQ;
+  ctl->NEQNS = ctl->LASTEQ;
   ALOKA2_V3D(1);
 
   readCompositeBlock3D();
@@ -179,19 +178,19 @@ void INPUV3D() {
     const std::string group = " NODE  X-COORD  Y-COORD  Z-COORD";
     line(rep(' ', 5) + group + rep(' ', 13) + group);
   }
-  for (int k = 1; k <= ctl.NPOIN; ++k) {
+  for (int k = 1; k <= ctl->NPOIN; ++k) {
     int p = 0;
     double x[3] = {0, 0, 0};
     rt::readList(1, {p, x[0], x[1], x[2]});
-    if (p < 1 || p > ctl.NPOIN)
+    if (p < 1 || p > ctl->NPOIN)
       failInput3D(kStopReader, "*** COORDENADAS: NUMERO DE NODO FUERA DE 1..NPOIN", k, p);
     for (int c = 0; c < 3; ++c) mdl.COORD(c + 1, p) = x[c];
   }
   if (fresh) {
-    for (int h = 1; h <= ctl.NPOIN; h += 2) {
-      const bool pair = h < ctl.NPOIN;
+    for (int h = 1; h <= ctl->NPOIN; h += 2) {
+      const bool pair = h < ctl->NPOIN;
       if (echo) line(nodeGroup(h) + (pair ? std::string(7, ' ') + nodeGroup(h + 1) : std::string()));
-      if (ctl.IFREQ == 1) {
+      if (ctl->IFREQ == 1) {
         rt::writeRecord(161, nodeGroup(h));
         if (pair) rt::writeRecord(161, nodeGroup(h + 1));
       }
@@ -203,23 +202,23 @@ void INPUV3D() {
   // them through the node tables.
   if (!modelCheck2Done) CHECK2_V3D();
   CHECKMICRO_V3D();
-  if (ctl.IMICRO != 0) READMICRO();
+  if (ctl->IMICRO != 0) READMICRO();
   INPCUV3D();
 }
 
 void NGLIB1_V3D(int IPOIN) {
   int count = 0;
-  if (ctl.ISAME != 0) {
+  if (ctl->ISAME != 0) {
     BASE5O_V3D(1);
-    count = ctl.NDOFN;
+    count = ctl->NDOFN;
   } else {
-    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    for (int ie = 1; ie <= ctl->NELEM; ++ie) {
       BASE5O_V3D(ie);
-      for (int i = 1; i <= ctl.NNODE; ++i)
-        if (std::abs(mdl.LNODS(i)) == IPOIN && ctl.NDOFN > count) count = ctl.NDOFN;
+      for (int i = 1; i <= ctl->NNODE; ++i)
+        if (std::abs(elm->LNODS(i)) == IPOIN && ctl->NDOFN > count) count = ctl->NDOFN;
     }
   }
-  ctl.NDOFNP = count;
+  ctl->NDOFNP = count;
 }
 
 }  // namespace zelk

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "core/control.h"
+#include "core/free_read.h"
 #include "core/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/dynamics3d.h"
-#include "core/free_read.h"
 #include "solid3d/loads/loads.h"
 
 namespace zelk {
@@ -53,9 +53,9 @@ void ACELER_V3D() {
     for (int i = 1; i <= npts; ++i) mdl.ACC(i, c) *= scale;
 
   if (iresa == 1) {
-    const int steps = ctl.NSTEP + 1;
-    if (ctl.NSTEP < 0 || steps > kRows)
-      rt::ioError(kDin, "step count " + std::to_string(ctl.NSTEP) +
+    const int steps = ctl->NSTEP + 1;
+    if (ctl->NSTEP < 0 || steps > kRows)
+      rt::ioError(kDin, "step count " + std::to_string(ctl->NSTEP) +
                             " too large to resample the accelerogram" + stage);
     for (int c = 1; c <= 2; ++c) {
       if (npts >= 2) {
@@ -75,31 +75,31 @@ void ACELER_V3D() {
 void FMASICV3D() {
   ensureTables();
   double dx = 0.0, dy = 0.0;
-  const int k = ctl.IINCS;
+  const int k = ctl->IINCS;
   if (k == 1) {
     dx = mdl.ACL(1, 1), dy = mdl.ACL(1, 2);
-  } else if (k > 1 && k <= ctl.NTABL + 1 && k <= kRows) {
+  } else if (k > 1 && k <= ctl->NTABL + 1 && k <= kRows) {
     dx = mdl.ACL(k, 1) - mdl.ACL(k - 1, 1);
     dy = mdl.ACL(k, 2) - mdl.ACL(k - 1, 2);
   }
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
-    ctl.IELEM = ie;
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+    ctl->IELEM = ie;
     MASMATV3D(ie);
-    const int nd = ctl.NDOFN, nn = ctl.NNODE;
-    for (int r = 1; r <= nn * nd; ++r) mdl.RLOAD(r, 1) = 0.0;
+    const int nd = ctl->NDOFN, nn = ctl->NNODE;
+    for (int r = 1; r <= nn * nd; ++r) elm->RLOAD(r, 1) = 0.0;
     for (int a = 1; a <= nn; ++a) {
       const int rx = (a - 1) * nd + 1, ry = rx + 1;
       double sx = 0.0, sy = 0.0;
       for (int c = 1; c <= nn * nd; ++c) {
-        sx += mdl.EMASA(rx, c);
-        if (nd >= 2) sy += mdl.EMASA(ry, c);
+        sx += elm->EMASA(rx, c);
+        if (nd >= 2) sy += elm->EMASA(ry, c);
       }
-      mdl.RLOAD(rx, 1) += dx * sx;
-      if (nd >= 2) mdl.RLOAD(ry, 1) += dy * sy;
+      elm->RLOAD(rx, 1) += dx * sx;
+      if (nd >= 2) elm->RLOAD(ry, 1) += dy * sy;
     }
     BASE5I_V3D(ie);
   }
-  ctl.IELEM = ctl.NELEM + 1;
+  ctl->IELEM = ctl->NELEM + 1;
 }
 
 }  // namespace zelk

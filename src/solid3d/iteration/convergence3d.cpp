@@ -51,15 +51,15 @@ void zeroForceWarning() {
 
 void writeHistory() {
   rt::RecordOut rec;
-  rec.put(static_cast<std::int32_t>(ctl.IITER)).put(static_cast<std::int32_t>(ctl.ICONV));
-  rec.put(ctl.RATIO).put(ctl.REMAX);
+  rec.put(static_cast<std::int32_t>(ctl->IITER)).put(static_cast<std::int32_t>(ctl->ICONV));
+  rec.put(ctl->RATIO).put(ctl->REMAX);
   rt::writeRecord(kHistory, rec);
 }
 
 // The iterations of the increment, read back from the history channel.
 void replayHistory() {
   rt::rewind(kHistory);
-  for (int k = 1; k <= ctl.IITER; ++k) {
+  for (int k = 1; k <= ctl->IITER; ++k) {
     rt::RecordIn rec;
     if (rt::readRecord(kHistory, rec) != rt::ReadStatus::Ok) continue;
     std::int32_t it = 0, code = 0;
@@ -67,7 +67,7 @@ void replayHistory() {
     if (rec.get(it) != rt::ReadStatus::Ok || rec.get(code) != rt::ReadStatus::Ok ||
         rec.get(ratio) != rt::ReadStatus::Ok || rec.get(remax) != rt::ReadStatus::Ok)
       continue;
-    iterationLine(ctl.LURES, it, code, ratio, remax);
+    iterationLine(ctl->LURES, it, code, ratio, remax);
   }
 }
 
@@ -77,41 +77,41 @@ void replayHistory() {
 double internalScale = 0.0;
 
 [[noreturn]] void nonFinite() {
-  ctl.STOP_TEXT = rt::fpad("  >>>> RESIDUO NO FINITO (INCREMENTO, ITERACION)", 64);
-  RUNEND_V3D(ctl.IINCS, ctl.IITER, ctl.STOP_TEXT);
+  ctl->STOP_TEXT = rt::fpad("  >>>> RESIDUO NO FINITO (INCREMENTO, ITERACION)", 64);
+  RUNEND_V3D(ctl->IINCS, ctl->IITER, ctl->STOP_TEXT);
 }
 
 }  // namespace
 
 void CONVER_V3D() {
   REACT_V3D();
-  ctl.ICONV = 0;
-  const int neq = ctl.NEQNS;
+  ctl->ICONV = 0;
+  const int neq = ctl->NEQNS;
   rt::Array<double> STFOR, TOFOR;
   AMEMRP1(STFOR, neq, "STFOR", "Convergencia");
   AMEMRP1(TOFOR, neq, "TOFOR", "Convergencia");
   if (neq > 0 && (!STFOR.allocated() || !TOFOR.allocated())) {
-    ctl.STOP_TEXT = rt::fpad("  >>>> SIN MEMORIA PARA LA CONVERGENCIA", 64);
-    RUNEND_V3D(neq, 0.0, ctl.STOP_TEXT);
+    ctl->STOP_TEXT = rt::fpad("  >>>> SIN MEMORIA PARA LA CONVERGENCIA", 64);
+    RUNEND_V3D(neq, 0.0, ctl->STOP_TEXT);
   }
 
   double e2 = 0.0;
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
-    ctl.IELEM = ie;
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+    ctl->IELEM = ie;
     BASE5O_V3D(ie);
     int l = 0;
-    for (int k = 1; k <= ctl.NNODE; ++k) {
-      const int n = std::abs(mdl.LNODS(k));
-      if (n < 1 || n > ctl.NPOIN) {
-        l += ctl.NDOFN;
+    for (int k = 1; k <= ctl->NNODE; ++k) {
+      const int n = std::abs(elm->LNODS(k));
+      if (n < 1 || n > ctl->NPOIN) {
+        l += ctl->NDOFN;
         continue;
       }
       BASE6O_V3D(n);
-      for (int m = 1; m <= ctl.NDOFN; ++m) {
+      for (int m = 1; m <= ctl->NDOFN; ++m) {
         ++l;
-        const int g = ctl.LASTEQ - ctl.NDOFNP + m;
+        const int g = ctl->LASTEQ - ctl->NDOFNP + m;
         if (g < 1 || g > neq) continue;
-        const double e = mdl.ELOAD(l, 1), t = mdl.TLOAD(l);
+        const double e = elm->ELOAD(l, 1), t = elm->TLOAD(l);
         if (!std::isfinite(e) || !std::isfinite(t)) nonFinite();
         STFOR(g) += e;
         TOFOR(g) += t;
@@ -127,11 +127,11 @@ void CONVER_V3D() {
     r2 += d * d;
     f2 += TOFOR(g) * TOFOR(g);
   }
-  ctl.REMAX = remax;
+  ctl->REMAX = remax;
   DMEMRP1(STFOR, "STFOR", "Convergencia");
   DMEMRP1(TOFOR, "TOFOR", "Convergencia");
   const double r = std::sqrt(r2), f = std::sqrt(f2);
-  if (ctl.IITER <= 1) internalScale = 0.0;
+  if (ctl->IITER <= 1) internalScale = 0.0;
   internalScale = std::max(internalScale, std::sqrt(e2));
 
   // Loads plus reactions at round-off level of the internal forces (a body
@@ -145,63 +145,63 @@ void CONVER_V3D() {
   // has carried in equilibrium.
   constexpr double kUnloaded = 1.0e-9;
   if (f > kSmallForce && f <= kRoundOff * internalScale) {
-    ctl.RATIO = r / internalScale;
+    ctl->RATIO = r / internalScale;
   } else if (f > kSmallForce && f <= kUnloaded * db3d.FORCEMAX) {
-    ctl.RATIO = r / db3d.FORCEMAX;
+    ctl->RATIO = r / db3d.FORCEMAX;
   } else if (f > kSmallForce) {
-    ctl.RATIO = r / f;
+    ctl->RATIO = r / f;
   } else {
-    ctl.RATIO = kSmallForce;
-    if ((ctl.ICOUPF == 1 && ctl.ICOUP == 1) || (ctl.ICOUPF == 2 && ctl.ICOUP == 2)) zeroForceWarning();
+    ctl->RATIO = kSmallForce;
+    if ((ctl->ICOUPF == 1 && ctl->ICOUP == 1) || (ctl->ICOUPF == 2 && ctl->ICOUP == 2)) zeroForceWarning();
     starBlock();
   }
 
-  if (ctl.RATIO > ctl.TOLER) {
-    ctl.ICONV = 1;
-    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
-      ctl.IELEM = ie;
+  if (ctl->RATIO > ctl->TOLER) {
+    ctl->ICONV = 1;
+    for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+      ctl->IELEM = ie;
       BASE5O_V3D(ie);
-      for (int i = 1; i <= ctl.MEVAB; ++i) mdl.ELOAD(i, 1) = mdl.TLOAD(i) - mdl.ELOAD(i, 1);
+      for (int i = 1; i <= ctl->MEVAB; ++i) elm->ELOAD(i, 1) = elm->TLOAD(i) - elm->ELOAD(i, 1);
       BASE5I_V3D(ie);
     }
   }
-  if (ctl.ICONV == 0) db3d.FORCEMAX = std::max(db3d.FORCEMAX, f);
-  if (ctl.RMINR > ctl.RATIO) {
-    ctl.RMINR = ctl.RATIO;
-    ctl.IMINR = ctl.IITER;
+  if (ctl->ICONV == 0) db3d.FORCEMAX = std::max(db3d.FORCEMAX, f);
+  if (ctl->RMINR > ctl->RATIO) {
+    ctl->RMINR = ctl->RATIO;
+    ctl->IMINR = ctl->IITER;
   }
 
   int countUnit = 2;
-  if (ctl.NTYPE < 20) {
-    ctl.LURES = 2;
-    ctl.LUAUX = 26;
+  if (ctl->NTYPE < 20) {
+    ctl->LURES = 2;
+    ctl->LUAUX = 26;
   } else {
-    ctl.LURES = 29;
-    ctl.LUAUX = 31;
+    ctl->LURES = 29;
+    ctl->LUAUX = 31;
     countUnit = 32;
   }
   const bool trace = mdl.NOUTP.allocated() && mdl.NOUTP(4) == 1;
   if (trace) {
-    iterationLine(ctl.LUAUX, ctl.IITER, ctl.ICONV, ctl.RATIO, ctl.REMAX);
+    iterationLine(ctl->LUAUX, ctl->IITER, ctl->ICONV, ctl->RATIO, ctl->REMAX);
     // Each increment's history starts at the beginning of the channel.
-    if (ctl.IITER == 1) rt::rewind(kHistory);
+    if (ctl->IITER == 1) rt::rewind(kHistory);
     writeHistory();
   }
 
-  if (ctl.ICONV == 1) {
-    if (ctl.IITER < ctl.MITER) return;
-    rt::write(ctl.LURES, "(' ---> NO HAY CONVERGENCIA <-- minima norma= ',E14.6,2X,'iteracion=',I5)",
-              {ctl.RMINR, ctl.IMINR});
+  if (ctl->ICONV == 1) {
+    if (ctl->IITER < ctl->MITER) return;
+    rt::write(ctl->LURES, "(' ---> NO HAY CONVERGENCIA <-- minima norma= ',E14.6,2X,'iteracion=',I5)",
+              {ctl->RMINR, ctl->IMINR});
     if (trace)
       replayHistory();
     else
-      iterationLine(ctl.LURES, ctl.IITER, ctl.ICONV, ctl.RATIO, ctl.REMAX);
-    ctl.STOP_TEXT = rt::fpad(" >>>>  DETENIDO en CONVER POR FALTA DE CONVERGENCIA ", 64);
-    RUNEND_V3D(0.0, 0.0, ctl.STOP_TEXT);
+      iterationLine(ctl->LURES, ctl->IITER, ctl->ICONV, ctl->RATIO, ctl->REMAX);
+    ctl->STOP_TEXT = rt::fpad(" >>>>  DETENIDO en CONVER POR FALTA DE CONVERGENCIA ", 64);
+    RUNEND_V3D(0.0, 0.0, ctl->STOP_TEXT);
   }
   if (trace) rt::rewind(kHistory);
-  iterationLine(ctl.LURES, ctl.IITER, ctl.ICONV, ctl.RATIO, ctl.REMAX);
-  rt::write(countUnit, "(2I5)", {ctl.IINCS, ctl.IITER});
+  iterationLine(ctl->LURES, ctl->IITER, ctl->ICONV, ctl->RATIO, ctl->REMAX);
+  rt::write(countUnit, "(2I5)", {ctl->IINCS, ctl->IITER});
 }
 
 }  // namespace zelk

@@ -2,7 +2,7 @@
 // effective stiffness of the time-integration scheme, the ground-acceleration
 // record and its inertial loads. No global mass or damping matrix exists:
 // every term is formed element by element into the current-element work
-// arrays (mdl.EMASA, mdl.EDAMP, mdl.ESTIF).
+// arrays (elm->EMASA, elm->EDAMP, elm->ESTIF).
 //
 // Scheme factors live in ctl: AZERO = 1/(beta dt^2), AONE = gamma/(beta dt),
 // DTINV = 1/dt, refreshed by every EQSTIF_V3D call.
@@ -11,12 +11,12 @@
 namespace zelk {
 
 // Mass matrix of element IELEM into EMASA (fetches the element itself):
-// ctl.IMASS 1 consistent, otherwise lumped (row sums on the diagonal).
+// ctl->IMASS 1 consistent, otherwise lumped (row sums on the diagonal).
 void MASMATV3D(int IELEM);
 // EDAMP += RAYLM * EMASA + RAYLK * ESTIF over the current element.
 void DAMPM_V3D();
 // Effective stiffness of the current element: ESTIF += a0 EMASA + a1 EDAMP
-// (Newmark, ctl.ITIMS 1) or ESTIF += EDAMP / dt (first order). A zero time
+// (Newmark, ctl->ITIMS 1) or ESTIF += EDAMP / dt (first order). A zero time
 // step or Newmark beta ends the run.
 void EQSTIF_V3D();
 // Adds a0 EMASA + a1 EDAMP once per element number to the work matrices in

@@ -29,8 +29,8 @@ bool isHybrid(int ntype, int nnode) {
 }
 
 [[noreturn]] void stopWith(const char* text, double v1, double v2) {
-  ctl.STOP_TEXT = rt::fpad(text, 64);
-  RUNEND_V3D(v1, v2, ctl.STOP_TEXT);
+  ctl->STOP_TEXT = rt::fpad(text, 64);
+  RUNEND_V3D(v1, v2, ctl->STOP_TEXT);
 }
 
 void dynamicMatrices(int IELEM, int MODE) {
@@ -43,37 +43,37 @@ void dynamicMatrices(int IELEM, int MODE) {
 
 void RIGIV3D(int IELEM, int MODE) {
   phase::LightScope timing(phase::elementMatrices);
-  ElementWork3D& w = elw3d;
+  ElementWork3D& w = *elw3d;
   w.size();
-  const int M = ctl.MSTRE, MV = ctl.MDOFN * ctl.NNODM;
+  const int M = ctl->MSTRE, MV = ctl->MDOFN * ctl->NNODM;
   std::fill(w.ELDIS.begin(), w.ELDIS.end(), 0.0);
-  ctl.IELEM = IELEM;
+  ctl->IELEM = IELEM;
   BASE5O_V3D(IELEM);
-  ctl.IMATC = mdl.VARELEM(1, IELEM);
-  ctl.IRELE = mdl.VARELEM(2, IELEM);
+  ctl->IMATC = mdl.VARELEM(1, IELEM);
+  ctl->IRELE = mdl.VARELEM(2, IELEM);
   gatherElement(IELEM, w.ELDIS.data(), false);
-  mdl.ESTIF.fill(0.0);
-  if (mdl.EDAMP.allocated()) mdl.EDAMP.fill(0.0);
+  elm->ESTIF.fill(0.0);
+  if (elm->EDAMP.allocated()) elm->EDAMP.fill(0.0);
 
-  const bool first = ctl.IINCS == 1 && ctl.IITER == 1 && ctl.IFRONT == 1;
-  if (first) ctl.VOLUM = 0.0;
-  const int ntype = ctl.NTYPE, nnode = ctl.NNODE;
+  const bool first = ctl->IINCS == 1 && ctl->IITER == 1 && ctl->IFRONT == 1;
+  if (first) ctl->VOLUM = 0.0;
+  const int ntype = ctl->NTYPE, nnode = ctl->NNODE;
   if (ntype != 6 && ntype != 8)
     stopWith(">>>>EVALUATION IN RIGIV3D NOT IMPLEMENTED FOR THIS PROBLEM TYPE", ntype, IELEM);
   const bool hybrid = isHybrid(ntype, nnode);
   double bulk = 0.0;
   if (hybrid) {
-    bulk = hybridBulkModulus(ctl.IMATC);
-    if (bulk <= 0.0) stopWith("*** DIAG. DE RIGIV3D: HYBRID ELEMENT WITHOUT BULK MODULUS", IELEM, ctl.IMATC);
+    bulk = hybridBulkModulus(ctl->IMATC);
+    if (bulk <= 0.0) stopWith("*** DIAG. DE RIGIV3D: HYBRID ELEMENT WITHOUT BULK MODULUS", IELEM, ctl->IMATC);
     // Each formation gives the element's own pressure terms: repeated calls
     // (element-by-element solvers, Newmark loads) must not pile them up.
     for (int a = 1; a <= MV; ++a) mdl.KUP(a, IELEM) = 0.0;
     mdl.KPP(IELEM) = 0.0;
     mdl.FP(IELEM) = 0.0;
   }
-  const double eul[3] = {mdl.EAEULER(1), mdl.EAEULER(2), mdl.EAEULER(3)};
+  const double eul[3] = {elm->EAEULER(1), elm->EAEULER(2), elm->EAEULER(3)};
   const bool turn = hasAngles(eul);
-  const bool initialDamage = ctl.IELMF == 1 && ctl.IINCS == 1 && ctl.IITER == 1;
+  const bool initialDamage = ctl->IELMF == 1 && ctl->IINCS == 1 && ctl->IITER == 1;
 
   double POS[3], XJACM[9], FGRAD[9];
   double* BMATX = w.BMATX.data();
@@ -82,59 +82,59 @@ void RIGIV3D(int IELEM, int MODE) {
   for (int ig = 1; ig <= npg; ++ig) {
     double weight = 0.0, djacb = 0.0;
     POSIPI(IELEM, ig, POS, weight);
-    ctl.KGPNT += 1;
+    ctl->KGPNT += 1;
     SFR3D(POS[0], POS[1], POS[2]);
     JACOB3D(XJACM, djacb);
     GRADEF_V3D(FGRAD, w.ELDIS.data());
     const double dvolu = djacb * weight;
     if (initialDamage) INIDAM_V3D(dvolu, ig, IELEM);
-    if (first) ctl.VOLUM += dvolu;
+    if (first) ctl->VOLUM += dvolu;
     BMATSOL_V3D(BMATX, FGRAD);
     CGLOBSO_V3D(CMAT, IELEM, ig);
     if (turn) ROTM(CMAT, eul, M, 2);
     if (hybrid)
-      KMATRIUP_V3D(BMATX, dvolu, CMAT, IELEM, ig, FGRAD, ctl.DETF, bulk);
+      KMATRIUP_V3D(BMATX, dvolu, CMAT, IELEM, ig, FGRAD, ctl->DETF, bulk);
     else
       KMAT_V3D(BMATX, dvolu, CMAT, IELEM, ig);
-    if (ctl.IDINA == 1) DMAT_V3D(BMATX, dvolu);
+    if (ctl->IDINA == 1) DMAT_V3D(BMATX, dvolu);
   }
   BASE5I_V3D(IELEM);
-  if (ctl.IDINA == 1) dynamicMatrices(IELEM, MODE);
+  if (ctl->IDINA == 1) dynamicMatrices(IELEM, MODE);
   if (!hybrid) return;
 
   const double kpp = mdl.KPP(IELEM), f = mdl.FP(IELEM);
   const double* k = mdl.KUP.ptr(1, IELEM);
   for (int i = 0; i < MV; ++i) {
     const double r = k[i] / kpp;
-    mdl.ELOAD(i + 1, 1) += f * r;
-    for (int j = 0; j < MV; ++j) mdl.ESTIF(i + 1, j + 1) -= r * k[j];
+    elm->ELOAD(i + 1, 1) += f * r;
+    for (int j = 0; j < MV; ++j) elm->ESTIF(i + 1, j + 1) -= r * k[j];
   }
 }
 
 void CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS) {
-  const int M = ctl.MSTRE;
-  BASE4_V3D(ctl.IMATC, 0, 2);
-  COMPON(db3d.VB4_V3D.data() + ctl.NPOS4[3], CMAT, M * M, 1, 1, M);
+  const int M = ctl->MSTRE;
+  BASE4_V3D(ctl->IMATC, 0, 2);
+  COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[3], CMAT, M * M, 1, 1, M);
   BASE2_V3D(IELEM, IGAUS, 0, 2, 2);
-  const bool veryFirst = ctl.ISTAGE <= 1 && ctl.IINCS <= 1 && ctl.IITER <= 1;
-  if (veryFirst || db3d.VB2_V3D(9) != 0.0 || ctl.IREAS >= 2 || ctl.NTYPE >= 20) return;
+  const bool veryFirst = ctl->ISTAGE <= 1 && ctl->IINCS <= 1 && ctl->IITER <= 1;
+  if (veryFirst || vb3d->VB2_V3D(9) != 0.0 || ctl->IREAS >= 2 || ctl->NTYPE >= 20) return;
   const TangentRecord& t = db3d.TANCOMP(tangentEntry(IELEM, IGAUS));
   // A point whose tangent is not stored (a restart drops the store) keeps
   // its elastic matrix until the next residual stores one.
   if (!t.REDATA.allocated()) return;
-  const int N = ctl.NSTRE;
+  const int N = ctl->NSTRE;
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j <= N; ++j) CMAT[(i - 1) + M * (j - 1)] = t.REDATA((i - 1) * N + j);
 }
 
 void DMAT_V3D(const double* BMATX, double DVOLU) {
-  const int M = ctl.MSTRE, MV = ctl.MDOFN * ctl.NNODM;
-  BASE4_V3D(ctl.IMATC, 0, 2);
+  const int M = ctl->MSTRE, MV = ctl->MDOFN * ctl->NNODM;
+  BASE4_V3D(ctl->IMATC, 0, 2);
   double C[36];
-  COMPON(db3d.VB4_V3D.data() + ctl.NPOS4[11], C, M * M, 1, 1, M);
-  const double eul[3] = {mdl.EAEULER(1), mdl.EAEULER(2), mdl.EAEULER(3)};
+  COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[11], C, M * M, 1, 1, M);
+  const double eul[3] = {elm->EAEULER(1), elm->EAEULER(2), elm->EAEULER(3)};
   if (hasAngles(eul)) ROTM(C, eul, M, 2);
-  double* DB = elw3d.DB.data();
+  double* DB = elw3d->DB.data();
   for (int j = 0; j < MV; ++j) {
     const double* b = BMATX + static_cast<std::size_t>(M) * j;
     for (int i = 0; i < M; ++i) {
@@ -148,14 +148,14 @@ void DMAT_V3D(const double* BMATX, double DVOLU) {
       double s = 0.0;
       for (int k = 0; k < M; ++k)
         s += BMATX[k + static_cast<std::size_t>(M) * i] * DB[k + static_cast<std::size_t>(M) * j];
-      mdl.EDAMP(i + 1, j + 1) += DVOLU * s;
+      elm->EDAMP(i + 1, j + 1) += DVOLU * s;
     }
 }
 
 void connectElementMatrices3D() {
   slv.v3d.startAssembly = [] {
-    ctl.KGPNT = 0;
-    if (ctl.IMIXED == 1) {
+    ctl->KGPNT = 0;
+    if (ctl->IMIXED == 1) {
       if (mdl.KUP.allocated()) mdl.KUP.fill(0.0);
       if (mdl.KPP.allocated()) mdl.KPP.fill(0.0);
       if (mdl.FP.allocated()) mdl.FP.fill(0.0);
@@ -163,16 +163,16 @@ void connectElementMatrices3D() {
   };
   slv.v3d.elementMatrices = [](int ie, SolverElement& e) {
     RIGIV3D(ie, 1);
-    e.NNODE = ctl.NNODE;
-    e.NDOFN = ctl.NDOFN;
-    e.NTYPE = ctl.NTYPE;
-    e.LNODS = mdl.LNODS.data();
-    e.LDE = static_cast<int>(mdl.ESTIF.extent(1));
-    e.ESTIF = mdl.ESTIF.data();
-    e.ELOAD = mdl.ELOAD.data();
-    e.RLOAD = mdl.RLOAD.data();
-    e.EMASA = mdl.EMASA.allocated() ? mdl.EMASA.data() : nullptr;
-    e.EDAMP = mdl.EDAMP.allocated() ? mdl.EDAMP.data() : nullptr;
+    e.NNODE = ctl->NNODE;
+    e.NDOFN = ctl->NDOFN;
+    e.NTYPE = ctl->NTYPE;
+    e.LNODS = elm->LNODS.data();
+    e.LDE = static_cast<int>(elm->ESTIF.extent(1));
+    e.ESTIF = elm->ESTIF.data();
+    e.ELOAD = elm->ELOAD.data();
+    e.RLOAD = elm->RLOAD.data();
+    e.EMASA = elm->EMASA.allocated() ? elm->EMASA.data() : nullptr;
+    e.EDAMP = elm->EDAMP.allocated() ? elm->EDAMP.data() : nullptr;
     e.active = mdl.ACTIV(mdl.VARELEM(4, ie)) == 1;
   };
 }

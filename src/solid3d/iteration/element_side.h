@@ -16,14 +16,14 @@ struct SolverElement;
 // allocates.
 struct ElementWork3D {
   int mstre = 0, mevab = 0, nnodm = 0;
-  std::vector<double> ELDIS;   // MDOFN x NNODM x 2: displacements, velocities
-  std::vector<double> BMATX;   // MSTRE x MEVAB
-  std::vector<double> DB;      // MSTRE x MEVAB
-  std::vector<double> GEOM;    // MEVAB x MEVAB, the initial-stress stiffness
-  std::vector<double> CMAT;    // MSTRE x MSTRE
-  std::vector<double> DCOMP;   // MSTRE x MSTRE, composite compliance
-  std::vector<double> TANG;    // MSTRE^2 point tangent
-  std::vector<double> FINT;    // MEVAB, the internal force of one point
+  std::vector<double> ELDIS;  // MDOFN x NNODM x 2: displacements, velocities
+  std::vector<double> BMATX;  // MSTRE x MEVAB
+  std::vector<double> DB;     // MSTRE x MEVAB
+  std::vector<double> GEOM;   // MEVAB x MEVAB, the initial-stress stiffness
+  std::vector<double> CMAT;   // MSTRE x MSTRE
+  std::vector<double> DCOMP;  // MSTRE x MSTRE, composite compliance
+  std::vector<double> TANG;   // MSTRE^2 point tangent
+  std::vector<double> FINT;   // MEVAB, the internal force of one point
   // Tangent store addressing: first entry - 1 of each element (NELEM + 1 values).
   std::vector<long> tanFirst;
   // Record kept by the writer of "Csec.txt" between calls.
@@ -33,7 +33,8 @@ struct ElementWork3D {
   void reset() { *this = ElementWork3D{}; }
 };
 
-inline ElementWork3D elw3d;
+inline ElementWork3D mainElementWork3D;
+inline thread_local ElementWork3D* elw3d = &mainElementWork3D;
 
 // Gauss-point count of element IELEM from its card (VARELEM slots 5, 6).
 int elementGaussPoints(int IELEM);

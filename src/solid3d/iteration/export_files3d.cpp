@@ -22,7 +22,7 @@ const rt::OpenSpec kAppendUnformatted{rt::Status::Unknown, rt::Form::Unformatted
 }  // namespace
 
 void EXCO(int IC, const double* V, double DENS) {
-  const int n = ctl.MSTRE * ctl.MSTRE;
+  const int n = ctl->MSTRE * ctl->MSTRE;
   rt::open(137, "Co.txt", kAppendUnformatted);
   // The text copy goes to the default file of channel 38, appended and
   // closed again, so that the channel is free for the history curves.
@@ -45,18 +45,18 @@ void EXGRANDEF(int A1, int A2, int A3, int A4, const double* S) {
   rt::RecordOut rec;
   rec.put(static_cast<std::int32_t>(A1))
       .put(static_cast<std::int32_t>(100 * A2 + 10 * A3 + A4))
-      .put(static_cast<std::int32_t>(ctl.ISTAGE))
-      .put(static_cast<std::int32_t>(ctl.IINCS))
+      .put(static_cast<std::int32_t>(ctl->ISTAGE))
+      .put(static_cast<std::int32_t>(ctl->IINCS))
       .put(std::span<const double>(S, 6));
   rt::writeRecord(139, rec);
 }
 
 void EXCSEC(int A1, int A2, const double* C) {
-  ElementWork3D& w = elw3d;
+  ElementWork3D& w = *elw3d;
   rt::open(136, "Csec.txt", kAppendUnformatted);
   if (w.csecFlag == 0) {
     bool found = false;
-    if (rt::feq(ctl.RESTART.substr(0, 6), "START2")) {
+    if (rt::feq(ctl->RESTART.substr(0, 6), "START2")) {
       rt::rewind(136);
       rt::RecordIn in;
       while (rt::readRecord(136, in) == rt::ReadStatus::Ok) {
@@ -75,22 +75,22 @@ void EXCSEC(int A1, int A2, const double* C) {
     // A fresh run, or a restart whose file holds no record, starts afresh.
     if (!found) {
       w.csecK = 1;
-      w.csecStage = ctl.ISTAGE;
-      w.csecIncr = ctl.IINCS;
+      w.csecStage = ctl->ISTAGE;
+      w.csecIncr = ctl->IINCS;
     }
     w.csecFlag = 2;
   }
-  if (ctl.ISTAGE > w.csecStage || ctl.IINCS > w.csecIncr) {
+  if (ctl->ISTAGE > w.csecStage || ctl->IINCS > w.csecIncr) {
     w.csecK += 1;
-    w.csecStage = std::max(w.csecStage, ctl.ISTAGE);
-    w.csecIncr = std::max(w.csecIncr, ctl.IINCS);
+    w.csecStage = std::max(w.csecStage, ctl->ISTAGE);
+    w.csecIncr = std::max(w.csecIncr, ctl->IINCS);
   }
   rt::RecordOut rec;
   rec.put(static_cast<std::int32_t>(w.csecK))
       .put(static_cast<std::int32_t>(A1))
       .put(static_cast<std::int32_t>(A2))
-      .put(static_cast<std::int32_t>(ctl.ISTAGE))
-      .put(static_cast<std::int32_t>(ctl.IINCS))
+      .put(static_cast<std::int32_t>(ctl->ISTAGE))
+      .put(static_cast<std::int32_t>(ctl->IINCS))
       .put(std::span<const double>(C, 36));
   rt::writeRecord(136, rec);
 }

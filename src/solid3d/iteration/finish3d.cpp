@@ -22,14 +22,14 @@ void copyColumn(rt::Array<double>& to, rt::Array<double>& from, int r) {
 }  // namespace
 
 void FINISH_V3D() {
-  ctl.KGPNT = 0;
-  ctl.KGPNTC = 0;
+  ctl->KGPNT = 0;
+  ctl->KGPNTC = 0;
   // The sparse path releases the iteration copies; without them there is no
   // new state to accept.
   const bool copies = db3d.AUXBAS1_V3D.allocated() && db3d.AUXBAS2_V3D.allocated();
-  for (int ie = 1; copies && ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; copies && ie <= ctl->NELEM; ++ie) {
     const int c = mdl.VARELEM(1, ie);
-    ctl.IMATC = c;
+    ctl->IMATC = c;
     const int ngp = gaussPointCount(mdl.VARELEM(5, ie), mdl.VARELEM(6, ie));
     const int slots = mdl.FER(c);
     for (int j = 1; j <= ngp; ++j)
@@ -41,9 +41,9 @@ void FINISH_V3D() {
       }
   }
   // The micro cells' states of the accepted iterate become their history.
-  if (ctl.IMICRO != 0) COMMIT_HOMO();
-  out3d.DISGLOB += ctl.DISINC;
-  if (ctl.DAMDEN != 0.0) out3d.DAMGLOB = ctl.DAMNUM / ctl.DAMDEN;
+  if (ctl->IMICRO != 0) COMMIT_HOMO();
+  out3d.DISGLOB += ctl->DISINC;
+  if (ctl->DAMDEN != 0.0) out3d.DAMGLOB = ctl->DAMNUM / ctl->DAMDEN;
 }
 
 }  // namespace zelk

@@ -28,9 +28,9 @@ struct LayerArrays {
   std::vector<double> vb1, vb2, vb4;
   void size(int nc) {
     const std::size_t n = static_cast<std::size_t>(nc) + 1;
-    const std::size_t n1 = static_cast<std::size_t>(cmod.LREC1()) * 2 * n;
-    const std::size_t n2 = static_cast<std::size_t>(cmod.LREC2L()) * 2 * n;
-    const std::size_t n4 = static_cast<std::size_t>(cmod.LREC4()) * n;
+    const std::size_t n1 = static_cast<std::size_t>(cmod->LREC1()) * 2 * n;
+    const std::size_t n2 = static_cast<std::size_t>(cmod->LREC2L()) * 2 * n;
+    const std::size_t n4 = static_cast<std::size_t>(cmod->LREC4()) * n;
     if (vb1.size() < n1) vb1.resize(n1);
     if (vb2.size() < n2) vb2.resize(n2);
     if (vb4.size() < n4) vb4.resize(n4);
@@ -40,14 +40,14 @@ LayerArrays layers;
 
 // The 33 record-layout values the constitutive library keeps per point.
 void recordLayout(int* L) {
-  const int M = ctl.MSTRE, C = M * M, B = M * (M + 1) / 2;
-  for (int p = 0; p < 13; ++p) L[p] = ctl.NPOS1[p + 1];
-  L[13] = ctl.LREC1;
-  L[14] = ctl.LREC2;
-  L[15] = C + ctl.LREC2;
-  L[16] = C + ctl.LREC2;
-  for (int p = 0; p < 13; ++p) L[17 + p] = ctl.NPOS4[p + 1];
-  L[30] = ctl.NPOS4[13];
+  const int M = ctl->MSTRE, C = M * M, B = M * (M + 1) / 2;
+  for (int p = 0; p < 13; ++p) L[p] = ctl->NPOS1[p + 1];
+  L[13] = ctl->LREC1;
+  L[14] = ctl->LREC2;
+  L[15] = C + ctl->LREC2;
+  L[16] = C + ctl->LREC2;
+  for (int p = 0; p < 13; ++p) L[17 + p] = ctl->NPOS4[p + 1];
+  L[30] = ctl->NPOS4[13];
   L[31] = B;
   L[32] = C;
 }
@@ -56,19 +56,19 @@ void describePoint(int IGAUS) {
   static const rt::Array<double> noPressures;
   int layout[33];
   recordLayout(layout);
-  const int ie = ctl.IELEM;
+  const int ie = ctl->IELEM;
   const double fracl = mdl.FRACLONG.allocated() ? mdl.FRACLONG(ie) : 0.0;
-  const bool pres = ctl.IMIXED == 1 && mdl.PV.allocated();
-  IMPORTINFON2(ie, IGAUS, mdl.VARELEM.ptr(1, ie), fracl, ctl.IMATC, ctl.NMATC, ctl.NMATS, ctl.MLAYR,
-               ctl.MSTRE, layout, mdl.NULAY, mdl.NUCOMF, mdl.TYLAY, mdl.PVLAY, mdl.PARTV, mdl.LCPRO,
-               mdl.EAEULER.data(), mdl.LAEULER, mdl.MAEULER, mdl.SPDFLAG, mdl.FLAGANI, ctl.NELEM,
+  const bool pres = ctl->IMIXED == 1 && mdl.PV.allocated();
+  IMPORTINFON2(ie, IGAUS, mdl.VARELEM.ptr(1, ie), fracl, ctl->IMATC, ctl->NMATC, ctl->NMATS, ctl->MLAYR,
+               ctl->MSTRE, layout, mdl.NULAY, mdl.NUCOMF, mdl.TYLAY, mdl.PVLAY, mdl.PARTV, mdl.LCPRO,
+               elm->EAEULER.data(), mdl.LAEULER, mdl.MAEULER, mdl.SPDFLAG, mdl.FLAGANI, ctl->NELEM,
                pres ? mdl.PV : noPressures, pres ? 1 : 0, mdl.NTDATA);
 }
 
 void mixingFailure() {
-  if (std::max(cmod.IERR_SP, cmod.IERR_NT) != 2) return;
-  ctl.STOP_TEXT = rt::fpad(cmod.IERR_SP == 2 ? cmod.MSG_SP : cmod.MSG_NT, 64);
-  RUNEND_V3D(rt::f32(ctl.IELEM), rt::f32(cmod.ILAY), ctl.STOP_TEXT);
+  if (std::max(cmod->IERR_SP, cmod->IERR_NT) != 2) return;
+  ctl->STOP_TEXT = rt::fpad(cmod->IERR_SP == 2 ? cmod->MSG_SP : cmod->MSG_NT, 64);
+  RUNEND_V3D(rt::f32(ctl->IELEM), rt::f32(cmod->ILAY), ctl->STOP_TEXT);
 }
 
 // One pass over the layers of the described point. Strain vectors in element
@@ -78,11 +78,11 @@ void mixingFailure() {
 void layerPass(const double* STRAT, const double* STRAN, const double* VSTRAT, const double* VSTRAN,
                int IGAUS, double DVOLU, double* FGRAD, double DETF, bool STORE, double* STRSG, double* PLSUM,
                double* VB2COM, double* TANG) {
-  const int M = ctl.MSTRE;
+  const int M = ctl->MSTRE;
   double lStrat[6], lStran[6], lVstrat[6], lVstran[6], lStress[6], lPlast[6], ang[3];
   for (int i = 0; i < M; ++i) STRSG[i] = 0.0;
-  for (cmod.ILAY = 1; cmod.ILAY <= cmod.NLAYR; ++cmod.ILAY) {
-    const int l = cmod.ILAY;
+  for (cmod->ILAY = 1; cmod->ILAY <= cmod->NLAYR; ++cmod->ILAY) {
+    const int l = cmod->ILAY;
     for (int i = 0; i < M; ++i) {
       lStrat[i] = STRAT[i];
       lStran[i] = STRAN[i];
@@ -90,21 +90,21 @@ void layerPass(const double* STRAT, const double* STRAN, const double* VSTRAT, c
       lVstran[i] = VSTRAN[i];
       lStress[i] = lPlast[i] = 0.0;
     }
-    for (int j = 0; j < 3; ++j) ang[j] = cmod.LAYAEULER(j + 1, l);
+    for (int j = 0; j < 3; ++j) ang[j] = cmod->LAYAEULER(j + 1, l);
     const bool turn = hasAngles(ang);
     if (turn)
       for (double* v : {lStrat, lStran, lVstrat, lVstran}) ROTV(v, ang, M, 1, 1);
-    const int nc = cmod.NUMATS(l);
+    const int nc = cmod->NUMATS(l);
     layers.size(nc);
-    IMPORTINFON3(ctl.IMATC, ctl.NMATC, ctl.MLAYR, ctl.NMATS, 2, mdl.LOCMA, IGAUS, layers.vb1.data(),
+    IMPORTINFON3(ctl->IMATC, ctl->NMATC, ctl->MLAYR, ctl->NMATS, 2, mdl.LOCMA, IGAUS, layers.vb1.data(),
                  layers.vb2.data(), layers.vb4.data());
     CONSTITUTIVEMAIN(layers.vb1.data(), layers.vb2.data(), layers.vb4.data(), lStran, lStrat, lVstran,
-                     lVstrat, FGRAD, DVOLU, DETF, M, ctl.DAMNUM, ctl.DISINC, ctl.DAMDEN, lStress, lPlast,
-                     ctl.TEMPST);
+                     lVstrat, FGRAD, DVOLU, DETF, M, ctl->DAMNUM, ctl->DISINC, ctl->DAMDEN, lStress, lPlast,
+                     ctl->TEMPST);
     mixingFailure();
-    const double W = cmod.VOLFLAY(l);
+    const double W = cmod->VOLFLAY(l);
     if (STORE) {
-      const std::size_t LI = static_cast<std::size_t>(cmod.LREC2L());
+      const std::size_t LI = static_cast<std::size_t>(cmod->LREC2L());
       const double* own =
           layers.vb2.data() + LI * (1 + 2 * static_cast<std::size_t>(nc));  // copy 2, column nc+1
       for (int j = 0; j < 16; ++j) {
@@ -113,8 +113,8 @@ void layerPass(const double* STRAT, const double* STRAN, const double* VSTRAT, c
         else
           VB2COM[j] += W * own[j];
       }
-      for (int i = 0; i < M * M; ++i) TANG[i] += W * own[ctl.LREC2 + i];
-      IMPORTINFON3(ctl.IMATC, ctl.NMATC, ctl.MLAYR, ctl.NMATS, 1, mdl.LOCMA, IGAUS, layers.vb1.data(),
+      for (int i = 0; i < M * M; ++i) TANG[i] += W * own[ctl->LREC2 + i];
+      IMPORTINFON3(ctl->IMATC, ctl->NMATC, ctl->MLAYR, ctl->NMATS, 1, mdl.LOCMA, IGAUS, layers.vb1.data(),
                    layers.vb2.data(), layers.vb4.data());
     }
     if (turn) {
@@ -130,12 +130,12 @@ void layerPass(const double* STRAT, const double* STRAN, const double* VSTRAT, c
 
 void initialTensors(bool mayExport) {
   CALCIN(mdl.PROPS, mdl.NULAY, mdl.PVLAY, mdl.TYLAY, mdl.LAEULER, mdl.NUCOMF, mdl.NTINT, mdl.LCPRO, mdl.PARTV,
-         mdl.SPDFLAG, mdl.NTDATA, ctl.NMATS, ctl.IMICRO, ctl.NMATC, ctl.MLAYR, ctl.TEMPST, mdl.XTEMPE,
-         mdl.YDATAE, mdl.XTEMPV, mdl.YDATAV, mdl.DENSV, mdl.MAEULER, db3d.BAS4_V3D, mdl.FLAGANI, ctl.MSTRE);
-  if (!mayExport || ctl.ISTAGE != 1 || ctl.IFREQ != 1) return;
-  for (ctl.IMATC = 1; ctl.IMATC <= ctl.NMATC; ++ctl.IMATC) {
-    const double* v = db3d.BAS4_V3D.ptr(ctl.NPOS4[3] + 1, ctl.NMATS + ctl.IMATC);
-    EXCO(ctl.IMATC, v, mdl.DENSV(ctl.IMATC));
+         mdl.SPDFLAG, mdl.NTDATA, ctl->NMATS, ctl->IMICRO, ctl->NMATC, ctl->MLAYR, ctl->TEMPST, mdl.XTEMPE,
+         mdl.YDATAE, mdl.XTEMPV, mdl.YDATAV, mdl.DENSV, mdl.MAEULER, db3d.BAS4_V3D, mdl.FLAGANI, ctl->MSTRE);
+  if (!mayExport || ctl->ISTAGE != 1 || ctl->IFREQ != 1) return;
+  for (ctl->IMATC = 1; ctl->IMATC <= ctl->NMATC; ++ctl->IMATC) {
+    const double* v = db3d.BAS4_V3D.ptr(ctl->NPOS4[3] + 1, ctl->NMATS + ctl->IMATC);
+    EXCO(ctl->IMATC, v, mdl.DENSV(ctl->IMATC));
   }
 }
 
@@ -144,10 +144,10 @@ void initialTensors(bool mayExport) {
 void RESI2D_V3D(double* STRSG, double* STRAT, double* STRAN, double* STRAP, double* VSTRAT, double* VSTRAN,
                 int& IGAUS, double& DVOLU, double* DCOMP, double* VB2COM, double* TANG, double* FGRAD,
                 double& DETF) {
-  const int M = ctl.MSTRE;
+  const int M = ctl->MSTRE;
   double s = 0.0;
   for (int i = 0; i < M; ++i) s += STRAT[i] * STRAT[i];
-  if (s == 0.0 && ctl.IPASS == 1) {
+  if (s == 0.0 && ctl->IPASS == 1) {
     initialTensors(true);
     return;
   }
@@ -172,7 +172,7 @@ void RESI2D_V3D(double* STRSG, double* STRAT, double* STRAN, double* STRAP, doub
     eVstrat[i] = VSTRAT[i];
     eVstran[i] = VSTRAN[i];
   }
-  for (int j = 0; j < 3; ++j) eul[j] = cmod.ELEMAEULER(j + 1);
+  for (int j = 0; j < 3; ++j) eul[j] = cmod->ELEMAEULER(j + 1);
   const bool turn = hasAngles(eul);
   if (turn)
     for (double* v : {eStrat, eStran, eVstrat, eVstran}) ROTV(v, eul, M, 1, 1);
@@ -193,7 +193,7 @@ void RESI2D_V3D(double* STRSG, double* STRAT, double* STRAN, double* STRAP, doub
 
 void CTANCOMP(const double* STRSG, const double* STRATORI, const double* STRAN, const double* VSTRAT,
               const double* VSTRAN, int IGAUS, double DVOLU, double* TANGCOM, double* FGRAD, double DETF) {
-  const int M = ctl.MSTRE;
+  const int M = ctl->MSTRE;
   double amax = 0.0, amin = 0.0;
   for (int i = 0; i < M; ++i) {
     const double a = std::fabs(STRATORI[i]);
@@ -207,9 +207,9 @@ void CTANCOMP(const double* STRSG, const double* STRATORI, const double* STRAN, 
 
   describePoint(IGAUS);
   double cs[6], cn[6], cvs[6], cvn[6], comp[6], eul[3];
-  for (int j = 0; j < 3; ++j) eul[j] = cmod.ELEMAEULER(j + 1);
+  for (int j = 0; j < 3; ++j) eul[j] = cmod->ELEMAEULER(j + 1);
   const bool turn = hasAngles(eul);
-  std::vector<double>& C = elw3d.CMAT;
+  std::vector<double>& C = elw3d->CMAT;
   if (static_cast<int>(C.size()) < M * M) C.assign(static_cast<std::size_t>(M) * M, 0.0);
   for (int j = 0; j < M; ++j) {
     // A strain of no nonzero component takes a small absolute step.

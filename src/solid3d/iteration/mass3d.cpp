@@ -15,13 +15,13 @@ namespace {
 
 // Adds the mass of one point of volume dv: equal directions couple only.
 void addPointMass(double m) {
-  const int nn = ctl.NNODE, nd = ctl.NDOFN;
-  const double* N = mdl.SHAPEN.data();
-  if (ctl.IMASS == 1) {
+  const int nn = ctl->NNODE, nd = ctl->NDOFN;
+  const double* N = elm->SHAPEN.data();
+  if (ctl->IMASS == 1) {
     for (int a = 1; a <= nn; ++a)
       for (int b = 1; b <= nn; ++b) {
         const double v = m * N[a - 1] * N[b - 1];
-        for (int l = 1; l <= nd; ++l) mdl.EMASA((a - 1) * nd + l, (b - 1) * nd + l) += v;
+        for (int l = 1; l <= nd; ++l) elm->EMASA((a - 1) * nd + l, (b - 1) * nd + l) += v;
       }
   } else {
     double sum = 0.0;
@@ -30,40 +30,40 @@ void addPointMass(double m) {
       const double v = m * N[a - 1] * sum;
       for (int l = 1; l <= nd; ++l) {
         const int r = (a - 1) * nd + l;
-        mdl.EMASA(r, r) += v;
+        elm->EMASA(r, r) += v;
       }
     }
   }
 }
 
 void visitPoint() {
-  ++ctl.KGPNT;
-  ++ctl.KMASP;
+  ++ctl->KGPNT;
+  ++ctl->KMASP;
 }
 
 }  // namespace
 
 void MASMATV3D(int IELEM) {
   BASE5O_V3D(IELEM);
-  ctl.IMATC = mdl.VARELEM(1, IELEM);
-  ctl.IRELE = mdl.VARELEM(2, IELEM);
-  for (int i = 1; i <= ctl.NNODE; ++i) {
-    const int n = std::abs(mdl.LNODS(i));
-    const int p = n >= 1 && n <= ctl.NPOIN ? mdl.LPNINV(n) : 0;
-    for (int j = 1; j <= 3; ++j) mdl.ELCOD(j, i) = p >= 1 ? mdl.COORD(j, p) : 0.0;
+  ctl->IMATC = mdl.VARELEM(1, IELEM);
+  ctl->IRELE = mdl.VARELEM(2, IELEM);
+  for (int i = 1; i <= ctl->NNODE; ++i) {
+    const int n = std::abs(elm->LNODS(i));
+    const int p = n >= 1 && n <= ctl->NPOIN ? mdl.LPNINV(n) : 0;
+    for (int j = 1; j <= 3; ++j) elm->ELCOD(j, i) = p >= 1 ? mdl.COORD(j, p) : 0.0;
   }
-  mdl.EMASA.fill(0.0);
-  ctl.KMASP = 0;
-  const bool solid = ctl.NTYPE == 6 || ctl.NTYPE == 8;
+  elm->EMASA.fill(0.0);
+  ctl->KMASP = 0;
+  const bool solid = ctl->NTYPE == 6 || ctl->NTYPE == 8;
   double rho = 0.0;
   if (solid) PROCOM_V(rho, 4);
   double xjacm[9], djacb = 0.0;
 
   // Tetrahedra with more than one point take the stiffness's tetrahedron
   // rule: the one-dimensional rule means nothing in volume coordinates.
-  const bool tetRule = ctl.NNODE == 10 || (ctl.NNODE == 4 && ctl.NGAUS == 2);
+  const bool tetRule = ctl->NNODE == 10 || (ctl->NNODE == 4 && ctl->NGAUS == 2);
   if (tetRule) {
-    const int ngp = gaussPointCount(ctl.NNODE, ctl.NGAUS);
+    const int ngp = gaussPointCount(ctl->NNODE, ctl->NGAUS);
     for (int ig = 1; ig <= ngp; ++ig) {
       visitPoint();
       if (!solid) continue;
@@ -76,25 +76,25 @@ void MASMATV3D(int IELEM) {
     return;
   }
 
-  const int n1 = ctl.NGAUP, n2 = ctl.NGAUY, n3 = ctl.NGAUX;
+  const int n1 = ctl->NGAUP, n2 = ctl->NGAUY, n3 = ctl->NGAUX;
   for (int i = 1; i <= n1; ++i)
     for (int j = 1; j <= n2; ++j)
       for (int k = 1; k <= n3; ++k) {
         visitPoint();
         if (!solid) continue;
-        const double S = mdl.POSGP(IEQFU(i, j)), T = mdl.POSGP(i), Z = mdl.POSGP(JEQFU(k));
+        const double S = elm->POSGP(IEQFU(i, j)), T = elm->POSGP(i), Z = elm->POSGP(JEQFU(k));
         SFR3D(S, T, Z);
         JACOB3D(xjacm, djacb);
-        const double w2 = n2 == 1 ? 1.0 : mdl.WEIGP(j), w3 = n3 == 1 ? 1.0 : mdl.WEIGP(k);
-        addPointMass(djacb * w2 * w3 * mdl.WEIGP(i) * rho);
+        const double w2 = n2 == 1 ? 1.0 : elm->WEIGP(j), w3 = n3 == 1 ? 1.0 : elm->WEIGP(k);
+        addPointMass(djacb * w2 * w3 * elm->WEIGP(i) * rho);
       }
 }
 
 void DAMPM_V3D() {
-  const int n = ctl.NEVAB;
-  const double am = ctl.RAYLM, bk = ctl.RAYLK;
+  const int n = ctl->NEVAB;
+  const double am = ctl->RAYLM, bk = ctl->RAYLK;
   for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) mdl.EDAMP(i, j) += am * mdl.EMASA(i, j) + bk * mdl.ESTIF(i, j);
+    for (int i = 1; i <= n; ++i) elm->EDAMP(i, j) += am * elm->EMASA(i, j) + bk * elm->ESTIF(i, j);
 }
 
 }  // namespace zelk

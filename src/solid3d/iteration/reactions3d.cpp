@@ -22,35 +22,35 @@ int faceNodeCount(int i) {
 }
 
 void convectionNodes() {
-  for (int i = 1; i <= ctl.NCONVE; ++i) {
+  for (int i = 1; i <= ctl->NCONVE; ++i) {
     const int f = faceNodeCount(i);
-    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
-      ctl.IELEM = ie;
+    for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+      ctl->IELEM = ie;
       BASE5O_V3D(ie);
-      for (int j = 1; j <= ctl.NNODE; ++j) {
-        const int v = mdl.LNODS(j);
+      for (int j = 1; j <= ctl->NNODE; ++j) {
+        const int v = elm->LNODS(j);
         bool mark = false;
         for (int k = 1; k <= f; ++k) {
           const int in = mdl.ICONVE(i, k + 1);
-          if (in >= 1 && in <= ctl.NPOIN && mdl.LPNTN(in) == v) {
-            mdl.LNODS(j) = -mdl.LNODS(j);
+          if (in >= 1 && in <= ctl->NPOIN && mdl.LPNTN(in) == v) {
+            elm->LNODS(j) = -elm->LNODS(j);
             mark = true;
           }
         }
         if (!mark) continue;
         BASE6O_V3D(std::abs(v));
-        const int q0 = ctl.LASTEQ - ctl.NDOFNP;
-        for (int m = 1; m <= ctl.NDOFN; ++m) {
-          const int q = q0 + m, l = (j - 1) * ctl.NDOFN + m;
-          if (mdl.IFFIX(q, 1) == 0) mdl.FIXED(q) += mdl.ELOAD(l, 1) - mdl.TLOAD(l);
+        const int q0 = ctl->LASTEQ - ctl->NDOFNP;
+        for (int m = 1; m <= ctl->NDOFN; ++m) {
+          const int q = q0 + m, l = (j - 1) * ctl->NDOFN + m;
+          if (mdl.IFFIX(q, 1) == 0) mdl.FIXED(q) += elm->ELOAD(l, 1) - elm->TLOAD(l);
         }
       }
       BASE5I_V3D(ie);
     }
   }
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
-    for (int j = 1; j <= ctl.NNODE; ++j) mdl.LNODS(j) = std::abs(mdl.LNODS(j));
+    for (int j = 1; j <= ctl->NNODE; ++j) elm->LNODS(j) = std::abs(elm->LNODS(j));
     BASE5I_V3D(ie);
   }
 }
@@ -58,20 +58,20 @@ void convectionNodes() {
 }  // namespace
 
 void REACT_V3D() {
-  for (int q = 1; q <= ctl.NEQNS; ++q) mdl.FIXED(q) = 0.0;
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
-    ctl.IELEM = ie;
+  for (int q = 1; q <= ctl->NEQNS; ++q) mdl.FIXED(q) = 0.0;
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+    ctl->IELEM = ie;
     BASE5O_V3D(ie);
-    for (int j = 1; j <= ctl.NNODE; ++j) {
-      BASE6O_V3D(std::abs(mdl.LNODS(j)));
-      const int q0 = ctl.LASTEQ - ctl.NDOFNP;
-      for (int m = 1; m <= ctl.NDOFN; ++m) {
-        const int q = q0 + m, l = (j - 1) * ctl.NDOFN + m;
-        if (mdl.IFFIX(q, 1) > 0) mdl.FIXED(q) += mdl.ELOAD(l, 1) - mdl.TLOAD(l);
+    for (int j = 1; j <= ctl->NNODE; ++j) {
+      BASE6O_V3D(std::abs(elm->LNODS(j)));
+      const int q0 = ctl->LASTEQ - ctl->NDOFNP;
+      for (int m = 1; m <= ctl->NDOFN; ++m) {
+        const int q = q0 + m, l = (j - 1) * ctl->NDOFN + m;
+        if (mdl.IFFIX(q, 1) > 0) mdl.FIXED(q) += elm->ELOAD(l, 1) - elm->TLOAD(l);
       }
     }
   }
-  if (ctl.NCONVE > 0 && ctl.NTYPE >= 20 && mdl.ICONVE.allocated()) convectionNodes();
+  if (ctl->NCONVE > 0 && ctl->NTYPE >= 20 && mdl.ICONVE.allocated()) convectionNodes();
   UPDAT_V3D(2);
 }
 

@@ -23,14 +23,14 @@
 namespace zelk {
 
 void ElementWork3D::size() {
-  const int M = ctl.MSTRE, MV = ctl.MDOFN * ctl.NNODM, NN = ctl.NNODM;
+  const int M = ctl->MSTRE, MV = ctl->MDOFN * ctl->NNODM, NN = ctl->NNODM;
   if (M == mstre && MV == mevab && NN == nnodm && !ELDIS.empty()) return;
   mstre = M;
   mevab = MV;
   nnodm = NN;
   const std::size_t m = static_cast<std::size_t>(std::max(M, 1)),
                     mv = static_cast<std::size_t>(std::max(MV, 1));
-  ELDIS.assign(static_cast<std::size_t>(std::max(ctl.MDOFN, 1)) * std::max(NN, 1) * 2, 0.0);
+  ELDIS.assign(static_cast<std::size_t>(std::max(ctl->MDOFN, 1)) * std::max(NN, 1) * 2, 0.0);
   BMATX.assign(m * mv, 0.0);
   DB.assign(m * mv, 0.0);
   GEOM.assign(mv * mv, 0.0);
@@ -43,24 +43,24 @@ void ElementWork3D::size() {
 int elementGaussPoints(int IELEM) { return gaussPointCount(mdl.VARELEM(5, IELEM), mdl.VARELEM(6, IELEM)); }
 
 long tangentEntry(int IELEM, int IGAUS) {
-  std::vector<long>& f = elw3d.tanFirst;
-  if (static_cast<int>(f.size()) != ctl.NELEM + 1) {
-    f.assign(ctl.NELEM + 1, 0);
-    for (int e = 1; e <= ctl.NELEM; ++e) f[e] = f[e - 1] + elementGaussPoints(e);
+  std::vector<long>& f = elw3d->tanFirst;
+  if (static_cast<int>(f.size()) != ctl->NELEM + 1) {
+    f.assign(ctl->NELEM + 1, 0);
+    for (int e = 1; e <= ctl->NELEM; ++e) f[e] = f[e - 1] + elementGaussPoints(e);
   }
   return f[IELEM - 1] + IGAUS;
 }
 
 void gatherElement(int IELEM, double* ELDIS, bool VELOC) {
-  const int mdofn = ctl.MDOFN, nnodm = ctl.NNODM;
+  const int mdofn = ctl->MDOFN, nnodm = ctl->NNODM;
   const int nn = mdl.VARELEM(5, IELEM);
   for (int a = 1; a <= nn; ++a) {
-    const int n = std::abs(mdl.LNODS(a));
+    const int n = std::abs(elm->LNODS(a));
     BASE6O_V3D(n);
     const int input = mdl.LPNINV(n);
-    for (int j = 1; j <= 3; ++j) mdl.ELCOD(j, a) = mdl.COORD(j, input);
-    const int q0 = ctl.LASTEQ - ctl.NDOFNP;
-    for (int i = 1; i <= ctl.NDOFN; ++i) {
+    for (int j = 1; j <= 3; ++j) elm->ELCOD(j, a) = mdl.COORD(j, input);
+    const int q0 = ctl->LASTEQ - ctl->NDOFNP;
+    for (int i = 1; i <= ctl->NDOFN; ++i) {
       ELDIS[(i - 1) + mdofn * (a - 1)] = mdl.TDISP(q0 + i, 1);
       if (VELOC) ELDIS[(i - 1) + mdofn * (a - 1) + mdofn * nnodm] = mdl.TDISP(q0 + i, 2);
     }
@@ -93,11 +93,11 @@ bool isHybrid(int ntype, int nnode) {
 // A pressure change needs the element's own pressure term.
 double pressureChange(int IELEM) {
   if (mdl.KPP(IELEM) == 0.0) {
-    ctl.STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: ELEMENT WITHOUT PRESSURE TERM", 64);
-    RUNEND_V3D(IELEM, 0.0, ctl.STOP_TEXT);
+    ctl->STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: ELEMENT WITHOUT PRESSURE TERM", 64);
+    RUNEND_V3D(IELEM, 0.0, ctl->STOP_TEXT);
   }
   double dp = 0.0;
-  PRESV_V3D(dp, ctl.NNODE, mdl.LNODS.data(), mdl.KUP.ptr(1, IELEM), mdl.ASDIS.data(), mdl.KPP(IELEM),
+  PRESV_V3D(dp, ctl->NNODE, elm->LNODS.data(), mdl.KUP.ptr(1, IELEM), mdl.ASDIS.data(), mdl.KPP(IELEM),
             mdl.FP(IELEM));
   return dp;
 }
@@ -105,33 +105,33 @@ double pressureChange(int IELEM) {
 // Four-node hybrid models: every element's pressure advanced, then smoothed
 // over the nodes with the element volumes as weights.
 void smoothNodalPressures() {
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
     mdl.PV(ie) += pressureChange(ie);
   }
   mdl.PVNOD.fill(0.0);
   mdl.PVSUAV.fill(0.0);
   const long nnod = mdl.PVNOD.extent(1);
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
-    for (int j = 1; j <= ctl.NNODE; ++j) {
-      const int n = std::abs(mdl.LNODS(j));
+    for (int j = 1; j <= ctl->NNODE; ++j) {
+      const int n = std::abs(elm->LNODS(j));
       if (n < 1 || n > nnod) continue;
-      mdl.PVNOD(n, 1) += mdl.PV(ie) * ctl.VOLUM;
-      mdl.PVNOD(n, 3) += ctl.VOLUM;
+      mdl.PVNOD(n, 1) += mdl.PV(ie) * ctl->VOLUM;
+      mdl.PVNOD(n, 3) += ctl->VOLUM;
     }
   }
   // A node of no element keeps its zero: no element reads it.
-  for (long n = 1; n <= nnod && n <= ctl.NEQNS / 3; ++n)
+  for (long n = 1; n <= nnod && n <= ctl->NEQNS / 3; ++n)
     if (mdl.PVNOD(n, 3) != 0.0) mdl.PVNOD(n, 1) /= mdl.PVNOD(n, 3);
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
     double s = 0.0;
-    for (int j = 1; j <= ctl.NNODE; ++j) {
-      const int n = std::abs(mdl.LNODS(j));
+    for (int j = 1; j <= ctl->NNODE; ++j) {
+      const int n = std::abs(elm->LNODS(j));
       if (n >= 1 && n <= nnod) s += mdl.PVNOD(n, 1);
     }
-    mdl.PVSUAV(ie) = s / ctl.NNODE;
+    mdl.PVSUAV(ie) = s / ctl->NNODE;
     mdl.PV(ie) = mdl.PVSUAV(ie);
   }
 }
@@ -139,8 +139,8 @@ void smoothNodalPressures() {
 // Velocity gradient I + grad v of the current point (same formula as the
 // deformation gradient, without its determinant and its stop).
 void velocityGradient(const double* VELO, double* G) {
-  const int mdofn = ctl.MDOFN, nnode = ctl.NNODE;
-  const double* cd = mdl.CARTD.data();
+  const int mdofn = ctl->MDOFN, nnode = ctl->NNODE;
+  const double* cd = elm->CARTD.data();
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
       double s = 0.0;
@@ -151,58 +151,58 @@ void velocityGradient(const double* VELO, double* G) {
 
 void ensureIterationCopies() {
   if (!db3d.AUXBAS1_V3D.allocated())
-    AMEMRP2(db3d.AUXBAS1_V3D, ctl.LREC1, ctl.NREC, "auxBAS1_V3D", "basedatos1");
+    AMEMRP2(db3d.AUXBAS1_V3D, ctl->LREC1, ctl->NREC, "auxBAS1_V3D", "basedatos1");
   if (!db3d.AUXBAS2_V3D.allocated())
-    AMEMRP2(db3d.AUXBAS2_V3D, ctl.LREC2, ctl.NREC, "auxBAS2_V3D", "basedatos2");
+    AMEMRP2(db3d.AUXBAS2_V3D, ctl->LREC2, ctl->NREC, "auxBAS2_V3D", "basedatos2");
   if (!db3d.AUXBAS1_V3D.allocated() || !db3d.AUXBAS2_V3D.allocated()) {
-    ctl.STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NO MEMORY FOR THE ITERATION COPIES", 64);
-    RUNEND_V3D(ctl.LREC1, ctl.NREC, ctl.STOP_TEXT);
+    ctl->STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NO MEMORY FOR THE ITERATION COPIES", 64);
+    RUNEND_V3D(ctl->LREC1, ctl->NREC, ctl->STOP_TEXT);
   }
 }
 
 }  // namespace
 
 void RESIDU_V3D() {
-  ElementWork3D& w = elw3d;
+  ElementWork3D& w = *elw3d;
   w.size();
-  const int M = ctl.MSTRE, MV = ctl.MDOFN * ctl.NNODM;
-  const bool vuri = rt::feq(ctl.PTYPE, "VURI3Z");
+  const int M = ctl->MSTRE, MV = ctl->MDOFN * ctl->NNODM;
+  const bool vuri = rt::feq(ctl->PTYPE, "VURI3Z");
   const int npt = mdl.XEPS.allocated() ? static_cast<int>(mdl.XEPS.extent(2)) : 0;
 
-  IMPORTINFON1(ctl.LARGE, ctl.KLAR1, ctl.KLAR2, ctl.NMATS, ctl.KRESL, ctl.TOLER, ctl.DTIME, ctl.IDINA,
-               mdl.NFLUG, mdl.NMATX, mdl.NCRIT, mdl.NCRIP, mdl.NTINT, mdl.NHARD, mdl.PROPS, ctl.ISTAGE,
-               ctl.IINCS, ctl.IITER, ctl.ICYCL, ctl.CYCLE, ctl.VOLUM, ctl.TEMPST, mdl.XTEMPS, mdl.YDATAS, npt,
-               mdl.XEPS, mdl.YSIG, ctl.IJUMP, ctl.ILASTI, ctl.ISEGS);
+  IMPORTINFON1(ctl->LARGE, ctl->KLAR1, ctl->KLAR2, ctl->NMATS, ctl->KRESL, ctl->TOLER, ctl->DTIME, ctl->IDINA,
+               mdl.NFLUG, mdl.NMATX, mdl.NCRIT, mdl.NCRIP, mdl.NTINT, mdl.NHARD, mdl.PROPS, ctl->ISTAGE,
+               ctl->IINCS, ctl->IITER, ctl->ICYCL, ctl->CYCLE, ctl->VOLUM, ctl->TEMPST, mdl.XTEMPS,
+               mdl.YDATAS, npt, mdl.XEPS, mdl.YSIG, ctl->IJUMP, ctl->ILASTI, ctl->ISEGS);
   ensureIterationCopies();
-  ctl.DAMNUM = ctl.DISINC = ctl.DAMDEN = 0.0;
+  ctl->DAMNUM = ctl->DISINC = ctl->DAMDEN = 0.0;
 
-  if (ctl.IMIXED == 1 && ctl.NNODM == 4) smoothNodalPressures();
+  if (ctl->IMIXED == 1 && ctl->NNODM == 4) smoothNodalPressures();
 
   // Work vectors of one point; the "VURI3Z" record keeps the activation
   // strains in its last two blocks.
   double STRSG[6], STRAT[6], STRAN[6], STRAP[6], VSTRAT[6], VSTRAN[6], STRFAS[6], VSTRFAS[6];
   double VB2COM[16], FGRAD[9], VGRAD[9], XJACM[9], POS[3];
-  const int posFas = ctl.NPOS1[11], posVfas = ctl.NPOS1[12];
+  const int posFas = ctl->NPOS1[11], posVfas = ctl->NPOS1[12];
   double* ELDIS = w.ELDIS.data();
   double* BMATX = w.BMATX.data();
   double* DCOMP = w.DCOMP.data();
   double* TANG = w.TANG.data();
   double* FINT = w.FINT.data();
-  const bool dynamic = ctl.IDINA == 1;
+  const bool dynamic = ctl->IDINA == 1;
 
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
-    ctl.IELEM = ie;
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+    ctl->IELEM = ie;
     BASE5O_V3D(ie);
     const int ntype = mdl.VARELEM(3, ie), nnode = mdl.VARELEM(5, ie);
     if (isHybrid(ntype, nnode) && nnode != 4) mdl.PV(ie) += pressureChange(ie);
-    ctl.IMATC = mdl.VARELEM(1, ie);
-    ctl.IRELE = mdl.VARELEM(2, ie);
-    for (int k = 1; k <= ctl.NEVAB; ++k) mdl.ELOAD(k, 1) = mdl.ELOAD(k, 2) = 0.0;
+    ctl->IMATC = mdl.VARELEM(1, ie);
+    ctl->IRELE = mdl.VARELEM(2, ie);
+    for (int k = 1; k <= ctl->NEVAB; ++k) elm->ELOAD(k, 1) = elm->ELOAD(k, 2) = 0.0;
     std::fill(w.ELDIS.begin(), w.ELDIS.end(), 0.0);
     gatherElement(ie, ELDIS, dynamic);
 
-    BASE4_V3D(ctl.IMATC, 0, 2);
-    COMPON(db3d.VB4_V3D.data() + ctl.NPOS4[7], DCOMP, M * M, 1, 1, M);
+    BASE4_V3D(ctl->IMATC, 0, 2);
+    COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[7], DCOMP, M * M, 1, 1, M);
 
     const int ngp = elementGaussPoints(ie);
     const bool active = mdl.ACTIV(mdl.VARELEM(4, ie)) == 1;
@@ -211,20 +211,20 @@ void RESIDU_V3D() {
     if (active && ntype != 6 && ntype != 8) residualStop("ERROR      : NTYPE DEFINED INCORRECTLY");
     double bulk = 0.0;
     if (anp) {
-      bulk = hybridBulkModulus(ctl.IMATC);
+      bulk = hybridBulkModulus(ctl->IMATC);
       if (bulk <= 0.0) {
-        ctl.STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: HYBRID ELEMENT WITHOUT BULK MODULUS", 64);
-        RUNEND_V3D(ie, ctl.IMATC, ctl.STOP_TEXT);
+        ctl->STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: HYBRID ELEMENT WITHOUT BULK MODULUS", 64);
+        RUNEND_V3D(ie, ctl->IMATC, ctl->STOP_TEXT);
       }
     }
 
     // The element's volume sets the softening laws' length when the card
     // gives none: exact for any rule and any distortion. The reference
     // geometry does not change, so it is summed once, not at every residual.
-    cmod.ELVOL = 0.0;
+    cmod->ELVOL = 0.0;
     if (active && !(mdl.FRACLONG.allocated() && mdl.FRACLONG(ie) != 0.0)) {
-      if (db3d.ELVOLU.size() != static_cast<std::size_t>(ctl.NELEM) + 1)
-        db3d.ELVOLU.assign(ctl.NELEM + 1, 0.0);
+      if (db3d.ELVOLU.size() != static_cast<std::size_t>(ctl->NELEM) + 1)
+        db3d.ELVOLU.assign(ctl->NELEM + 1, 0.0);
       double& volume = db3d.ELVOLU[static_cast<std::size_t>(ie)];
       if (volume == 0.0)
         for (int ig = 1; ig <= ngp; ++ig) {
@@ -234,7 +234,7 @@ void RESIDU_V3D() {
           JACOB3D(XJACM, djacb);
           volume += djacb * weight;
         }
-      cmod.ELVOL = volume;
+      cmod->ELVOL = volume;
     }
 
     for (int ig = 1; ig <= ngp; ++ig) {
@@ -247,20 +247,20 @@ void RESIDU_V3D() {
       BMATSOL_V3D(BMATX, FGRAD);
 
       BASE1_V3D(ie, ig, 0, 1, 2);
-      const double* vb1 = db3d.VB1_V3D.data();
+      const double* vb1 = vb3d->VB1_V3D.data();
       for (int i = 0; i < M; ++i) {
-        STRAT[i] = vb1[ctl.NPOS1[1] + i];
-        VSTRAT[i] = vb1[ctl.NPOS1[6] + i];
+        STRAT[i] = vb1[ctl->NPOS1[1] + i];
+        VSTRAT[i] = vb1[ctl->NPOS1[6] + i];
         STRFAS[i] = vuri ? vb1[posFas + i] : 0.0;
         VSTRFAS[i] = vuri ? vb1[posVfas + i] : 0.0;
         VSTRAN[i] = 0.0;
         STRAN[i] = 0.0;
-        STRAP[i] = vb1[ctl.NPOS1[2] + i];
+        STRAP[i] = vb1[ctl->NPOS1[2] + i];
       }
       if (ntype == 6 || ntype == 8) DEFO3D(FGRAD, STRAN, STRAT, STRFAS);
-      if (anp) ctl.DETF = mdl.PV(ie) / bulk + 1.0;
+      if (anp) ctl->DETF = mdl.PV(ie) / bulk + 1.0;
       if (dynamic) {
-        velocityGradient(ELDIS + static_cast<std::size_t>(ctl.MDOFN) * ctl.NNODM, VGRAD);
+        velocityGradient(ELDIS + static_cast<std::size_t>(ctl->MDOFN) * ctl->NNODM, VGRAD);
         DEFO3D(VGRAD, VSTRAN, VSTRAT, VSTRFAS);
       }
 
@@ -268,13 +268,13 @@ void RESIDU_V3D() {
         phase::LightScope timing(phase::constitutive);
         int igaus = ig;
         RESI2D_V3D(STRSG, STRAT, STRAN, STRAP, VSTRAT, VSTRAN, igaus, dvolu, DCOMP, VB2COM, TANG, FGRAD,
-                   ctl.DETF);
+                   ctl->DETF);
       } else {
         // An idle element keeps the accepted state of its point: zero stress,
         // the accepted plastic strain and internal variables, no tangent.
         for (int i = 0; i < M; ++i) STRSG[i] = 0.0;
         BASE2_V3D(ie, ig, 0, 1, 2);
-        for (int i = 0; i < 16; ++i) VB2COM[i] = db3d.VB2_V3D(i + 1);
+        for (int i = 0; i < 16; ++i) VB2COM[i] = vb3d->VB2_V3D(i + 1);
       }
 
       for (int k = 0; k < MV; ++k) {
@@ -283,20 +283,20 @@ void RESIDU_V3D() {
         for (int i = 0; i < M; ++i) s += col[i] * STRSG[i];
         FINT[k] = dvolu * s;
       }
-      for (int k = 1; k <= ctl.NEVAB; ++k) mdl.ELOAD(k, 1) += FINT[k - 1];
+      for (int k = 1; k <= ctl->NEVAB; ++k) elm->ELOAD(k, 1) += FINT[k - 1];
 
-      double* vb = db3d.VB1_V3D.data();
+      double* vb = vb3d->VB1_V3D.data();
       for (int i = 0; i < M; ++i) {
         vb[i] = STRSG[i];
-        vb[ctl.NPOS1[1] + i] = STRAT[i];
-        vb[ctl.NPOS1[2] + i] = STRAP[i];
-        vb[ctl.NPOS1[6] + i] = VSTRAT[i];
+        vb[ctl->NPOS1[1] + i] = STRAT[i];
+        vb[ctl->NPOS1[2] + i] = STRAP[i];
+        vb[ctl->NPOS1[6] + i] = VSTRAT[i];
         if (vuri) {
           vb[posFas + i] = STRFAS[i];
           vb[posVfas + i] = VSTRFAS[i];
         }
       }
-      for (int i = 0; i < 16; ++i) db3d.VB2_V3D(i + 1) = VB2COM[i];
+      for (int i = 0; i < 16; ++i) vb3d->VB2_V3D(i + 1) = VB2COM[i];
       BASE1_V3D(ie, ig, 0, 2, 1);
       BASE2_V3D(ie, ig, 0, 2, 1);
 
@@ -306,25 +306,25 @@ void RESIDU_V3D() {
         for (int i = 0; i < M * M; ++i) t.REDATA(i + 1) = TANG[i];
       }
     }
-    for (int k = 1; k <= ctl.NEVAB; ++k) {
-      if (!std::isfinite(mdl.ELOAD(k, 1))) {
-        ctl.STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE (INCR., ITER.)", 64);
-        runEnd3DSaying(ctl.IINCS, ctl.IITER, ctl.STOP_TEXT,
+    for (int k = 1; k <= ctl->NEVAB; ++k) {
+      if (!std::isfinite(elm->ELOAD(k, 1))) {
+        ctl->STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE (INCR., ITER.)", 64);
+        runEnd3DSaying(ctl->IINCS, ctl->IITER, ctl->STOP_TEXT,
                        "*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE OF ELEMENT " + std::to_string(ie) +
-                           " (INCREMENT " + std::to_string(ctl.IINCS) + ", ITERATION " +
-                           std::to_string(ctl.IITER) + ")");
+                           " (INCREMENT " + std::to_string(ctl->IINCS) + ", ITERATION " +
+                           std::to_string(ctl->IITER) + ")");
       }
-      mdl.ELOAD(k, 2) = mdl.ELOAD(k, 1);
+      elm->ELOAD(k, 2) = elm->ELOAD(k, 1);
     }
     BASE5I_V3D(ie);
   }
-  cmod.ELVOL = 0.0;  // other callers of the laws know no element volume
+  cmod->ELVOL = 0.0;  // other callers of the laws know no element volume
 
-  if (ctl.ICYCL == 1) {
-    EXPORTINFON1(ctl.IJUMP, mdl.NORMA_FAT, ctl.ISEGS, ctl.ILASTI);
-    if (ctl.IINCS >= 1 && ctl.IINCS <= static_cast<int>(mdl.NORMA_FAT.size())) {
-      const double v = mdl.NORMA_FAT(ctl.IINCS);
-      if (v != 0.0) ctl.IJUMP = v <= 0.10000000149011612 ? 1 : 0;
+  if (ctl->ICYCL == 1) {
+    EXPORTINFON1(ctl->IJUMP, mdl.NORMA_FAT, ctl->ISEGS, ctl->ILASTI);
+    if (ctl->IINCS >= 1 && ctl->IINCS <= static_cast<int>(mdl.NORMA_FAT.size())) {
+      const double v = mdl.NORMA_FAT(ctl->IINCS);
+      if (v != 0.0) ctl->IJUMP = v <= 0.10000000149011612 ? 1 : 0;
     }
   }
 }

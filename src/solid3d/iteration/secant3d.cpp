@@ -4,16 +4,15 @@
 
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
+#include "constitutive/mixing/managers.h"
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "core/runend.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
-#include "constitutive/mixing/managers.h"
 #include "solid3d/iteration/element_side.h"
 
 namespace zelk {
-
 
 namespace {
 
@@ -22,15 +21,15 @@ int currentLayer = 0;  // layer in hand, NULAY + 1 after a pass
 // Secant matrix of layer component k: the material's elastic matrix scaled
 // by (1 - d), d the damage of the component's own record at the point.
 void componentSecant(int IC, int l, int k, int IELEM, int IGAUS, double* D) {
-  const int M = ctl.MSTRE, m = mdl.LCPRO(IC, l, k);
-  ctl.IMAT = m;
+  const int M = ctl->MSTRE, m = mdl.LCPRO(IC, l, k);
+  ctl->IMAT = m;
   BASE4_V3D(m, m, 2);
   double v[36];
-  std::copy(db3d.VB4_V3D.data() + ctl.NPOS4[3], db3d.VB4_V3D.data() + ctl.NPOS4[3] + M * M, v);
+  std::copy(vb3d->VB4_V3D.data() + ctl->NPOS4[3], vb3d->VB4_V3D.data() + ctl->NPOS4[3] + M * M, v);
   // The component's records sit at its running index among the point's
   // records, not at its material number.
   BASE2_V3D(IELEM, IGAUS, mdl.LOCMA(IC, l, k), 2, 2);
-  const double d = db3d.VB2_V3D(6);
+  const double d = vb3d->VB2_V3D(6);
   for (int i = 0; i < M * M; ++i) v[i] *= 1.0 - d;
   COMPON(v, D, M * M, 1, 1, M);
   const double ang[3] = {mdl.MAEULER(1, m), mdl.MAEULER(2, m), mdl.MAEULER(3, m)};
@@ -40,7 +39,7 @@ void componentSecant(int IC, int l, int k, int IELEM, int IGAUS, double* D) {
 }  // namespace
 
 void MODCSEC_V3D(double* LAYM, double* /*WORK*/, double& /*SCAL*/, int IELEM, int IGAUS) {
-  const int M = ctl.MSTRE, IC = ctl.IMATC, l = currentLayer;
+  const int M = ctl->MSTRE, IC = ctl->IMATC, l = currentLayer;
   std::fill(LAYM, LAYM + M * M, 0.0);
   double D[36];
   for (int k = 1; k <= mdl.NUCOMF(IC, l); ++k) {
@@ -51,7 +50,7 @@ void MODCSEC_V3D(double* LAYM, double* /*WORK*/, double& /*SCAL*/, int IELEM, in
 }
 
 void CLAY_SP3DSEC(double* LAYM, double* /*WORK*/, double& /*SCAL*/, int IELEM, int IGAUS) {
-  const int M = ctl.MSTRE, IC = ctl.IMATC, l = currentLayer;
+  const int M = ctl->MSTRE, IC = ctl->IMATC, l = currentLayer;
   double D1[36], D2[36];
   componentSecant(IC, l, 1, IELEM, IGAUS, D1);
   componentSecant(IC, l, 2, IELEM, IGAUS, D2);
@@ -59,7 +58,7 @@ void CLAY_SP3DSEC(double* LAYM, double* /*WORK*/, double& /*SCAL*/, int IELEM, i
 }
 
 void CALCSEC_V3D(int IELEM, int IGAUS, double* RESULT) {
-  const int M = ctl.MSTRE, IC = ctl.IMATC;
+  const int M = ctl->MSTRE, IC = ctl->IMATC;
   double S[36] = {}, L[36], W[36];
   double scal = 0.0;
   for (currentLayer = 1; currentLayer <= mdl.NULAY(IC); ++currentLayer) {

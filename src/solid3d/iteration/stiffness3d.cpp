@@ -41,10 +41,10 @@ inline void store4(double* p, const Quad& v) { __builtin_memcpy(p, &v, sizeof v)
 // ESTIF run over contiguous rows, eight rows of two columns at a time in
 // registers.
 __attribute__((target_clones("avx2", "default"))) void materialTerm(const double* BMATX, double DVOLU,
-                                                                  const double* CMAT) {
-  ElementWork3D& w = elw3d;
+                                                                    const double* CMAT) {
+  ElementWork3D& w = *elw3d;
   w.size();
-  const int M = ctl.MSTRE, MV = ctl.MDOFN * ctl.NNODM;
+  const int M = ctl->MSTRE, MV = ctl->MDOFN * ctl->NNODM;
   static std::vector<double> BT;
   static std::vector<int> live;
   if (live.size() < static_cast<std::size_t>(MV)) live.resize(static_cast<std::size_t>(MV));
@@ -86,8 +86,8 @@ __attribute__((target_clones("avx2", "default"))) void materialTerm(const double
       }
     }
   }
-  double* K = mdl.ESTIF.data();
-  const std::size_t ld = mdl.ESTIF.extent(1);
+  double* K = elm->ESTIF.data();
+  const std::size_t ld = elm->ESTIF.extent(1);
   const bool dense = n == MV;
   const Quad dv = {DVOLU, DVOLU, DVOLU, DVOLU};
   // Two columns at a time share the loads of B; a column left over goes alone.
@@ -158,39 +158,39 @@ __attribute__((target_clones("avx2", "default"))) void materialTerm(const double
 // residual stored in the iteration copy.
 void geometricTerm(int IELEM, int IGAUS, double DVOLU) {
   BASE1_V3D(IELEM, IGAUS, 0, 2, 2);
-  const double* s = db3d.VB1_V3D.data();
+  const double* s = vb3d->VB1_V3D.data();
   const double s1 = s[0], s2 = s[1], s3 = s[2], s4 = s[3], s5 = s[4], s6 = s[5];
-  const double* cd = mdl.CARTD.data();
-  const int nnode = ctl.NNODE;
+  const double* cd = elm->CARTD.data();
+  const int nnode = ctl->NNODE;
   for (int b = 0; b < nnode; ++b) {
     const double d1 = cd[3 * b], d2 = cd[3 * b + 1], d3 = cd[3 * b + 2];
     for (int a = 0; a < nnode; ++a) {
       const double c1 = cd[3 * a], c2 = cd[3 * a + 1], c3 = cd[3 * a + 2];
       const double g = DVOLU * (c1 * d1 * s1 + c2 * d2 * s2 + c3 * d3 * s4 + (c1 * d2 + c2 * d1) * s3 +
                                 (c1 * d3 + c3 * d1) * s5 + (c2 * d3 + c3 * d2) * s6);
-      for (int k = 1; k <= 3; ++k) mdl.ESTIF(3 * b + k, 3 * a + k) += g;
+      for (int k = 1; k <= 3; ++k) elm->ESTIF(3 * b + k, 3 * a + k) += g;
     }
   }
 }
 
 [[noreturn]] void refuse(const char* text) {
-  ctl.STOP_TEXT = rt::fpad(text, 64);
-  RUNEND_V3D(static_cast<double>(ctl.NTYPE), 0.0, ctl.STOP_TEXT);
+  ctl->STOP_TEXT = rt::fpad(text, 64);
+  RUNEND_V3D(static_cast<double>(ctl->NTYPE), 0.0, ctl->STOP_TEXT);
 }
 
 }  // namespace
 
 void KMAT_V3D(const double* BMATX, double DVOLU, const double* CMAT, int IELEM, int IGAUS) {
   materialTerm(BMATX, DVOLU, CMAT);
-  if (ctl.LARGE == 0) return;
-  if (ctl.NTYPE != 6) refuse(">>>>EVALUATION IN KMATRIX_V3D NOT IMPLEMENTED FOR THIS PROBLEM TYPE");
+  if (ctl->LARGE == 0) return;
+  if (ctl->NTYPE != 6) refuse(">>>>EVALUATION IN KMATRIX_V3D NOT IMPLEMENTED FOR THIS PROBLEM TYPE");
   geometricTerm(IELEM, IGAUS, DVOLU);
 }
 
 void KMATRIUP_V3D(const double* BMATX, double DVOLU, const double* CMAT, int IELEM, int IGAUS,
                   const double* FGRAD, double DETF, double BULK) {
   materialTerm(BMATX, DVOLU, CMAT);
-  if (ctl.LARGE == 0 || ctl.NTYPE != 8)
+  if (ctl->LARGE == 0 || ctl->NTYPE != 8)
     refuse(">>>>EVALUATION IN KMATRIUP_V3D NOT IMPLEMENTED FOR THIS  PROBLEM TYPE");
   geometricTerm(IELEM, IGAUS, DVOLU);
 
@@ -205,9 +205,13 @@ void KMATRIUP_V3D(const double* BMATX, double DVOLU, const double* CMAT, int IEL
   INVERT3D(3, CC, CI, work);
   auto ci = [&](int i, int j) { return CI[(i - 1) + 3 * (j - 1)]; };
   const double J = DETF;
-  const double v[6] = {-J * ci(1, 1), -J * ci(2, 2), -J * 0.5 * (ci(1, 2) + ci(2, 1)),
-                       -J * ci(3, 3), -J * 0.5 * (ci(1, 3) + ci(3, 1)), -J * 0.5 * (ci(2, 3) + ci(3, 2))};
-  const int M = ctl.MSTRE, MV = ctl.MDOFN * ctl.NNODM;
+  const double v[6] = {-J * ci(1, 1),
+                       -J * ci(2, 2),
+                       -J * 0.5 * (ci(1, 2) + ci(2, 1)),
+                       -J * ci(3, 3),
+                       -J * 0.5 * (ci(1, 3) + ci(3, 1)),
+                       -J * 0.5 * (ci(2, 3) + ci(3, 2))};
+  const int M = ctl->MSTRE, MV = ctl->MDOFN * ctl->NNODM;
   for (int a = 1; a <= MV; ++a) {
     const double* b = BMATX + static_cast<std::size_t>(M) * (a - 1);
     double s = 0.0;
@@ -223,7 +227,7 @@ double hybridBulkModulus(int IC) {
   if (!mdl.NUCOMF.allocated() || IC < 1 || IC > mdl.NUCOMF.extent(1)) return 0.0;
   for (int i = 1; i <= mdl.NUCOMF(IC, 1); ++i) {
     const int m = mdl.LCPRO(IC, 1, i);
-    if (m < 1 || m > ctl.NMATS) continue;
+    if (m < 1 || m > ctl->NMATS) continue;
     if (mdl.NTINT(m) == 16 || mdl.NTINT(m) == 17) k = mdl.PROPS(m, 80);
   }
   return k;

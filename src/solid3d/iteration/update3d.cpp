@@ -17,28 +17,28 @@ namespace zelk {
 
 namespace {
 
-bool restrained(int g) { return g >= 1 && g <= ctl.NEQNS && mdl.IFFIX(g, 1) > 0; }
+bool restrained(int g) { return g >= 1 && g <= ctl->NEQNS && mdl.IFFIX(g, 1) > 0; }
 
 // Rows of the reaction tables follow the fixity records (NOFIXM), the order
 // in which the listing, the curves and the next stage read them; a record
 // whose node has no restrained DOF keeps a zero row.
 void accumulateReactions() {
-  rt::Array<double>& table = ctl.NTYPE < 20 ? mdl.TREACM : mdl.TREACT;
+  rt::Array<double>& table = ctl->NTYPE < 20 ? mdl.TREACM : mdl.TREACT;
   if (!table.allocated() || !mdl.NOFIXM.allocated()) return;
   const int rows =
-      std::min<int>({ctl.NFIXN, static_cast<int>(mdl.NOFIXM.size()), static_cast<int>(table.extent(1))});
-  const int cols = std::min<int>(ctl.NDOFN, static_cast<int>(table.extent(2)));
+      std::min<int>({ctl->NFIXN, static_cast<int>(mdl.NOFIXM.size()), static_cast<int>(table.extent(1))});
+  const int cols = std::min<int>(ctl->NDOFN, static_cast<int>(table.extent(2)));
   for (int q = 1; q <= rows; ++q) {
     const int p = mdl.NOFIXM(q);
-    if (p < 1 || p > ctl.NPOIN) continue;
+    if (p < 1 || p > ctl->NPOIN) continue;
     BASE6O_V3D(mdl.LPNTN(p));
-    const int first = ctl.LASTEQ - ctl.NDOFNP;
+    const int first = ctl->LASTEQ - ctl->NDOFNP;
     bool any = false;
-    for (int m = 1; m <= ctl.NDOFN; ++m) any = any || restrained(first + m);
+    for (int m = 1; m <= ctl->NDOFN; ++m) any = any || restrained(first + m);
     if (!any) continue;
     for (int m = 1; m <= cols; ++m) {
       const int g = first + m;
-      if (g >= 1 && g <= ctl.NEQNS) table(q, m) += mdl.FIXED(g);
+      if (g >= 1 && g <= ctl->NEQNS) table(q, m) += mdl.FIXED(g);
     }
   }
 }
@@ -46,27 +46,27 @@ void accumulateReactions() {
 // TLOAD at the restrained DOFs of listed nodes becomes the element's force
 // there, so the next reaction pass finds only the change.
 void reactionsIntoLoads() {
-  std::vector<char> listed(static_cast<std::size_t>(ctl.NPOIN) + 1, 0);
+  std::vector<char> listed(static_cast<std::size_t>(ctl->NPOIN) + 1, 0);
   const int nlist =
-      mdl.NOFIXM.allocated() ? std::min<int>(ctl.NFIXN, static_cast<int>(mdl.NOFIXM.size())) : 0;
+      mdl.NOFIXM.allocated() ? std::min<int>(ctl->NFIXN, static_cast<int>(mdl.NOFIXM.size())) : 0;
   for (int q = 1; q <= nlist; ++q) {
     const int p = mdl.NOFIXM(q);
-    if (p >= 1 && p <= ctl.NPOIN) listed[mdl.LPNTN(p)] = 1;
+    if (p >= 1 && p <= ctl->NPOIN) listed[mdl.LPNTN(p)] = 1;
   }
-  std::vector<double> w(static_cast<std::size_t>(ctl.MEVAB) + 1, 0.0);
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  std::vector<double> w(static_cast<std::size_t>(ctl->MEVAB) + 1, 0.0);
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
-    for (int i = 1; i <= ctl.MEVAB; ++i) w[i] = mdl.ELOAD(i, 1) - mdl.TLOAD(i);
+    for (int i = 1; i <= ctl->MEVAB; ++i) w[i] = elm->ELOAD(i, 1) - elm->TLOAD(i);
     bool changed = false;
     const int nn = mdl.VARELEM(5, ie);
     for (int j = 1; j <= nn; ++j) {
-      const int n = std::abs(mdl.LNODS(j));
-      if (n < 1 || n > ctl.NPOIN || !listed[n]) continue;
+      const int n = std::abs(elm->LNODS(j));
+      if (n < 1 || n > ctl->NPOIN || !listed[n]) continue;
       BASE6O_V3D(n);
-      for (int m = 1; m <= ctl.NDOFN; ++m) {
-        if (!restrained(ctl.LASTEQ - ctl.NDOFNP + m)) continue;
-        const int l = (j - 1) * ctl.NDOFN + m;
-        mdl.TLOAD(l) += w[l];
+      for (int m = 1; m <= ctl->NDOFN; ++m) {
+        if (!restrained(ctl->LASTEQ - ctl->NDOFNP + m)) continue;
+        const int l = (j - 1) * ctl->NDOFN + m;
+        elm->TLOAD(l) += w[l];
         changed = true;
       }
     }
@@ -76,29 +76,29 @@ void reactionsIntoLoads() {
 
 // Thermal reactions at free DOFs go to the first element that holds the DOF.
 void thermalReactions() {
-  const int neq = ctl.NEQNS;
+  const int neq = ctl->NEQNS;
   std::vector<int> owner(static_cast<std::size_t>(neq) + 1, 0), place(static_cast<std::size_t>(neq) + 1, 0);
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
-    for (int j = 1; j <= ctl.NNODE; ++j) {
-      const int n = std::abs(mdl.LNODS(j));
-      if (n < 1 || n > ctl.NPOIN) continue;
+    for (int j = 1; j <= ctl->NNODE; ++j) {
+      const int n = std::abs(elm->LNODS(j));
+      if (n < 1 || n > ctl->NPOIN) continue;
       BASE6O_V3D(n);
-      for (int m = 1; m <= ctl.NDOFN; ++m) {
-        const int g = ctl.LASTEQ - ctl.NDOFNP + m;
+      for (int m = 1; m <= ctl->NDOFN; ++m) {
+        const int g = ctl->LASTEQ - ctl->NDOFNP + m;
         if (g < 1 || g > neq || mdl.IFFIX(g, 1) != 0 || owner[g] != 0) continue;
         owner[g] = ie;
-        place[g] = (j - 1) * ctl.NDOFN + m;
+        place[g] = (j - 1) * ctl->NDOFN + m;
       }
     }
   }
-  std::vector<std::vector<int>> byElement(static_cast<std::size_t>(ctl.NELEM) + 1);
+  std::vector<std::vector<int>> byElement(static_cast<std::size_t>(ctl->NELEM) + 1);
   for (int g = 1; g <= neq; ++g)
     if (owner[g] != 0) byElement[owner[g]].push_back(g);
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     if (byElement[ie].empty()) continue;
     BASE5O_V3D(ie);
-    for (int g : byElement[ie]) mdl.TLOAD(place[g]) += mdl.FIXED(g);
+    for (int g : byElement[ie]) elm->TLOAD(place[g]) += mdl.FIXED(g);
     BASE5I_V3D(ie);
   }
 }
@@ -107,12 +107,12 @@ void thermalReactions() {
 
 void UPDAT_V3D(int MODE) {
   if (MODE == 1) {
-    updateDisplacements(ctl.ITIMS == 1);
+    updateDisplacements(ctl->ITIMS == 1);
     return;
   }
   accumulateReactions();
   reactionsIntoLoads();
-  if (ctl.NFIXT > 0 && ctl.NTYPE > 11) thermalReactions();
+  if (ctl->NFIXT > 0 && ctl->NTYPE > 11) thermalReactions();
 }
 
 }  // namespace zelk

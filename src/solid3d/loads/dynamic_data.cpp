@@ -6,12 +6,12 @@
 #include <string>
 
 #include "core/control.h"
+#include "core/free_read.h"
 #include "core/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/iteration/dynamics3d.h"
-#include "core/free_read.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/loads/loads_internal.h"
 
@@ -31,7 +31,7 @@ void resizeKeep(rt::Array<T>& a, long n) {
 
 void dynamicFile() {
   if (rt::isOpen(16)) return;
-  const std::string name(rt::rtrim(ctl.FILES[5]));
+  const std::string name(rt::rtrim(ctl->FILES[5]));
   if (!rt::exists(name))
     rt::stop(2, "dynamic data file \"" + name + "\" not found where the dynamic data record" + stageText() +
                     " is due");
@@ -44,8 +44,8 @@ void dynamicFile() {
 
 // Grows the cyclic segment arrays to hold at least n segments.
 void ensureSegments(int n) {
-  if (mdl.ICMAX.allocated() && static_cast<long>(mdl.ICMAX.size()) >= n && static_cast<long>(mdl.NC.size()) >= n &&
-      static_cast<long>(mdl.RCARGA.size()) >= n)
+  if (mdl.ICMAX.allocated() && static_cast<long>(mdl.ICMAX.size()) >= n &&
+      static_cast<long>(mdl.NC.size()) >= n && static_cast<long>(mdl.RCARGA.size()) >= n)
     return;
   const long m = std::max<long>(n, kRows);
   resizeKeep(mdl.ICMAX, m), resizeKeep(mdl.ICMIN, m), resizeKeep(mdl.LPERIOD, m);
@@ -57,18 +57,18 @@ void ALLOCAUNO_V3D() {
   mdl.FAU.allocate(kRows);
   mdl.ACC.allocate(kRows, 2);
   mdl.ACL.allocate(kRows, 2);
-  if (static_cast<float>(ctl.IDINA) != 0.0f && ctl.IPROG == 0) {
+  if (static_cast<float>(ctl->IDINA) != 0.0f && ctl->IPROG == 0) {
     mdl.FLEC.allocate(kRows, 3);
     mdl.FACTD.allocate(kRows);
     mdl.FACTDM.allocate(kRows);
     mdl.FACTDT.allocate(kRows);
-    if (ctl.ICYCL == 1) {
+    if (ctl->ICYCL == 1) {
       mdl.ICMAX.allocate(kRows), mdl.ICMIN.allocate(kRows), mdl.RCARGA.allocate(kRows);
       mdl.NC.allocate(kRows), mdl.LPERIOD.allocate(kRows);
     }
   }
   // The residual indexes the norm by increment, so it must hold every step.
-  if (ctl.ICYCL == 1) mdl.NORMA_FAT.allocate(std::max(ctl.ILASTI, ctl.NSTEP));
+  if (ctl->ICYCL == 1) mdl.NORMA_FAT.allocate(std::max(ctl->ILASTI, ctl->NSTEP));
 }
 
 void INTERP_V3D(int& NP, double* X1, double* F) {
@@ -76,19 +76,19 @@ void INTERP_V3D(int& NP, double* X1, double* F) {
   double* x = X1 - 1;
   double* f = F - 1;
   const double* tc = mdl.TC.data() - 1;
-  const int S = ctl.NSTEP, L = ctl.NTABL;
+  const int S = ctl->NSTEP, L = ctl->NTABL;
   for (int i = 1; i <= S + 1; ++i) f[i] = 0.0;
   f[1] = x[1];
   int k = 1;
   double s = 0.0;
   for (int j = 2; j <= L; ++j) {
-    const double t = (j - 1) * ctl.DTIME;
+    const double t = (j - 1) * ctl->DTIME;
     if (tc[NP] < t) break;
     if (tc[k + 1] < t) {
       ++k;
       s = t - tc[k];
     } else {
-      s += ctl.DTIME;
+      s += ctl->DTIME;
     }
     const double dt = tc[k + 1] - tc[k];
     // Two points at one time: take the later value rather than divide by zero.
@@ -103,33 +103,35 @@ void readDynamicBlock() {
   const std::string stage = stageText();
   {
     FreeRead r(16, "dynamic data record" + stage);
-    r.need(ctl.IACCE), r.need(ctl.DTIME), r.need(ctl.NTABL), r.need(ctl.NSTEP), r.need(ctl.IMASS);
-    r.need(ctl.RAYLM), r.need(ctl.RAYLK), r.need(ctl.BETAN), r.need(ctl.GAMMN), r.need(ctl.IPROG);
-    r.need(ctl.TABOUT), r.need(ctl.CYCOFF), r.need(ctl.DECTOL), r.need(ctl.CYCJMP), r.need(ctl.NOUTIN);
+    r.need(ctl->IACCE), r.need(ctl->DTIME), r.need(ctl->NTABL), r.need(ctl->NSTEP), r.need(ctl->IMASS);
+    r.need(ctl->RAYLM), r.need(ctl->RAYLK), r.need(ctl->BETAN), r.need(ctl->GAMMN), r.need(ctl->IPROG);
+    r.need(ctl->TABOUT), r.need(ctl->CYCOFF), r.need(ctl->DECTOL), r.need(ctl->CYCJMP), r.need(ctl->NOUTIN);
   }
-  if (ctl.NTABL < 0 || ctl.NTABL > kRows || ctl.NSTEP < 0 || ctl.NSTEP + 1 > kRows)
-    rt::ioError(16, "table length " + std::to_string(ctl.NTABL) + " or step count " + std::to_string(ctl.NSTEP) +
-                        " beyond the " + std::to_string(kRows) + "-row tables in the dynamic data record" + stage);
+  if (ctl->NTABL < 0 || ctl->NTABL > kRows || ctl->NSTEP < 0 || ctl->NSTEP + 1 > kRows)
+    rt::ioError(16, "table length " + std::to_string(ctl->NTABL) + " or step count " +
+                        std::to_string(ctl->NSTEP) + " beyond the " + std::to_string(kRows) +
+                        "-row tables in the dynamic data record" + stage);
   // The tables are made in stage 1; a run whose first dynamic stage comes
   // later, or whose tables were made for another kind of stage, gets them here.
-  if (ctl.ISTAGE == 1 || !mdl.TC.allocated()) ALLOCAUNO_V3D();
-  if (ctl.IPROG == 0 && !mdl.FLEC.allocated()) {
+  if (ctl->ISTAGE == 1 || !mdl.TC.allocated()) ALLOCAUNO_V3D();
+  if (ctl->IPROG == 0 && !mdl.FLEC.allocated()) {
     mdl.FLEC.allocate(kRows, 3);
     mdl.FACTD.allocate(kRows), mdl.FACTDM.allocate(kRows), mdl.FACTDT.allocate(kRows);
   }
-  if (ctl.ICYCL == 1) {
+  if (ctl->ICYCL == 1) {
     ensureSegments(1);
-    if (static_cast<long>(mdl.NORMA_FAT.size()) < std::max(ctl.NSTEP, ctl.ILASTI))
-      resizeKeep(mdl.NORMA_FAT, std::max(ctl.NSTEP, ctl.ILASTI));
+    if (static_cast<long>(mdl.NORMA_FAT.size()) < std::max(ctl->NSTEP, ctl->ILASTI))
+      resizeKeep(mdl.NORMA_FAT, std::max(ctl->NSTEP, ctl->ILASTI));
   }
-  ctl.CYCLE += ctl.CYCOFF;
+  ctl->CYCLE += ctl->CYCOFF;
 
-  if (ctl.ICYCL == 1 && ctl.IPROG == 1) {
+  if (ctl->ICYCL == 1 && ctl->IPROG == 1) {
     FreeRead n(16, "segment count" + stage);
     const int nseg = n.integer();
     if (nseg < 1 || nseg > kRows)
-      rt::ioError(16, "segment count " + std::to_string(nseg) + " outside 1.." + std::to_string(kRows) + stage);
-    ctl.NSEGM = nseg;
+      rt::ioError(16,
+                  "segment count " + std::to_string(nseg) + " outside 1.." + std::to_string(kRows) + stage);
+    ctl->NSEGM = nseg;
     mdl.ICMAX.allocate(nseg), mdl.ICMIN.allocate(nseg), mdl.NC.allocate(nseg), mdl.LPERIOD.allocate(nseg);
     if (static_cast<long>(mdl.RCARGA.size()) < nseg) resizeKeep(mdl.RCARGA, nseg);
     FreeRead r(16, "segment records" + stage);
@@ -138,9 +140,9 @@ void readDynamicBlock() {
     }
   }
 
-  if (ctl.IPROG == 0) {
-    const int S = ctl.NSTEP, L = ctl.NTABL;
-    if (ctl.ISTAGE >= 2) {
+  if (ctl->IPROG == 0) {
+    const int S = ctl->NSTEP, L = ctl->NTABL;
+    if (ctl->ISTAGE >= 2) {
       for (int i = 1; i <= kRows; ++i) mdl.FLEC(i, 1) = 0.0, mdl.FLEC(i, 2) = 0.0;
       for (int i = 1; i <= S; ++i) {
         mdl.FACTDM(i) = 0.0, mdl.FACTDT(i) = 0.0;
@@ -148,8 +150,8 @@ void readDynamicBlock() {
       }
     }
     for (int i = 1; i <= std::min(S, L); ++i) mdl.FACTDM(i) = 1.0, mdl.FACTDT(i) = 1.0;
-    if (ctl.IACCE == 0 && L >= 1) {
-      const int ncol = ctl.NOUTIN > 0 ? 2 : 3;
+    if (ctl->IACCE == 0 && L >= 1) {
+      const int ncol = ctl->NOUTIN > 0 ? 2 : 3;
       FreeRead r(16, "load-history table" + stage);
       for (int i = 1; i <= L; ++i)
         for (int c = 1; c <= ncol; ++c) r.need(mdl.FLEC(i, c));
@@ -159,9 +161,9 @@ void readDynamicBlock() {
       for (int i = 2; i <= L; ++i) {
         mdl.FACTDM(i) = mdl.FLEC(i, 1) - mdl.FLEC(i - 1, 1);
         mdl.FACTDT(i) = mdl.FLEC(i, 2) - mdl.FLEC(i - 1, 2);
-        if (ctl.ICYCL == 1) {
-          LOADPRCSM(mdl.FACTDM(i), mdl.FACTDM(i - 1), mdl.FLEC(i - 1, 1), ctl.NSEGM, i == L ? 1.0 : 0.0, i, npeak,
-                    ctl.DECTOL);
+        if (ctl->ICYCL == 1) {
+          LOADPRCSM(mdl.FACTDM(i), mdl.FACTDM(i - 1), mdl.FLEC(i - 1, 1), ctl->NSEGM, i == L ? 1.0 : 0.0, i,
+                    npeak, ctl->DECTOL);
           if (i == 2) {
             rt::writeRecord(2, "  DESCOMPOSICI\xD3N DE LA CARGA CICLICA = ");
             rt::writeRecord(2, "");
@@ -169,13 +171,13 @@ void readDynamicBlock() {
           }
         }
       }
-      if (ctl.ICYCL == 1 && L >= 2) {
-        const int n = std::max(ctl.NSEGM, 1);
+      if (ctl->ICYCL == 1 && L >= 2) {
+        const int n = std::max(ctl->NSEGM, 1);
         resizeKeep(mdl.ICMIN, n), resizeKeep(mdl.ICMAX, n), resizeKeep(mdl.NC, n);
         resizeKeep(mdl.LPERIOD, n), resizeKeep(mdl.RCARGA, n);
       }
     }
-    const int n = ctl.NOUTIN;
+    const int n = ctl->NOUTIN;
     if (n > 0) {
       for (int i = 1; i <= S; ++i) mdl.FLEC(i, 3) = 0.0;
       mdl.FLEC(1, 3) = 1.0;
@@ -183,10 +185,10 @@ void readDynamicBlock() {
     }
   }
 
-  if (ctl.IACCE == 1) {
+  if (ctl->IACCE == 1) {
     ACELER_V3D();
   }
-  ctl.ILASTI = ctl.NSTEP;
+  ctl->ILASTI = ctl->NSTEP;
 }
 
 }  // namespace zelk

@@ -33,9 +33,8 @@ struct TriRule {
 // Mid-edge node between two corners (local positions), 0 when none.
 int midEdge(int nnode, int a, int b) {
   static const int tet[6][3] = {{1, 2, 5}, {2, 3, 6}, {3, 1, 7}, {1, 4, 8}, {2, 4, 9}, {3, 4, 10}};
-  static const int hex[12][3] = {{1, 2, 9},   {2, 3, 10},  {3, 4, 11},  {4, 1, 12},
-                                 {1, 5, 13},  {2, 6, 14},  {3, 7, 15},  {4, 8, 16},
-                                 {5, 6, 17},  {6, 7, 18},  {7, 8, 19},  {8, 5, 20}};
+  static const int hex[12][3] = {{1, 2, 9},  {2, 3, 10}, {3, 4, 11}, {4, 1, 12}, {1, 5, 13}, {2, 6, 14},
+                                 {3, 7, 15}, {4, 8, 16}, {5, 6, 17}, {6, 7, 18}, {7, 8, 19}, {8, 5, 20}};
   const int(*e)[3] = (nnode == 4 || nnode == 10) ? tet : hex;
   const int n = (nnode == 4 || nnode == 10) ? 6 : 12;
   for (int k = 0; k < n; ++k)
@@ -72,15 +71,15 @@ int faceLocalNodes(int NNODE, const int* CORNER, int NCORNER, int* FACE) {
 
 void faceLoadConsistent(int NFACE, const double* XYZ, double P, double* F) {
   if (NFACE != 3 && NFACE != 4 && NFACE != 6 && NFACE != 8) return;
-  if (static_cast<long>(mdl.SHAPEN.size()) < NFACE || static_cast<long>(mdl.DERIV.size()) < 3L * NFACE)
+  if (static_cast<long>(elm->SHAPEN.size()) < NFACE || static_cast<long>(elm->DERIV.size()) < 3L * NFACE)
     rt::stop(2, "face load: element work arrays are smaller than the face");
   static const TriRule tri;
   static const double g[3] = {-0.7745966692414834, 0.0, 0.7745966692414834};
   static const double gw[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
   const bool triangle = NFACE == 3 || NFACE == 6;
   const int npts = triangle ? 7 : 9;
-  const int keepNnode = ctl.NNODE;
-  ctl.NNODE = NFACE;
+  const int keepNnode = ctl->NNODE;
+  ctl->NNODE = NFACE;
   for (int p = 0; p < npts; ++p) {
     double s, t, w;
     if (triangle) {
@@ -92,17 +91,17 @@ void faceLoadConsistent(int NFACE, const double* XYZ, double P, double* F) {
     double xs[3] = {0, 0, 0}, xt[3] = {0, 0, 0};
     for (int k = 1; k <= NFACE; ++k)
       for (int m = 0; m < 3; ++m) {
-        xs[m] += mdl.DERIV(1, k) * XYZ[3 * (k - 1) + m];
-        xt[m] += mdl.DERIV(2, k) * XYZ[3 * (k - 1) + m];
+        xs[m] += elm->DERIV(1, k) * XYZ[3 * (k - 1) + m];
+        xt[m] += elm->DERIV(2, k) * XYZ[3 * (k - 1) + m];
       }
     const double n[3] = {xs[1] * xt[2] - xs[2] * xt[1], xs[2] * xt[0] - xs[0] * xt[2],
                          xs[0] * xt[1] - xs[1] * xt[0]};
     for (int k = 1; k <= NFACE; ++k) {
-      const double c = -P * w * mdl.SHAPEN(k);
+      const double c = -P * w * elm->SHAPEN(k);
       for (int m = 0; m < 3; ++m) F[3 * (k - 1) + m] += c * n[m];
     }
   }
-  ctl.NNODE = keepNnode;
+  ctl->NNODE = keepNnode;
 }
 
 }  // namespace zelk

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/control.h"
+#include "core/free_read.h"
 #include "core/model_arrays.h"
 #include "core/runend.h"
 #include "runtime/channels.h"
@@ -16,22 +17,21 @@
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/driver/checks3d.h"
-#include "core/free_read.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/loads/loads_internal.h"
 
 namespace zelk {
 
 void makeNodeListsPositive() {
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
-    for (int j = 1; j <= ctl.NNODM; ++j) mdl.LNODS(j) = std::abs(mdl.LNODS(j));
+    for (int j = 1; j <= ctl->NNODM; ++j) elm->LNODS(j) = std::abs(elm->LNODS(j));
     BASE5I_V3D(ie);
   }
 }
 
 bool validInputNode(int n) {
-  return n >= 1 && n <= ctl.NPOIN && mdl.LPNTN(n) >= 1 && mdl.LPNTN(n) <= ctl.NPOIN;
+  return n >= 1 && n <= ctl->NPOIN && mdl.LPNTN(n) >= 1 && mdl.LPNTN(n) <= ctl->NPOIN;
 }
 
 long countRepeatedPairs(const int* nodes, int n) {
@@ -51,7 +51,7 @@ void writeCheckLine(const char* who, int err, long value) {
 
 namespace {
 
-int dofsPerNode() { return ctl.NDOFN > 0 ? ctl.NDOFN : ctl.MDOFN; }
+int dofsPerNode() { return ctl->NDOFN > 0 ? ctl->NDOFN : ctl->MDOFN; }
 
 // Free-code records of the block whose node cannot address the node tables:
 // reported with the restrained nodes out of range (error 23).
@@ -69,10 +69,10 @@ void decodeCode(int inputNode, int code, int ndofn, F mark) {
   int place = 1;
   for (int k = 1; k < ndofn; ++k) place *= 10;
   for (int k = 1; k <= ndofn; ++k) {
-    const int d = ctl.LASTEQ - ctl.NDOFNP + k;
+    const int d = ctl->LASTEQ - ctl->NDOFNP + k;
     const bool flagged = code >= place;
     if (flagged) code -= place;
-    if (d >= 1 && d <= ctl.NEQNS && k <= ctl.NDOFNP) mark(d, k, flagged);
+    if (d >= 1 && d <= ctl->NEQNS && k <= ctl->NDOFNP) mark(d, k, flagged);
     place /= 10;
   }
 }
@@ -88,20 +88,20 @@ std::string nodeLine(int node, int code) {
 }  // namespace
 
 void INPU3_V3D() {
-  const bool echo = rt::feq(ctl.ECHO_SW, "true");
+  const bool echo = rt::feq(ctl->ECHO_SW, "true");
   badFreeNodes = 0;
-  const int prevNfixn = ctl.NFIXN;
+  const int prevNfixn = ctl->NFIXN;
   const std::string stage = stageText();
   {
     FreeRead r(1, "fixity count record" + stage);
-    r.need(ctl.NFIXN), r.need(ctl.NNOINT);
+    r.need(ctl->NFIXN), r.need(ctl->NNOINT);
   }
-  const int mdofn = ctl.MDOFN > 0 ? ctl.MDOFN : 3;
+  const int mdofn = ctl->MDOFN > 0 ? ctl->MDOFN : 3;
 
   // Previous stage's reactions and restrained nodes.
   std::vector<int> oldNodes;
   std::vector<double> oldTrm, oldTrt;
-  if (ctl.ISTAGE >= 2 && mdl.NOFIXM.allocated()) {
+  if (ctl->ISTAGE >= 2 && mdl.NOFIXM.allocated()) {
     const int n = std::min<int>(prevNfixn, static_cast<int>(mdl.NOFIXM.size()));
     oldNodes.assign(mdl.NOFIXM.begin(), mdl.NOFIXM.begin() + std::max(n, 0));
     oldTrm.assign(static_cast<std::size_t>(std::max(n, 0)) * mdofn, 0.0);
@@ -114,25 +114,25 @@ void INPU3_V3D() {
   // DOFs the previous stage held: there the element loads hold the reactions
   // carried over below.
   std::vector<char> heldBefore;
-  if (ctl.ISTAGE >= 2 && mdl.IFFIXM.allocated() &&
-      mdl.IFFIXM.size() == 2 * std::size_t(std::max(ctl.NEQNS, 0))) {
-    heldBefore.assign(std::size_t(ctl.NEQNS), 0);
-    for (int d = 1; d <= ctl.NEQNS; ++d) heldBefore[d - 1] = mdl.IFFIXM(d, 1) == 1;
+  if (ctl->ISTAGE >= 2 && mdl.IFFIXM.allocated() &&
+      mdl.IFFIXM.size() == 2 * std::size_t(std::max(ctl->NEQNS, 0))) {
+    heldBefore.assign(std::size_t(ctl->NEQNS), 0);
+    for (int d = 1; d <= ctl->NEQNS; ++d) heldBefore[d - 1] = mdl.IFFIXM(d, 1) == 1;
   }
   // Both counts are bounded before anything is sized from them.
-  if (ctl.NPOIN * mdofn < ctl.NFIXN)
+  if (ctl->NPOIN * mdofn < ctl->NFIXN)
     failInput3D("  >>>> DETENIDO EN LA RUTINA INPU2 ",
-                "*** DIAG. DE INPU2, NUMERO DE RESTRICCIONES > NPOIN*MDOFN", 0, ctl.NPOIN * mdofn);
-  if (ctl.NNOINT > ctl.NPOIN * mdofn)
-    rt::ioError(1, "free-code count " + std::to_string(ctl.NNOINT) + " above NPOIN*MDOFN = " +
-                       std::to_string(ctl.NPOIN * mdofn) + " in the fixity count record" + stage);
-  const int nfix = std::max(ctl.NFIXN, 0), nfree = std::max(ctl.NNOINT, 0);
+                "*** DIAG. DE INPU2, NUMERO DE RESTRICCIONES > NPOIN*MDOFN", 0, ctl->NPOIN * mdofn);
+  if (ctl->NNOINT > ctl->NPOIN * mdofn)
+    rt::ioError(1, "free-code count " + std::to_string(ctl->NNOINT) + " above NPOIN*MDOFN = " +
+                       std::to_string(ctl->NPOIN * mdofn) + " in the fixity count record" + stage);
+  const int nfix = std::max(ctl->NFIXN, 0), nfree = std::max(ctl->NNOINT, 0);
   mdl.NOFIXM.allocate(nfix);
   mdl.NOFIXT.allocate(nfix);
   mdl.NOINT.allocate(nfree);
-  mdl.IFFIXM.allocate(ctl.NEQNS, 2);
-  mdl.IFLIB.allocate(ctl.NEQNS);
-  mdl.FIXEMM.allocate(ctl.NEQNS);
+  mdl.IFFIXM.allocate(ctl->NEQNS, 2);
+  mdl.IFLIB.allocate(ctl->NEQNS);
+  mdl.FIXEMM.allocate(ctl->NEQNS);
   mdl.TREACM.allocate(nfix, mdofn);
   mdl.TREACT.allocate(nfix, mdofn);
   makeNodeListsPositive();
@@ -146,9 +146,9 @@ void INPU3_V3D() {
     rt::writeRecord(2, "");
     rt::writeRecord(2, "      NODE      CODE              FIXED VALUES");
   }
-  const bool freq = ctl.ISTAGE == 1 && ctl.IFREQ == 1;
+  const bool freq = ctl->ISTAGE == 1 && ctl->IFREQ == 1;
   std::vector<double> presc(ndofn);
-  for (int i = 1; i <= ctl.NFIXN; ++i) {
+  for (int i = 1; i <= ctl->NFIXN; ++i) {
     const std::string rec = "fixity record " + std::to_string(i) + stage;
     int node = 0, code = 0;
     {
@@ -170,7 +170,7 @@ void INPU3_V3D() {
     };
     if (echo) emit(2);
     if (freq) {
-      if (i == 1) rt::writeList(161, {ctl.NFIXN});
+      if (i == 1) rt::writeList(161, {ctl->NFIXN});
       emit(161);
     }
     if (!codeInRange(code))
@@ -184,29 +184,29 @@ void INPU3_V3D() {
   }
 
   // Reactions survive for nodes restrained in both stages.
-  for (int o = 1; o <= ctl.NFIXN; ++o)
+  for (int o = 1; o <= ctl->NFIXN; ++o)
     for (std::size_t t = 0; t < oldNodes.size(); ++t)
       if (oldNodes[t] == mdl.NOFIXM(o))
         for (int k = 1; k <= mdofn; ++k)
           mdl.TREACM(o, k) = oldTrm[t * mdofn + k - 1], mdl.TREACT(o, k) = oldTrt[t * mdofn + k - 1];
 
-  if (ctl.ISTAGE <= 1) {
-    for (int d = 1; d <= ctl.NEQNS; ++d) mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);
-    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  if (ctl->ISTAGE <= 1) {
+    for (int d = 1; d <= ctl->NEQNS; ++d) mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);
+    for (int ie = 1; ie <= ctl->NELEM; ++ie) {
       BASE5O_V3D(ie);
-      for (int v = 1; v <= ctl.NEVAB; ++v) mdl.RLOAD(v, 2) = mdl.RLOAD(v, 1);
+      for (int v = 1; v <= ctl->NEVAB; ++v) elm->RLOAD(v, 2) = elm->RLOAD(v, 1);
       BASE5I_V3D(ie);
     }
   } else {
-    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    for (int ie = 1; ie <= ctl->NELEM; ++ie) {
       BASE5O_V3D(ie);
-      for (int a = 1; a <= ctl.NNODE; ++a) {
-        BASE6O_V3D(std::abs(mdl.LNODS(a)));
-        for (int k = 1; k <= ctl.NDOFN; ++k) {
-          const int d = ctl.LASTEQ - ctl.NDOFNP + k;
-          const int v = (a - 1) * ctl.NDOFN + k;
+      for (int a = 1; a <= ctl->NNODE; ++a) {
+        BASE6O_V3D(std::abs(elm->LNODS(a)));
+        for (int k = 1; k <= ctl->NDOFN; ++k) {
+          const int d = ctl->LASTEQ - ctl->NDOFNP + k;
+          const int v = (a - 1) * ctl->NDOFN + k;
           bool carried = false, released = false;
-          if (d >= 1 && d <= ctl.NEQNS) {
+          if (d >= 1 && d <= ctl->NEQNS) {
             mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);
             const bool before = !heldBefore.empty() && heldBefore[d - 1];
             carried = before && mdl.IFFIXM(d, 1) == 1;
@@ -216,22 +216,22 @@ void INPU3_V3D() {
           // share of the reaction carried over, which a cleared load would
           // count a second time. A DOF let go sheds the reaction its load
           // holds, so the body feels the support removed.
-          if (ctl.ILCON == 0 && !carried && (released || mdl.RLOAD(v, 1) != mdl.RLOAD(v, 2)))
-            mdl.TLOAD(v) = 0.0;
-          mdl.RLOAD(v, 2) = mdl.RLOAD(v, 1);
+          if (ctl->ILCON == 0 && !carried && (released || elm->RLOAD(v, 1) != elm->RLOAD(v, 2)))
+            elm->TLOAD(v) = 0.0;
+          elm->RLOAD(v, 2) = elm->RLOAD(v, 1);
         }
       }
       BASE5I_V3D(ie);
     }
   }
 
-  if (ctl.NNOINT > 0) {
+  if (ctl->NNOINT > 0) {
     if (echo) {
       rt::writeRecord(2, "");
       rt::writeRecord(2, "");
       rt::writeRecord(2, " NODE      COD. FREE ");
     }
-    for (int j = 1; j <= ctl.NNOINT; ++j) {
+    for (int j = 1; j <= ctl->NNOINT; ++j) {
       const std::string rec = "free-code record " + std::to_string(j) + stage;
       int code = 0;
       {
@@ -259,9 +259,10 @@ void INPU3_V3D() {
 
 void CHECK3_V3D() {
   long e21 = 0, e23 = 0, e25 = 0;
-  if ((ctl.NFIXN <= 0 || ctl.NFIXN > ctl.NPOIN) && ctl.NTYPE < 10) e21 = 1;
-  const int n =
-      mdl.NOFIXM.allocated() ? std::min<int>(std::max(ctl.NFIXN, 0), static_cast<int>(mdl.NOFIXM.size())) : 0;
+  if ((ctl->NFIXN <= 0 || ctl->NFIXN > ctl->NPOIN) && ctl->NTYPE < 10) e21 = 1;
+  const int n = mdl.NOFIXM.allocated()
+                    ? std::min<int>(std::max(ctl->NFIXN, 0), static_cast<int>(mdl.NOFIXM.size()))
+                    : 0;
   for (int i = 1; i <= n; ++i)
     if (!validInputNode(mdl.NOFIXM(i))) ++e23;
   e23 += badFreeNodes;
@@ -273,13 +274,13 @@ void CHECK3_V3D() {
   if (e25) writeCheckLine("CHECK3", 25, e25);
   if (e21 || e23 || e25) {
     std::string why = ">>>> DETENIDO EN LA RUTINA CHECK3:";
-    if (e21) why += " error 21, NFIXN = " + std::to_string(ctl.NFIXN) + " outside 1..NPOIN;";
+    if (e21) why += " error 21, NFIXN = " + std::to_string(ctl->NFIXN) + " outside 1..NPOIN;";
     if (e23) why += " error 23, " + std::to_string(e23) + " restrained or free-code nodes outside 1..NPOIN;";
     if (e25) why += " error 25, " + std::to_string(e25) + " nodes restrained twice;";
     why.pop_back();
     ECHO_V3D();
-    ctl.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK3", 64);
-    runEnd3DSaying(0, 0, ctl.STOP_TEXT, why);
+    ctl->STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK3", 64);
+    runEnd3DSaying(0, 0, ctl->STOP_TEXT, why);
   }
 }
 

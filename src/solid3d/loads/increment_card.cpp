@@ -34,7 +34,7 @@ const double kShape[16] = {
     0.15000000596046448,  0.20000000298023224,  0.20000000298023224,  0.15000000596046448};
 
 [[noreturn]] void endOfProgramme() {
-  RUNEND_V3D(ctl.CYCLE, ctl.IINCS, "  >>>> SE HA LLEGADO AL FINAL DE LA CARGA");
+  RUNEND_V3D(ctl->CYCLE, ctl->IINCS, "  >>>> SE HA LLEGADO AL FINAL DE LA CARGA");
 }
 
 double cyclesUpTo(int k) {
@@ -44,50 +44,50 @@ double cyclesUpTo(int k) {
 }
 
 void cyclicProgramme() {
-  if (ctl.IINCS == 1) ctl.ISEGC = 1;
-  int k = ctl.ISEGC;
+  if (ctl->IINCS == 1) ctl->ISEGC = 1;
+  int k = ctl->ISEGC;
   if (k < 1 || !mdl.ICMAX.allocated() || k > static_cast<int>(mdl.ICMAX.size())) {
-    ctl.FACTA += ctl.DFACT;
+    ctl->FACTA += ctl->DFACT;
     return;
   }
-  if (ctl.IJUMP == 0) {
-    if (k > ctl.NSEGM) {
-      ctl.FACTA += ctl.DFACT;
+  if (ctl->IJUMP == 0) {
+    if (k > ctl->NSEGM) {
+      ctl->FACTA += ctl->DFACT;
       return;
     }
-    const int p = (ctl.IINCS - ctl.ISEGS) % 16;
+    const int p = (ctl->IINCS - ctl->ISEGS) % 16;
     if (p >= 0) {
-      ctl.CYCLE += 0.0625;
-      ctl.DFACT = kShape[p] * (mdl.ICMAX(k) - mdl.ICMIN(k));
+      ctl->CYCLE += 0.0625;
+      ctl->DFACT = kShape[p] * (mdl.ICMAX(k) - mdl.ICMIN(k));
       if (p == 1) {
-        if (ctl.IINCS == 1) ctl.DFACT = mdl.ICMAX(k);
-        if (ctl.IAFTJ == 1) ctl.DFACT = 0.0, ctl.IAFTJ = 0;
+        if (ctl->IINCS == 1) ctl->DFACT = mdl.ICMAX(k);
+        if (ctl->IAFTJ == 1) ctl->DFACT = 0.0, ctl->IAFTJ = 0;
       }
     }
-    if (ctl.CYCLE == cyclesUpTo(k)) {
-      if (k == ctl.NSEGM) endOfProgramme();
-      ctl.ISEGC = ++k;
-      ctl.DFACT = mdl.ICMAX(k) - ctl.FACTA;
+    if (ctl->CYCLE == cyclesUpTo(k)) {
+      if (k == ctl->NSEGM) endOfProgramme();
+      ctl->ISEGC = ++k;
+      ctl->DFACT = mdl.ICMAX(k) - ctl->FACTA;
     }
-    ctl.FACTA += ctl.DFACT;
+    ctl->FACTA += ctl->DFACT;
     return;
   }
-  ctl.DFACT = mdl.ICMAX(k) - ctl.FACTA;
-  ctl.CYCLE += ctl.CYCJMP;
-  ctl.FACTA += ctl.DFACT;
-  if (ctl.CYCLE >= cyclesUpTo(k)) {
-    ctl.ISEGS = ctl.IINCS;
-    ctl.CYCLE = mdl.NC(k);
-    if (k == ctl.NSEGM) endOfProgramme();
-    ctl.ISEGC = ++k;
-    ctl.IJUMP = 0;
+  ctl->DFACT = mdl.ICMAX(k) - ctl->FACTA;
+  ctl->CYCLE += ctl->CYCJMP;
+  ctl->FACTA += ctl->DFACT;
+  if (ctl->CYCLE >= cyclesUpTo(k)) {
+    ctl->ISEGS = ctl->IINCS;
+    ctl->CYCLE = mdl.NC(k);
+    if (k == ctl->NSEGM) endOfProgramme();
+    ctl->ISEGC = ++k;
+    ctl->IJUMP = 0;
     // The load goes straight to the new segment's maximum; the element
     // loads of the increment follow the factor.
-    const double step = mdl.ICMAX(k) - ctl.FACTA;
-    ctl.FACTA += step;
-    ctl.DFACT += step;
+    const double step = mdl.ICMAX(k) - ctl->FACTA;
+    ctl->FACTA += step;
+    ctl->DFACT += step;
   }
-  ctl.IAFTJ = 1;
+  ctl->IAFTJ = 1;
 }
 
 // Reads the card; false at the end of the data file.
@@ -95,32 +95,32 @@ bool readCard() {
   if (!mdl.NOUTP.allocated()) mdl.NOUTP.allocate(4);
   if (!db3d.IPOST3D.allocated()) db3d.IPOST3D.allocate(4);
   if (!db3d.IIFLAG.allocated()) db3d.IIFLAG.allocate(kResultSwitches);
-  FreeRead r(1, "increment card" + stageText() + ", increment " + std::to_string(ctl.IINCS));
-  bool ok = r.integer(ctl.NREPT) && r.real(ctl.DFACT) && r.real(ctl.DTIME) && r.real(ctl.TOLER) &&
-            r.integer(ctl.MITER);
+  FreeRead r(1, "increment card" + stageText() + ", increment " + std::to_string(ctl->IINCS));
+  bool ok = r.integer(ctl->NREPT) && r.real(ctl->DFACT) && r.real(ctl->DTIME) && r.real(ctl->TOLER) &&
+            r.integer(ctl->MITER);
   for (int i = 1; ok && i <= 4; ++i) ok = r.integer(mdl.NOUTP(i));
-  ok = ok && r.integer(ctl.KRESL) && r.integer(ctl.IARCL) && r.real(ctl.ARCLN) && r.integer(ctl.NODAR) &&
-       r.integer(ctl.IDFAR) && r.integer(ctl.IPOSTF);
+  ok = ok && r.integer(ctl->KRESL) && r.integer(ctl->IARCL) && r.real(ctl->ARCLN) && r.integer(ctl->NODAR) &&
+       r.integer(ctl->IDFAR) && r.integer(ctl->IPOSTF);
   for (int i = 1; ok && i <= 4; ++i) ok = r.integer(db3d.IPOST3D(i));
   for (int i = 1; ok && i <= static_cast<int>(db3d.IIFLAG.size()); ++i) ok = r.integer(db3d.IIFLAG(i));
   if (!ok) return false;
 
-  if (ctl.LARGE != 0 && ctl.KRESL == 1)
-    RUNEND_V3D(ctl.LARGE, ctl.KRESL, ">>>> ERROR EN GRANDES DEF. UTILIZAR FULL NEWTON");
-  if (ctl.IARCL == 5 || ctl.IARCL == 6) {
+  if (ctl->LARGE != 0 && ctl->KRESL == 1)
+    RUNEND_V3D(ctl->LARGE, ctl->KRESL, ">>>> ERROR EN GRANDES DEF. UTILIZAR FULL NEWTON");
+  if (ctl->IARCL == 5 || ctl->IARCL == 6) {
     if (!mdl.NPM.allocated()) AMEMRP2(mdl.NPM, 500, 2, "NPM", "archivo .arc");
-    if (ctl.NODAR < 0 || ctl.NODAR > 500)
-      rt::ioError(1, "point-pair count " + std::to_string(ctl.NODAR) +
+    if (ctl->NODAR < 0 || ctl->NODAR > 500)
+      rt::ioError(1, "point-pair count " + std::to_string(ctl->NODAR) +
                          " outside 0..500 on the increment card" + stageText());
-    ctl.NPAIR = ctl.NODAR;
+    ctl->NPAIR = ctl->NODAR;
     if (!rt::isOpen(kPairUnit)) {
-      const std::string name(rt::rtrim(ctl.FILES[6]));
+      const std::string name(rt::rtrim(ctl->FILES[6]));
       rt::OpenSpec spec;
       spec.status = rt::Status::Old;
       if (!rt::open(kPairUnit, name, spec, false))
         RUNEND_V3D(0, 0, "  >>>> ERROR EN LA LECTURA DE PARES DE PUNTOS");
     }
-    for (int i = 1; i <= ctl.NPAIR; ++i) {
+    for (int i = 1; i <= ctl->NPAIR; ++i) {
       FreeRead pr(kPairUnit, "point pair " + std::to_string(i));
       int a = 0, b = 0;
       if (!pr.integer(a) || !pr.integer(b)) RUNEND_V3D(0, 0, "  >>>> ERROR EN LA LECTURA DE PARES DE PUNTOS");
@@ -133,26 +133,26 @@ bool readCard() {
 void echo() {
   auto w = [](const std::string& s) { rt::writeRecord(2, s); };
   w(std::string(80, '='));
-  w("  NUMERO DE CARGA " + rt::fmtI(ctl.ISTAGE, 4) + "  TIEMPO REAL CALCULO " + rt::fmtF(ctl.TREAL, 6, 2) +
-    "  NUMERO DE INCREMENTO " + rt::fmtI(ctl.IINCS, 4));
-  w("  FACTOR DE CARGA       =" + rt::fmtF(ctl.FACTA, 10, 5) + "  ");
-  w("  TOLERANCIA            =" + rt::fmtF(ctl.TOLER, 10, 5) +
-    "    MAX. Nr. ITERACIONES  =" + rt::fmtI(ctl.MITER, 5));
+  w("  NUMERO DE CARGA " + rt::fmtI(ctl->ISTAGE, 4) + "  TIEMPO REAL CALCULO " + rt::fmtF(ctl->TREAL, 6, 2) +
+    "  NUMERO DE INCREMENTO " + rt::fmtI(ctl->IINCS, 4));
+  w("  FACTOR DE CARGA       =" + rt::fmtF(ctl->FACTA, 10, 5) + "  ");
+  w("  TOLERANCIA            =" + rt::fmtF(ctl->TOLER, 10, 5) +
+    "    MAX. Nr. ITERACIONES  =" + rt::fmtI(ctl->MITER, 5));
   w("");
   const int o1 = mdl.NOUTP.allocated() ? mdl.NOUTP(1) : 0, o2 = mdl.NOUTP.allocated() ? mdl.NOUTP(2) : 0;
   w("  COD. SALIDA INICIAL   =" + rt::fmtI(o1, 5) + "    COD. DE SALIDA FINAL  =" + rt::fmtI(o2, 5));
   w("");
-  w("  ALGORITMO DE SOLUCION =" + rt::fmtI(ctl.KRESL, 5) +
-    "    TIPO DE ARC-LENGTH    =" + rt::fmtI(ctl.IARCL, 5));
+  w("  ALGORITMO DE SOLUCION =" + rt::fmtI(ctl->KRESL, 5) +
+    "    TIPO DE ARC-LENGTH    =" + rt::fmtI(ctl->IARCL, 5));
   w("");
-  w("  LONGITUD DE ARCO      =" + rt::fmtE(ctl.ARCLN, 14, 6) +
-    "    NODO y GRAD. DE LIB   =" + rt::fmtI(ctl.NODAR, 4) + ", " + rt::fmtI(ctl.IDFAR, 4));
+  w("  LONGITUD DE ARCO      =" + rt::fmtE(ctl->ARCLN, 14, 6) +
+    "    NODO y GRAD. DE LIB   =" + rt::fmtI(ctl->NODAR, 4) + ", " + rt::fmtI(ctl->IDFAR, 4));
   w("");
-  w("  POST-PROC EN FEMVIEW  =" + rt::fmtI(ctl.IPOSTF, 5) + "    LARGE =" + rt::fmtI(ctl.LARGE, 5) +
-    "    ISIME =" + rt::fmtI(ctl.ISIME, 5) + "   IDINA =" + rt::fmtI(ctl.IDINA, 5));
-  if (ctl.IARCL == 5 || ctl.IARCL == 6) {
+  w("  POST-PROC EN FEMVIEW  =" + rt::fmtI(ctl->IPOSTF, 5) + "    LARGE =" + rt::fmtI(ctl->LARGE, 5) +
+    "    ISIME =" + rt::fmtI(ctl->ISIME, 5) + "   IDINA =" + rt::fmtI(ctl->IDINA, 5));
+  if (ctl->IARCL == 5 || ctl->IARCL == 6) {
     w("0  PARES DE PUNTOS ARC-LENGTH");
-    for (int i = 1; i <= ctl.NODAR && i <= 500 && mdl.NPM.allocated(); ++i)
+    for (int i = 1; i <= ctl->NODAR && i <= 500 && mdl.NPM.allocated(); ++i)
       w(rt::fmtI(static_cast<long>(mdl.NPM(i, 1)), 6) + rt::fmtI(static_cast<long>(mdl.NPM(i, 2)), 6));
   }
 }
@@ -161,53 +161,53 @@ void echo() {
 
 int INCREMV3D() {
   MAKINA("Write_time_file");
-  ctl.RMINR = 1.0000000150474662e30;
-  ctl.IMINR = 0;
+  ctl->RMINR = 1.0000000150474662e30;
+  ctl->IMINR = 0;
 
-  if (ctl.ICOUPF == 1) {
-    if (ctl.IDINA == 0 || ctl.IINCS == 1) {
-      if (ctl.NREPT == 0 && !readCard()) return 1;
-      ctl.NREPT -= 1;
+  if (ctl->ICOUPF == 1) {
+    if (ctl->IDINA == 0 || ctl->IINCS == 1) {
+      if (ctl->NREPT == 0 && !readCard()) return 1;
+      ctl->NREPT -= 1;
     }
-    if (ctl.ICYCL == 1)
-      ctl.TREAL += ctl.IJUMP != 0 ? ctl.DTIME * ctl.CYCJMP : 0.0625 * ctl.DTIME;
+    if (ctl->ICYCL == 1)
+      ctl->TREAL += ctl->IJUMP != 0 ? ctl->DTIME * ctl->CYCJMP : 0.0625 * ctl->DTIME;
     else
-      ctl.TREAL += ctl.DTIME;
+      ctl->TREAL += ctl->DTIME;
   }
 
-  if (ctl.IDINA == 1) {
-    if (ctl.ICYCL == 1) {
+  if (ctl->IDINA == 1) {
+    if (ctl->ICYCL == 1) {
       cyclicProgramme();
     } else {
       const bool have =
-          mdl.FACTD.allocated() && ctl.IINCS >= 1 && ctl.IINCS <= static_cast<int>(mdl.FACTD.size());
-      ctl.DFACT = have ? mdl.FACTD(ctl.IINCS) : 0.0;
-      ctl.FACTA += ctl.DFACT;
+          mdl.FACTD.allocated() && ctl->IINCS >= 1 && ctl->IINCS <= static_cast<int>(mdl.FACTD.size());
+      ctl->DFACT = have ? mdl.FACTD(ctl->IINCS) : 0.0;
+      ctl->FACTA += ctl->DFACT;
     }
-    ctl.IARCL = 0;
-    if (ctl.IACCE == 1) {
+    ctl->IARCL = 0;
+    if (ctl->IACCE == 1) {
       FMASICV3D();
     }
   } else {
-    ctl.FACTA += ctl.DFACT;
+    ctl->FACTA += ctl->DFACT;
   }
 
   echo();
 
-  const bool once = ctl.IINCS == 1 && ctl.ISTAGE == 1 && mdl.RLOAD3.allocated();
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  const bool once = ctl->IINCS == 1 && ctl->ISTAGE == 1 && mdl.RLOAD3.allocated();
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
-    for (int k = 1; k <= ctl.NEVAB; ++k) {
+    for (int k = 1; k <= ctl->NEVAB; ++k) {
       const double e = once ? mdl.RLOAD3(k, ie) : 0.0;
-      const double d = ctl.DFACT * mdl.RLOAD(k, 1) + e;
-      mdl.ELOAD(k, 1) = d;
-      mdl.TLOAD(k) += d;
+      const double d = ctl->DFACT * elm->RLOAD(k, 1) + e;
+      elm->ELOAD(k, 1) = d;
+      elm->TLOAD(k) += d;
     }
     BASE5I_V3D(ie);
   }
-  for (int i = 1; i <= ctl.NEQNS; ++i) {
+  for (int i = 1; i <= ctl->NEQNS; ++i) {
     mdl.DDISP(i, 1) = 0.0;
-    mdl.FIXED(i) = mdl.FIXEM(i) * ctl.DFACT;
+    mdl.FIXED(i) = mdl.FIXEM(i) * ctl->DFACT;
   }
   return 0;
 }

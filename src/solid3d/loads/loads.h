@@ -6,10 +6,10 @@
 namespace zelk {
 
 // --- called by the 3D driver ---
-void LOADPS3D();      // loads block of the current stage (ctl.ISTAGE), dynamic block of ".din"
-void INPU3_V3D();     // fixity block of the stage, then its thermal records
-int INCREMV3D();      // increment card; 1 when the data file ended while a card was due
-void ALOKAPRES_V3D(); // pressure arrays of the mixed element type 8
+void LOADPS3D();       // loads block of the current stage (ctl->ISTAGE), dynamic block of ".din"
+void INPU3_V3D();      // fixity block of the stage, then its thermal records
+int INCREMV3D();       // increment card; 1 when the data file ended while a card was due
+void ALOKAPRES_V3D();  // pressure arrays of the mixed element type 8
 
 // --- stage readers and their checks ---
 void FACELOADONELEMENTS_EP();  // face-pressure records of the loads block
@@ -24,8 +24,7 @@ void ALLOCAUNO_V3D();  // dynamic tables, allocated once
 // X1 and F hold 5000 values each (F is work).
 void INTERP_V3D(int& NP, double* X1, double* F);
 // One point of the cyclic decomposition of a load-factor history.
-void LOADPRCSM(double CUR, double PREV, double VAL, int& NSEG, double LAST, int I, int& NPEAK,
-               double TOL);
+void LOADPRCSM(double CUR, double PREV, double VAL, int& NSEG, double LAST, int I, int& NPEAK, double TOL);
 
 // Consistent nodal forces of a uniform pressure P on one face of a solid
 // element. NNODE is the loaded element's own node count (4, 10, 8, 20);

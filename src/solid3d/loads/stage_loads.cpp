@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/control.h"
+#include "core/free_read.h"
 #include "core/model_arrays.h"
 #include "core/numeric_helpers.h"
 #include "runtime/channels.h"
@@ -14,7 +15,6 @@
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
-#include "core/free_read.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/loads/loads_internal.h"
 
@@ -28,14 +28,14 @@ void line(const std::string& s) { rt::writeRecord(2, s); }
 std::vector<int> readStageList(const char* what) {
   FreeRead r(1, std::string(what) + stageText());
   const int n = r.integer();
-  if (n < 0 || n > ctl.NFASE)
-    rt::ioError(1, "count " + std::to_string(n) + " outside 0.." + std::to_string(ctl.NFASE) + " in " + what +
-                       stageText());
+  if (n < 0 || n > ctl->NFASE)
+    rt::ioError(1, "count " + std::to_string(n) + " outside 0.." + std::to_string(ctl->NFASE) + " in " +
+                       what + stageText());
   std::vector<int> v(n, 0);
   for (int& x : v) {
     r.need(x);
-    if (x < 0 || x > ctl.NFASE)
-      rt::ioError(1, "stage " + std::to_string(x) + " outside 1.." + std::to_string(ctl.NFASE) + " in " +
+    if (x < 0 || x > ctl->NFASE)
+      rt::ioError(1, "stage " + std::to_string(x) + " outside 1.." + std::to_string(ctl->NFASE) + " in " +
                          what + stageText());
   }
   return v;
@@ -53,23 +53,23 @@ void nodalLoads() {
   line("          NODE          X-DIR          Y-DIR          Z-DIR");
   line("");
   // First element (in element order) holding each input node, built once.
-  std::vector<int> first(ctl.NPOIN + 1, 0);
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  std::vector<int> first(ctl->NPOIN + 1, 0);
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     const int nn = mdl.VARELEM(5, ie);
     for (int i = 1; i <= nn; ++i) {
-      const int v = static_cast<int>(std::fabs(db3d.VBAS5(ctl.NPOS5[3] + i, ie)));
-      if (v >= 1 && v <= ctl.NPOIN && first[v] == 0) first[v] = ie;
+      const int v = static_cast<int>(std::fabs(db3d.VBAS5(ctl->NPOS5[3] + i, ie)));
+      if (v >= 1 && v <= ctl->NPOIN && first[v] == 0) first[v] = ie;
     }
   }
   int N = 0;
   do {
     N = FreeRead(1, "nodal-load record" + stageText()).integer();
-    if (N < 1 || N > ctl.NPOIN)
-      rt::ioError(1, "node " + std::to_string(N) + " outside 1.." + std::to_string(ctl.NPOIN) +
+    if (N < 1 || N > ctl->NPOIN)
+      rt::ioError(1, "node " + std::to_string(N) + " outside 1.." + std::to_string(ctl->NPOIN) +
                          " in nodal-load record" + stageText());
     const int n = mdl.LPNTN(N);
     BASE6O_V3D(n);
-    const int d = ctl.NDOFNP;
+    const int d = ctl->NDOFNP;
     if (d < 0 || d > 3)
       rt::ioError(
           1, "node " + std::to_string(N) + " has " + std::to_string(d) + " degrees of freedom" + stageText());
@@ -83,13 +83,13 @@ void nodalLoads() {
     if (ie == 0)
       rt::ioError(1, "node " + std::to_string(N) + " belongs to no element: nodal load" + stageText());
     BASE5O_V3D(ie);
-    for (int j = 1; j <= ctl.NNODE; ++j) {
-      if (std::abs(mdl.LNODS(j)) != n) continue;
-      for (int k = 1; k <= ctl.NDOFN && k <= 3; ++k) mdl.RLOAD((j - 1) * ctl.NDOFN + k, 1) += point[k - 1];
+    for (int j = 1; j <= ctl->NNODE; ++j) {
+      if (std::abs(elm->LNODS(j)) != n) continue;
+      for (int k = 1; k <= ctl->NDOFN && k <= 3; ++k) elm->RLOAD((j - 1) * ctl->NDOFN + k, 1) += point[k - 1];
       break;
     }
     BASE5I_V3D(ie);
-  } while (N != ctl.NPOIN);
+  } while (N != ctl->NPOIN);
 }
 
 void gravityLoads() {
@@ -99,7 +99,7 @@ void gravityLoads() {
     r.need(FI), r.need(THETA), r.need(HI), r.need(GRAVY);
   }
   const std::vector<int> asw = readStageList("gravity-stage list");
-  std::vector<int> swfas(ctl.NFASE + 1, 0);
+  std::vector<int> swfas(ctl->NFASE + 1, 0);
   for (int s : asw)
     if (s > 0) swfas[s] = 1;
   rt::writeList(2, {"* ---- FI ---- THETA ---- HI ----- GRAVY ---- *"});
@@ -112,12 +112,12 @@ void gravityLoads() {
 
   rt::Array<double> R(3, 3);
   CALRME(FI, THETA, HI, R);
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     const int group = mdl.VARELEM(4, ie);
-    if (group < 1 || group > ctl.NFASE || swfas[group] == 0) continue;
+    if (group < 1 || group > ctl->NFASE || swfas[group] == 0) continue;
     BASE5O_V3D(ie);
-    ctl.IELEM = ie;
-    ctl.IMATC = mdl.VARELEM(1, ie);
+    ctl->IELEM = ie;
+    ctl->IMATC = mdl.VARELEM(1, ie);
     double rho = 0.0;
     PROCOM_V(rho, 4);
     if (rho == 0.0) {
@@ -132,20 +132,20 @@ void gravityLoads() {
     const double v[3] = {0.0, 0.0, -rho * GRAVY};
     double grav[3];
     for (int i = 1; i <= 3; ++i) grav[i - 1] = R(i, 1) * v[0] + R(i, 2) * v[1] + R(i, 3) * v[2];
-    for (int j = 1; j <= ctl.NNODE; ++j)
-      for (int i = 1; i <= 3; ++i) mdl.ELCOD(i, j) = mdl.COORD(i, mdl.LPNINV(std::abs(mdl.LNODS(j))));
+    for (int j = 1; j <= ctl->NNODE; ++j)
+      for (int i = 1; i <= 3; ++i) elm->ELCOD(i, j) = mdl.COORD(i, mdl.LPNINV(std::abs(elm->LNODS(j))));
     // The point count follows the element's own rule (four points on a
     // 10-node tetrahedron).
-    const int npts = gaussPointCount(ctl.NNODE, mdl.VARELEM(6, ie));
+    const int npts = gaussPointCount(ctl->NNODE, mdl.VARELEM(6, ie));
     for (int p = 1; p <= npts; ++p) {
       double pos[3], w = 0.0, jac[9], det = 0.0;
       POSIPI(ie, p, pos, w);
       SFR3D(pos[0], pos[1], pos[2]);
       JACOB3D(jac, det);
       const double dv = det * w;
-      for (int j = 1; j <= ctl.NNODE; ++j)
+      for (int j = 1; j <= ctl->NNODE; ++j)
         for (int k = 1; k <= 3; ++k)
-          mdl.RLOAD((j - 1) * ctl.NDOFN + k, 1) += grav[k - 1] * dv * mdl.SHAPEN(j);
+          elm->RLOAD((j - 1) * ctl->NDOFN + k, 1) += grav[k - 1] * dv * elm->SHAPEN(j);
     }
     BASE5I_V3D(ie);
   }
@@ -156,17 +156,17 @@ void echoElementLoads() {
   line("0     NUMERO TOTAL DE CARGAS POR ELEMENTO");
   line("");
   line("");
-  for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
     std::string out(1, ' ');
     out += rt::fmtI(ie, 9);
     out += "     ";
-    for (int v = 1; v <= ctl.NEVAB; ++v) {
+    for (int v = 1; v <= ctl->NEVAB; ++v) {
       if (v > 1 && (v - 1) % 12 == 0) {
         line(out);
         out = std::string(15, ' ');
       }
-      out += rt::fmtE(mdl.RLOAD(v, 1), 12, 4);
+      out += rt::fmtE(elm->RLOAD(v, 1), 12, 4);
     }
     line(out);
   }
@@ -175,14 +175,14 @@ void echoElementLoads() {
 }  // namespace
 
 void LOADPS3D() {
-  ctl.INCR1 = 1;
+  ctl->INCR1 = 1;
   line("");
   line("");
   line(std::string(10, ' ') + "        ECHO OF THERMAL LOADS DATA FOLLOWS :");
   line(std::string(10, ' ') + std::string(49, '='));
   line("");
   line("");
-  line(std::string(30, '-') + " LOAD NUMBER: " + rt::fmtI(ctl.ISTAGE, 5) + " " + std::string(30, '-'));
+  line(std::string(30, '-') + " LOAD NUMBER: " + rt::fmtI(ctl->ISTAGE, 5) + " " + std::string(30, '-'));
   line("");
   line("");
 
@@ -197,15 +197,15 @@ void LOADPS3D() {
   for (int s : actfa)
     if (s != 0) mdl.ACTIV(s) = 1;
 
-  ctl.IDINA = 0;
+  ctl->IDINA = 0;
   int ipoin = 0, igrav = 0, iface = 0;
   {
     FreeRead r(1, "load control record" + stageText());
-    r.need(ctl.ILCON), r.need(ctl.NINCST), r.need(ipoin), r.need(igrav), r.need(iface);
-    r.need(ctl.IDINA), r.need(ctl.ITIMS), r.need(ctl.ITHPL), r.need(ctl.ITHGN), r.need(ctl.ITHFC);
-    r.need(ctl.TEMPST);
+    r.need(ctl->ILCON), r.need(ctl->NINCST), r.need(ipoin), r.need(igrav), r.need(iface);
+    r.need(ctl->IDINA), r.need(ctl->ITIMS), r.need(ctl->ITHPL), r.need(ctl->ITHGN), r.need(ctl->ITHFC);
+    r.need(ctl->TEMPST);
   }
-  for (int sw : {ipoin, igrav, iface, ctl.IDINA})
+  for (int sw : {ipoin, igrav, iface, ctl->IDINA})
     if (sw != 0 && sw != 1)
       rt::ioError(1, "a switch of the load control record" + stageText() + " is " + std::to_string(sw) +
                          " (0 or 1 expected)");
@@ -214,13 +214,13 @@ void LOADPS3D() {
   auto echo = [](const char* label, const std::string& value) {
     line(std::string(6, ' ') + label + ".....:" + "  " + value);
   };
-  echo("NUMBER OF INCREMENTS.....................", rt::fmtI(ctl.NINCST, 5));
+  echo("NUMBER OF INCREMENTS.....................", rt::fmtI(ctl->NINCST, 5));
   echo("POINTS LOADS.............................", TASK[ipoin]);
   echo("GRAVITY LOADS............................", TASK[igrav]);
   echo("FACE LOAD................................", TASK[iface]);
-  echo("TYPE OF LOAD.............................", TYLO[ctl.IDINA]);
+  echo("TYPE OF LOAD.............................", TYLO[ctl->IDINA]);
   line("");
-  ctl.ILASTI = ctl.NINCST;
+  ctl->ILASTI = ctl->NINCST;
 
   if (ipoin != 0) nodalLoads();
   line("");
@@ -233,9 +233,9 @@ void LOADPS3D() {
   if (!rt::readRecord(1, closing))
     rt::ioError(1, "end of file where the closing line of the loads block" + stageText() + " was expected");
 
-  if (ctl.IDINA != 0) readDynamicBlock();
+  if (ctl->IDINA != 0) readDynamicBlock();
 
-  if (rt::feq(ctl.ECHO_SW, "true")) echoElementLoads();
+  if (rt::feq(ctl->ECHO_SW, "true")) echoElementLoads();
 }
 
 }  // namespace zelk

@@ -28,7 +28,7 @@ double dpRatio(int imat, double angle, const char* what) {
 
 // Widens XEPS and YSIG to at least `width` columns, keeping their rows.
 void widenCurveTables(int width) {
-  const int nmats = std::max(ctl.NMATS, 0);
+  const int nmats = std::max(ctl->NMATS, 0);
   if (!mdl.XEPS.allocated()) {
     mdl.XEPS.allocate(nmats, std::max(width, 0));
     mdl.YSIG.allocate(nmats, std::max(width, 0));

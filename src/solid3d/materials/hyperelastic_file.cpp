@@ -29,9 +29,10 @@ void readLine(rt::Array<double>& nums, int imat) {
 void hyperelasticStep(int imat, HyperelasticFile& file) {
   rt::Array<double> nums;
   if (file.h == 0) {
-    const std::string& dts = ctl.FILES[1];
+    const std::string& dts = ctl->FILES[1];
     const std::size_t blank = dts.find(' ');
-    const long p = blank == std::string::npos ? static_cast<long>(dts.size()) + 1 : static_cast<long>(blank) + 1;
+    const long p =
+        blank == std::string::npos ? static_cast<long>(dts.size()) + 1 : static_cast<long>(blank) + 1;
     const long len = std::max(p - 5, 0L);
     const std::string name = dts.substr(0, static_cast<std::size_t>(len)) + ".mat";
     rt::open(kUnit, name, {rt::Status::Old});
@@ -67,7 +68,9 @@ void hyperelasticStep(int imat, HyperelasticFile& file) {
   if (mdl.NTINT(imat) == 16)
     mu = 2.0 * slot(imat, 81);
   else
-    mu = (slot(imat, 81) * slot(imat, 84) + slot(imat, 82) * slot(imat, 85) + slot(imat, 83) * slot(imat, 86)) * 0.5;
+    mu = (slot(imat, 81) * slot(imat, 84) + slot(imat, 82) * slot(imat, 85) +
+          slot(imat, 83) * slot(imat, 86)) *
+         0.5;
   slot(imat, 43) = mu;
   if (slot(imat, 43) <= 0.0) stopRun("** CONST. DEL MAT. HIPERELASTICO INCORRECTAS  **", imat, 0.0);
   slot(imat, 2) = kNearlyIncompressible;

@@ -14,8 +14,8 @@ namespace zelk {
 namespace {
 
 [[noreturn]] void stopDamage(const char* text, double v1, double v2) {
-  ctl.STOP_TEXT = rt::fpad(text, 64);
-  ENDSERROR(ctl.STOP_TEXT, v1, v2);
+  ctl->STOP_TEXT = rt::fpad(text, 64);
+  ENDSERROR(ctl->STOP_TEXT, v1, v2);
 }
 
 template <class T>
@@ -45,14 +45,14 @@ double LAMBERTW(double X) {
 }
 
 void INIDAM_V3D(double VOLUM, int IGAUS, int IELEM) {
-  const int ic = ctl.IMATC;
+  const int ic = ctl->IMATC;
   if (!inside(mdl.NULAY, 1, ic) || mdl.NULAY(ic) < 1) return;
   for (int l = 1; l <= mdl.NULAY(ic); ++l) {
     const int ncomp = inside(mdl.NUCOMF, 2, l) ? mdl.NUCOMF(ic, l) : 0;
     for (int k = 1; k <= ncomp; ++k) {
       const int rec = db3d.POINT_12(mdl.LOCMA(ic, l, k) + 1, IGAUS, IELEM);
       const int m = mdl.LCPRO(ic, l, k);
-      if (m < 1 || m > ctl.NMATS || rec < 1 || rec > db3d.BAS2_V3D.extent(2)) continue;
+      if (m < 1 || m > ctl->NMATS || rec < 1 || rec > db3d.BAS2_V3D.extent(2)) continue;
       if (mdl.NTINT(m) == 5) stopDamage(">>>> INITIAL DAMAGE NOT IMPLEMENTED FOR THIS CONST. EQ.", 5.0, 0.0);
       if (mdl.NTINT(m) != 4) continue;
       double d0 = db3d.BAS2_V3D(6, rec);
@@ -61,15 +61,15 @@ void INIDAM_V3D(double VOLUM, int IGAUS, int IELEM) {
       const double sw = mdl.PROPS(m, 53);
       const bool given = std::trunc(sw) == 1.0;
       const double frac = inside(mdl.FRACLONG, 1, IELEM) ? mdl.FRACLONG(IELEM) : 0.0;
-      const double len = frac != 0.0 ? frac : std::cbrt(ctl.DETF * VOLUM);
+      const double len = frac != 0.0 ? frac : std::cbrt(ctl->DETF * VOLUM);
       const double g = mdl.PROPS(m, 54) / len;
       const double limit = (E + E) * n * n * g / (f * f);
-      if (len >= limit)
-        stopDamage("  >>>> CHARACTERISTIC LENGTH OF THE ELEMENT BEYOND LIMIT", len, limit);
+      if (len >= limit) stopDamage("  >>>> CHARACTERISTIC LENGTH OF THE ELEMENT BEYOND LIMIT", len, limit);
       const double curve = mdl.PROPS(m, 51);
       double r0;
       if (curve == 1.0) {
-        const double A = given ? mdl.PROPS(m, 52) / (E - mdl.PROPS(m, 52)) : (0.0 - f * f) / ((E + E) * n * n * g);
+        const double A =
+            given ? mdl.PROPS(m, 52) / (E - mdl.PROPS(m, 52)) : (0.0 - f * f) / ((E + E) * n * n * g);
         r0 = f / (1.0 - d0 * (A + 1.0));
       } else if (curve == 2.0) {
         if (d0 == 1.0) d0 = 0.9999999999999999;

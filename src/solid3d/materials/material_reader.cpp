@@ -35,7 +35,7 @@ std::string materialName(int imat) {
 }
 
 void stopRun(const std::string& text, double v1, double v2) {
-  ctl.STOP_TEXT = rt::fpad(text, 64);
+  ctl->STOP_TEXT = rt::fpad(text, 64);
   // The listing keeps 64 characters; the console line is whole.
   RUNEND_V3D(v1, v2, text);
 }
@@ -74,7 +74,7 @@ const std::vector<std::vector<int>>& propertyGroups() {
 // The per-material arrays are the model reader's; a block read on its own
 // (or after a model without them) gets them here, keeping what exists.
 void ensureArrays() {
-  const int n = std::max(ctl.NMATS, 0);
+  const int n = std::max(ctl->NMATS, 0);
   if (static_cast<int>(mdl.MATNAME.size()) < n + 1) mdl.MATNAME.resize(n + 1);
   for (rt::Array<int>* a : {&mdl.NCRIT, &mdl.NCRIP, &mdl.NTINT, &mdl.NFLUG, &mdl.NHARD, &mdl.NMATX})
     if (!a->allocated()) a->allocate(n);
@@ -109,7 +109,7 @@ void readTable(int imat, int countSlot, rt::Array<double>& x, rt::Array<double>&
 
 void CONSTITUTIVAS() {
   ensureArrays();
-  const bool restart = rt::startsWith(ctl.RESTART, "START2");
+  const bool restart = rt::startsWith(ctl->RESTART, "START2");
   if (!restart) {
     rt::writeRecord(2, "");
     rt::writeRecord(2, "");
@@ -122,13 +122,13 @@ void CONSTITUTIVAS() {
   HyperelasticFile hyper;
   CardPoints points;
   std::vector<double> buf;
-  for (int card = 1; card <= ctl.NMATS; ++card) {
+  for (int card = 1; card <= ctl->NMATS; ++card) {
     READ_LINE(1, iend, w[0], w[1], w[2], w[3], w[4], nnum, nums);
     int imat = 0;
     rt::readList(1, {imat});
-    if (imat < 1 || imat > ctl.NMATS) {
-      ctl.STOP_TEXT = rt::fpad(" >>>> MATERIAL NUMBER OUT OF RANGE IN THE MATERIAL BLOCK", 64);
-      RUNEND_V3D(imat, ctl.NMATS, ctl.STOP_TEXT);
+    if (imat < 1 || imat > ctl->NMATS) {
+      ctl->STOP_TEXT = rt::fpad(" >>>> MATERIAL NUMBER OUT OF RANGE IN THE MATERIAL BLOCK", 64);
+      RUNEND_V3D(imat, ctl->NMATS, ctl->STOP_TEXT);
     }
 
     std::string name;
@@ -187,7 +187,7 @@ void CONSTITUTIVAS() {
   }
   std::string closing;
   rt::readList(1, {rt::Target(closing, 30)});
-  INTEGR3D(ctl.NGAUP);
+  INTEGR3D(ctl->NGAUP);
   CHECK2_V3D();
 }
 

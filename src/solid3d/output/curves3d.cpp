@@ -22,23 +22,20 @@ std::string_view keyword(const std::string& descriptor) {
   return d.size() >= 7 ? d.substr(2, 5) : std::string_view();
 }
 
-bool hasTempe(int i) {
-  return keyword(mdl.CURVA(i, 2)) == "TEMPE" || keyword(mdl.CURVA(i, 3)) == "TEMPE";
-}
+bool hasTempe(int i) { return keyword(mdl.CURVA(i, 2)) == "TEMPE" || keyword(mdl.CURVA(i, 3)) == "TEMPE"; }
 
 // An index of a curve definition outside the array it addresses ends the run
 // with the array's name, before anything is read.
 void checkIndex(long v, long lo, long hi, const char* array, int icurv) {
   if (v >= lo && v <= hi) return;
-  ctl.STOP_TEXT = rt::fpad(std::string("ERROR EN BUSCUR: INDICE FUERA DE ") + array, 64);
-  RUNEND_V3D(static_cast<double>(icurv), static_cast<double>(v), ctl.STOP_TEXT);
+  ctl->STOP_TEXT = rt::fpad(std::string("ERROR EN BUSCUR: INDICE FUERA DE ") + array, 64);
+  RUNEND_V3D(static_cast<double>(icurv), static_cast<double>(v), ctl->STOP_TEXT);
 }
 
 // The record selector of a Gauss-point keyword: 0 the point itself, else
 // component D4 of layer D5 of the element's composite.
 int recordOf(int elem, int gauss, int comp, int layer, int icurv) {
-  checkIndex(gauss, 1, gaussPointCount(mdl.VARELEM(5, elem), mdl.VARELEM(6, elem)), "POINT_12",
-             icurv);
+  checkIndex(gauss, 1, gaussPointCount(mdl.VARELEM(5, elem), mdl.VARELEM(6, elem)), "POINT_12", icurv);
   if (comp == 0) return 0;
   const int c = mdl.VARELEM(1, elem);
   checkIndex(layer, 1, mdl.LOCMA.extent(2), "LOCMA", icurv);
@@ -63,27 +60,27 @@ void BUSCUR_V3D(double& VALUE, double& XVAL, double& YVAL, int ICURV, int IAXIS)
   int D[7];
   for (int j = 1; j <= 6; ++j) D[j] = mdl.KDATS(ICURV, b + j);
 
-  if (K == "IINCS") VALUE = ctl.CYCLE != 0.0 ? ctl.CYCLE : ctl.TREAL;
+  if (K == "IINCS") VALUE = ctl->CYCLE != 0.0 ? ctl->CYCLE : ctl->TREAL;
 
-  if (ctl.NTYPE < 20) {
+  if (ctl->NTYPE < 20) {
     if (K == "DISPL") {
-      checkIndex(D[1], 1, ctl.NPOIN, "LPNTN", ICURV);
+      checkIndex(D[1], 1, ctl->NPOIN, "LPNTN", ICURV);
       BASE6O_V3D(mdl.LPNTN(D[1]));
-      const int e = ctl.LASTEQ - ctl.NDOFNP + D[2];
+      const int e = ctl->LASTEQ - ctl->NDOFNP + D[2];
       checkIndex(e, 1, mdl.TDISP.extent(1), "TDISP", ICURV);
       checkIndex(D[3], 1, 3, "TDISP", ICURV);
       VALUE = mdl.TDISP(e, D[3]);
     } else if (K == "TREAC") {
-      checkIndex(D[1], 1, ctl.NPOIN, "LPNTN", ICURV);
+      checkIndex(D[1], 1, ctl->NPOIN, "LPNTN", ICURV);
       const int p = mdl.LPNTN(D[1]);
       int found = 0;
-      for (int i = 1; i <= ctl.NFIXN && !found; ++i) {
+      for (int i = 1; i <= ctl->NFIXN && !found; ++i) {
         const int n = mdl.NOFIX(i);
-        if (n >= 1 && n <= ctl.NPOIN && mdl.LPNTN(n) == p) found = i;
+        if (n >= 1 && n <= ctl->NPOIN && mdl.LPNTN(n) == p) found = i;
       }
       if (!found) {
-        ctl.STOP_TEXT = rt::fpad("ERROR EN BUSCUR: NO ENCUENTRO IPOIN = ", 64);
-        RUNEND_V3D(static_cast<double>(mdl.LPNINV(p)), 0.0, ctl.STOP_TEXT);
+        ctl->STOP_TEXT = rt::fpad("ERROR EN BUSCUR: NO ENCUENTRO IPOIN = ", 64);
+        RUNEND_V3D(static_cast<double>(mdl.LPNINV(p)), 0.0, ctl->STOP_TEXT);
       }
       checkIndex(D[2], 1, mdl.TREACM.extent(2), "TREACM", ICURV);
       VALUE = mdl.TREACM(found, D[2]);
@@ -91,11 +88,11 @@ void BUSCUR_V3D(double& VALUE, double& XVAL, double& YVAL, int ICURV, int IAXIS)
       VALUE = 0.0;
       bool added = false;
       checkIndex(D[1], 1, mdl.TREACM.extent(2), "TREACM", ICURV);
-      for (int i = 1; i <= ctl.NFIXN; ++i) {
+      for (int i = 1; i <= ctl->NFIXN; ++i) {
         const int n = mdl.NOFIXM(i);
-        checkIndex(n, 1, ctl.NPOIN, "LPNTN", ICURV);
+        checkIndex(n, 1, ctl->NPOIN, "LPNTN", ICURV);
         BASE6O_V3D(mdl.LPNTN(n));
-        const int e = ctl.LASTEQ - ctl.NDOFNP + D[1];
+        const int e = ctl->LASTEQ - ctl->NDOFNP + D[1];
         checkIndex(e, 1, mdl.FIXEMM.extent(1), "FIXEMM", ICURV);
         if (mdl.IFFIXM(e, 1) == 1 && mdl.FIXEMM(e) == 0.0) {
           VALUE += mdl.TREACM(i, D[1]);
@@ -103,45 +100,45 @@ void BUSCUR_V3D(double& VALUE, double& XVAL, double& YVAL, int ICURV, int IAXIS)
         }
       }
       if (!added) {
-        ctl.STOP_TEXT = rt::fpad("ERROR EN BUSCUR: NO SE SUMAN REACC EN RCTOT ", 64);
-        RUNEND_V3D(static_cast<double>(D[1]), 0.0, ctl.STOP_TEXT);
+        ctl->STOP_TEXT = rt::fpad("ERROR EN BUSCUR: NO SE SUMAN REACC EN RCTOT ", 64);
+        RUNEND_V3D(static_cast<double>(D[1]), 0.0, ctl->STOP_TEXT);
       }
     } else if (K == "FORCE") {
-      checkIndex(D[1], 1, ctl.NELEM, "VBAS5", ICURV);
+      checkIndex(D[1], 1, ctl->NELEM, "VBAS5", ICURV);
       BASE5O_V3D(D[1]);
-      checkIndex(D[3], 1, mdl.TLOAD.extent(1), "TLOAD", ICURV);
-      VALUE = mdl.TLOAD(D[3]);
+      checkIndex(D[3], 1, elm->TLOAD.extent(1), "TLOAD", ICURV);
+      VALUE = elm->TLOAD(D[3]);
     } else if (K == "STRES" || K == "STRAI" || K == "STRAP" || K == "EHIST") {
-      checkIndex(D[1], 1, ctl.NELEM, "VBAS5", ICURV);
+      checkIndex(D[1], 1, ctl->NELEM, "VBAS5", ICURV);
       BASE5O_V3D(D[1]);
       const int ilayc = recordOf(D[1], D[2], D[4], D[5], ICURV);
       if (K == "EHIST") {
-        checkIndex(D[3], 1, db3d.VB2_V3D.extent(1), "VB2_V3D", ICURV);
+        checkIndex(D[3], 1, vb3d->VB2_V3D.extent(1), "VB2_V3D", ICURV);
         BASE2_V3D(D[1], D[2], ilayc, 1, 2);
-        VALUE = db3d.VB2_V3D(D[3]);
+        VALUE = vb3d->VB2_V3D(D[3]);
       } else {
         BASE1_V3D(D[1], D[2], ilayc, 1, 2);
-        const int nstr = std::min(ctl.NSTR1, 6);
+        const int nstr = std::min(ctl->NSTR1, 6);
         double v[6] = {0, 0, 0, 0, 0, 0};
         if (K == "STRES") {
           checkIndex(D[3], 0, nstr, "STRSGLOC", ICURV);
-          for (int k = 0; k < nstr; ++k) v[k] = db3d.VB1_V3D(k + 1);
-          if (ctl.LARGE != 0 && D[6] != 3) CAUCHY_V3D(v, D[1], D[2], D[6]);
+          for (int k = 0; k < nstr; ++k) v[k] = vb3d->VB1_V3D(k + 1);
+          if (ctl->LARGE != 0 && D[6] != 3) CAUCHY_V3D(v, D[1], D[2], D[6]);
           if (D[3] != 0) {
             VALUE = v[D[3] - 1];
           } else {
             const double s1 = v[0], s2 = v[1], s3 = v[2], s4 = v[3], s5 = v[4], s6 = v[5];
-            VALUE = std::sqrt(0.5 * ((s1 - s2) * (s1 - s2) + (s2 - s4) * (s2 - s4) +
-                                     (s1 - s4) * (s1 - s4) + 6.0 * (s3 * s3 + s5 * s5 + s6 * s6)));
+            VALUE = std::sqrt(0.5 * ((s1 - s2) * (s1 - s2) + (s2 - s4) * (s2 - s4) + (s1 - s4) * (s1 - s4) +
+                                     6.0 * (s3 * s3 + s5 * s5 + s6 * s6)));
           }
         } else if (K == "STRAI") {
           checkIndex(D[3], 1, nstr, "STRATLOC", ICURV);
-          for (int k = 0; k < nstr; ++k) v[k] = db3d.VB1_V3D(ctl.NPOS1[1] + k + 1);
-          if (ctl.LARGE != 0 && D[6] == 1) ALMANS_V3D(v, D[1], D[2]);
+          for (int k = 0; k < nstr; ++k) v[k] = vb3d->VB1_V3D(ctl->NPOS1[1] + k + 1);
+          if (ctl->LARGE != 0 && D[6] == 1) ALMANS_V3D(v, D[1], D[2]);
           VALUE = v[D[3] - 1];
         } else {
           checkIndex(D[3], 1, nstr, "VB1_V3D", ICURV);
-          VALUE = db3d.VB1_V3D(ctl.NPOS1[2] + D[3]);
+          VALUE = vb3d->VB1_V3D(ctl->NPOS1[2] + D[3]);
         }
       }
     }
@@ -154,16 +151,15 @@ void BUSCUR_V3D(double& VALUE, double& XVAL, double& YVAL, int ICURV, int IAXIS)
 }
 
 void OUTCU_V3D() {
-  if (ctl.ICOUP == 1) ++ctl.NOUT2;
-  const std::string& dts = ctl.FILES[21];
-  const std::string base = dts.substr(0, std::min<std::size_t>(std::max(ctl.NBASE, 0), dts.size()));
+  if (ctl->ICOUP == 1) ++ctl->NOUT2;
+  const std::string& dts = ctl->FILES[21];
+  const std::string base = dts.substr(0, std::min<std::size_t>(std::max(ctl->NBASE, 0), dts.size()));
   auto real20 = [](double v) { return rt::fmtE(v, 20, 8); };
-  for (int i = 1; i <= ctl.NCURV; ++i) {
+  for (int i = 1; i <= ctl->NCURV; ++i) {
     const int unit = 35 + i;
-    rt::open(unit, curveFileName(base, i),
-             {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
+    rt::open(unit, curveFileName(base, i), {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
     const bool tempe = hasTempe(i);
-    if (ctl.NOUT2 == 1 && !tempe && ctl.NTYPE < 20) {
+    if (ctl->NOUT2 == 1 && !tempe && ctl->NTYPE < 20) {
       rt::writeRecord(unit, "#" + rt::fpad(mdl.CURVA(i, 1), 16));
       for (int ax = 2; ax <= 3; ++ax) {
         const int b = ax == 2 ? 0 : 6;
@@ -178,7 +174,7 @@ void OUTCU_V3D() {
       double value = 0.0;
       BUSCUR_V3D(value, X, Y, i, ax);
     }
-    if (!tempe && ctl.NTYPE < 20) rt::writeRecord(unit, real20(X) + real20(Y));
+    if (!tempe && ctl->NTYPE < 20) rt::writeRecord(unit, real20(X) + real20(Y));
     rt::close(unit);
   }
 }

@@ -23,14 +23,14 @@ namespace {
 template <class F>
 void forElementDofs(F&& f) {
   int e = 0;
-  for (int i = 1; i <= ctl.NNODE; ++i) {
-    const int node = std::abs(mdl.LNODS(i));
+  for (int i = 1; i <= ctl->NNODE; ++i) {
+    const int node = std::abs(elm->LNODS(i));
     if (node == 0) {
-      e += ctl.NDOFN;
+      e += ctl->NDOFN;
       continue;
     }
     BASE6O_V3D(node);
-    for (int k = 1; k <= ctl.NDOFN; ++k) f(++e, ctl.LASTEQ - ctl.NDOFNP + k);
+    for (int k = 1; k <= ctl->NDOFN; ++k) f(++e, ctl->LASTEQ - ctl->NDOFNP + k);
   }
 }
 
@@ -73,11 +73,11 @@ class ElementStateGuard {
       kpp = mdl.KPP(ie);
       fp = mdl.FP(ie);
     }
-    const int ielmf = ctl.IELMF, kgpnt = ctl.KGPNT;
-    ctl.IELMF = 0;
+    const int ielmf = ctl->IELMF, kgpnt = ctl->KGPNT;
+    ctl->IELMF = 0;
     form();
-    ctl.IELMF = ielmf;
-    ctl.KGPNT = kgpnt;
+    ctl->IELMF = ielmf;
+    ctl->KGPNT = kgpnt;
     std::copy(rec_.begin(), rec_.end(), db3d.VBAS5.ptr(1, ie));
     if (hybrid) {
       std::copy(kup_.begin(), kup_.end(), mdl.KUP.ptr(1, ie));
@@ -102,30 +102,30 @@ void MENERG_V3D() {
   o.POTINT = o.POTDEF = o.POTCIN = o.POTDIS = 0.0;
 
   rt::Array<double> STFOR, TOFOR;
-  AMEMRP1(STFOR, ctl.NEQNS, "STFOR", "Calculo_energia");
-  AMEMRP1(TOFOR, ctl.NEQNS, "TOFOR", "Calculo_energia");
+  AMEMRP1(STFOR, ctl->NEQNS, "STFOR", "Calculo_energia");
+  AMEMRP1(TOFOR, ctl->NEQNS, "TOFOR", "Calculo_energia");
   // The allocator only logs a failure: without the vectors there is no balance.
-  const bool haveVectors = STFOR.allocated() && TOFOR.allocated() && ctl.NEQNS > 0;
+  const bool haveVectors = STFOR.allocated() && TOFOR.allocated() && ctl->NEQNS > 0;
 
   if (haveVectors) {
-    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    for (int ie = 1; ie <= ctl->NELEM; ++ie) {
       BASE5O_V3D(ie);
       forElementDofs([&](int e, int q) {
-        STFOR(q) += mdl.TLOAD(e);
-        TOFOR(q) += mdl.ELOAD(e, 2);
+        STFOR(q) += elm->TLOAD(e);
+        TOFOR(q) += elm->ELOAD(e, 2);
       });
     }
-    for (int q = 1; q <= ctl.NEQNS; ++q) {
+    for (int q = 1; q <= ctl->NEQNS; ++q) {
       o.POTDEF += TOFOR(q) * mdl.TDISP(q, 2);
       o.POTINT += STFOR(q) * mdl.TDISP(q, 2);
     }
   }
-  o.ENEINT += 0.5 * ctl.DTIME * (o.POTINT + pinOld);
+  o.ENEINT += 0.5 * ctl->DTIME * (o.POTINT + pinOld);
 
   {
-    std::vector<double> v(static_cast<std::size_t>(ctl.MEVAB) + 1), a(v.size());
+    std::vector<double> v(static_cast<std::size_t>(ctl->MEVAB) + 1), a(v.size());
     ElementStateGuard guard;
-    for (int ie = 1; ie <= ctl.NELEM; ++ie) {
+    for (int ie = 1; ie <= ctl->NELEM; ++ie) {
       BASE5O_V3D(ie);
       // EMASA, and EDAMP = alpha M + beta K on a cleared matrix
       guard.around(ie, [ie] { RIGIV3D(ie, 2); });
@@ -136,24 +136,24 @@ void MENERG_V3D() {
         v[e] = mdl.TDISP(q, 2);
         a[e] = mdl.TDISP(q, 3);
       });
-      const int n = ctl.NEVAB;
+      const int n = ctl->NEVAB;
       const int times = dampedComponents(mdl.VARELEM(1, ie));
       double kin = 0.0, dis = 0.0;
       for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j) {
-          kin += mdl.EMASA(j, i) * a[i] * v[j];
-          dis += mdl.EDAMP(j, i) * v[i] * v[j];
+          kin += elm->EMASA(j, i) * a[i] * v[j];
+          dis += elm->EDAMP(j, i) * v[i] * v[j];
         }
       o.POTCIN += kin;
       o.POTDIS += times * dis;
     }
   }
-  o.ENEDIS += 0.5 * ctl.DTIME * (o.POTDIS + pdisOld);
+  o.ENEDIS += 0.5 * ctl->DTIME * (o.POTDIS + pdisOld);
 
   DMEMRP1(STFOR, "STFOR", "Calculo_energia");
   DMEMRP1(TOFOR, "TOFOR", "Calculo_energia");
 
-  if (ctl.NTYPE >= 20) return;
+  if (ctl->NTYPE >= 20) return;
   const int lu = 2;
   rt::writeRecord(lu, std::string(72, '-'));
   valueLine(lu, " Pot. deformativa           :", o.POTDEF);
@@ -167,7 +167,7 @@ void MENERG_V3D() {
 }
 
 void DAMAGE_V3D() {
-  if (ctl.NTYPE >= 20) return;
+  if (ctl->NTYPE >= 20) return;
   const int lu = 2;
   rt::writeRecord(
       lu, "********  DANO GLOBAL -medida energetica-:      " + rt::fmtE(out3d.DAMGLOB, 15, 6) + "  ********");

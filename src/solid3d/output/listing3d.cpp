@@ -22,9 +22,9 @@ bool solid(int ntype) { return ntype == 6 || ntype == 8; }
 enum class Block { Stress, Strain, Plastic };
 
 void elementBlock(Block b, int ITASK) {
-  const int lu = ctl.LURES;
+  const int lu = ctl->LURES;
   const bool layers = mdl.NOUTP(3) == 1;
-  if (solid(ctl.NTYPE)) {
+  if (solid(ctl->NTYPE)) {
     if (b == Block::Stress) {
       rt::writeRecord(lu,
                       " G.P.     XX-STRESS     YY-STRESS     XY-STRESS     ZZ-STRESS     XZ-STRESS"
@@ -42,14 +42,14 @@ void elementBlock(Block b, int ITASK) {
   }
   double v[6], D[4];
   std::string row;
-  for (int e = 1; e <= ctl.NELEM; ++e) {
+  for (int e = 1; e <= ctl->NELEM; ++e) {
     BASE5O_V3D(e);
     const int c = mdl.VARELEM(1, e);
     const int nl = layers ? mdl.NULAY(c) : 1;
     rt::writeRecord(
         lu, (b == Block::Stress ? "---> ELEMENT NO. =" : "0     ------> ELEMENT NO. =") + rt::fmtI(e, 5));
-    const int ng = gaussPointCount(ctl.NNODE, ctl.NGAUS);
-    const int nstr = std::min(ctl.NSTR1, 6);
+    const int ng = gaussPointCount(ctl->NNODE, ctl->NGAUS);
+    const int nstr = std::min(ctl->NSTR1, 6);
     for (int g = 1; g <= ng; ++g) {
       for (int l = 1; l <= nl; ++l) {
         const int rows = !layers ? 1 : (l == 1 ? mdl.NUCOMF(c, 1) + 1 : mdl.NUCOMF(c, l));
@@ -57,13 +57,13 @@ void elementBlock(Block b, int ITASK) {
           int ilayc = 0;
           if (layers) ilayc = l == 1 ? (r == 1 ? 0 : mdl.LOCMA(c, 1, r - 1)) : mdl.LOCMA(c, l, r);
           BASE1_V3D(e, g, ilayc, ITASK, 2);
-          const int off = b == Block::Stress ? 0 : b == Block::Strain ? ctl.NPOS1[1] : ctl.NPOS1[2];
-          for (int i = 0; i < 6; ++i) v[i] = i < nstr ? db3d.VB1_V3D(off + 1 + i) : 0.0;
+          const int off = b == Block::Stress ? 0 : b == Block::Strain ? ctl->NPOS1[1] : ctl->NPOS1[2];
+          for (int i = 0; i < 6; ++i) v[i] = i < nstr ? vb3d->VB1_V3D(off + 1 + i) : 0.0;
           double last = 0.0;
-          const bool convert = ctl.LARGE != 0 && ctl.KLAR2 == 2 && ctl.NTYPE < 11;
+          const bool convert = ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE < 11;
           if (b == Block::Stress) {
             if (convert) CAUCHY_V3D(v, e, g, 1);
-            last = db3d.VB1_V3D(ctl.NPOS1[3] + 1);
+            last = vb3d->VB1_V3D(ctl->NPOS1[3] + 1);
           } else {
             // Volume change: the normal strains (xx, yy, zz) alone, before conversion.
             for (int i : {0, 1, 3})
@@ -78,7 +78,7 @@ void elementBlock(Block b, int ITASK) {
             for (int i = 0; i < 6; ++i) t[i] = (i == 2 || i == 4 || i == 5) ? 0.5 * v[i] : v[i];
             PRINSI_V3D(t, D);
           }
-          if (!solid(ctl.NTYPE)) continue;
+          if (!solid(ctl->NTYPE)) continue;
           row = rt::fmtI(g, 2) + " " + rt::fmtI(0, 2) + " " + rt::fmtI(ilayc, 2);
           for (int i = 0; i < nstr; ++i) row += E14(v[i]);
           for (int i = 0; i < 3; ++i) row += E14(D[i]);
@@ -93,43 +93,43 @@ void elementBlock(Block b, int ITASK) {
 }  // namespace
 
 void OUTPUT_V3D(int ITASK) {
-  if (ctl.ICYCL == 1 && out3d.ITABSW == 0 && mdl.FLEC.allocated() && ctl.IINCS >= 1 &&
-      ctl.IINCS <= mdl.FLEC.extent(1) && mdl.FLEC(ctl.IINCS, 3) == 0.0)
+  if (ctl->ICYCL == 1 && out3d.ITABSW == 0 && mdl.FLEC.allocated() && ctl->IINCS >= 1 &&
+      ctl->IINCS <= mdl.FLEC.extent(1) && mdl.FLEC(ctl->IINCS, 3) == 0.0)
     return;
   int level = mdl.NOUTP(1);
-  if (ctl.IITER > 1 || (ctl.IITER == 1 && ctl.ICONV == 0)) level = mdl.NOUTP(2);
+  if (ctl->IITER > 1 || (ctl->IITER == 1 && ctl->ICONV == 0)) level = mdl.NOUTP(2);
 
-  const int lu = ctl.LURES;
+  const int lu = ctl->LURES;
   rt::writeRecord(lu,
-                  std::string(10, ' ') + "FACTOR DE CARGA TOTAL ACUMULADO =" + rt::fmtF(ctl.FACTA, 10, 5));
+                  std::string(10, ' ') + "FACTOR DE CARGA TOTAL ACUMULADO =" + rt::fmtF(ctl->FACTA, 10, 5));
   rt::writeRecord(lu, std::string(80, '_'));
   rt::writeRecord(lu, std::string(80, '\xAC'));
   rt::writeRecord(lu, "");
   rt::writeRecord(lu, "");
   if (level <= 0) return;
 
-  const bool solidType = solid(ctl.NTYPE);
-  if (ctl.NTYPE <= 6 || ctl.NTYPE == 8) rt::writeRecord(lu, "  DISPLACEMENTS");
+  const bool solidType = solid(ctl->NTYPE);
+  if (ctl->NTYPE <= 6 || ctl->NTYPE == 8) rt::writeRecord(lu, "  DISPLACEMENTS");
   if (solidType) rt::writeRecord(lu, "    NODO      X-DESP.       Y-DESP.       Z-DESP.");
   std::string row;
-  for (int i = 1; i <= ctl.NPOIN; ++i) {
+  for (int i = 1; i <= ctl->NPOIN; ++i) {
     BASE6O_V3D(mdl.LPNTN(i));
-    const int first = ctl.LASTEQ - ctl.NDOFNP + 1;
+    const int first = ctl->LASTEQ - ctl->NDOFNP + 1;
     row = rt::fmtI(i, 8);
-    for (int k = 0; k < ctl.NDOFNP && k < 3; ++k) row += E14(mdl.TDISP(first + k, 1));
+    for (int k = 0; k < ctl->NDOFNP && k < 3; ++k) row += E14(mdl.TDISP(first + k, 1));
     rt::writeRecord(lu, row);
   }
 
-  if (ctl.IDINA != 0) {
+  if (ctl->IDINA != 0) {
     rt::writeRecord(lu, "  VELOCIDAD Y ACELERACION");
     if (solidType)
       rt::writeRecord(lu,
                       "    NODO     X-VELO        Y-VELO        Z-VELO        X-ACEL        Y-ACEL"
                       "        Z-ACEL");
-    for (int i = 1; i <= ctl.NPOIN; ++i) {
+    for (int i = 1; i <= ctl->NPOIN; ++i) {
       BASE6O_V3D(mdl.LPNTN(i));
-      const int first = ctl.LASTEQ - ctl.NDOFNP + 1;
-      const int n = std::min(ctl.NDOFNP, 3);
+      const int first = ctl->LASTEQ - ctl->NDOFNP + 1;
+      const int n = std::min(ctl->NDOFNP, 3);
       row = rt::fmtI(i, 8) + "     ";
       for (int col = 2; col <= 3; ++col)
         for (int k = 0; k < n; ++k) row += E14(mdl.TDISP(first + k, col));
@@ -140,12 +140,12 @@ void OUTPUT_V3D(int ITASK) {
 
   rt::writeRecord(lu, "  REACTIONS");
   if (solidType) rt::writeRecord(lu, "    NODO     X-REAC.       Y-REAC.       Z-REAC.");
-  if (ctl.NTYPE <= 11) {
-    for (int k = 1; k <= ctl.NFIXN; ++k) {
+  if (ctl->NTYPE <= 11) {
+    for (int k = 1; k <= ctl->NFIXN; ++k) {
       const int node = mdl.NOFIX(k);
       BASE6O_V3D(mdl.LPNTN(node));
       row = rt::fmtI(node, 8);
-      for (int j = 1; j <= ctl.NDOFNP && j <= 3; ++j) row += E14(mdl.TREACM(k, j));
+      for (int j = 1; j <= ctl->NDOFNP && j <= 3; ++j) row += E14(mdl.TREACM(k, j));
       rt::writeRecord(lu, row);
     }
   }

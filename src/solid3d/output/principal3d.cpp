@@ -14,7 +14,7 @@
 namespace zelk {
 
 void PRINSI_V3D(const double* S, double* D) {
-  if (ctl.NTYPE == 6 || ctl.NTYPE == 8) {
+  if (ctl->NTYPE == 6 || ctl->NTYPE == 8) {
     PSTRE3_V3D(S, D);
     D[3] = 0.0;
   } else {
@@ -37,19 +37,19 @@ namespace {
 // False when the element is not a 3D solid.
 bool gradientAt(int IELEM, int IGAUS, double* F) {
   static std::vector<double> eldis;
-  const int mdofn = std::max(ctl.MDOFN, ctl.NDOFN), nnodm = std::max(ctl.NNODM, ctl.NNODE);
+  const int mdofn = std::max(ctl->MDOFN, ctl->NDOFN), nnodm = std::max(ctl->NNODM, ctl->NNODE);
   if (eldis.size() < static_cast<std::size_t>(mdofn * nnodm))
     eldis.resize(static_cast<std::size_t>(mdofn * nnodm));
   std::fill(eldis.begin(), eldis.end(), 0.0);
-  for (int i = 1; i <= ctl.NNODE; ++i) {
-    const int n = std::abs(mdl.LNODS(i));
-    for (int j = 1; j <= 3; ++j) mdl.ELCOD(j, i) = mdl.COORD(j, mdl.LPNINV(n));
+  for (int i = 1; i <= ctl->NNODE; ++i) {
+    const int n = std::abs(elm->LNODS(i));
+    for (int j = 1; j <= 3; ++j) elm->ELCOD(j, i) = mdl.COORD(j, mdl.LPNINV(n));
     BASE6O_V3D(n);
-    const int first = ctl.LASTEQ - ctl.NDOFNP;
-    for (int q = 1; q <= ctl.NDOFN; ++q)
+    const int first = ctl->LASTEQ - ctl->NDOFNP;
+    for (int q = 1; q <= ctl->NDOFN; ++q)
       eldis[static_cast<std::size_t>((i - 1) * mdofn + q - 1)] = mdl.TDISP(first + q, 1);
   }
-  if (ctl.NTYPE != 6 && ctl.NTYPE != 8) return false;
+  if (ctl->NTYPE != 6 && ctl->NTYPE != 8) return false;
   double pos[3], w, xjacm[9], djacb;
   POSIPI(IELEM, IGAUS, pos, w);
   SFR3D(pos[0], pos[1], pos[2]);
@@ -66,7 +66,7 @@ void CAUCHY_V3D(double* STRSG, int IELEM, int IGAUS, int MODE) {
   if (MODE == 1 || MODE == 2) {
     PFB_STR_V3D(STRSG, F, 1);
     if (MODE == 1)
-      for (int i = 0; i < ctl.MSTRE; ++i) STRSG[i] /= ctl.DETF;
+      for (int i = 0; i < ctl->MSTRE; ++i) STRSG[i] /= ctl->DETF;
     return;
   }
   // First Piola-Kirchhoff P = F S: not symmetric, its lower triangle is kept.
