@@ -34,6 +34,7 @@ void chooseUnit(std::int64_t v, std::int64_t& divisor, std::string& unit) {
 template <class T>
 void allocate(rt::Array<T>& A, std::initializer_list<long> ext, std::string_view name,
               std::string_view owner) {
+  rt::refuseInParallelLoop();
   memory_detail::allocateOrStop(A, ext, name, owner);
   std::int64_t count = sizeof(T);
   for (long n : ext) count *= n > 0 ? n : 0;
@@ -42,6 +43,7 @@ void allocate(rt::Array<T>& A, std::initializer_list<long> ext, std::string_view
 
 template <class T>
 void release(rt::Array<T>& A, std::int64_t elementSize, std::string_view name, std::string_view owner) {
+  rt::refuseInParallelLoop();
   if (!A.allocated()) {
     MEMERR(1, name, owner);
     return;
@@ -87,6 +89,7 @@ void allocationRefused(std::string_view name, std::string_view owner, std::initi
 }  // namespace memory_detail
 
 void MEMCTR(std::int64_t bytes, std::string_view name) {
+  rt::refuseInParallelLoop();
   memst.total += bytes;
   memst.calls += 1;
   std::int64_t divTot = 1, divLoc = 1;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runtime/array.h"
+#include "runtime/parallel_guard.h"
 
 namespace zelk {
 
@@ -110,6 +111,7 @@ bool tryAllocate(rt::Array<T>& A, std::initializer_list<long> ext) {
 template <class T>
 void allocateOrStop(rt::Array<T>& A, std::initializer_list<long> ext, std::string_view name,
                     std::string_view owner) {
+  rt::refuseInParallelLoop();
   if (!tryAllocate(A, ext)) {
     MEMERR(0, name, owner);
     allocationRefused(name, owner, ext, sizeof(T));

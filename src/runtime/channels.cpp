@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "runtime/channel_table.h"
+#include "runtime/parallel_guard.h"
 #include "runtime/stop.h"
 
 namespace zelk::rt {
@@ -28,6 +29,7 @@ struct Table {
 };
 
 Table& table() {
+  refuseInParallelLoop();
   static Table t;
   return t;
 }

@@ -4,10 +4,12 @@
 
 #include "runtime/channel_table.h"
 #include "runtime/channels.h"
+#include "runtime/parallel_guard.h"
 
 namespace zelk::rt {
 
 void stop(int status, const std::string& message) {
+  refuseInParallelLoop();
   detail::finishConsoleLine();
   flushAll();
   if (!message.empty()) {

@@ -16,7 +16,7 @@ namespace zelk {
 namespace {
 
 void assembleElement(const SolverProgram& prog, int MODE, const SolverElement& e) {
-  static std::vector<int> dofs, eq, order;  // sized once for the largest element
+  static thread_local std::vector<int> dofs, eq, order;  // sized once for the largest element
   solv::elementDofs(prog, e, dofs);
   const int nevab = e.nevab();
   const int* iperm = mdl.IPERM.data();

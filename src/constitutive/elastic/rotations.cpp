@@ -12,7 +12,7 @@ inline bool isShear(int m, int N) { return m == 3 || (N == 6 && (m == 5 || m == 
 
 // Rotation matrix of the angles, column-major 3 x 3; transposed when asked.
 void rotationOf(const double* EULER, bool transpose, double* Q) {
-  static rt::Array<double> R(3, 3);  // sized once: no allocation per point
+  static thread_local rt::Array<double> R(3, 3);  // sized once: no allocation per point
   CALRME(EULER[0], EULER[1], EULER[2], R);
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) Q[(i - 1) + (j - 1) * 3] = transpose ? R(j, i) : R(i, j);

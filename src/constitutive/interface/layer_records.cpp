@@ -15,7 +15,7 @@ void IMPORTINFON3(int ICO, int NMATC, int MLAYR, int NMATS, int MODE, const rt::
   const int NC = c.NUMATS(c.ILAY);
   const bool fatigue = (c.ICYCL == 1);
   // Work record of the largest length, sized once.
-  static std::vector<double> rec;
+  static thread_local std::vector<double> rec;
   if (rec.size() < static_cast<size_t>(std::max({L1, L2, L4, 1}))) rec.assign(std::max({L1, L2, L4, 1}), 0.0);
   auto vb1 = [&](int slot, int copy, int comp) -> double& {
     return VB1_V3DL[(slot - 1) + static_cast<size_t>(L1) * ((copy - 1) + 2 * (comp - 1))];

@@ -14,7 +14,7 @@ namespace zelk {
 
 namespace {
 
-int passes = 0;  // corrector passes of the last plastic step
+thread_local int passes = 0;  // corrector passes of the last plastic step
 
 // Tensor share of a vector component: the shears of strain-like vectors are
 // engineering (doubled) ones.

@@ -21,7 +21,7 @@ constexpr double STRESS_FLOOR = 1.000000013351432e-10;  // 1e-10 held in single 
 
 // Elastic record of component k with the packed and full stiffness scaled by f.
 const double* scaledRecord(const double* VB4_V3DL, int k, double f) {
-  static std::vector<double> aux;  // grown once to the record length
+  static thread_local std::vector<double> aux;  // grown once to the record length
   const ConstMod& c = *cmod;
   const int L4 = c.LREC4(), LDMATX = c.LAYOUT[38], IDMANX = c.LAYOUT[27], LDMANX = c.LAYOUT[39];
   if (aux.size() < static_cast<size_t>(L4)) aux.resize(L4);
@@ -181,7 +181,7 @@ void NT_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, 
   const int N = MSTRE, l = c.ILAY;
   if (N != 6) ENDSERROR(" >>> NT MIXING RULE NEEDS 6 STRESS COMPONENTS", N, 6);
   const double f2 = c.NTDATOS(3, l);
-  static double VOLNT[3];
+  static thread_local double VOLNT[3];
   for (int i = 0; i < N; ++i) LSTRSG[i] = LSTRPL[i] = 0.0;
   double sig[3][6], P[3][6], E[3][6];
   for (int k = 1; k <= 3; ++k) {

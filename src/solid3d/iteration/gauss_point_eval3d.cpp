@@ -36,7 +36,7 @@ struct LayerArrays {
     if (vb4.size() < n4) vb4.resize(n4);
   }
 };
-LayerArrays layers;
+thread_local LayerArrays layers;
 
 // The 33 record-layout values the constitutive library keeps per point.
 void recordLayout(int* L) {

@@ -1,8 +1,10 @@
 // Internal forces of the 3D elements and the new state of every Gauss point,
 // once per equilibrium iteration.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
@@ -17,6 +19,7 @@
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
 #include "solid3d/iteration/element_side.h"
+#include "solid3d/iteration/element_threads3d.h"
 #include "solid3d/iteration/iteration.h"
 #include "solvers/phase_clock.h"
 
@@ -162,22 +165,45 @@ void ensureIterationCopies() {
 
 }  // namespace
 
-void RESIDU_V3D() {
+namespace {
+
+// Elements per block of the element loop: up to 32, and at least 16 blocks
+// where the model has the elements. Fixed by the model alone.
+int residualBlock() { return std::clamp(ctl->NELEM / 16, 1, 32); }
+
+// A point's tangent whose store is allocated after the loop.
+struct PendingTangent {
+  long entry;
+  std::vector<double> values;
+};
+
+struct BlockTotals {
+  double damnum = 0.0, disinc = 0.0, damden = 0.0;
+  std::vector<PendingTangent> pending;
+};
+
+void storeTangent(long entry, const double* TANG, int M) {
+  TangentRecord& t = db3d.TANCOMP(entry);
+  if (!t.REDATA.allocated()) AMEMRP1(t.REDATA, static_cast<long>(M) * M, "TANCOMP%ReData", "Ctangcomp");
+  std::copy(TANG, TANG + M * M, &t.REDATA(1));
+}
+
+// One thread where a thread's work would not be its own: the hybrid
+// elements' pressures (an element's pressure advances at every pass),
+// fatigue (cycle counts kept across the points) and multiscale points
+// (their micro states are one shared store).
+int residualThreads() {
+  if (ctl->IMIXED == 1 || ctl->ICYCL == 1 || ctl->IMICRO != 0) return 1;
+  return elementThreads3D(ctl->NELEM);
+}
+
+// Internal forces of element ie and the new state of its points. With
+// `pending`, a tangent whose store is not allocated yet is kept there (the
+// allocation writes the memory log, in point order, after the loop).
+void residualElement(int ie, std::vector<PendingTangent>* pending) {
   ElementWork3D& w = *elw3d;
-  w.size();
   const int M = ctl->MSTRE, MV = ctl->MDOFN * ctl->NNODM;
   const bool vuri = rt::feq(ctl->PTYPE, "VURI3Z");
-  const int npt = mdl.XEPS.allocated() ? static_cast<int>(mdl.XEPS.extent(2)) : 0;
-
-  IMPORTINFON1(ctl->LARGE, ctl->KLAR1, ctl->KLAR2, ctl->NMATS, ctl->KRESL, ctl->TOLER, ctl->DTIME, ctl->IDINA,
-               mdl.NFLUG, mdl.NMATX, mdl.NCRIT, mdl.NCRIP, mdl.NTINT, mdl.NHARD, mdl.PROPS, ctl->ISTAGE,
-               ctl->IINCS, ctl->IITER, ctl->ICYCL, ctl->CYCLE, ctl->VOLUM, ctl->TEMPST, mdl.XTEMPS,
-               mdl.YDATAS, npt, mdl.XEPS, mdl.YSIG, ctl->IJUMP, ctl->ILASTI, ctl->ISEGS);
-  ensureIterationCopies();
-  ctl->DAMNUM = ctl->DISINC = ctl->DAMDEN = 0.0;
-
-  if (ctl->IMIXED == 1 && ctl->NNODM == 4) smoothNodalPressures();
-
   // Work vectors of one point; the "VURI3Z" record keeps the activation
   // strains in its last two blocks.
   double STRSG[6], STRAT[6], STRAN[6], STRAP[6], VSTRAT[6], VSTRAN[6], STRFAS[6], VSTRFAS[6];
@@ -190,134 +216,190 @@ void RESIDU_V3D() {
   double* FINT = w.FINT.data();
   const bool dynamic = ctl->IDINA == 1;
 
-  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-    ctl->IELEM = ie;
-    BASE5O_V3D(ie);
-    const int ntype = mdl.VARELEM(3, ie), nnode = mdl.VARELEM(5, ie);
-    if (isHybrid(ntype, nnode) && nnode != 4) mdl.PV(ie) += pressureChange(ie);
-    ctl->IMATC = mdl.VARELEM(1, ie);
-    ctl->IRELE = mdl.VARELEM(2, ie);
-    for (int k = 1; k <= ctl->NEVAB; ++k) elm->ELOAD(k, 1) = elm->ELOAD(k, 2) = 0.0;
-    std::fill(w.ELDIS.begin(), w.ELDIS.end(), 0.0);
-    gatherElement(ie, ELDIS, dynamic);
+  ctl->IELEM = ie;
+  BASE5O_V3D(ie);
+  const int ntype = mdl.VARELEM(3, ie), nnode = mdl.VARELEM(5, ie);
+  if (isHybrid(ntype, nnode) && nnode != 4) mdl.PV(ie) += pressureChange(ie);
+  ctl->IMATC = mdl.VARELEM(1, ie);
+  ctl->IRELE = mdl.VARELEM(2, ie);
+  for (int k = 1; k <= ctl->NEVAB; ++k) elm->ELOAD(k, 1) = elm->ELOAD(k, 2) = 0.0;
+  std::fill(w.ELDIS.begin(), w.ELDIS.end(), 0.0);
+  gatherElement(ie, ELDIS, dynamic);
 
-    BASE4_V3D(ctl->IMATC, 0, 2);
-    COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[7], DCOMP, M * M, 1, 1, M);
+  BASE4_V3D(ctl->IMATC, 0, 2);
+  COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[7], DCOMP, M * M, 1, 1, M);
 
-    const int ngp = elementGaussPoints(ie);
-    const bool active = mdl.ACTIV(mdl.VARELEM(4, ie)) == 1;
-    const bool anp = ntype == 8 && nnode == 4;
-    if (anp && ngp > 1) residualStop("ERROR      : ANP elements must have 1 gauss point");
-    if (active && ntype != 6 && ntype != 8) residualStop("ERROR      : NTYPE DEFINED INCORRECTLY");
-    double bulk = 0.0;
-    if (anp) {
-      bulk = hybridBulkModulus(ctl->IMATC);
-      if (bulk <= 0.0) {
-        ctl->STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: HYBRID ELEMENT WITHOUT BULK MODULUS", 64);
-        RUNEND_V3D(ie, ctl->IMATC, ctl->STOP_TEXT);
-      }
+  const int ngp = elementGaussPoints(ie);
+  const bool active = mdl.ACTIV(mdl.VARELEM(4, ie)) == 1;
+  const bool anp = ntype == 8 && nnode == 4;
+  if (anp && ngp > 1) residualStop("ERROR      : ANP elements must have 1 gauss point");
+  if (active && ntype != 6 && ntype != 8) residualStop("ERROR      : NTYPE DEFINED INCORRECTLY");
+  double bulk = 0.0;
+  if (anp) {
+    bulk = hybridBulkModulus(ctl->IMATC);
+    if (bulk <= 0.0) {
+      ctl->STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: HYBRID ELEMENT WITHOUT BULK MODULUS", 64);
+      RUNEND_V3D(ie, ctl->IMATC, ctl->STOP_TEXT);
     }
-
-    // The element's volume sets the softening laws' length when the card
-    // gives none: exact for any rule and any distortion. The reference
-    // geometry does not change, so it is summed once, not at every residual.
-    cmod->ELVOL = 0.0;
-    if (active && !(mdl.FRACLONG.allocated() && mdl.FRACLONG(ie) != 0.0)) {
-      if (db3d.ELVOLU.size() != static_cast<std::size_t>(ctl->NELEM) + 1)
-        db3d.ELVOLU.assign(ctl->NELEM + 1, 0.0);
-      double& volume = db3d.ELVOLU[static_cast<std::size_t>(ie)];
-      if (volume == 0.0)
-        for (int ig = 1; ig <= ngp; ++ig) {
-          double weight = 0.0, djacb = 0.0;
-          POSIPI(ie, ig, POS, weight);
-          SFR3D(POS[0], POS[1], POS[2]);
-          JACOB3D(XJACM, djacb);
-          volume += djacb * weight;
-        }
-      cmod->ELVOL = volume;
-    }
-
-    for (int ig = 1; ig <= ngp; ++ig) {
-      double weight = 0.0, djacb = 0.0;
-      POSIPI(ie, ig, POS, weight);
-      SFR3D(POS[0], POS[1], POS[2]);
-      JACOB3D(XJACM, djacb);
-      GRADEF_V3D(FGRAD, ELDIS);
-      double dvolu = djacb * weight;
-      BMATSOL_V3D(BMATX, FGRAD);
-
-      BASE1_V3D(ie, ig, 0, 1, 2);
-      const double* vb1 = vb3d->VB1_V3D.data();
-      for (int i = 0; i < M; ++i) {
-        STRAT[i] = vb1[ctl->NPOS1[1] + i];
-        VSTRAT[i] = vb1[ctl->NPOS1[6] + i];
-        STRFAS[i] = vuri ? vb1[posFas + i] : 0.0;
-        VSTRFAS[i] = vuri ? vb1[posVfas + i] : 0.0;
-        VSTRAN[i] = 0.0;
-        STRAN[i] = 0.0;
-        STRAP[i] = vb1[ctl->NPOS1[2] + i];
-      }
-      if (ntype == 6 || ntype == 8) DEFO3D(FGRAD, STRAN, STRAT, STRFAS);
-      if (anp) ctl->DETF = mdl.PV(ie) / bulk + 1.0;
-      if (dynamic) {
-        velocityGradient(ELDIS + static_cast<std::size_t>(ctl->MDOFN) * ctl->NNODM, VGRAD);
-        DEFO3D(VGRAD, VSTRAN, VSTRAT, VSTRFAS);
-      }
-
-      if (active) {
-        phase::LightScope timing(phase::constitutive);
-        int igaus = ig;
-        RESI2D_V3D(STRSG, STRAT, STRAN, STRAP, VSTRAT, VSTRAN, igaus, dvolu, DCOMP, VB2COM, TANG, FGRAD,
-                   ctl->DETF);
-      } else {
-        // An idle element keeps the accepted state of its point: zero stress,
-        // the accepted plastic strain and internal variables, no tangent.
-        for (int i = 0; i < M; ++i) STRSG[i] = 0.0;
-        BASE2_V3D(ie, ig, 0, 1, 2);
-        for (int i = 0; i < 16; ++i) VB2COM[i] = vb3d->VB2_V3D(i + 1);
-      }
-
-      for (int k = 0; k < MV; ++k) {
-        const double* col = BMATX + static_cast<std::size_t>(M) * k;
-        double s = 0.0;
-        for (int i = 0; i < M; ++i) s += col[i] * STRSG[i];
-        FINT[k] = dvolu * s;
-      }
-      for (int k = 1; k <= ctl->NEVAB; ++k) elm->ELOAD(k, 1) += FINT[k - 1];
-
-      double* vb = vb3d->VB1_V3D.data();
-      for (int i = 0; i < M; ++i) {
-        vb[i] = STRSG[i];
-        vb[ctl->NPOS1[1] + i] = STRAT[i];
-        vb[ctl->NPOS1[2] + i] = STRAP[i];
-        vb[ctl->NPOS1[6] + i] = VSTRAT[i];
-        if (vuri) {
-          vb[posFas + i] = STRFAS[i];
-          vb[posVfas + i] = VSTRFAS[i];
-        }
-      }
-      for (int i = 0; i < 16; ++i) vb3d->VB2_V3D(i + 1) = VB2COM[i];
-      BASE1_V3D(ie, ig, 0, 2, 1);
-      BASE2_V3D(ie, ig, 0, 2, 1);
-
-      if (active && VB2COM[8] == 0.0) {
-        TangentRecord& t = db3d.TANCOMP(tangentEntry(ie, ig));
-        if (!t.REDATA.allocated()) AMEMRP1(t.REDATA, static_cast<long>(M) * M, "TANCOMP%ReData", "Ctangcomp");
-        for (int i = 0; i < M * M; ++i) t.REDATA(i + 1) = TANG[i];
-      }
-    }
-    for (int k = 1; k <= ctl->NEVAB; ++k) {
-      if (!std::isfinite(elm->ELOAD(k, 1))) {
-        ctl->STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE (INCR., ITER.)", 64);
-        runEnd3DSaying(ctl->IINCS, ctl->IITER, ctl->STOP_TEXT,
-                       "*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE OF ELEMENT " + std::to_string(ie) +
-                           " (INCREMENT " + std::to_string(ctl->IINCS) + ", ITERATION " +
-                           std::to_string(ctl->IITER) + ")");
-      }
-      elm->ELOAD(k, 2) = elm->ELOAD(k, 1);
-    }
-    BASE5I_V3D(ie);
   }
+
+  // The element's volume sets the softening laws' length when the card
+  // gives none: exact for any rule and any distortion. The reference
+  // geometry does not change, so it is summed once, not at every residual.
+  cmod->ELVOL = 0.0;
+  if (active && !(mdl.FRACLONG.allocated() && mdl.FRACLONG(ie) != 0.0)) {
+    if (db3d.ELVOLU.size() != static_cast<std::size_t>(ctl->NELEM) + 1)
+      db3d.ELVOLU.assign(ctl->NELEM + 1, 0.0);
+    double& volume = db3d.ELVOLU[static_cast<std::size_t>(ie)];
+    if (volume == 0.0)
+      for (int ig = 1; ig <= ngp; ++ig) {
+        double weight = 0.0, djacb = 0.0;
+        POSIPI(ie, ig, POS, weight);
+        SFR3D(POS[0], POS[1], POS[2]);
+        JACOB3D(XJACM, djacb);
+        volume += djacb * weight;
+      }
+    cmod->ELVOL = volume;
+  }
+
+  for (int ig = 1; ig <= ngp; ++ig) {
+    double weight = 0.0, djacb = 0.0;
+    POSIPI(ie, ig, POS, weight);
+    SFR3D(POS[0], POS[1], POS[2]);
+    JACOB3D(XJACM, djacb);
+    GRADEF_V3D(FGRAD, ELDIS);
+    double dvolu = djacb * weight;
+    BMATSOL_V3D(BMATX, FGRAD);
+
+    BASE1_V3D(ie, ig, 0, 1, 2);
+    const double* vb1 = vb3d->VB1_V3D.data();
+    for (int i = 0; i < M; ++i) {
+      STRAT[i] = vb1[ctl->NPOS1[1] + i];
+      VSTRAT[i] = vb1[ctl->NPOS1[6] + i];
+      STRFAS[i] = vuri ? vb1[posFas + i] : 0.0;
+      VSTRFAS[i] = vuri ? vb1[posVfas + i] : 0.0;
+      VSTRAN[i] = 0.0;
+      STRAN[i] = 0.0;
+      STRAP[i] = vb1[ctl->NPOS1[2] + i];
+    }
+    if (ntype == 6 || ntype == 8) DEFO3D(FGRAD, STRAN, STRAT, STRFAS);
+    if (anp) ctl->DETF = mdl.PV(ie) / bulk + 1.0;
+    if (dynamic) {
+      velocityGradient(ELDIS + static_cast<std::size_t>(ctl->MDOFN) * ctl->NNODM, VGRAD);
+      DEFO3D(VGRAD, VSTRAN, VSTRAT, VSTRFAS);
+    }
+
+    if (active) {
+      phase::LightScope timing(phase::constitutive);
+      int igaus = ig;
+      RESI2D_V3D(STRSG, STRAT, STRAN, STRAP, VSTRAT, VSTRAN, igaus, dvolu, DCOMP, VB2COM, TANG, FGRAD,
+                 ctl->DETF);
+    } else {
+      // An idle element keeps the accepted state of its point: zero stress,
+      // the accepted plastic strain and internal variables, no tangent.
+      for (int i = 0; i < M; ++i) STRSG[i] = 0.0;
+      BASE2_V3D(ie, ig, 0, 1, 2);
+      for (int i = 0; i < 16; ++i) VB2COM[i] = vb3d->VB2_V3D(i + 1);
+    }
+
+    for (int k = 0; k < MV; ++k) {
+      const double* col = BMATX + static_cast<std::size_t>(M) * k;
+      double s = 0.0;
+      for (int i = 0; i < M; ++i) s += col[i] * STRSG[i];
+      FINT[k] = dvolu * s;
+    }
+    for (int k = 1; k <= ctl->NEVAB; ++k) elm->ELOAD(k, 1) += FINT[k - 1];
+
+    double* vb = vb3d->VB1_V3D.data();
+    for (int i = 0; i < M; ++i) {
+      vb[i] = STRSG[i];
+      vb[ctl->NPOS1[1] + i] = STRAT[i];
+      vb[ctl->NPOS1[2] + i] = STRAP[i];
+      vb[ctl->NPOS1[6] + i] = VSTRAT[i];
+      if (vuri) {
+        vb[posFas + i] = STRFAS[i];
+        vb[posVfas + i] = VSTRFAS[i];
+      }
+    }
+    for (int i = 0; i < 16; ++i) vb3d->VB2_V3D(i + 1) = VB2COM[i];
+    BASE1_V3D(ie, ig, 0, 2, 1);
+    BASE2_V3D(ie, ig, 0, 2, 1);
+
+    if (active && VB2COM[8] == 0.0) {
+      const long entry = tangentEntry(ie, ig);
+      TangentRecord& t = db3d.TANCOMP(entry);
+      if (t.REDATA.allocated())
+        std::copy(TANG, TANG + M * M, &t.REDATA(1));
+      else if (pending)
+        pending->push_back({entry, std::vector<double>(TANG, TANG + M * M)});
+      else
+        storeTangent(entry, TANG, M);
+    }
+  }
+  for (int k = 1; k <= ctl->NEVAB; ++k) {
+    if (!std::isfinite(elm->ELOAD(k, 1))) {
+      ctl->STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE (INCR., ITER.)", 64);
+      runEnd3DSaying(ctl->IINCS, ctl->IITER, ctl->STOP_TEXT,
+                     "*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE OF ELEMENT " + std::to_string(ie) +
+                         " (INCREMENT " + std::to_string(ctl->IINCS) + ", ITERATION " +
+                         std::to_string(ctl->IITER) + ")");
+    }
+    elm->ELOAD(k, 2) = elm->ELOAD(k, 1);
+  }
+  BASE5I_V3D(ie);
+}
+
+}  // namespace
+
+void RESIDU_V3D() {
+  elw3d->size();
+  const int npt = mdl.XEPS.allocated() ? static_cast<int>(mdl.XEPS.extent(2)) : 0;
+
+  IMPORTINFON1(ctl->LARGE, ctl->KLAR1, ctl->KLAR2, ctl->NMATS, ctl->KRESL, ctl->TOLER, ctl->DTIME, ctl->IDINA,
+               mdl.NFLUG, mdl.NMATX, mdl.NCRIT, mdl.NCRIP, mdl.NTINT, mdl.NHARD, mdl.PROPS, ctl->ISTAGE,
+               ctl->IINCS, ctl->IITER, ctl->ICYCL, ctl->CYCLE, ctl->VOLUM, ctl->TEMPST, mdl.XTEMPS,
+               mdl.YDATAS, npt, mdl.XEPS, mdl.YSIG, ctl->IJUMP, ctl->ILASTI, ctl->ISEGS);
+  ensureIterationCopies();
+  ctl->DAMNUM = ctl->DISINC = ctl->DAMDEN = 0.0;
+
+  if (ctl->IMIXED == 1 && ctl->NNODM == 4) smoothNodalPressures();
+
+  // Blocks of elements, the same whatever the thread count, so that the
+  // dissipation sums (formed per block, added in block order) do not depend
+  // on it either.
+  const int size = residualBlock();
+  const int nblocks = (ctl->NELEM + size - 1) / size;
+  std::vector<BlockTotals> totals(static_cast<std::size_t>(nblocks));
+  const int threads = residualThreads();
+  if (threads > 1) {
+    tangentEntry(1, 1);  // the addressing table, before the threads copy it
+    if (db3d.ELVOLU.size() != static_cast<std::size_t>(ctl->NELEM) + 1)
+      db3d.ELVOLU.assign(ctl->NELEM + 1, 0.0);
+  }
+  auto block = [&](int b) {
+    BlockTotals& t = totals[static_cast<std::size_t>(b)];
+    ctl->DAMNUM = ctl->DISINC = ctl->DAMDEN = 0.0;
+    const int last = std::min(ctl->NELEM, (b + 1) * size);
+    for (int ie = b * size + 1; ie <= last; ++ie) residualElement(ie, threads > 1 ? &t.pending : nullptr);
+    t.damnum = ctl->DAMNUM;
+    t.disinc = ctl->DISINC;
+    t.damden = ctl->DAMDEN;
+  };
+  if (!runElementBlocks3D(nblocks, threads, block)) {
+    // Given up: again on this thread, where writes and stops happen in order.
+    totals.assign(static_cast<std::size_t>(nblocks), BlockTotals{});
+    for (int b = 0; b < nblocks; ++b) block(b);
+  }
+  double damnum = 0.0, disinc = 0.0, damden = 0.0;
+  for (BlockTotals& t : totals) {
+    for (PendingTangent& p : t.pending) storeTangent(p.entry, p.values.data(), ctl->MSTRE);
+    damnum += t.damnum;
+    disinc += t.disinc;
+    damden += t.damden;
+  }
+  ctl->DAMNUM = damnum;
+  ctl->DISINC = disinc;
+  ctl->DAMDEN = damden;
   cmod->ELVOL = 0.0;  // other callers of the laws know no element volume
 
   if (ctl->ICYCL == 1) {

@@ -45,8 +45,8 @@ __attribute__((target_clones("avx2", "default"))) void materialTerm(const double
   ElementWork3D& w = *elw3d;
   w.size();
   const int M = ctl->MSTRE, MV = ctl->MDOFN * ctl->NNODM;
-  static std::vector<double> BT;
-  static std::vector<int> live;
+  static thread_local std::vector<double> BT;
+  static thread_local std::vector<int> live;
   if (live.size() < static_cast<std::size_t>(MV)) live.resize(static_cast<std::size_t>(MV));
   if (BT.size() < static_cast<std::size_t>(M) * MV) BT.resize(static_cast<std::size_t>(M) * MV);
 
