@@ -64,6 +64,21 @@ void assembleGlobal(const SolverProgram& prog, int MODE, Copy copy) {
   solv::clockAdd(t1, solv::clockNow());
 
   if (prog.startAssembly) prog.startAssembly();
+  if (sparse && copy == Copy::V3D && prog.parallelElements) {
+    t1 = solv::clockNow();
+    const bool done = prog.parallelElements([&](int ielem) {
+      ctl->IELEM = ielem;
+      SolverElement pe;
+      prog.elementMatrices(ielem, pe);
+      if (!pe.active) solv::scaleInactive(pe);
+      ASSEMBLEPARDISO_V3D(MODE, ielem, pe);
+    });
+    solv::clockAdd(t1, solv::clockNow());
+    if (done) return;
+    slv.A_PARD.fill(0.0);
+    slv.B_PARD.fill(0.0);
+    if (prog.startAssembly) prog.startAssembly();
+  }
   SolverElement e;
   for (int ielem = 1; ielem <= ctl->NELEM; ++ielem) {
     ctl->IELEM = ielem;

@@ -42,6 +42,11 @@ struct SolverProgram {
   std::function<int(int n)> inputNode;
   // Called once before each assembly loop (running Gauss-point counters...).
   std::function<void()> startAssembly;
+  // Runs elementMatrices and the sparse assembly of every element on
+  // several threads where the program can (elements that share an equation
+  // never at the same time). False when it did not, or gave up half way:
+  // the caller then assembles from zero on one thread.
+  std::function<bool(const std::function<void(int ielem)>& assemble)> parallelElements;
   // The program's run end with ctl->STOP_TEXT and two numbers; never returns.
   // Not set: RUNEND_V3D.
   std::function<void(double V1, double V2)> runEnd;

@@ -55,6 +55,9 @@ struct Database3D {
   // arc-length correction, and the increment it belongs to: at the next
   // increment's first iteration, the direction the spherical paths go on in.
   std::vector<double> ARCLAST;
+  // Elements in groups of which no two share an equation, for the threads
+  // of the assembly; formed at the first assembly that uses them.
+  std::vector<std::vector<int>> elementColours;
   int ARCLASTINC = 0;
 
   void reset();

@@ -2,8 +2,13 @@
 // every Gauss point, the dynamic matrices of a dynamic stage, and the static
 // condensation of the hybrid element's pressure.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
@@ -15,6 +20,7 @@
 #include "solid3d/elements/kinematics.h"
 #include "solid3d/iteration/dynamics3d.h"
 #include "solid3d/iteration/element_side.h"
+#include "solid3d/iteration/element_threads3d.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/materials/materials.h"
 #include "solvers/phase_clock.h"
@@ -152,6 +158,79 @@ void DMAT_V3D(const double* BMATX, double DVOLU) {
     }
 }
 
+namespace {
+
+// Greedy colouring over the equations of each element: an element takes the
+// first group none of whose elements has one of its equations. False (no
+// groups) past 64 groups.
+bool colourElements(std::vector<std::vector<int>>& colours) {
+  colours.clear();
+  std::vector<std::uint64_t> used(static_cast<std::size_t>(ctl->NEQNS) + 1, 0);
+  std::vector<int> eqs;
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+    BASE5O_V3D(ie);
+    eqs.clear();
+    for (int a = 1; a <= mdl.VARELEM(5, ie); ++a) {
+      BASE6O_V3D(std::abs(elm->LNODS(a)));
+      for (int q = ctl->LASTEQ - ctl->NDOFNP + 1; q <= ctl->LASTEQ; ++q)
+        if (q >= 1 && q <= ctl->NEQNS) eqs.push_back(q);
+    }
+    std::uint64_t taken = 0;
+    for (int q : eqs) taken |= used[static_cast<std::size_t>(q)];
+    if (~taken == 0) {
+      colours.clear();
+      return false;
+    }
+    const int c = std::countr_one(taken);
+    const std::uint64_t bit = std::uint64_t{1} << c;
+    for (int q : eqs) used[static_cast<std::size_t>(q)] |= bit;
+    if (static_cast<int>(colours.size()) <= c) colours.resize(static_cast<std::size_t>(c) + 1);
+    colours[static_cast<std::size_t>(c)].push_back(ie);
+  }
+  // The group of the last element last: the element in hand afterwards is
+  // the one a loop on one thread ends with.
+  for (std::size_t c = 0; c + 1 < colours.size(); ++c)
+    if (!colours[c].empty() && colours[c].back() == ctl->NELEM) std::swap(colours[c], colours.back());
+  return true;
+}
+
+// Element order on one thread where an element's matrices are not its own
+// work: the hybrid pressures, dynamic matrices, multiscale and fatigue
+// points, and the first formation (it sums the volume and may set the
+// initial damage). Elsewhere the groups go in order whatever the thread
+// count, so that the sums of the system's entries, and the results, do not
+// depend on it.
+bool groupsApply() {
+  if (ctl->IMIXED == 1 || ctl->IDINA == 1 || ctl->IMICRO != 0 || ctl->ICYCL == 1) return false;
+  return ctl->IINCS > 1 || ctl->IITER > 1;
+}
+
+bool assembleInParallel(const std::function<void(int)>& assemble) {
+  if (!groupsApply()) return false;
+  const int threads = elementThreads3D(ctl->NELEM);
+  std::vector<std::vector<int>>& colours = db3d.elementColours;
+  if (colours.empty() && !colourElements(colours)) return false;
+  tangentEntry(1, 1);  // the addressing table, before the threads copy it
+  elw3d->size();
+  int counted = 0;
+  for (const std::vector<int>& group : colours) {
+    const int n = static_cast<int>(group.size());
+    const int size = std::clamp(n / (4 * threads), 1, 32);
+    const int nblocks = (n + size - 1) / size;
+    const int start = ctl->KGPNT;
+    auto block = [&](int b) {
+      const int last = std::min(n, (b + 1) * size);
+      for (int k = b * size; k < last; ++k) assemble(group[static_cast<std::size_t>(k)]);
+    };
+    if (!runElementBlocks3D(nblocks, threads, block, [&](const ControlVars& c) { counted += c.KGPNT - start; }))
+      return false;
+  }
+  ctl->KGPNT += counted;
+  return true;
+}
+
+}  // namespace
+
 void connectElementMatrices3D() {
   slv.v3d.startAssembly = [] {
     ctl->KGPNT = 0;
@@ -161,6 +240,7 @@ void connectElementMatrices3D() {
       if (mdl.FP.allocated()) mdl.FP.fill(0.0);
     }
   };
+  slv.v3d.parallelElements = assembleInParallel;
   slv.v3d.elementMatrices = [](int ie, SolverElement& e) {
     RIGIV3D(ie, 1);
     e.NNODE = ctl->NNODE;
