@@ -222,7 +222,8 @@ bool assembleInParallel(const std::function<void(int)>& assemble) {
       const int last = std::min(n, (b + 1) * size);
       for (int k = b * size; k < last; ++k) assemble(group[static_cast<std::size_t>(k)]);
     };
-    if (!runElementBlocks3D(nblocks, threads, block, [&](const ControlVars& c) { counted += c.KGPNT - start; }))
+    if (!runElementBlocks3D(nblocks, threads, block,
+                            [&](const ControlVars& c) { counted += c.KGPNT - start; }))
       return false;
   }
   ctl->KGPNT += counted;
