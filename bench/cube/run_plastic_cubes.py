@@ -57,7 +57,7 @@ def main():
           f"krylov: {'off' if a.no_krylov else 'on'}")
     print("n elements DOFs wall[s] peak[GiB] load | main thread s per increment: " + " ".join(PROGRAM) +
           " | process s per increment: " + " ".join(SOLVER) + " | spinning | analyses factorisations krylov"
-          " | iterations")
+          " | iterations | elapsed s per increment: " + " ".join(PROGRAM + SOLVER))
     for n in a.sizes:
         with tempfile.TemporaryDirectory(dir=a.keep) as d:
             data = f"pcube{n}.dts"
@@ -84,8 +84,10 @@ def main():
             spin = sum(per(p + "_cpu") - per(p + "_main") for p in PROGRAM)
             counts = [int(sum(r[c] for r in rows)) for c in COUNTS[1:]]
             its = [int(r["iterations"]) for r in rows]
+            elapsed = [per(p + "_wall") for p in PROGRAM + SOLVER]
             print(row + " | " + " ".join(f"{v:.2f}" for v in main) + " | " + " ".join(f"{v:.2f}" for v in solver) +
-                  f" | {spin:.2f} | " + " ".join(map(str, counts)) + " | " + " ".join(map(str, its)), flush=True)
+                  f" | {spin:.2f} | " + " ".join(map(str, counts)) + " | " + " ".join(map(str, its)) +
+                  " | " + " ".join(f"{v:.2f}" for v in elapsed), flush=True)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,7 @@ void Clock::start() {
   on = f != nullptr && *f != '\0';
   if (!on) return;
   file = f;
+  owner = std::this_thread::get_id();
   current = other;
   lastCpu = read(CLOCK_PROCESS_CPUTIME_ID);
   lastMain = read(CLOCK_THREAD_CPUTIME_ID);

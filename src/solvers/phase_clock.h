@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zelk::phase {
@@ -36,6 +37,9 @@ struct Clock {
   // in these proportions.
   double lastLight = 0.0;
   double pending[kCount] = {};
+  // The thread that started the clock: the only one that marks. The
+  // element loops' other threads pass their marks by.
+  std::thread::id owner;
   double cpu[kCount] = {}, main[kCount] = {}, wall[kCount] = {};
   // Counts of the increment under way, and the rows of the finished ones.
   long analyses = 0, factorisations = 0, iterations = 0, krylov = 0;
@@ -77,7 +81,8 @@ class Scope {
 // per iteration: marked with the elapsed-time clock only.
 class LightScope {
  public:
-  explicit LightScope(Id p) : prev_(times.current), on_(times.on) {
+  explicit LightScope(Id p)
+      : on_(times.on && std::this_thread::get_id() == times.owner), prev_(on_ ? times.current : other) {
     if (on_) times.enterLight(p);
   }
   ~LightScope() {
@@ -87,8 +92,8 @@ class LightScope {
   LightScope& operator=(const LightScope&) = delete;
 
  private:
-  Id prev_;
   bool on_;
+  Id prev_;
 };
 
 inline void countAnalysis() { ++times.analyses; }
