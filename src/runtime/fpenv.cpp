@@ -10,6 +10,7 @@
 
 #include "runtime/channel_table.h"
 #include "runtime/channels.h"
+#include "runtime/parallel_guard.h"
 
 namespace zelk::rt {
 namespace {
@@ -48,8 +49,10 @@ void onTrap(int, siginfo_t* info, void*) {
     default:
       break;
   }
-  // Keep what the run wrote so far; not signal-safe, but the process ends here.
+  // Keep what the run wrote so far; not signal-safe, but the process ends here
+  // (also from a thread of a parallel loop, which may reach the channels now).
   fedisableexcept(FE_ALL_EXCEPT);
+  inParallelLoop = false;
   detail::finishConsoleLine();
   flushAll();
   std::fflush(stdout);

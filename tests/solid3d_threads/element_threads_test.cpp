@@ -15,6 +15,7 @@
 #include "core/control.h"
 #include "core/memory.h"
 #include "runtime/channels.h"
+#include "runtime/fpenv.h"
 #include "runtime/stop.h"
 #include "solid3d/iteration/element_threads3d.h"
 #include "support/scratch_dir.h"
@@ -99,6 +100,20 @@ TEST(ElementThreads3D, AWriteAnAllocationOrAStopGivesTheLoopUp) {
                                   }),
                rt::RunStop);
   rt::resetChannels();
+}
+
+// A trap on any thread ends the run as it does on one: its message, status 3.
+TEST(ElementThreads3DDeathTest, ATrapOnAThreadEndsTheRunWithItsMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        rt::setFpEnvironment();
+        runElementBlocks3D(64, 4, [](int b) {
+          volatile double zero = 0.0;
+          if (b == 5) ctl->DETF = 1.0 / zero;
+        });
+      },
+      testing::ExitedWithCode(3), "floating-point exception: division by zero");
 }
 
 }  // namespace
