@@ -33,6 +33,7 @@
 #include "solvers/phase_clock.h"
 #include "solvers/solver_common.h"
 #include "solvers/solver_state.h"
+#include "solvers/supernodal_solve.h"
 
 namespace zelk {
 
@@ -47,6 +48,8 @@ struct SpdCholesky {
   int lastKrylov = 0;              // iterations of the last preconditioned solution
   std::vector<double> diag;        // diagonal of A in the factor's order
   std::vector<double> r, z, p, q;  // conjugate-gradient work vectors
+  solv::SupernodalSolve own;       // threaded solves on the factor, when it is supernodal
+  int solveThreads = 1;            // threads of those solves, chosen per solution
 
   SpdCholesky() {
     rt::FpTrapsOff off;
@@ -59,6 +62,7 @@ struct SpdCholesky {
   }
   void freeAll() {
     rt::FpTrapsOff off;
+    own.release();
     if (L) cholmod_l_free_factor(&L, &c);
     for (cholmod_dense** d : {&X, &Y, &E})
       if (*d) cholmod_l_free_dense(d, &c);
@@ -241,9 +245,14 @@ cholmod_dense column(double* x, int N) {
   return d;
 }
 
-// x = L^-T L^-1 b through CHOLMOD; false on its failure.
+// x = A^-1 b on the factor: by the threaded solves where they apply, else
+// through CHOLMOD; false on CHOLMOD's failure.
 bool solveOnce(SpdCholesky& s, double* b, double* x, int N) {
   rt::FpTrapsOff off;
+  if (s.own.ready()) {
+    s.own.solve(b, x, s.solveThreads);
+    return true;
+  }
   cholmod_dense bd = column(b, N);
   if (!cholmod_l_solve2(CHOLMOD_A, s.L, &bd, nullptr, &s.X, nullptr, &s.Y, &s.E, &s.c)) return false;
   std::memcpy(x, s.X->x, sizeof(double) * static_cast<std::size_t>(N));
@@ -263,13 +272,24 @@ void allowOpenMp(bool on) {
   if (setLevels) setLevels(on ? 1 : 0);
 }
 
-// y = A x for the full compressed-row matrix.
-void multiply(const double* A, const int* IA, const int* JA, int N, const double* x, double* y) {
-  for (int i = 0; i < N; ++i) {
-    double t = 0.0;
-    for (int p = IA[i] - 1; p < IA[i + 1] - 1; ++p) t += A[p] * x[JA[p] - 1];
-    y[i] = t;
-  }
+// y = A x for the full compressed-row matrix; on the solves' threads, each
+// taking rows of about the same count of entries, for a large matrix.
+void multiply(const double* A, const int* IA, const int* JA, int N, const double* x, double* y,
+              int threads = 1) {
+  auto rows = [&](int r0, int r1) {
+    for (int i = r0; i < r1; ++i) {
+      double t = 0.0;
+      for (int p = IA[i] - 1; p < IA[i + 1] - 1; ++p) t += A[p] * x[JA[p] - 1];
+      y[i] = t;
+    }
+  };
+  const long nnz = IA[N] - 1;
+  if (threads <= 1 || nnz < 20000) return rows(0, N);
+  auto first = [&](int member) {
+    if (member == threads) return N;
+    return static_cast<int>(std::lower_bound(IA, IA + N + 1, 1 + nnz * member / threads) - IA);
+  };
+  runOnTeam(threads, [&](int member) { rows(first(member), first(member + 1)); });
 }
 
 double dot(const std::vector<double>& a, const std::vector<double>& b) {
@@ -303,6 +323,7 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
                  int N, int NRHS, int budget) {
   const std::size_t n = static_cast<std::size_t>(N);
   applySolveThreads();
+  s.solveThreads = solveThreadCount(s.own.factorEntries());
   s.r.resize(n);
   s.z.resize(n);
   s.p.resize(n);
@@ -321,7 +342,7 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
     double rz = dot(s.r, s.z);
     for (int it = 1;; ++it) {
       if (used + it > budget || !(rz > 0.0)) return false;
-      multiply(A, IA, JA, N, s.p.data(), s.q.data());
+      multiply(A, IA, JA, N, s.p.data(), s.q.data(), s.solveThreads);
       const double pq = dot(s.p, s.q);
       if (!(pq > 0.0)) return false;  // not positive definite along p
       const double alpha = rz / pq;
@@ -331,7 +352,7 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
       }
       if (std::sqrt(dot(s.r, s.r)) <= stop) {
         // The recurrence drifts from the true residual: confirm on it.
-        multiply(A, IA, JA, N, xk, s.q.data());
+        multiply(A, IA, JA, N, xk, s.q.data(), s.solveThreads);
         double t = 0.0;
         for (std::size_t i = 0; i < n; ++i) {
           s.r[i] = bk[i] - s.q[i];
@@ -425,6 +446,9 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
       return decline(s, SpdOutcome::notDefinite);
     if (!ok || s.c.status < 0 || !s.L->is_super) return decline(s, SpdOutcome::declined);
     if (!pivotsClear(s)) return decline(s, SpdOutcome::notDefinite);
+    // CHOLMOD's solve where the threaded one does not apply (ZELK_SPD_OWN_SOLVE=0 forces it).
+    const char* own = std::getenv("ZELK_SPD_OWN_SOLVE");
+    if (!own || std::atoi(own) != 0) s.own.prepare(s.L);
     s.factorised = s.current = true;
     slv.lastFactorSeconds = seconds() - t0;
     slv.lastFactorFlops = flops;
@@ -436,6 +460,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
 
   // Solve and refine each column; B is not written.
   phase::Scope timing(phase::solution);
+  s.solveThreads = solveThreadCount(s.own.factorEntries());
   std::vector<double> b(static_cast<std::size_t>(N)), r(b.size()), d(b.size());
   const double stop = std::sqrt(std::numeric_limits<double>::epsilon());
   for (int k = 0; k < std::max(1, NRHS); ++k) {

@@ -1,0 +1,172 @@
+// Solves on a kept Cholesky factor: the elastic cube of n x n x n
+// hexahedra (bottom face held) factorised once by CHOLMOD (supernodal,
+// METIS), then `reps` solves with CHOLMOD's own solve and with the threaded
+// solve on 1 .. 8 threads. Each line gives the load average of the moment.
+//
+//   bench_factor_solve n [reps] [threads ...]     default: 40 20, threads 1 2 4 6 8
+#include <suitesparse/cholmod.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "runtime/fpenv.h"
+#include "solvers/supernodal_solve.h"
+#include "support/hex8_stiffness.h"
+
+extern "C" void openblas_set_num_threads(int);
+
+using namespace zelk;
+using Long = SuiteSparse_long;
+
+namespace {
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double load1() {
+  double l = -1.0;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &l) != 1) l = -1.0;
+    std::fclose(f);
+  }
+  return l;
+}
+
+// Lower triangle of the cube's stiffness in compressed columns.
+cholmod_sparse* cube(int n, cholmod_common* c) {
+  const int np = n + 1;
+  auto node = [np](int i, int j, int k) { return i + np * (j + np * k); };
+  // Equations: three per node above the bottom layer, node by node.
+  auto eq = [np](int nd) { return 3 * (nd - np * np); };
+  const Long neq = 3L * np * np * n;
+  // Pattern: each column's rows at or below it, from the 27-node stencil.
+  std::vector<Long> cp(neq + 1, 0);
+  std::vector<Long> ri;
+  for (int k = 1; k <= n; ++k)
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i) {
+        std::vector<int> nbr;
+        for (int dk = -1; dk <= 1; ++dk)
+          for (int dj = -1; dj <= 1; ++dj)
+            for (int di = -1; di <= 1; ++di) {
+              const int a = i + di, b = j + dj, d = k + dk;
+              if (a >= 0 && a <= n && b >= 0 && b <= n && d >= 1 && d <= n) nbr.push_back(node(a, b, d));
+            }
+        std::sort(nbr.begin(), nbr.end());
+        const Long e0 = eq(node(i, j, k));
+        for (int dof = 0; dof < 3; ++dof) {
+          cp[e0 + dof] = static_cast<Long>(ri.size());
+          for (int m : nbr)
+            for (int r = 0; r < 3; ++r)
+              if (eq(m) + r >= e0 + dof) ri.push_back(eq(m) + r);
+        }
+      }
+  cp[neq] = static_cast<Long>(ri.size());
+  cholmod_sparse* A = cholmod_l_allocate_sparse(neq, neq, ri.size(), 1, 1, -1, CHOLMOD_REAL, c);
+  std::copy(cp.begin(), cp.end(), static_cast<Long*>(A->p));
+  std::copy(ri.begin(), ri.end(), static_cast<Long*>(A->i));
+  double* ax = static_cast<double*>(A->x);
+  std::fill(ax, ax + ri.size(), 0.0);
+  const std::vector<double> K0 = testsupport::hex8Stiffness(
+      {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}}, 1000.0,
+      0.3);
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        const int nodes[8] = {
+            node(i, j, k),     node(i + 1, j, k),     node(i + 1, j + 1, k),     node(i, j + 1, k),
+            node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)};
+        for (int a = 0; a < 24; ++a)
+          for (int b = 0; b < 24; ++b) {
+            if (nodes[a / 3] < np * np || nodes[b / 3] < np * np) continue;
+            const Long r = eq(nodes[a / 3]) + a % 3, col = eq(nodes[b / 3]) + b % 3;
+            if (r < col) continue;
+            const Long* first = ri.data() + cp[col];
+            const Long* at = std::lower_bound(first, static_cast<const Long*>(ri.data() + cp[col + 1]), r);
+            ax[at - ri.data()] += K0[static_cast<std::size_t>(b) * 24 + a];
+          }
+      }
+  return A;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 40;
+  const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+  std::vector<int> threads;
+  for (int i = 3; i < argc; ++i) threads.push_back(std::atoi(argv[i]));
+  if (threads.empty()) threads = {1, 2, 4, 6, 8};
+  rt::FpTrapsOff off;
+  cholmod_common c;
+  cholmod_l_start(&c);
+  c.supernodal = CHOLMOD_SUPERNODAL;
+  c.final_ll = 1;
+  c.nmethods = 1;
+  c.method[0].ordering = CHOLMOD_METIS;
+  double t0 = now();
+  cholmod_sparse* A = cube(n, &c);
+  cholmod_factor* L = cholmod_l_analyze(A, &c);
+  cholmod_l_factorize(A, L, &c);
+  if (c.status != CHOLMOD_OK || !L->is_super) {
+    std::fprintf(stderr, "factorisation failed (status %d)\n", c.status);
+    return 1;
+  }
+  openblas_set_num_threads(1);  // the solves run on one BLAS thread, as in the program
+  const Long N = static_cast<Long>(L->n);
+  std::printf("%d^3: %ld equations, %zu supernodes, %.3g factor values (%.2f GiB), set-up %.1f s\n", n,
+              static_cast<long>(N), L->nsuper, static_cast<double>(L->xsize),
+              static_cast<double>(L->xsize) * 8.0 / (1u << 30), now() - t0);
+
+  std::vector<double> b(N), x(N), ref(N);
+  for (Long i = 0; i < N; ++i) b[i] = std::sin(0.001 * i) + (i % 3 == 2 ? -1.0 : 0.0);
+  cholmod_dense bd{};
+  bd.nrow = bd.d = bd.nzmax = N;
+  bd.ncol = 1;
+  bd.x = b.data();
+  bd.xtype = CHOLMOD_REAL;
+  bd.dtype = CHOLMOD_DOUBLE;
+  cholmod_dense *X = nullptr, *Y = nullptr, *E = nullptr;
+  cholmod_l_solve2(CHOLMOD_A, L, &bd, nullptr, &X, nullptr, &Y, &E, &c);  // warm-up, workspace
+  double load = load1();
+  t0 = now();
+  for (int r = 0; r < reps; ++r) cholmod_l_solve2(CHOLMOD_A, L, &bd, nullptr, &X, nullptr, &Y, &E, &c);
+  const double tc = (now() - t0) / reps;
+  std::copy_n(static_cast<const double*>(X->x), N, ref.begin());
+  std::printf("CHOLMOD solve      %8.1f ms per solve   load %.1f\n", 1e3 * tc, load);
+
+  solv::SupernodalSolve own;
+  solv::SupernodalTuning tuning;
+  if (const char* v = std::getenv("BENCH_BLOCK")) tuning.block = std::atoi(v);
+  if (const char* v = std::getenv("BENCH_SUBTREES")) tuning.subtreesPerThread = std::atoi(v);
+  own.prepare(L, tuning);
+  std::printf("cut: %zu subtrees, %zu supernodes above\n", own.subtrees(), own.topSupernodes());
+  for (int t : threads) {
+    own.solve(b.data(), x.data(), t);
+    load = load1();
+    t0 = now();
+    for (int r = 0; r < reps; ++r) own.solve(b.data(), x.data(), t);
+    const double to = (now() - t0) / reps;
+    double diff = 0.0, size = 0.0;
+    for (Long i = 0; i < N; ++i) {
+      diff = std::max(diff, std::fabs(x[i] - ref[i]));
+      size = std::max(size, std::fabs(ref[i]));
+    }
+    std::printf("threaded, %d thr   %8.1f ms per solve   %5.2fx   load %.1f   max diff %.1e of max |x|\n", t,
+                1e3 * to, tc / to, load, diff / size);
+    std::fflush(stdout);
+  }
+  cholmod_l_free_dense(&X, &c);
+  cholmod_l_free_dense(&Y, &c);
+  cholmod_l_free_dense(&E, &c);
+  cholmod_l_free_factor(&L, &c);
+  cholmod_l_free_sparse(&A, &c);
+  cholmod_l_finish(&c);
+  return 0;
+}

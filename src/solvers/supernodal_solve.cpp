@@ -1,0 +1,542 @@
+// Forward and back solves on CHOLMOD's supernodal factor, on several threads.
+//
+// A solve streams the whole factor twice and does two flops per value read:
+// it is bound by memory, and one thread reaches a fraction of the machine's
+// bandwidth. Two kinds of parallel work:
+// - The lower subtrees of the supernodal elimination tree are independent:
+//   each thread takes whole subtrees (largest first). A supernode's update
+//   of rows inside its subtree goes straight to x; that of rows above the
+//   cut (the ancestors of the subtree's root, all above the cut) goes to the
+//   thread's own buffer, added to x once every subtree is done.
+// - The supernodes above the cut (the large separators of a nested
+//   dissection) are done one after the other, each by all threads: the
+//   panel is cut into tiles, and a thread takes the next row block (forward)
+//   or column block (back) and waits only for the blocks its tiles need.
+// Waiting threads sleep (futex) after a short spin: the machine is shared.
+//
+// Supernode s holds columns super[s] .. super[s+1]-1; its row indices are
+// s[pi[s] .. pi[s+1]), the first nscol of them its own columns, and its
+// values are the nsrow x nscol column-major block at x[px[s]].
+#include "solvers/supernodal_solve.h"
+
+#include <fenv.h>
+#include <suitesparse/cholmod.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <queue>
+#include <thread>
+#include <vector>
+
+#include "solvers/factor_threads.h"
+#include "solvers/solver_state.h"
+
+namespace zelk::solv {
+
+namespace {
+
+using Long = SuiteSparse_long;
+
+// ---------------------------------------------------------------------------
+// Dense kernels on column-major blocks (leading dimension lda). Built for
+// AVX2 as well, chosen when the program starts.
+
+#define ZELK_KERNEL __attribute__((target_clones("avx2", "default")))
+
+typedef double v4 __attribute__((vector_size(32)));
+
+// y[0..m) -= A x, A m x n.
+ZELK_KERNEL void subtractProduct(Long m, Long n, const double* __restrict A, Long lda,
+                                 const double* __restrict x, double* __restrict y) {
+  Long j = 0;
+  for (; j + 4 <= n; j += 4) {
+    const double *a0 = A + j * lda, *a1 = a0 + lda, *a2 = a1 + lda, *a3 = a2 + lda;
+    const double x0 = x[j], x1 = x[j + 1], x2 = x[j + 2], x3 = x[j + 3];
+    for (Long i = 0; i < m; ++i) y[i] -= a0[i] * x0 + a1[i] * x1 + a2[i] * x2 + a3[i] * x3;
+  }
+  for (; j < n; ++j) {
+    const double* a0 = A + j * lda;
+    const double x0 = x[j];
+    for (Long i = 0; i < m; ++i) y[i] -= a0[i] * x0;
+  }
+}
+
+// y[0..n) -= A^T x, A m x n.
+ZELK_KERNEL void subtractTransposedProduct(Long m, Long n, const double* __restrict A, Long lda,
+                                           const double* __restrict x, double* __restrict y) {
+  Long j = 0;
+  for (; j + 4 <= n; j += 4) {
+    const double *a0 = A + j * lda, *a1 = a0 + lda, *a2 = a1 + lda, *a3 = a2 + lda;
+    v4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+    Long i = 0;
+    for (; i + 4 <= m; i += 4) {
+      v4 xv, c0, c1, c2, c3;
+      std::memcpy(&xv, x + i, sizeof xv);
+      std::memcpy(&c0, a0 + i, sizeof c0);
+      std::memcpy(&c1, a1 + i, sizeof c1);
+      std::memcpy(&c2, a2 + i, sizeof c2);
+      std::memcpy(&c3, a3 + i, sizeof c3);
+      s0 += c0 * xv;
+      s1 += c1 * xv;
+      s2 += c2 * xv;
+      s3 += c3 * xv;
+    }
+    double t0 = (s0[0] + s0[1]) + (s0[2] + s0[3]), t1 = (s1[0] + s1[1]) + (s1[2] + s1[3]);
+    double t2 = (s2[0] + s2[1]) + (s2[2] + s2[3]), t3 = (s3[0] + s3[1]) + (s3[2] + s3[3]);
+    for (; i < m; ++i) {
+      t0 += a0[i] * x[i];
+      t1 += a1[i] * x[i];
+      t2 += a2[i] * x[i];
+      t3 += a3[i] * x[i];
+    }
+    y[j] -= t0;
+    y[j + 1] -= t1;
+    y[j + 2] -= t2;
+    y[j + 3] -= t3;
+  }
+  for (; j < n; ++j) {
+    const double* a0 = A + j * lda;
+    v4 s0 = {0, 0, 0, 0};
+    Long i = 0;
+    for (; i + 4 <= m; i += 4) {
+      v4 xv, c0;
+      std::memcpy(&xv, x + i, sizeof xv);
+      std::memcpy(&c0, a0 + i, sizeof c0);
+      s0 += c0 * xv;
+    }
+    double t0 = (s0[0] + s0[1]) + (s0[2] + s0[3]);
+    for (; i < m; ++i) t0 += a0[i] * x[i];
+    y[j] -= t0;
+  }
+}
+
+// x = L^-1 x, L the n x n lower triangle of A.
+void lowerSolve(Long n, const double* A, Long lda, double* x) {
+  for (Long j0 = 0; j0 < n; j0 += 4) {
+    const Long j1 = std::min(j0 + 4, n);
+    for (Long j = j0; j < j1; ++j) {
+      const double* a = A + j * lda;
+      x[j] /= a[j];
+      for (Long i = j + 1; i < j1; ++i) x[i] -= a[i] * x[j];
+    }
+    if (j1 < n) subtractProduct(n - j1, j1 - j0, A + j0 * lda + j1, lda, x + j0, x + j1);
+  }
+}
+
+// x = L^-T x, L the n x n lower triangle of A.
+void lowerSolveTransposed(Long n, const double* A, Long lda, double* x) {
+  for (Long j1 = n; j1 > 0;) {
+    const Long j0 = std::max<Long>(j1 - 4, 0);
+    if (j1 < n) subtractTransposedProduct(n - j1, j1 - j0, A + j0 * lda + j1, lda, x + j1, x + j0);
+    for (Long j = j1 - 1; j >= j0; --j) {
+      const double* a = A + j * lda;
+      double t = x[j];
+      for (Long i = j + 1; i < j1; ++i) t -= a[i] * x[i];
+      x[j] = t / a[j];
+    }
+    j1 = j0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A team of worker threads that sleep between jobs. The caller is member 0.
+
+class Team {
+ public:
+  // Runs job(member) on members 0 .. n-1 and returns when all are done.
+  template <class F>
+  void run(int n, F&& job) {
+    if (n <= 1) {
+      job(0);
+      return;
+    }
+    std::lock_guard<std::mutex> one(busy_);
+    while (static_cast<int>(workers_.size()) < n - 1) start();
+    Call<F> call(job);
+    call_ = &call;
+    fegetenv(&env_);
+    pending_.store(n - 1, std::memory_order_relaxed);
+    for (int w = 0; w < n - 1; ++w) {
+      workers_[w]->go.fetch_add(1, std::memory_order_release);
+      workers_[w]->go.notify_one();
+    }
+    job(0);
+    for (int left = pending_.load(std::memory_order_acquire); left != 0;
+         left = pending_.load(std::memory_order_acquire))
+      pending_.wait(left, std::memory_order_acquire);
+  }
+
+ private:
+  struct Job {
+    virtual void operator()(int member) = 0;
+  };
+  template <class F>
+  struct Call final : Job {
+    F& f;
+    explicit Call(F& g) : f(g) {}
+    void operator()(int member) override { f(member); }
+  };
+  struct Worker {
+    std::atomic<unsigned> go{0};
+    std::thread thread;
+  };
+
+  void start() {
+    auto w = std::make_unique<Worker>();
+    const int member = static_cast<int>(workers_.size()) + 1;
+    Worker* self = w.get();
+    w->thread = std::thread([this, self, member] {
+      unsigned seen = 0;
+      for (;;) {
+        self->go.wait(seen, std::memory_order_acquire);
+        seen = self->go.load(std::memory_order_acquire);
+        fesetenv(&env_);
+        (*call_)(member);
+        if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+      }
+    });
+    w->thread.detach();  // the team lives as long as the process
+    workers_.push_back(std::move(w));
+  }
+
+  std::mutex busy_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  Job* call_ = nullptr;
+  fenv_t env_{};
+  std::atomic<int> pending_{0};
+};
+
+Team& team() {
+  static Team* t = new Team;  // never destroyed: its threads sleep until the process ends
+  return *t;
+}
+
+// Sets a block's flag and wakes its waiters; waits for a block's flag.
+void markDone(std::atomic<int>& f) {
+  f.store(1, std::memory_order_release);
+  f.notify_all();
+}
+void awaitDone(const std::atomic<int>& f) {
+  while (f.load(std::memory_order_acquire) == 0) f.wait(0, std::memory_order_acquire);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+struct SupernodalSolve::Plan {
+  const cholmod_factor* L = nullptr;
+  Long n = 0;
+  int nsuper = 0;
+  const Long *super = nullptr, *pi = nullptr, *px = nullptr, *ls = nullptr, *perm = nullptr;
+  const double* lx = nullptr;
+  SupernodalTuning tuning;
+  double entries = 0.0;
+  Long maxBelow = 0;  // most rows of a supernode below its own columns
+
+  // The cut: subtrees (largest first) with their supernodes in ascending
+  // order, and the supernodes above them, ascending.
+  std::vector<int> subtreeStart, subtreeNodes, top;
+  // Per supernode in a subtree: rows below its columns that lie inside the subtree.
+  std::vector<Long> inside;
+  std::vector<Long> topIndex;  // column -> position among the columns above the cut, or -1
+  std::vector<Long> topColumns;
+
+  // Work vectors.
+  std::vector<double> y;                           // permuted right-hand side and solution
+  std::vector<std::vector<double>> scratch, sums;  // per member: panel rows, sums for the rows above the cut
+  std::vector<double> gathered;
+  std::unique_ptr<std::atomic<int>[]> flags;
+  Long flagCount = 0;
+  std::atomic<int> next{0};
+
+  Long nscol(int s) const { return super[s + 1] - super[s]; }
+  Long nsrow(int s) const { return pi[s + 1] - pi[s]; }
+  const double* values(int s) const { return lx + px[s]; }
+
+  // Forward step of supernode s by one thread. Rows below its columns from
+  // the `inside`-th on are above the cut and go to `sum`.
+  void forward(int s, double* x, double* work, Long keep, double* sum) const {
+    const Long nc = nscol(s), nr = nsrow(s), m = nr - nc;
+    const double* A = values(s);
+    lowerSolve(nc, A, nr, x + super[s]);
+    if (m == 0) return;
+    std::fill(work, work + m, 0.0);
+    subtractProduct(m, nc, A + nc, nr, x + super[s], work);
+    const Long* rows = ls + pi[s] + nc;
+    for (Long i = 0; i < keep; ++i) x[rows[i]] += work[i];
+    for (Long i = keep; i < m; ++i) sum[topIndex[rows[i]]] += work[i];
+  }
+
+  // Back step of supernode s by one thread.
+  void back(int s, double* x, double* work) const {
+    const Long nc = nscol(s), nr = nsrow(s), m = nr - nc;
+    const double* A = values(s);
+    if (m > 0) {
+      const Long* rows = ls + pi[s] + nc;
+      for (Long i = 0; i < m; ++i) work[i] = x[rows[i]];
+      subtractTransposedProduct(m, nc, A + nc, nr, work, x + super[s]);
+    }
+    lowerSolveTransposed(nc, A, nr, x + super[s]);
+  }
+
+  bool shared(int s, int threads) const {
+    return threads > 1 && nscol(s) * nsrow(s) >= tuning.parallelEntries;
+  }
+
+  void resetFlags(Long count) {
+    for (Long k = 0; k < count; ++k) flags[k].store(0, std::memory_order_relaxed);
+    next.store(0, std::memory_order_relaxed);
+  }
+
+  // Forward step of a top supernode by the whole team. Tasks in order: the
+  // row blocks of the triangle (each waits for the blocks left of its
+  // diagonal tile), then the row blocks below it (each waits for all).
+  void forwardShared(int s, double* x, int threads) {
+    const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
+    const Long diag = (nc + b - 1) / b, below = (m + b - 1) / b;
+    const double* A = values(s);
+    double* xs = x + super[s];
+    const Long* rows = ls + pi[s] + nc;
+    resetFlags(diag);
+    team().run(threads, [&](int member) {
+      double* work = scratch[member].data();
+      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag + below;
+           t = next.fetch_add(1, std::memory_order_relaxed)) {
+        if (t < diag) {
+          const Long r0 = t * b, rn = std::min(b, nc - r0);
+          for (Long k = 0; k < t; ++k) {
+            awaitDone(flags[k]);
+            subtractProduct(rn, b, A + k * b * nr + r0, nr, xs + k * b, xs + r0);
+          }
+          lowerSolve(rn, A + r0 * nr + r0, nr, xs + r0);
+          markDone(flags[t]);
+        } else {
+          const Long r0 = (t - diag) * b, rn = std::min(b, m - r0);
+          std::fill(work, work + rn, 0.0);
+          for (Long k = 0; k < diag; ++k) {
+            awaitDone(flags[k]);
+            subtractProduct(rn, std::min(b, nc - k * b), A + k * b * nr + nc + r0, nr, xs + k * b, work);
+          }
+          for (Long i = 0; i < rn; ++i) x[rows[r0 + i]] += work[i];
+        }
+      }
+    });
+  }
+
+  // Back step of a top supernode by the whole team: column blocks from the
+  // last; each takes the rows below the triangle, then waits for the blocks
+  // below its diagonal tile.
+  void backShared(int s, double* x, int threads) {
+    const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
+    const Long diag = (nc + b - 1) / b;
+    const double* A = values(s);
+    double* xs = x + super[s];
+    const Long* rows = ls + pi[s] + nc;
+    gathered.resize(static_cast<std::size_t>(m));
+    for (Long i = 0; i < m; ++i) gathered[i] = x[rows[i]];
+    resetFlags(diag);
+    team().run(threads, [&](int) {
+      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag;
+           t = next.fetch_add(1, std::memory_order_relaxed)) {
+        const Long c = diag - 1 - t, c0 = c * b, cn = std::min(b, nc - c0);
+        if (m > 0) subtractTransposedProduct(m, cn, A + c0 * nr + nc, nr, gathered.data(), xs + c0);
+        for (Long r = diag - 1; r > c; --r) {
+          awaitDone(flags[r]);
+          subtractTransposedProduct(std::min(b, nc - r * b), cn, A + c0 * nr + r * b, nr, xs + r * b,
+                                    xs + c0);
+        }
+        lowerSolveTransposed(cn, A + c0 * nr + c0, nr, xs + c0);
+        markDone(flags[c]);
+      }
+    });
+  }
+
+  void solve(const double* b, double* x, int threads) {
+    threads = std::clamp(threads, 1, tuning.threadCap);
+    double* v = y.data();
+    for (Long k = 0; k < n; ++k) v[k] = b[perm ? perm[k] : k];
+    if (threads == 1) {
+      double* work = scratch[0].data();
+      for (int s = 0; s < nsuper; ++s) forward(s, v, work, nsrow(s) - nscol(s), nullptr);
+      for (int s = nsuper - 1; s >= 0; --s) back(s, v, work);
+    } else {
+      const int nsub = static_cast<int>(subtreeStart.size()) - 1;
+      next.store(0, std::memory_order_relaxed);
+      team().run(threads, [&](int member) {
+        double* work = scratch[member].data();
+        double* sum = sums[member].data();
+        std::fill(sums[member].begin(), sums[member].end(), 0.0);
+        for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
+             t = next.fetch_add(1, std::memory_order_relaxed))
+          for (int k = subtreeStart[t]; k < subtreeStart[t + 1]; ++k)
+            forward(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sum);
+      });
+      for (std::size_t i = 0; i < topColumns.size(); ++i) {
+        double t = 0.0;
+        for (int member = 0; member < threads; ++member) t += sums[member][i];
+        v[topColumns[i]] += t;
+      }
+      double* work = scratch[0].data();
+      for (int s : top)
+        if (shared(s, threads))
+          forwardShared(s, v, threads);
+        else
+          forward(s, v, work, nsrow(s) - nscol(s), nullptr);
+      for (auto s = top.rbegin(); s != top.rend(); ++s)
+        if (shared(*s, threads))
+          backShared(*s, v, threads);
+        else
+          back(*s, v, work);
+      next.store(0, std::memory_order_relaxed);
+      team().run(threads, [&](int member) {
+        double* work = scratch[member].data();
+        for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
+             t = next.fetch_add(1, std::memory_order_relaxed))
+          for (int k = subtreeStart[t + 1] - 1; k >= subtreeStart[t]; --k) back(subtreeNodes[k], v, work);
+      });
+    }
+    for (Long k = 0; k < n; ++k) x[perm ? perm[k] : k] = v[k];
+  }
+};
+
+SupernodalSolve::SupernodalSolve() = default;
+SupernodalSolve::~SupernodalSolve() = default;
+
+void SupernodalSolve::release() { plan_.reset(); }
+
+bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const SupernodalTuning& tuning) {
+  plan_.reset();
+  const cholmod_factor* L = factor;
+  if (!L || !L->is_super || !L->is_ll || L->xtype != CHOLMOD_REAL || L->dtype != CHOLMOD_DOUBLE ||
+      L->itype != CHOLMOD_LONG || !L->x || !L->super || !L->pi || !L->px || !L->s || L->nsuper == 0 ||
+      L->nsuper > static_cast<std::size_t>(INT32_MAX))
+    return false;
+  auto p = std::make_unique<Plan>();
+  Plan& P = *p;
+  P.L = L;
+  P.tuning = tuning;
+  P.tuning.threadCap = std::max(tuning.threadCap, 1);
+  P.tuning.block = std::max(tuning.block, 1);
+  P.tuning.subtreesPerThread = std::max(tuning.subtreesPerThread, 1);
+  P.n = static_cast<Long>(L->n);
+  P.nsuper = static_cast<int>(L->nsuper);
+  P.super = static_cast<const Long*>(L->super);
+  P.pi = static_cast<const Long*>(L->pi);
+  P.px = static_cast<const Long*>(L->px);
+  P.ls = static_cast<const Long*>(L->s);
+  P.perm = static_cast<const Long*>(L->Perm);
+  P.lx = static_cast<const double*>(L->x);
+  const int ns = P.nsuper;
+
+  // Supernodal tree: the parent holds the first row below the columns.
+  std::vector<int> owner(static_cast<std::size_t>(P.n));
+  for (int s = 0; s < ns; ++s) std::fill(owner.begin() + P.super[s], owner.begin() + P.super[s + 1], s);
+  std::vector<int> parent(ns, -1);
+  std::vector<double> work(ns);
+  for (int s = 0; s < ns; ++s) {
+    const Long nc = P.nscol(s), nr = P.nsrow(s);
+    if (nr > nc) parent[s] = owner[P.ls[P.pi[s] + nc]];
+    work[s] += static_cast<double>(nc) * static_cast<double>(nr);
+    P.entries += static_cast<double>(nc) * static_cast<double>(nr);
+    P.maxBelow = std::max(P.maxBelow, nr - nc);
+    if (parent[s] >= 0) work[parent[s]] += work[s];  // the parent comes later
+  }
+  std::vector<int> childStart(ns + 1, 0), children(ns);
+  for (int s = 0; s < ns; ++s)
+    if (parent[s] >= 0) ++childStart[parent[s] + 1];
+  for (int s = 0; s < ns; ++s) childStart[s + 1] += childStart[s];
+  {
+    std::vector<int> fill(childStart.begin(), childStart.end() - 1);
+    for (int s = 0; s < ns; ++s)
+      if (parent[s] >= 0) children[fill[parent[s]]++] = s;
+  }
+
+  // Cut: the largest subtree goes above the cut while it holds more than
+  // its share of the factor.
+  const double share =
+      P.entries / (static_cast<double>(P.tuning.subtreesPerThread) * static_cast<double>(P.tuning.threadCap));
+  auto smaller = [&](int a, int b) { return work[a] < work[b]; };
+  std::priority_queue<int, std::vector<int>, decltype(smaller)> open(smaller);
+  for (int s = 0; s < ns; ++s)
+    if (parent[s] < 0) open.push(s);
+  std::vector<char> above(ns, 0);
+  while (P.tuning.threadCap > 1 && !open.empty() && work[open.top()] > share) {
+    const int s = open.top();
+    open.pop();
+    above[s] = 1;
+    for (int k = childStart[s]; k < childStart[s + 1]; ++k) open.push(children[k]);
+  }
+  std::vector<int> roots;
+  while (!open.empty()) roots.push_back(open.top()), open.pop();  // largest first
+  std::vector<int> tree(ns, -1);                                  // subtree of each supernode below the cut
+  for (std::size_t t = 0; t < roots.size(); ++t) tree[roots[t]] = static_cast<int>(t);
+  for (int s = ns - 1; s >= 0; --s)
+    if (tree[s] < 0 && !above[s] && parent[s] >= 0) tree[s] = tree[parent[s]];
+  P.subtreeStart.assign(roots.size() + 1, 0);
+  for (int s = 0; s < ns; ++s)
+    if (tree[s] >= 0) ++P.subtreeStart[tree[s] + 1];
+  for (std::size_t t = 0; t < roots.size(); ++t) P.subtreeStart[t + 1] += P.subtreeStart[t];
+  P.subtreeNodes.resize(static_cast<std::size_t>(P.subtreeStart.back()));
+  {
+    std::vector<int> fill(P.subtreeStart.begin(), P.subtreeStart.end() - 1);
+    for (int s = 0; s < ns; ++s)
+      if (tree[s] >= 0) P.subtreeNodes[fill[tree[s]]++] = s;
+  }
+  for (int s = 0; s < ns; ++s)
+    if (above[s]) P.top.push_back(s);
+
+  // Rows of a supernode inside its subtree come first: the ancestors above
+  // the cut are ancestors of the subtree's root, numbered after its columns.
+  P.inside.assign(ns, 0);
+  for (std::size_t t = 0; t < roots.size(); ++t) {
+    const Long last = P.super[roots[t] + 1];
+    for (int k = P.subtreeStart[t]; k < P.subtreeStart[t + 1]; ++k) {
+      const int s = P.subtreeNodes[k];
+      const Long* first = P.ls + P.pi[s] + P.nscol(s);
+      P.inside[s] = std::lower_bound(first, P.ls + P.pi[s + 1], last) - first;
+    }
+  }
+  P.topIndex.assign(static_cast<std::size_t>(P.n), -1);
+  Long maxCols = 0;
+  for (int s : P.top) {
+    for (Long j = P.super[s]; j < P.super[s + 1]; ++j) {
+      P.topIndex[j] = static_cast<Long>(P.topColumns.size());
+      P.topColumns.push_back(j);
+    }
+    maxCols = std::max(maxCols, P.nscol(s));
+  }
+
+  const int members = P.tuning.threadCap;
+  P.y.resize(static_cast<std::size_t>(P.n));
+  P.scratch.assign(members, std::vector<double>(static_cast<std::size_t>(std::max<Long>(P.maxBelow, 1))));
+  P.sums.assign(members > 1 ? members : 0, std::vector<double>(P.topColumns.size()));
+  P.flagCount = (maxCols + P.tuning.block - 1) / P.tuning.block;
+  P.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(std::max<Long>(P.flagCount, 1)));
+  plan_ = std::move(p);
+  return true;
+}
+
+void SupernodalSolve::solve(const double* b, double* x, int threads) { plan_->solve(b, x, threads); }
+
+std::size_t SupernodalSolve::subtrees() const { return plan_ ? plan_->subtreeStart.size() - 1 : 0; }
+std::size_t SupernodalSolve::topSupernodes() const { return plan_ ? plan_->top.size() : 0; }
+double SupernodalSolve::factorEntries() const { return plan_ ? plan_->entries : 0.0; }
+
+void runOnTeam(int threads, const std::function<void(int)>& job) { team().run(threads, job); }
+
+int solveThreadCount(double entries) {
+  const char* env = std::getenv("ZELK_BLAS_THREADS");
+  const int forced = slv.blasThreads > 0 ? slv.blasThreads : env ? std::atoi(env) : 0;
+  if (forced > 0) return forced;
+  // Below a few million values a solve takes a millisecond or so: waking
+  // threads would cost about as much as it saves.
+  if (entries < 4.0e6) return 1;
+  return chooseThreads(sampleCpuLoad(3, 1000), 8).threads;
+}
+
+}  // namespace zelk::solv

@@ -1,0 +1,60 @@
+// Multi-threaded forward and back solves on CHOLMOD's supernodal L L^T
+// factor: x = A^-1 b with A = P^T L L^T P, read from the factor's own arrays.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+struct cholmod_factor_struct;
+
+namespace zelk::solv {
+
+// Sizes that shape the parallel work. The defaults suit large factors; the
+// tests shrink them so that small factors reach every path.
+struct SupernodalTuning {
+  int threadCap = 8;                // the most threads a solve is planned for
+  int subtreesPerThread = 4;        // the tree is cut until no lower subtree holds more than
+                                    // 1 / (subtreesPerThread x threadCap) of the factor
+  int block = 256;                  // rows and columns of the tiles of a panel shared by threads
+  long parallelEntries = 1L << 16;  // a top supernode with fewer entries is done by one thread
+};
+
+class SupernodalSolve {
+ public:
+  SupernodalSolve();
+  ~SupernodalSolve();
+  SupernodalSolve(const SupernodalSolve&) = delete;
+  SupernodalSolve& operator=(const SupernodalSolve&) = delete;
+
+  // Plans the solves on the factor's structure. False (and nothing kept)
+  // when the factor is not a numeric supernodal L L^T of doubles with
+  // 64-bit indices: CHOLMOD's own solve must serve then. The factor must
+  // outlive the plan and keep its structure; its values may change.
+  bool prepare(const cholmod_factor_struct* L, const SupernodalTuning& tuning = {});
+  bool ready() const { return plan_ != nullptr; }
+  void release();
+
+  // x = P^T L^-T L^-1 P b on `threads` threads (b and x may be the same).
+  void solve(const double* b, double* x, int threads);
+
+  // The cut of the tree: independent lower subtrees, supernodes above them.
+  std::size_t subtrees() const;
+  std::size_t topSupernodes() const;
+  double factorEntries() const;
+
+ private:
+  struct Plan;
+  std::unique_ptr<Plan> plan_;
+};
+
+// Runs job(member) for members 0 .. threads-1 on the worker threads of the
+// solves (the caller is member 0), which sleep between jobs.
+void runOnTeam(int threads, const std::function<void(int)>& job);
+
+// Threads for a run of solves on a factor of `entries` stored values: a
+// count forced by setSolverThreads or ZELK_BLAS_THREADS, else the
+// processors free now (at most 8), one for a small factor.
+int solveThreadCount(double entries);
+
+}  // namespace zelk::solv
