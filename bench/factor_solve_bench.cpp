@@ -4,6 +4,7 @@
 // solve on 1 .. 8 threads. Each line gives the load average of the moment.
 //
 //   bench_factor_solve n [reps] [threads ...]     default: 40 20, threads 1 2 4 6 8
+//   BENCH_BLOCK=128 BENCH_SUBTREES=2 bench_factor_solve 40   (tile size, subtrees per thread)
 #include <suitesparse/cholmod.h>
 
 #include <algorithm>

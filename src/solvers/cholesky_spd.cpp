@@ -285,11 +285,13 @@ void multiply(const double* A, const int* IA, const int* JA, int N, const double
   };
   const long nnz = IA[N] - 1;
   if (threads <= 1 || nnz < 20000) return rows(0, N);
-  auto first = [&](int member) {
-    if (member == threads) return N;
-    return static_cast<int>(std::lower_bound(IA, IA + N + 1, 1 + nnz * member / threads) - IA);
-  };
-  runOnTeam(threads, [&](int member) { rows(first(member), first(member + 1)); });
+  runOnTeam(threads, [&](int member, int members) {
+    auto first = [&](int k) {
+      if (k == members) return N;
+      return static_cast<int>(std::lower_bound(IA, IA + N + 1, 1 + nnz * k / members) - IA);
+    };
+    rows(first(member), first(member + 1));
+  });
 }
 
 double dot(const std::vector<double>& a, const std::vector<double>& b) {

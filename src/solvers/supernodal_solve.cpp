@@ -20,7 +20,10 @@
 #include "solvers/supernodal_solve.h"
 
 #include <fenv.h>
+#include <linux/futex.h>
 #include <suitesparse/cholmod.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +32,7 @@
 #include <cstring>
 #include <mutex>
 #include <queue>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -143,31 +147,50 @@ void lowerSolveTransposed(Long n, const double* A, Long lda, double* x) {
 }
 
 // ---------------------------------------------------------------------------
+// Sleeping and waking on a word (Linux futex). std::atomic's wait of this
+// library lost wake-ups under load here: a solve hung until a debugger
+// interrupted its threads.
+
+void sleepWhile(std::atomic<int>& word, int value) {
+  syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+void wake(std::atomic<int>& word, int count) {
+  syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
 // A team of worker threads that sleep between jobs. The caller is member 0.
 
 class Team {
  public:
-  // Runs job(member) on members 0 .. n-1 and returns when all are done.
+  // Runs job(member, members) on members 0 .. members-1 and returns the
+  // count when all are done: n, or fewer when the system gives no more
+  // threads.
   template <class F>
-  void run(int n, F&& job) {
-    if (n <= 1) {
-      job(0);
-      return;
+  int run(int n, F&& job) {
+    std::unique_lock<std::mutex> one(busy_, std::defer_lock);
+    if (n > 1) {
+      one.lock();
+      while (static_cast<int>(workers_.size()) < n - 1 && start()) {
+      }
+      n = std::min(n, static_cast<int>(workers_.size()) + 1);
     }
-    std::lock_guard<std::mutex> one(busy_);
-    while (static_cast<int>(workers_.size()) < n - 1) start();
-    Call<F> call(job);
+    if (n <= 1) {
+      job(0, 1);
+      return 1;
+    }
+    Call<F> call(job, n);
     call_ = &call;
     fegetenv(&env_);
     pending_.store(n - 1, std::memory_order_relaxed);
     for (int w = 0; w < n - 1; ++w) {
       workers_[w]->go.fetch_add(1, std::memory_order_release);
-      workers_[w]->go.notify_one();
+      wake(workers_[w]->go, 1);
     }
-    job(0);
+    job(0, n);
     for (int left = pending_.load(std::memory_order_acquire); left != 0;
          left = pending_.load(std::memory_order_acquire))
-      pending_.wait(left, std::memory_order_acquire);
+      sleepWhile(pending_, left);
+    return n;
   }
 
  private:
@@ -177,30 +200,36 @@ class Team {
   template <class F>
   struct Call final : Job {
     F& f;
-    explicit Call(F& g) : f(g) {}
-    void operator()(int member) override { f(member); }
+    int members;
+    Call(F& g, int n) : f(g), members(n) {}
+    void operator()(int member) override { f(member, members); }
   };
   struct Worker {
-    std::atomic<unsigned> go{0};
+    std::atomic<int> go{0};  // jobs handed to the worker
     std::thread thread;
   };
 
-  void start() {
+  bool start() {
     auto w = std::make_unique<Worker>();
     const int member = static_cast<int>(workers_.size()) + 1;
     Worker* self = w.get();
-    w->thread = std::thread([this, self, member] {
-      unsigned seen = 0;
-      for (;;) {
-        self->go.wait(seen, std::memory_order_acquire);
-        seen = self->go.load(std::memory_order_acquire);
-        fesetenv(&env_);
-        (*call_)(member);
-        if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
-      }
-    });
+    try {
+      w->thread = std::thread([this, self, member] {
+        int seen = 0;
+        for (;;) {
+          while (self->go.load(std::memory_order_acquire) == seen) sleepWhile(self->go, seen);
+          seen = self->go.load(std::memory_order_acquire);
+          fesetenv(&env_);
+          (*call_)(member);
+          if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) wake(pending_, 1);
+        }
+      });
+    } catch (const std::system_error&) {
+      return false;  // no more threads: the team works with those it has
+    }
     w->thread.detach();  // the team lives as long as the process
     workers_.push_back(std::move(w));
+    return true;
   }
 
   std::mutex busy_;
@@ -215,13 +244,26 @@ Team& team() {
   return *t;
 }
 
-// Sets a block's flag and wakes its waiters; waits for a block's flag.
+// A block's flag: 0 open, 1 done, 2 open with a thread asleep on it. A
+// waiter tries a little before it sleeps: the block it needs is usually
+// being finished by another thread.
 void markDone(std::atomic<int>& f) {
-  f.store(1, std::memory_order_release);
-  f.notify_all();
+  if (f.exchange(1, std::memory_order_acq_rel) == 2) wake(f, INT32_MAX);
 }
-void awaitDone(const std::atomic<int>& f) {
-  while (f.load(std::memory_order_acquire) == 0) f.wait(0, std::memory_order_acquire);
+void awaitDone(std::atomic<int>& f) {
+  for (int k = 0; k < 100; ++k) {
+    if (f.load(std::memory_order_acquire) == 1) return;
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+  }
+  for (;;) {
+    int open = 0;
+    if (!f.compare_exchange_strong(open, 2, std::memory_order_acq_rel, std::memory_order_acquire) &&
+        open == 1)
+      return;
+    sleepWhile(f, 2);
+  }
 }
 
 }  // namespace
@@ -303,7 +345,7 @@ struct SupernodalSolve::Plan {
     double* xs = x + super[s];
     const Long* rows = ls + pi[s] + nc;
     resetFlags(diag);
-    team().run(threads, [&](int member) {
+    team().run(threads, [&](int member, int) {
       double* work = scratch[member].data();
       for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag + below;
            t = next.fetch_add(1, std::memory_order_relaxed)) {
@@ -340,7 +382,7 @@ struct SupernodalSolve::Plan {
     gathered.resize(static_cast<std::size_t>(m));
     for (Long i = 0; i < m; ++i) gathered[i] = x[rows[i]];
     resetFlags(diag);
-    team().run(threads, [&](int) {
+    team().run(threads, [&](int, int) {
       for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag;
            t = next.fetch_add(1, std::memory_order_relaxed)) {
         const Long c = diag - 1 - t, c0 = c * b, cn = std::min(b, nc - c0);
@@ -367,7 +409,7 @@ struct SupernodalSolve::Plan {
     } else {
       const int nsub = static_cast<int>(subtreeStart.size()) - 1;
       next.store(0, std::memory_order_relaxed);
-      team().run(threads, [&](int member) {
+      const int ran = team().run(threads, [&](int member, int) {
         double* work = scratch[member].data();
         double* sum = sums[member].data();
         std::fill(sums[member].begin(), sums[member].end(), 0.0);
@@ -378,7 +420,7 @@ struct SupernodalSolve::Plan {
       });
       for (std::size_t i = 0; i < topColumns.size(); ++i) {
         double t = 0.0;
-        for (int member = 0; member < threads; ++member) t += sums[member][i];
+        for (int member = 0; member < ran; ++member) t += sums[member][i];
         v[topColumns[i]] += t;
       }
       double* work = scratch[0].data();
@@ -393,7 +435,7 @@ struct SupernodalSolve::Plan {
         else
           back(*s, v, work);
       next.store(0, std::memory_order_relaxed);
-      team().run(threads, [&](int member) {
+      team().run(threads, [&](int member, int) {
         double* work = scratch[member].data();
         for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
              t = next.fetch_add(1, std::memory_order_relaxed))
@@ -527,7 +569,7 @@ std::size_t SupernodalSolve::subtrees() const { return plan_ ? plan_->subtreeSta
 std::size_t SupernodalSolve::topSupernodes() const { return plan_ ? plan_->top.size() : 0; }
 double SupernodalSolve::factorEntries() const { return plan_ ? plan_->entries : 0.0; }
 
-void runOnTeam(int threads, const std::function<void(int)>& job) { team().run(threads, job); }
+int runOnTeam(int threads, const std::function<void(int, int)>& job) { return team().run(threads, job); }
 
 int solveThreadCount(double entries) {
   const char* env = std::getenv("ZELK_BLAS_THREADS");

@@ -48,9 +48,10 @@ class SupernodalSolve {
   std::unique_ptr<Plan> plan_;
 };
 
-// Runs job(member) for members 0 .. threads-1 on the worker threads of the
-// solves (the caller is member 0), which sleep between jobs.
-void runOnTeam(int threads, const std::function<void(int)>& job);
+// Runs job(member, members) for members 0 .. members-1 on the worker
+// threads of the solves (the caller is member 0; they sleep between jobs)
+// and returns members: `threads`, or fewer when the system gives no more.
+int runOnTeam(int threads, const std::function<void(int member, int members)>& job);
 
 // Threads for a run of solves on a factor of `entries` stored values: a
 // count forced by setSolverThreads or ZELK_BLAS_THREADS, else the
