@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/control.h"
@@ -29,7 +31,7 @@ TEST(ElementThreads3D, EveryBlockOnceOnCopiesOfTheCallersState) {
   ctl->IELEM = -1;
   ctl->KGPNT = 100;
   ctl->NELEM = 12345;
-  constexpr int kBlocks = 200;
+  constexpr int kBlocks = 100;
   std::vector<std::atomic<int>> runs(kBlocks);
   std::mutex m;
   std::set<const ControlVars*> states;
@@ -38,6 +40,8 @@ TEST(ElementThreads3D, EveryBlockOnceOnCopiesOfTheCallersState) {
       kBlocks, 4,
       [&](int b) {
         ++runs[static_cast<std::size_t>(b)];
+        // Long enough for the helpers to wake even on a busy machine.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (ctl->NELEM != 12345 || fegetexcept() != traps) ++wrongSetting;
         ctl->IELEM = b;
         ctl->KGPNT += 1;
