@@ -54,6 +54,7 @@
 #include "solvers/phase_clock.h"
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
+#include "solvers/supernodal_solve.h"
 
 namespace zelk {
 
@@ -120,46 +121,99 @@ namespace {
   solv::singularAt(prog, eq);
 }
 
-// One pass over the pattern: true when it is structurally symmetric and
-// every entry equals its transpose to round-off.
-bool valuesSymmetric(const double* A, const int* IA, const int* JA, int N) {
-  double amax = 0.0;
+// Rows 1..N in `parts` ranges of about the same count of entries.
+int rowsFrom(const int* IA, int N, int part, int parts) {
+  if (part >= parts) return N;
   const long nnz = IA[N] - 1;
-  for (long p = 0; p < nnz; ++p) amax = std::max(amax, std::fabs(A[p]));
-  std::vector<int> cur(static_cast<std::size_t>(N));
-  for (int r = 0; r < N; ++r) cur[r] = IA[r] - 1;
-  long lowerCount = 0, matched = 0;
-  for (int r = 1; r <= N; ++r) {
-    for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p) {
-      const int c = JA[p];
-      if (c < r) {
-        ++lowerCount;
-        continue;
-      }
-      if (c == r) continue;
-      if (c > N) return false;
-      int& q = cur[c - 1];
-      const int qend = IA[c] - 1;
-      while (q < qend && JA[q] < r) ++q;
-      if (q >= qend || JA[q] != r) return false;
-      const double x = A[p], y = A[q];
-      const double d = std::fabs(x - y);
-      if (d > kSymTol * std::max(std::fabs(x), std::fabs(y)) && d > 1.0e-15 * amax) return false;
-      ++matched;
-    }
-  }
-  return matched == lowerCount;
+  return static_cast<int>(std::lower_bound(IA, IA + N + 1, 1 + nnz * part / parts) - IA);
 }
 
+// True when the pattern is structurally symmetric and every entry equals
+// its transpose to round-off. Rows are checked on the solves' threads: at
+// every Newton iteration of a large model this pass cost as much as
+// assembling the matrix.
+bool valuesSymmetric(const double* A, const int* IA, const int* JA, int N) {
+  const long nnz = IA[N] - 1;
+  const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
+  std::vector<double> amaxOf(static_cast<std::size_t>(threads), 0.0);
+  const int used = solv::runOnTeam(threads, [&](int m, int ms) {
+    double a = 0.0;
+    for (long p = IA[rowsFrom(IA, N, m, ms)] - 1; p < IA[rowsFrom(IA, N, m + 1, ms)] - 1; ++p)
+      a = std::max(a, std::fabs(A[p]));
+    amaxOf[static_cast<std::size_t>(m)] = a;
+  });
+  const double amax = *std::max_element(amaxOf.begin(), amaxOf.begin() + used);
+  struct Count {
+    long lower = 0, matched = 0;
+    bool ok = true;
+  };
+  std::vector<Count> counts(static_cast<std::size_t>(used));
+  solv::runOnTeam(used, [&](int m, int ms) {
+    Count& k = counts[static_cast<std::size_t>(m)];
+    for (int r = rowsFrom(IA, N, m, ms) + 1; r <= rowsFrom(IA, N, m + 1, ms) && k.ok; ++r)
+      for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p) {
+        const int c = JA[p];
+        if (c < r) {
+          ++k.lower;
+          continue;
+        }
+        if (c == r) continue;
+        if (c > N) {
+          k.ok = false;
+          break;
+        }
+        const int* row = JA + IA[c - 1] - 1;
+        const int* end = JA + IA[c] - 1;
+        const int* q = std::lower_bound(row, end, r);
+        if (q == end || *q != r) {
+          k.ok = false;
+          break;
+        }
+        const double x = A[p], y = A[q - JA];
+        const double d = std::fabs(x - y);
+        if (d > kSymTol * std::max(std::fabs(x), std::fabs(y)) && d > 1.0e-15 * amax) {
+          k.ok = false;
+          break;
+        }
+        ++k.matched;
+      }
+  });
+  long lower = 0, matched = 0;
+  for (const Count& k : counts) {
+    if (!k.ok) return false;
+    lower += k.lower;
+    matched += k.matched;
+  }
+  return matched == lower;
+}
+
+// A hash of the pattern, formed over fixed blocks of rows on the solves'
+// threads (the blocks do not depend on the thread count, so neither does
+// the hash).
 std::uint64_t patternHash(const int* IA, const int* JA, int N) {
-  std::uint64_t h = 1469598103934665603ULL ^ (static_cast<std::uint64_t>(N) << 2);
-  auto mix = [&h](std::uint64_t x) {
+  constexpr int kBlocks = 64;
+  auto mixer = [](std::uint64_t& h, std::uint64_t x) {
     h ^= x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     h *= 1099511628211ULL;
   };
-  for (int r = 0; r <= N; ++r) mix(static_cast<std::uint32_t>(IA[r]));
+  std::vector<std::uint64_t> part(kBlocks);
   const long nnz = IA[N] - 1;
-  for (long p = 0; p < nnz; ++p) mix(static_cast<std::uint32_t>(JA[p]));
+  const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
+  solv::runOnTeam(threads, [&](int m, int ms) {
+    for (int b = m; b < kBlocks; b += ms) {
+      std::uint64_t h = 1469598103934665603ULL ^ static_cast<std::uint64_t>(b);
+      const int r0 = static_cast<int>(static_cast<long>(N) * b / kBlocks);
+      const int r1 = static_cast<int>(static_cast<long>(N) * (b + 1) / kBlocks);
+      for (int r = r0; r < r1; ++r) {
+        mixer(h, static_cast<std::uint32_t>(IA[r + 1] - IA[r]));
+        for (int p = IA[r] - 1; p < IA[r + 1] - 1; ++p) mixer(h, static_cast<std::uint32_t>(JA[p]));
+      }
+      part[static_cast<std::size_t>(b)] = h;
+    }
+  });
+  std::uint64_t h = 1469598103934665603ULL ^ (static_cast<std::uint64_t>(N) << 2);
+  mixer(h, static_cast<std::uint64_t>(nnz));
+  for (std::uint64_t x : part) mixer(h, x);
   return h;
 }
 
