@@ -173,15 +173,32 @@ cholmod_factor* analyseByNodes(SpdCholesky& s, const int* IA, const int* JA, int
 // Refreshes the values; true when they differ from those of the factor.
 bool copyValues(SpdCholesky& s, const double* A, const int* IA, const int* JA, int N) {
   double* x = static_cast<double*>(s.A->x);
-  bool changed = false;
-  Long k = 0;
-  for (int r = 1; r <= N; ++r)
-    for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p)
-      if (JA[p] >= r) {
-        changed = changed || x[k] != A[p];
-        x[k++] = A[p];
-      }
-  return changed;
+  const Long* start = static_cast<const Long*>(s.A->p);  // row r's first upper entry at start[r - 1]
+  auto rows = [&](int r0, int r1) {
+    bool changed = false;
+    for (int r = r0 + 1; r <= r1; ++r) {
+      Long k = start[r - 1];
+      for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p)
+        if (JA[p] >= r) {
+          changed = changed || x[k] != A[p];
+          x[k++] = A[p];
+        }
+    }
+    return changed;
+  };
+  const long nnz = IA[N] - 1;
+  if (nnz < 200000) return rows(0, N);
+  // On the solves' threads: at every Newton iteration of a large model.
+  const int threads = solveThreadCount(static_cast<double>(nnz));
+  std::vector<char> changed(static_cast<std::size_t>(std::max(threads, 1)), 0);
+  runOnTeam(threads, [&](int m, int ms) {
+    auto first = [&](int k) {
+      if (k == ms) return N;
+      return static_cast<int>(std::lower_bound(IA, IA + N + 1, 1 + nnz * k / ms) - IA);
+    };
+    changed[static_cast<std::size_t>(m)] = rows(first(m), first(m + 1));
+  });
+  return std::find(changed.begin(), changed.end(), 1) != changed.end();
 }
 
 // Bytes the factorisation needs beyond what is held already: the factor's

@@ -69,7 +69,8 @@ TEST(PhaseClock, RowsPerIncrementWithCountsAndInnermostPhaseTimes) {
   // The work ran inside the inner phase: the outer one holds only the marks.
   EXPECT_GT(r[0].at("factorisation_main"), 0.005);
   EXPECT_LT(r[0].at("assembly_main"), 0.1 * r[0].at("factorisation_main"));
-  EXPECT_GE(r[0].at("factorisation_cpu"), r[0].at("factorisation_main"));
+  // The process clock may lag the thread clock by a few microseconds.
+  EXPECT_GE(r[0].at("factorisation_cpu") + 1e-3, r[0].at("factorisation_main"));
   phase::times.reset();
 }
 
