@@ -140,6 +140,43 @@ TEST(MultiscaleCube, DamagingCellUnloadsAlongItsAcceptedDamage) {
     }
 }
 
+// The same cube saved after its loading increment and resumed: the unloading
+// and reloading follow the damage the micro cells had accepted, as in the
+// run that never stopped (a resumed run used to start its cells afresh and
+// unload along the undamaged stiffness).
+TEST(MultiscaleCube, RestartKeepsTheMicroDamage) {
+  mstest::Cell c;
+  c.material = [](int i, int, int) { return i == 0 ? 1 : 2; };
+  ZelkRun whole;
+  whole.copy("multiscale/cube_micro_damage.dts", "cube.dts");
+  whole.write("micro_01.dts", c.file());
+  RunResult r = whole.run("cube.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string data = whole.read("cube.dts");
+  const auto want = displacementTables(whole.read("cube.mec.sal"));
+  ASSERT_EQ(want.size(), 3u);
+
+  const std::string first = "1 0.4 1.0 1e-06 200";
+  std::string cut = data;
+  cut.resize(cut.find('\n', cut.find(first)) + 1);
+  std::string resume = data;
+  resume.replace(resume.find("START1"), 6, "START2");
+  ZelkRun run;
+  run.write("micro_01.dts", c.file());
+  run.write("cube.dts", cut);
+  r = run.run("cube.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  run.write("cube.dts", resume);
+  r = run.run("cube.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto got = displacementTables(run.read("cube.mec.sal"));
+  ASSERT_EQ(got.size(), 3u);
+  for (std::size_t inc = 1; inc < 3; ++inc)
+    for (std::size_t i = 0; i < want[inc].size(); ++i)
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(got[inc][i][k], want[inc][i][k]) << "increment " << inc + 1 << " node " << i + 1;
+}
+
 TEST(MultiscaleCube, BadMultiscaleInputEndsTheRunWithItsReason) {
   const std::string data =
       ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/examples/multiscale/cube_micro.dts");

@@ -25,6 +25,7 @@
 #include "core/model_arrays.h"
 #include "core/restart_file.h"
 #include "core/runend.h"
+#include "multiscale/multiscale.h"
 #include "post/gid_writer.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -115,6 +116,56 @@ void getTangents(Reader& rd) {
   }
 }
 
+// The accepted micro states of a multiscale run (only its points where
+// micro damage has started hold one): the count of macro records that hold
+// one, then per record its number, its micro record count and, per micro
+// record, its length and values. Without them a resumed run started its
+// micro cells afresh, undamaged. Written only when the run is multiscale.
+void putMicroStates(rt::RecordOut& r) {
+  if (ctl->IMICRO == 0) return;
+  const long n = hom.GAUSSMACRO.allocated() ? static_cast<long>(hom.GAUSSMACRO.size()) : 0;
+  std::int32_t count = 0;
+  for (long k = 1; k <= n; ++k)
+    if (hom.GAUSSMACRO(k).GAUSSMICRO.allocated()) ++count;
+  r.put(count);
+  for (long k = 1; k <= n; ++k) {
+    const MicroRecords& m = hom.GAUSSMACRO(k).GAUSSMICRO;
+    if (!m.allocated()) continue;
+    r.put(static_cast<std::int32_t>(k)).put(static_cast<std::int32_t>(m.size()));
+    for (const SingleArrayRecord& rec : m) {
+      const std::int32_t len = rec.REDATA.allocated() ? static_cast<std::int32_t>(rec.REDATA.size()) : 0;
+      r.put(len);
+      if (len > 0) r.put(std::span<const double>(rec.REDATA.data(), rec.REDATA.size()));
+    }
+  }
+}
+
+void getMicroStates(Reader& rd) {
+  if (ctl->IMICRO == 0) return;
+  requireMore(rd);
+  int count = 0;
+  rd.get(count);
+  const long n = hom.GAUSSMACRO.allocated() ? static_cast<long>(hom.GAUSSMACRO.size()) : 0;
+  if (count < 0 || count > n) restartEnd(" >>>> RESTART FILE DOES NOT MATCH THE MODEL (fort.7)", count, n);
+  for (int j = 1; j <= count; ++j) {
+    int k = 0, records = 0;
+    rd.get(k);
+    rd.get(records);
+    if (k < 1 || k > n || records < 1 || records > hom.NGAUSM1)
+      restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", k, records);
+    MicroRecords& m = hom.GAUSSMACRO(k).GAUSSMICRO;
+    m.allocate(records);
+    for (SingleArrayRecord& rec : m) {
+      int len = 0;
+      rd.get(len);
+      if (len < 0 || len > 64) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", k, len);
+      if (len == 0) continue;
+      rec.REDATA.allocate(len);
+      rd.getSpan(std::span<double>(rec.REDATA.data(), rec.REDATA.size()));
+    }
+  }
+}
+
 // What the iteration carries across increments: the largest force level of
 // a converged iteration (the yardstick of an unloaded state) and the last
 // increment of the spherical arc-length paths with its number (the
@@ -191,6 +242,7 @@ void SAVE_START_V3D(int ITASK) {
     putTangents(r4);
     putIncrementCard(r4);
     putIterationState(r4);
+    putMicroStates(r4);
     rt::writeRecord(kUnit, r4);
     rt::flush(kUnit);
     return;
@@ -248,6 +300,7 @@ void SAVE_START_V3D(int ITASK) {
   getTangents(rd);
   getIncrementCard(rd);
   getIterationState(rd);
+  getMicroStates(rd);
 
   restart::applyPositions(pos, ARC_COMPLEMT_V3D);
   reopenGidFiles3D(ctl->CPROB, gidMode, static_cast<long long>(gidLength));
