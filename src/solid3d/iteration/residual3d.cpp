@@ -163,10 +163,6 @@ void ensureIterationCopies() {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Elements per block of the element loop: up to 32, and at least 16 blocks
 // where the model has the elements. Fixed by the model alone.
 int residualBlock() { return std::clamp(ctl->NELEM / 16, 1, 32); }
