@@ -192,11 +192,7 @@ bool copyValues(SpdCholesky& s, const double* A, const int* IA, const int* JA, i
   const int threads = solveThreadCount(static_cast<double>(nnz));
   std::vector<char> changed(static_cast<std::size_t>(std::max(threads, 1)), 0);
   runOnTeam(threads, [&](int m, int ms) {
-    auto first = [&](int k) {
-      if (k == ms) return N;
-      return static_cast<int>(std::lower_bound(IA, IA + N + 1, 1 + nnz * k / ms) - IA);
-    };
-    changed[static_cast<std::size_t>(m)] = rows(first(m), first(m + 1));
+    changed[static_cast<std::size_t>(m)] = rows(rowSplit(IA, N, m, ms), rowSplit(IA, N, m + 1, ms));
   });
   return std::find(changed.begin(), changed.end(), 1) != changed.end();
 }
@@ -303,11 +299,7 @@ void multiply(const double* A, const int* IA, const int* JA, int N, const double
   const long nnz = IA[N] - 1;
   if (threads <= 1 || nnz < 20000) return rows(0, N);
   runOnTeam(threads, [&](int member, int members) {
-    auto first = [&](int k) {
-      if (k == members) return N;
-      return static_cast<int>(std::lower_bound(IA, IA + N + 1, 1 + nnz * k / members) - IA);
-    };
-    rows(first(member), first(member + 1));
+    rows(rowSplit(IA, N, member, members), rowSplit(IA, N, member + 1, members));
   });
 }
 

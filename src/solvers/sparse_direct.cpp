@@ -121,13 +121,6 @@ namespace {
   solv::singularAt(prog, eq);
 }
 
-// Rows 1..N in `parts` ranges of about the same count of entries.
-int rowsFrom(const int* IA, int N, int part, int parts) {
-  if (part >= parts) return N;
-  const long nnz = IA[N] - 1;
-  return static_cast<int>(std::lower_bound(IA, IA + N + 1, 1 + nnz * part / parts) - IA);
-}
-
 // True when the pattern is structurally symmetric and every entry equals
 // its transpose to round-off. Rows are checked on the solves' threads: at
 // every Newton iteration of a large model this pass cost as much as
@@ -138,7 +131,7 @@ bool valuesSymmetric(const double* A, const int* IA, const int* JA, int N) {
   std::vector<double> amaxOf(static_cast<std::size_t>(threads), 0.0);
   const int used = solv::runOnTeam(threads, [&](int m, int ms) {
     double a = 0.0;
-    for (long p = IA[rowsFrom(IA, N, m, ms)] - 1; p < IA[rowsFrom(IA, N, m + 1, ms)] - 1; ++p)
+    for (long p = IA[solv::rowSplit(IA, N, m, ms)] - 1; p < IA[solv::rowSplit(IA, N, m + 1, ms)] - 1; ++p)
       a = std::max(a, std::fabs(A[p]));
     amaxOf[static_cast<std::size_t>(m)] = a;
   });
@@ -150,7 +143,7 @@ bool valuesSymmetric(const double* A, const int* IA, const int* JA, int N) {
   std::vector<Count> counts(static_cast<std::size_t>(used));
   solv::runOnTeam(used, [&](int m, int ms) {
     Count& k = counts[static_cast<std::size_t>(m)];
-    for (int r = rowsFrom(IA, N, m, ms) + 1; r <= rowsFrom(IA, N, m + 1, ms) && k.ok; ++r)
+    for (int r = solv::rowSplit(IA, N, m, ms) + 1; r <= solv::rowSplit(IA, N, m + 1, ms) && k.ok; ++r)
       for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p) {
         const int c = JA[p];
         if (c < r) {

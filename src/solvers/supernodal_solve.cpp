@@ -581,4 +581,10 @@ int solveThreadCount(double entries) {
   return chooseThreads(sampleCpuLoad(3, 1000), 8).threads;
 }
 
+int rowSplit(const int* IA, int N, int part, int parts) {
+  if (part >= parts) return N;
+  const long nnz = IA[N] - 1;
+  return static_cast<int>(std::lower_bound(IA, IA + N + 1, 1 + nnz * part / parts) - IA);
+}
+
 }  // namespace zelk::solv

@@ -58,4 +58,9 @@ int runOnTeam(int threads, const std::function<void(int member, int members)>& j
 // processors free now (at most 8), one for a small factor.
 int solveThreadCount(double entries);
 
+// First row (0-based) of part `part` of `parts` of a compressed-row matrix
+// (one-based IA of N + 1 entries) cut into runs of rows holding about the
+// same count of entries; N for part == parts.
+int rowSplit(const int* IA, int N, int part, int parts);
+
 }  // namespace zelk::solv
