@@ -60,41 +60,30 @@ struct Clock {
 
 inline Clock times;
 
-// The time of one block charged to phase p.
-class Scope {
+// The time of one block charged to phase p, marked by Mark. Only the thread
+// that started the clock marks: the element loops' other threads pass by.
+template <void (Clock::*Mark)(Id)>
+class BasicScope {
  public:
-  explicit Scope(Id p) : prev_(times.current), on_(times.on) {
-    if (on_) times.enter(p);
+  explicit BasicScope(Id p)
+      : on_(times.on && std::this_thread::get_id() == times.owner), prev_(on_ ? times.current : other) {
+    if (on_) (times.*Mark)(p);
   }
-  ~Scope() {
-    if (on_) times.enter(prev_);
+  ~BasicScope() {
+    if (on_) (times.*Mark)(prev_);
   }
-  Scope(const Scope&) = delete;
-  Scope& operator=(const Scope&) = delete;
+  BasicScope(const BasicScope&) = delete;
+  BasicScope& operator=(const BasicScope&) = delete;
 
  private:
-  Id prev_;
   bool on_;
+  Id prev_;
 };
 
+using Scope = BasicScope<&Clock::enter>;
 // A block inside a loop over elements or points, entered thousands of times
 // per iteration: marked with the elapsed-time clock only.
-class LightScope {
- public:
-  explicit LightScope(Id p)
-      : on_(times.on && std::this_thread::get_id() == times.owner), prev_(on_ ? times.current : other) {
-    if (on_) times.enterLight(p);
-  }
-  ~LightScope() {
-    if (on_) times.enterLight(prev_);
-  }
-  LightScope(const LightScope&) = delete;
-  LightScope& operator=(const LightScope&) = delete;
-
- private:
-  bool on_;
-  Id prev_;
-};
+using LightScope = BasicScope<&Clock::enterLight>;
 
 inline void countAnalysis() { ++times.analyses; }
 inline void countFactorisation() { ++times.factorisations; }
