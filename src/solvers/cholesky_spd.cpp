@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "runtime/fpenv.h"
@@ -109,14 +111,11 @@ bool copyPattern(SpdCholesky& s, const int* IA, const int* JA, int N) {
   return true;
 }
 
-// Symbolic analysis on a nested-dissection ordering of the node graph:
-// equations with the same row pattern (the DOFs of one node, numbered one
-// after the other) are one vertex for METIS and stay together in the
-// ordering. The graph is a ninth of the equation graph for three DOFs per
-// node, and METIS on it took most of the analysis time. CHOLMOD's own
-// choice (AMD and METIS on the equations) where nothing compresses.
-cholmod_factor* analyseByNodes(SpdCholesky& s, const int* IA, const int* JA, int N) {
-  std::vector<Long> first;  // first equation of each group, and N at the end
+// Equations with the same row pattern (the DOFs of one node, numbered one
+// after the other) form a group: the first equation of each group, and N
+// at the end.
+std::vector<Long> nodeGroups(const int* IA, const int* JA, int N) {
+  std::vector<Long> first;
   first.reserve(static_cast<std::size_t>(N) + 1);
   for (int r = 0; r < N; ++r) {
     const int len = IA[r + 1] - IA[r];
@@ -124,8 +123,19 @@ cholmod_factor* analyseByNodes(SpdCholesky& s, const int* IA, const int* JA, int
                       std::equal(JA + IA[r] - 1, JA + IA[r + 1] - 1, JA + IA[r - 1] - 1);
     if (!same) first.push_back(r);
   }
-  const Long ng = static_cast<Long>(first.size());
   first.push_back(N);
+  return first;
+}
+
+// Symbolic analysis of the pattern in s.A on a nested-dissection ordering of
+// the node graph: each group of equations is one vertex for METIS and stays
+// together in the ordering. The graph is a ninth of the equation graph for
+// three DOFs per node, and METIS on it took most of the analysis time.
+// CHOLMOD's own choice (AMD and METIS on the equations) where nothing
+// compresses.
+cholmod_factor* analyseByNodes(SpdCholesky& s, const std::vector<Long>& first) {
+  const Long N = static_cast<Long>(s.A->ncol);
+  const Long ng = static_cast<Long>(first.size()) - 1;
   rt::FpTrapsOff off;
   s.c.nmethods = 0;
   if (ng == N) return cholmod_l_analyze(s.A, &s.c);
@@ -168,6 +178,42 @@ cholmod_factor* analyseByNodes(SpdCholesky& s, const int* IA, const int* JA, int
   cholmod_factor* L = cholmod_l_analyze_p(s.A, perm.data(), nullptr, 0, &s.c);
   s.c.nmethods = 0;
   return L;
+}
+
+// An analysis started on a thread of its own when a pattern is built, so
+// that the ordering and symbolic factor (seconds on a large model, on one
+// processor) are done while the element matrices are formed and assembled.
+// The first solution with that pattern takes it over; any other finds it
+// discarded.
+struct AnalysisAhead {
+  std::thread worker;
+  std::shared_ptr<SpdCholesky> s;
+  std::uint64_t pattern = 0;
+  double seconds = 0.0;
+  bool ok = false;
+  void join() {
+    if (worker.joinable()) worker.join();
+  }
+  void discard() {
+    join();
+    s.reset();
+  }
+  ~AnalysisAhead() { join(); }
+};
+AnalysisAhead ahead;
+
+// The analysis started ahead for `pattern`, once done; null if there is none.
+std::shared_ptr<SpdCholesky> takeAhead(std::uint64_t pattern, int N, double& analysisSeconds) {
+  if (!ahead.s) return nullptr;
+  {
+    phase::Scope timing(phase::analysis);
+    ahead.join();
+  }
+  std::shared_ptr<SpdCholesky> s = std::move(ahead.s);
+  if (!ahead.ok || ahead.pattern != pattern || !s->A || static_cast<int>(s->A->nrow) != N) return nullptr;
+  analysisSeconds = ahead.seconds;
+  ++slv.analysesAhead;
+  return s;
 }
 
 // Refreshes the values; true when they differ from those of the factor.
@@ -403,20 +449,27 @@ SpdOutcome decline(SpdCholesky& s, SpdOutcome why) {
 
 SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const int* IA, const int* JA, int N,
                             int NRHS, std::uint64_t pattern) {
+  double analysisSeconds = -1.0;  // set when this call has a new analysis
+  if (std::shared_ptr<SpdCholesky> done = takeAhead(pattern, N, analysisSeconds))
+    slv.cholesky = std::move(done);
   if (!slv.cholesky) slv.cholesky = std::make_shared<SpdCholesky>();
   SpdCholesky& s = *slv.cholesky;
 
-  if (!s.L || s.pattern != pattern || static_cast<int>(s.A->nrow) != N || !slv.reuseAnalysis) {
+  if (analysisSeconds < 0.0 &&
+      (!s.L || s.pattern != pattern || static_cast<int>(s.A->nrow) != N || !slv.reuseAnalysis)) {
     s.freeAll();
     phase::Scope timing(phase::analysis);
-    phase::countAnalysis();
     const double t0 = seconds();
     if (!copyPattern(s, IA, JA, N)) return decline(s, SpdOutcome::declined);
-    s.L = analyseByNodes(s, IA, JA, N);
+    s.L = analyseByNodes(s, nodeGroups(IA, JA, N));
     if (!s.L || s.c.status < 0) return decline(s, SpdOutcome::declined);
     s.pattern = pattern;
+    analysisSeconds = seconds() - t0;
+  }
+  if (analysisSeconds >= 0.0) {
+    phase::countAnalysis();
     ++slv.analysisCount;
-    slv.lastAnalysisSeconds = seconds() - t0;
+    slv.lastAnalysisSeconds = analysisSeconds;
     slv.lastOrdering = -1;
     slv.lastInCoreEstimateMB = factorMegabytes(s);
     // No out-of-core mode here: MUMPS takes a factor that would not fit.
@@ -489,8 +542,31 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
 }
 
 void spdCholeskyRelease() {
+  ahead.discard();
   if (slv.cholesky) slv.cholesky->freeAll();
 }
+
+void spdCholeskyAnalyseAhead(const int* IA, const int* JA, int N, std::uint64_t pattern) {
+  ahead.discard();
+  if (N <= 0) return;
+  if (slv.reuseAnalysis && slv.cholesky && slv.cholesky->L && slv.cholesky->pattern == pattern &&
+      static_cast<int>(slv.cholesky->A->nrow) == N)
+    return;  // analysed already
+  auto s = std::make_shared<SpdCholesky>();
+  s->pattern = pattern;
+  ahead.s = s;
+  ahead.pattern = pattern;
+  ahead.ok = false;
+  ahead.worker = std::thread([s, IA, JA, N] {
+    const double t0 = seconds();
+    if (!copyPattern(*s, IA, JA, N)) return;
+    s->L = analyseByNodes(*s, nodeGroups(IA, JA, N));
+    ahead.ok = s->L && s->c.status >= 0;
+    ahead.seconds = seconds() - t0;
+  });
+}
+
+void spdCholeskyWaitAhead() { ahead.join(); }
 
 }  // namespace solv
 }  // namespace zelk

@@ -19,7 +19,15 @@ enum class SpdOutcome {
 SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const int* IA, const int* JA, int N,
                             int NRHS, std::uint64_t pattern);
 
-// Releases the kept analysis and factor.
+// Releases the kept analysis and factor, and an analysis started ahead.
 void spdCholeskyRelease();
+
+// Starts the analysis of a pattern on a thread of its own; the first
+// spdCholeskySolve with the same `pattern` takes it over, the next call of
+// either discards it. Nothing starts when this pattern is analysed already.
+// The thread reads IA and JA: they must not change before
+// spdCholeskyWaitAhead, spdCholeskyRelease or the solve.
+void spdCholeskyAnalyseAhead(const int* IA, const int* JA, int N, std::uint64_t pattern);
+void spdCholeskyWaitAhead();
 
 }  // namespace zelk::solv

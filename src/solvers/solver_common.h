@@ -53,4 +53,10 @@ constexpr double kNullPivot = 1.0e-11;
 // Megabytes the system can still give without swapping or the OOM killer.
 double availableMegabytes();
 
+// Starts, on a thread of its own, the analysis that the first factorisation
+// of this pattern (one-based compressed rows) will need, when it would take
+// noticeable time and the system is likely to go to the positive definite
+// path; that factorisation takes it over.
+void analyseSparseAhead(const int* IA, const int* JA, int N);
+
 }  // namespace zelk::solv

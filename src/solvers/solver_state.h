@@ -76,6 +76,9 @@ struct SolverState {
   bool symmetricMode = true;  // use the symmetric factorisation when the matrix is symmetric
   bool definiteFirst = true;  // a symmetric matrix is tried without pivoting first
   bool reuseAnalysis = true;  // keep the analysis while the pattern is unchanged
+  // A pattern with at least this many entries is analysed on a thread of its
+  // own while its matrix is assembled.
+  long analyseAheadEntries = 2000000;
   // New values of a positive definite system on a kept factor are solved by
   // conjugate gradients preconditioned with that factor, while that costs
   // less than a new factorisation (ZELK_SPD_KRYLOV=0 switches it off, a
@@ -96,6 +99,7 @@ struct SolverState {
   int lastThreads = 0;                // BLAS threads of the last factorisation
   double lastOtherLoad = 0.0;         // runnable threads of other processes when it started
   long analysisCount = 0;
+  long analysesAhead = 0;         // of them, done while the matrix was assembled
   long factorCount = 0;           // numeric factorisations (both libraries)
   long krylovSolves = 0;          // solutions by preconditioned conjugate gradients
   long krylovIterations = 0;      // their iterations, all together

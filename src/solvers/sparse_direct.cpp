@@ -276,6 +276,17 @@ void chooseOutOfCore(SparseDirect& s) {
 
 }  // namespace
 
+void solv::analyseSparseAhead(const int* IA, const int* JA, int N) {
+  if (N <= 0 || IA[N] - 1 < slv.analyseAheadEntries) return;
+  if (const char* v = std::getenv("ZELK_ANALYSE_AHEAD"); v && std::atoi(v) == 0) return;
+  if (!slv.symmetricMode || !slv.definiteFirst || spdLibrary() != SolverState::SpdLibrary::cholmod) return;
+  const std::uint64_t pattern = patternHash(IA, JA, N);
+  if (slv.sparse &&
+      (slv.sparse->declined == inMode(pattern, 1) || slv.sparse->indefinite == inMode(pattern, 2)))
+    return;  // this pattern goes to MUMPS
+  solv::spdCholeskyAnalyseAhead(IA, JA, N, inMode(pattern, 1));
+}
+
 void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const int* IA, const int* JA, int N,
                             int /*NNZ*/, int NRHS) {
   if (N <= 0) return;

@@ -13,6 +13,7 @@
 #include "core/control.h"
 #include "core/memory.h"
 #include "core/model_arrays.h"
+#include "solvers/cholesky_spd.h"
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
 
@@ -183,10 +184,12 @@ void positionVectors(const SolverProgram& prog, const Alloc& al) {
 }
 
 void setUp(const SolverProgram& prog, const Alloc& al) {
+  solv::spdCholeskyWaitAhead();  // an analysis started ahead reads the pattern
   slv.N_PARD = ctl->NEQ;
   slv.NRHS_PARD = 1;
   neighbourNodes(prog, al);
   positionVectors(prog, al);
+  solv::analyseSparseAhead(slv.IA_PARD.data(), slv.JA_PARD.data(), slv.N_PARD);
 }
 
 }  // namespace
@@ -204,6 +207,7 @@ void STARTENDPARDISO_V2D(int MODE) {
   if (MODE == 1) {
     setUp(slv.v2d, Alloc{false});
   } else if (MODE == 0) {
+    solv::spdCholeskyWaitAhead();
     slv.NEIG_NODES.deallocate();
     slv.IA_PARD.deallocate();
     slv.JA_PARD.deallocate();

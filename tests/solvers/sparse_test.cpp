@@ -6,6 +6,8 @@
 #include <set>
 
 #include "solver_fixture.h"
+#include "solvers/cholesky_spd.h"
+#include "solvers/solver_common.h"
 
 namespace zelk::test {
 namespace {
@@ -345,6 +347,69 @@ TEST(SparseDirect, NewValuesOnAKeptFactorByPreconditionedIterations) {
       EXPECT_EQ(slv.analysisCount, 1) << c.name;
     }
   }
+}
+
+}  // namespace
+}  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// The analysis started on its own thread when the pattern is set up is taken
+// over by the first solution of that pattern; one started for another
+// pattern, or for a system that proves unsymmetric or indefinite, is set
+// aside, and every answer is still the exact solution.
+TEST(SparseDirect, AnalysisStartedAheadOfTheAssembly) {
+  // The 3D path on an irregular box: set-up (the analysis starts), assembly, solution.
+  {
+    ScratchDir dir;
+    Model m = hexBox(3, 2, 4, 210000.0, 0.3, 0.2);
+    m.install(6);
+    slv.analyseAheadEntries = 0;
+    for (int n = 1; n <= 12; ++n)
+      for (int d = 1; d <= 3; ++d) m.restrain(n, d);
+    m.force(m.npoin(), 3, 1000.0);
+    const std::vector<double> ref = denseSolution(m);
+    prepareSparse();
+    SOLVER_V3D(1);
+    EXPECT_TRUE(slv.lastCholmod);
+    EXPECT_EQ(slv.analysisCount, 1);
+    EXPECT_EQ(slv.analysesAhead, 1);
+    for (int d = 0; d < static_cast<int>(ref.size()); ++d)
+      EXPECT_NEAR(mdl.ASDIS(d + 1), ref[d], 1e-10 * std::fabs(ref[ref.size() - 1]));
+  }
+  // Direct calls: which pattern is started ahead, which matrix is solved.
+  const std::vector<int> ia = {1, 3, 6, 8}, ja = {1, 2, 1, 2, 3, 2, 3};
+  const std::vector<int> iaOther = {1, 2, 3, 4}, jaOther = {1, 2, 3};
+  struct Case {
+    const char* name;
+    bool samePattern;
+    std::vector<double> a;
+    bool cholmod;
+    long ahead;
+  };
+  const Case cases[] = {{"taken over", true, {4, 1, 1, 3, 1, 1, 2}, true, 1},
+                        {"another pattern", false, {4, 1, 1, 3, 1, 1, 2}, true, 0},
+                        {"unsymmetric", true, {4, 2, 1, 3, 1, -1, 2}, false, 0},
+                        {"indefinite", true, {1, 2, 2, 1, 1, 1, 2}, false, 1}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    slv.reset();
+    slv.analyseAheadEntries = 0;
+    if (c.samePattern)
+      solv::analyseSparseAhead(ia.data(), ja.data(), 3);
+    else
+      solv::analyseSparseAhead(iaOther.data(), jaOther.data(), 3);
+    const std::vector<double> x0 = {1.0, -2.0, 0.5};
+    std::vector<double> b(3, 0.0), x(3, 0.0);
+    for (int r = 0; r < 3; ++r)
+      for (int p = ia[r] - 1; p < ia[r + 1] - 1; ++p) b[r] += c.a[p] * x0[ja[p] - 1];
+    SOLVER_PARDISO_NON_SYM(c.a.data(), b.data(), x.data(), ia.data(), ja.data(), 3, 7, 1);
+    EXPECT_EQ(slv.lastCholmod, c.cholmod) << c.name;
+    EXPECT_EQ(slv.analysesAhead, c.ahead) << c.name;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], x0[i], 1e-14) << c.name;
+  }
+  solv::spdCholeskyRelease();
 }
 
 }  // namespace
