@@ -27,6 +27,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -559,8 +560,12 @@ void spdCholeskyAnalyseAhead(const int* IA, const int* JA, int N, std::uint64_t 
   ahead.ok = false;
   ahead.worker = std::thread([s, IA, JA, N] {
     const double t0 = seconds();
-    if (!copyPattern(*s, IA, JA, N)) return;
-    s->L = analyseByNodes(*s, nodeGroups(IA, JA, N));
+    try {
+      if (!copyPattern(*s, IA, JA, N)) return;
+      s->L = analyseByNodes(*s, nodeGroups(IA, JA, N));
+    } catch (const std::bad_alloc&) {
+      return;  // the solution analyses the pattern itself, or says it cannot
+    }
     ahead.ok = s->L && s->c.status >= 0;
     ahead.seconds = seconds() - t0;
   });
