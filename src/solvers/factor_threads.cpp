@@ -38,6 +38,9 @@ namespace {
 // Eight threads factorised the 45^3 and 60^3 cubes fastest on this 16-core
 // machine even when it was quiet: more threads only wait on small fronts.
 constexpr int kThreadCap = 8;
+// Our own factorisation has no barriers inside a supernode: it is planned
+// for up to 16 threads.
+constexpr int kOwnThreadCap = 16;
 // Below this many operations a factorisation takes well under a tenth of a
 // second: one thread, and no time spent looking at the machine.
 constexpr double kThreadedFlops = 1.0e9;
@@ -147,6 +150,20 @@ ThreadChoice applyFactorThreads(double flops) {
   slv.lastThreads = n;
   slv.lastOtherLoad = load.others;
   return {n, choice.busy};
+}
+
+ThreadChoice applyOwnFactorThreads(double flops) {
+  const int forced = slv.blasThreads > 0 ? slv.blasThreads : envCount("ZELK_BLAS_THREADS");
+  ThreadChoice choice{1, false};
+  if (forced > 0) {
+    choice.threads = forced;
+  } else if (flops >= kThreadedFlops) {
+    const CpuLoad load = sampleCpuLoad(9, 5000);
+    choice = chooseThreads(load, kOwnThreadCap);
+    slv.lastOtherLoad = load.others;
+  }
+  slv.lastThreads = choice.threads;
+  return choice;
 }
 
 void applySolveThreads() {
