@@ -56,6 +56,10 @@ namespace {
 
 using Long = SuiteSparse_long;
 
+// Values of a thread's update workspace: a descendant's update is made in
+// pieces of rows that fit (32 MB), or of a tile's rows where that is more.
+constexpr Long kWorkEntries = Long{1} << 22;
+
 // C = A B^T, A m x k, B n x k.
 void product(Long m, Long n, Long k, const double* A, Long lda, const double* B, Long ldb, double* C,
              Long ldc) {
@@ -124,6 +128,8 @@ struct SupernodalFactor::Plan {
   // Per factorisation.
   struct Tiles {
     Long colBlocks = 0, rowBlocks = 0, tasks = 0;
+    std::vector<Long> chunk;    // gathering tasks: row blocks chunk[g] .. chunk[g+1]-1
+    std::vector<Long> chunkOf;  // per row block
     std::unique_ptr<std::atomic<int>[]> flags;
     std::atomic<Long> next{0}, done{0};
   };
@@ -185,28 +191,36 @@ struct SupernodalFactor::Plan {
       const Long rows2 = ldd - p0, rows1 = dLast[e] - p0;
       const Long q0 = r0 == 0 ? 0 : std::lower_bound(rd, rd + rows2, g0) - rd;
       const Long q1 = r1 == nr ? rows2 : std::lower_bound(rd + q0, rd + rows2, g1) - rd;
-      if (q1 <= q0) continue;
-      // C (q1-q0 rows) holds columns 0 .. c1-1: those left of the block's
-      // rows by a product, the square at its diagonal by a symmetric one.
-      const Long c1 = std::min(q1, rows1), m = q1 - q0, n1 = std::min(q0, c1);
-      const double* Ld = values(d) + p0;
-      const Long ndc = nscol(d);
-      double* C = w.c.data();
-      product(m, n1, ndc, Ld + q0, ldd, Ld, ldd, C, m);
-      if (c1 > q0) {
-        const int N = static_cast<int>(c1 - q0), K = static_cast<int>(ndc), la = static_cast<int>(ldd),
-                  lc = static_cast<int>(m);
-        const double one = 1.0, zero = 0.0;
-        dsyrk_("L", "N", &N, &K, &one, Ld + q0, &la, &zero, C + q0 * m, &lc);
-        product(q1 - c1, c1 - q0, ndc, Ld + c1, ldd, Ld + q0, ldd, C + (c1 - q0) + q0 * m, m);
-      }
-      int* rel = w.rel.data();
-      for (Long i = q0; i < q1; ++i) rel[i - q0] = w.map[rd[i]];
-      for (Long jj = 0; jj < c1; ++jj) {
-        double* col = Ls + (rd[jj] - k1) * nr;
-        const double* cj = C + jj * m;
-        for (Long i = std::max(q0, jj); i < q1; ++i) col[rel[i - q0]] -= cj[i - q0];
-      }
+      // In pieces of rows that keep the product within the workspace.
+      const Long piece = std::max<Long>(tuning.block, kWorkEntries / std::max<Long>(rows1, 1));
+      for (Long u = q0; u < q1; u += piece) update(s, d, p0, rows1, u, std::min(q1, u + piece), w);
+    }
+  }
+
+  // Rows u0 .. u1-1 of d's rows from p0 on, columns of s up to row u1: C
+  // holds columns 0 .. c1-1 of them, those left of the rows by a product,
+  // the square at their diagonal by a symmetric one.
+  void update(int s, int d, Long p0, Long rows1, Long u0, Long u1, Work& w) const {
+    const Long nr = nsrow(s), k1 = super[s], ldd = nsrow(d), ndc = nscol(d);
+    const Long* rd = ls + pi[d] + p0;
+    const double* Ld = values(d) + p0;
+    double* Ls = values(s);
+    const Long c1 = std::min(u1, rows1), m = u1 - u0, n1 = std::min(u0, c1);
+    double* C = w.c.data();
+    product(m, n1, ndc, Ld + u0, ldd, Ld, ldd, C, m);
+    if (c1 > u0) {
+      const int N = static_cast<int>(c1 - u0), K = static_cast<int>(ndc), la = static_cast<int>(ldd),
+                lc = static_cast<int>(m);
+      const double one = 1.0, zero = 0.0;
+      dsyrk_("L", "N", &N, &K, &one, Ld + u0, &la, &zero, C + u0 * m, &lc);
+      product(u1 - c1, c1 - u0, ndc, Ld + c1, ldd, Ld + u0, ldd, C + (c1 - u0) + u0 * m, m);
+    }
+    int* rel = w.rel.data();
+    for (Long i = u0; i < u1; ++i) rel[i - u0] = w.map[rd[i]];
+    for (Long jj = 0; jj < c1; ++jj) {
+      double* col = Ls + (rd[jj] - k1) * nr;
+      const double* cj = C + jj * m;
+      for (Long i = std::max(u0, jj); i < u1; ++i) col[rel[i - u0]] -= cj[i - u0];
     }
   }
 
@@ -218,15 +232,9 @@ struct SupernodalFactor::Plan {
   // A failure in an earlier column: this supernode's values do not matter.
   bool skip(Long firstColumn) const { return failed.load(std::memory_order_acquire) < firstColumn; }
 
-  // Supernode s by one thread.
+  // Supernode s (not tiled) by one thread.
   void factorOne(int s, const double* ax, Work& w) {
     if (skip(super[s])) return;
-    if (tiled[s]) {
-      Tiles t;
-      setUp(s, t);
-      for (Long k = 0; k < t.tasks; ++k) tileTask(s, t, k, ax, w);
-      return;
-    }
     const Long nc = nscol(s), nr = nsrow(s);
     gather(s, 0, nr, ax, w);
     double* Ls = values(s);
@@ -237,35 +245,58 @@ struct SupernodalFactor::Plan {
     solveRight(nr - nc, nc, Ls, nr, Ls + nc, nr);
   }
 
+  // The rows are gathered in chunks of whole row blocks of about the same
+  // work (a row of the diagonal block takes the columns left of it), some
+  // gatherChunks of them: larger products than a block each.
   void setUp(int s, Tiles& t) const {
     const Long b = tuning.block;
     t.colBlocks = (nscol(s) + b - 1) / b;
     t.rowBlocks = t.colBlocks + (nsrow(s) - nscol(s) + b - 1) / b;
-    t.tasks = t.rowBlocks;
+    std::vector<double> cost(static_cast<std::size_t>(t.rowBlocks));
+    double total = 0.0;
+    for (Long i = 0; i < t.rowBlocks; ++i) {
+      const Long r1 = blockStart(s, t, i + 1);
+      cost[i] = static_cast<double>(r1 - blockStart(s, t, i)) * static_cast<double>(std::min(r1, nscol(s)));
+      total += cost[i];
+    }
+    const double share = total / std::max(2 * tuning.threadCap, 1);
+    t.chunk.assign(1, 0);
+    t.chunkOf.resize(static_cast<std::size_t>(t.rowBlocks));
+    double sum = 0.0;
+    for (Long i = 0; i < t.rowBlocks; ++i) {
+      t.chunkOf[i] = static_cast<Long>(t.chunk.size()) - 1;
+      sum += cost[i];
+      if (sum >= share || i + 1 == t.rowBlocks) {
+        t.chunk.push_back(i + 1);
+        sum = 0.0;
+      }
+    }
+    t.tasks = static_cast<Long>(t.chunk.size()) - 1;
     for (Long k = 0; k < t.colBlocks; ++k) t.tasks += t.rowBlocks - k;
     t.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(t.tasks));
     t.next = 0;
     t.done = 0;
   }
 
-  // Task k of a tiled supernode: first the row blocks' gathering, then the
+  // Task k of a tiled supernode: first the gathering chunks, then the
   // tiles (i, c) of block column c = 0, 1, ... and row block i >= c. A tile
   // takes the products of its row and column blocks left of it (done by
   // then), then the Cholesky of the diagonal tile or the solve by it.
   void tileTask(int s, Tiles& t, Long k, const double* ax, Work& w) {
-    if (k < t.rowBlocks) {
-      if (!skip(super[s])) gather(s, blockStart(s, t, k), blockStart(s, t, k + 1), ax, w);
+    const Long chunks = static_cast<Long>(t.chunk.size()) - 1;
+    if (k < chunks) {
+      if (!skip(super[s])) gather(s, blockStart(s, t, t.chunk[k]), blockStart(s, t, t.chunk[k + 1]), ax, w);
       markDone(t.flags[k]);
       return;
     }
-    Long c = 0, first = t.rowBlocks;  // task of tile (c, c)
+    Long c = 0, first = chunks;  // task of tile (c, c)
     while (k >= first + t.rowBlocks - c) first += t.rowBlocks - c, ++c;
     const Long i = c + (k - first);
     auto tile = [&](Long row, Long col) -> std::atomic<int>& {
-      return t.flags[t.rowBlocks + col * t.rowBlocks - col * (col - 1) / 2 + row - col];
+      return t.flags[chunks + col * t.rowBlocks - col * (col - 1) / 2 + row - col];
     };
-    awaitDone(t.flags[i]);
-    awaitDone(t.flags[c]);
+    awaitDone(t.flags[t.chunkOf[i]]);
+    awaitDone(t.flags[t.chunkOf[c]]);
     for (Long j = 0; j < c; ++j) {
       awaitDone(tile(i, j));
       awaitDone(tile(c, j));
@@ -462,17 +493,20 @@ bool SupernodalFactor::prepare(const cholmod_sparse* A, const cholmod_factor* L,
   std::vector<double> flops(ns);
   for (int s = 0; s < ns; ++s) {
     const double nc = static_cast<double>(P.nscol(s)), nr = static_cast<double>(P.nsrow(s));
-    P.tiled[s] = nc * nr >= P.tuning.sharedEntries;
     flops[s] = nc * nr * nr;
     P.maxRows = std::max(P.maxRows, P.nsrow(s));
     for (Long e = P.dStart[s]; e < P.dStart[s + 1]; ++e) {
       const int d = P.dNode[e];
       const Long rows = P.nsrow(d) - P.dFirst[e];
-      const Long m = P.tiled[s] ? std::min<Long>(rows, P.tuning.block) : rows;
-      P.workSize = std::max(P.workSize, m * (P.dLast[e] - P.dFirst[e]));
+      const Long rows1 = P.dLast[e] - P.dFirst[e];
+      const Long piece = std::max<Long>(P.tuning.block, kWorkEntries / std::max<Long>(rows1, 1));
+      P.workSize = std::max(P.workSize, std::min(rows, piece) * rows1);
     }
   }
   P.cut = cutTree(L, flops, P.tuning.threadCap > 1 ? P.tuning.subtreesPerThread * P.tuning.threadCap : 1);
+  // Only above the cut: a subtree is one thread's, and tiles there would
+  // only make the updates smaller.
+  for (int s : P.cut.top) P.tiled[s] = static_cast<double>(P.nscol(s)) * P.nsrow(s) >= P.tuning.sharedEntries;
   P.children.assign(ns, 0);
   for (int s : P.cut.top)
     if (P.cut.parent[s] >= 0) ++P.children[P.cut.parent[s]];

@@ -288,8 +288,12 @@ struct SupernodalSolve::Plan {
   std::vector<Long> topColumns;
 
   // Work vectors.
-  std::vector<double> y;                           // permuted right-hand side and solution
-  std::vector<std::vector<double>> scratch, sums;  // per member: panel rows, sums for the rows above the cut
+  std::vector<double> y;                     // permuted right-hand side and solution
+  std::vector<std::vector<double>> scratch;  // per member: panel rows
+  // Per subtree: its sums for the rows above the cut, added in the order of
+  // the subtrees so that the solution does not depend on which thread took
+  // which subtree.
+  std::vector<std::vector<double>> sums;
   std::vector<double> gathered;
   std::unique_ptr<std::atomic<int>[]> flags;
   Long flagCount = 0;
@@ -408,18 +412,18 @@ struct SupernodalSolve::Plan {
     } else {
       const int nsub = static_cast<int>(subtreeStart.size()) - 1;
       next.store(0, std::memory_order_relaxed);
-      const int ran = team().run(threads, [&](int member, int) {
+      team().run(threads, [&](int member, int) {
         double* work = scratch[member].data();
-        double* sum = sums[member].data();
-        std::fill(sums[member].begin(), sums[member].end(), 0.0);
         for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
-             t = next.fetch_add(1, std::memory_order_relaxed))
+             t = next.fetch_add(1, std::memory_order_relaxed)) {
+          std::fill(sums[t].begin(), sums[t].end(), 0.0);
           for (int k = subtreeStart[t]; k < subtreeStart[t + 1]; ++k)
-            forward(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sum);
+            forward(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[t].data());
+        }
       });
       for (std::size_t i = 0; i < topColumns.size(); ++i) {
         double t = 0.0;
-        for (int member = 0; member < ran; ++member) t += sums[member][i];
+        for (int k = 0; k < nsub; ++k) t += sums[k][i];
         v[topColumns[i]] += t;
       }
       double* work = scratch[0].data();
@@ -578,7 +582,7 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
   const int members = P.tuning.threadCap;
   P.y.resize(static_cast<std::size_t>(P.n));
   P.scratch.assign(members, std::vector<double>(static_cast<std::size_t>(std::max<Long>(P.maxBelow, 1))));
-  P.sums.assign(members > 1 ? members : 0, std::vector<double>(P.topColumns.size()));
+  P.sums.assign(members > 1 ? P.subtreeStart.size() - 1 : 0, std::vector<double>(P.topColumns.size()));
   P.flagCount = (maxCols + P.tuning.block - 1) / P.tuning.block;
   P.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(std::max<Long>(P.flagCount, 1)));
   plan_ = std::move(p);
