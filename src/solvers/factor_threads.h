@@ -33,8 +33,9 @@ ThreadChoice chooseThreads(const CpuLoad& load, int cap);
 ThreadChoice applyFactorThreads(double flops);
 
 // Threads of our own supernodal factorisation of about `flops` operations
-// (single-threaded BLAS in each: the BLAS is set to one thread). A count
-// forced by setSolverThreads or ZELK_BLAS_THREADS wins.
+// (single-threaded BLAS in each): every processor of the affinity mask, at
+// most 16, whatever else runs on them; one below 1 GFLOP. A count forced by
+// setSolverThreads or ZELK_BLAS_THREADS wins.
 ThreadChoice applyOwnFactorThreads(double flops);
 
 // One BLAS thread for a run of triangular solves with one right-hand side:
