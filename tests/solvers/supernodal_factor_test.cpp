@@ -184,6 +184,41 @@ TEST(SupernodalFactor, NotPositiveDefiniteReportsCholmodsColumn) {
   }
 }
 
+// Through the solver code: a positive definite matrix is factorised by ours,
+// one that is not is declined and solved by the symmetric mode with
+// pivoting; both give the solution the loads were made from.
+TEST(SupernodalFactor, ProgramPathFallsBackOnAnIndefiniteMatrix) {
+  struct Case {
+    const char* name;
+    Sym a;
+    bool definite;
+  };
+  Case cases[] = {{"cube", hexCube(4), true},
+                  {"cube, one negative diagonal", hexCube(4), false},
+                  {"indefinite grid", laplacian2d(12), false}};
+  cases[1].a.lower[{100, 100}] = -1.0;
+  for (auto& [cr, v] : cases[2].a.lower)
+    if (cr.first == cr.second) v = 2.0;
+  for (const Case& c : cases)
+    for (int threads : {1, 4}) {
+      ScratchDir dir;
+      slv.reset();
+      slv.blasThreads = threads;
+      const Rows m(c.a);
+      const int n = c.a.n;
+      std::vector<double> x0(static_cast<std::size_t>(n)), x(x0.size());
+      for (int i = 0; i < n; ++i) x0[i] = std::sin(0.37 * i) + 0.5;
+      const std::vector<double> b = c.a.times(x0);
+      SOLVER_PARDISO_NON_SYM(m.a.data(), b.data(), x.data(), m.ia.data(), m.ja.data(), n,
+                             static_cast<int>(m.a.size()), 1);
+      EXPECT_EQ(slv.lastDefinite, c.definite) << c.name;
+      EXPECT_EQ(slv.lastOwnFactor && slv.lastCholmod, c.definite) << c.name;
+      for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(x[i], x0[i], 1e-8) << c.name << ", " << threads << " threads, row " << i;
+    }
+  slv.reset();
+}
+
 // A simplicial analysis or a matrix stored by its upper triangle is left
 // to CHOLMOD.
 TEST(SupernodalFactor, DeclinesWhatItCannotFactorise) {
