@@ -130,8 +130,16 @@ struct SupernodalFactor::Plan {
     Long colBlocks = 0, rowBlocks = 0, tasks = 0;
     std::vector<Long> chunk;    // gathering tasks: row blocks chunk[g] .. chunk[g+1]-1
     std::vector<Long> chunkOf;  // per row block
-    std::unique_ptr<std::atomic<int>[]> flags;
+    struct Task {
+      int kind;  // 0 gather chunk i, 1 finish tile (i, c), 2 update of tile (i, c) by block column j
+      int i, c, j;
+    };
+    std::vector<Task> list;                        // in an order in which each waits only for earlier ones
+    std::unique_ptr<std::atomic<int>[]> gathered;  // per chunk
+    std::unique_ptr<std::atomic<int>[]> finished;  // per tile
+    std::unique_ptr<std::atomic<int>[]> updates;   // per tile: block columns applied
     std::atomic<Long> next{0}, done{0};
+    Long tile(Long i, Long c) const { return c * rowBlocks - c * (c - 1) / 2 + i - c; }
   };
   std::vector<std::unique_ptr<Tiles>> tiles;  // per supernode above the cut in tiles
   struct Work {
@@ -271,49 +279,87 @@ struct SupernodalFactor::Plan {
         sum = 0.0;
       }
     }
-    t.tasks = static_cast<Long>(t.chunk.size()) - 1;
-    for (Long k = 0; k < t.colBlocks; ++k) t.tasks += t.rowBlocks - k;
-    t.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(t.tasks));
+    // Right-looking by block columns: once the tiles of block column j are
+    // final, each tile to their right takes its product with them, in the
+    // order of j, so that its values do not depend on which thread runs first.
+    const Long chunks = static_cast<Long>(t.chunk.size()) - 1, R = t.rowBlocks, C = t.colBlocks;
+    t.list.clear();
+    for (Long g = 0; g < chunks; ++g) t.list.push_back({0, static_cast<int>(g), 0, 0});
+    for (Long j = 0; j < C; ++j) {
+      for (Long i = j; i < R; ++i) t.list.push_back({1, static_cast<int>(i), static_cast<int>(j), 0});
+      for (Long c = j + 1; c < C; ++c)
+        for (Long i = c; i < R; ++i)
+          t.list.push_back({2, static_cast<int>(i), static_cast<int>(c), static_cast<int>(j)});
+    }
+    t.tasks = static_cast<Long>(t.list.size());
+    const std::size_t tiles = static_cast<std::size_t>(t.tile(R - 1, C - 1) + 1);
+    t.gathered = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(chunks));
+    t.finished = std::make_unique<std::atomic<int>[]>(tiles);
+    t.updates = std::make_unique<std::atomic<int>[]>(tiles);
     t.next = 0;
     t.done = 0;
   }
 
-  // Task k of a tiled supernode: first the gathering chunks, then the
-  // tiles (i, c) of block column c = 0, 1, ... and row block i >= c. A tile
-  // takes the products of its row and column blocks left of it (done by
-  // then), then the Cholesky of the diagonal tile or the solve by it.
+  // A tile's count of block columns applied; kAsleep marks a thread asleep
+  // on it, so that the count's owner calls the system only then.
+  static constexpr int kAsleep = 1 << 30;
+  static void awaitUpdates(std::atomic<int>& applied, int count) {
+    for (int k = 0; k < 100; ++k) {
+      if ((applied.load(std::memory_order_acquire) & ~kAsleep) >= count) return;
+#if defined(__x86_64__)
+      __builtin_ia32_pause();
+#endif
+    }
+    for (;;) {
+      int v = applied.load(std::memory_order_acquire);
+      if ((v & ~kAsleep) >= count) return;
+      if (!(v & kAsleep) && !applied.compare_exchange_strong(v, v | kAsleep, std::memory_order_acq_rel))
+        continue;
+      sleepWhile(applied, v | kAsleep);
+    }
+  }
+  static void setUpdates(std::atomic<int>& applied, int count) {
+    if (applied.exchange(count, std::memory_order_acq_rel) & kAsleep) wake(applied, INT32_MAX);
+  }
+
+  // Task k of a tiled supernode: a gathering chunk; the Cholesky of
+  // diagonal tile (c, c) or the solve of tile (i, c) by it, once the tile
+  // has taken the products of all block columns left of it; or the product
+  // of tile (i, c) with block column j.
   void tileTask(int s, Tiles& t, Long k, const double* ax, Work& w) {
-    const Long chunks = static_cast<Long>(t.chunk.size()) - 1;
-    if (k < chunks) {
-      if (!skip(super[s])) gather(s, blockStart(s, t, t.chunk[k]), blockStart(s, t, t.chunk[k + 1]), ax, w);
-      markDone(t.flags[k]);
+    const Tiles::Task task = t.list[k];
+    if (task.kind == 0) {
+      const Long g = task.i;
+      if (!skip(super[s])) gather(s, blockStart(s, t, t.chunk[g]), blockStart(s, t, t.chunk[g + 1]), ax, w);
+      markDone(t.gathered[g]);
       return;
     }
-    Long c = 0, first = chunks;  // task of tile (c, c)
-    while (k >= first + t.rowBlocks - c) first += t.rowBlocks - c, ++c;
-    const Long i = c + (k - first);
-    auto tile = [&](Long row, Long col) -> std::atomic<int>& {
-      return t.flags[chunks + col * t.rowBlocks - col * (col - 1) / 2 + row - col];
-    };
-    awaitDone(t.flags[t.chunkOf[i]]);
-    awaitDone(t.flags[t.chunkOf[c]]);
-    for (Long j = 0; j < c; ++j) {
-      awaitDone(tile(i, j));
-      awaitDone(tile(c, j));
-    }
-    if (i > c) awaitDone(tile(c, c));
-    const Long b = tuning.block, nr = nsrow(s), c0 = c * b, cn = std::min(b, nscol(s) - c0);
-    const Long i0 = blockStart(s, t, i), in = blockStart(s, t, i + 1) - i0;
-    if (!skip(super[s] + c0)) {
-      double* Ls = values(s);
-      subtractProduct(in, cn, c0, Ls + i0, nr, Ls + c0, nr, Ls + i0 + c0 * nr, nr, i == c);
-      if (i == c) {
-        if (const int info = cholesky(cn, Ls + c0 + c0 * nr, nr)) noteFailure(super[s] + c0 + info - 1);
-      } else {
-        solveRight(in, cn, Ls + c0 + c0 * nr, nr, Ls + i0 + c0 * nr, nr);
+    const Long i = task.i, c = task.c, b = tuning.block, nr = nsrow(s), c0 = c * b;
+    const Long cn = std::min(b, nscol(s) - c0), i0 = blockStart(s, t, i), in = blockStart(s, t, i + 1) - i0;
+    double* Ls = values(s);
+    const Long me = t.tile(i, c);
+    awaitDone(t.gathered[t.chunkOf[i]]);
+    if (task.kind == 1) {
+      awaitUpdates(t.updates[me], static_cast<int>(c));
+      if (i > c) awaitDone(t.finished[t.tile(c, c)]);
+      if (!skip(super[s] + c0)) {
+        if (i == c) {
+          if (const int info = cholesky(cn, Ls + c0 + c0 * nr, nr)) noteFailure(super[s] + c0 + info - 1);
+        } else {
+          solveRight(in, cn, Ls + c0 + c0 * nr, nr, Ls + i0 + c0 * nr, nr);
+        }
       }
+      markDone(t.finished[me]);
+      return;
     }
-    markDone(t.flags[k]);
+    const Long j = task.j, j0 = j * b, jn = std::min(b, nscol(s) - j0);
+    awaitDone(t.finished[t.tile(i, j)]);
+    awaitDone(t.finished[t.tile(c, j)]);
+    awaitUpdates(t.updates[me], static_cast<int>(j));
+    if (!skip(super[s] + c0))
+      subtractProduct(in, cn, jn, Ls + i0 + j0 * nr, nr, Ls + c0 + j0 * nr, nr, Ls + i0 + c0 * nr, nr,
+                      i == c);
+    setUpdates(t.updates[me], static_cast<int>(j + 1));
   }
 
   // --- The queue of subtrees and supernodes above the cut.
