@@ -9,16 +9,18 @@
 //   independent: a thread takes a whole subtree from a queue and factorises
 //   it supernode after supernode.
 // - A supernode above the cut joins the queue when its last child is done.
-//   A large one is cut into tiles of b rows (and b columns in its diagonal
-//   block): one task per row block gathers the matrix and the descendants'
-//   updates of those rows; then the blocked Cholesky of the diagonal block
-//   and the triangular solve of the rows below, a task per tile, each
-//   waiting only for the tiles it reads. All threads that find the queue
-//   empty sleep (futex) until work comes.
-// - Each supernode is left-looking: it gathers the updates of its
-//   descendants itself, in ascending order, and writes nothing but its own
-//   values. Which supernodes are tiled and how is fixed by the plan, so the
-//   values do not depend on the count of threads.
+//   A large one is shared by all threads: chunks of its rows of about equal
+//   work gather the matrix and the descendants' updates of those rows; then
+//   the blocked Cholesky of its diagonal block and the triangular solve of
+//   the rows below run right-looking in tiles of b x b (a task per tile and
+//   block column to its left, then the tile's own Cholesky or solve), each
+//   task waiting only for the tiles it reads. Threads that find no work
+//   sleep (futex) until work comes.
+// - Each supernode gathers the updates of its descendants itself
+//   (left-looking), in ascending order, and writes nothing but its own
+//   values; a tile takes its products in the order of the block columns.
+//   Which supernodes are tiled and how is fixed by the plan, so the values
+//   do not depend on the count of threads.
 //
 // Supernode s holds columns super[s] .. super[s+1]-1; its rows are
 // ls[pi[s] .. pi[s+1]), its own columns first, ascending; its values the
@@ -254,8 +256,8 @@ struct SupernodalFactor::Plan {
   }
 
   // The rows are gathered in chunks of whole row blocks of about the same
-  // work (a row of the diagonal block takes the columns left of it), some
-  // gatherChunks of them: larger products than a block each.
+  // work (a row of the diagonal block takes the columns left of it), two per
+  // thread planned for: larger products than one per block.
   void setUp(int s, Tiles& t) const {
     const Long b = tuning.block;
     t.colBlocks = (nscol(s) + b - 1) / b;
