@@ -7,8 +7,10 @@
 For each case (quiet: nothing started beside it; busy: --busy CPU-bound
 processes started beside it, on the same processors, and stopped after):
   - the whole zelk run on the n^3 cube (bench/cube/make_cube.py, solver code
-    6, one elastic increment) with the positive definite systems on CHOLMOD
-    (the default), on MUMPS (ZELK_SPD_SOLVER=mumps), and as the program was
+    6, one elastic increment) with the positive definite systems factorised
+    by our own supernodal factorisation on CHOLMOD's analysis (the default),
+    by CHOLMOD's (ZELK_SPD_OWN_FACTOR=0), by MUMPS (ZELK_SPD_SOLVER=mumps),
+    and as the program was
     before its threads were chosen from the load (MUMPS, 16 threads spinning
     with OpenBLAS's default timeout), and CalculiX (ccx, Debian
     calculix-ccx, 16 threads) on the same mesh when it is installed; the
@@ -79,7 +81,8 @@ def main():
     ccx = None if a.no_ccx else next((os.path.join(d, "ccx") for d in os.environ["PATH"].split(os.pathsep)
                                       if os.access(os.path.join(d, "ccx"), os.X_OK)), None)
     base = {k: v for k, v in os.environ.items()
-            if k not in ("ZELK_BLAS_THREADS", "OPENBLAS_NUM_THREADS", "OPENBLAS_THREAD_TIMEOUT", "ZELK_SPD_SOLVER")}
+            if k not in ("ZELK_BLAS_THREADS", "OPENBLAS_NUM_THREADS", "OPENBLAS_THREAD_TIMEOUT", "ZELK_SPD_SOLVER",
+                         "ZELK_SPD_OWN_FACTOR")}
     work = tempfile.mkdtemp(prefix="zelk-busy-quiet-")
     data = os.path.join(work, "cube.dts")
     with open(data, "w") as f:
@@ -87,7 +90,8 @@ def main():
     with open(os.path.join(work, "cube.inp"), "w") as f:
         f.write(cube_inp(a.cube))
 
-    programs = [("zelk, CHOLMOD", [zelk], dict(base, FOR005=data)),
+    programs = [("zelk, own factorisation", [zelk], dict(base, FOR005=data)),
+                ("zelk, CHOLMOD's factorisation", [zelk], dict(base, FOR005=data, ZELK_SPD_OWN_FACTOR="0")),
                 ("zelk, MUMPS", [zelk], dict(base, FOR005=data, ZELK_SPD_SOLVER="mumps"))]
     if not a.no_baseline:
         programs.append(("zelk, MUMPS, 16 spinning threads (before)", [zelk],
@@ -96,7 +100,7 @@ def main():
     if ccx:
         programs.append(("CalculiX, 16 threads", [ccx, "-i", "cube"],
                          dict(base, OMP_NUM_THREADS="16", CCX_NPROC_EQUATION_SOLVER="16")))
-    libs = [("CHOLMOD", "cholmod"), ("MUMPS", "mumps")]
+    libs = [("own", {}), ("CHOLMOD", {"ZELK_SPD_OWN_FACTOR": "0"}), ("MUMPS", {"ZELK_SPD_SOLVER": "mumps"})]
 
     whole, factor = [], []
     for case in a.cases:
@@ -117,10 +121,10 @@ def main():
                     res[name][2].append(l)
                 for name, lib in libs:
                     l = load1()
-                    ok, wall, _, out, _ = timed([bench, str(a.factor)], work, dict(base, ZELK_SPD_SOLVER=lib))
+                    ok, wall, _, out, _ = timed([bench, str(a.factor)], work, dict(base, **lib))
                     m = re.search(r"factor\s+([\d.]+) s\s+([\d.]+) GFLOP/s.*\| (\d+) threads", out)
                     if not ok or not m:
-                        print(f"{case}: bench_solvers {lib} failed", file=sys.stderr)
+                        print(f"{case}: bench_solvers {name} failed", file=sys.stderr)
                         continue
                     print(f"{case}: {a.factor}^3 factorisation, {name}: {m.group(1)} s, {m.group(2)} GFLOP/s, "
                           f"{m.group(3)} threads, load {l:.1f}", file=sys.stderr, flush=True)

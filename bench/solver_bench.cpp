@@ -121,7 +121,7 @@ void run(int n) {
       n, slv.N_PARD, slv.NNZ_PARD, tPattern, tAssembly,
       100.0 * (tPattern + tAssembly) / slv.lastFactorSeconds, slv.lastAnalysisSeconds, slv.lastFactorSeconds,
       slv.lastFactorFlops / slv.lastFactorSeconds * 1e-9, slv.lastFactorFlops * 1e-12,
-      slv.lastCholmod ? "cholmod" : "mumps",
+      slv.lastCholmod ? (slv.lastOwnFactor ? "own-factor" : "cholmod") : "mumps",
       slv.lastDefinite    ? "(spd)"
       : slv.lastSymmetric ? "(sym)"
                           : "(unsym)",

@@ -36,6 +36,7 @@
 #include "solvers/phase_clock.h"
 #include "solvers/solver_common.h"
 #include "solvers/solver_state.h"
+#include "solvers/supernodal_factor.h"
 #include "solvers/supernodal_solve.h"
 
 namespace zelk {
@@ -47,12 +48,13 @@ struct SpdCholesky {
   cholmod_dense *X = nullptr, *Y = nullptr, *E = nullptr;  // solve workspace, kept between solves
   std::uint64_t pattern = 0;
   bool factorised = false;
-  bool current = false;            // the factor is that of the values in A
-  int lastKrylov = 0;              // iterations of the last preconditioned solution
-  std::vector<double> diag;        // diagonal of A in the factor's order
-  std::vector<double> r, z, p, q;  // conjugate-gradient work vectors
-  solv::SupernodalSolve own;       // threaded solves on the factor, when it is supernodal
-  int solveThreads = 1;            // threads of those solves, chosen per solution
+  bool current = false;              // the factor is that of the values in A
+  int lastKrylov = 0;                // iterations of the last preconditioned solution
+  std::vector<double> diag;          // diagonal of A in the factor's order
+  std::vector<double> r, z, p, q;    // conjugate-gradient work vectors
+  solv::SupernodalSolve own;         // threaded solves on the factor, when it is supernodal
+  solv::SupernodalFactor ownFactor;  // our factorisation into the factor, when it is supernodal
+  int solveThreads = 1;              // threads of those solves, chosen per solution
 
   SpdCholesky() {
     rt::FpTrapsOff off;
@@ -66,6 +68,7 @@ struct SpdCholesky {
   void freeAll() {
     rt::FpTrapsOff off;
     own.release();
+    ownFactor.release();
     if (L) cholmod_l_free_factor(&L, &c);
     for (cholmod_dense** d : {&X, &Y, &E})
       if (*d) cholmod_l_free_dense(d, &c);
@@ -475,6 +478,9 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     slv.lastInCoreEstimateMB = factorMegabytes(s);
     // No out-of-core mode here: MUMPS takes a factor that would not fit.
     if (slv.lastInCoreEstimateMB > 0.85 * availableMegabytes()) return decline(s, SpdOutcome::declined);
+    // CHOLMOD's factorisation where ours does not apply (ZELK_SPD_OWN_FACTOR=0 forces it).
+    const char* own = std::getenv("ZELK_SPD_OWN_FACTOR");
+    if (!own || std::atoi(own) != 0) s.ownFactor.prepare(s.A, s.L);
   }
 
   const bool changed = copyValues(s, A, IA, JA, N);
@@ -499,14 +505,17 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     s.factorised = s.current = false;
     s.lastKrylov = 0;
     const double flops = s.c.fl;
-    const ThreadChoice threads = applyFactorThreads(flops);
-    allowOpenMp(threads.threads >= 4 && !threads.busy);
+    const bool ours = s.ownFactor.ready();
+    const ThreadChoice threads = ours ? applyOwnFactorThreads(flops) : applyFactorThreads(flops);
+    if (!ours) allowOpenMp(threads.threads >= 4 && !threads.busy);
     const double t0 = seconds();
     int ok;
     {
       rt::FpTrapsOff off;
-      ok = cholmod_l_factorize(s.A, s.L, &s.c);
+      ok =
+          ours ? s.ownFactor.factorize(s.A, s.L, &s.c, threads.threads) : cholmod_l_factorize(s.A, s.L, &s.c);
     }
+    slv.lastOwnFactor = ours;
     if (s.c.status == CHOLMOD_NOT_POSDEF || (ok && s.L->minor < static_cast<std::size_t>(N)))
       return decline(s, SpdOutcome::notDefinite);
     if (!ok || s.c.status < 0 || !s.L->is_super) return decline(s, SpdOutcome::declined);

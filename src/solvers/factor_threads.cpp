@@ -38,6 +38,9 @@ namespace {
 // Eight threads factorised the 45^3 and 60^3 cubes fastest on this 16-core
 // machine even when it was quiet: more threads only wait on small fronts.
 constexpr int kThreadCap = 8;
+// Our own factorisation has no barriers inside a supernode: 16 threads
+// were the fastest on the 45^3 cube, quiet or busy.
+constexpr int kOwnThreadCap = 16;
 // Below this many operations a factorisation takes well under a tenth of a
 // second: one thread, and no time spent looking at the machine.
 constexpr double kThreadedFlops = 1.0e9;
@@ -147,6 +150,26 @@ ThreadChoice applyFactorThreads(double flops) {
   slv.lastThreads = n;
   slv.lastOtherLoad = load.others;
   return {n, choice.busy};
+}
+
+ThreadChoice applyOwnFactorThreads(double flops) {
+  const int forced = slv.blasThreads > 0 ? slv.blasThreads : envCount("ZELK_BLAS_THREADS");
+  ThreadChoice choice{1, false};
+  if (forced > 0) {
+    choice.threads = forced;
+  } else if (flops >= kThreadedFlops) {
+    // Every processor, busy or not: a descheduled thread holds up no other
+    // (the work goes to whichever thread runs, idle threads sleep), and
+    // with other work on the machine each thread is a share of the
+    // processors. With 12 CPU-bound processes on the 16 processors the
+    // 45^3 factorisation took 23 s on 4 threads, 14 s on 12 or 16.
+    const CpuLoad load = sampleCpuLoad(1, 0);
+    choice.threads = std::clamp(load.cpus, 1, kOwnThreadCap);
+    choice.busy = load.others >= 1.0;
+    slv.lastOtherLoad = load.others;
+  }
+  slv.lastThreads = choice.threads;
+  return choice;
 }
 
 void applySolveThreads() {

@@ -32,6 +32,12 @@ ThreadChoice chooseThreads(const CpuLoad& load, int cap);
 // load. Returns the count in force and whether the machine is busy.
 ThreadChoice applyFactorThreads(double flops);
 
+// Threads of our own supernodal factorisation of about `flops` operations
+// (single-threaded BLAS in each): every processor of the affinity mask, at
+// most 16, whatever else runs on them; one below 1 GFLOP. A count forced by
+// setSolverThreads or ZELK_BLAS_THREADS wins.
+ThreadChoice applyOwnFactorThreads(double flops);
+
 // One BLAS thread for a run of triangular solves with one right-hand side:
 // they are memory-bound, and on a busy machine waking sleeping threads for
 // every supernode cost more than the solves. The next factorisation sets

@@ -96,6 +96,7 @@ struct SolverState {
   double lastInCoreEstimateMB = 0.0;  // memory an in-core factorisation would take
   int lastOrdering = -1;              // ordering that really ran (MUMPS INFOG(7))
   bool lastCholmod = false;           // factorised by CHOLMOD
+  bool lastOwnFactor = false;         // ... into its factor by our own supernodal factorisation
   int lastThreads = 0;                // BLAS threads of the last factorisation
   double lastOtherLoad = 0.0;         // runnable threads of other processes when it started
   long analysisCount = 0;

@@ -69,7 +69,9 @@ void solveSparse(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
 
 }  // namespace
 
-void ASSEMBLEPARDISO_V3D(int MODE, int /*IELEM*/, const SolverElement& e) { assembleElement(slv.v3d, MODE, e); }
+void ASSEMBLEPARDISO_V3D(int MODE, int /*IELEM*/, const SolverElement& e) {
+  assembleElement(slv.v3d, MODE, e);
+}
 void ASSEMBLEPARDISO_V2D(int MODE, const SolverElement& e) { assembleElement(slv.v2d, MODE, e); }
 
 void MAINSOLVERPARDISO_V3D(int MODE) {
@@ -77,7 +79,8 @@ void MAINSOLVERPARDISO_V3D(int MODE) {
   AMEMRP1(slv.B_PARD, slv.N_PARD, "b_pard", "Solver_macro");
   AMEMRP1(slv.A_PARD, slv.NNZ_PARD, "a_pard", "Solver_macro");
   if (!slv.X_PARD.allocated() || !slv.B_PARD.allocated() || !slv.A_PARD.allocated())
-    solv::runEnd(slv.v3d, ">>>> NO MEMORY FOR THE SPARSE SYSTEM (EQUATIONS, ENTRIES)", slv.N_PARD, slv.NNZ_PARD);
+    solv::runEnd(slv.v3d, ">>>> NO MEMORY FOR THE SPARSE SYSTEM (EQUATIONS, ENTRIES)", slv.N_PARD,
+                 slv.NNZ_PARD);
   solveSparse(slv.v3d, MODE, KGLOB_V3D);
   DMEMRP1(slv.B_PARD, "b_pard", "Solver_macro");
   DMEMRP1(slv.A_PARD, "a_pard", "Solver_macro");

@@ -41,6 +41,39 @@
 
 namespace zelk::solv {
 
+// Sleeping and waking on a word (Linux futex). std::atomic's wait of this
+// library lost wake-ups under load here: a solve hung until a debugger
+// interrupted its threads.
+
+void sleepWhile(std::atomic<int>& word, int value) {
+  syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+void wake(std::atomic<int>& word, int count) {
+  syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
+// A block's flag: 0 open, 1 done, 2 open with a thread asleep on it. A
+// waiter tries a little before it sleeps: the block it needs is usually
+// being finished by another thread.
+void markDone(std::atomic<int>& f) {
+  if (f.exchange(1, std::memory_order_acq_rel) == 2) wake(f, INT32_MAX);
+}
+void awaitDone(std::atomic<int>& f) {
+  for (int k = 0; k < 100; ++k) {
+    if (f.load(std::memory_order_acquire) == 1) return;
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+  }
+  for (;;) {
+    int open = 0;
+    if (!f.compare_exchange_strong(open, 2, std::memory_order_acq_rel, std::memory_order_acquire) &&
+        open == 1)
+      return;
+    sleepWhile(f, 2);
+  }
+}
+
 namespace {
 
 using Long = SuiteSparse_long;
@@ -146,18 +179,6 @@ void lowerSolveTransposed(Long n, const double* A, Long lda, double* x) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// Sleeping and waking on a word (Linux futex). std::atomic's wait of this
-// library lost wake-ups under load here: a solve hung until a debugger
-// interrupted its threads.
-
-void sleepWhile(std::atomic<int>& word, int value) {
-  syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
-}
-void wake(std::atomic<int>& word, int count) {
-  syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
-}
-
 // A team of worker threads that sleep between jobs. The caller is member 0.
 
 class Team {
@@ -244,28 +265,6 @@ Team& team() {
   return *t;
 }
 
-// A block's flag: 0 open, 1 done, 2 open with a thread asleep on it. A
-// waiter tries a little before it sleeps: the block it needs is usually
-// being finished by another thread.
-void markDone(std::atomic<int>& f) {
-  if (f.exchange(1, std::memory_order_acq_rel) == 2) wake(f, INT32_MAX);
-}
-void awaitDone(std::atomic<int>& f) {
-  for (int k = 0; k < 100; ++k) {
-    if (f.load(std::memory_order_acquire) == 1) return;
-#if defined(__x86_64__)
-    __builtin_ia32_pause();
-#endif
-  }
-  for (;;) {
-    int open = 0;
-    if (!f.compare_exchange_strong(open, 2, std::memory_order_acq_rel, std::memory_order_acquire) &&
-        open == 1)
-      return;
-    sleepWhile(f, 2);
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -289,8 +288,12 @@ struct SupernodalSolve::Plan {
   std::vector<Long> topColumns;
 
   // Work vectors.
-  std::vector<double> y;                           // permuted right-hand side and solution
-  std::vector<std::vector<double>> scratch, sums;  // per member: panel rows, sums for the rows above the cut
+  std::vector<double> y;                     // permuted right-hand side and solution
+  std::vector<std::vector<double>> scratch;  // per member: panel rows
+  // Per subtree: its sums for the rows above the cut, added in the order of
+  // the subtrees so that the solution does not depend on which thread took
+  // which subtree.
+  std::vector<std::vector<double>> sums;
   std::vector<double> gathered;
   std::unique_ptr<std::atomic<int>[]> flags;
   Long flagCount = 0;
@@ -409,18 +412,18 @@ struct SupernodalSolve::Plan {
     } else {
       const int nsub = static_cast<int>(subtreeStart.size()) - 1;
       next.store(0, std::memory_order_relaxed);
-      const int ran = team().run(threads, [&](int member, int) {
+      team().run(threads, [&](int member, int) {
         double* work = scratch[member].data();
-        double* sum = sums[member].data();
-        std::fill(sums[member].begin(), sums[member].end(), 0.0);
         for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
-             t = next.fetch_add(1, std::memory_order_relaxed))
+             t = next.fetch_add(1, std::memory_order_relaxed)) {
+          std::fill(sums[t].begin(), sums[t].end(), 0.0);
           for (int k = subtreeStart[t]; k < subtreeStart[t + 1]; ++k)
-            forward(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sum);
+            forward(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[t].data());
+        }
       });
       for (std::size_t i = 0; i < topColumns.size(); ++i) {
         double t = 0.0;
-        for (int member = 0; member < ran; ++member) t += sums[member][i];
+        for (int k = 0; k < nsub; ++k) t += sums[k][i];
         v[topColumns[i]] += t;
       }
       double* work = scratch[0].data();
@@ -445,6 +448,70 @@ struct SupernodalSolve::Plan {
     for (Long k = 0; k < n; ++k) x[perm ? perm[k] : k] = v[k];
   }
 };
+
+TreeCut cutTree(const cholmod_factor_struct* L, const std::vector<double>& weight, int parts) {
+  const int ns = static_cast<int>(L->nsuper);
+  const Long* super = static_cast<const Long*>(L->super);
+  const Long* pi = static_cast<const Long*>(L->pi);
+  const Long* ls = static_cast<const Long*>(L->s);
+  TreeCut cut;
+  // Supernodal tree: the parent holds the first row below the columns.
+  std::vector<int> owner(static_cast<std::size_t>(L->n));
+  for (int s = 0; s < ns; ++s) std::fill(owner.begin() + super[s], owner.begin() + super[s + 1], s);
+  cut.parent.assign(ns, -1);
+  std::vector<double> work(weight.begin(), weight.end());
+  double total = 0.0;
+  for (int s = 0; s < ns; ++s) {
+    const Long nc = super[s + 1] - super[s], nr = pi[s + 1] - pi[s];
+    if (nr > nc) cut.parent[s] = owner[ls[pi[s] + nc]];
+    total += weight[s];
+    if (cut.parent[s] >= 0) work[cut.parent[s]] += work[s];  // the parent comes later
+  }
+  const std::vector<int>& parent = cut.parent;
+  std::vector<int> childStart(ns + 1, 0), children(ns);
+  for (int s = 0; s < ns; ++s)
+    if (parent[s] >= 0) ++childStart[parent[s] + 1];
+  for (int s = 0; s < ns; ++s) childStart[s + 1] += childStart[s];
+  {
+    std::vector<int> fill(childStart.begin(), childStart.end() - 1);
+    for (int s = 0; s < ns; ++s)
+      if (parent[s] >= 0) children[fill[parent[s]]++] = s;
+  }
+
+  // Cut: the largest subtree goes above the cut while it holds more than
+  // its share of the work.
+  const double share = total / std::max(parts, 1);
+  auto smaller = [&](int a, int b) { return work[a] < work[b]; };
+  std::priority_queue<int, std::vector<int>, decltype(smaller)> open(smaller);
+  for (int s = 0; s < ns; ++s)
+    if (parent[s] < 0) open.push(s);
+  std::vector<char> above(ns, 0);
+  while (parts > 1 && !open.empty() && work[open.top()] > share) {
+    const int s = open.top();
+    open.pop();
+    above[s] = 1;
+    for (int k = childStart[s]; k < childStart[s + 1]; ++k) open.push(children[k]);
+  }
+  std::vector<int> roots;
+  while (!open.empty()) roots.push_back(open.top()), open.pop();  // largest first
+  std::vector<int> tree(ns, -1);                                  // subtree of each supernode below the cut
+  for (std::size_t t = 0; t < roots.size(); ++t) tree[roots[t]] = static_cast<int>(t);
+  for (int s = ns - 1; s >= 0; --s)
+    if (tree[s] < 0 && !above[s] && parent[s] >= 0) tree[s] = tree[parent[s]];
+  cut.subtreeStart.assign(roots.size() + 1, 0);
+  for (int s = 0; s < ns; ++s)
+    if (tree[s] >= 0) ++cut.subtreeStart[tree[s] + 1];
+  for (std::size_t t = 0; t < roots.size(); ++t) cut.subtreeStart[t + 1] += cut.subtreeStart[t];
+  cut.subtreeNodes.resize(static_cast<std::size_t>(cut.subtreeStart.back()));
+  {
+    std::vector<int> fill(cut.subtreeStart.begin(), cut.subtreeStart.end() - 1);
+    for (int s = 0; s < ns; ++s)
+      if (tree[s] >= 0) cut.subtreeNodes[fill[tree[s]]++] = s;
+  }
+  for (int s = 0; s < ns; ++s)
+    if (above[s]) cut.top.push_back(s);
+  return cut;
+}
 
 SupernodalSolve::SupernodalSolve() = default;
 SupernodalSolve::~SupernodalSolve() = default;
@@ -475,62 +542,21 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
   P.lx = static_cast<const double*>(L->x);
   const int ns = P.nsuper;
 
-  // Supernodal tree: the parent holds the first row below the columns.
-  std::vector<int> owner(static_cast<std::size_t>(P.n));
-  for (int s = 0; s < ns; ++s) std::fill(owner.begin() + P.super[s], owner.begin() + P.super[s + 1], s);
-  std::vector<int> parent(ns, -1);
-  std::vector<double> work(ns);
+  std::vector<double> own(ns);
   for (int s = 0; s < ns; ++s) {
     const Long nc = P.nscol(s), nr = P.nsrow(s);
-    if (nr > nc) parent[s] = owner[P.ls[P.pi[s] + nc]];
-    work[s] += static_cast<double>(nc) * static_cast<double>(nr);
-    P.entries += static_cast<double>(nc) * static_cast<double>(nr);
+    own[s] = static_cast<double>(nc) * static_cast<double>(nr);
+    P.entries += own[s];
     P.maxBelow = std::max(P.maxBelow, nr - nc);
-    if (parent[s] >= 0) work[parent[s]] += work[s];  // the parent comes later
   }
-  std::vector<int> childStart(ns + 1, 0), children(ns);
-  for (int s = 0; s < ns; ++s)
-    if (parent[s] >= 0) ++childStart[parent[s] + 1];
-  for (int s = 0; s < ns; ++s) childStart[s + 1] += childStart[s];
-  {
-    std::vector<int> fill(childStart.begin(), childStart.end() - 1);
-    for (int s = 0; s < ns; ++s)
-      if (parent[s] >= 0) children[fill[parent[s]]++] = s;
-  }
-
-  // Cut: the largest subtree goes above the cut while it holds more than
-  // its share of the factor.
-  const double share =
-      P.entries / (static_cast<double>(P.tuning.subtreesPerThread) * static_cast<double>(P.tuning.threadCap));
-  auto smaller = [&](int a, int b) { return work[a] < work[b]; };
-  std::priority_queue<int, std::vector<int>, decltype(smaller)> open(smaller);
-  for (int s = 0; s < ns; ++s)
-    if (parent[s] < 0) open.push(s);
-  std::vector<char> above(ns, 0);
-  while (P.tuning.threadCap > 1 && !open.empty() && work[open.top()] > share) {
-    const int s = open.top();
-    open.pop();
-    above[s] = 1;
-    for (int k = childStart[s]; k < childStart[s + 1]; ++k) open.push(children[k]);
-  }
+  const TreeCut cut =
+      cutTree(L, own, P.tuning.threadCap > 1 ? P.tuning.subtreesPerThread * P.tuning.threadCap : 1);
+  P.subtreeStart = cut.subtreeStart;
+  P.subtreeNodes = cut.subtreeNodes;
+  P.top = cut.top;
   std::vector<int> roots;
-  while (!open.empty()) roots.push_back(open.top()), open.pop();  // largest first
-  std::vector<int> tree(ns, -1);                                  // subtree of each supernode below the cut
-  for (std::size_t t = 0; t < roots.size(); ++t) tree[roots[t]] = static_cast<int>(t);
-  for (int s = ns - 1; s >= 0; --s)
-    if (tree[s] < 0 && !above[s] && parent[s] >= 0) tree[s] = tree[parent[s]];
-  P.subtreeStart.assign(roots.size() + 1, 0);
-  for (int s = 0; s < ns; ++s)
-    if (tree[s] >= 0) ++P.subtreeStart[tree[s] + 1];
-  for (std::size_t t = 0; t < roots.size(); ++t) P.subtreeStart[t + 1] += P.subtreeStart[t];
-  P.subtreeNodes.resize(static_cast<std::size_t>(P.subtreeStart.back()));
-  {
-    std::vector<int> fill(P.subtreeStart.begin(), P.subtreeStart.end() - 1);
-    for (int s = 0; s < ns; ++s)
-      if (tree[s] >= 0) P.subtreeNodes[fill[tree[s]]++] = s;
-  }
-  for (int s = 0; s < ns; ++s)
-    if (above[s]) P.top.push_back(s);
+  for (std::size_t t = 0; t + 1 < P.subtreeStart.size(); ++t)
+    roots.push_back(P.subtreeNodes[P.subtreeStart[t + 1] - 1]);  // a subtree's root is its last supernode
 
   // Rows of a supernode inside its subtree come first: the ancestors above
   // the cut are ancestors of the subtree's root, numbered after its columns.
@@ -556,7 +582,7 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
   const int members = P.tuning.threadCap;
   P.y.resize(static_cast<std::size_t>(P.n));
   P.scratch.assign(members, std::vector<double>(static_cast<std::size_t>(std::max<Long>(P.maxBelow, 1))));
-  P.sums.assign(members > 1 ? members : 0, std::vector<double>(P.topColumns.size()));
+  P.sums.assign(members > 1 ? P.subtreeStart.size() - 1 : 0, std::vector<double>(P.topColumns.size()));
   P.flagCount = (maxCols + P.tuning.block - 1) / P.tuning.block;
   P.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(std::max<Long>(P.flagCount, 1)));
   plan_ = std::move(p);

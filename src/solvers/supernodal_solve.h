@@ -2,9 +2,11 @@
 // factor: x = A^-1 b with A = P^T L L^T P, read from the factor's own arrays.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct cholmod_factor_struct;
 
@@ -48,6 +50,16 @@ class SupernodalSolve {
   std::unique_ptr<Plan> plan_;
 };
 
+// The supernodal elimination tree of a factor cut for threads: independent
+// lower subtrees, each of at most 1 / parts of the total weight (a weight
+// per supernode, summed over a subtree), and the supernodes above them.
+struct TreeCut {
+  std::vector<int> parent;                      // per supernode, -1 at a root
+  std::vector<int> subtreeStart, subtreeNodes;  // subtrees (largest first), each's supernodes ascending
+  std::vector<int> top;                         // supernodes above the cut, ascending
+};
+TreeCut cutTree(const cholmod_factor_struct* L, const std::vector<double>& weight, int parts);
+
 // Runs job(member, members) for members 0 .. members-1 on the worker
 // threads of the solves (the caller is member 0; they sleep between jobs)
 // and returns members: `threads`, or fewer when the system gives no more.
@@ -57,6 +69,14 @@ int runOnTeam(int threads, const std::function<void(int member, int members)>& j
 // count forced by setSolverThreads or ZELK_BLAS_THREADS, else the
 // processors free now (at most 8), one for a small factor.
 int solveThreadCount(double entries);
+
+// Sleeping and waking on a word (Linux futex): the team's threads and the
+// tiles they share sleep rather than spin while they wait.
+void sleepWhile(std::atomic<int>& word, int value);
+void wake(std::atomic<int>& word, int count);
+// A tile's flag: 0 open, 1 done, 2 open with a thread asleep on it.
+void markDone(std::atomic<int>& flag);
+void awaitDone(std::atomic<int>& flag);
 
 // First row (0-based) of part `part` of `parts` of a compressed-row matrix
 // (one-based IA of N + 1 entries) cut into runs of rows holding about the

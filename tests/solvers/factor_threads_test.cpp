@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -92,6 +93,25 @@ TEST(FactorThreads, ForcedCountsWin) {
     setSolverThreads(2);
     EXPECT_EQ(solv::applyFactorThreads(1.0e12).threads, 2);
     EXPECT_EQ(openblas_get_num_threads(), 2);
+  }
+  slv.reset();
+}
+
+// Our own factorisation takes every processor of the mask (at most 16),
+// however busy, one for a small factorisation, and a forced count.
+TEST(FactorThreads, OwnFactorisationTakesEveryProcessor) {
+  slv.reset();
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  {
+    EnvVar none("ZELK_BLAS_THREADS", nullptr);
+    EXPECT_EQ(solv::applyOwnFactorThreads(1.0e12).threads, std::min(CPU_COUNT(&all), 16));
+    EXPECT_EQ(solv::applyOwnFactorThreads(1.0e6).threads, 1);
+  }
+  {
+    EnvVar three("ZELK_BLAS_THREADS", "3");
+    EXPECT_EQ(solv::applyOwnFactorThreads(1.0e12).threads, 3);
+    EXPECT_EQ(solv::applyOwnFactorThreads(1.0e6).threads, 3);
   }
   slv.reset();
 }

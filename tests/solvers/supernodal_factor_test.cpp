@@ -1,0 +1,244 @@
+// Our supernodal factorisation into CHOLMOD's factor: the same factor as
+// CHOLMOD's of the same analysis, solutions as a dense Cholesky gives, the
+// same values on any count of threads, and the same failing column when the
+// matrix is not positive definite; on factors of several tree shapes, with
+// tiles small enough that small factors take the tiled path.
+#include "solvers/supernodal_factor.h"
+
+#include <gtest/gtest.h>
+#include <suitesparse/cholmod.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "factor_shapes.h"
+#include "runtime/fpenv.h"
+#include "solvers/supernodal_solve.h"
+
+namespace zelk::test {
+namespace {
+
+// x = A^-1 b by a dense Cholesky of the whole matrix.
+std::vector<double> denseSolve(const Sym& a, std::vector<double> b) {
+  const int n = a.n;
+  std::vector<double> m(static_cast<std::size_t>(n) * n, 0.0);  // lower triangle, column-major
+  for (const auto& [cr, v] : a.lower) m[cr.second + static_cast<std::size_t>(cr.first) * n] = v;
+  for (int j = 0; j < n; ++j) {
+    double* cj = &m[static_cast<std::size_t>(j) * n];
+    for (int k = 0; k < j; ++k) {
+      const double* ck = &m[static_cast<std::size_t>(k) * n];
+      for (int i = j; i < n; ++i) cj[i] -= ck[i] * ck[j];
+    }
+    cj[j] = std::sqrt(cj[j]);
+    for (int i = j + 1; i < n; ++i) cj[i] /= cj[j];
+  }
+  for (int j = 0; j < n; ++j) {
+    b[j] /= m[j + static_cast<std::size_t>(j) * n];
+    for (int i = j + 1; i < n; ++i) b[i] -= m[i + static_cast<std::size_t>(j) * n] * b[j];
+  }
+  for (int j = n - 1; j >= 0; --j) {
+    for (int i = j + 1; i < n; ++i) b[j] -= m[i + static_cast<std::size_t>(j) * n] * b[i];
+    b[j] /= m[j + static_cast<std::size_t>(j) * n];
+  }
+  return b;
+}
+
+// The lower triangle of every supernode (the part the factor defines).
+std::vector<double> lowerValues(const cholmod_factor* L) {
+  const Long* super = static_cast<const Long*>(L->super);
+  const Long* pi = static_cast<const Long*>(L->pi);
+  const Long* px = static_cast<const Long*>(L->px);
+  const double* x = static_cast<const double*>(L->x);
+  std::vector<double> v;
+  for (std::size_t s = 0; s < L->nsuper; ++s) {
+    const Long nc = super[s + 1] - super[s], nr = pi[s + 1] - pi[s];
+    for (Long c = 0; c < nc; ++c)
+      for (Long r = c; r < nr; ++r) v.push_back(x[px[s] + c * nr + r]);
+  }
+  return v;
+}
+
+// Our factorisation on a copy of the analysis of f; the factor is f's to free.
+cholmod_factor* ownFactor(Factor& f, const solv::FactorTuning& tuning, int threads,
+                          solv::SupernodalFactor& own) {
+  rt::FpTrapsOff off;
+  cholmod_factor* L = cholmod_l_copy_factor(f.symbolic, &f.c);
+  EXPECT_TRUE(own.prepare(f.A, L, tuning));
+  f.c.status = CHOLMOD_OK;
+  EXPECT_TRUE(own.factorize(f.A, L, &f.c, threads));
+  return L;
+}
+
+struct Shape {
+  const char* name;
+  Sym a;
+};
+
+struct Tuning {
+  const char* name;
+  solv::FactorTuning t;
+};
+const Tuning kTunings[] = {
+    {"defaults", {}},
+    // every supernode tiled, tiles of 1, 3 or 7, cuts deep and shallow
+    {"tiles of 3", {8, 4, 3, 0.0}},
+    {"tiles of 1, deep cut", {8, 16, 1, 0.0}},
+    {"tiles of 7, shallow cut", {4, 1, 7, 0.0}},
+    {"large ones in tiles of 5", {16, 4, 5, 60.0}},
+};
+
+TEST(SupernodalFactor, SameFactorAsCholmodOnEveryShapeTilingAndThreadCount) {
+  const Shape shapes[] = {
+      {"dense", denseSpd(45)}, {"2D grid", laplacian2d(31)}, {"arrow", arrow(60)},
+      {"forest", forest()},    {"diagonal", diagonal(17)},   {"hexahedral cube", hexCube(6)},
+  };
+  for (const Shape& shape : shapes) {
+    Factor f(shape.a);
+    ASSERT_TRUE(f.L->is_super) << shape.name;
+    const std::vector<double> ref = lowerValues(f.L);
+    std::vector<double> b(static_cast<std::size_t>(shape.a.n));
+    for (int i = 0; i < shape.a.n; ++i) b[i] = std::cos(0.3 * i * i);
+    const std::vector<double> exact = denseSolve(shape.a, b);
+    for (const Tuning& tuning : kTunings) {
+      std::vector<double> first;  // the values on one thread
+      for (int threads : {1, 2, 3, 8}) {
+        const std::string where =
+            std::string(shape.name) + ", " + tuning.name + ", " + std::to_string(threads) + " threads";
+        solv::SupernodalFactor own;
+        cholmod_factor* L = ownFactor(f, tuning.t, threads, own);
+        EXPECT_EQ(f.c.status, CHOLMOD_OK) << where;
+        EXPECT_EQ(L->minor, L->n) << where;
+        ASSERT_TRUE(L->is_super && L->is_ll && L->xtype == CHOLMOD_REAL) << where;
+        const std::vector<double> mine = lowerValues(L);
+        double diff = 0.0;
+        for (std::size_t k = 0; k < ref.size(); ++k) diff = std::max(diff, std::fabs(mine[k] - ref[k]));
+        EXPECT_LE(diff, 1e-12 * maxAbs(ref)) << where;
+        if (threads == 1) {
+          first = mine;
+          // Both solves on our factor give the dense solution.
+          solv::SupernodalSolve solve;
+          ASSERT_TRUE(solve.prepare(L)) << where;
+          std::vector<double> x(b.size());
+          solve.solve(b.data(), x.data(), 2);
+          f.c.status = CHOLMOD_OK;
+          std::swap(f.L, L);
+          const std::vector<double> y = f.reference(b);
+          std::swap(f.L, L);
+          for (std::size_t i = 0; i < x.size(); ++i) {
+            EXPECT_NEAR(x[i], exact[i], 1e-11 * maxAbs(exact)) << where << ", row " << i;
+            EXPECT_NEAR(y[i], exact[i], 1e-11 * maxAbs(exact)) << where << ", row " << i;
+          }
+        } else {
+          EXPECT_EQ(std::memcmp(mine.data(), first.data(), sizeof(double) * mine.size()), 0) << where;
+        }
+        rt::FpTrapsOff off;
+        cholmod_l_free_factor(&L, &f.c);
+      }
+    }
+  }
+}
+
+// Small tiles put the cube's large supernodes in tiles and cut its tree
+// into subtrees; one thread planned for means no cut.
+TEST(SupernodalFactor, PlanShape) {
+  Factor f(hexCube(6));
+  solv::SupernodalFactor own;
+  ASSERT_TRUE(own.prepare(f.A, f.symbolic, {8, 4, 16, 2000.0}));
+  EXPECT_GE(own.subtrees(), 8);
+  EXPECT_GE(own.topSupernodes(), 1);
+  EXPECT_GE(own.tiledSupernodes(), 1);
+  ASSERT_TRUE(own.prepare(f.A, f.symbolic, {1, 4, 16, 2000.0}));
+  EXPECT_EQ(own.topSupernodes(), 0);
+}
+
+// Not positive definite: the first failing column and the status are
+// CHOLMOD's, on every tiling and thread count.
+TEST(SupernodalFactor, NotPositiveDefiniteReportsCholmodsColumn) {
+  Shape shapes[] = {
+      {"indefinite grid", laplacian2d(12)},        {"cube, one negative diagonal", hexCube(4)},
+      {"dense, diagonal too small", denseSpd(40)}, {"arrow, root negative", arrow(30)},
+      {"forest, a loose entry zero", forest()},
+  };
+  for (int k : {0, 2})
+    for (auto& [cr, v] : shapes[k].a.lower)
+      if (cr.first == cr.second) v = k == 0 ? 2.0 : 3.0;
+  shapes[1].a.lower[{100, 100}] = -1.0;
+  shapes[3].a.lower[{29, 29}] = -1.0;
+  shapes[4].a.lower[{shapes[4].a.n - 2, shapes[4].a.n - 2}] = 0.0;
+  for (const Shape& shape : shapes) {
+    Factor f(shape.a);
+    ASSERT_EQ(f.c.status, CHOLMOD_NOT_POSDEF) << shape.name;
+    const std::size_t column = f.L->minor;
+    ASSERT_LT(column, f.L->n) << shape.name;
+    for (const Tuning& tuning : kTunings)
+      for (int threads : {1, 3, 8}) {
+        solv::SupernodalFactor own;
+        cholmod_factor* L = ownFactor(f, tuning.t, threads, own);
+        EXPECT_EQ(f.c.status, CHOLMOD_NOT_POSDEF) << shape.name << ", " << tuning.name << ", " << threads;
+        EXPECT_EQ(L->minor, column) << shape.name << ", " << tuning.name << ", " << threads;
+        rt::FpTrapsOff off;
+        cholmod_l_free_factor(&L, &f.c);
+      }
+  }
+}
+
+// Through the solver code: a positive definite matrix is factorised by ours,
+// one that is not is declined and solved by the symmetric mode with
+// pivoting; both give the solution the loads were made from.
+TEST(SupernodalFactor, ProgramPathFallsBackOnAnIndefiniteMatrix) {
+  struct Case {
+    const char* name;
+    Sym a;
+    bool definite;
+  };
+  Case cases[] = {{"cube", hexCube(4), true},
+                  {"cube, one negative diagonal", hexCube(4), false},
+                  {"indefinite grid", laplacian2d(12), false}};
+  cases[1].a.lower[{100, 100}] = -1.0;
+  for (auto& [cr, v] : cases[2].a.lower)
+    if (cr.first == cr.second) v = 2.0;
+  for (const Case& c : cases)
+    for (int threads : {1, 4}) {
+      ScratchDir dir;
+      slv.reset();
+      slv.blasThreads = threads;
+      const Rows m(c.a);
+      const int n = c.a.n;
+      std::vector<double> x0(static_cast<std::size_t>(n)), x(x0.size());
+      for (int i = 0; i < n; ++i) x0[i] = std::sin(0.37 * i) + 0.5;
+      const std::vector<double> b = c.a.times(x0);
+      SOLVER_PARDISO_NON_SYM(m.a.data(), b.data(), x.data(), m.ia.data(), m.ja.data(), n,
+                             static_cast<int>(m.a.size()), 1);
+      EXPECT_EQ(slv.lastDefinite, c.definite) << c.name;
+      EXPECT_EQ(slv.lastOwnFactor && slv.lastCholmod, c.definite) << c.name;
+      for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(x[i], x0[i], 1e-8) << c.name << ", " << threads << " threads, row " << i;
+    }
+  slv.reset();
+}
+
+// A simplicial analysis or a matrix stored by its upper triangle is left
+// to CHOLMOD.
+TEST(SupernodalFactor, DeclinesWhatItCannotFactorise) {
+  Factor f(laplacian2d(5));
+  solv::SupernodalFactor own;
+  rt::FpTrapsOff off;
+  cholmod_common c{};
+  cholmod_l_start(&c);
+  c.print = 0;
+  c.supernodal = CHOLMOD_SIMPLICIAL;
+  cholmod_factor* L = cholmod_l_analyze(f.A, &c);
+  EXPECT_FALSE(own.prepare(f.A, L));
+  EXPECT_FALSE(own.ready());
+  f.A->stype = 1;
+  EXPECT_FALSE(own.prepare(f.A, f.symbolic));
+  f.A->stype = -1;
+  EXPECT_TRUE(own.prepare(f.A, f.symbolic));
+  cholmod_l_free_factor(&L, &c);
+  cholmod_l_finish(&c);
+}
+
+}  // namespace
+}  // namespace zelk::test
