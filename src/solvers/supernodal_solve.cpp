@@ -188,6 +188,7 @@ class Team {
   // threads.
   template <class F>
   int run(int n, F&& job) {
+    if (inJob) n = 1;  // a job's own parallel work runs on its own thread
     std::unique_lock<std::mutex> one(busy_, std::defer_lock);
     if (n > 1) {
       one.lock();
@@ -207,7 +208,9 @@ class Team {
       workers_[w]->go.fetch_add(1, std::memory_order_release);
       wake(workers_[w]->go, 1);
     }
+    inJob = true;
     job(0, n);
+    inJob = false;
     for (int left = pending_.load(std::memory_order_acquire); left != 0;
          left = pending_.load(std::memory_order_acquire))
       sleepWhile(pending_, left);
@@ -236,6 +239,7 @@ class Team {
     Worker* self = w.get();
     try {
       w->thread = std::thread([this, self, member] {
+        inJob = true;
         int seen = 0;
         for (;;) {
           while (self->go.load(std::memory_order_acquire) == seen) sleepWhile(self->go, seen);
@@ -253,12 +257,15 @@ class Team {
     return true;
   }
 
+  static thread_local bool inJob;  // on a worker, or on the caller within run
   std::mutex busy_;
   std::vector<std::unique_ptr<Worker>> workers_;
   Job* call_ = nullptr;
   fenv_t env_{};
   std::atomic<int> pending_{0};
 };
+
+thread_local bool Team::inJob = false;
 
 Team& team() {
   static Team* t = new Team;  // never destroyed: its threads sleep until the process ends

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <suitesparse/cholmod.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <string>
@@ -135,6 +136,33 @@ TEST(SupernodalSolve, DeclinesASimplicialFactor) {
   EXPECT_FALSE(own.ready());
   cholmod_l_free_factor(&L, &c);
   cholmod_l_finish(&c);
+}
+
+}  // namespace
+}  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+// Every member of the team runs once; a job that asks the team for threads
+// of its own (an element loop whose body reaches a threaded solver routine)
+// runs that work on its own thread instead of waiting for the team it is in.
+TEST(SupernodalSolve, TeamRunsEveryMemberOnceAndNestedWorkInline) {
+  for (int n : {1, 2, 5}) {
+    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(n));
+    std::vector<int> inner(static_cast<std::size_t>(n), 0);
+    const int members = solv::runOnTeam(n, [&](int m, int ms) {
+      EXPECT_EQ(ms, n);
+      ++runs[static_cast<std::size_t>(m)];
+      inner[static_cast<std::size_t>(m)] = solv::runOnTeam(4, [](int, int) {});
+    });
+    EXPECT_EQ(members, n);
+    for (int m = 0; m < n; ++m) {
+      EXPECT_EQ(runs[static_cast<std::size_t>(m)].load(), 1);
+      EXPECT_EQ(inner[static_cast<std::size_t>(m)], n == 1 ? 4 : 1);  // one member holds no team
+    }
+  }
+  EXPECT_EQ(solv::runOnTeam(3, [](int, int) {}), 3);  // the team is free again
 }
 
 }  // namespace

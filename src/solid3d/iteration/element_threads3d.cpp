@@ -1,6 +1,6 @@
-// A small pool of threads that sleep between element loops (no spinning on
-// processors other work may want), and the per-thread copies of the state an
-// element loop writes.
+// Element loops on the solves' team of threads (they sleep between jobs: no
+// spinning on processors other work may want), and the per-thread copies of
+// the state an element loop writes.
 #include "solid3d/iteration/element_threads3d.h"
 
 #include <fenv.h>
@@ -8,11 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "constitutive/interface/constmod.h"
@@ -22,6 +19,7 @@
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solvers/factor_threads.h"
+#include "solvers/supernodal_solve.h"
 
 namespace zelk {
 
@@ -73,104 +71,39 @@ void runGuarded(Job& job, bool last) {
   rt::inParallelLoop = false;
 }
 
-class Pool {
- public:
-  ~Pool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
+// Runs the job on a thread of the solves' team in the copy `s` of the
+// caller's state, with the caller's floating-point settings; the thread's
+// own pointers and settings are put back for the team's other work.
+void work(Job& job, ThreadState3D& s) {
+  ControlVars* const ownCtl = ctl;
+  ConstMod* const ownCmod = cmod;
+  ElementArrays* const ownElm = elm;
+  Records3D* const ownVb3d = vb3d;
+  ElementWork3D* const ownElw = elw3d;
+  ctl = &s.ctl;
+  cmod = &s.cmod;
+  elm = &s.elm;
+  vb3d = &s.vb3d;
+  elw3d = &s.elw;
+  fenv_t own;
+  fegetenv(&own);
+  const unsigned ownCsr = _mm_getcsr();
+  fesetenv(&job.env);
+  _mm_setcsr(job.csr);
+  runGuarded(job, false);
+  fesetenv(&own);
+  _mm_setcsr(ownCsr);
+  ctl = ownCtl;
+  cmod = ownCmod;
+  elm = ownElm;
+  vb3d = ownVb3d;
+  elw3d = ownElw;
+}
 
-  // Runs the job on the calling thread and pool threads 0 .. helpers-1.
-  // Their copies of the caller's state are taken here, before the caller's
-  // own blocks change it.
-  void run(Job& job, int helpers) {
-    grow(helpers);
-    for (int k = 0; k < helpers; ++k) {
-      ThreadState3D& s = state(k);
-      s.ctl = *job.ctl;
-      s.cmod = *job.cmod;
-      s.elm = *job.elm;
-      s.vb3d = *job.vb3d;
-      s.elw = *job.elw;
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      job_ = &job;
-      wanted_ = helpers;
-      running_ = helpers;
-      ++generation_;
-    }
-    wake_.notify_all();
-    runGuarded(job, true);
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return running_ == 0; });
-    job_ = nullptr;
-  }
-
-  ThreadState3D& state(int k) { return *states_[static_cast<std::size_t>(k)]; }
-
- private:
-  void grow(int n) {
-    while (static_cast<int>(threads_.size()) < n) {
-      const int k = static_cast<int>(threads_.size());
-      states_.push_back(std::make_unique<ThreadState3D>());
-      threads_.emplace_back([this, k] { loop(k); });
-    }
-  }
-
-  void loop(int k) {
-    long seen = 0;
-    for (;;) {
-      Job* job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return quit_ || (generation_ != seen && k < wanted_); });
-        if (quit_) return;
-        seen = generation_;
-        job = job_;
-      }
-      work(*job, *states_[static_cast<std::size_t>(k)]);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        --running_;
-      }
-      done_.notify_one();
-    }
-  }
-
-  static void work(Job& job, ThreadState3D& s) {
-    ctl = &s.ctl;
-    cmod = &s.cmod;
-    elm = &s.elm;
-    vb3d = &s.vb3d;
-    elw3d = &s.elw;
-    fenv_t own;
-    fegetenv(&own);
-    const unsigned ownCsr = _mm_getcsr();
-    fesetenv(&job.env);
-    _mm_setcsr(job.csr);
-    runGuarded(job, false);
-    fesetenv(&own);
-    _mm_setcsr(ownCsr);
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  std::vector<std::thread> threads_;
-  std::vector<std::unique_ptr<ThreadState3D>> states_;
-  Job* job_ = nullptr;
-  long generation_ = 0;
-  int wanted_ = 0, running_ = 0;
-  bool quit_ = false;
-};
-
-Pool& pool() {
-  static Pool p;
-  return p;
+// The other threads' copies, kept from loop to loop (the element arrays are large).
+std::vector<std::unique_ptr<ThreadState3D>>& states() {
+  static std::vector<std::unique_ptr<ThreadState3D>> s;
+  return s;
 }
 
 }  // namespace
@@ -203,8 +136,24 @@ bool runElementBlocks3D(int nblocks, int threads, const std::function<void(int b
   // The calling thread's own state, put back if the loop is given up half
   // way (a point left open, an element half loaded).
   const ThreadState3D before{*ctl, *cmod, *elm, *vb3d, *elw3d};
-  Pool& p = pool();
-  p.run(job, threads - 1);
+  // The other threads' copies are taken here, before the caller's own
+  // blocks change its state.
+  std::vector<std::unique_ptr<ThreadState3D>>& st = states();
+  while (static_cast<int>(st.size()) < threads - 1) st.push_back(std::make_unique<ThreadState3D>());
+  for (int k = 0; k < threads - 1; ++k) {
+    ThreadState3D& s = *st[static_cast<std::size_t>(k)];
+    s.ctl = *ctl;
+    s.cmod = *cmod;
+    s.elm = *elm;
+    s.vb3d = *vb3d;
+    s.elw = *elw3d;
+  }
+  const int ran = solv::runOnTeam(threads, [&](int member, int) {
+    if (member == 0)
+      runGuarded(job, true);
+    else
+      work(job, *st[static_cast<std::size_t>(member - 1)]);
+  });
   if (job.failed) {
     *ctl = before.ctl;
     *cmod = before.cmod;
@@ -214,7 +163,7 @@ bool runElementBlocks3D(int nblocks, int threads, const std::function<void(int b
     return false;
   }
   if (gather)
-    for (int k = 0; k < threads - 1; ++k) gather(p.state(k).ctl);
+    for (int k = 0; k < ran - 1; ++k) gather(st[static_cast<std::size_t>(k)]->ctl);
   return true;
 }
 
