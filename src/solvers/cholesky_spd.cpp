@@ -510,10 +510,12 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     if (!ours) allowOpenMp(threads.threads >= 4 && !threads.busy);
     const double t0 = seconds();
     int ok;
-    {
+    try {
       rt::FpTrapsOff off;
       ok =
           ours ? s.ownFactor.factorize(s.A, s.L, &s.c, threads.threads) : cholmod_l_factorize(s.A, s.L, &s.c);
+    } catch (const std::bad_alloc&) {
+      return decline(s, SpdOutcome::declined);  // no room for the workspaces: MUMPS, which may go out of core
     }
     slv.lastOwnFactor = ours;
     if (s.c.status == CHOLMOD_NOT_POSDEF || (ok && s.L->minor < static_cast<std::size_t>(N)))
