@@ -479,8 +479,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     // No out-of-core mode here: MUMPS takes a factor that would not fit.
     if (slv.lastInCoreEstimateMB > 0.85 * availableMegabytes()) return decline(s, SpdOutcome::declined);
     // CHOLMOD's factorisation where ours does not apply (ZELK_SPD_OWN_FACTOR=0 forces it).
-    const char* own = std::getenv("ZELK_SPD_OWN_FACTOR");
-    if (!own || std::atoi(own) != 0) s.ownFactor.prepare(s.A, s.L);
+    if (!switchedOff("ZELK_SPD_OWN_FACTOR")) s.ownFactor.prepare(s.A, s.L);
   }
 
   const bool changed = copyValues(s, A, IA, JA, N);
@@ -523,8 +522,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     if (!ok || s.c.status < 0 || !s.L->is_super) return decline(s, SpdOutcome::declined);
     if (!pivotsClear(s)) return decline(s, SpdOutcome::notDefinite);
     // CHOLMOD's solve where the threaded one does not apply (ZELK_SPD_OWN_SOLVE=0 forces it).
-    const char* own = std::getenv("ZELK_SPD_OWN_SOLVE");
-    if (!own || std::atoi(own) != 0) s.own.prepare(s.L);
+    if (!switchedOff("ZELK_SPD_OWN_SOLVE")) s.own.prepare(s.L);
     s.factorised = s.current = true;
     slv.lastFactorSeconds = seconds() - t0;
     slv.lastFactorFlops = flops;

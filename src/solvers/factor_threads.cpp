@@ -82,11 +82,6 @@ int runningHere() {
   return std::max(n, 1);
 }
 
-int envCount(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::atoi(v) : 0;
-}
-
 int currentTimeout = kQuietTimeout;
 
 void setSpin(bool busy) {
@@ -132,8 +127,14 @@ ThreadChoice chooseThreads(const CpuLoad& load, int cap) {
   return c;
 }
 
+int forcedThreads() {
+  if (slv.blasThreads > 0) return slv.blasThreads;
+  const char* v = std::getenv("ZELK_BLAS_THREADS");
+  return v ? std::atoi(v) : 0;
+}
+
 ThreadChoice applyFactorThreads(double flops) {
-  int forced = slv.blasThreads > 0 ? slv.blasThreads : envCount("ZELK_BLAS_THREADS");
+  const int forced = forcedThreads();
   const bool fromOpenBlasEnv = forced <= 0 && std::getenv("OPENBLAS_NUM_THREADS") != nullptr;
   if (flops < kThreadedFlops && forced <= 0 && !fromOpenBlasEnv) {
     openblas_set_num_threads(1);
@@ -153,7 +154,7 @@ ThreadChoice applyFactorThreads(double flops) {
 }
 
 ThreadChoice applyOwnFactorThreads(double flops) {
-  const int forced = slv.blasThreads > 0 ? slv.blasThreads : envCount("ZELK_BLAS_THREADS");
+  const int forced = forcedThreads();
   ThreadChoice choice{1, false};
   if (forced > 0) {
     choice.threads = forced;

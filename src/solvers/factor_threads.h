@@ -26,6 +26,9 @@ struct ThreadChoice {
 };
 ThreadChoice chooseThreads(const CpuLoad& load, int cap);
 
+// The thread count forced by setSolverThreads or ZELK_BLAS_THREADS; 0 when none is.
+int forcedThreads();
+
 // Sets the BLAS threads for a factorisation of about `flops` operations.
 // A count forced by setSolverThreads, ZELK_BLAS_THREADS or
 // OPENBLAS_NUM_THREADS wins; otherwise the count comes from the machine's

@@ -122,4 +122,9 @@ double availableMegabytes() {
   return kb / 1024.0;
 }
 
+bool switchedOff(const char* name) {
+  const char* v = std::getenv(name);
+  return v && std::atoi(v) == 0;
+}
+
 }  // namespace zelk::solv

@@ -53,6 +53,9 @@ constexpr double kNullPivot = 1.0e-11;
 // Megabytes the system can still give without swapping or the OOM killer.
 double availableMegabytes();
 
+// True when the environment variable `name` is set to 0 (a path switched off).
+bool switchedOff(const char* name);
+
 // Starts, on a thread of its own, the analysis that the first factorisation
 // of this pattern (one-based compressed rows) will need, when it would take
 // noticeable time and the system is likely to go to the positive definite

@@ -278,7 +278,7 @@ void chooseOutOfCore(SparseDirect& s) {
 
 void solv::analyseSparseAhead(const int* IA, const int* JA, int N) {
   if (N <= 0 || IA[N] - 1 < slv.analyseAheadEntries) return;
-  if (const char* v = std::getenv("ZELK_ANALYSE_AHEAD"); v && std::atoi(v) == 0) return;
+  if (switchedOff("ZELK_ANALYSE_AHEAD")) return;
   if (!slv.symmetricMode || !slv.definiteFirst || spdLibrary() != SolverState::SpdLibrary::cholmod) return;
   const std::uint64_t pattern = patternHash(IA, JA, N);
   if (slv.sparse &&

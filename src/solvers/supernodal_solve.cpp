@@ -605,9 +605,7 @@ double SupernodalSolve::factorEntries() const { return plan_ ? plan_->entries : 
 int runOnTeam(int threads, const std::function<void(int, int)>& job) { return team().run(threads, job); }
 
 int solveThreadCount(double entries) {
-  const char* env = std::getenv("ZELK_BLAS_THREADS");
-  const int forced = slv.blasThreads > 0 ? slv.blasThreads : env ? std::atoi(env) : 0;
-  if (forced > 0) return forced;
+  if (const int forced = forcedThreads(); forced > 0) return forced;
   // Below a few million values a solve takes a millisecond or so: waking
   // threads would cost about as much as it saves.
   if (entries < 4.0e6) return 1;
