@@ -191,10 +191,8 @@ cholmod_factor* analyseByNodes(SpdCholesky& s, const std::vector<Long>& first) {
 // discarded.
 struct AnalysisAhead {
   std::thread worker;
-  std::shared_ptr<SpdCholesky> s;
-  std::uint64_t pattern = 0;
+  std::shared_ptr<SpdCholesky> s;  // its pattern, and its L once the analysis succeeded
   double seconds = 0.0;
-  bool ok = false;
   void join() {
     if (worker.joinable()) worker.join();
   }
@@ -214,7 +212,7 @@ std::shared_ptr<SpdCholesky> takeAhead(std::uint64_t pattern, int N, double& ana
     ahead.join();
   }
   std::shared_ptr<SpdCholesky> s = std::move(ahead.s);
-  if (!ahead.ok || ahead.pattern != pattern || !s->A || static_cast<int>(s->A->nrow) != N) return nullptr;
+  if (!s->L || s->c.status < 0 || s->pattern != pattern || static_cast<int>(s->A->nrow) != N) return nullptr;
   analysisSeconds = ahead.seconds;
   ++slv.analysesAhead;
   return s;
@@ -565,8 +563,6 @@ void spdCholeskyAnalyseAhead(const int* IA, const int* JA, int N, std::uint64_t 
   auto s = std::make_shared<SpdCholesky>();
   s->pattern = pattern;
   ahead.s = s;
-  ahead.pattern = pattern;
-  ahead.ok = false;
   ahead.worker = std::thread([s, IA, JA, N] {
     const double t0 = seconds();
     try {
@@ -575,7 +571,6 @@ void spdCholeskyAnalyseAhead(const int* IA, const int* JA, int N, std::uint64_t 
     } catch (const std::bad_alloc&) {
       return;  // the solution analyses the pattern itself, or says it cannot
     }
-    ahead.ok = s->L && s->c.status >= 0;
     ahead.seconds = seconds() - t0;
   });
 }
