@@ -7,6 +7,7 @@
 #include <string>
 
 #include "e2e_solid3d/results3d.h"
+#include "zelk_test_paths.h"
 
 namespace {
 

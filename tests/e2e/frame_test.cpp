@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/run_zelk.h"
+#include "zelk_test_paths.h"
 
 namespace zelk::e2e {
 namespace {

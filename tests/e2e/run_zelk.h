@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
+#include "zelk_test_paths.h"
 
 #ifndef ZELK_EXE
 #error "ZELK_EXE must name the zelk executable"

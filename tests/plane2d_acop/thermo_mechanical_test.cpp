@@ -12,6 +12,7 @@
 #include "e2e/bad_runs.h"
 #include "e2e/plane_data.h"
 #include "e2e/run_zelk.h"
+#include "zelk_test_paths.h"
 
 namespace zelk {
 namespace {

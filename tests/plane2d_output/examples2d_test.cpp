@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/run_zelk.h"
+#include "zelk_test_paths.h"
 
 namespace zelk::e2e {
 namespace {

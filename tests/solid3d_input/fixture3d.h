@@ -15,6 +15,7 @@
 #include "solid3d/input/input3d.h"
 #include "solid3d/output/output3d.h"
 #include "support/scratch_dir.h"
+#include "zelk_test_paths.h"
 
 namespace zelk::test3d {
 
