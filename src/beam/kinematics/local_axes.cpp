@@ -1,0 +1,87 @@
+#include "beam/kinematics/local_axes.h"
+
+#include <cmath>
+
+#include "beam/driver/runend_b3d.h"
+
+namespace zelk {
+
+void LOCPCRU(double a1, double a2, double a3, double b1, double b2, double b3, double& c1, double& c2,
+             double& c3) {
+  c1 = a2 * b3 - a3 * b2;
+  c2 = a3 * b1 - a1 * b3;
+  c3 = a1 * b2 - a2 * b1;
+}
+
+void LOCNORM(const Vec3& v, Vec3& u) {
+  const double l = norm(v);
+  for (int i = 0; i < 3; ++i) u[i] = v[i] / l;
+}
+
+namespace {
+[[noreturn]] void degenerate(int ielem, int icase) {
+  RUNEND_B3D(static_cast<double>(static_cast<float>(ielem)), static_cast<double>(icase),
+             "LOCAL AXES: ELEMENT AXIS HAS NO DIRECTION FOR THE LOCAL TRIAD");
+}
+}  // namespace
+
+void LOCAMVI(const Vec3& t, const Vec3&, double beta, int icase, Mat3& L, int ielem) {
+  constexpr double eps = 1.0e-13;
+  Vec3 e;
+  if (norm(t) == 0.0) degenerate(ielem, icase);
+  LOCNORM(t, e);
+  const double c = std::cos(0.5 * 3.141592653589793 - beta);
+  Vec3 yA{}, yB{};
+  // The fixed component of y is f; (p, q) index the two unknown components.
+  const int f = icase == 1 ? 2 : 0;
+  const int p = icase == 1 ? 0 : 1;
+  const int q = icase == 1 ? 1 : 2;
+  yA[f] = yB[f] = c;
+  const double ep = e[p], eq = e[q], ef = e[f];
+  if (std::fabs(ep) >= eps && std::fabs(eq) >= eps) {
+    // y[p] = N y[q] + M with y . e = 0, and |y| = 1 gives a quadratic in y[q]
+    const double N = -eq / ep, M = -(ef / ep) * c;
+    const double P = N * N + 1.0, O = 2.0 * M * N, Q = M * M - 1.0 + c * c;
+    const double D = O * O - 4.0 * P * Q;
+    if (D < eps) degenerate(ielem, icase);
+    yA[q] = (std::sqrt(D) - O) / (2.0 * P);
+    yB[q] = (-O - std::sqrt(D)) / (2.0 * P);
+    yA[p] = N * yA[q] + M;
+    yB[p] = N * yB[q] + M;
+  } else if (std::fabs(ep) < eps && std::fabs(eq) < eps) {
+    degenerate(ielem, icase);
+  } else {
+    // one of the two unknowns follows from y . e = 0, the other from |y| = 1
+    const int known = std::fabs(ep) < eps ? q : p;
+    const int free = known == q ? p : q;
+    yA[known] = yB[known] = -(ef / e[known]) * c;
+    const double r = 1.0 - yA[known] * yA[known] - c * c;
+    if (r < eps) degenerate(ielem, icase);
+    yA[free] = std::sqrt(r);
+    yB[free] = -std::sqrt(r);
+  }
+  Vec3 zA, zB;
+  LOCPCRU(e[0], e[1], e[2], yA[0], yA[1], yA[2], zA[0], zA[1], zA[2]);
+  LOCPCRU(e[0], e[1], e[2], yB[0], yB[1], yB[2], zB[0], zB[1], zB[2]);
+  const double sel = icase == 1 ? zA[2] : zA[0];
+  const bool takeA = std::fabs(beta) < 0.5 * 3.141592653589793 ? sel > eps : sel < eps;
+  const Vec3& y = takeA ? yA : yB;
+  const Vec3& z = takeA ? zA : zB;
+  for (int i = 0; i < 3; ++i) {
+    L(i + 1, 1) = e[i];
+    L(i + 1, 2) = y[i];
+    L(i + 1, 3) = z[i];
+  }
+}
+
+int orientationCase(const std::vector<Vec3>& xyz) {
+  const double tau = static_cast<double>(1.0e-7f);
+  for (std::size_t a = 0; a + 1 < xyz.size(); ++a) {
+    const double dx = std::fabs(xyz[a][0] - xyz[a + 1][0]);
+    const double dy = std::fabs(xyz[a][1] - xyz[a + 1][1]);
+    if (dx >= tau || dy >= tau) return 1;
+  }
+  return 2;
+}
+
+}  // namespace zelk
