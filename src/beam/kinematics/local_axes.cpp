@@ -1,8 +1,9 @@
 #include "beam/kinematics/local_axes.h"
 
 #include <cmath>
+#include <string>
 
-#include "beam/driver/runend_b3d.h"
+#include "beam/model/tables_b3d.h"
 
 namespace zelk {
 
@@ -20,8 +21,10 @@ void LOCNORM(const Vec3& v, Vec3& u) {
 
 namespace {
 [[noreturn]] void degenerate(int ielem, int icase) {
-  RUNEND_B3D(static_cast<double>(static_cast<float>(ielem)), static_cast<double>(icase),
-             "LOCAL AXES: ELEMENT AXIS HAS NO DIRECTION FOR THE LOCAL TRIAD");
+  stopB3D(" >>>> EJES LOCALES: EJE DE ELEMENTO SIN DIRECCION", static_cast<double>(static_cast<float>(ielem)),
+          static_cast<double>(icase),
+          "ZELK: the local axes of beam element " + std::to_string(ielem) +
+              " cannot be formed: its axis has no length or no direction for the local y axis");
 }
 }  // namespace
 
