@@ -390,7 +390,7 @@ TEST(Frame, PendingAnalysisProgramsEndTheRun) {
   struct Case {
     const char* type;
     const char* driver;
-  } cases[] = {{"SUBPROG", "BEAM3D"}, {"SHELL", "DKTOPTMAINFILE"}};
+  } cases[] = {{"SHELL", "DKTOPTMAINFILE"}};
   for (const Case& c : cases) {
     ZelkRun run;
     Sizes s;

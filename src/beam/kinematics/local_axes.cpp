@@ -1,9 +1,17 @@
 #include "beam/kinematics/local_axes.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
+#include "beam/kinematics/line_element.h"
+#include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "core/runend.h"
+#include "runtime/format.h"
+#include "runtime/stop.h"
 
 namespace zelk {
 
@@ -85,6 +93,45 @@ int orientationCase(const std::vector<Vec3>& xyz) {
     if (dx >= tau || dy >= tau) return 1;
   }
   return 2;
+}
+
+void LOCVERT(int) {
+  ControlVars& c = *ctl;
+  for (c.IELEM = 1; c.IELEM <= c.NELEM; ++c.IELEM) {
+    BASE5O_B3D(c.IELEM);
+    if (c.NNODE != 2 && c.NNODE != 3) {
+      rt::writeList(0, {"STOP IN SUBROUTINE : ........... VERTIC"});
+      rt::writeList(0, {});
+      rt::writeList(0, {"INCORRECT NUMBER OF NODES : ", c.NNODE});
+      rt::stop(kRunEndStatus, "ZELK: beam element " + std::to_string(c.IELEM) + " has " +
+                                  std::to_string(c.NNODE) + " nodes; beam elements have 2 or 3");
+    }
+    std::vector<Vec3> xyz(c.NNODE);
+    for (int a = 1; a <= c.NNODE; ++a) {
+      const int n = mdl.LPNINV(std::abs(elm->LNODS(a)));
+      xyz[a - 1] = {mdl.COORD(n, 1), mdl.COORD(n, 2), mdl.COORD(n, 3)};
+    }
+    const int icase = orientationCase(xyz);
+    for (int g = 1; g <= c.NGAUS && g <= 3; ++g) {
+      double N[3], D[3];
+      LOCFR1D(elm->POSGP(g), c.NNODE, N, D);
+      Vec3 t{};
+      for (int a = 0; a < c.NNODE; ++a)
+        for (int i = 0; i < 3; ++i) t[i] += D[a] * xyz[a][i];
+      Mat3 L;
+      LOCAMVI(t, {0, 0, 0}, 0.0, icase, L, c.IELEM);
+      for (int k = 1; k <= 3; ++k)
+        for (int j = 1; j <= 3; ++j)
+          for (int i = 1; i <= 3; ++i) mb3.locglob(c.IELEM, g, i, j, k) = L(i, j);
+      rt::writeList(2, {"--------------- LOCAL AXES ---------------"});
+      rt::writeList(2, {});
+      rt::writeList(2, {"IELEM : ", c.IELEM, " IGAUS : ", g});
+      rt::writeList(2, {"------------------------------------------"});
+      rt::writeList(2, {"LOCX: ", L(1, 1), L(2, 1), L(3, 1)});
+      rt::writeList(2, {"LOCY: ", L(1, 2), L(2, 2), L(3, 2)});
+      rt::writeList(2, {"LOCZ: ", L(1, 3), L(2, 3), L(3, 3)});
+    }
+  }
 }
 
 }  // namespace zelk

@@ -22,5 +22,8 @@ void LOCAMVI(const Vec3& t, const Vec3& r, double beta, int icase, Mat3& L, int 
 // all fall below 1e-7, else 1. Signed differences, so a member crossing the
 // axis plane is not mistaken for a vertical one.
 int orientationCase(const std::vector<Vec3>& xyz);
+// Triads of every element and axis point into the three copies of LOCGLOB,
+// echoed to the listing.
+void LOCVERT(int ITASK);
 
 }  // namespace zelk
