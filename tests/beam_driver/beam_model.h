@@ -41,7 +41,7 @@ struct Model {
     double value;
   };
   std::vector<Load> loads;  // reference loads (factor 1)
-  int large = 0, solver = 5, kresl = 2, miter = 30;
+  int large = 0, solver = 5, kresl = 2, miter = 30, renumber = 0;
   double toler = 1e-6;  // percent
 };
 
@@ -79,6 +79,9 @@ inline int elementOfNode(const Model& m, int n, int& place) {
   return 0;
 }
 
+// Equation before the first DOF of input node n.
+inline std::vector<int> eq;
+
 // The model in the tables, ready for the first increment.
 inline void build(const Model& m) {
   resetBeamState();
@@ -96,7 +99,7 @@ inline void build(const Model& m) {
   c.LARGE = m.large;
   c.IPATH = 1;
   c.NSOLV = m.solver;
-  c.IRENU = 0;
+  c.IRENU = m.renumber;
   c.NINCM = 1000;
   c.ICOUP = 1;
   cb3.NSECC = 1;
@@ -119,12 +122,20 @@ inline void build(const Model& m) {
     mb3.VAREL(5) = el.ninte;
     BASE5I_B3D(e);
   }
+  // Six DOFs for every node an element holds, none for a loose node.
+  std::vector<int> dofs(c.NPOIN + 1, 0);
+  for (const Elem& el : m.elems)
+    for (int n : el.nodes) dofs[n] = 6;
+  eq.assign(c.NPOIN + 1, 0);
+  int sum = 0;
   for (int n = 1; n <= c.NPOIN; ++n) {
-    c.NDOFNP = 6;
-    c.LASTEQ = 6 * n;
+    eq[n] = sum;
+    sum += dofs[n];
+    c.NDOFNP = dofs[n];
+    c.LASTEQ = sum;
     BASE6I_B3D(n);
   }
-  c.NEQNS = 6 * c.NPOIN;
+  c.NEQNS = sum;
   ALOKA2_B3D();
   LOCVERT(1);
   tb3.VB4.fill(0.0);
@@ -149,11 +160,11 @@ inline void build(const Model& m) {
   mdl.TREACM.allocate(std::max(1, c.NFIXN), 6);
   for (int f = 0; f < c.NFIXN; ++f) {
     mdl.NOFIX(f + 1) = m.fixed[f].first;
-    for (int d = 1; d <= 6; ++d) mdl.IFFIX(6 * (m.fixed[f].first - 1) + d, 1) = m.fixed[f].second[d - 1];
+    for (int d = 1; d <= 6; ++d) mdl.IFFIX(eq[m.fixed[f].first] + d, 1) = m.fixed[f].second[d - 1];
   }
   mdl.IFLIB.allocate(c.NEQNS);
   mb3.LIBEL.allocate(c.NELEM);
-  for (auto [n, d] : m.released) mdl.IFLIB(6 * (n - 1) + d) = 1;
+  for (auto [n, d] : m.released) mdl.IFLIB(eq[n] + d) = 1;
   for (int e : m.releasedElems) mb3.LIBEL(e) = 1;
   for (const Model::Load& l : m.loads) {
     int place = 0;
@@ -191,13 +202,21 @@ inline void increment(int iinc, double dfact) {
     }
     BASE5I_B3D(e);
   }
-  for (int g = 1; g <= c.NEQNS; ++g) mdl.DDISP(g, 1) = 0.0;
+  // The increment's share of the prescribed values, as the card applies it.
+  for (int g = 1; g <= c.NEQNS; ++g) {
+    mdl.DDISP(g, 1) = 0.0;
+    mdl.FIXED(g) = dfact * mdl.FIXEM(g);
+  }
   c.RMINR = 1.0e30;
   c.IMINR = 0;
   iterationsB3D();
   convergedIncrementB3D();
 }
 
-inline double disp(int node, int dof) { return mdl.TDISP(6 * (node - 1) + dof, 1); }
+// Total value of DOF dof of input node `node`, through the node table.
+inline double disp(int node, int dof) {
+  BASE6O_B3D(mdl.LPNTN(node));
+  return mdl.TDISP(ctl->LASTEQ - ctl->NDOFNP + dof, 1);
+}
 
 }  // namespace zelk::beamtest
