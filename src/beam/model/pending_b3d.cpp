@@ -49,15 +49,23 @@ void JACOB1D_B3D(double& DJACB) {
               {ctl->IELEM});
     INICIAL(2);
     INICIAL(4);
-    rt::stop(1, "ZELK: ELEMENT " + std::to_string(ctl->IELEM) + " HAS A ZERO OR NEGATIVE LENGTH");
+    rt::stop(1, "ELEMENT " + std::to_string(ctl->IELEM) + " HAS A ZERO OR NEGATIVE LENGTH");
   }
   for (int n = 1; n <= nn; ++n) e.CARTD(1, n) = e.DERIV(1, n) / DJACB;
   for (int i = 1; i <= 3; ++i) mb3.TRANF(i) = tang[i - 1] / DJACB;
 }
 
+void LOCVERT(int) {
+  stopB3D("ROUTINE NOT AVAILABLE: LOCVERT", 0.0, 0.0, "LOCAL AXES OF THE BEAM PROGRAM ARE NOT AVAILABLE YET");
+}
+
+void GEOPOST() {
+  stopB3D("ROUTINE NOT AVAILABLE: GEOPOST", 0.0, 0.0, "BEAM POST-PROCESS FILES ARE NOT AVAILABLE YET");
+}
+
 void FMASIC_B3D() {
   stopB3D("ROUTINE NOT AVAILABLE: FMASIC_B3D", 0.0, 0.0,
-          "ZELK: GROUND-ACCELERATION LOADS OF THE BEAM PROGRAM ARE NOT AVAILABLE YET");
+          "GROUND-ACCELERATION LOADS OF THE BEAM PROGRAM ARE NOT AVAILABLE YET");
 }
 
 }  // namespace zelk
