@@ -10,6 +10,7 @@
 #include "beam/dynamics/dynamics_b3d.h"
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
+#include "beam/section/section_b3d.h"
 #include "beam/model/tables_b3d.h"
 #include "core/control.h"
 #include "core/file_set.h"

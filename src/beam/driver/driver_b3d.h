@@ -27,8 +27,4 @@ void DAMAGE_B3D();
 void GEOPOST();
 void POSPRO_B3D(int ITASK);
 
-// Section pre-processing and section stiffness of the beam input.
-void GEOSECY();
-void CALCIN_B3D();
-
 }  // namespace zelk

@@ -1,5 +1,7 @@
 #include "beam/model/tables_b3d.h"
 
+#include <cstdio>
+
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
 #include "core/control.h"
@@ -76,6 +78,10 @@ struct Rec5 {
 
 Rec5 rec5() { return {ctl->NNODM, cb3.NEVAM}; }
 
+// A node number outside the maps is kept as it is, for the mesh check to
+// report.
+int mapNode(const rt::Array<int>& map, int n) { return n <= map.extent(1) ? map(n) : n; }
+
 }  // namespace
 
 void BASE5I_B3D(int IELEM) {
@@ -89,7 +95,7 @@ void BASE5I_B3D(int IELEM) {
   w(3) = cb3.ISPARE;
   for (int i = 1; i <= r.n; ++i) {
     const int l = e.LNODS(i);
-    w(r.nodes() + i) = l == 0 ? 0.0 : (l > 0 ? 1.0 : -1.0) * mdl.LPNINV(l > 0 ? l : -l);
+    w(r.nodes() + i) = l == 0 ? 0.0 : (l > 0 ? 1.0 : -1.0) * mapNode(mdl.LPNINV, l > 0 ? l : -l);
   }
   for (int k = 1; k <= 3; ++k) w(r.matno() + k) = mb3.MATNO(k);
   for (int k = 1; k <= r.v; ++k) {
@@ -119,7 +125,7 @@ void BASE5O_B3D(int IELEM) {
   cb3.ISPARE = static_cast<int>(w(3));
   for (int i = 1; i <= r.n; ++i) {
     const int s = static_cast<int>(w(r.nodes() + i));
-    e.LNODS(i) = s == 0 ? 0 : (s > 0 ? mdl.LPNTN(s) : -mdl.LPNTN(-s));
+    e.LNODS(i) = s == 0 ? 0 : (s > 0 ? mapNode(mdl.LPNTN, s) : -mapNode(mdl.LPNTN, -s));
   }
   for (int k = 1; k <= 3; ++k) mb3.MATNO(k) = static_cast<int>(w(r.matno() + k));
   for (int k = 1; k <= 5; ++k) mb3.VAREL(k) = w(r.varel() + k);
@@ -155,6 +161,12 @@ void BASE6O_B3D(int IPOIN) {
   tb3.VB6(2) = tb3.BASE6(2, p);
   ctl->NDOFNP = static_cast<int>(tb3.VB6(1));
   ctl->LASTEQ = static_cast<int>(tb3.VB6(2));
+}
+
+std::string numberText(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.12g", v);
+  return b;
 }
 
 void RUNEND_B3D(double V1, double V2) {

@@ -23,6 +23,8 @@ void BASE6O_B3D(int IPOIN);
 [[noreturn]] void RUNEND_B3D(double V1, double V2);
 // Sets STOP_TEXT and ends the run; `why` is the console line (what was
 // wrong, with the record), the listing keeps the program's own text.
+// A number as a message shows it (12 significant digits, no padding).
+std::string numberText(double v);
 [[noreturn]] void stopB3D(const char* stopText, double V1, double V2, const std::string& why = {});
 
 }  // namespace zelk
