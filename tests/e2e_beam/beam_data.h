@@ -23,8 +23,8 @@ inline std::string materialCard(int m, double E, double nu, double rho) {
   std::string s = "'MAT " + std::to_string(m) + "'\n" + std::to_string(m) + "\n2 2 0 1 1 1\n";
   s += num(E) + " " + num(nu) + " 0 " + num(rho) + " 0 0 250 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   s += "0 0 0 0 0 0\n";
-  s += "0 0 0 1 " + num(nu) + " " + num(E) + " " + num(nu) + " " + num(nu) + " " + num(E) + " " + num(nu) + " " +
-       num(nu) + " 0 0 0\n";
+  s += "0 0 0 1 " + num(nu) + " " + num(E) + " " + num(nu) + " " + num(nu) + " " + num(E) + " " + num(nu) +
+       " " + num(nu) + " 0 0 0\n";
   s += "0 0 0 0 0 0 0 0 0 1 1 1 1 1 1\n0 0\n0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n";
   return s;
 }
@@ -98,30 +98,51 @@ inline std::string fixity(const std::vector<std::pair<int, std::string>>& fixed)
 // Increment card: repeat count, load factor, time step, tolerance (%),
 // iterations, listing codes 0 3 0 0, Newton-Raphson, no arc length.
 inline std::string increments(int repeat, double factor, double dt = 1.0, double tol = 1e-4) {
-  return std::to_string(repeat) + " " + num(factor) + " " + num(dt) + " " + num(tol) + " 30 0 3 0 0 2 0 0 0 0 0\n";
+  return std::to_string(repeat) + " " + num(factor) + " " + num(dt) + " " + num(tol) +
+         " 30 0 3 0 0 2 0 0 0 0 0\n";
 }
 
-// The DOF values of every node from the last DISPLACEMENTS block (column
-// 1 displacements) of a listing: rows[n - 1][d - 1].
-inline std::vector<std::vector<double>> lastDisplacements(const std::string& listing) {
-  const std::size_t at = listing.rfind("NODO    X-DESP.");
-  std::vector<std::vector<double>> rows;
+// The rows (number, values) under the last heading line that starts with
+// `heading` in a listing, up to the first line that is not such a row.
+inline std::vector<std::pair<int, std::vector<double>>> lastBlock(const std::string& listing,
+                                                                  const std::string& heading) {
+  std::vector<std::pair<int, std::vector<double>>> rows;
+  const std::size_t at = listing.rfind(heading);
   if (at == std::string::npos) return rows;
   std::istringstream in(listing.substr(listing.find('\n', at) + 1));
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream l(line);
-    int node;
-    if (!(l >> node)) {
+    int number;
+    if (!(l >> number)) {
       if (rows.empty()) continue;
       break;
     }
     std::vector<double> v;
     double x;
     while (l >> x) v.push_back(x);
-    rows.push_back(v);
+    rows.push_back({number, v});
   }
   return rows;
+}
+
+// The DOF values of every node from the last DISPLACEMENTS block (column
+// 1 displacements) of a listing: rows[n - 1][d - 1].
+inline std::vector<std::vector<double>> lastDisplacements(const std::string& listing) {
+  std::vector<std::vector<double>> rows;
+  for (auto& r : lastBlock(listing, "NODO    X-DESP.")) rows.push_back(r.second);
+  return rows;
+}
+
+// A cantilever of nel elements along X, clamped at node 1, of material 1.
+inline Beam cantilever(int nel, double L, double E, double nu, double rho, int large = 0, int solver = 5) {
+  Beam m;
+  m.nel = nel;
+  m.L = L;
+  m.large = large;
+  m.solver = solver;
+  m.materials = materialCard(1, E, nu, rho);
+  return m;
 }
 
 // Every DISPLACEMENTS block of the listing, each as lastDisplacements gives it.

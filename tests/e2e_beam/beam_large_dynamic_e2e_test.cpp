@@ -1,0 +1,101 @@
+// Large rotations and Newmark dynamics of beams run from data files,
+// against the elastica and the modal solution.
+#include <gtest/gtest.h>
+
+#include "e2e_beam/beam_data.h"
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+constexpr double kPi = 3.141592653589793;
+constexpr double E = 2.1e11, nu = 0.3, b = 0.02, h = 0.04, I = b * h * h * h / 12;
+
+// An end moment M = 2 pi E I / L rolls the cantilever into a circle, in
+// sixteen equal increments: after increment i the tip lies on the arc of
+// radius E I / M_i. A static large-rotation run with no time step, on the
+// unsymmetric banded solver (the large-rotation tangent is not symmetric).
+TEST(BeamRuns, EndMomentRollsTheCantileverIntoACircle) {
+  const double L = 1.0, M = 2 * kPi * E * I / L;
+  ZelkRun run;
+  const Beam m = cantilever(20, L, E, nu, 7850, 1, 2);
+  run.write("roll.dts", m.model() + "1\n" +
+                            nodalLoads("END MOMENT", 16, {{m.nodes(), "0 0 0 0 " + num(M) + " 0"}}) +
+                            fixity({{1, "111111"}}) + increments(16, 0.0625, 0.0, 1e-3));
+  run.write("roll.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult r = run.run("roll.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto steps = allDisplacements(run.read("roll.mec.sal"));
+  ASSERT_EQ(steps.size(), 16u);
+  for (int i = 1; i <= 16; ++i) {
+    const double Mi = M * i / 16, R = E * I / Mi, th = Mi * L / (E * I);
+    const std::vector<double>& tip = steps[i - 1][20];
+    // Element chords cut the arc: O((L/n)^2 / R) at the tip.
+    EXPECT_NEAR(L + tip[0], R * std::sin(th), 2e-3 * L) << "increment " << i;
+    EXPECT_NEAR(tip[2], -R * (1 - std::cos(th)), 2e-3 * L) << "increment " << i;
+  }
+}
+
+// Tip force with P L^2 / E I = 1: w / L = 0.30174, u / L = 0.05643, tip
+// rotation 0.46135 (the elastica as Mattiasson tabulates it).
+TEST(BeamRuns, TipForceElastica) {
+  const double L = 1.0, P = E * I / (L * L);
+  ZelkRun run;
+  const Beam m = cantilever(40, L, E, nu, 7850, 1, 2);
+  run.write("ela.dts", m.model() + "1\n" +
+                           nodalLoads("TIP FORCE", 5, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}) +
+                           fixity({{1, "111111"}}) + increments(5, 0.2, 1.0));
+  run.write("ela.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult r = run.run("ela.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto d = lastDisplacements(run.read("ela.mec.sal"));
+  ASSERT_EQ(d.size(), 41u);
+  EXPECT_NEAR(d[40][2] / L, 0.30174, 5e-4);
+  EXPECT_NEAR(-d[40][0] / L, 0.05643, 5e-4);
+  EXPECT_NEAR(-d[40][4], 0.46135, 1e-3);
+}
+
+// A force applied suddenly at the tip of a slender cantilever at rest: by
+// modal superposition w(t) = sum over modes of 4 P L^3 / (E I l_i^4)
+// (1 - cos w_i t), w_i = l_i^2 sqrt(E I / (rho A L^4)). Newmark's average
+// acceleration over a period of the first mode in 200 steps.
+TEST(BeamRuns, NewmarkCantileverFollowsTheModalSolution) {
+  const double L = 2.0, rho = 7850, A = b * h, P = 10.0;
+  const double lam[] = {1.875104069, 4.694091133, 7.854757438, 10.99554073, 14.13716839};
+  const double w1 = lam[0] * lam[0] * std::sqrt(E * I / (rho * A * std::pow(L, 4)));
+  const int steps = 200;
+  const double T1 = 2 * kPi / w1, dt = T1 / steps;
+  ZelkRun run;
+  const Beam m = cantilever(20, L, E, nu, rho);
+  run.write("dyn.dts", m.model() + "1\n" +
+                           nodalLoads("STEP FORCE", steps, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}, 1) +
+                           fixity({{1, "111111"}}) + increments(steps, 1.0, dt, 1e-6));
+  run.write("dyn.din",
+            "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 0 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+  run.write("dyn.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult r = run.run("dyn.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto all = allDisplacements(run.read("dyn.mec.sal"));
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(steps));
+  const double wst = P * L * L * L / (3 * E * I);
+  double worst = 0.0, peak = 0.0, peakModal = 0.0;
+  for (int i = 1; i <= steps; ++i) {
+    const double t = i * dt;
+    double w = 0.0;
+    for (double l : lam)
+      w += 4 * P * std::pow(L, 3) / (E * I * std::pow(l, 4)) *
+           (1 - std::cos(l * l * std::sqrt(E * I / (rho * A * std::pow(L, 4))) * t));
+    worst = std::fmax(worst, std::fabs(all[i - 1][20][2] - w));
+    peak = std::fmax(peak, all[i - 1][20][2]);
+    peakModal = std::fmax(peakModal, w);
+  }
+  // Phase error of the scheme and the mesh, and higher modes: 2 % of the
+  // static deflection.
+  EXPECT_LT(worst, 0.02 * wst);
+  EXPECT_NEAR(peak, peakModal, 0.02 * wst);
+  EXPECT_GT(peak, 1.9 * wst);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
