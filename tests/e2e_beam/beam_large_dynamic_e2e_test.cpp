@@ -99,3 +99,44 @@ TEST(BeamRuns, NewmarkCantileverFollowsTheModalSolution) {
 
 }  // namespace
 }  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// The value after `label` in the last line of the listing that holds it.
+double lastValue(const std::string& listing, const std::string& label) {
+  const std::size_t at = listing.rfind(label);
+  return at == std::string::npos ? std::nan("") : std::stod(listing.substr(at + label.size()));
+}
+
+// A force applied suddenly to a cantilever with stiffness-proportional
+// damping (half the critical damping of the first mode), run until it rests
+// at the static deflection w: the force did the work P w, half of it stored
+// as strain energy, the other half dissipated by the damping.
+TEST(BeamRuns, DampedStepLoadDissipatesHalfTheWork) {
+  const double E = 2.1e11, b = 0.02, h = 0.04, I = b * h * h * h / 12, A = b * h, L = 2.0, rho = 7850,
+               P = 10.0;
+  const double w1 = 1.875104069 * 1.875104069 * std::sqrt(E * I / (rho * A * std::pow(L, 4)));
+  const int perPeriod = 60, steps = 6 * perPeriod;
+  const double dt = 2 * kPi / w1 / perPeriod, raylk = 2 * 0.5 / w1;
+  ZelkRun run;
+  const Beam m = cantilever(10, L, E, 0.3, rho);
+  std::string cards = std::to_string(steps) + " 1.0 " + num(dt) + " 1e-6 30 0 0 0 0 2 0 0 0 0 0\n";
+  run.write("damp.dts", m.model() + "1\n" +
+                            nodalLoads("STEP FORCE", steps, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}, 1) +
+                            fixity({{1, "111111"}}) + cards);
+  run.write("damp.din", "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 " + num(raylk) +
+                            " 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+  run.write("damp.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult r = run.run("damp.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string l = run.read("damp.mec.sal");
+  const double work = P * P * L * L * L / (3 * E * I);  // P times the static deflection (Euler-Bernoulli)
+  EXPECT_NEAR(lastValue(l, "Energ. introducida         :"), work, 0.01 * work);
+  EXPECT_NEAR(lastValue(l, "Energ. disipada            :"), 0.5 * work, 0.02 * work);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
