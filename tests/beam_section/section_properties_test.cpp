@@ -1,5 +1,6 @@
 // Section geometry against hand calculation: patch integrals, mechanical
 // centres, inertias, shear factors and density matrices.
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -280,6 +281,85 @@ TEST_F(Beam, BrokenSectionFilesEndTheRunWithAClearMessage) {
     EXPECT_NE(run([&] { sections(); }), 0) << k.name;
     EXPECT_NE(message().find(k.console), std::string::npos) << k.name << ": " << message();
   }
+}
+
+}  // namespace
+}  // namespace zelk::testb3d
+
+namespace zelk::testb3d {
+namespace {
+
+// The part of a convex polygon where coordinate `axis` is at least `at`.
+std::vector<std::array<double, 2>> clip(const std::vector<std::array<double, 2>>& p, int axis, double at) {
+  std::vector<std::array<double, 2>> out;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const auto& a = p[i];
+    const auto& b = p[(i + 1) % p.size()];
+    const bool ina = a[axis] >= at, inb = b[axis] >= at;
+    if (ina) out.push_back(a);
+    if (ina != inb) {
+      const double t = (at - a[axis]) / (b[axis] - a[axis]);
+      out.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])});
+    }
+  }
+  return out;
+}
+
+// First moment of a polygon about `ref` along `axis` (shoelace).
+double firstMoment(const std::vector<std::array<double, 2>>& p, int axis, double ref) {
+  double A = 0, S = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const auto& a = p[i];
+    const auto& b = p[(i + 1) % p.size()];
+    const double cr = a[0] * b[1] - b[0] * a[1];
+    A += cr / 2;
+    S += (a[axis] + b[axis]) * cr / 6;
+  }
+  return S - ref * A;
+}
+
+// Width of a convex polygon along the line where `axis` equals `at`.
+double chord(const std::vector<std::array<double, 2>>& p, int axis, double at) {
+  double lo = 1e300, hi = -1e300;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const auto& a = p[i];
+    const auto& b = p[(i + 1) % p.size()];
+    if ((a[axis] - at) * (b[axis] - at) > 0 || a[axis] == b[axis]) continue;
+    const double t = (at - a[axis]) / (b[axis] - a[axis]);
+    const double v = a[1 - axis] + t * (b[1 - axis] - a[1 - axis]);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  return hi > lo ? hi - lo : 0.0;
+}
+
+TEST_F(SectionGeometry, JourawskiCutsOfSkewPatchesMatchPolygonClipping) {
+  // Irregular convex patches (counter-clockwise) whose cuts leave one, two
+  // or three corners beyond.
+  Section s;
+  s.patches.push_back({{0, 4, 0.5, 0}, {0, 0, 1, 1}, 1});
+  s.patches.push_back({{1.0, 2.7, 2.2, 0.8}, {1.2, 1.6, 3.1, 2.5}, 1});
+  s.patches.push_back({{-1.5, 0.3, 0.9, -0.7}, {-0.4, -1.3, 0.6, 0.9}, 1});
+  s.patches.push_back({{2.0, 0.0, 0.2, 2.2}, {1.0, 1.2, -1.0, -0.8}, 1});  // corners 4 and 1 on one side
+  s.patches.push_back({{0.0, 0.2, 0.2, 0.0}, {4.9, 4.9, 5.1, 5.1}, 1});    // cuts at Y = 0.1 and Z = 5
+  s.patches.push_back({{0.9, 1.1, 1.1, 0.9}, {6.0, 6.0, 6.2, 6.2}, 1});    // cuts at Y = 1
+  prepare({s}, materialCard(1, kE, 0.3, 7850.0), "1 1 1\n");
+  std::vector<std::vector<std::array<double, 2>>> polys;
+  for (const Patch& p : s.patches)
+    polys.push_back({{p.y[0], p.z[0]}, {p.y[1], p.z[1]}, {p.y[2], p.z[2]}, {p.y[3], p.z[3]}});
+  for (int j = 1; j <= 6; ++j)
+    for (int axis = 0; axis < 2; ++axis) {
+      const double at = axis == 0 ? mb3.YCG(1, j) : mb3.ZCG(1, j);
+      const double ref = axis == 0 ? mb3.CGY(1) : mb3.CGZ(1);
+      double Q = 0, b = 0;
+      for (const auto& p : polys) {
+        const auto part = clip(p, axis, at);
+        if (part.size() >= 3) Q += firstMoment(part, axis, ref);
+        b += chord(p, axis, at);
+      }
+      EXPECT_NEAR(mb3.SJOUW(1, j, axis + 1) / kE, Q, 1e-6 * std::abs(Q) + 1e-12) << j << " " << axis;
+      EXPECT_NEAR(mb3.BASEQ(1, j, 2 - axis), b, 1e-12) << j << " " << axis;
+    }
 }
 
 }  // namespace
