@@ -174,6 +174,72 @@ TEST_F(LoadCase, AccelerogramResampledToTheTimeStep) {
   EXPECT_DOUBLE_EQ(cb3.TOFFS, 0.5);
 }
 
+TEST_F(LoadCase, ThermalFixitiesAndConvectionRestrictions) {
+  // Slot 57 (read 9) of the material: 2.5, taken by the restriction's value.
+  std::vector<std::string> lines = testsupport::splitLines(materialCard(1, 2.0e11, 0.3, kRho));
+  lines[8] = "0 0 2.5 0 0 0 0 0 0 0";
+  std::string card;
+  for (const std::string& l : lines) card += l + "\n";
+  begin(model(card) + "T\n0 1 0 0 0 0 1\nEND\n1 0\n1 111111 0 0 0 0 0 0\n2\n1 25.7\n3 -3.9\n1\n2\n2 3\n4.0\n",
+        sectionFile({rectangle(-0.05, 0.05, -0.1, 0.1, 1, 1)}));
+  ASSERT_EQ(run([&] { sections(); }), 0) << message();
+  ASSERT_EQ(loadCase(1), 0) << message();
+  EXPECT_EQ(mdl.FIXEMT(1), 25);  // truncated toward zero
+  EXPECT_EQ(mdl.FIXEMT(3), -3);
+  EXPECT_EQ(mdl.IFFIXT(3, 1), 1);
+  EXPECT_EQ(mdl.IFFIXT(2, 1), 0);
+  EXPECT_EQ(mdl.ICONVE(1, 1), 2);
+  EXPECT_EQ(mdl.ICONVE(1, 3), 3);
+  const std::string l = listing();
+  EXPECT_NE(l.find("\n    1      25.700000\n"), std::string::npos);
+  EXPECT_NE(l.find("\n         2         2    3\n     4.000   -10.000\n     4.000   -10.000\n"),
+            std::string::npos)
+      << l;
+}
+
+TEST_F(LoadCase, LoadFactorTableOfADynamicLoadCase) {
+  testsupport::writeFile("model.din", "0 0.1 4 10 0 0 0 0.25 0.5 0 0 0 0 0 3\n0.1 0\n0.3 0\n0.6 0\n1.0 0\n");
+  prepare("TABLE\n0 1 0 0 0 1 1\nEND\n" + std::string(kFixNode1));
+  ASSERT_EQ(loadCase(1), 0) << message();
+  const double dm[] = {0.1, 0.2, 0.3, 0.4, 0, 0, 0, 0, 0, 0};
+  for (int i = 1; i <= 10; ++i) EXPECT_NEAR(mdl.FACTDM(i), dm[i - 1], 1e-15) << i;
+  int flags = 0;
+  for (int i = 1; i <= 10; ++i) flags = 10 * flags + static_cast<int>(mdl.FLEC(i, 3));
+  EXPECT_EQ(flags, 1010010010);  // steps 1, 3, 6 and 9
+  EXPECT_EQ(ctl->ILASTI, 10);
+}
+
+TEST_F(LoadCase, IncrementCardOptions) {
+  struct Case {
+    const char* name;
+    const char* cards;
+    int large;
+    int status;
+    const char* listing;
+  } cases[] = {
+      {"arc-length pairs", "1 0.1 1 0.01 20 0 0 0 0 2 5 0.5 2 0 0\n1 2\n3 4\n", 0, 0,
+       "0  PARES DE PUNTOS ARC-LENGTH\n     1     2\n     3     4\n"},
+      {"pairs missing", "1 0.1 1 0.01 20 0 0 0 0 2 5 0.5 2 0 0\n1 2\n", 0, 1,
+       "  >>>> ERROR EN LA LECTURA DE PARES DE PUNTOS"},
+      {"large displacements need Newton-Raphson", "1 0.1 1 0.01 20 0 0 0 0 1 0 0 0 0 0\n", 1, 1,
+       ">>>> ERROR EN GRANDES DEF. UTILIZAR NEWTON-RAPHSON"},
+      {"large displacements with a new tangent each iteration", "1 0.1 1 0.01 20 0 0 0 0 2 0 0 0 0 0\n", 1, 0,
+       "  LARGE =    1"},
+  };
+  for (const Case& k : cases) {
+    resetAll();
+    testsupport::ScratchDir d("zelkb3dinc");
+    Sizes s;
+    s.large = k.large;
+    prepare("NONE\n0 1 0 0 0 0 1\nEND\n" + std::string(kFixNode1) + k.cards, kElements, kRho, s);
+    ASSERT_EQ(loadCase(1), 0) << message();
+    ctl->IINCS = 1;
+    TERMECB3D(1);
+    EXPECT_EQ(run([] { INCREM_B3D(); }) != 0, k.status != 0) << k.name << ": " << message();
+    EXPECT_NE(d.read("listing.sal").find(k.listing), std::string::npos) << k.name;
+  }
+}
+
 TEST_F(LoadCase, BoundaryConditionSetsTravelBetweenIncrements) {
   prepare("NONE\n0 1 0 0 0 0 1\nEND\n" + std::string(kFixNode1));
   ASSERT_EQ(loadCase(1), 0) << message();
