@@ -31,15 +31,16 @@ inline std::string num(double v) {
 
 // One material card: isotropic E, nu, density rho, volume fraction `frac`;
 // `angles` the Euler angles (slots 44, 72, 73) and `ratios` the six space
-// ratios (45 to 48, 70, 71).
+// ratios (45 to 48, 70, 71); `eyy` the modulus along y when it differs.
 inline std::string materialCard(int m, double E, double nu, double rho, double frac = 1.0,
                                 const std::string& angles = "0 0 0",
                                 const std::string& ratios = "1 1 1 1 1 1",
-                                const std::string& codes = "2 2 0 1 1 1") {
+                                const std::string& codes = "2 2 0 1 1 1", double eyy = 0.0) {
+  const double Ey = eyy != 0.0 ? eyy : E;
   std::string s = "'STEEL " + std::to_string(m) + "'\n" + std::to_string(m) + "\n" + codes + "\n";
   s += num(E) + " " + num(nu) + " 0 " + num(rho) + " 0 0 250 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   s += "0 0 0 0 0 0\n";
-  s += "0 0 0 " + num(frac) + " " + num(nu) + " " + num(E) + " " + num(nu) + " " + num(nu) + " " + num(E) +
+  s += "0 0 0 " + num(frac) + " " + num(nu) + " " + num(Ey) + " " + num(nu) + " " + num(nu) + " " + num(E) +
        " " + num(nu) + " " + num(nu) + " 0 0 0\n";
   s += angles + " 0 0 0 0 0 0 " + ratios + "\n";
   s += "0 0\n0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n";

@@ -49,6 +49,76 @@ TEST_F(Beam, MaterialCardDerivedValues) {
   EXPECT_EQ(mdl.PROPS(1, 38), 0.0);
 }
 
+// A card's slot values, given as (slot, value) pairs over the fixture's card.
+std::string cardWith(int m, const std::string& codes, std::initializer_list<std::pair<int, double>> slots,
+                     const std::string& after = "") {
+  std::string card = materialCard(m, 200.0, 0.25, 1.0, 1.0, "0 0 0", "1 1 1 1 1 1", codes);
+  // Read 4 is the fourth line: slots 1 to 29.
+  std::vector<std::string> lines = testsupport::splitLines(card);
+  std::vector<std::string> v;
+  std::istringstream in(lines[3]);
+  for (std::string t; in >> t;) v.push_back(t);
+  for (const auto& [slot, value] : slots) v[slot - 1] = num(value);
+  std::string l4;
+  for (const std::string& t : v) l4 += t + " ";
+  lines[3] = l4;
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out + after;
+}
+
+TEST_F(Beam, MaterialListingShowsTheBlocksTheCodesAskFor) {
+  struct Case {
+    std::string card;
+    std::vector<const char*> shown, hidden;
+  } cases[] = {
+      {cardWith(1, "6 5 4 1 2 1", {{8, 1}, {10, 2.5}, {12, 1}}),
+       {"      YIELD FUNCTION................................:  DAMAGE P. STRE\n",
+        "      INTEGRATION ALGORITHM.........................:  SIMPLE DAMAGE\n",
+        "      INTERNAL VARIABLE.............................:  STRAIN (E.C.)\n",
+        "      CURVE TYPE....................................:  STRAIGHT    \n",
+        "      Q EXPONENT....................................:               2.500\n",
+        "      SLOPE STRAIGHT CURVE..........................:", "DATA FOR LUBLINER-OLLER POTENTIAL CRITERIA",
+        "      DAMAGE MODEL\n"},
+       {"VISCOELASTIC MODEL"}},
+      {cardWith(1, "8 1 6 2 1 2", {{8, 2}, {9, 0.5}}),
+       {"      YIELD FUNCTION................................:                \n",
+        "      FLOW TYPE.....................................:    VARIABLE\n",
+        "      CONSTITUTIVE MATRIX...........................:  ALGORITHMIC \n",
+        "      CURVE TYPE....................................:  EXP. W/MAX. \n",
+        "      NORMALIZED PLASTIC DISIPATION ................:        0.500000\n", "VISCOELASTIC MODEL"},
+       {"DAMAGE MODEL", "LUBLINER-OLLER", "Q EXPONENT"}},
+  };
+  for (const Case& k : cases) {
+    resetAll();
+    testsupport::ScratchDir d("zelkb3dlist");
+    begin(model(k.card), sectionFile({kRect}));
+    ASSERT_EQ(run([&] { sections(); }), 0) << message();
+    const std::string l = d.read("listing.sal");
+    for (const char* t : k.shown) EXPECT_NE(l.find(t), std::string::npos) << t << "\n" << l;
+    for (const char* t : k.hidden) EXPECT_EQ(l.find(t), std::string::npos) << t;
+  }
+}
+
+TEST_F(Beam, PointDefinedHardeningCurves) {
+  Sizes two;
+  two.nmats = two.nmatc = 2;
+  const std::string c1 = cardWith(1, "2 2 0 1 3 1", {{8, 5}, {9, 3}}, "0.001 100\n0.002 150\n0.004 160\n");
+  const std::string c2 = cardWith(2, "2 2 0 1 3 1", {{8, 5}, {9, 2}}, "0.01 1\n0.02 2\n");
+  begin(model(c1 + c2, kElements, "1 1 1\n2 1 2\n"), sectionFile({kRect}), two);
+  ASSERT_EQ(run([&] { sections(); }), 0) << message();
+  EXPECT_EQ(mdl.XEPS.extent(2), 3);
+  EXPECT_EQ(mdl.YSIG(1, 3), 160.0);
+  EXPECT_EQ(mdl.XEPS(2, 2), 0.02);
+  // A later curve longer than the first does not fit its tables.
+  resetAll();
+  testsupport::ScratchDir d("zelkb3dcurve");
+  const std::string c3 = cardWith(2, "2 2 0 1 3 1", {{8, 5}, {9, 4}}, "1 1\n2 2\n3 3\n4 4\n");
+  begin(model(c2 + c3, kElements, "1 1 1\n2 1 2\n"), sectionFile({kRect}), two);
+  EXPECT_NE(run([&] { sections(); }), 0);
+  EXPECT_NE(d.read("listing.sal").find("CURVA POR PUNTOS MAS LARGA QUE LA PRIMERA"), std::string::npos);
+}
+
 TEST_F(Beam, ElementTypesAndAxisRules) {
   mb3.reset();
   elm->POSGP.allocate(3);
@@ -137,6 +207,9 @@ TEST_F(Beam, BrokenDataFilesEndTheRunWithAClearMessage) {
   twoComposites.nmatc = 2;
   Sizes fiveNodes;
   fiveNodes.npoin = 5;
+  Sizes frontalFour;
+  frontalFour.nsolv = 1;
+  frontalFour.npoin = 4;
   const std::vector<Case> cases = {
       {"element type 7",
        model(good, "1 1 0 0.0 7 2 2 1 1 2\n2 1 0 0.0 1 2 2 1 2 3\n"),
@@ -173,6 +246,9 @@ TEST_F(Beam, BrokenDataFilesEndTheRunWithAClearMessage) {
        "ERROR 16"},
       {"node twice in an element (frontal)", model(good, "1 1 0 0.0 1 2 2 1 1 1\n2 1 0 0.0 1 2 2 1 2 3\n"),
        frontal, "error 17 x 1", "ERROR 17"},
+      {"node in no element (frontal)",
+       model(good, kElements, "1 1 1\n", "1 0 0 0\n2 1 0 0\n3 3 0 0\n4 5 0 0\n"), frontalFour,
+       "error 18 x 1, error 19 x 1", " CONTROLE POR QUE EL NODO   4 NO APARECE NUNCA"},
       {"zero modulus",
        model(materialCard(1, 0.0, 0.3, 7850.0)),
        {},

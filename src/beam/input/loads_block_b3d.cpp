@@ -38,9 +38,10 @@ std::string caseText() { return " of load case " + num(ctl->ISTAGE); }
   rt::stop(1, why);
 }
 
-std::string title72() {
+std::string title72(const char* what) {
   std::string line;
-  if (!rt::readRecord(1, line)) rt::ioError(1, "end of file: title line of the loads block" + caseText());
+  if (!rt::readRecord(1, line))
+    rt::ioError(1, std::string("end of file: ") + what + " of the loads block" + caseText());
   return rt::fpad(line, 72);
 }
 
@@ -300,7 +301,7 @@ void LOADPSB3D() {
   c.INCR1 = 1;
   c.IDINA = 0;
   rt::write(2, "(30('-'),' LOAD NUMBER:',1X,I5,1X,30('-'),/,/)", {c.ISTAGE});
-  rt::writeRecord(2, "0" + title72());
+  rt::writeRecord(2, "0" + title72("title line"));
   rt::writeRecord(2, "");
   {
     FreeRead r(1, "the header record of the loads block" + caseText());
@@ -326,7 +327,7 @@ void LOADPSB3D() {
   rt::write(2, "(/,80('-'),/)");
   if (cb3.IGRAV != 0) gravityLoads();
   if (cb3.IFACE != 0) distributedLoads();
-  title72();
+  title72("closing line");
   if (c.IDINA != 0) dynamicData();
   rt::write(2, "(/,'0',5X,' NUMERO TOTAL DE CARGAS POR ELEMENTO',/,/)");
   for (int ie = 1; ie <= c.NELEM; ++ie) {

@@ -3,7 +3,6 @@
 #include "beam/model/beam_state.h"
 #include "core/control.h"
 #include "core/model_arrays.h"
-#include "runtime/text.h"
 
 namespace zelk {
 
@@ -37,7 +36,9 @@ void ALOKA_B3D() {
   mb3.LCONE.allocate(c.NPOIN, b3d::kConnections);
   mb3.GPCOD.allocate(3, 36);
   mb3.TRANF.allocate(3);
-  if (rt::feq(c.PTYPE, "RUVUV3O") && c.LARGE == 1) {
+  // The large-rotation code reads these whenever LARGE is 1, so a "SUBPROG"
+  // run with large rotations gets them too.
+  if (c.LARGE == 1) {
     mb3.CURVAT.allocate(c.NELEM, 3, 3, 3);
     mb3.CSELE.allocate(c.NELEM, 3, 3);
     mb3.LOCUR.allocate(c.NPOIN, 3, 3, 2);

@@ -178,7 +178,7 @@ void SECCIV3D() {
     m.NVERT(s) = nvert;
     rt::write(11, "(/,'SECCION \xBA : ',I5,5X,'\xBA CUADRILATEROS : ',I5,5X,'\xBA VERTICES : ',I5,/,/)",
               {s, ntrap, nvert});
-    rt::write(11, "(10X,'\xBA VERTICE',10X,'COORD. Y',10X,'COORD. Z',/,80('-'),/)");
+    rt::write(11, "(10X,'\xBA VERTICE',10X,'COORD. Y',10X,'COORD. Z',/,80('-'),/,/)");
     for (int i = 1; i <= nvert; ++i) {
       FreeRead r(10, "vertex record " + num(i) + " of section " + num(s));
       const int v = r.integer();
@@ -190,7 +190,7 @@ void SECCIV3D() {
     }
     rt::write(11,
               "(/,/,10X,'\xBA TRAPECIO',5X,'NODO. 1',5X,'NODO. 2',5X,'NODO. 3',5X,'NODO. 4',5X,'MATERIAL,',/,"
-              "80('-'),/)");
+              "80('-'),/,/)");
     for (int i = 1; i <= ntrap; ++i) {
       FreeRead r(10, "patch record " + num(i) + " of section " + num(s));
       const int j = r.integer();
