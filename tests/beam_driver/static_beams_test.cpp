@@ -50,6 +50,34 @@ TEST_F(BeamStatic, CantileverTipForceInBothPlanes) {
   }
 }
 
+// Three-node beams with two axis points: with the middle node in the
+// middle the cantilever's tip deflection is exact; with it off the middle
+// the mapping is not affine and the error falls as 1/n^2.
+TEST_F(BeamStatic, ThreeNodeCantileverConverges) {
+  for (double shift : {0.0, 0.15}) {
+    double err[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      const int nel = 2 << pass;
+      const double L = 2.0, P = 1000.0, kGA = 5.0 / 6 * G * A;
+      beamtest::Model m = beamtest::straightBeam(nel, L, 3);
+      for (int e = 0; e < nel; ++e) m.xyz[2 * e + 1][0] += shift * L / nel;  // middle nodes along the axis
+      beamtest::setDiagonalSection(m, E * A, E * Iy, E * Iz, G * J, kGA, kGA);
+      m.fixed.push_back({1, {1, 1, 1, 1, 1, 1}});
+      m.loads.push_back({2 * nel + 1, 3, P});
+      beamtest::build(m);
+      beamtest::increment(1, 1.0);
+      const double w = P * L * L * L / (3 * E * Iy) + P * L / kGA;
+      err[pass] = disp(2 * nel + 1, 3) - w;
+      if (shift == 0.0) {
+        EXPECT_NEAR(err[pass], 0.0, 1e-9 * w);
+      }
+    }
+    if (shift != 0.0) {
+      EXPECT_NEAR(err[0] / err[1], 4.0, 0.2);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelk
 
