@@ -140,3 +140,39 @@ TEST(BeamRuns, DampedStepLoadDissipatesHalfTheWork) {
 
 }  // namespace
 }  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// Displacement control (arc-length type 4 on the tip's vertical DOF) walks
+// the elastica to w / L = 0.49346, where the tip force is 2 E I / L^2
+// (Mattiasson's table): the load factor on the reference E I / L^2 is 2. A
+// slender beam (shear softens it by 3 E I / (k G A L^2) < 1e-4).
+TEST(BeamRuns, DisplacementControlFindsTheElasticaLoad) {
+  const double E = 2.1e11, b = 0.02, h = 0.01, I = b * h * h * h / 12, L = 1.0;
+  ZelkRun run;
+  const Beam m = cantilever(40, L, E, 0.3, 7850, 1, 2);
+  const int steps = 10;
+  const double dw = 0.49346 * L / steps;
+  const std::string card = std::to_string(steps) + " 0.0 0.0 1e-4 30 0 1 0 0 2 4 " + num(dw) + " " +
+                           std::to_string(m.nodes()) + " 3 0\n";
+  run.write("dc.dts",
+            m.model() + "1\n" +
+                nodalLoads("TIP FORCE", steps, {{m.nodes(), "0 0 " + num(E * I / (L * L)) + " 0 0 0"}}) +
+                fixity({{1, "111111"}}) + card);
+  run.write("dc.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult r = run.run("dc.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string l = run.read("dc.mec.sal");
+  const auto d = lastDisplacements(l);
+  ASSERT_EQ(d.size(), 41u);
+  EXPECT_NEAR(d[40][2], 0.49346 * L, 1e-5 * L);
+  const std::string key = "RESULTADOS EN LA SALIDA =";
+  const double factor = std::stod(l.substr(l.rfind(key) + key.size()));
+  EXPECT_NEAR(factor, 2.0, 1e-3);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
