@@ -67,6 +67,7 @@ struct Beam {
   std::string materials;               // the material cards
   std::string composites = "1 1 1\n";  // composite records
   std::string title = "Beam";
+  std::string curves = "CURV,    0\n";  // the curve block
   int nodes() const { return nel + 1; }
   std::string model() const {
     std::string s = "RUVUV3O\n1 " + std::to_string(large) + " 0\nSTART1\nTITLE: " + title + "\n";
@@ -76,7 +77,7 @@ struct Beam {
       s += std::to_string(e) + " 1 0 0.0 1 2 1 1 " + std::to_string(e) + " " + std::to_string(e + 1) + "\n";
     s += composites;
     for (int n = 1; n <= nodes(); ++n) s += std::to_string(n) + " " + num(L * (n - 1) / nel) + " 0 0\n";
-    return s + materials + "END_MATERIALS\nCURV,    0\n";
+    return s + materials + "END_MATERIALS\n" + curves;
   }
 };
 

@@ -1,7 +1,10 @@
 // Static beam analyses run from data files, against beam theory.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "e2e_beam/beam_data.h"
+#include "support/scratch_dir.h"
 
 namespace zelk::e2e {
 namespace {
@@ -115,6 +118,55 @@ TEST(BeamRuns, SimplySupportedBeamUnderUniformLoad) {
   EXPECT_EQ(R[0].first, nel + 1);
   EXPECT_EQ(R[1].first, 1);
   for (const auto& row : R) EXPECT_NEAR(row.second[2], q * L / 2, 1e-6 * q * L);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// History curves: the tip deflection against the analysis time and the
+// clamp's reaction against the tip deflection, one file each with its
+// header and the first point (0, 0), and the damage file after them.
+TEST(BeamRuns, HistoryCurvesFollowTheIncrements) {
+  const double b = 0.1, h = 0.2, L = 2.0, P = 1000, I = b * h * h * h / 12;
+  ZelkRun run;
+  Beam m = cantilever(10, L, E, nu, rho);
+  m.curves =
+      "CURV,    2\nTIP DEFLECTION\nX IINCS    0    0    0    0    0\nY DISPL   11    3    1    0    0\n"
+      "CLAMP REACTION\nX DISPL   11    3    1    0    0\nY TREAC    1    3    0    0    0\n";
+  run.write("cur.dts", m.model() + "1\n" + nodalLoads("TIP FORCE", 2, {{11, "0 0 " + num(P) + " 0 0 0"}}) +
+                           fixity({{1, "111111"}}) + increments(2, 0.5, 0.25));
+  run.write("cur.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 4, 8)));
+  const RunResult r = run.run("cur.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> aa = testsupport::splitLines(run.read("cur.AA"));
+  ASSERT_EQ(aa.size(), 8u);
+  EXPECT_EQ(aa[0], "#    1 (2E20.8)");
+  EXPECT_EQ(aa[1], "#    1    0");
+  EXPECT_EQ(aa[2], "#TIP DEFLECTION  ");
+  // The descriptor of 8 characters in a field of 16, then the integers.
+  EXPECT_EQ(aa[3], "#X IINCS            0   0   0   0   0");
+  EXPECT_EQ(aa[4], "#Y DISPL           11   3   1   0   0");
+  EXPECT_EQ(aa[5], "      0.00000000E+00      0.00000000E+00");
+  // The tip deflection, about P L^3 / (3 E I), grows with the load factor.
+  double t, w1, w2;
+  std::istringstream(aa[6]) >> t >> w1;
+  EXPECT_DOUBLE_EQ(t, 0.25);
+  std::istringstream(aa[7]) >> t >> w2;
+  EXPECT_DOUBLE_EQ(t, 0.5);
+  EXPECT_NEAR(w2, P * L * L * L / (3 * E * I), 0.01 * w2);
+  EXPECT_NEAR(w1, 0.5 * w2, 1e-6 * w2);
+  const std::vector<std::string> ab = testsupport::splitLines(run.read("cur.AB"));
+  ASSERT_EQ(ab.size(), 8u);
+  double x, reaction;
+  std::istringstream(ab[7]) >> x >> reaction;
+  EXPECT_NEAR(x, w2, 1e-6 * w2);
+  EXPECT_NEAR(reaction, -P, 1e-6 * P);
+  EXPECT_EQ(testsupport::splitLines(run.read("cur.AC")).size(), 2u);
 }
 
 }  // namespace

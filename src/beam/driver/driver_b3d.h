@@ -26,5 +26,9 @@ void DAMAGE_B3D();
 // GiD mesh and result headers (new run) and the results of an increment.
 void GEOPOST();
 void POSPRO_B3D(int ITASK);
+// History curves: the value of axis IAXIS (2 X, 3 Y) of curve ICURV into X
+// or Y, and one record of every curve file and of the damage file.
+void BUSCUR_B3D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS);
+void OUTCU_B3D();
 
 }  // namespace zelk

@@ -134,6 +134,7 @@ void OUTPUT_B3D(int ITASK) {
       }
     }
   }
+  if (c.NCURV > 0) OUTCU_B3D();
 }
 
 void MENERG_B3D() {
