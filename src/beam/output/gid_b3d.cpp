@@ -116,6 +116,8 @@ void GEOPOST() {
     list({"End Values"});
     rt::writeRecord(kResUnit, "");
   }
+  if (cb3.IPOSEC != 0)
+    rt::writeRecord(2, " --> THE SECTION-POINT POST-PROCESS FILES ARE NOT WRITTEN BY THIS VERSION");
 }
 
 void POSPRO_B3D(int) {
