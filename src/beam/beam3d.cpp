@@ -26,9 +26,11 @@ namespace {
 
 void EQFOR0_SEL() {
   if (ctl->LARGE == 0) EQFOR0_B3D();
+  if (ctl->LARGE == 1) EQFOR0L_B3D();
 }
 void EQFOR1_SEL() {
   if (ctl->LARGE == 0) EQFOR1_B3D();
+  if (ctl->LARGE == 1) EQFOR1L_B3D();
 }
 
 // The beam program's routines of an equilibrium iteration.

@@ -59,42 +59,46 @@ TEST(BeamRuns, TipForceElastica) {
 // A force applied suddenly at the tip of a slender cantilever at rest: by
 // modal superposition w(t) = sum over modes of 4 P L^3 / (E I l_i^4)
 // (1 - cos w_i t), w_i = l_i^2 sqrt(E I / (rho A L^4)). Newmark's average
-// acceleration over a period of the first mode in 200 steps.
+// acceleration over a period of the first mode in 200 steps, with small
+// rotations and with large ones (the deflection is 1e-4 of the length, so
+// both paths must follow the linear solution).
 TEST(BeamRuns, NewmarkCantileverFollowsTheModalSolution) {
-  const double L = 2.0, rho = 7850, A = b * h, P = 10.0;
-  const double lam[] = {1.875104069, 4.694091133, 7.854757438, 10.99554073, 14.13716839};
-  const double w1 = lam[0] * lam[0] * std::sqrt(E * I / (rho * A * std::pow(L, 4)));
-  const int steps = 200;
-  const double T1 = 2 * kPi / w1, dt = T1 / steps;
-  ZelkRun run;
-  const Beam m = cantilever(20, L, E, nu, rho);
-  run.write("dyn.dts", m.model() + "1\n" +
-                           nodalLoads("STEP FORCE", steps, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}, 1) +
-                           fixity({{1, "111111"}}) + increments(steps, 1.0, dt, 1e-6));
-  run.write("dyn.din",
-            "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 0 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
-  run.write("dyn.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
-  const RunResult r = run.run("dyn.dts");
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto all = allDisplacements(run.read("dyn.mec.sal"));
-  ASSERT_EQ(all.size(), static_cast<std::size_t>(steps));
-  const double wst = P * L * L * L / (3 * E * I);
-  double worst = 0.0, peak = 0.0, peakModal = 0.0;
-  for (int i = 1; i <= steps; ++i) {
-    const double t = i * dt;
-    double w = 0.0;
-    for (double l : lam)
-      w += 4 * P * std::pow(L, 3) / (E * I * std::pow(l, 4)) *
-           (1 - std::cos(l * l * std::sqrt(E * I / (rho * A * std::pow(L, 4))) * t));
-    worst = std::fmax(worst, std::fabs(all[i - 1][20][2] - w));
-    peak = std::fmax(peak, all[i - 1][20][2]);
-    peakModal = std::fmax(peakModal, w);
+  for (int large = 0; large <= 1; ++large) {
+    const double L = 2.0, rho = 7850, A = b * h, P = 10.0;
+    const double lam[] = {1.875104069, 4.694091133, 7.854757438, 10.99554073, 14.13716839};
+    const double w1 = lam[0] * lam[0] * std::sqrt(E * I / (rho * A * std::pow(L, 4)));
+    const int steps = 200;
+    const double T1 = 2 * kPi / w1, dt = T1 / steps;
+    ZelkRun run;
+    const Beam m = cantilever(20, L, E, nu, rho, large, large ? 2 : 5);
+    run.write("dyn.dts", m.model() + "1\n" +
+                             nodalLoads("STEP FORCE", steps, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}, 1) +
+                             fixity({{1, "111111"}}) + increments(steps, 1.0, dt, large ? 1e-4 : 1e-6));
+    run.write("dyn.din",
+              "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 0 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+    run.write("dyn.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+    const RunResult r = run.run("dyn.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto all = allDisplacements(run.read("dyn.mec.sal"));
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(steps));
+    const double wst = P * L * L * L / (3 * E * I);
+    double worst = 0.0, peak = 0.0, peakModal = 0.0;
+    for (int i = 1; i <= steps; ++i) {
+      const double t = i * dt;
+      double w = 0.0;
+      for (double l : lam)
+        w += 4 * P * std::pow(L, 3) / (E * I * std::pow(l, 4)) *
+             (1 - std::cos(l * l * std::sqrt(E * I / (rho * A * std::pow(L, 4))) * t));
+      worst = std::fmax(worst, std::fabs(all[i - 1][20][2] - w));
+      peak = std::fmax(peak, all[i - 1][20][2]);
+      peakModal = std::fmax(peakModal, w);
+    }
+    // Phase error of the scheme and the mesh, and higher modes: 2 % of the
+    // static deflection.
+    EXPECT_LT(worst, 0.02 * wst) << "large " << large;
+    EXPECT_NEAR(peak, peakModal, 0.02 * wst) << "large " << large;
+    EXPECT_GT(peak, 1.9 * wst) << "large " << large;
   }
-  // Phase error of the scheme and the mesh, and higher modes: 2 % of the
-  // static deflection.
-  EXPECT_LT(worst, 0.02 * wst);
-  EXPECT_NEAR(peak, peakModal, 0.02 * wst);
-  EXPECT_GT(peak, 1.9 * wst);
 }
 
 }  // namespace

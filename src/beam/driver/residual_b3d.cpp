@@ -1,6 +1,7 @@
 #include "beam/driver/residual_b3d.h"
 
 #include "beam/driver/point_table_b3d.h"
+#include "beam/dynamics/dynamics_b3d.h"
 #include "beam/kinematics/beam_element.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
@@ -63,6 +64,7 @@ void elementForces(const BeamElement& el, const double* u, double* f) {
       for (int j = 1; j <= 3; ++j)
         for (int i = 1; i <= 3; ++i) mb3.CURVAT(el.ielem, g, i, j) = curv(i, j);
       beamStrainMatrix(el, g, p, B);
+      if (ctl->IDINA == 1) DEFO1VL_B3D(el, g, p);
     } else {
       beamStrainMatrix(el, g, p, B);
       DEFO1DS_B3D(B, u, el.nevab, ctl->NSTRE, stran, strat);

@@ -59,9 +59,19 @@ void MASMATB3D(const BeamElement& el, BeamElemMat& M) {
 
 void beamDynamicTail(const BeamElement& el, int ITASK) {
   ControlVars& c = *ctl;
-  if (c.LARGE != 0)
-    stopB3D(" >>>> DINAMICA CON GRANDES ROTACIONES NO DISPONIBLE", 0.0, 0.0,
-            "ZELK: dynamic load cases of beams need small rotations (LARGE 0) in this version");
+  if (c.LARGE != 0) {
+    // The inertia tangent holds its Newmark factors; no damping.
+    BeamElemMat K;
+    MASMATLB3D(el, K);
+    ElementArrays& e = *elm;
+    for (int j = 1; j <= el.nevab; ++j)
+      for (int i = 1; i <= el.nevab; ++i) {
+        e.EMASA(i, j) = K(i, j);
+        e.EDAMP(i, j) = 0.0;
+        if (ITASK == 1 && c.ITIMS == 1) e.ESTIF(i, j) += K(i, j);
+      }
+    return;
+  }
   BeamElemMat M;
   MASMATB3D(el, M);
   ElementArrays& e = *elm;

@@ -21,6 +21,13 @@ void beamDynamicTail(const BeamElement& el, int ITASK);
 // iteration, element by element into ELOAD column 1.
 void EQFOR0_B3D();
 void EQFOR1_B3D();
+// Large rotations: the Newmark rates of point g of the element in hand
+// (after its strains), the inertia tangent of the element (Newmark factors
+// included), and the first-iteration and iteration inertia forces.
+void DEFO1VL_B3D(const BeamElement& el, int g, const AxisPoint& p);
+void MASMATLB3D(const BeamElement& el, BeamElemMat& K);
+void EQFOR0L_B3D();
+void EQFOR1L_B3D();
 // Inertia loads of the ground acceleration change of the increment into
 // RLOAD column 1 of every element.
 void FMASIC_B3D();
