@@ -31,5 +31,22 @@ TEST(BeamExamples, RunAndGiveTheirNotedResults) {
   }
 }
 
+// The GiD results carry the local axes as z-x-z Euler angles: a column
+// (local x up, y along -Y, z along +X) turns by 90 degrees three times, a
+// beam along X not at all.
+TEST(BeamExamples, LocalAxesAsEulerAnglesInTheGiDResults) {
+  ZelkRun run;
+  for (const char* ext : {".dts", ".sec"}) {
+    const std::string f = std::string("beam_frame") + ext;
+    std::filesystem::copy_file(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / f, run.path(f));
+  }
+  ASSERT_EQ(run.run("beam_frame.dts").status, 0);
+  const std::string res = run.read("beam_frame.post.res");
+  const std::size_t at = res.find("\"Local Axes Beam1G\"");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(res.find("        1    1.57079633   1.57079633   1.57079633\n", at), std::string::npos);
+  EXPECT_NE(res.find("        7    0.00000000   0.00000000   0.00000000\n", at), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zelk::e2e
