@@ -180,3 +180,42 @@ TEST(BeamRuns, DisplacementControlFindsTheElasticaLoad) {
 
 }  // namespace
 }  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// The first-order scheme (code 2) with stiffness-proportional damping
+// C = r K and no inertia: K u + r K du/dt = P, whose backward-Euler steps
+// give u_n = (u_(n-1) r / dt + u_s) / (1 + r / dt), creeping to the static
+// deflection u_s.
+TEST(BeamRuns, FirstOrderSchemeCreepsToTheStaticDeflection) {
+  const double E = 2.1e11, b = 0.02, h = 0.04, I = b * h * h * h / 12, L = 2.0, P = 10.0;
+  const double r = 0.5, dt = 0.1;
+  const int steps = 20;
+  ZelkRun run;
+  const Beam m = cantilever(10, L, E, 0.3, 7850);
+  std::string loads = nodalLoads("STEP FORCE", steps, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}, 1);
+  loads.replace(loads.find(" 1 1\n"), 5, " 1 2\n");  // the scheme code after the dynamic flag
+  run.write("creep.dts",
+            m.model() + "1\n" + loads + fixity({{1, "111111"}}) + increments(steps, 1.0, dt, 1e-6));
+  run.write("creep.din", "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 " + num(r) +
+                             " 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+  run.write("creep.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult res = run.run("creep.dts");
+  ASSERT_EQ(res.status, 0) << res.err;
+  const auto all = allDisplacements(run.read("creep.mec.sal"));
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(steps));
+  // The static deflection of these ten one-point elements, with their shear.
+  const double us = all.back()[10][2] / (1 - std::pow((r / dt) / (1 + r / dt), steps));
+  EXPECT_NEAR(us, P * L * L * L / (3 * E * I), 0.01 * us);
+  double u = 0.0;
+  for (int n = 1; n <= steps; ++n) {
+    u = (u * r / dt + us) / (1 + r / dt);
+    EXPECT_NEAR(all[n - 1][10][2], u, 1e-5 * us) << "step " << n;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
