@@ -74,8 +74,7 @@ TEST(BeamRuns, NewmarkCantileverFollowsTheModalSolution) {
     run.write("dyn.dts", m.model() + "1\n" +
                              nodalLoads("STEP FORCE", steps, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}, 1) +
                              fixity({{1, "111111"}}) + increments(steps, 1.0, dt, large ? 1e-4 : 1e-6));
-    run.write("dyn.din",
-              "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 0 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+    run.write("dyn.din", dynamicData(dt, steps));
     run.write("dyn.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
     const RunResult r = run.run("dyn.dts");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -131,8 +130,7 @@ TEST(BeamRuns, DampedStepLoadDissipatesHalfTheWork) {
   run.write("damp.dts", m.model() + "1\n" +
                             nodalLoads("STEP FORCE", steps, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}, 1) +
                             fixity({{1, "111111"}}) + cards);
-  run.write("damp.din", "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 " + num(raylk) +
-                            " 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+  run.write("damp.din", dynamicData(dt, steps, raylk));
   run.write("damp.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
   const RunResult r = run.run("damp.dts");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -200,8 +198,7 @@ TEST(BeamRuns, FirstOrderSchemeCreepsToTheStaticDeflection) {
   loads.replace(loads.find(" 1 1\n"), 5, " 1 2\n");  // the scheme code after the dynamic flag
   run.write("creep.dts",
             m.model() + "1\n" + loads + fixity({{1, "111111"}}) + increments(steps, 1.0, dt, 1e-6));
-  run.write("creep.din", "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 " + num(r) +
-                             " 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+  run.write("creep.din", dynamicData(dt, steps, r));
   run.write("creep.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
   const RunResult res = run.run("creep.dts");
   ASSERT_EQ(res.status, 0) << res.err;

@@ -198,9 +198,7 @@ TEST(BeamRuns, InternalHingeStaticAndDamped) {
     std::string loads = nodalLoads("HINGE LOAD", steps,
                                    {{mid, "0 0 " + num(P) + " 0 0 0"}, {nel + 1, "0 0 0 0 0 0"}}, dynamic);
     run.write("hinge.dts", model + "1\n" + loads + fix + increments(steps, 1.0, dt));
-    if (dynamic)
-      run.write("hinge.din", "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 " + num(raylk) +
-                                 " 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+    if (dynamic) run.write("hinge.din", dynamicData(dt, steps, raylk));
     run.write("hinge.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 4, 8)));
     const RunResult r = run.run("hinge.dts");
     ASSERT_EQ(r.status, 0) << r.err;
