@@ -97,6 +97,18 @@ TEST(BeamRuns, NewmarkCantileverFollowsTheModalSolution) {
     EXPECT_LT(worst, 0.02 * wst) << "large " << large;
     EXPECT_NEAR(peak, peakModal, 0.02 * wst) << "large " << large;
     EXPECT_GT(peak, 1.9 * wst) << "large " << large;
+    // Power balance of the undamped motion a quarter period in, where the tip
+    // moves fastest: the force's power feeds the strain and kinetic energies.
+    const std::string l = run.read("dyn.mec.sal");
+    const auto value = [&](const std::string& label) {
+      std::size_t at = 0;
+      for (int i = 0; i < steps / 4; ++i) at = l.find(label, at) + label.size();
+      return std::stod(l.substr(at));
+    };
+    const double pext = value("Pot. introducida           :");
+    const double pdef = value("Pot. deformativa           :"), pkin = value("Pot. cinetica              :");
+    ASSERT_GT(pext, 0.5 * P * w1 * wst);  // about P times the tip's speed
+    EXPECT_NEAR(pdef + pkin, pext, 0.02 * pext) << "large " << large;
   }
 }
 
