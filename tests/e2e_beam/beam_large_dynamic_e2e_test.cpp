@@ -228,3 +228,49 @@ TEST(BeamRuns, FirstOrderSchemeCreepsToTheStaticDeflection) {
 
 }  // namespace
 }  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// A shallow two-bar truss of axial members (type 2) pushed down at its apex
+// under displacement control, through its snap: with the bars' stretch
+// L / L0 - 1, the apex force is P(v) = 2 E A (1 - L / L0) (h - v) / L,
+// L = sqrt(a^2 + (h - v)^2), positive on the way down, negative past the
+// flat position.
+TEST(BeamRuns, TwoBarTrussSnapsThrough) {
+  const double E = 2.1e11, b = 0.02, A = b * b, a = 1.0, h = 0.1, Pref = 1.0e5;
+  const int steps = 12;
+  const double dv = -2.4 * h / steps;  // down to v = 2.4 h
+  ZelkRun run;
+  std::string s = "RUVUV3O\n1 1 0\nSTART1\nTITLE: Two-bar truss\n3 2 1 1 100 0 2 0 0\n";
+  s += "1 1 0 0.0 2 2 1 1 1 2\n2 1 0 0.0 2 2 1 1 2 3\n1 1 1\n";
+  s += "1 " + num(-a) + " 0 0\n2 0 0 " + num(h) + "\n3 " + num(a) + " 0 0\n";
+  s += materialCard(1, E, 0.3, 7850) + "END_MATERIALS\nCURV,    0\n1\n";
+  s += nodalLoads("APEX FORCE", steps, {{2, "0 0 " + num(-Pref) + " 0 0 0"}, {3, "0 0 0 0 0 0"}});
+  s += fixity({{1, "111111"}, {3, "111111"}, {2, "110111"}});
+  s += std::to_string(steps) + " 0.0 0.0 1e-6 50 0 1 0 0 2 4 " + num(dv) + " 2 3 0\n";
+  run.write("truss.dts", s);
+  run.write("truss.sec", sectionFile(rectangle(-b / 2, b / 2, -b / 2, b / 2, 2, 2)));
+  const RunResult r = run.run("truss.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string l = run.read("truss.mec.sal");
+  const auto blocks = allDisplacements(l);
+  ASSERT_EQ(blocks.size(), static_cast<std::size_t>(steps));
+  const std::string key = "RESULTADOS EN LA SALIDA =";
+  std::size_t at = 0;
+  const double L0 = std::sqrt(a * a + h * h);
+  for (int i = 1; i <= steps; ++i) {
+    at = l.find(key, at) + key.size();
+    const double factor = std::stod(l.substr(at));
+    const double v = -blocks[i - 1][1][2];
+    EXPECT_NEAR(v, -i * dv, 1e-9) << "increment " << i;
+    const double Lv = std::sqrt(a * a + (h - v) * (h - v));
+    const double P = 2 * E * A * (1 - Lv / L0) * (h - v) / Lv;
+    EXPECT_NEAR(factor * Pref, P, 1e-3 * 2 * E * A * (h / L0) * (h / L0) * (h / L0)) << "increment " << i;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
