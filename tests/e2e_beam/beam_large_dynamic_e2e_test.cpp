@@ -274,3 +274,45 @@ TEST(BeamRuns, TwoBarTrussSnapsThrough) {
 
 }  // namespace
 }  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// A vertical cantilever on ground that accelerates steadily along X: the
+// inertia loads of the ground acceleration are the mass times it, a uniform
+// load q = rho A a, and with heavy damping the column comes to rest at the
+// static deflection q L^4 / (8 E I).
+TEST(BeamRuns, SteadyGroundAccelerationBendsAColumn) {
+  const double E = 2.1e11, rho = 7850, b = 0.02, h = 0.04, I = b * h * h * h / 12, A = b * h, L = 2.0,
+               ag = 9.81;
+  const double w1 = 1.875104069 * 1.875104069 * std::sqrt(E * I / (rho * A * std::pow(L, 4)));
+  const int nel = 10, steps = 300;
+  const double dt = 0.002, raylk = 2 * 0.7 / w1;
+  ZelkRun run;
+  std::string s = "RUVUV3O\n1 0 0\nSTART1\nTITLE: Column on accelerating ground\n11 10 1 1 1000 0 5 0 0\n";
+  for (int e = 1; e <= nel; ++e)
+    s += std::to_string(e) + " 1 0 0.0 1 2 1 1 " + std::to_string(e) + " " + std::to_string(e + 1) + "\n";
+  s += "1 1 1\n";
+  for (int n = 1; n <= nel + 1; ++n) s += std::to_string(n) + " 0 0 " + num(L * (n - 1) / nel) + "\n";
+  s += materialCard(1, E, 0.3, rho) + "END_MATERIALS\nCURV,    0\n1\n";
+  s += "GROUND ACCELERATION\n0 " + std::to_string(steps) + " 0 0 0 1 1\nEND\n" + fixity({{1, "111111"}});
+  s += std::to_string(steps) + " 1.0 " + num(dt) + " 1e-6 30 0 1 0 0 2 0 0 0 0 0\n";
+  run.write("quake.dts", s);
+  std::string din = "1 " + num(dt) + " " + std::to_string(steps) + " " + std::to_string(steps) + " 1 0 " +
+                    num(raylk) + " 0.25 0.5 0 0 0 0 0 0\n" + std::to_string(steps) + " 1.0 0\nSTEADY\n";
+  for (int i = 0; i < steps; ++i) din += num(i * dt) + " " + num(ag) + " 0\n";
+  run.write("quake.din", din);
+  run.write("quake.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult r = run.run("quake.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto d = lastDisplacements(run.read("quake.mec.sal"));
+  ASSERT_EQ(d.size(), 11u);
+  const double w = rho * A * ag * std::pow(L, 4) / (8 * E * I);
+  EXPECT_NEAR(d[10][0], w, 0.01 * w);  // ten one-point elements and what is left of the motion
+  EXPECT_NEAR(d[10][1], 0.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace zelk::e2e

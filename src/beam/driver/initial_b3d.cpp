@@ -107,6 +107,8 @@ void ALLOCAUNO() {
   make(mdl.FACTD, rows, 0);
   make(mdl.FACTDM, rows, 0);
   make(mdl.FACTDT, rows, 0);
+  make(mdl.TC, rows, 0);
+  make(mdl.FAU, rows, 0);
   make(mdl.ACC, rows, 2);
   make(mdl.ACL, rows, 2);
 }
