@@ -248,3 +248,48 @@ TEST_F(ShellInput, BrokenFilesEndTheRunWithAMessage) {
 
 }  // namespace
 }  // namespace zelk::testsupport
+
+namespace zelk::testsupport {
+namespace {
+
+TEST_F(ShellInput, MemoryLogAndKinematicsVariants) {
+  ASSERT_EQ(read(fixture()).status, -1);
+  std::string log = memoryLog();
+  // One stage record listing one element: 8 + 52 bytes.
+  EXPECT_NE(log.find("J_FASE         60.00  bytes"), std::string::npos) << log;
+  for (const char* label : {"VBAS5sh", "J_Bas2Ms", "I_Lay", "StrucMATC", "BC_Data", "El_StrucComp"})
+    EXPECT_NE(log.find(label), std::string::npos) << label;
+  EXPECT_EQ(log.find("COORD_Reference"), std::string::npos);
+  // Corotational: no database-2, the corotational copies of the coordinates.
+  clearAll();
+  rt::resetChannels();
+  ShellSizes s;
+  s.LARGE = 2;
+  ASSERT_EQ(read(fixture(), s).status, -1);
+  log = memoryLog();
+  EXPECT_EQ(log.find("J_Bas2Ms"), std::string::npos);
+  EXPECT_NE(log.find("COORD_Reference"), std::string::npos);
+  EXPECT_EQ(shl.J_BAS1MS.extent(1), 13 * 6);
+  EXPECT_EQ(shl.COORD_ITERATED(1, 4), 2.5);
+  EXPECT_EQ(shl.VBAS5SH(1).BFACT.size(), 0u);
+  EXPECT_EQ(shl.BC_DATA(1).IPERM_CO(7), 1);
+}
+
+TEST(ShellSetUp, RunRecordsAndTheGidSwitch) {
+  for (auto [echo, sw] : {std::pair{0, "false"}, {1, "false"}, {2, "true "}}) {
+    ctl->reset();
+    RunRecords R;
+    R.CTRL(2) = 0, R.CTRL(6) = 4, R.CTRL(14) = echo, R.CTRL(25) = 3, R.CTRL(26) = 2;
+    R.RUNCON(7) = 2;
+    DKTOPT_SETS_UP_INITIAL_DATA(R);
+    EXPECT_EQ(ctl->POST_SW, sw);
+    EXPECT_EQ(ctl->NPOIN, 4);
+    EXPECT_EQ(ctl->NNODM, 3);
+    EXPECT_EQ(ctl->NFASE, 2);
+    EXPECT_EQ(ctl->IINCS, 0);
+  }
+  ctl->reset();
+}
+
+}  // namespace
+}  // namespace zelk::testsupport
