@@ -293,3 +293,46 @@ TEST(ShellSetUp, RunRecordsAndTheGidSwitch) {
 
 }  // namespace
 }  // namespace zelk::testsupport
+
+namespace zelk::testsupport {
+namespace {
+
+// Composites grouped by layer count, and the simple materials met at each
+// layer position of a group, ascending and once each.
+TEST_F(ShellInput, CompositeGroups) {
+  rt::open(3, "case.mem");
+  ctl->NMATC = 3, ctl->NMATS = 5, ctl->NELEM = 2;
+  const int layers[4] = {0, 2, 3, 2};
+  // Materials by global layer: composite 1: {4, 2}, {1}; composite 2: {3},
+  // {3}, {5}; composite 3: {2}, {5, 1}.
+  const std::vector<std::vector<int>> mats = {{4, 2}, {1}, {3}, {3}, {5}, {2}, {5, 1}};
+  shl.NULAY.allocate(3);
+  shl.I_LAY.allocate(4);
+  for (int c = 1; c <= 3; ++c) shl.NULAY(c) = layers[c], shl.I_LAY(c + 1) = shl.I_LAY(c) + layers[c];
+  shl.I_MATS.allocate(8);
+  shl.J_MATS.allocate(10);
+  int m = 0;
+  for (int L = 1; L <= 7; ++L) {
+    for (int j : mats[L - 1]) shl.J_MATS(++m) = j;
+    shl.I_MATS(L + 1) = m;
+  }
+  shl.VBAS5SH.allocate(2);
+  shl.VBAS5SH(1).IMATC = 3, shl.VBAS5SH(2).IMATC = 2;
+  DKTOPTALLOCATECOMPOSITEINFO_SORTOUT();
+  ASSERT_EQ(shl.NSTRUCMATC, 2);
+  const ShellStrucMatc& g1 = shl.STRUCMATC(1);
+  EXPECT_EQ(g1.NU_CMAT, 2);
+  EXPECT_EQ(g1.ID_CMAT(2), 3);
+  EXPECT_EQ(g1.NU_LAY, 2);
+  // Position 1: materials 2, 4; position 2: 1, 5.
+  const std::vector<int> ids = {2, 4, 1, 5};
+  ASSERT_EQ(g1.ID_ELEM.size(), ids.size());
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(g1.ID_ELEM(k), ids[k - 1]);
+  EXPECT_EQ(g1.EL_NLAY(2), 3);
+  EXPECT_EQ(shl.STRUCMATC(2).NU_LAY, 3);
+  EXPECT_EQ(shl.EL_STRUCCOMP(1), 1);
+  EXPECT_EQ(shl.EL_STRUCCOMP(2), 2);
+}
+
+}  // namespace
+}  // namespace zelk::testsupport
