@@ -92,6 +92,26 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
     PLPDXV_V2D(VECTG, DMATX, DVECT, n1);
     if (ctl->NTYPE == 3) DVECT[3] = 0.0;
   };
+  // The return never leaves the stress far above the trial one: a Newton step
+  // that runs away (a threshold far below the trial stress) ends as a return
+  // that does not converge, before the invariants of its iterate overflow.
+  double bound = std::abs(EBASE[3]);
+  for (int i = 0; i < n1; ++i) bound = std::max(bound, std::abs(SIGMA[i]));
+  bound *= 1.0e6;
+  auto noConvergence = [&]() {
+    rt::write(
+        ctl->LURES,
+        "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
+        {F, EBASE[3]});
+    lawHistoryReplay(limit);
+    stop2D(numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ",
+           ctl->IELEM, law2d.KGASP);
+  };
+  auto runaway = [&]() {
+    for (int i = 0; i < n1; ++i)
+      if (!(std::abs(SGTOT[i]) <= bound)) return true;
+    return false;
+  };
   evaluate(SIGMA, 2, 1);
   double excess = std::abs(F) - std::abs(EBASE[3]);
   if (std::abs(ctl->TOLER * 1.0e-4 * EBASE[3]) > excess) {
@@ -104,6 +124,7 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
     MARKER = 0.0;
     gvect();
     for (int i = 0; i < n1; ++i) SGTOT[i] -= DLAMB * DVECT[i], DP[i] = DLAMB * VECTG[i], DEEPP[i] = DP[i];
+    if (runaway()) noConvergence();
     evaluate(SGTOT, nflug, 2);
     excess = excessOf();
     for (int it = 2;; ++it) {
@@ -122,21 +143,14 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
       for (int i = 0; i < n1; ++i) SGTOT[i] -= QR[i] + QCA[i] * dl;
       DLAMB += dl;
       for (int i = 0; i < n1; ++i) DP[i] = DLAMB * VECTG[i], DEEPP[i] = DP[i];
+      if (runaway()) noConvergence();
       evaluate(SGTOT, nflug, 2);
       excess = excessOf();
       const double tol = std::abs(ctl->TOLER * 1.0e-4 * EBASE[3]);
       lawHistoryRecord(it, tol, excess, F, EBASE[3]);
       // On the surface, not merely inside it: a Newton step may overshoot.
       if (tol > std::abs(excess)) break;
-      if (it >= limit) {
-        rt::write(
-            ctl->LURES,
-            "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
-            {F, EBASE[3]});
-        lawHistoryReplay(limit);
-        stop2D(numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ",
-               ctl->IELEM, law2d.KGASP);
-      }
+      if (it >= limit) noConvergence();
     }
     if (ctl->KRESL > 1) {
       if (mdl.NMATX(imat) == 1) {
