@@ -54,7 +54,4 @@ void MICROA(double* SGTOT, double* STRAT, double& FLAG, int& N);
 void ECUAK(double* F, double& DVOLA, double* STRAT, double* SGTOT, double* DMATP, double& FLAG);
 void ECUAL(double* F, double& DVOLA, double* STRAT, double* SGTOT, double* DMATP, double& FLAG);
 
-// Ends the run for a law number whose law is not part of this build.
-[[noreturn]] void LAWNOTBUILT(int LAW);
-
 }  // namespace zelk
