@@ -48,8 +48,8 @@ struct Restart2D : Plane2D {
         },
         msg);
   }
-  // The first increment of the case, then a save as the driver makes it.
-  void firstIncrementSaved() {
+  // The loads and first increment card of the case, as the driver reads them.
+  void firstIncrement() {
     prepare("START1");
     ZERO_V2D();
     ctl->ISTAGE = 1;
@@ -58,6 +58,10 @@ struct Restart2D : Plane2D {
     ctl->IINCS = 1;
     TERMEC_V2D(1);
     ASSERT_EQ(INCREM_V2D(), 0);
+  }
+  // The first increment of the case, then a save as the driver makes it.
+  void firstIncrementSaved() {
+    firstIncrement();
     mdl.TDISP(3, 1) = 0.125;
     mdl.TREACM(2, 2) = -7.0;
     m2d.FIBUCK(2, 1, 4) = 0.5;  // fibre-buckling data changed by the analysis
@@ -162,14 +166,7 @@ void expectSameBits(const rt::Array<T>& got, const rt::Array<T>& saved, const ch
 }
 
 TEST_F(Restart2D, SaveThenRestoreBringsBackEverySavedVariableBitForBit) {
-  prepare("START1");
-  ZERO_V2D();
-  ctl->ISTAGE = 1;
-  LOADPS_V2D();
-  INPU3_V2D(loadCaseTitle2D());
-  ctl->IINCS = 1;
-  TERMEC_V2D(1);
-  ASSERT_EQ(INCREM_V2D(), 0);
+  firstIncrement();
   // Tables a static case leaves unset get a few rows, so that they travel too.
   for (auto* a : {&mdl.ACL, &mdl.NPM})
     if (a->size() == 0) a->allocate(7, 2);
