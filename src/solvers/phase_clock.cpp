@@ -86,8 +86,8 @@ void Clock::write() const {
   for (const char* n : kNames) std::fprintf(f, " %s_cpu %s_main %s_wall", n, n, n);
   std::fprintf(f, "\n");
   for (const Row& r : rows) {
-    std::fprintf(f, "%ld %ld %ld %ld %ld %ld", r.increment, r.iterations, r.analyses, r.factorisations, r.krylov,
-                 r.givenUp);
+    std::fprintf(f, "%ld %ld %ld %ld %ld %ld", r.increment, r.iterations, r.analyses, r.factorisations,
+                 r.krylov, r.givenUp);
     for (int k = 0; k < kCount; ++k) std::fprintf(f, " %.6f %.6f %.6f", r.cpu[k], r.main[k], r.wall[k]);
     std::fprintf(f, "\n");
   }

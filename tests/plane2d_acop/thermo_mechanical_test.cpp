@@ -69,7 +69,8 @@ TEST(ThermoMechanicalPlate, WithoutTemperaturesRunsTheMechanicalRoad) {
     const std::string l = run.read("plate.mec.sal");
     // Heat read where nothing conducts it is reported, once, in both places.
     const std::string warning =
-        " WARNING: THERMAL LOADS (NODAL HEAT, HEAT GENERATION, SIDE HEAT) OF LOAD CASE 1 IGNORED: A MEC2D RUN "
+        " WARNING: THERMAL LOADS (NODAL HEAT, HEAT GENERATION, SIDE HEAT) OF LOAD CASE 1 IGNORED: A MEC2D "
+        "RUN "
         "HAS NO TEMPERATURE FIELD\n";
     const bool warned = !c.thermal.empty();
     EXPECT_EQ(l.find(warning) != std::string::npos, warned);
@@ -236,13 +237,14 @@ TEST(ThermoMechanicalPlate, HeatIntoTheBoreOfAnAnnulusMatchesTheClosedForm) {
       std::vector<std::pair<int, const char*>> fix = {{in0, "11"}};
       for (int n = 2; n <= g.nodes(); ++n) fix.push_back({n, "01"});
       const std::string qs = std::to_string(q), Q = std::to_string(q * 2 * pi * a * h / 2);
-      const std::string heat = nodal ? std::to_string(in0) + "\n" + Q + "\n" + std::to_string(in1) + "\n" + Q +
-                                           "\n" + std::to_string(g.nodes()) + "\n0.0\n"
-                                     : "1\n1\n" + std::to_string(in1) + " " + std::to_string(in0) + "\n" + qs +
-                                           " " + qs + "\n";
+      const std::string heat =
+          nodal ? std::to_string(in0) + "\n" + Q + "\n" + std::to_string(in1) + "\n" + Q + "\n" +
+                      std::to_string(g.nodes()) + "\n0.0\n"
+                : "1\n1\n" + std::to_string(in1) + " " + std::to_string(in0) + "\n" + qs + " " + qs + "\n";
       ZelkRun run;
-      run.write("ring.dts", gridModel(g, {thermalCase(nodal ? "1 0 0" : "0 0 1", heat, fix,
-                                                      {{out0, 0.0}, {out1, 0.0}})}));
+      run.write(
+          "ring.dts",
+          gridModel(g, {thermalCase(nodal ? "1 0 0" : "0 0 1", heat, fix, {{out0, 0.0}, {out1, 0.0}})}));
       const RunResult r = run.run("ring.dts");
       ASSERT_EQ(r.status, 0) << r.err;
       const auto temps = lastBlock(run.read("ring.mec.sal"), "NODO   TEMPERATURE");

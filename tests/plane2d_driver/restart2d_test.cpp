@@ -4,8 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/free_read.h"
@@ -177,25 +177,27 @@ TEST_F(Restart2D, SaveThenRestoreBringsBackEverySavedVariableBitForBit) {
   if (lastIncrement2D().size() == 0) lastIncrement2D().allocate(ctl->NEQNS);
   if (mdl.STIFFG.size() == 0) mdl.STIFFG.allocate(ctl->NEQNS, 5);
   int seed = 1;
-  for (auto* a : {&db2d.BAS1_V2D, &db2d.BAS2_V2D, &db2d.VBAS4, &db2d.VBAS5, &db2d.VBAS6, &elm->ESTIF, &elm->EMASA,
-                  &elm->EDAMP, &mdl.STIFFG, &mdl.NPM, &lastIncrement2D(), &mdl.ACL, &mdl.TC, &mdl.FLEC, &mdl.FACTD,
-                  &mdl.FACTDM, &mdl.FACTDT, &mdl.NOINT, &mdl.FIXEM, &mdl.FIXEMM, &m2d.FIBUCK, &mdl.TREACM,
-                  &mdl.TREACT, &mdl.TDISP, &mdl.TDISPM, &mdl.TDISPT})
+  for (auto* a : {&db2d.BAS1_V2D, &db2d.BAS2_V2D, &db2d.VBAS4, &db2d.VBAS5, &db2d.VBAS6,        &elm->ESTIF,
+                  &elm->EMASA,    &elm->EDAMP,    &mdl.STIFFG, &mdl.NPM,    &lastIncrement2D(), &mdl.ACL,
+                  &mdl.TC,        &mdl.FLEC,      &mdl.FACTD,  &mdl.FACTDM, &mdl.FACTDT,        &mdl.NOINT,
+                  &mdl.FIXEM,     &mdl.FIXEMM,    &m2d.FIBUCK, &mdl.TREACM, &mdl.TREACT,        &mdl.TDISP,
+                  &mdl.TDISPM,    &mdl.TDISPT})
     stamp(*a, ++seed);
   for (auto* a : {&mdl.IPERM, &mdl.NOUTP, &db2d.IIFLAG, &mdl.NOFIX, &mdl.NOFIXM, &mdl.NOFIXT, &mdl.FIXEMT,
                   &mdl.IFFIX, &mdl.IFFIXM, &mdl.IFFIXT, &mdl.IFLIB, &mdl.ACTIV, &mdl.LPNTN, &mdl.LPNINV})
     stamp(*a, ++seed);
   // Every saved scalar a value of its own; the case stands inside its
   // increments (1 of 4) and is static, as the restore expects.
-  int* ints[] = {&c2d.NINCC,  &c2d.IFIXSW, &c2d.IMATL,  &c2d.IFIELD, &ctl->NFIXN, &ctl->NNOINT, &ctl->NFIXT,
-                 &ctl->NCONVE, &ctl->NEQ,  &ctl->NBANDR, &ctl->NBAND, &ctl->MBANDA, &c2d.INERT,  &ctl->NREPT,
-                 &ctl->MITER, &ctl->KRESL, &ctl->IARCL,  &ctl->NODAR, &ctl->IDFAR, &ctl->IPOSTF, &ctl->NPAIR,
-                 &c2d.IPLOD,  &c2d.IGRAV,  &c2d.IEDGE,   &c2d.ITPLO,  &c2d.ITGEN,  &c2d.ITEDG,   &ctl->IACCE,
-                 &ctl->NTABL, &ctl->NSTEP, &ctl->IMASS,  &c2d.IDYN10, &c2d.IDYN15};
-  double* reals[] = {&ctl->TREAL, &c2d.DISIPT, &c2d.POWINT, &c2d.POWDAM, &c2d.WORKIN, &c2d.ENEDAM, &c2d.ENEXT,
-                     &c2d.DAMAGI, &ctl->DFACT, &ctl->DTIME, &ctl->TOLER, &ctl->ARCLN, &ctl->RAYLM, &ctl->RAYLK,
-                     &ctl->BETAN, &ctl->GAMMN, &c2d.DYN11, &c2d.RDYN0,  &c2d.DYN14,  &c2d.TOFFS,  &ctl->FACTA,
-                     &ctl->FACTM};
+  int* ints[] = {&c2d.NINCC,  &c2d.IFIXSW,  &c2d.IMATL,  &c2d.IFIELD,  &ctl->NFIXN, &ctl->NNOINT,
+                 &ctl->NFIXT, &ctl->NCONVE, &ctl->NEQ,   &ctl->NBANDR, &ctl->NBAND, &ctl->MBANDA,
+                 &c2d.INERT,  &ctl->NREPT,  &ctl->MITER, &ctl->KRESL,  &ctl->IARCL, &ctl->NODAR,
+                 &ctl->IDFAR, &ctl->IPOSTF, &ctl->NPAIR, &c2d.IPLOD,   &c2d.IGRAV,  &c2d.IEDGE,
+                 &c2d.ITPLO,  &c2d.ITGEN,   &c2d.ITEDG,  &ctl->IACCE,  &ctl->NTABL, &ctl->NSTEP,
+                 &ctl->IMASS, &c2d.IDYN10,  &c2d.IDYN15};
+  double* reals[] = {&ctl->TREAL, &c2d.DISIPT, &c2d.POWINT, &c2d.POWDAM, &c2d.WORKIN, &c2d.ENEDAM,
+                     &c2d.ENEXT,  &c2d.DAMAGI, &ctl->DFACT, &ctl->DTIME, &ctl->TOLER, &ctl->ARCLN,
+                     &ctl->RAYLM, &ctl->RAYLK, &ctl->BETAN, &ctl->GAMMN, &c2d.DYN11,  &c2d.RDYN0,
+                     &c2d.DYN14,  &c2d.TOFFS,  &ctl->FACTA, &ctl->FACTM};
   for (int* v : ints) *v = ++seed;
   for (double* v : reals) *v = ++seed / 7.0;
   ctl->IINCS = 1;

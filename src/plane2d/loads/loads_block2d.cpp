@@ -454,12 +454,14 @@ void sideHeat(int ns, int ng, const int* nodes, const double* flux) {
 // loads block holds them, and act on nothing: the user is told so.
 void ignoredHeat() {
   std::string what;
-  for (const auto& [flag, name] : {std::pair{c2d.ITPLO, "NODAL HEAT"}, std::pair{c2d.ITGEN, "HEAT GENERATION"},
-                                   std::pair{c2d.ITEDG, "SIDE HEAT"}})
+  for (const auto& [flag, name] :
+       {std::pair{c2d.ITPLO, "NODAL HEAT"}, std::pair{c2d.ITGEN, "HEAT GENERATION"},
+        std::pair{c2d.ITEDG, "SIDE HEAT"}})
     if (flag != 0) what += (what.empty() ? "" : ", ") + std::string(name);
   if (what.empty()) return;
-  const std::string line = " WARNING: THERMAL LOADS (" + what + ") OF LOAD CASE " + std::to_string(ctl->ISTAGE) +
-                           " IGNORED: A " + std::string(rt::rtrim(ctl->PTYPE)) + " RUN HAS NO TEMPERATURE FIELD";
+  const std::string line = " WARNING: THERMAL LOADS (" + what + ") OF LOAD CASE " +
+                           std::to_string(ctl->ISTAGE) + " IGNORED: A " + std::string(rt::rtrim(ctl->PTYPE)) +
+                           " RUN HAS NO TEMPERATURE FIELD";
   rt::writeRecord(2, line);
   std::fprintf(stderr, "%s\n", line.c_str());
 }
