@@ -402,6 +402,8 @@ TEST(ThermoMechanicalPlate, BadThermalRecordsEndNamingThem) {
   layered.serialParallel = true;
   const std::vector<e2e::BadRun> cases = {
       {"node outside the mesh", model({{1, 50.0}, {99, 50.0}}), "LPNTN"},
+      {"node given twice", model({{2, 50.0}, {1, 50.0}, {2, 60.0}}),
+       "DETENIDO EN LA RUTINA CHECKT: THERMAL RESTRAINED NODE 2 GIVEN MORE THAN ONCE"},
       {"more temperatures than nodes", model(std::vector<std::pair<int, double>>(10, {1, 50.0})),
        "THERMAL RESTRAINED-NODE COUNT OUTSIDE"},
       {"convection on no element", model({{1, 50.0}}, "1\n7 1 2 20.0\n"),
