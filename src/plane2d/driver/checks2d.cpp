@@ -8,9 +8,11 @@
 
 #include "core/control.h"
 #include "core/model_arrays.h"
+#include "core/runend.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/state2d.h"
+#include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
 
@@ -240,6 +242,34 @@ void CHECK3_V2D() {
     ECHO_V2D();
     stop2D("  >>>> DETENIDO EN LA RUTINA CHECK3", 0.0, 0.0, why);
   }
+}
+
+void CHECKT_V2D() {
+  // The checks of CHECK3_V2D on the prescribed temperatures. The fault is
+  // named, with its node, in the listing and on standard error.
+  std::string why;
+  const int nr = ctl->NFIXT;
+  if ((nr <= 0 || nr > ctl->NPOIN) && ctl->NTYPE < 6)
+    why = "THERMAL RESTRAINED-NODE COUNT " + std::to_string(nr) + " OUTSIDE 1..NPOIN";
+  std::vector<int> internal(static_cast<std::size_t>(std::max(nr, 0)) + 1, 0);
+  for (int i = 1; i <= nr && why.empty(); ++i) {
+    const int n = mdl.NOFIXT(i);
+    const int p = n >= 1 && n <= ctl->NPOIN ? mdl.LPNTN(n) : 0;
+    if (p < 1 || p > ctl->NPOIN) {
+      why = "THERMAL RESTRAINED NODE " + std::to_string(n) + " OUTSIDE THE MESH";
+      break;
+    }
+    internal[i] = p;
+    for (int k = 1; k < i; ++k)
+      if (internal[k] == p) why = "THERMAL RESTRAINED NODE " + std::to_string(n) + " GIVEN MORE THAN ONCE";
+  }
+  clearMarks();
+  if (why.empty()) return;
+  rt::writeRecord(2, " *** DIAGNOSTICO DE CHECKT: " + why);
+  ECHO_V2D();
+  const std::string stop = "  >>>> DETENIDO EN LA RUTINA CHECKT";
+  ctl->STOP_TEXT = rt::fpad(stop, 64);
+  runEnd3DSaying(0.0, 0.0, ctl->STOP_TEXT, stop + ": " + why);
 }
 
 }  // namespace zelk
