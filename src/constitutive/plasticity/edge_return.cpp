@@ -154,3 +154,35 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
 }
 
 }  // namespace zelk::plast
+
+namespace zelk::plast {
+
+bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
+                     bool CONSISTENT, double* SGTOT, double* DEEPP, double* TANGENT) {
+  const ConstMod& c = *cmod;
+  const int n = c.NSTRE, m = c.NUMAT;
+  if (n != 6 || !solidKind() || c.LARGE != 0 || c.ICYCL == 1 || prop(32) != 0.0) return false;
+  double f[3], g[3];
+  if (!principalCoefficients(c.FLXCRIT(m), iv(2), prop(20), f) ||
+      !principalCoefficients(c.POTSCH(m), iv(3), prop(26), g))
+    return false;
+  // Material axes that are not the global ones, or an elastic matrix that
+  // is not isotropic: the principal axes of stress and strain part.
+  for (const double* X : {AEMX, ASMT})
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i)
+        if (std::fabs(X[i + n * j] - (i == j ? 1.0 : 0.0)) > 1.0e-12) return false;
+  const double G = DMATX[2 + n * 2], L = DMATX[1], tol = 1.0e-12 * DMATX[0];
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const bool si = i == 2 || i >= 4, sj = j == 2 || j >= 4;
+      const double want = si || sj ? (i == j ? G : 0.0) : L + (i == j ? 2.0 * G : 0.0);
+      if (std::fabs(DMATX[i + n * j] - want) > tol) return false;
+    }
+  if (iv(11) < 1.0)
+    for (double& x : f) x /= iv(11);
+  return edgeReturn(n, SIGMA, G, L + 2.0 * G / 3.0, f, g, std::fabs(iv(4)), iv(5) / iv(11), CONSISTENT, SGTOT,
+                    DEEPP, TANGENT);
+}
+
+}  // namespace zelk::plast

@@ -85,6 +85,13 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
                 double THRESHOLD, double HARD, bool CONSISTENT, double* STRESS, double* PLASTIC,
                 double* TANGENT);
 
+// The edge return of the solid point in hand (small strains, no back
+// stress) from its trial stress SIGMA, with its elastic matrix DMATX and its
+// material axes: SGTOT, DEEPP and the tangent TANGENT (6 x 6). False, writing
+// nothing, where edgeReturn does not serve.
+bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
+                     bool CONSISTENT, double* SGTOT, double* DEEPP, double* TANGENT);
+
 // Tensile and compressive parts of the three principal stresses P: sums of
 // the absolute values, the tensile and the compressive parts, and the
 // fractions. A zero stress is neither: both curves weigh half.
