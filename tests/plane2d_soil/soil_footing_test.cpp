@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/plane_data.h"
 #include "e2e/run_zelk.h"
 #include "zelk_test_paths.h"
 
@@ -30,16 +31,8 @@ using e2e::ZelkRun;
 // 1) at every increment of a run of `data`; the nodes under the footing are
 // those with a prescribed downward displacement.
 std::vector<double> footingPressures(const std::string& name, const std::string& data) {
-  std::set<int> under;
-  std::istringstream in(data);
+  const std::set<int> under = e2e::settledNodes(data);
   std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    int n = 0;
-    std::string code;
-    double ux = 0, uy = 0;
-    if ((ls >> n >> code >> ux >> uy) && ls.eof() && code.size() == 2 && uy < 0) under.insert(n);
-  }
   ZelkRun run;
   run.write(name + ".dts", data);
   const RunResult r = run.run(name + ".dts");
