@@ -130,9 +130,14 @@ TEST_P(EveryExample, HasNotesRunsAndPrintsEveryValueInItsField) {
   const std::string text = ZelkRun::slurp(source.string());
   ZelkRun run;
   run.write(file, text);
-  for (const auto& e : fs::directory_iterator(source.parent_path()))
-    if (e.path().filename().string().rfind("micro_", 0) == 0)
-      run.write(e.path().filename().string(), ZelkRun::slurp(e.path().string()));
+  // The files a run reads beside its data file: the micro cell, material
+  // files, and the section, dynamic and element files of the same base name.
+  for (const auto& e : fs::directory_iterator(source.parent_path())) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("micro_", 0) == 0 || e.path().extension() == ".mat" ||
+        (e.path().stem() == base && e.path().extension() != ".dts"))
+      run.write(name, ZelkRun::slurp(e.path().string()));
+  }
   const RunResult r = run.run(file);
   if (file == "header.dts") {
     // A header alone: the run stops where the model should start.
