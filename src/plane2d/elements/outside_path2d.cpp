@@ -55,7 +55,6 @@ bool elementCracked(int e) {
 }  // namespace
 
 void FISURA_V2D() {
-  const int ntype0 = ctl->NTYPE;
   const bool write = mdl.NOUTP.allocated() && mdl.NOUTP(2) > 3;
   int count = 0;
   for (int e = 1; e <= ctl->NELEM; ++e)
@@ -116,9 +115,9 @@ void FISURA_V2D() {
       rt::writeRecord(2, l);
     });
   }
-  // The plane types were once turned away here, although the report is
-  // theirs: only the energy line keeps to the mechanical types.
-  if (ntype0 <= 5 && ctl->NTYPE <= 5)
+  // The passes run whatever type was in hand: the report is the plane
+  // types' own. The energy line keeps to the mechanical types.
+  if (ctl->NTYPE <= 5)
     rt::writeRecord(2, "********  ENERGIA TOTAL DISIPADA -SOLIDO- : " + rt::fmtE(c2d.DISIPT, 14, 6));
   rt::writeRecord(2, " " + std::string(78, '-'));
 }
