@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -862,17 +863,20 @@ TEST(OutsidePath2D, RotationsAndNodeAnglesAgainstGeometry) {
 }
 
 // The crack report of a plane-stress element (the type its entry once
-// turned away) with one cracked point: plastic strains -1e-3 along x and
-// 2e-3 along y crack it normal to y; the opening across that crack is
-// 2e-3 times the element's length (the card's, else the square root of
-// its area times det F), the closing one is held at 0 with its flag 2
-// where the point had a flag, and both flags go back into the record.
+// turned away) with one cracked point: principal plastic strains 2e-3
+// and -1e-3 crack it normal to the first; the opening across that crack
+// is 2e-3 times the element's length (the card's, else the square root
+// of its area times det F), the closing one is held at 0 with its flag 2
+// where the point had a flag, and both flags go back into the record. The
+// crack axes see the principal strains and stresses (10 along the crack,
+// 20 across it) whichever way they lie: along y (90 degrees), or at 30
+// degrees, where the strains carry an engineering shear.
 TEST_F(Elements2D, CrackReportOfACrackedPoint) {
   struct Case {
-    double cardLength, detF, length;
+    double cardLength, detF, length, phi;
   };
-  for (const Case& c : {Case{0.0, 1.21, 2.2}, Case{0.25, 1.0, 0.25}}) {
-    SCOPED_TRACE(c.cardLength);
+  for (const Case& c : {Case{0.0, 1.21, 2.2, 90.0}, Case{0.25, 1.0, 0.25, 90.0}, Case{0.0, 1.0, 2.0, 30.0}}) {
+    SCOPED_TRACE(std::to_string(c.cardLength) + " " + std::to_string(c.phi));
     resetAll();
     model(kinds()[2], 3);
     BASE5O_V2D(1);
@@ -884,7 +888,14 @@ TEST_F(Elements2D, CrackReportOfACrackedPoint) {
     if (!mdl.NOUTP.allocated()) mdl.NOUTP.allocate(4);
     mdl.NOUTP(2) = 4;
     db2d.VB1_V2D.fill(0.0);
-    const double S[4] = {10.0, 20.0, 0.0, 5.0}, P[4] = {-1e-3, 2e-3, 0.0, 0.0};
+    // Principal values a across the crack (direction phi) and b along it.
+    const double co = std::cos(c.phi * M_PI / 180), si = std::sin(c.phi * M_PI / 180);
+    auto axes = [&](double a, double b, bool engineering) {
+      return std::array<double, 3>{a * co * co + b * si * si, a * si * si + b * co * co,
+                                   (engineering ? 2 : 1) * (a - b) * si * co};
+    };
+    const auto s3 = axes(20.0, 10.0, false), p3 = axes(2e-3, -1e-3, true);
+    const double S[4] = {s3[0], s3[1], s3[2], 5.0}, P[4] = {p3[0], p3[1], p3[2], 0.0};
     for (int k = 0; k < 4; ++k) db2d.VB1_V2D(1 + k) = S[k], db2d.VB1_V2D(9 + k) = P[k];
     db2d.VB1_V2D(13) = 1.0;
     db2d.VB1_V2D(15) = 1.0;
@@ -901,8 +912,8 @@ TEST_F(Elements2D, CrackReportOfACrackedPoint) {
     const std::string point = l.substr(l.find('\n', at) + 1, 5 + 11 * 12 + 2 * 9);
     std::vector<double> v;
     for (int k = 0; k < 11; ++k) v.push_back(std::stod(point.substr(5 + 12 * k, 12)));
-    const double want[11] = {180.0, c.length, 10 * -1e-3 + 20 * 2e-3, -1e-3, 2e-3, 0.0, 10, 20,
-                             0,     0,        2e-3 * c.length};
+    const double want[11] = {c.phi + 90, c.length, 10 * -1e-3 + 20 * 2e-3, -1e-3, 2e-3, 0.0, 10, 20,
+                             0,          0,        2e-3 * c.length};
     // Four printed digits of each group's scale (the crack axes stand off
     // y by the single-precision pi / 2, 4e-8).
     const double scale[11] = {180, c.length,        0.03,           2e-3, 2e-3, 2e-3, 20, 20,

@@ -55,7 +55,6 @@ bool elementCracked(int e) {
 }  // namespace
 
 void FISURA_V2D() {
-  const int ntype0 = ctl->NTYPE;
   const bool write = mdl.NOUTP.allocated() && mdl.NOUTP(2) > 3;
   int count = 0;
   for (int e = 1; e <= ctl->NELEM; ++e)
@@ -83,15 +82,20 @@ void FISURA_V2D() {
         double S[4], P[4];
         for (int c = 0; c < 4; ++c) S[c] = db2d.VB1_V2D(1 + c), P[c] = db2d.VB1_V2D(9 + c);
         double p1 = 0.0, p2 = 0.0, phi = 0.0;
-        PRINSI_V2D(P[0], P[1], P[2], p1, p2, phi);
+        // Strains carry the engineering shear: their principal axes are
+        // those of the tensor shear, and the crack axes turn them with the
+        // strain rotation (the stresses with the stress rotation).
+        // TRANSF_V2D(t) gives the components in axes turned by -t: t =
+        // pi/2 - phi turns them along the crack and across it.
+        PRINSI_V2D(P[0], P[1], P[2] / 2, p1, p2, phi);
         double TS[16] = {}, TE[16] = {}, TEI[16] = {};
-        TRANSF_V2D(phi - halfPi, TS, TE, TEI);
+        TRANSF_V2D(halfPi - phi, TS, TE, TEI);
         double len = c2d.VOLEL;
         if (ctl->NTYPE > 2) len = m2d.VAREL(1) != 0.0 ? m2d.VAREL(1) : std::sqrt(c2d.VOLEL * ctl->DETF);
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 3; ++c) {
-            v[3 + r] += TS[r + 4 * c] * P[c];
-            v[6 + r] += TE[r + 4 * c] * S[c];
+            v[3 + r] += TE[r + 4 * c] * P[c];
+            v[6 + r] += TS[r + 4 * c] * S[c];
           }
         for (int o = 0; o < 2; ++o) {
           const double w = v[3 + o] * len, stored = db2d.VB1_V2D(15 + o);
@@ -111,9 +115,9 @@ void FISURA_V2D() {
       rt::writeRecord(2, l);
     });
   }
-  // The plane types were once turned away here, although the report is
-  // theirs: only the energy line keeps to the mechanical types.
-  if (ntype0 <= 5 && ctl->NTYPE <= 5)
+  // The passes run whatever type was in hand: the report is the plane
+  // types' own. The energy line keeps to the mechanical types.
+  if (ctl->NTYPE <= 5)
     rt::writeRecord(2, "********  ENERGIA TOTAL DISIPADA -SOLIDO- : " + rt::fmtE(c2d.DISIPT, 14, 6));
   rt::writeRecord(2, " " + std::string(78, '-'));
 }
