@@ -1,10 +1,144 @@
-// Stands in for the analysis program of thin shells until it is written.
+// The analysis program of thin shells: set-up, the phases, their increment
+// lines and equilibrium iterations on the small-deformation or the
+// corotational path, and the outputs after every increment.
 #include "shell/dktoptmainfile.h"
 
+#include <algorithm>
+#include <string>
+
+#include "core/control.h"
+#include "core/run_clock.h"
 #include "core/runend.h"
+#include "post/gidpost.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
+#include "shell/driver/shell_driver.h"
+#include "shell/driver/shell_steps.h"
+#include "shell/model/shell_input.h"
+#include "shell/model/shell_module.h"
+#include "shell/output/shell_output.h"
+#include "solvers/solver_state.h"
 
 namespace zelk {
 
-void DKTOPTMAINFILE(RunRecords&) { RUNEND_V3D(0.0, 0.0, "ANALYSIS PROGRAM NOT AVAILABLE: DKTOPTMAINFILE"); }
+namespace {
+
+// The input closes the listing; the run loop's own lines and the run end
+// append to it.
+void reopenListing() {
+  if (rt::isOpen(ctl->LURES)) return;
+  const std::string name(rt::rtrim(ctl->FILES[2]));
+  if (name.empty()) return;
+  rt::open(ctl->LURES, name, {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
+}
+
+// Iteration history of the increment in hand: the table holds a row for
+// every iteration the limit allows.
+void sizeRatioVector() {
+  const long rows = std::max(ctl->MITER, 1);
+  if (!shd.RATIO_VECTOR.allocated() || shd.RATIO_VECTOR.extent(1) < rows) shd.RATIO_VECTOR.allocate(rows, 2);
+  shd.RATIO_VECTOR.fill(0.0);
+}
+
+void recordIteration() {
+  if (ctl->IITER >= 1 && ctl->IITER <= shd.RATIO_VECTOR.extent(1)) {
+    shd.RATIO_VECTOR(ctl->IITER, 1) = ctl->RATIO;
+    shd.RATIO_VECTOR(ctl->IITER, 2) = ctl->REMAX;
+  }
+}
+
+// An increment accepted without convergence goes on (one output block per
+// increment), but says so on the console and in the listing.
+void reportNotConverged() {
+  ++shd.NOTCONV;
+  const int iters = ctl->IITER - 1;
+  const std::string line =
+      rt::format("(A,I6,A,I4,A,ES12.4,A)", {" WARNING: INCREMENT", ctl->IINCS, " NOT CONVERGED IN", iters,
+                                            " ITERATIONS (RATIO", ctl->RATIO, "): ACCEPTED"});
+  rt::writeRecord(0, line);
+  reopenListing();
+  rt::writeRecord(ctl->LURES, line);
+}
+
+void refuseKinematicsFlag() {
+  if (ctl->LARGE == 0 || ctl->LARGE == 2) return;
+  shellRunEnd(
+      ">>>> SHELL KINEMATICS FLAG MUST BE 0 OR 2 (VALUE)", ctl->LARGE, 0,
+      "shell kinematics flag (LARGE, header) is " + std::to_string(ctl->LARGE) + ": it must be 0 or 2");
+}
+
+void smallDeformationIncrement() {
+  while (shd.NCONV == 0 && ctl->IITER <= ctl->MITER) {
+    DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE();
+    DKTOPT_EVAL_RESIDUE_SMALL_DEFORMATIONS();
+    DKTOPT_SEEK_CONVERGENCE(shd.NCONV);
+    recordIteration();
+    MAKINA("Write_time__CMD");
+    ++ctl->IITER;
+  }
+  DKTOPT_UPDATEREACTIONSDISPLACEMENTS();
+}
+
+void corotationalIncrement() {
+  DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
+  while (shd.NCONV == 0 && ctl->IITER <= ctl->MITER) {
+    DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEANDSOLVEPOJECTEDSYSTEM();
+    DKTOPT_COROTATIONAL_SCHEME_SEEK_CONVERGENCE(ctl->IITER, shd.NCONV);
+    DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
+    recordIteration();
+    MAKINA("Write_time__CMD");
+    ++ctl->IITER;
+  }
+  SWEETOUTPUT_COROTATIONAL_STRAINS();
+  DKTOPT_COROTATIONAL_SCHEME_UPDATEREFERENCECOORDS();
+}
+
+}  // namespace
+
+[[noreturn]] void shellRunEnd(std::string_view text, double v1, double v2, std::string_view why) {
+  reopenListing();
+  runEnd3DSaying(v1, v2, text, why.empty() ? text : why);
+}
+
+void DKTOPTMAINFILE(RunRecords& R) {
+  shd.reset();
+  DKTOPT_SETS_UP_INITIAL_DATA(R);
+  DKTOPT_READ_AND_ALLOCATE_MAIN_DATA();
+  refuseKinematicsFlag();
+  checkShellIncrementLines();
+  DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
+  DKTOPT_OUTPUT_TO_GID_GEOMETRY(R.CPROB1);
+  DKTOPT_OUTPUT_TO_MATLAB_SETS_INITIAL_DATA(R.CPROB1);
+  DKTOPTSOLVERPARDISONEIGHBORNODES();
+
+  const int nphases = ctl->ILAST;
+  for (ctl->ISTAGE = 1; ctl->ISTAGE <= nphases; ++ctl->ISTAGE) {
+    DKTOPT_SET_INCREMENT_DATA(shd.ILINE, 1);
+    DKTOPTSETSFASESSTRAINS(1);
+    DKTOPTSOLVERPARDISODEALLOCATESPOSVECTORS();
+    DKTOPTSOLVERPARDISOPOSITIONVECTORS();
+    DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(ctl->ISTAGE);
+    while (shd.ILINE <= shl.BC_DATA(ctl->ISTAGE).NLINES) {
+      ctl->IITER = 1;
+      ++ctl->IINCS;
+      shd.NCONV = 0;
+      sizeRatioVector();
+      if (ctl->LARGE == 0)
+        smallDeformationIncrement();
+      else
+        corotationalIncrement();
+      if (shd.NCONV == 0) reportNotConverged();
+      DKTOPT_OUTPUT_TO_GID_POSTPROCESS(1);
+      DKTOPT_SET_INCREMENT_DATA(shd.ILINE, 2);
+      if (shlMatlab.MATLAB_FILE_EXISTS) DKTOPT_OUTPUT_TO_MATLAB_CYCLE();
+    }
+  }
+  ctl->ISTAGE = std::max(nphases, 0);
+
+  gid::close(shlOut.GIDRES);
+  DKTOPT_DEALLOCATE_VARS();
+  if (rt::isOpen(ctl->LURES)) rt::close(ctl->LURES);
+}
 
 }  // namespace zelk

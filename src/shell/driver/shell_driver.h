@@ -1,0 +1,65 @@
+// The shell program's run loop: increment lines, the compressed-row system
+// of the small-deformation path and the driver's own state.
+//
+// Settings of the increment in hand live in the shared control variables:
+//   NREPT  increments of the current line (count copy)
+//   DFACT  line load factor (increment of the load factor per increment)
+//   DTIME  time increment; TREAL the analysis time (sum of DTIME)
+//   TOLER  tolerance; MITER iteration limit; KRESL stiffness option
+//   IARCL, ARCLN, NODAR, IDFAR arc-length data (not used by the shell)
+//   IPOSTF post-process switch; ISTAGE the phase in hand; ILAST the phases
+// The phase's construction stage is shl.ISTAGE_ACT.
+#pragma once
+
+#include <functional>
+
+#include "runtime/array.h"
+
+namespace zelk {
+
+struct ShellDriverState {
+  int ILINE = 0;  // current line of the phase's increment table
+  int NCONV = 0;  // convergence flag of the increment: 1 converged
+  // Per iteration of the increment in hand: the residual ratio and the
+  // largest residual (columns 1 and 2), for the iteration history.
+  rt::Array<double> RATIO_VECTOR;
+  int NOTCONV = 0;  // increments of the run accepted without convergence
+  void reset() { *this = ShellDriverState{}; }
+};
+inline ShellDriverState shd;
+
+// Loads (mode 1, phase start) or counts down (mode 2, after an increment)
+// the increment lines of the phase ctl->ISTAGE.
+void DKTOPT_SET_INCREMENT_DATA(int& ILINE, int MODE);
+// Refuses increment tables the line counter could not walk through: a line
+// whose count is below 1 (it would never give way to the next).
+void checkShellIncrementLines();
+
+// ---- compressed-row system (module PARDPARAM in `slv`) ----
+void DKTOPTSOLVERPARDISONEIGHBORNODES();
+void DKTOPTSOLVERPARDISOPOSITIONVECTORS();
+void DKTOPTSOLVERPARDISODEALLOCATESPOSVECTORS();
+// Adds one element matrix ESTIF (NNODE*NDOFN square, column-major, global
+// axes) into A_PARD; at the first iteration with IFLAG 1 moves the
+// prescribed increments J_DELTA_FIXED of the unnumbered DOFs into B_PARD.
+void DKTOPTPARDISOASSEMBLE(const int* ENOD, const double* ESTIF, int NNODE, int NDOFN, int IFLAG);
+// One small-deformation iteration: right-hand side, assembly, solution,
+// displacement update.
+void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE();
+
+// Element matrices of every element on the free processors: form(e, K, s)
+// writes element e's 18 x 18 global matrix into K and its scale factor
+// into s (1, or the factor of an element not yet active); the matrices are
+// added to the system in element order, so the sums do not depend on the
+// thread count. form must only read shared data and write its own records.
+void shellAssembleElements(const std::function<void(int e, double* K, double& scale)>& form);
+// Threads of a shell element loop over nelem elements (ZELK_ELEMENT_THREADS
+// when set, one for small models, else the free processors).
+int shellElementThreads(int nelem);
+// Runs body(e) for e = 1..nelem on the free processors; the elements must
+// write only their own records. False when a thread gave the loop up (it
+// came to a write, an allocation or a stop): the caller runs it again on
+// one thread.
+bool shellElementLoop(int nelem, const std::function<void(int e)>& body);
+
+}  // namespace zelk
