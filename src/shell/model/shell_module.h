@@ -121,6 +121,23 @@ struct ShellTangentRecord {
   rt::Array<double> CTG;
 };
 
+// Laminate layer record of CDMANX (the tensors' work records).
+struct ShellLaminateLayer {
+  int NLAYERS = 0;
+  double THICKNESS = 0.0;
+  double ZMIDPLANE = 0.0;    // from the geometric mid-surface
+  double ZFROMBOTTOM = 0.0;  // from the bottom face
+  double MEMBRANE[9] = {};   // t C, column-major
+};
+
+// Node record of TOTELEM_MB (membrane-bending correction).
+struct ShellNodeElements {
+  int COUNT = 0;
+  int FLAG = 0;
+  double ANGLES[3] = {};
+  rt::Array<int> ELEMS;
+};
+
 struct ModuleShells {
   // --- element records and tensor databases ---
   rt::Array<ShellElementRecord> VBAS5SH;  // (NELEM)
@@ -210,6 +227,16 @@ struct ModuleShells {
   bool MATLAB_ON = false;
   int ITANG_MODE = 0;
   int ISTAGE_ACT = 0;  // construction stage of the phase in hand (IFASE <= it: active)
+
+  // --- mechanics: tensors, residual and corotational road ---
+  rt::Array<ShellLaminateLayer> CDMANX;  // (largest NULAY)
+  rt::Array<double> RHS_MB;              // (6 NPOIN) membrane-bending correction of the phase
+  rt::Array<ShellNodeElements> TOTELEM_MB;  // (NPOIN)
+  rt::Array<double> J_REACTION;          // (6 NPOIN) reactions of the last accepted increment
+  rt::Array<double> J_DRHS, J_DRHS_ACC;  // (6 NPOIN) corotational prescribed-motion reactions
+  rt::Array<double> J_TOTAL_RHS;         // (6 NPOIN) corotational: load applied so far
+  rt::Array<double> COROT_REFCOORD;      // (3, 3, NELEM) corotational reference of each element
+  double COROT_NREF = 0.0;               // norm of the first correction of the increment
 
   void reset() { *this = ModuleShells{}; }
 };
