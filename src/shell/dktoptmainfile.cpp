@@ -18,6 +18,7 @@
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"
 #include "shell/output/shell_output.h"
+#include "shell/tensors/shell_tensors.h"
 #include "solvers/solver_state.h"
 
 namespace zelk {

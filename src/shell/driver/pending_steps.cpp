@@ -11,13 +11,8 @@ namespace {
 [[noreturn]] void missing(const char* name) {
   shellRunEnd(">>>> SHELL STEP NOT AVAILABLE", 0, 0, std::string("shell step not available yet: ") + name);
 }
-rt::Array<double> rhsMb, drhsAcc;
 }  // namespace
 
-rt::Array<double>& shellRhsMb() { return rhsMb; }
-rt::Array<double>& shellDrhsAcc() { return drhsAcc; }
-
-void DKTOPT_EVAL_CONSTITUTIVE_TENSORS() {}
 void DKTOPTSETSFASESSTRAINS(int) {}
 void DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(int) {}
 void TSM_MAIN_ASSEMBLE_ELASTIC() { missing("TSM_MAIN_ASSEMBLE_ELASTIC"); }

@@ -194,9 +194,9 @@ void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
     }
     for (long g = 1; g <= ndof; ++g)
       if (iperm[g] != 0) b[iperm[g]] = lambda * shl.J_RHS(g);
-    if (shellRhsMb().allocated())
+    if (shl.RHS_MB.allocated())
       for (long g = 1; g <= ndof; ++g)
-        if (iperm[g] != 0) b[iperm[g]] += shellRhsMb()(g);
+        if (iperm[g] != 0) b[iperm[g]] += shl.RHS_MB(g);
     TSM_MAIN_ASSEMBLE_ELASTIC();
     for (long g = 1; g <= ndof; ++g) shl.ASDIS(g) = shl.J_DELTA_FIXED(g);
   } else {

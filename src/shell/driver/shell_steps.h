@@ -8,9 +8,6 @@
 
 namespace zelk {
 
-// ---- set-up (the input is in shell/model/shell_input.h) ----
-void DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
-
 // ---- phase start ----
 void DKTOPTSETSFASESSTRAINS(int MODE);
 void DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(int IFASE);
@@ -34,11 +31,6 @@ void DKTOPT_COROTATIONAL_SCHEME_UPDATEREFERENCECOORDS();
 void EVALELEMENTBASEXZINTERSECTION(const double X[3][3], double B[3][3]);
 void EVALELEMENTBASEXPOINTINGTO12SIDE(const double X[3][3], double B[3][3]);
 void EULERANGLE(double B[3][3], double A[3], int MODE);
-
-// Membrane-bending correction of the phase, by DOF (unallocated: none).
-rt::Array<double>& shellRhsMb();
-// Accumulated nodal forces of the prescribed displacements (corotational).
-rt::Array<double>& shellDrhsAcc();
 
 // The shell program's run end: the error block and the time summary in the
 // listing (reopened when the input closed it), `why` on standard error,

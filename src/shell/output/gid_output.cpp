@@ -180,7 +180,7 @@ void DKTOPT_OUTPUT_TO_GID_POSTPROCESS_REACTIONS_CR(double TIME) {
   auto reaction = [](int off) {
     return [off](int i, int k) {
       const long d = kDofn * (i - 1) + off + k;
-      return shl.IPERM_CO(d) == 0 && shl.IPERM(d) != 0 ? shellDrhsAcc()(d) : 0.0;
+      return shl.IPERM_CO(d) == 0 && shl.IPERM(d) != 0 ? shl.J_DRHS_ACC(d) : 0.0;
     };
   };
   nodalBlock("Reactions_due_Displ//Forces", {"Px", "Py", "Pz"}, TIME, reaction(0));
