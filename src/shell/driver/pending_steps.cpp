@@ -3,7 +3,6 @@
 #include <string>
 
 #include "shell/driver/shell_steps.h"
-#include "shell/model/shell_input.h"
 
 namespace zelk {
 
@@ -34,14 +33,5 @@ void SWEETOUTPUT_COROTATIONAL_STRAINS() { missing("SWEETOUTPUT_COROTATIONAL_STRA
 void DKTOPT_COROTATIONAL_SCHEME_UPDATEREFERENCECOORDS() {
   missing("DKTOPT_COROTATIONAL_SCHEME_UPDATEREFERENCECOORDS");
 }
-void EVALELEMENTBASEXZINTERSECTION(const double[3][3], double[3][3]) {
-  missing("EVALELEMENTBASEXZINTERSECTION");
-}
-void EVALELEMENTBASEXPOINTINGTO12SIDE(const double[3][3], double[3][3]) {
-  missing("EVALELEMENTBASEXPOINTINGTO12SIDE");
-}
-void EULERANGLE(double[3][3], double[3], int) { missing("EULERANGLE"); }
-void DKTOPT_SETS_UP_INITIAL_DATA(const RunRecords&) { missing("DKTOPT_SETS_UP_INITIAL_DATA"); }
-void DKTOPT_READ_AND_ALLOCATE_MAIN_DATA() { missing("DKTOPT_READ_AND_ALLOCATE_MAIN_DATA"); }
 
 }  // namespace zelk

@@ -27,11 +27,6 @@ void DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
 void SWEETOUTPUT_COROTATIONAL_STRAINS();
 void DKTOPT_COROTATIONAL_SCHEME_UPDATEREFERENCECOORDS();
 
-// ---- element frames (GiD axes output) ----
-void EVALELEMENTBASEXZINTERSECTION(const double X[3][3], double B[3][3]);
-void EVALELEMENTBASEXPOINTINGTO12SIDE(const double X[3][3], double B[3][3]);
-void EULERANGLE(double B[3][3], double A[3], int MODE);
-
 // The shell program's run end: the error block and the time summary in the
 // listing (reopened when the input closed it), `why` on standard error,
 // every file closed, a non-zero exit.

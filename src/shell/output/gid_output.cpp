@@ -8,6 +8,7 @@
 #include "post/gidpost.h"
 #include "runtime/text.h"
 #include "shell/driver/shell_steps.h"
+#include "shell/element/shell_math.h"
 #include "shell/model/shell_module.h"
 #include "shell/output/shell_output.h"
 
@@ -192,15 +193,16 @@ void DKTOPT_OUTPUT_TO_GID_POSTPROCESS_ELEMENT_BASES(double TIME) {
     header(block == 1 ? "Local Axes//L-AxesXZ_Plane" : "Local Axes//L-AxesXto12Node", GID_LOCALAXES,
            GID_ONGAUSSPOINTS, kShellGauss, TIME, {"A1-Local Axes", "A2-Local Axes", "A3-Local Axes"});
     for (int e = 1; e <= ctl->NELEM; ++e) {
-      double X[3][3], B[3][3], A[3];
-      for (int j = 0; j < 3; ++j)
-        for (int c = 0; c < 3; ++c) X[j][c] = shl.COORD_REFERENCE(c + 1, shl.VBAS5SH(e).ENOD(j + 1));
+      ShMat3 X, B;
+      ShVec3 A;
+      for (int j = 1; j <= 3; ++j)
+        for (int c = 1; c <= 3; ++c) X(j, c) = shl.COORD_REFERENCE(c, shl.VBAS5SH(e).ENOD(j));
       if (block == 1)
         EVALELEMENTBASEXZINTERSECTION(X, B);
       else
         EVALELEMENTBASEXPOINTINGTO12SIDE(X, B);
       EULERANGLE(B, A, 1);
-      gid::writeLocalAxes(shlOut.GIDRES, e, A[0], A[1], A[2]);
+      gid::writeLocalAxes(shlOut.GIDRES, e, A(1), A(2), A(3));
     }
     gid::endResult(shlOut.GIDRES);
   }

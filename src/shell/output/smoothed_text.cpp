@@ -88,19 +88,22 @@ void SWEETOUTPUT(int MODE) {
     const long L = shl.IPOS_BAS1EL[20];
     const int P = shl.IPOS_BAS1EL[4];
     auto gen = [&](int e, int k) { return shl.J_BAS1EL(static_cast<long>(e - 1) * (L - 1) + P - 1 + k); };
-    block("Result \"Displacements (m)\" \"Static\" 1 Vector OnNodes", "ComponentNames \"Disp X\", \"Disp Y\", \"Disp Z\"",
-          ctl->NPOIN, 3, [](int i, int k) { return shl.ASDIS(6 * (i - 1) + k); });
-    block("Result \"Theta \" \"Static\" 1 Vector OnNodes", "ComponentNames \"Th X\", \"Th Y\", \"Th Z\"", ctl->NPOIN,
-          3, [](int i, int k) { return shl.ASDIS(6 * (i - 1) + 3 + k); });
+    block("Result \"Displacements (m)\" \"Static\" 1 Vector OnNodes",
+          "ComponentNames \"Disp X\", \"Disp Y\", \"Disp Z\"", ctl->NPOIN, 3,
+          [](int i, int k) { return shl.ASDIS(6 * (i - 1) + k); });
+    block("Result \"Theta \" \"Static\" 1 Vector OnNodes", "ComponentNames \"Th X\", \"Th Y\", \"Th Z\"",
+          ctl->NPOIN, 3, [](int i, int k) { return shl.ASDIS(6 * (i - 1) + 3 + k); });
     block("Result \"Gen Stresses//Membrane\" \"Static\" 1 Vector OnGaussPoints \"Triangles1\"",
           "ComponentNames \"Nx\", \"Ny\", \"Nxy\"", ctl->NELEM, 3, gen);
     block("Result \"Gen Stresses//Bending\" \"Static\" 1 Vector OnGaussPoints \"Triangles1\"",
-          "ComponentNames \"Mx\", \"My\", \"Mxy\"", ctl->NELEM, 3, [&](int e, int k) { return gen(e, 3 + k); });
+          "ComponentNames \"Mx\", \"My\", \"Mxy\"", ctl->NELEM, 3,
+          [&](int e, int k) { return gen(e, 3 + k); });
     block("Result \"Gen Stresses//Shear\" \"Static\" 1 Vector OnGaussPoints \"Triangles1\"",
           "ComponentNames \"Qx\", \"Qy\"", ctl->NELEM, 2, [&](int e, int k) { return gen(e, 6 + k); });
     const std::array<int, 4> rows = {0, 2, 4, 8};
-    block("Result \"Gen Stresses//Bending Smooth\" \"Static\" 1 Vector OnNodes", "ComponentNames \"Mx\", \"My\", \"Mxy\"",
-          ctl->NPOIN, 3, [&](int i, int k) { return shl.SMOBEND(rows[static_cast<std::size_t>(k)], i); });
+    block("Result \"Gen Stresses//Bending Smooth\" \"Static\" 1 Vector OnNodes",
+          "ComponentNames \"Mx\", \"My\", \"Mxy\"", ctl->NPOIN, 3,
+          [&](int i, int k) { return shl.SMOBEND(rows[static_cast<std::size_t>(k)], i); });
   } else if (MODE == 0) {
     closeBoth();
   }
@@ -112,8 +115,9 @@ void SWEETOUTPUT_COROTATIONAL(int MODE, int N) {
     block("Result \"Trial//Displacements\" \"Static\"" + n + "  Vector OnNodes",
           "ComponentNames \"Disp X\", \"Disp Y\", \"Disp Z\"", ctl->NPOIN, 3,
           [](int i, int k) { return shl.ASDIS(6 * (i - 1) + k); });
-    block("Result \"Trial//Theta \" \"Static\"" + n + "  Vector OnNodes", "ComponentNames \"Th X\", \"Th Y\", \"Th Z\"",
-          ctl->NPOIN, 3, [](int i, int k) { return shl.ASDIS(6 * (i - 1) + 3 + k); });
+    block("Result \"Trial//Theta \" \"Static\"" + n + "  Vector OnNodes",
+          "ComponentNames \"Th X\", \"Th Y\", \"Th Z\"", ctl->NPOIN, 3,
+          [](int i, int k) { return shl.ASDIS(6 * (i - 1) + 3 + k); });
   };
   if (MODE == 1) {
     openAndWriteMesh();
