@@ -4,6 +4,7 @@
 #include "shell/dktoptmainfile.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "core/control.h"
@@ -113,6 +114,8 @@ void DKTOPTMAINFILE(RunRecords& R) {
   DKTOPT_OUTPUT_TO_MATLAB_SETS_INITIAL_DATA(R.CPROB1);
   DKTOPTSOLVERPARDISONEIGHBORNODES();
 
+  const char* tv = std::getenv("ZELK_SHELL_TIMES");
+  const bool timesWanted = tv && std::string_view(tv) == "1";
   const int nphases = ctl->ILAST;
   for (ctl->ISTAGE = 1; ctl->ISTAGE <= nphases; ++ctl->ISTAGE) {
     DKTOPT_SET_INCREMENT_DATA(shd.ILINE, 1);
@@ -124,12 +127,17 @@ void DKTOPTMAINFILE(RunRecords& R) {
       ctl->IITER = 1;
       ++ctl->IINCS;
       shd.NCONV = 0;
+      shd.tAssembly = shd.tSolve = 0.0;
       sizeRatioVector();
       if (ctl->LARGE == 0)
         smallDeformationIncrement();
       else
         corotationalIncrement();
       if (shd.NCONV == 0) reportNotConverged();
+      if (timesWanted)
+        rt::write(0, "(A,I6,A,I4,A,F10.3,A,F10.3,A,I9)",
+                  {" INCREMENT", ctl->IINCS, " ITERATIONS", ctl->IITER - 1, " ASSEMBLY", shd.tAssembly,
+                   " S SOLVE", shd.tSolve, " S EQUATIONS", slv.N_PARD});
       DKTOPT_OUTPUT_TO_GID_POSTPROCESS(1);
       DKTOPT_SET_INCREMENT_DATA(shd.ILINE, 2);
       if (shlMatlab.MATLAB_FILE_EXISTS) DKTOPT_OUTPUT_TO_MATLAB_CYCLE();

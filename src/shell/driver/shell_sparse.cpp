@@ -197,18 +197,24 @@ void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
     if (shl.RHS_MB.allocated())
       for (long g = 1; g <= ndof; ++g)
         if (iperm[g] != 0) b[iperm[g]] += shl.RHS_MB(g);
+    const double t0 = solv::clockNow();
     TSM_MAIN_ASSEMBLE_ELASTIC();
+    shd.tAssembly += solv::clockNow() - t0;
     for (long g = 1; g <= ndof; ++g) shl.ASDIS(g) = shl.J_DELTA_FIXED(g);
   } else {
     shl.ASDIS.fill(0.0);
     for (long g = 1; g <= ndof; ++g)
       if (iperm[g] != 0) b[iperm[g]] = shl.J_RESIDUE(g);
     slv.A_PARD.fill(0.0);
+    const double t0 = solv::clockNow();
     TSM_MAIN_ASSEMBLE_TANGENT();
+    shd.tAssembly += solv::clockNow() - t0;
   }
   if (slv.N_PARD > 0) {
+    const double t0 = solv::clockNow();
     SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD,
                            slv.NNZ_PARD, slv.NRHS_PARD);
+    shd.tSolve += solv::clockNow() - t0;
     const double* x = slv.X_PARD.data() - 1;
     for (long g = 1; g <= ndof; ++g)
       if (iperm[g] != 0) shl.ASDIS(g) = x[iperm[g]];
