@@ -63,13 +63,6 @@ void reportNotConverged() {
   rt::writeRecord(ctl->LURES, line);
 }
 
-void refuseKinematicsFlag() {
-  if (ctl->LARGE == 0 || ctl->LARGE == 2) return;
-  shellRunEnd(
-      ">>>> SHELL KINEMATICS FLAG MUST BE 0 OR 2 (VALUE)", ctl->LARGE, 0,
-      "shell kinematics flag (LARGE, header) is " + std::to_string(ctl->LARGE) + ": it must be 0 or 2");
-}
-
 void smallDeformationIncrement() {
   while (shd.NCONV == 0 && ctl->IITER <= ctl->MITER) {
     DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE();
@@ -107,8 +100,6 @@ void DKTOPTMAINFILE(RunRecords& R) {
   shd.reset();
   DKTOPT_SETS_UP_INITIAL_DATA(R);
   DKTOPT_READ_AND_ALLOCATE_MAIN_DATA();
-  refuseKinematicsFlag();
-  checkShellIncrementLines();
   DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
   DKTOPT_OUTPUT_TO_GID_GEOMETRY(R.CPROB1);
   DKTOPT_OUTPUT_TO_MATLAB_SETS_INITIAL_DATA(R.CPROB1);

@@ -1,7 +1,6 @@
 // Increment lines of a shell phase: the settings of every increment, the
 // phase's loads, prescribed values and numbering at its start.
 #include <cmath>
-#include <string>
 
 #include "core/control.h"
 #include "shell/driver/shell_driver.h"
@@ -66,20 +65,6 @@ void DKTOPT_SET_INCREMENT_DATA(int& ILINE, int MODE) {
       ctl->TREAL += T(3, ILINE);
     }
     if (ctl->LARGE == 0) shl.DDISP.fill(0.0);
-  }
-}
-
-void checkShellIncrementLines() {
-  for (int p = 1; p <= ctl->ILAST; ++p) {
-    const ShellPhaseRecord& ph = shl.BC_DATA(p);
-    if (ph.NLINES < 1)
-      shellRunEnd(">>>> SHELL PHASE WITHOUT INCREMENT LINES (PHASE)", p, 0,
-                  "phase " + std::to_string(p) + " has no increment line");
-    for (int L = 1; L <= ph.NLINES; ++L)
-      if (ph.INCREMENTDATA(1, L) < 1.0)
-        shellRunEnd(">>>> SHELL INCREMENT LINE COUNT BELOW 1 (PHASE, LINE)", p, L,
-                    "phase " + std::to_string(p) + ", increment line " + std::to_string(L) +
-                        ": the increment count (column 1) is below 1");
   }
 }
 

@@ -34,9 +34,6 @@ inline ShellDriverState shd;
 // Loads (mode 1, phase start) or counts down (mode 2, after an increment)
 // the increment lines of the phase ctl->ISTAGE.
 void DKTOPT_SET_INCREMENT_DATA(int& ILINE, int MODE);
-// Refuses increment tables the line counter could not walk through: a line
-// whose count is below 1 (it would never give way to the next).
-void checkShellIncrementLines();
 
 // ---- compressed-row system (module PARDPARAM in `slv`) ----
 void DKTOPTSOLVERPARDISONEIGHBORNODES();
