@@ -193,6 +193,7 @@ struct ModuleShells {
   rt::Array<int> IPOST3D, NOUTP;                            // (4)
   rt::Array<int> FLAGANI;                                   // (2, NMATS)
   rt::Array<double> XTEMPS, YDATAS;                         // (20, NMATS)
+  rt::Array<double> XEPS, YSIG;  // (NMATS, points): tabulated curves, from the first material that has one
 
   // --- composite input tables, between the two composite calls only ---
   rt::Array<std::string> TYLAY;  // (NMATC, MLAYR), 64 characters
