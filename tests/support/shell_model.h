@@ -11,6 +11,7 @@
 #include "core/control.h"
 #include "runtime/channels.h"
 #include "shell/model/shell_allocate.h"
+#include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"
 
 namespace zelk::testsupport {
@@ -150,6 +151,8 @@ inline void buildShellModel(const ShellModelSpec& s) {
     r.IFASE = s.elementStage.empty() ? 1 : s.elementStage[e - 1];
     r.NNODE = 3;
   }
+  DKTOPTEVALELEMENTBASE();
+  DKTOPTEVALELEMENTAREA();
   DKTOPTALLOCATEFASESDATA();
   DKTOPTALLOCATEDB_1_2();
   shl.ISTAGE_ACT = 1;
