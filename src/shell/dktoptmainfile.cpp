@@ -14,11 +14,15 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
+#include "shell/corotational/corotational.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/driver/shell_steps.h"
+#include "shell/element/element_routines.h"
+#include "shell/element/element_services.h"
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"
 #include "shell/output/shell_output.h"
+#include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
 #include "solvers/solver_state.h"
 
@@ -50,17 +54,14 @@ void recordIteration() {
   }
 }
 
-// An increment accepted without convergence goes on (one output block per
-// increment), but says so on the console and in the listing.
-void reportNotConverged() {
-  ++shd.NOTCONV;
-  const int iters = ctl->IITER - 1;
+// The convergence tests report an increment they leave unconverged at its
+// iteration limit; one that ran no iteration at all (a limit below 1) is
+// reported here.
+void reportNoIteration() {
   const std::string line =
-      rt::format("(A,I6,A,I4,A,ES12.4,A)", {" WARNING: INCREMENT", ctl->IINCS, " NOT CONVERGED IN", iters,
-                                            " ITERATIONS (RATIO", ctl->RATIO, "): ACCEPTED"});
+      rt::format("(A,I6,A)", {" *** INCREMENT", ctl->IINCS, " RAN NO ITERATION (LIMIT BELOW 1): ACCEPTED"});
   rt::writeRecord(0, line);
-  reopenListing();
-  rt::writeRecord(ctl->LURES, line);
+  if (rt::isOpen(ctl->LURES)) rt::writeRecord(ctl->LURES, line);
 }
 
 void smallDeformationIncrement() {
@@ -98,8 +99,14 @@ void corotationalIncrement() {
 
 void DKTOPTMAINFILE(RunRecords& R) {
   shd.reset();
+  // The element loops add their matrices into the phase's sparse system.
+  shellServices.assemble = [](const int ENOD[3], const ShMat18& ESTIF, int NNODE, int NDOFN, int IFLAG) {
+    DKTOPTPARDISOASSEMBLE(ENOD, ESTIF.a.data(), NNODE, NDOFN, IFLAG);
+  };
+  shellServices.bufferParameters = DKTOPTGET_BUFFER_PARAMETERS;
   DKTOPT_SETS_UP_INITIAL_DATA(R);
   DKTOPT_READ_AND_ALLOCATE_MAIN_DATA();
+  reopenListing();  // the input closed it; increments accepted unconverged are noted there
   DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
   DKTOPT_OUTPUT_TO_GID_GEOMETRY(R.CPROB1);
   DKTOPT_OUTPUT_TO_MATLAB_SETS_INITIAL_DATA(R.CPROB1);
@@ -124,7 +131,8 @@ void DKTOPTMAINFILE(RunRecords& R) {
         smallDeformationIncrement();
       else
         corotationalIncrement();
-      if (shd.NCONV == 0) reportNotConverged();
+      if (shd.NCONV == 0) ++shd.NOTCONV;
+      if (ctl->IITER == 1) reportNoIteration();
       if (timesWanted)
         rt::write(0, "(A,I6,A,I4,A,F10.3,A,F10.3,A,I9)",
                   {" INCREMENT", ctl->IINCS, " ITERATIONS", ctl->IITER - 1, " ASSEMBLY", shd.tAssembly,

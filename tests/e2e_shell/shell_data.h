@@ -124,12 +124,15 @@ struct ShellModel {
       o << n + 1 << ' ' << num(nodes[n][0]) << ' ' << num(nodes[n][1]) << ' ' << num(nodes[n][2]) << '\n';
     for (std::size_t m = 0; m < materials.size(); ++m) {
       const ShellMaterial& M = materials[m];
-      const double nu21 = M.nu12 * M.E2 / M.E1, nu31 = M.nu13 * M.E3 / M.E1, nu32 = M.nu23 * M.E3 / M.E2;
+      // The program's convention: slot 2 times Ex equals slot 36 times Ey
+      // (the coupling term of the plane-stress tensor), likewise 38 and 39
+      // with Ez, 41 and 42 for y-z. nu12 is the major ratio -e2/e1 under s1.
+      const double s2 = M.nu12 * M.E2 / M.E1, s38 = M.nu13 * M.E3 / M.E1, s41 = M.nu23 * M.E3 / M.E2;
       o << M.name << '\n' << m + 1 << "\n2 2 0 1 1 1\n";
-      o << num(M.E1) << ' ' << num(M.nu12) << " 0.0 " << num(M.density) << " 0 0 0 0 0 0 0 0 0\n";
+      o << num(M.E1) << ' ' << num(s2) << " 0.0 " << num(M.density) << " 0 0 0 0 0 0 0 0 0\n";
       o << "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n";
-      o << num(nu21) << ' ' << num(M.E2) << ' ' << num(M.nu13) << ' ' << num(nu31) << ' ' << num(M.E3) << ' '
-        << num(M.nu23) << ' ' << num(nu32) << ' ' << num(M.G12) << ' ' << num(M.G13) << ' ' << num(M.G23)
+      o << num(M.nu12) << ' ' << num(M.E2) << ' ' << num(s38) << ' ' << num(M.nu13) << ' ' << num(M.E3) << ' '
+        << num(s41) << ' ' << num(M.nu23) << ' ' << num(M.G12) << ' ' << num(M.G13) << ' ' << num(M.G23)
         << '\n';
       o << "0 0 0\n0 0 0 0 0 0 1 1 1 1 1 1\n0 0\n0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n";
     }

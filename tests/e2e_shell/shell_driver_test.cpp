@@ -67,13 +67,13 @@ TEST(ShellDriverOutput, MatlabFilesAndGidReactionsFollowTheLoad) {
             "Iteration_History\nsome free text\nResultsOverElementThickness\n2\n1\n8\n"
             "SumOfNodalReactions\n1\n8 0 0 1 0 0 1\n1\n2\n3\n4\n6\n7\n8\n9\nFinish_Matlab_Results\n");
   const RunResult r = run.run("p.dts");
-  if (r.err.find("shell step not available yet") != std::string::npos) GTEST_SKIP() << r.err;
   ASSERT_EQ(r.status, 0) << r.err;
 
   const auto hist = run.readLines("p_Iteration_History.txt");
   ASSERT_GE(hist.size(), 5u);
   EXPECT_EQ(hist[0], "* TOTAL NUMBER OF ITERATIONS IS SHOWN BELOW...........................");
-  EXPECT_EQ(hist[1].substr(0, 34), "  + IINCS...  + IITER...       1  ");
+  EXPECT_EQ(hist[1], "  + IINCS...  + IITER...         1       1");  // linear: one iteration
+  ASSERT_EQ(hist.size(), 5u);
 
   const auto pz = run.readLines("p_Reaction_Sum_1_Pz.txt");
   ASSERT_EQ(pz.size(), 12u);
@@ -100,7 +100,7 @@ TEST(ShellDriverOutput, MatlabFilesAndGidReactionsFollowTheLoad) {
     const GidValues f = gidResult(res, "Reactions//Forces", k + 1);
     double sum = 0.0;
     for (const auto& [node, v] : f) sum += v[2];
-    EXPECT_NEAR(sum, load[k], 1e-9);
+    EXPECT_NEAR(sum, load[k], 1e-5);                           // the GiD text keeps 7 digits
     EXPECT_EQ(f.at(5), (std::vector<double>{0.0, 0.0, 0.0}));  // a free node
     const GidValues q = gidResult(res, "Element_Results//Gen_Stresses//Shear", k + 1);
     ASSERT_EQ(q.size(), 8u);

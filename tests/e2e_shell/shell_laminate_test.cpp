@@ -2,7 +2,8 @@
 // classical lamination theory. The restraints (u and the rotation about y
 // on x = 0, the in-plane and transverse motion at one point) fit the exact
 // constant-strain and constant-curvature states, which the flat triangles
-// reproduce exactly, so the comparison is tight.
+// reproduce exactly, so the comparison is as tight as the 7 digits of the
+// GiD text.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,7 +68,12 @@ TEST(ShellLaminate, CrossPlyAgainstClassicalLaminationTheory) {
       return std::array<double, 3>{Lx * s, b * (t - 0.5), 0.0};
     });
     ShellPhase p;
-    for (int j = 0; j <= ny; ++j) p.fix.push_back({id[0][j], j == ny / 2 ? "111111" : "100010", {}});
+    // The drilling rotation is 0 in the exact states; held at every node
+    // (the consistent load of a uniform edge traction on membranes with
+    // drilling freedoms also holds moments about the normal).
+    for (int i = 0; i <= nx; ++i)
+      for (int j = 0; j <= ny; ++j)
+        p.fix.push_back({id[i][j], i > 0 ? "000001" : j == ny / 2 ? "111111" : "100011", {}});
     for (int j = 0; j < ny; ++j) {
       std::array<double, 6> q{};
       if (bending)
@@ -81,17 +87,16 @@ TEST(ShellLaminate, CrossPlyAgainstClassicalLaminationTheory) {
     run.cpuLimit = 60;
     run.write("lam.dts", m.text());
     const RunResult r = run.run("lam.dts");
-    if (r.err.find("shell step not available yet") != std::string::npos) GTEST_SKIP() << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
     const GidValues u = gidResult(run.read("lam.post.res"), "Displ//Displacements", 1.0);
     const auto at = [&](int i, int j, int c) { return u.at(id[i][j])[static_cast<std::size_t>(c)]; };
     if (!bending) {
-      EXPECT_NEAR(at(nx, 0, 0) / (a[0] * N * Lx), 1.0, 1e-6);     // u = a11 N x
-      EXPECT_NEAR(at(0, ny, 1) / (a[1] * N * b / 2), 1.0, 1e-6);  // v = a12 N y
+      EXPECT_NEAR(at(nx, 0, 0) / (a[0] * N * Lx), 1.0, 1e-5);     // u = a11 N x
+      EXPECT_NEAR(at(0, ny, 1) / (a[1] * N * b / 2), 1.0, 1e-5);  // v = a12 N y
       EXPECT_NEAR(at(nx, ny / 2, 2), 0.0, 1e-9 * a[0] * N * Lx);  // no bending
     } else {
-      EXPECT_NEAR(std::fabs(at(nx, ny / 2, 2)) / (d[0] * M * Lx * Lx / 2), 1.0, 1e-6);  // w = k_x x^2 / 2
-      EXPECT_NEAR(std::fabs(at(0, ny, 2)) / (std::fabs(d[1]) * M * b * b / 8), 1.0, 1e-6);
+      EXPECT_NEAR(std::fabs(at(nx, ny / 2, 2)) / (d[0] * M * Lx * Lx / 2), 1.0, 1e-5);  // w = k_x x^2 / 2
+      EXPECT_NEAR(std::fabs(at(0, ny, 2)) / (std::fabs(d[1]) * M * b * b / 8), 1.0, 1e-5);
     }
   }
 }

@@ -33,7 +33,6 @@ TEST(ShellCorotational, CantileverStripRollsIntoACircle) {
   run.cpuLimit = 300;
   run.write("strip.dts", m.text());
   const RunResult r = run.run("strip.dts");
-  if (r.err.find("shell step not available yet") != std::string::npos) GTEST_SKIP() << r.err;
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("NOT CONVERGED"), std::string::npos) << r.out;
   const std::string res = run.read("strip.post.res");

@@ -28,11 +28,6 @@ ShellRun runModel(const ShellModel& m, const std::string& name = "shell") {
   return out;
 }
 
-// The element and residual routines land separately; until they do, a run
-// stops naming the missing step.
-#define SKIP_IF_PENDING(r) \
-  if ((r).r.err.find("shell step not available yet") != std::string::npos) GTEST_SKIP() << (r).r.err
-
 // Simply supported square plate (side 1, D = 1) under uniform pressure 1:
 // the centre deflection of the Navier series is 0.00406235 q a^4 / D.
 ShellModel navierPlate(int n) {
@@ -71,13 +66,12 @@ TEST(ShellVerification, NavierPlateCentreDeflectionConverges) {
   for (int n : {8, 16}) {
     const ShellModel m = navierPlate(n);
     const ShellRun r = runModel(m);
-    SKIP_IF_PENDING(r);
-    SKIP_IF_PENDING(r);
     ASSERT_EQ(r.r.status, 0) << r.r.err;
     const double w = centreDeflection(m, r, 0.5, 0.5);
     const double err = std::fabs(w / exact - 1.0);
-    // DKT converges from the stiff side at O(h^2): 1.5 % on 16 x 16.
-    EXPECT_LT(err, n == 8 ? 0.05 : 0.015) << "n = " << n << ", w = " << w;
+    // DKT converges from the stiff side at O(h^2): 1.3 % on 8 x 8, 0.34 %
+    // on 16 x 16.
+    EXPECT_LT(err, n == 8 ? 0.02 : 0.006) << "n = " << n << ", w = " << w;
     EXPECT_LT(err, previous);
     previous = err;
   }
@@ -114,11 +108,11 @@ ShellModel scordelisLo(int n) {
 TEST(ShellVerification, ScordelisLoRoofFreeEdgeMidpoint) {
   const ShellModel m = scordelisLo(16);
   const ShellRun r = runModel(m, "roof");
-  SKIP_IF_PENDING(r);
   ASSERT_EQ(r.r.status, 0) << r.r.err;
   const double phi = 40.0 * kPi / 180.0;
   const double w = centreDeflection(m, r, 0.0, 25.0 * std::sin(phi), 25.0 * std::cos(phi));
-  EXPECT_NEAR(w / -0.3024, 1.0, 0.03) << w;
+  // 0.3012 on this mesh of 16 x 16 cells.
+  EXPECT_NEAR(w / -0.3024, 1.0, 0.01) << w;
 }
 
 // Pinched cylinder with rigid diaphragms: R = 300, L = 600, t = 3,
@@ -151,11 +145,10 @@ TEST(ShellVerification, PinchedCylinderDeflectionUnderLoad) {
     }
   m.phases = {p};
   const ShellRun r = runModel(m, "cylinder");
-  SKIP_IF_PENDING(r);
   ASSERT_EQ(r.r.status, 0) << r.r.err;
   const double w = centreDeflection(m, r, 0.0, 0.0, R);
-  // Flat facets converge slowly on this problem: within 6 % at 24 x 24.
-  EXPECT_NEAR(w / -1.8248e-5, 1.0, 0.06) << w;
+  // 1.8283e-5 on this mesh of 24 x 24 cells.
+  EXPECT_NEAR(w / -1.8248e-5, 1.0, 0.01) << w;
 }
 
 // An increment stopped at its iteration limit is accepted, written, and
@@ -164,14 +157,31 @@ TEST(ShellDriverRuns, NonConvergedIncrementIsAcceptedAndReported) {
   ShellModel m = navierPlate(4);
   m.phases[0].lines = {{2, 0.5, 0.0, 1}};  // tolerance 0 is never met
   const ShellRun r = runModel(m);
-  SKIP_IF_PENDING(r);
   ASSERT_EQ(r.r.status, 0) << r.r.err;
   for (int inc : {1, 2}) {
-    const std::string msg =
-        "WARNING: INCREMENT     " + std::to_string(inc) + " NOT CONVERGED IN   1 ITERATIONS";
+    const std::string msg = " *** INCREMENT     " + std::to_string(inc) + " NOT CONVERGED IN    1 ITERATIONS";
     EXPECT_NE(r.r.out.find(msg), std::string::npos) << r.r.out;
     EXPECT_NE(r.listing.find(msg), std::string::npos);
     EXPECT_FALSE(gidResult(r.res, "Displ//Displacements", inc).empty()) << inc;
+  }
+}
+
+// The two shell examples run as they stand and give what their notes say.
+TEST(ShellExamples, PlateAndRoofGiveTheirNotedResults) {
+  struct Case {
+    const char* name;
+    int node;
+    double dz;
+  } cases[] = {{"shell_plate_pressure", 145, -4.04835e-03}, {"shell_scordelis_lo", 273, -0.301165}};
+  for (const Case& c : cases) {
+    ZelkRun run;
+    run.cpuLimit = 120;
+    const std::string dts = std::string(c.name) + ".dts";
+    std::filesystem::copy_file(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / dts, run.path(dts));
+    const RunResult r = run.run(dts);
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    const GidValues d = gidResult(run.read(std::string(c.name) + ".post.res"), "Displ//Displacements", 1.0);
+    EXPECT_NEAR(d.at(c.node)[2] / c.dz, 1.0, 1e-5) << c.name;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/text.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/driver/shell_steps.h"
+#include "shell/element/element_routines.h"
 #include "shell/model/shell_module.h"
 #include "solvers/cholesky_spd.h"
 #include "solvers/solver_common.h"
