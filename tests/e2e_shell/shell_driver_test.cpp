@@ -108,5 +108,41 @@ TEST(ShellDriverOutput, MatlabFilesAndGidReactionsFollowTheLoad) {
   }
 }
 
+// The element matrices are formed on several threads and added in element
+// order: the results do not depend on the thread count.
+TEST(ShellDriverRuns, ResultsDoNotDependOnTheElementThreads) {
+  ShellModel m = smallPlate(12);
+  m.phases[0].lines = {{2, 0.5, 1e-8, 5}};
+  std::string res[2];
+  for (int k = 0; k < 2; ++k) {
+    setenv("ZELK_ELEMENT_THREADS", k == 0 ? "1" : "4", 1);
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("p.dts", m.text());
+    const RunResult r = run.run("p.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    res[k] = run.read("p.post.res");
+  }
+  unsetenv("ZELK_ELEMENT_THREADS");
+  EXPECT_FALSE(gidResult(res[0], "Displ//Displacements", 2.0).empty());
+  EXPECT_EQ(res[0], res[1]);
+}
+
+// An iteration limit below 1 runs no iteration: the increment is still
+// accepted and written, and the run says so.
+TEST(ShellDriverRuns, IncrementWithoutIterationsIsAcceptedAndReported) {
+  ShellModel m = smallPlate(2);
+  m.phases[0].lines = {{1, 1.0, 1e-6, 0}};
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("p.dts", m.text());
+  const RunResult r = run.run("p.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string msg = " *** INCREMENT     1 RAN NO ITERATION (LIMIT BELOW 1): ACCEPTED";
+  EXPECT_NE(r.out.find(msg), std::string::npos) << r.out;
+  EXPECT_NE(run.read("p.mec.sal").find(msg), std::string::npos);
+  EXPECT_FALSE(gidResult(run.read("p.post.res"), "Displ//Displacements", 1.0).empty());
+}
+
 }  // namespace
 }  // namespace zelk::e2e

@@ -47,12 +47,12 @@ void DKTOPTPARDISOASSEMBLE(const int* ENOD, const double* ESTIF, int NNODE, int 
 // displacement update.
 void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE();
 
-// Element matrices of every element on the free processors: form(e, K, s)
-// writes element e's 18 x 18 global matrix into K and its scale factor
-// into s (1, or the factor of an element not yet active); the matrices are
-// added to the system in element order, so the sums do not depend on the
-// thread count. form must only read shared data and write its own records.
-void shellAssembleElements(const std::function<void(int e, double* K, double& scale)>& form);
+// The elastic (tangent false) or tangent element loop of the iteration
+// (TSM_MAIN_ASSEMBLE_ELASTIC, TSM_MAIN_ASSEMBLE_TANGENT) on the free
+// processors: the element matrices are formed on the threads and added to
+// the system in element order, so the sums do not depend on the thread
+// count.
+void shellAssembleElements(bool tangent);
 // Threads of a shell element loop over nelem elements (ZELK_ELEMENT_THREADS
 // when set, one for small models, else the free processors).
 int shellElementThreads(int nelem);

@@ -199,7 +199,7 @@ void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
       for (long g = 1; g <= ndof; ++g)
         if (iperm[g] != 0) b[iperm[g]] += shl.RHS_MB(g);
     const double t0 = solv::clockNow();
-    TSM_MAIN_ASSEMBLE_ELASTIC();
+    shellAssembleElements(false);
     shd.tAssembly += solv::clockNow() - t0;
     for (long g = 1; g <= ndof; ++g) shl.ASDIS(g) = shl.J_DELTA_FIXED(g);
   } else {
@@ -208,7 +208,7 @@ void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
       if (iperm[g] != 0) b[iperm[g]] = shl.J_RESIDUE(g);
     slv.A_PARD.fill(0.0);
     const double t0 = solv::clockNow();
-    TSM_MAIN_ASSEMBLE_TANGENT();
+    shellAssembleElements(true);
     shd.tAssembly += solv::clockNow() - t0;
   }
   if (slv.N_PARD > 0) {

@@ -8,6 +8,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "core/control.h"
 #include "runtime/parallel_guard.h"
 #include "shell/driver/shell_driver.h"
+#include "shell/element/element_routines.h"
 #include "shell/model/shell_module.h"
 #include "solvers/factor_threads.h"
 #include "solvers/solver_state.h"
@@ -28,7 +30,7 @@ namespace {
 
 constexpr int kParallelShellElements = 2000;
 constexpr int kMaxShellThreads = 16;
-constexpr int kBlock = 256;  // elements per block of work
+constexpr int kBlock = 64;  // elements per block of work
 
 struct ShellThreadState {
   ControlVars ctl;
@@ -110,29 +112,24 @@ bool shellElementLoop(int nelem, const std::function<void(int e)>& body) {
   return !failed.load();
 }
 
-void shellAssembleElements(const std::function<void(int e, double* K, double& scale)>& form) {
+void shellAssembleElements(bool tangent) {
   const int nelem = ctl->NELEM;
-  constexpr int n = kShellEvab;
   // Matrices of a chunk of elements are formed on the threads, then added
   // in element order on the calling thread.
-  const int chunk = std::min(std::max(nelem, 1), 8192);
-  std::vector<double> K(static_cast<std::size_t>(chunk) * n * n);
-  std::vector<double> scale(static_cast<std::size_t>(chunk));
+  const int chunk = std::min(std::max(nelem, 1), 4096);
+  std::vector<ShMat18> K(static_cast<std::size_t>(chunk));
+  std::vector<std::array<int, 3>> nodes(static_cast<std::size_t>(chunk));
   for (int first = 1; first <= nelem; first += chunk) {
     const int count = std::min(chunk, nelem - first + 1);
     auto one = [&](int k) {
-      const int e = first + k - 1;
-      form(e, K.data() + static_cast<std::size_t>(k - 1) * n * n, scale[static_cast<std::size_t>(k - 1)]);
+      shellGlobalElementMatrix(first + k - 1, tangent, nodes[static_cast<std::size_t>(k - 1)].data(),
+                               K[static_cast<std::size_t>(k - 1)]);
     };
     if (!shellElementLoop(count, one))
       for (int k = 1; k <= count; ++k) one(k);
-    for (int k = 1; k <= count; ++k) {
-      double* Ke = K.data() + static_cast<std::size_t>(k - 1) * n * n;
-      const double s = scale[static_cast<std::size_t>(k - 1)];
-      if (s != 1.0)
-        for (int i = 0; i < n * n; ++i) Ke[i] *= s;
-      DKTOPTPARDISOASSEMBLE(&shl.VBAS5SH(first + k - 1).ENODv[0], Ke, kShellNodes, kShellDofn, 1);
-    }
+    for (int k = 1; k <= count; ++k)
+      DKTOPTPARDISOASSEMBLE(nodes[static_cast<std::size_t>(k - 1)].data(),
+                            K[static_cast<std::size_t>(k - 1)].a.data(), kShellNodes, kShellDofn, 1);
   }
 }
 
