@@ -53,6 +53,14 @@ class Strip : public ::testing::Test {
   double tipDisp(int d) const {
     return 0.5 * (shl.TDISP(6 * (tip(0) - 1) + d, 1) + shl.TDISP(6 * (tip(1) - 1) + d, 1));
   }
+  // An axial pull P at the tip with the drilling moments that make the two
+  // point forces the membrane's consistent load of a uniform edge traction
+  // (alpha_b B P / 12 each, alpha_b = 3/2).
+  void tipPull(double P) {
+    tipLoad(1, P);
+    shl.J_RHS(6 * tip(0)) = -P * B / 8.0;
+    shl.J_RHS(6 * tip(1)) = P * B / 8.0;
+  }
   void tipLoad(int d, double total) {
     shl.J_RHS(6 * (tip(0) - 1) + d) = 0.5 * total;
     shl.J_RHS(6 * (tip(1) - 1) + d) = 0.5 * total;
@@ -121,10 +129,10 @@ TEST_F(Strip, CantileverTipForceFollowsElastica) {
 TEST_F(Strip, PretensionStiffensLateralLoad) {
   build(20);
   const double kL = 3.0, Tn = kL * kL * EI / (L * L), F = 1e-3 * Tn;
-  tipLoad(1, Tn);
+  tipPull(Tn);
   for (int s = 0; s < 2; ++s) corotationalIncrement(0.5);
   const double w0 = tipDisp(3);
-  tipLoad(1, 0.0);
+  tipPull(0.0);
   tipLoad(3, F);
   EXPECT_LE(corotationalIncrement(1.0), 30);
   const double k = kL / L, expect = F / Tn * (L - std::tanh(kL) / k);
@@ -167,6 +175,88 @@ TEST_F(Strip, PrescribedDisplacementHeldUnderLoad) {
   double fz = 0.0;
   for (int n : {1, 2, tip(0), tip(1)}) fz += shl.J_REACTION(6 * (n - 1) + 3);
   EXPECT_NEAR(fz, 0.0, 1e-8 * std::abs(shl.J_REACTION(6 * (tip(0) - 1) + 3)));
+}
+
+}  // namespace
+}  // namespace zelk
+
+namespace zelk {
+namespace {
+
+using namespace testsupport;
+
+// Output of a strip pulled along X, small load: every triangle reports the
+// membrane force P/B along X and no shear force, whether its side 1-2 runs
+// along X or along the cell's diagonal (its frame turned by 63 degrees): the
+// stress resultants turn as stresses. The shear forces of a small tip force
+// keep their sign: Qx = dMx/dx = +F/B along the strip, whose moment Mx =
+// -F (L - x)/B (the curvature of a strip bent towards +Z is negative).
+TEST_F(Strip, OutputResultantsInElementAxes) {
+  build(20);
+  const double P = 1e-4 * E * B * T;
+  tipPull(P);
+  corotationalIncrement(1.0);
+  int turned = 0;
+  for (int e = 1; e <= ctl->NELEM; ++e) {
+    const long b = 32L * (e - 1);
+    EXPECT_NEAR(shl.J_BAS1EL(b + 1), P / (E * B * T), 1e-3 * P / (E * B * T)) << e;
+    EXPECT_NEAR(shl.J_BAS1EL(b + 9), P / B, 1e-3 * P / B) << e;
+    EXPECT_NEAR(shl.J_BAS1EL(b + 10), 0.0, 1e-3 * P / B) << e;
+    EXPECT_NEAR(shl.J_BAS1EL(b + 11), 0.0, 1e-3 * P / B) << e;
+    if (std::abs(shl.TENSORANGLES(e)) > 45.0) ++turned;
+  }
+  EXPECT_EQ(turned, ctl->NELEM / 2);
+
+  build(20);
+  const double F = 1e-6 * EI / (L * L);
+  tipLoad(3, F);
+  corotationalIncrement(1.0);
+  for (int e = 5; e <= ctl->NELEM - 4; ++e)
+    EXPECT_NEAR(shl.J_BAS1EL(32L * (e - 1) + 15) * B / F, 1.0, 0.05) << e;
+}
+
+// The projected tangent of an element against a central difference of its
+// internal force, in a strongly bent and stretched state (the strip pulled
+// and curled by a moment), column by column:
+// translations move the current nodes, rotations turn the triads by the
+// Cayley map of a small spin, as the iteration does.
+TEST_F(Strip, CorotationalTangentMatchesFiniteDifference) {
+  build(8);
+  tipLoad(5, -0.5 * M_PI * EI / L);
+  tipLoad(3, 0.5 * EI / (L * L));
+  tipPull(1e-4 * E * B * T);
+  for (int s = 0; s < 4; ++s) corotationalIncrement(0.25);
+  for (int e : {1, 8, 15}) {
+    int en[3];
+    double K[324], R0[18];
+    DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, en, K, R0);
+    const double h = 1e-6;
+    for (int a = 0; a < 3; ++a)
+      for (int d = 1; d <= 6; ++d) {
+        double Rp[18], Rm[18], K2[324];
+        auto perturb = [&](double s) {
+          shl.ASDIS.fill(0.0);
+          shl.ASDIS(6 * (en[a] - 1) + d) = s;
+          DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
+        };
+        const auto coords = shl.COORD_ITERATED;
+        const auto triads = shl.mTs;
+        perturb(h);
+        DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, en, K2, Rp);
+        shl.COORD_ITERATED = coords;
+        shl.mTs = triads;
+        perturb(-h);
+        DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, en, K2, Rm);
+        shl.COORD_ITERATED = coords;
+        shl.mTs = triads;
+        const int j = 6 * a + d - 1;
+        double kmax = 0.0;
+        for (int i = 0; i < 18; ++i) kmax = std::max(kmax, std::abs(K[i + 18 * j]));
+        for (int i = 0; i < 18; ++i)
+          EXPECT_NEAR(K[i + 18 * j], -(Rp[i] - Rm[i]) / (2 * h), 1e-2 * kmax)
+              << "element " << e << " " << i << "," << j;
+      }
+  }
 }
 
 }  // namespace

@@ -129,6 +129,34 @@ void addFrameRotationStiffness(double x12, double x31, double y31, const double*
     }
 }
 
+// K := K H: a node's deformational rotation c (Cayley parameters) moves by
+// (I - spin(c)/2 + c c^T/4) times a small turn of its triad, not by the turn
+// itself.
+void rotationExtractionJacobian(const double* UD, double* K) {
+  for (int a = 0; a < 3; ++a) {
+    const double* c = UD + 6 * a + 3;
+    double H[9];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) H[i + 3 * j] = (i == j ? 1.0 : 0.0) + 0.25 * c[i] * c[j];
+    H[1] -= 0.5 * c[2];  // -spin(c)/2: spin(c)(2,1) = c3
+    H[2] += 0.5 * c[1];
+    H[3] += 0.5 * c[2];
+    H[5] -= 0.5 * c[0];
+    H[6] -= 0.5 * c[1];
+    H[7] += 0.5 * c[0];
+    const int o = 6 * a + 3;
+    for (int i = 0; i < 18; ++i) {
+      double row[3];
+      for (int j = 0; j < 3; ++j) {
+        double s = 0.0;
+        for (int k = 0; k < 3; ++k) s += K[i + 18 * (o + k)] * H[k + 3 * j];
+        row[j] = s;
+      }
+      for (int j = 0; j < 3; ++j) K[i + 18 * (o + j)] = row[j];
+    }
+  }
+}
+
 // The element's tangent KE and internal force FE (both global, nodal
 // order) in the current configuration.
 void elementTangentAndForce(int IELEM, int* ENOD, double* KE, double* FE) {
@@ -147,6 +175,7 @@ void elementTangentAndForce(int IELEM, int* ENOD, double* KE, double* FE) {
   }
   DKTOPTKEVALSTRESSSTIFFNESS(UD, x12, x23, x31, y12, y23, y31, AREA, THICK, d.A, KS);
   for (int i = 0; i < 324; ++i) KE[i] = KL[i] + KS[i];
+  rotationExtractionJacobian(UD, KE);
   DKTOPT_COROTATIONAL_SCHEME_EVALPROJECTIONMATRIX(x12, x31, y31, P);
   project(P, KE, FE);
   addFrameRotationStiffness(x12, x31, y31, P, FE, KE);
