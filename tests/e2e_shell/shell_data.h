@@ -4,6 +4,7 @@
 // reader of the GiD text results.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -51,9 +52,12 @@ struct ShellPhase {
   std::vector<ShellFixity> fix;
   // Increment lines: count, load factor, tolerance, iteration limit.
   std::vector<std::array<double, 4>> lines{{1, 1.0, 1e-6, 10}};
-  int ipost = 1;     // displacements and reactions
-  int stresses = 1;  // generalized stresses
-  int strains = 1;   // generalized strains
+  int ipost = 1;              // displacements and reactions
+  int stresses = 1;           // generalized stresses
+  int strains = 1;            // generalized strains
+  int plastic = 0;            // layer plastic strains
+  int layers = 0;             // NOUTP(3): layer stresses and strains with the generalized ones
+  std::vector<int> internal;  // internal variables written (1..17)
 };
 
 struct ShellModel {
@@ -175,9 +179,10 @@ struct ShellModel {
       }
       o << "0.0\n0.0\n";
       for (const auto& l : p.lines) {
-        o << num(l[0]) << ' ' << num(l[1]) << " 1.0 " << num(l[2]) << ' ' << num(l[3])
-          << " 0 0 0 0 0 0 0 0 0 0 " << p.ipost << ' ' << p.stresses << ' ' << p.strains << " 0";
-        for (int k = 0; k < 17; ++k) o << " 0";
+        o << num(l[0]) << ' ' << num(l[1]) << " 1.0 " << num(l[2]) << ' ' << num(l[3]) << " 0 0 " << p.layers
+          << " 0 0 0 0 0 0 0 " << p.ipost << ' ' << p.stresses << ' ' << p.strains << ' ' << p.plastic;
+        for (int k = 1; k <= 17; ++k)
+          o << (std::find(p.internal.begin(), p.internal.end(), k) != p.internal.end() ? " 1" : " 0");
         o << '\n';
       }
     }

@@ -144,5 +144,82 @@ TEST(ShellDriverRuns, IncrementWithoutIterationsIsAcceptedAndReported) {
   EXPECT_FALSE(gidResult(run.read("p.post.res"), "Displ//Displacements", 1.0).empty());
 }
 
+// A strip pulled by a prescribed end displacement in two increments: the
+// restrained DOFs move by the increment's share, the strain is uniform and
+// the reactions at the held end carry E b t times the strain.
+TEST(ShellDriverRuns, PrescribedDisplacementStretchesAStrip) {
+  const double L = 4.0, b = 1.0, t = 0.1, E = 1000.0, u = 0.01;
+  ShellModel m;
+  m.materials = {ShellMaterial::isotropic(E, 0.0)};
+  m.composites = {{ShellLayer{t, {{1, 1.0}}}}};
+  const int nx = 4, ny = 2;
+  auto id = m.grid(nx, ny, [&](double s, double a) {
+    return std::array<double, 3>{L * s, b * (a - 0.5), 0.0};
+  });
+  ShellPhase p;
+  for (int i = 0; i <= nx; ++i)
+    for (int j = 0; j <= ny; ++j) {
+      if (i == 0)
+        p.fix.push_back({id[i][j], j == ny / 2 ? "111111" : "100001", {}});
+      else if (i == nx)
+        p.fix.push_back({id[i][j], "100001", {u, 0, 0, 0, 0, 0}});
+      else
+        p.fix.push_back({id[i][j], "000001", {}});
+    }
+  p.lines = {{2, 0.5, 1e-8, 5}};
+  m.phases = {p};
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("s.dts", m.text());
+  const RunResult r = run.run("s.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string res = run.read("s.post.res");
+  for (int k = 1; k <= 2; ++k) {
+    const double share = 0.5 * k;
+    const GidValues d = gidResult(res, "Displ//Displacements", k);
+    for (int i = 0; i <= nx; ++i)
+      for (int j = 0; j <= ny; ++j) EXPECT_NEAR(d.at(id[i][j])[0], share * u * i / nx, 1e-9) << k << " " << i;
+    const GidValues f = gidResult(res, "Reactions//Forces", k);
+    double held = 0.0, pulled = 0.0;
+    for (int j = 0; j <= ny; ++j) {
+      held += f.at(id[0][j])[0];
+      pulled += f.at(id[nx][j])[0];
+    }
+    const double force = E * b * t * share * u / L;
+    EXPECT_NEAR(held, -force, 1e-5 * force);
+    EXPECT_NEAR(pulled, force, 1e-5 * force);
+  }
+}
+
+// Layer results: a small-deformation run writes the layer stresses,
+// strains, plastic strains and internal variables under their layer names;
+// a corotational run has no plastic strains nor internal variables to
+// write (its layer record ends with the strains), writes none and does not
+// fail, and adds the element axes and the reactions of prescribed motion.
+TEST(ShellDriverOutput, LayerResultsOnBothPaths) {
+  for (int large : {0, 2}) {
+    ShellModel m = smallPlate(2);
+    m.large = large;
+    m.phases[0].plastic = 1;
+    m.phases[0].layers = 1;
+    m.phases[0].internal = {1, 5};
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("p.dts", m.text());
+    const RunResult r = run.run("p.dts");
+    ASSERT_EQ(r.status, 0) << "LARGE " << large << ": " << r.err;
+    const std::string res = run.read("p.post.res");
+    const std::string layer = "LayerInfo//Composite-01//Layer-01//01-STEEL//";
+    for (const char* n : {"Stress-Membrane", "Stress-Tangen", "Strain-Membrane", "Strain-Tangen"})
+      EXPECT_EQ(gidResult(res, layer + n, 1.0).size(), 8u) << n << " LARGE " << large;
+    for (const char* n :
+         {"Plastic_Stain-Membrane", "Plastic_Stain-Tangen", "Int_Var//CAPAP", "Int_Var//HARDS"})
+      EXPECT_EQ(gidResult(res, layer + n, 1.0).size(), large == 0 ? 8u : 0u) << n << " LARGE " << large;
+    for (const char* n :
+         {"Local Axes//L-AxesXZ_Plane", "Local Axes//L-AxesXto12Node", "Reactions_due_Displ//Forces"})
+      EXPECT_EQ(gidResult(res, n, 1.0).empty(), large == 0) << n << " LARGE " << large;
+  }
+}
+
 }  // namespace
 }  // namespace zelk::e2e
