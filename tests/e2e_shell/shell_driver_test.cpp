@@ -221,5 +221,19 @@ TEST(ShellDriverOutput, LayerResultsOnBothPaths) {
   }
 }
 
+// IECHO other than 2: one binary file holds the mesh and the results.
+TEST(ShellDriverOutput, OneBinaryFileUnlessTextIsAsked) {
+  ShellModel m = smallPlate(2);
+  m.iecho = 0;
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("p.v2.dts", m.text());
+  const RunResult r = run.run("p.v2.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(run.exists("p.post.res"));
+  EXPECT_FALSE(run.exists("p.post.msh"));
+  EXPECT_NE(run.read("p.post.res").rfind("GiD Post Results File 1.0", 0), 0u);
+}
+
 }  // namespace
 }  // namespace zelk::e2e
