@@ -56,55 +56,73 @@ TEST(ShellDriverInput, MalformedMatlabControlFileEndsTheRunNamingIt) {
 // (0.4 P, then 0.6 P more): the Matlab files and the GiD reactions carry the
 // support reactions, which add up to the load applied so far.
 TEST(ShellDriverOutput, MatlabFilesAndGidReactionsFollowTheLoad) {
-  ShellModel m = smallPlate(2);
-  m.phases[0].faces.clear();
-  m.phases[0].point[5] = {0, 0, -3.0, 0, 0, 0};
-  m.phases[0].lines = {{1, 0.4, 1e-6, 10}, {1, 0.6, 1e-6, 10}};
-  ZelkRun run;
-  run.cpuLimit = 60;
-  run.write("p.dts", m.text());
-  run.write("p_Matlab_Results.txt",
-            "Iteration_History\nsome free text\nResultsOverElementThickness\n2\n1\n8\n"
-            "SumOfNodalReactions\n1\n8 0 0 1 0 0 1\n1\n2\n3\n4\n6\n7\n8\n9\nFinish_Matlab_Results\n");
-  const RunResult r = run.run("p.dts");
-  ASSERT_EQ(r.status, 0) << r.err;
+  for (int large : {0, 2}) {
+    SCOPED_TRACE("LARGE " + std::to_string(large));
+    ShellModel m = smallPlate(2);
+    m.large = large;
+    m.phases[0].faces.clear();
+    m.phases[0].point[5] = {0, 0, -3.0, 0, 0, 0};
+    m.phases[0].lines = {{1, 0.4, 1e-6, 10}, {1, 0.6, 1e-6, 10}};
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("p.dts", m.text());
+    run.write("p_Matlab_Results.txt",
+              "Iteration_History\nsome free text\nResultsOverElementThickness\n2\n1\n8\n"
+              "SumOfNodalReactions\n1\n8 0 0 1 0 0 1\n1\n2\n3\n4\n6\n7\n8\n9\nFinish_Matlab_Results\n");
+    const RunResult r = run.run("p.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
 
-  const auto hist = run.readLines("p_Iteration_History.txt");
-  ASSERT_GE(hist.size(), 5u);
-  EXPECT_EQ(hist[0], "* TOTAL NUMBER OF ITERATIONS IS SHOWN BELOW...........................");
-  EXPECT_EQ(hist[1], "  + IINCS...  + IITER...         1       1");  // linear: one iteration
-  ASSERT_EQ(hist.size(), 5u);
+    // The history: per increment a line with its iterations, then each
+    // iteration's two convergence values; the last one within tolerance.
+    const auto hist = run.readLines("p_Iteration_History.txt");
+    ASSERT_GE(hist.size(), 5u);
+    EXPECT_EQ(hist[0], "* TOTAL NUMBER OF ITERATIONS IS SHOWN BELOW...........................");
+    std::size_t at = 1;
+    for (int k = 1; k <= 2; ++k) {
+      ASSERT_LT(at, hist.size());
+      EXPECT_EQ(hist[at].substr(0, 35), "  + IINCS...  + IITER...         " + std::to_string(k) + " ");
+      const int iters = std::stoi(hist[at].substr(35));
+      ASSERT_GE(iters, 1);
+      ASSERT_LT(at + iters, hist.size());
+      if (large == 0) {
+        EXPECT_EQ(iters, 1);  // linear: one iteration
+      }
+      EXPECT_LT(std::stod(hist[at + iters].substr(0, 15)), 1e-6) << hist[at + iters];
+      at += 1 + iters;
+    }
+    EXPECT_EQ(at, hist.size());
 
-  const auto pz = run.readLines("p_Reaction_Sum_1_Pz.txt");
-  ASSERT_EQ(pz.size(), 12u);
-  EXPECT_EQ(pz[0], "* SUM OF REACTIONS Pz OF NODES........................................");
-  EXPECT_EQ(pz[1], "        1");
-  EXPECT_EQ(pz[9], "* SUM 0F GIVEN DEGREES OF FREEDOM.....................................");
-  const double load[2] = {1.2, 3.0};
-  for (int k = 0; k < 2; ++k) {
-    EXPECT_EQ(std::stoi(pz[10 + k].substr(0, 6)), k + 1);
-    EXPECT_NEAR(std::stod(pz[10 + k].substr(6)), load[k], 1e-9) << pz[10 + k];
-  }
-  EXPECT_TRUE(run.exists("p_Reaction_Sum_2_Mz.txt"));
+    const auto pz = run.readLines("p_Reaction_Sum_1_Pz.txt");
+    ASSERT_EQ(pz.size(), 12u);
+    EXPECT_EQ(pz[0], "* SUM OF REACTIONS Pz OF NODES........................................");
+    EXPECT_EQ(pz[1], "        1");
+    EXPECT_EQ(pz[9], "* SUM 0F GIVEN DEGREES OF FREEDOM.....................................");
+    const double load[2] = {1.2, 3.0};
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(std::stoi(pz[10 + k].substr(0, 6)), k + 1);
+      EXPECT_NEAR(std::stod(pz[10 + k].substr(6)), load[k], 1e-6 * load[k]) << pz[10 + k];
+    }
+    EXPECT_TRUE(run.exists("p_Reaction_Sum_2_Mz.txt"));
 
-  const auto el = run.readLines("p_Element_8.txt");
-  ASSERT_EQ(el.size(), 8u + 2 * 19u);  // one layer: 8 header lines, 19 per increment
-  EXPECT_EQ(el[2], "        8");
-  EXPECT_EQ(el[4], "        1");
-  EXPECT_EQ(el[6].substr(0, 14), "   1  0.100000");
-  EXPECT_EQ(el[8], "STEP     1 ...");
-  EXPECT_EQ(el[27], "STEP     2 ...");
+    const auto el = run.readLines("p_Element_8.txt");
+    ASSERT_EQ(el.size(), 8u + 2 * 19u);  // one layer: 8 header lines, 19 per increment
+    EXPECT_EQ(el[2], "        8");
+    EXPECT_EQ(el[4], "        1");
+    EXPECT_EQ(el[6].substr(0, 14), "   1  0.100000");
+    EXPECT_EQ(el[8], "STEP     1 ...");
+    EXPECT_EQ(el[27], "STEP     2 ...");
 
-  const std::string res = run.read("p.post.res");
-  for (int k = 0; k < 2; ++k) {
-    const GidValues f = gidResult(res, "Reactions//Forces", k + 1);
-    double sum = 0.0;
-    for (const auto& [node, v] : f) sum += v[2];
-    EXPECT_NEAR(sum, load[k], 1e-5);                           // the GiD text keeps 7 digits
-    EXPECT_EQ(f.at(5), (std::vector<double>{0.0, 0.0, 0.0}));  // a free node
-    const GidValues q = gidResult(res, "Element_Results//Gen_Stresses//Shear", k + 1);
-    ASSERT_EQ(q.size(), 8u);
-    for (const auto& [e, v] : q) EXPECT_EQ(v[2], 0.0);
+    const std::string res = run.read("p.post.res");
+    for (int k = 0; k < 2; ++k) {
+      const GidValues f = gidResult(res, "Reactions//Forces", k + 1);
+      double sum = 0.0;
+      for (const auto& [node, v] : f) sum += v[2];
+      EXPECT_NEAR(sum, load[k], 1e-5);                           // the GiD text keeps 7 digits
+      EXPECT_EQ(f.at(5), (std::vector<double>{0.0, 0.0, 0.0}));  // a free node
+      const GidValues q = gidResult(res, "Element_Results//Gen_Stresses//Shear", k + 1);
+      ASSERT_EQ(q.size(), 8u);
+      for (const auto& [e, v] : q) EXPECT_EQ(v[2], 0.0);
+    }
   }
 }
 
