@@ -9,8 +9,11 @@
 
 #include "core/control.h"
 #include "shell/corotational/corotational.h"
+#include "shell/corotational/element_access.h"
 #include "shell/model/shell_module.h"
+#include "shell/residual/residual.h"
 #include "solvers/solver_state.h"
+#include "solvers/solvers.h"
 
 namespace zelk::testsupport {
 
@@ -68,6 +71,71 @@ inline int corotationalIncrement(double factor, double tol = 1e-8, int maxIter =
   }
   SWEETOUTPUT_COROTATIONAL_STRAINS();
   DKTOPT_COROTATIONAL_SCHEME_UPDATEREFERENCECOORDS();
+  return conv ? ctl->IITER - 1 : maxIter + 1;
+}
+
+// The small-deformation elastic stiffness of every element in global axes
+// assembled into the main system (free DOFs).
+inline void assembleSmallElastic() {
+  slv.A_PARD.fill(0.0);
+  for (int e = 1; e <= ctl->NELEM; ++e) {
+    ShellElementData d;
+    shellElementData(e, false, d);
+    double K[324];
+    shellSmallStiffness(d, K);
+    for (int a = 0; a < 3; ++a)
+      for (int p = 0; p < 6; ++p) {
+        const int r = shl.IPERM(6 * (d.ENOD[a] - 1) + p + 1);
+        if (r == 0) continue;
+        for (int b = 0; b < 3; ++b)
+          for (int q = 0; q < 6; ++q) {
+            const int c = shl.IPERM(6 * (d.ENOD[b] - 1) + q + 1);
+            if (c == 0) continue;
+            // (L^T K L)(6a+p, 6b+q), L = diag(BASE)
+            const int bi = p / 3, ii = p % 3, bj = q / 3, jj = q % 3;
+            double v = 0.0;
+            for (int m = 0; m < 3; ++m)
+              for (int n = 0; n < 3; ++n)
+                v += d.BASE[m + 3 * ii] * K[(6 * a + 3 * bi + m) + 18 * (6 * b + 3 * bj + n)] *
+                     d.BASE[n + 3 * jj];
+            for (int k = slv.IA_PARD(r); k < slv.IA_PARD(r + 1); ++k)
+              if (slv.JA_PARD(k) == c) slv.A_PARD(k) += v;
+          }
+      }
+  }
+}
+
+// One small-deformation increment as the driver runs it: the load of the
+// increment, Newton corrections on the elastic stiffness until the residual
+// test passes, acceptance. Returns the iterations used.
+// `phaseStart`: the first increment of a phase, whose first right-hand side
+// also carries the membrane-bending correction RHS_MB.
+inline int smallIncrement(double factor, double tol = 1e-6, int maxIter = 20, bool phaseStart = false) {
+  ctl->DFACT = factor;
+  ctl->TOLER = tol;
+  ctl->MITER = maxIter;
+  ctl->IINCS += 1;
+  const int ND = 6 * ctl->NPOIN;
+  for (int k = 1; k <= ND; ++k) shl.J_DELTA_RHS(k) += factor * shl.J_RHS(k);
+  int conv = 0;
+  ctl->IITER = 1;
+  while (ctl->IITER <= maxIter && conv == 0) {
+    assembleSmallElastic();
+    slv.B_PARD.fill(0.0);
+    for (int k = 1; k <= ND; ++k)
+      if (shl.IPERM(k) != 0)
+        slv.B_PARD(shl.IPERM(k)) =
+            ctl->IITER == 1
+                ? factor * shl.J_RHS(k) + (phaseStart && shl.RHS_MB.allocated() ? shl.RHS_MB(k) : 0.0)
+                : shl.J_RESIDUE(k);
+    SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD, 0, 1);
+    for (int k = 1; k <= ND; ++k)
+      if (shl.IPERM(k) != 0) shl.TDISP(k, 1) += slv.X_PARD(shl.IPERM(k));
+    DKTOPT_EVAL_RESIDUE_SMALL_DEFORMATIONS();
+    DKTOPT_SEEK_CONVERGENCE(conv);
+    ctl->IITER += 1;
+  }
+  DKTOPT_UPDATEREACTIONSDISPLACEMENTS();
   return conv ? ctl->IITER - 1 : maxIter + 1;
 }
 

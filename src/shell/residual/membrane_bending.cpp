@@ -118,9 +118,10 @@ void DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(int IFASE) {
     const double h = 0.5 * shl.J_THTOT(rec.IMATC);
     const double e11 = rec.EBLOCK(1, 1) - h, e22 = rec.EBLOCK(2, 2) - h;
     for (int a = 0; a < 3; ++a) {
-      // The moment about the mid-surface of in-plane forces (Fx, Fy) acting at
-      // the heights of their neutral axes: e z x F, element axes.
-      const double m[3] = {-e22 * F[6 * a + 1], e11 * F[6 * a], 0.0};
+      // The element's in-plane nodal forces (Fx, Fy) act at the mid-surface
+      // nodes but its stiffness at the neutral axes: moving them there takes
+      // the moment -e z x F = (e22 Fy, -e11 Fx, 0), element axes.
+      const double m[3] = {e22 * F[6 * a + 1], -e11 * F[6 * a], 0.0};
       for (int j = 0; j < 3; ++j)
         shl.RHS_MB(6 * (d.ENOD[a] - 1) + 4 + j) +=
             d.BASE[0 + 3 * j] * m[0] + d.BASE[1 + 3 * j] * m[1] + d.BASE[2 + 3 * j] * m[2];
