@@ -248,3 +248,91 @@ TEST_F(ShellInput, BrokenFilesEndTheRunWithAMessage) {
 
 }  // namespace
 }  // namespace zelk::testsupport
+
+namespace zelk::testsupport {
+namespace {
+
+TEST_F(ShellInput, MemoryLogAndKinematicsVariants) {
+  ASSERT_EQ(read(fixture()).status, -1);
+  std::string log = memoryLog();
+  // One stage record listing one element: 8 + 52 bytes.
+  EXPECT_NE(log.find("J_FASE         60.00  bytes"), std::string::npos) << log;
+  for (const char* label : {"VBAS5sh", "J_Bas2Ms", "I_Lay", "StrucMATC", "BC_Data", "El_StrucComp"})
+    EXPECT_NE(log.find(label), std::string::npos) << label;
+  EXPECT_EQ(log.find("COORD_Reference"), std::string::npos);
+  // Corotational: no database-2, the corotational copies of the coordinates.
+  clearAll();
+  rt::resetChannels();
+  ShellSizes s;
+  s.LARGE = 2;
+  ASSERT_EQ(read(fixture(), s).status, -1);
+  log = memoryLog();
+  EXPECT_EQ(log.find("J_Bas2Ms"), std::string::npos);
+  EXPECT_NE(log.find("COORD_Reference"), std::string::npos);
+  EXPECT_EQ(shl.J_BAS1MS.extent(1), 13 * 6);
+  EXPECT_EQ(shl.COORD_ITERATED(1, 4), 2.5);
+  EXPECT_EQ(shl.VBAS5SH(1).BFACT.size(), 0u);
+  EXPECT_EQ(shl.BC_DATA(1).IPERM_CO(7), 1);
+}
+
+TEST(ShellSetUp, RunRecordsAndTheGidSwitch) {
+  for (auto [echo, sw] : {std::pair{0, "false"}, {1, "false"}, {2, "true "}}) {
+    ctl->reset();
+    RunRecords R;
+    R.CTRL(2) = 0, R.CTRL(6) = 4, R.CTRL(14) = echo, R.CTRL(25) = 3, R.CTRL(26) = 2;
+    R.RUNCON(7) = 2;
+    DKTOPT_SETS_UP_INITIAL_DATA(R);
+    EXPECT_EQ(ctl->POST_SW, sw);
+    EXPECT_EQ(ctl->NPOIN, 4);
+    EXPECT_EQ(ctl->NNODM, 3);
+    EXPECT_EQ(ctl->NFASE, 2);
+    EXPECT_EQ(ctl->IINCS, 0);
+  }
+  ctl->reset();
+}
+
+}  // namespace
+}  // namespace zelk::testsupport
+
+namespace zelk::testsupport {
+namespace {
+
+// Composites grouped by layer count, and the simple materials met at each
+// layer position of a group, ascending and once each.
+TEST_F(ShellInput, CompositeGroups) {
+  rt::open(3, "case.mem");
+  ctl->NMATC = 3, ctl->NMATS = 5, ctl->NELEM = 2;
+  const int layers[4] = {0, 2, 3, 2};
+  // Materials by global layer: composite 1: {4, 2}, {1}; composite 2: {3},
+  // {3}, {5}; composite 3: {2}, {5, 1}.
+  const std::vector<std::vector<int>> mats = {{4, 2}, {1}, {3}, {3}, {5}, {2}, {5, 1}};
+  shl.NULAY.allocate(3);
+  shl.I_LAY.allocate(4);
+  for (int c = 1; c <= 3; ++c) shl.NULAY(c) = layers[c], shl.I_LAY(c + 1) = shl.I_LAY(c) + layers[c];
+  shl.I_MATS.allocate(8);
+  shl.J_MATS.allocate(10);
+  int m = 0;
+  for (int L = 1; L <= 7; ++L) {
+    for (int j : mats[L - 1]) shl.J_MATS(++m) = j;
+    shl.I_MATS(L + 1) = m;
+  }
+  shl.VBAS5SH.allocate(2);
+  shl.VBAS5SH(1).IMATC = 3, shl.VBAS5SH(2).IMATC = 2;
+  DKTOPTALLOCATECOMPOSITEINFO_SORTOUT();
+  ASSERT_EQ(shl.NSTRUCMATC, 2);
+  const ShellStrucMatc& g1 = shl.STRUCMATC(1);
+  EXPECT_EQ(g1.NU_CMAT, 2);
+  EXPECT_EQ(g1.ID_CMAT(2), 3);
+  EXPECT_EQ(g1.NU_LAY, 2);
+  // Position 1: materials 2, 4; position 2: 1, 5.
+  const std::vector<int> ids = {2, 4, 1, 5};
+  ASSERT_EQ(g1.ID_ELEM.size(), ids.size());
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(g1.ID_ELEM(k), ids[k - 1]);
+  EXPECT_EQ(g1.EL_NLAY(2), 3);
+  EXPECT_EQ(shl.STRUCMATC(2).NU_LAY, 3);
+  EXPECT_EQ(shl.EL_STRUCCOMP(1), 1);
+  EXPECT_EQ(shl.EL_STRUCCOMP(2), 2);
+}
+
+}  // namespace
+}  // namespace zelk::testsupport
