@@ -78,28 +78,20 @@ inline int corotationalIncrement(double factor, double tol = 1e-8, int maxIter =
 // assembled into the main system (free DOFs).
 inline void assembleSmallElastic() {
   slv.A_PARD.fill(0.0);
+  int ENOD[3];
+  double K[324];
   for (int e = 1; e <= ctl->NELEM; ++e) {
-    ShellElementData d;
-    shellElementData(e, false, d);
-    double K[324];
-    shellSmallStiffness(d, K);
+    shellGlobalSmallStiffness(e, ENOD, K);
     for (int a = 0; a < 3; ++a)
       for (int p = 0; p < 6; ++p) {
-        const int r = shl.IPERM(6 * (d.ENOD[a] - 1) + p + 1);
+        const int r = shl.IPERM(6 * (ENOD[a] - 1) + p + 1);
         if (r == 0) continue;
         for (int b = 0; b < 3; ++b)
           for (int q = 0; q < 6; ++q) {
-            const int c = shl.IPERM(6 * (d.ENOD[b] - 1) + q + 1);
+            const int c = shl.IPERM(6 * (ENOD[b] - 1) + q + 1);
             if (c == 0) continue;
-            // (L^T K L)(6a+p, 6b+q), L = diag(BASE)
-            const int bi = p / 3, ii = p % 3, bj = q / 3, jj = q % 3;
-            double v = 0.0;
-            for (int m = 0; m < 3; ++m)
-              for (int n = 0; n < 3; ++n)
-                v += d.BASE[m + 3 * ii] * K[(6 * a + 3 * bi + m) + 18 * (6 * b + 3 * bj + n)] *
-                     d.BASE[n + 3 * jj];
             for (int k = slv.IA_PARD(r); k < slv.IA_PARD(r + 1); ++k)
-              if (slv.JA_PARD(k) == c) slv.A_PARD(k) += v;
+              if (slv.JA_PARD(k) == c) slv.A_PARD(k) += K[(6 * a + p) + 18 * (6 * b + q)];
           }
       }
   }
