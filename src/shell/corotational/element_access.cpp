@@ -3,9 +3,9 @@
 #include "shell/corotational/element_access.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "shell/element/element_matrices.h"
+#include "shell/element/element_routines.h"
 #include "shell/element/shell_math.h"
 
 namespace zelk {
@@ -22,44 +22,21 @@ ShMat<R, C> toMat(const double* a) {
 }  // namespace
 
 void shellElementData(int IELEM, bool corotational, ShellElementData& d) {
-  const ShellElementRecord& rec = shl.VBAS5SH(IELEM);
-  const int c = rec.IMATC;
-  d.THICK = shl.J_THTOT(c);
-  double* blocks[3] = {d.A, d.D, d.B};
-  const int starts[3] = {1, 10, 37};
-  for (int b = 0; b < 3; ++b)
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) blocks[b][i + 3 * j] = shl.VBAS4_MC(starts[b] + 3 * i + j, c);
-  for (int a = 0; a < 3; ++a) d.ENOD[a] = rec.ENOD(a + 1);
-  ShMat3 X, BASE;  // X(node, dimension)
-  const rt::Array<double>& coords = corotational ? shl.COORD_ITERATED : shl.COORD;
-  for (int a = 1; a <= 3; ++a)
-    for (int i = 1; i <= 3; ++i) X(a, i) = coords(i, d.ENOD[a - 1]);
-  if (corotational) {
-    EVALELEMENTBASEXPOINTINGTO12SIDE(X, BASE);
-    ShVec2 L;
-    L(1) = shl.ISOFIBERCOORD(1, IELEM);
-    L(2) = shl.ISOFIBERCOORD(2, IELEM);
-    const ShVec2 pq = GETFIBERDIRECTION(L, X, BASE);
-    const double w = std::atan2(pq(2), pq(1)) * 180.0 / 3.141592653589793;
-    for (double* m : blocks) {
-      const ShMat3 r = ROTATE3X3MATRIX(toMat<3, 3>(m), w);
-      std::copy(r.a.begin(), r.a.end(), m);
-    }
-  } else {
-    BASE = eulerFrame(rec.EANGLES);
-  }
+  ShXY XY;
+  ShMat3 BASE, A, D, B;
+  DKTOPTELEMENTINFO(IELEM, corotational ? "Corotational" : "Small_Deform", XY, BASE, d.THICK, d.ENOD, A, D,
+                    B);
+  std::copy(XY.a.begin(), XY.a.end(), d.XY);
   std::copy(BASE.a.begin(), BASE.a.end(), d.BASE);
-  for (int a = 1; a <= 3; ++a) {
-    double x = 0.0, y = 0.0;
-    for (int i = 1; i <= 3; ++i) {
-      const double r = X(a, i) - X(1, i);
-      x += BASE(1, i) * r;
-      y += BASE(2, i) * r;
-    }
-    d.XY[a - 1] = x;
-    d.XY[a + 2] = y;
-  }
+  std::copy(A.a.begin(), A.a.end(), d.A);
+  std::copy(D.a.begin(), D.a.end(), d.D);
+  std::copy(B.a.begin(), B.a.end(), d.B);
+}
+
+void shellGlobalSmallStiffness(int IELEM, int* ENOD, double* K) {
+  ShMat18 E;
+  shellGlobalElementMatrix(IELEM, false, ENOD, E);
+  std::copy(E.a.begin(), E.a.end(), K);
 }
 
 void shellCorotationalStiffness(const ShellElementData& d, double x12, double x23, double x31, double y12,

@@ -20,6 +20,9 @@ void shellElementData(int IELEM, bool corotational, ShellElementData& d);
 void shellCorotationalStiffness(const ShellElementData& d, double x12, double x23, double x31, double y12,
                                 double y23, double y31, double* K);
 void shellSmallStiffness(const ShellElementData& d, double* K);
+// The small-deformation elastic stiffness of element IELEM in global axes as
+// the assembly adds it (a not-yet-active element scaled down), nodal order.
+void shellGlobalSmallStiffness(int IELEM, int* ENOD, double* K);
 // OPT membrane data BM (3, 36) and the DKT curvature matrix BT (9, 3) at the
 // area coordinates (XI, ETA); OPT free parameters of set 6 (11 values).
 void shellOptBmat(const double* XY, const double* EMEM, double* BM);

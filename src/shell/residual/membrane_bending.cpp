@@ -19,7 +19,6 @@ namespace zelk {
 namespace {
 
 constexpr double OFFSET_TOL = 1.000000013351432e-10;
-constexpr double INACTIVE_SCALE = 9.999999960041972e-13;
 
 long position(int r, int s) {
   for (long p = slv.IA_PARD(r); p < slv.IA_PARD(r + 1); ++p)
@@ -41,29 +40,18 @@ void elasticIncrement(double lambda) {
   slv.A_PARD.fill(0.0);
   for (int k = 1; k <= ND; ++k)
     if (shl.IPERM(k) != 0) slv.B_PARD(shl.IPERM(k)) = lambda * shl.J_RHS(k);
-  double K[324], KG[324];
+  double KG[324];
+  int ENOD[3];
   for (int e = 1; e <= ctl->NELEM; ++e) {
-    ShellElementData d;
-    localStiffness(e, d, K);
-    // KG = L^T K L with L = diag(BASE).
-    for (int j = 0; j < 18; ++j)
-      for (int i = 0; i < 18; ++i) {
-        const int bi = i / 3, ii = i % 3, bj = j / 3, jj = j % 3;
-        double s = 0.0;
-        for (int a = 0; a < 3; ++a)
-          for (int b = 0; b < 3; ++b)
-            s += d.BASE[a + 3 * ii] * K[(3 * bi + a) + 18 * (3 * bj + b)] * d.BASE[b + 3 * jj];
-        KG[i + 18 * j] = s;
-      }
-    const double f = shl.VBAS5SH(e).IFASE > shl.ISTAGE_ACT ? INACTIVE_SCALE : 1.0;
+    shellGlobalSmallStiffness(e, ENOD, KG);
     for (int a = 0; a < 3; ++a)
       for (int p = 1; p <= 6; ++p) {
-        const int r = shl.IPERM(6 * (d.ENOD[a] - 1) + p);
+        const int r = shl.IPERM(6 * (ENOD[a] - 1) + p);
         if (r == 0) continue;
         for (int b = 0; b < 3; ++b)
           for (int q = 1; q <= 6; ++q) {
-            const int gc = 6 * (d.ENOD[b] - 1) + q;
-            const double k = f * KG[(6 * a + p - 1) + 18 * (6 * b + q - 1)];
+            const int gc = 6 * (ENOD[b] - 1) + q;
+            const double k = KG[(6 * a + p - 1) + 18 * (6 * b + q - 1)];
             const int s = shl.IPERM(gc);
             if (s == 0)
               slv.B_PARD(r) -= k * lambda * shl.J_FIXED(gc);
@@ -118,9 +106,10 @@ void DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(int IFASE) {
     const double h = 0.5 * shl.J_THTOT(rec.IMATC);
     const double e11 = rec.EBLOCK(1, 1) - h, e22 = rec.EBLOCK(2, 2) - h;
     for (int a = 0; a < 3; ++a) {
-      // The moment about the mid-surface of in-plane forces (Fx, Fy) acting at
-      // the heights of their neutral axes: e z x F, element axes.
-      const double m[3] = {-e22 * F[6 * a + 1], e11 * F[6 * a], 0.0};
+      // The element's in-plane nodal forces (Fx, Fy) act at the mid-surface
+      // nodes but its stiffness at the neutral axes: moving them there takes
+      // the moment -e z x F = (e22 Fy, -e11 Fx, 0), element axes.
+      const double m[3] = {e22 * F[6 * a + 1], -e11 * F[6 * a], 0.0};
       for (int j = 0; j < 3; ++j)
         shl.RHS_MB(6 * (d.ENOD[a] - 1) + 4 + j) +=
             d.BASE[0 + 3 * j] * m[0] + d.BASE[1 + 3 * j] * m[1] + d.BASE[2 + 3 * j] * m[2];

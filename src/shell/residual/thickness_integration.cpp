@@ -137,9 +137,10 @@ void DKTOPTEVALLAYERSTRAINS(double ZH, const double* YPSOFF, const double* VB1L,
   double m[3] = {V(1, 2), V(2, 2), V(3, 2)}, b[3];
   for (int i = 0; i < 3; ++i) {
     LEPSM[i] = T[i] * m[0] + T[i + 3] * m[1] + T[i + 6] * m[2];
-    // Every lever arm is set, an offset of exactly 0 (a symmetric stack) included.
-    b[i] = 0.0;
-    for (int k = 0; k < 3; ++k) b[i] += V(4 + k, 2) * (ZH - YPSOFF[i + 3 * k]);
+    // Strain component i bends with curvature i about its own neutral axis
+    // (offset of the diagonal term); the lever is set for every offset, 0
+    // (a symmetric stack) included.
+    b[i] = V(4 + i, 2) * (ZH - YPSOFF[i + 3 * i]);
   }
   for (int i = 0; i < 3; ++i) LEPSB[i] = T[i] * b[0] + T[i + 3] * b[1] + T[i + 6] * b[2];
   LVEC2[0] = LEPSM[0] + LEPSB[0];
@@ -233,10 +234,11 @@ void DKTOPTDAMAGEDSTRESSES(int IC, int NLAY, const double* YPSOFF, const double*
       // Layer stresses come in the layer's axes: back to the element's, T^T s.
       double sl[3] = {s[0], s[1], s[2]}, se[3];
       for (int i = 0; i < 3; ++i) se[i] = T[0 + 3 * i] * sl[0] + T[1 + 3 * i] * sl[1] + T[2 + 3 * i] * sl[2];
+      // Moment i takes stress i about the neutral axis of component i.
       for (int m = 0; m < 3; ++m) {
         const double eps = 0.5 * t * se[m];
         GSTRE[m] += eps;
-        for (int i = 0; i < 3; ++i) GSTRE[3 + i] += eps * (z - YPSOFF[i + 3 * m]);
+        GSTRE[3 + m] += eps * (z - YPSOFF[m + 3 * m]);
       }
     }
   }
