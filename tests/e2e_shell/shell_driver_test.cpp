@@ -52,6 +52,18 @@ TEST(ShellDriverInput, MalformedMatlabControlFileEndsTheRunNamingIt) {
   }
 }
 
+// A GiD result file that cannot be made ends the run naming it (here a
+// folder stands where the file would go).
+TEST(ShellDriverInput, GidFileThatCannotBeOpenedEndsTheRun) {
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("p.dts", smallPlate().text());
+  std::filesystem::create_directory(run.path("p.post.res"));
+  const RunResult r = run.run("p.dts");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the GiD post-process file p.post.res cannot be opened"), std::string::npos) << r.err;
+}
+
 // A plate held on its edges under a centre load P over two increments
 // (0.4 P, then 0.6 P more): the Matlab files and the GiD reactions carry the
 // support reactions, which add up to the load applied so far.

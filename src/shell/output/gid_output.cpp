@@ -110,9 +110,14 @@ void DKTOPT_OUTPUT_TO_GID_GEOMETRY(std::string_view CPROB1) {
     shlOut.GIDRES = GID_FOPENPOSTRESULTFILE(shlOut.NOMBRE[2], GID_POST_BINARY);
     shlOut.GIDMSH = shlOut.GIDRES;
   }
-  if (!gid::isOpen(shlOut.GIDRES) || !gid::isOpen(shlOut.GIDMSH))
+  const bool mshOk = gid::isOpen(shlOut.GIDMSH), resOk = gid::isOpen(shlOut.GIDRES);
+  if (!mshOk || !resOk)
     shellRunEnd(">>>> GID POST-PROCESS FILE CANNOT BE OPENED", 0, 0,
-                "the GiD post-process file " + shlOut.NOMBRE[ascii ? 0 : 2] + " cannot be opened");
+                "the GiD post-process file " +
+                    shlOut.NOMBRE[!ascii  ? 2
+                                  : mshOk ? 1
+                                          : 0] +
+                    " cannot be opened");
   GID_FBEGINMESH(shlOut.GIDMSH, kShellMesh, 3, GID_TRIANGLE, kShellNodes);
   gid::beginCoordinates(shlOut.GIDMSH);
   for (int i = 1; i <= ctl->NPOIN; ++i)
