@@ -131,7 +131,6 @@ void DKTOPTMAINFILE(RunRecords& R) {
         smallDeformationIncrement();
       else
         corotationalIncrement();
-      if (shd.NCONV == 0) ++shd.NOTCONV;
       if (ctl->IITER == 1) reportNoIteration();
       if (timesWanted)
         rt::write(0, "(A,I6,A,I4,A,F10.3,A,F10.3,A,I9)",
