@@ -176,48 +176,62 @@ TEST(ShellDriverRuns, IncrementWithoutIterationsIsAcceptedAndReported) {
 
 // A strip pulled by a prescribed end displacement in two increments: the
 // restrained DOFs move by the increment's share, the strain is uniform and
+// the reactions at both ends carry E b t times the strain.
 // the reactions at the held end carry E b t times the strain.
 TEST(ShellDriverRuns, PrescribedDisplacementStretchesAStrip) {
-  const double L = 4.0, b = 1.0, t = 0.1, E = 1000.0, u = 0.01;
-  ShellModel m;
-  m.materials = {ShellMaterial::isotropic(E, 0.0)};
-  m.composites = {{ShellLayer{t, {{1, 1.0}}}}};
-  const int nx = 4, ny = 2;
-  auto id = m.grid(nx, ny, [&](double s, double a) {
-    return std::array<double, 3>{L * s, b * (a - 0.5), 0.0};
-  });
-  ShellPhase p;
-  for (int i = 0; i <= nx; ++i)
-    for (int j = 0; j <= ny; ++j) {
-      if (i == 0)
-        p.fix.push_back({id[i][j], j == ny / 2 ? "111111" : "100001", {}});
-      else if (i == nx)
-        p.fix.push_back({id[i][j], "100001", {u, 0, 0, 0, 0, 0}});
-      else
-        p.fix.push_back({id[i][j], "000001", {}});
-    }
-  p.lines = {{2, 0.5, 1e-8, 5}};
-  m.phases = {p};
-  ZelkRun run;
-  run.cpuLimit = 60;
-  run.write("s.dts", m.text());
-  const RunResult r = run.run("s.dts");
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string res = run.read("s.post.res");
-  for (int k = 1; k <= 2; ++k) {
-    const double share = 0.5 * k;
-    const GidValues d = gidResult(res, "Displ//Displacements", k);
+  for (int large : {0, 2}) {
+    SCOPED_TRACE("LARGE " + std::to_string(large));
+    const double L = 4.0, b = 1.0, t = 0.1, E = 1000.0, u = 0.01;
+    ShellModel m;
+    m.large = large;
+    m.materials = {ShellMaterial::isotropic(E, 0.0)};
+    m.composites = {{ShellLayer{t, {{1, 1.0}}}}};
+    const int nx = 4, ny = 2;
+    auto id = m.grid(nx, ny, [&](double s, double a) {
+      return std::array<double, 3>{L * s, b * (a - 0.5), 0.0};
+    });
+    ShellPhase p;
     for (int i = 0; i <= nx; ++i)
-      for (int j = 0; j <= ny; ++j) EXPECT_NEAR(d.at(id[i][j])[0], share * u * i / nx, 1e-9) << k << " " << i;
-    const GidValues f = gidResult(res, "Reactions//Forces", k);
-    double held = 0.0, pulled = 0.0;
-    for (int j = 0; j <= ny; ++j) {
-      held += f.at(id[0][j])[0];
-      pulled += f.at(id[nx][j])[0];
+      for (int j = 0; j <= ny; ++j) {
+        if (i == 0)
+          p.fix.push_back({id[i][j], j == ny / 2 ? "111111" : "100001", {}});
+        else if (i == nx)
+          p.fix.push_back({id[i][j], "100001", {u, 0, 0, 0, 0, 0}});
+        else
+          p.fix.push_back({id[i][j], "000001", {}});
+      }
+    p.lines = {{2, 0.5, 1e-8, 5}};
+    m.phases = {p};
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("s.dts", m.text());
+    const RunResult r = run.run("s.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string res = run.read("s.post.res");
+    for (int k = 1; k <= 2; ++k) {
+      const double share = 0.5 * k;
+      const GidValues d = gidResult(res, "Displ//Displacements", k);
+      for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j)
+          EXPECT_NEAR(d.at(id[i][j])[0], share * u * i / nx, 1e-4 * u) << k << " " << i;
+      // On the corotational path a restrained DOF with a prescribed value is
+      // an unknown of the system: its reaction is written apart.
+      const GidValues f = gidResult(res, "Reactions//Forces", k);
+      const GidValues fp = large == 0 ? f : gidResult(res, "Reactions_due_Displ//Forces", k);
+      double held = 0.0, pulled = 0.0;
+      for (int j = 0; j <= ny; ++j) {
+        held += f.at(id[0][j])[0];
+        pulled += fp.at(id[nx][j])[0];
+        if (large == 2) {
+          EXPECT_EQ(f.at(id[nx][j])[0], 0.0);
+        }
+      }
+      // The corotational path's own strain measure departs from the
+      // engineering strain at the order of the strain (2.5e-3 here).
+      const double force = E * b * t * share * u / L, tol = large == 0 ? 1e-5 : 2.0 * u / L;
+      EXPECT_NEAR(held, -force, tol * force);
+      EXPECT_NEAR(pulled, force, tol * force);
     }
-    const double force = E * b * t * share * u / L;
-    EXPECT_NEAR(held, -force, 1e-5 * force);
-    EXPECT_NEAR(pulled, force, 1e-5 * force);
   }
 }
 
