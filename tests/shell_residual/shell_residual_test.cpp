@@ -173,6 +173,30 @@ TEST_F(InclinedStrip, CrossPlyPulledBendsAsLaminationTheory) {
   EXPECT_LT(normalDisp(tip), 0.0);  // the stiff 0-degree ply is at the bottom
 }
 
+// A component whose elastic mean is 0 spreads an integrated value evenly
+// over the three points, whatever the element before left in the factors.
+TEST_F(InclinedStrip, ZeroMeanComponentsSpreadEvenly) {
+  build(1);
+  const double XY[6] = {0.0, 1.0, 0.2, 0.0, 0.1, 0.9};
+  double A[9] = {}, D[9] = {}, Bm[9] = {}, GS[6], GN[6], BF[18];
+  A[0] = A[4] = E * T;
+  A[8] = 0.5 * E * T;
+  D[0] = D[4] = EI / B;
+  D[8] = 0.5 * EI / B;
+  double bend[18] = {}, memb[18] = {};
+  bend[4] = 1e-3;    // thx of node 1
+  bend[17] = -2e-3;  // thy of node 3
+  memb[6] = 1e-4;    // u of node 2
+  DKTOPTELEMENTSTRAINSTRESS(bend, XY, T, A, D, Bm, GS, GN, BF);
+  EXPECT_NE(BF[3], 1.0 / 3.0);
+  DKTOPTELEMENTSTRAINSTRESS(memb, XY, T, A, D, Bm, GS, GN, BF);
+  for (int j = 3; j < 6; ++j) {
+    EXPECT_EQ(GN[j], 0.0);
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(BF[j + 6 * i], 1.0 / 3.0) << j;
+  }
+  EXPECT_NEAR(BF[0] + BF[6] + BF[12], 1.0, 1e-14);
+}
+
 // Convergence: the residual is measured on the free DOFs, the reactions go
 // to their own vector and the load vector keeps its values; without load a
 // residual that does not vanish is not converged.
