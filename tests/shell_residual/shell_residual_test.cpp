@@ -101,6 +101,24 @@ TEST_F(InclinedStrip, NormalPressureMatchesBeamTheory) {
   }
 }
 
+// The same plate of a von Mises material (law 3) far from yield: the law
+// reports every step as not elastic, so every element takes the generalized
+// stresses integrated through its single layer from the library's stresses
+// at two points, and still bends as the beam does.
+TEST_F(InclinedStrip, IntegratedLayerStressesBendTheSingleLayer) {
+  ShellProps vm = isotropicShellMaterial(E, 0.0);
+  vm[6] = 1e12;  // yield stress
+  vm[33] = 1.0;
+  build(20, {}, TILT, vm);
+  shl.NTINT(1) = 3;
+  shl.NCRIT(1) = shl.NCRIP(1) = 2;
+  pressure(1.0);
+  EXPECT_LE(smallIncrement(1.0), 3);
+  EXPECT_EQ(tsm.TANSTIFFMAT(1).FLAG, 1);  // the layer-integrated path was taken
+  const double w = B * L * L * L * L / (8.0 * EI);
+  EXPECT_NEAR(normalDisp(1 + 2 * nx) / w, 1.0, 0.02);
+}
+
 // The internal forces of the residual pass are the element stiffness times
 // the displacements: a central difference of J_LHS by each DOF of a node
 // reproduces the assembled stiffness.
