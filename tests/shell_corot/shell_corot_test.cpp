@@ -120,6 +120,9 @@ TEST_F(Strip, CantileverTipForceFollowsElastica) {
       const auto [u, w] = elastica(alpha);
       EXPECT_NEAR(tipDisp(3) / L, w, 0.01) << "alpha " << alpha;
       EXPECT_NEAR(-tipDisp(1) / L, u, 0.01) << "alpha " << alpha;
+      // The clamp holds the whole load applied so far, not an increment's share.
+      const double rz = shl.J_REACTION(3) + shl.J_REACTION(9);
+      EXPECT_NEAR(rz, -Pmax * s / steps, 1e-6 * Pmax) << "alpha " << alpha;
     }
   }
 }
@@ -161,6 +164,10 @@ TEST_F(Strip, EndMomentRollsHalfCircle) {
 // balances the load.
 TEST_F(Strip, PrescribedDisplacementHeldUnderLoad) {
   build(10);
+  // An increment that moves nothing: its first correction is 0, and the
+  // second iteration converges with a ratio of 0, not of no number.
+  EXPECT_EQ(corotationalIncrement(1.0), 2);
+  EXPECT_EQ(ctl->RATIO, 0.0);
   restrained[6 * (tip(0) - 1) + 2] = restrained[6 * (tip(1) - 1) + 2] = 1;
   shl.J_FIXED(6 * (tip(0) - 1) + 3) = shl.J_FIXED(6 * (tip(1) - 1) + 3) = 2.0;
   numberShellEquations(restrained);
@@ -213,6 +220,39 @@ TEST_F(Strip, OutputResultantsInElementAxes) {
   corotationalIncrement(1.0);
   for (int e = 5; e <= ctl->NELEM - 4; ++e)
     EXPECT_NEAR(shl.J_BAS1EL(32L * (e - 1) + 15) * B / F, 1.0, 0.05) << e;
+}
+
+// A parallel layer of two materials (E and 3E, fractions 0.6 and 0.4) pulled
+// along X: both materials take the layer strain and keep their own stress,
+// whose fraction-weighted sum is the layer stress N / T.
+TEST_F(Strip, ParallelLayerRecordsHoldMaterialStresses) {
+  ShellModelSpec s;
+  s.large = 2;
+  s.materials = {isotropicShellMaterial(E, 0.0), isotropicShellMaterial(3.0 * E, 0.0)};
+  s.composites = {{{"P", T, 0.0, {{1, 0.6}, {2, 0.4}}, {}}}};
+  s.nodes = {{0, 0, 0}, {L, 0, 0}, {L, B, 0}, {0, B, 0}};
+  s.elements = {{1, 2, 3}, {1, 3, 4}};
+  buildShellModel(s);
+  DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
+  restrained.assign(24, 0);
+  for (int d : {1, 2, 3, 4, 5, 6, 19, 21, 22, 23, 24, 9, 15})
+    restrained[d - 1] = 1;  // node 1, node 4 but v, w at 2, 3
+  numberShellEquations(restrained);
+  const double N = 1e-4 * 1.8 * E * T * B;  // strain 1e-4 under the mean modulus 1.8 E
+  shl.J_RHS(7) = shl.J_RHS(13) = 0.5 * N;
+  shl.J_RHS(12) = -N * B / 8.0;
+  shl.J_RHS(18) = N * B / 8.0;
+  corotationalIncrement(1.0);
+  for (int e = 1; e <= 2; ++e) {
+    const long r = shl.I_BAS1MS(shl.I_BAS1L(e) + 1);
+    const double eps1 = shl.J_BAS1MS(13 * r + 8, 1), eps2 = shl.J_BAS1MS(13 * (r + 1) + 8, 1);
+    const double sig1 = shl.J_BAS1MS(13 * r + 2, 1), sig2 = shl.J_BAS1MS(13 * (r + 1) + 2, 1);
+    EXPECT_NEAR(eps1, 1e-4, 1e-7) << e;
+    EXPECT_EQ(eps1, eps2);
+    EXPECT_NEAR(sig1, E * eps1, 1e-9 * E * eps1) << e;
+    EXPECT_NEAR(sig2, 3.0 * E * eps2, 1e-9 * E * eps2) << e;
+    EXPECT_NEAR(0.6 * sig1 + 0.4 * sig2, N / (T * B), 1e-3 * N / (T * B)) << e;
+  }
 }
 
 // The projected tangent of an element against a central difference of its

@@ -101,6 +101,24 @@ TEST_F(InclinedStrip, NormalPressureMatchesBeamTheory) {
   }
 }
 
+// The same plate of a von Mises material (law 3) far from yield: the law
+// reports every step as not elastic, so every element takes the generalized
+// stresses integrated through its single layer from the library's stresses
+// at two points, and still bends as the beam does.
+TEST_F(InclinedStrip, IntegratedLayerStressesBendTheSingleLayer) {
+  ShellProps vm = isotropicShellMaterial(E, 0.0);
+  vm[6] = 1e12;  // yield stress
+  vm[33] = 1.0;
+  build(20, {}, TILT, vm);
+  shl.NTINT(1) = 3;
+  shl.NCRIT(1) = shl.NCRIP(1) = 2;
+  pressure(1.0);
+  EXPECT_LE(smallIncrement(1.0), 3);
+  EXPECT_EQ(tsm.TANSTIFFMAT(1).FLAG, 1);  // the layer-integrated path was taken
+  const double w = B * L * L * L * L / (8.0 * EI);
+  EXPECT_NEAR(normalDisp(1 + 2 * nx) / w, 1.0, 0.02);
+}
+
 // The internal forces of the residual pass are the element stiffness times
 // the displacements: a central difference of J_LHS by each DOF of a node
 // reproduces the assembled stiffness.
@@ -171,6 +189,30 @@ TEST_F(InclinedStrip, CrossPlyPulledBendsAsLaminationTheory) {
   const double kappa = -B11 * N / B / (A11 * D11 - B11 * B11);
   EXPECT_NEAR(normalDisp(tip) / (-0.5 * kappa * L * L), 1.0, 0.03);
   EXPECT_LT(normalDisp(tip), 0.0);  // the stiff 0-degree ply is at the bottom
+}
+
+// A component whose elastic mean is 0 spreads an integrated value evenly
+// over the three points, whatever the element before left in the factors.
+TEST_F(InclinedStrip, ZeroMeanComponentsSpreadEvenly) {
+  build(1);
+  const double XY[6] = {0.0, 1.0, 0.2, 0.0, 0.1, 0.9};
+  double A[9] = {}, D[9] = {}, Bm[9] = {}, GS[6], GN[6], BF[18];
+  A[0] = A[4] = E * T;
+  A[8] = 0.5 * E * T;
+  D[0] = D[4] = EI / B;
+  D[8] = 0.5 * EI / B;
+  double bend[18] = {}, memb[18] = {};
+  bend[4] = 1e-3;    // thx of node 1
+  bend[17] = -2e-3;  // thy of node 3
+  memb[6] = 1e-4;    // u of node 2
+  DKTOPTELEMENTSTRAINSTRESS(bend, XY, T, A, D, Bm, GS, GN, BF);
+  EXPECT_NE(BF[3], 1.0 / 3.0);
+  DKTOPTELEMENTSTRAINSTRESS(memb, XY, T, A, D, Bm, GS, GN, BF);
+  for (int j = 3; j < 6; ++j) {
+    EXPECT_EQ(GN[j], 0.0);
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(BF[j + 6 * i], 1.0 / 3.0) << j;
+  }
+  EXPECT_NEAR(BF[0] + BF[6] + BF[12], 1.0, 1e-14);
 }
 
 // Convergence: the residual is measured on the free DOFs, the reactions go

@@ -305,12 +305,13 @@ void corotationalInternalForces(bool addCorrection) {
 void TRY_EVAL_REACTIONS() { corotationalInternalForces(true); }
 
 void DKTOPT_COROTATIONAL_SCHEME_SEEK_CONVERGENCE(int IITER, int& CONVERGED) {
-  double s = 0.0;
+  double s = 0.0, t = 0.0;
   for (int m = 1; m <= 6 * ctl->NPOIN; ++m) {
     const double a = shl.ASDIS(m);
     s += a * a;
     shl.DDISP(m, 1) += a;
     shl.TDISP(m, 1) += a;
+    t += shl.TDISP(m, 1) * shl.TDISP(m, 1);
   }
   if (IITER == 1) {
     shl.COROT_NREF = std::sqrt(s);
@@ -320,7 +321,11 @@ void DKTOPT_COROTATIONAL_SCHEME_SEEK_CONVERGENCE(int IITER, int& CONVERGED) {
     // A first correction of zero (nothing moves in the increment) makes any
     // zero correction converged rather than a ratio of no number.
     ctl->RATIO = shl.COROT_NREF > 0.0 ? std::sqrt(s) / shl.COROT_NREF : (s > 0.0 ? 1.0 : 0.0);
-    if (ctl->TOLER > ctl->RATIO) {
+    // A correction that is also negligible against the whole displacement
+    // ends the increment: when the increment itself moves almost nothing its
+    // first correction is rounding, and no ratio to it falls further.
+    const bool negligible = std::sqrt(s) <= 1e-6 * ctl->TOLER * std::sqrt(t);
+    if (ctl->TOLER > ctl->RATIO || negligible) {
       CONVERGED = 1;
       TRY_EVAL_REACTIONS();
     }
