@@ -265,6 +265,49 @@ TEST(ShellDriverOutput, LayerResultsOnBothPaths) {
   }
 }
 
+// A phase with every DOF restrained has no equation: the increment runs
+// without a solution.
+TEST(ShellDriverRuns, PhaseWithoutEquationsRuns) {
+  ShellModel m = smallPlate(2);
+  m.phases[0].fix.clear();
+  for (int n = 1; n <= 9; ++n) m.phases[0].fix.push_back({n, "111111", {}});
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("p.dts", m.text());
+  const RunResult r = run.run("p.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const GidValues d = gidResult(run.read("p.post.res"), "Displ//Displacements", 1.0);
+  ASSERT_EQ(d.size(), 9u);
+  for (const auto& [n, v] : d) EXPECT_EQ(v, (std::vector<double>{0.0, 0.0, 0.0})) << n;
+}
+
+// A second phase holds the loaded centre (prescribed increment 0) with its
+// own numbering: the centre keeps the deflection of the first phase, the
+// increments count on and the analysis time goes on.
+TEST(ShellDriverRuns, SecondPhaseWithItsOwnFixities) {
+  ShellModel m = smallPlate(4);
+  m.phases[0].faces.clear();
+  m.phases[0].point[13] = {0, 0, -3.0, 0, 0, 0};
+  ShellPhase second = m.phases[0];
+  second.title = "CENTRE HELD";
+  second.fix.push_back({13, "001000", {}});
+  second.lines = {{2, 0.5, 1e-6, 10}};
+  m.phases.push_back(second);
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("p.dts", m.text());
+  const RunResult r = run.run("p.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string res = run.read("p.post.res");
+  const double w1 = gidResult(res, "Displ//Displacements", 1.0).at(13)[2];
+  EXPECT_LT(w1, 0.0);
+  for (double step : {2.0, 3.0}) {
+    const GidValues d = gidResult(res, "Displ//Displacements", step);
+    ASSERT_FALSE(d.empty()) << step;
+    EXPECT_EQ(d.at(13)[2], w1) << step;
+  }
+}
+
 // IECHO other than 2: one binary file holds the mesh and the results.
 TEST(ShellDriverOutput, OneBinaryFileUnlessTextIsAsked) {
   ShellModel m = smallPlate(2);
