@@ -74,6 +74,25 @@ TEST(ShellVerification, NavierPlateCentreDeflectionConverges) {
     EXPECT_LT(err, n == 8 ? 0.02 : 0.006) << "n = " << n << ", w = " << w;
     EXPECT_LT(err, previous);
     previous = err;
+    // Bending moments of the elements at the centre: Navier's
+    // Mx = My = 0.0479 q a^2 there (nu = 0.3); Mxy vanishes by symmetry.
+    const GidValues mb = gidResult(r.res, "Element_Results//Gen_Stresses//Bending", 1.0);
+    double mx = 0.0, my = 0.0, mxy = 0.0;
+    int count = 0;
+    for (std::size_t e = 0; e < m.tris.size(); ++e) {
+      bool atCentre = false;
+      for (int a : m.tris[e]) atCentre |= m.nodes[a - 1][0] == 0.5 && m.nodes[a - 1][1] == 0.5;
+      if (!atCentre) continue;
+      const auto& v = mb.at(static_cast<int>(e) + 1);
+      mx += v[0], my += v[1], mxy += v[2];
+      ++count;
+    }
+    ASSERT_GT(count, 0);
+    // Element moments are constant: their centroids lie h/3 from the
+    // centre: 5.7 % low on 8 x 8, 1.5 % on 16 x 16.
+    EXPECT_NEAR(std::fabs(mx / count) / 0.0479, 1.0, n == 8 ? 0.08 : 0.025) << n;
+    EXPECT_NEAR(std::fabs(my / count) / 0.0479, 1.0, n == 8 ? 0.08 : 0.025) << n;
+    EXPECT_NEAR(mxy / count, 0.0, 1e-3 * 0.0479) << n;
   }
 }
 
