@@ -82,18 +82,36 @@ TEST(ShellLaminate, CrossPlyAgainstClassicalLaminationTheory) {
         q[0] = N;
       p.edges.push_back({{id[nx][j], id[nx][j + 1]}, q});
     }
+    p.layers = 1;
     m.phases = {p};
     ZelkRun run;
     run.cpuLimit = 60;
     run.write("lam.dts", m.text());
     const RunResult r = run.run("lam.dts");
     ASSERT_EQ(r.status, 0) << r.err;
-    const GidValues u = gidResult(run.read("lam.post.res"), "Displ//Displacements", 1.0);
+    const std::string res = run.read("lam.post.res");
+    const GidValues u = gidResult(res, "Displ//Displacements", 1.0);
     const auto at = [&](int i, int j, int c) { return u.at(id[i][j])[static_cast<std::size_t>(c)]; };
     if (!bending) {
       EXPECT_NEAR(at(nx, 0, 0) / (a[0] * N * Lx), 1.0, 1e-5);     // u = a11 N x
       EXPECT_NEAR(at(0, ny, 1) / (a[1] * N * b / 2), 1.0, 1e-5);  // v = a12 N y
       EXPECT_NEAR(at(nx, ny / 2, 2), 0.0, 1e-9 * a[0] * N * Lx);  // no bending
+      // Every element: the membrane strains of the laminate, and in the
+      // outer (0 degree) plies the stresses Q eps.
+      const double ex = a[0] * N, ey = a[1] * N;
+      const auto Q = plyQ(ply, false);
+      const GidValues gs = gidResult(res, "Element_Results//Gen_Strain//Membrane", 1.0);
+      const GidValues s1 = gidResult(res, "LayerInfo//Composite-01//Layer-01//01-CFRP//Stress-Membrane", 1.0);
+      const GidValues s2 = gidResult(res, "LayerInfo//Composite-01//Layer-02//01-CFRP//Stress-Membrane", 1.0);
+      ASSERT_EQ(gs.size(), m.tris.size());
+      ASSERT_EQ(s1.size(), m.tris.size());
+      ASSERT_EQ(s2.size(), m.tris.size());
+      for (const auto& [e, v] : gs) {
+        EXPECT_NEAR(v[0] / ex, 1.0, 1e-5) << e;
+        EXPECT_NEAR(v[1] / ey, 1.0, 1e-5) << e;
+        EXPECT_NEAR(s1.at(e)[0] / (Q[0] * ex + Q[2] * ey), 1.0, 1e-5) << e;
+        EXPECT_NEAR(s1.at(e)[1] / (Q[2] * ex + Q[1] * ey), 1.0, 1e-5) << e;
+      }
     } else {
       EXPECT_NEAR(std::fabs(at(nx, ny / 2, 2)) / (d[0] * M * Lx * Lx / 2), 1.0, 1e-5);  // w = k_x x^2 / 2
       EXPECT_NEAR(std::fabs(at(0, ny, 2)) / (std::fabs(d[1]) * M * b * b / 8), 1.0, 1e-5);
