@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
+#include "runtime/channels.h"
 #include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
 #include "support/scratch_dir.h"
@@ -240,6 +242,22 @@ TEST_F(InclinedStrip, ConvergenceTestAndReactions) {
   shl.J_LHS.fill(0.0);
   DKTOPT_SEEK_CONVERGENCE(conv);
   EXPECT_EQ(conv, 1);
+  // An increment that ends at its iteration limit unconverged is accepted,
+  // and the console and the listing say so.
+  std::ostringstream console;
+  rt::setConsole(&console, nullptr);
+  rt::open(ctl->LURES, "shell.mec.sal");
+  shl.J_LHS(ND) = 1.0;
+  ctl->IITER = ctl->MITER;
+  ctl->IINCS = 12;
+  DKTOPT_SEEK_CONVERGENCE(conv);
+  rt::flushAll();
+  rt::setConsole(nullptr, nullptr);
+  EXPECT_EQ(conv, 0);
+  EXPECT_NE(console.str().find("INCREMENT    12 NOT CONVERGED IN   10 ITERATIONS"), std::string::npos);
+  EXPECT_NE(dir.read("shell.mec.sal").find("NOT CONVERGED"), std::string::npos);
+  shl.J_LHS(ND) = 0.0;
+  ctl->IITER = 1;
   // Load norm 200, residual norm 1: 0.5 percent.
   shl.J_DELTA_RHS(ND) = 200.0;
   shl.J_LHS(ND) = 199.0;
