@@ -143,19 +143,26 @@ TEST_F(Strip, PretensionStiffensLateralLoad) {
   EXPECT_LT(expect, 0.25 * F * L * L * L / (3.0 * EI));  // far from the bare cantilever
 }
 
-// An end moment M = pi EI / L rolls the strip into a half circle: the tip
-// comes back over the root at height 2L/pi and points backwards.
-TEST_F(Strip, EndMomentRollsHalfCircle) {
+// An end moment M = 2 pi EI / L rolls the strip into a full circle: half way
+// the tip stands over the root at height 2L/pi pointing backwards, at the end
+// it is back at the root. Every element carries the curvature 2 pi / L.
+TEST_F(Strip, EndMomentRollsCircle) {
   build(24);
-  tipLoad(5, -M_PI * EI / L);
-  for (int s = 0; s < 10; ++s) EXPECT_LE(corotationalIncrement(0.1), 30) << s;
+  tipLoad(5, -2.0 * M_PI * EI / L);
+  for (int s = 1; s <= 20; ++s) {
+    EXPECT_LE(corotationalIncrement(0.05), 30) << s;
+    if (s == 10) {
+      EXPECT_NEAR(tipDisp(1) / L, -1.0, 0.01);
+      EXPECT_NEAR(tipDisp(3) / L, 2.0 / M_PI, 0.01);
+    }
+  }
   EXPECT_NEAR(tipDisp(1) / L, -1.0, 0.01);
-  EXPECT_NEAR(tipDisp(3) / L, 2.0 / M_PI, 0.01);
-  // Every element carries the same curvature 1/R and moment M.
+  EXPECT_NEAR(tipDisp(3) / L, 0.0, 0.01);
   for (int e = 1; e <= ctl->NELEM; ++e) {
     const long b = 32L * (e - 1);
-    EXPECT_NEAR(shl.J_BAS1EL(b + 4) * L / M_PI, -1.0, 0.03) << e;  // the strip curls towards +Z
-    EXPECT_NEAR(shl.J_BAS1EL(b + 12) * L / (M_PI * EI / B), -1.0, 0.03) << e;
+    // the strip curls towards +Z: negative curvature in the element's axes
+    EXPECT_NEAR(shl.J_BAS1EL(b + 4) * L / (2.0 * M_PI), -1.0, 0.03) << e;
+    EXPECT_NEAR(shl.J_BAS1EL(b + 12) * L / (2.0 * M_PI * EI / B), -1.0, 0.03) << e;
   }
 }
 
