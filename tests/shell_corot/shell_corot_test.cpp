@@ -166,6 +166,41 @@ TEST_F(Strip, EndMomentRollsCircle) {
   }
 }
 
+// Cells that enter the model at a later stage start from the configuration in
+// which they enter: after the first stage has bent the strip's root half,
+// activating the outer half under the same load leaves the strip as it was.
+TEST_F(Strip, LaterStageElementsStartUnstrained) {
+  ShellModelSpec s;
+  s.large = 2;
+  s.materials = {isotropicShellMaterial(E, 0.0)};
+  s.composites = {{{"P", T, 0.0, {{1, 1.0}}, {}}}};
+  nx = 4;
+  for (int i = 0; i <= nx; ++i)
+    for (int j = 0; j <= 1; ++j) s.nodes.push_back({L * i / nx, B * j, 0.0});
+  auto id = [](int i, int j) { return 1 + 2 * i + j; };
+  for (int i = 0; i < nx; ++i) {
+    s.elements.push_back({id(i, 0), id(i + 1, 0), id(i + 1, 1)});
+    s.elements.push_back({id(i, 0), id(i + 1, 1), id(i, 1)});
+    s.elementStage.push_back(i < 2 ? 1 : 2);
+    s.elementStage.push_back(i < 2 ? 1 : 2);
+  }
+  buildShellModel(s);
+  DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
+  restrained.assign(6 * ctl->NPOIN, 0);
+  for (int d = 0; d < 12; ++d) restrained[d] = 1;
+  numberShellEquations(restrained);
+  const int mid = id(2, 0);
+  shl.J_RHS(6 * (mid - 1) + 3) = shl.J_RHS(6 * mid + 3) = 0.5 * 2.0 * EI / (0.25 * L * L);
+  for (int k = 0; k < 4; ++k) corotationalIncrement(0.25);
+  const double w = shl.TDISP(6 * (mid - 1) + 3, 1);
+  EXPECT_GT(w, 0.1 * L);  // a large bend of the root half
+  shl.ISTAGE_ACT = 2;
+  corotationalIncrement(0.0);
+  EXPECT_NEAR(shl.TDISP(6 * (mid - 1) + 3, 1), w, 1e-6 * w);
+  for (int e = 5; e <= 8; ++e)
+    for (int i = 1; i <= 6; ++i) EXPECT_NEAR(shl.J_BAS1EL(32L * (e - 1) + i), 0.0, 1e-6) << e << " " << i;
+}
+
 // A tip DOF prescribed by increments while a load pulls at it: the value is
 // met exactly in every increment, converged or not, and its reaction
 // balances the load.
