@@ -158,7 +158,7 @@ TEST_F(InclinedStrip, InternalForceDerivativeIsStiffness) {
 // Through the thickness each layer has two points: a single elastic layer
 // integrates its linear stress into the exact membrane force and moment,
 // C t eps and C t^3/12 kappa, also when its neutral axis lies exactly on
-// the mid-surface (offset 0); the stress along x gives no moment about x.
+// the mid-surface (offset 0); the stress along x gives no moment about y.
 TEST_F(InclinedStrip, TwoPointsPerLayerIntegrateBending) {
   build(1);
   const double C = E, eps = 2e-4, kap = 3e-3, g = 1.0 / (2.0 * std::sqrt(3.0));
@@ -169,6 +169,14 @@ TEST_F(InclinedStrip, TwoPointsPerLayerIntegrateBending) {
   EXPECT_NEAR(GS[0], C * T * eps, 1e-9 * C * T * eps);
   EXPECT_NEAR(GS[3], C * T * T * T / 12.0 * kap, 1e-9 * C * T * T * T * kap);
   EXPECT_NEAR(GS[4], 0.0, 1e-12);
+  // A layer turned by 90 degrees returns its stresses in its own axes: its
+  // fibre stress is the element's yy force.
+  build(1, {{"P", T, 90.0, {{1, 1.0}}, {}}});
+  const double LF[12] = {5.0, 0, 0, 0, 0, 0, 5.0, 0, 0, 0, 0, 0};
+  DKTOPTDAMAGEDSTRESSES(1, 1, YPSOFF, LF, GS);
+  EXPECT_NEAR(GS[0], 0.0, 1e-12);
+  EXPECT_NEAR(GS[1], 5.0 * T, 1e-12);
+  EXPECT_NEAR(GS[2], 0.0, 1e-12);
 }
 
 // An unsymmetric cross-ply [0/90] strip pulled at its mid-surface: the
