@@ -143,20 +143,62 @@ TEST_F(Strip, PretensionStiffensLateralLoad) {
   EXPECT_LT(expect, 0.25 * F * L * L * L / (3.0 * EI));  // far from the bare cantilever
 }
 
-// An end moment M = pi EI / L rolls the strip into a half circle: the tip
-// comes back over the root at height 2L/pi and points backwards.
-TEST_F(Strip, EndMomentRollsHalfCircle) {
+// An end moment M = 2 pi EI / L rolls the strip into a full circle: half way
+// the tip stands over the root at height 2L/pi pointing backwards, at the end
+// it is back at the root. Every element carries the curvature 2 pi / L.
+TEST_F(Strip, EndMomentRollsCircle) {
   build(24);
-  tipLoad(5, -M_PI * EI / L);
-  for (int s = 0; s < 10; ++s) EXPECT_LE(corotationalIncrement(0.1), 30) << s;
+  tipLoad(5, -2.0 * M_PI * EI / L);
+  for (int s = 1; s <= 20; ++s) {
+    EXPECT_LE(corotationalIncrement(0.05), 30) << s;
+    if (s == 10) {
+      EXPECT_NEAR(tipDisp(1) / L, -1.0, 0.01);
+      EXPECT_NEAR(tipDisp(3) / L, 2.0 / M_PI, 0.01);
+    }
+  }
   EXPECT_NEAR(tipDisp(1) / L, -1.0, 0.01);
-  EXPECT_NEAR(tipDisp(3) / L, 2.0 / M_PI, 0.01);
-  // Every element carries the same curvature 1/R and moment M.
+  EXPECT_NEAR(tipDisp(3) / L, 0.0, 0.01);
   for (int e = 1; e <= ctl->NELEM; ++e) {
     const long b = 32L * (e - 1);
-    EXPECT_NEAR(shl.J_BAS1EL(b + 4) * L / M_PI, -1.0, 0.03) << e;  // the strip curls towards +Z
-    EXPECT_NEAR(shl.J_BAS1EL(b + 12) * L / (M_PI * EI / B), -1.0, 0.03) << e;
+    // the strip curls towards +Z: negative curvature in the element's axes
+    EXPECT_NEAR(shl.J_BAS1EL(b + 4) * L / (2.0 * M_PI), -1.0, 0.03) << e;
+    EXPECT_NEAR(shl.J_BAS1EL(b + 12) * L / (2.0 * M_PI * EI / B), -1.0, 0.03) << e;
   }
+}
+
+// Cells that enter the model at a later stage start from the configuration in
+// which they enter: after the first stage has bent the strip's root half,
+// activating the outer half under the same load leaves the strip as it was.
+TEST_F(Strip, LaterStageElementsStartUnstrained) {
+  ShellModelSpec s;
+  s.large = 2;
+  s.materials = {isotropicShellMaterial(E, 0.0)};
+  s.composites = {{{"P", T, 0.0, {{1, 1.0}}, {}}}};
+  nx = 4;
+  for (int i = 0; i <= nx; ++i)
+    for (int j = 0; j <= 1; ++j) s.nodes.push_back({L * i / nx, B * j, 0.0});
+  auto id = [](int i, int j) { return 1 + 2 * i + j; };
+  for (int i = 0; i < nx; ++i) {
+    s.elements.push_back({id(i, 0), id(i + 1, 0), id(i + 1, 1)});
+    s.elements.push_back({id(i, 0), id(i + 1, 1), id(i, 1)});
+    s.elementStage.push_back(i < 2 ? 1 : 2);
+    s.elementStage.push_back(i < 2 ? 1 : 2);
+  }
+  buildShellModel(s);
+  DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
+  restrained.assign(6 * ctl->NPOIN, 0);
+  for (int d = 0; d < 12; ++d) restrained[d] = 1;
+  numberShellEquations(restrained);
+  const int mid = id(2, 0);
+  shl.J_RHS(6 * (mid - 1) + 3) = shl.J_RHS(6 * mid + 3) = 0.5 * 2.0 * EI / (0.25 * L * L);
+  for (int k = 0; k < 4; ++k) corotationalIncrement(0.25);
+  const double w = shl.TDISP(6 * (mid - 1) + 3, 1);
+  EXPECT_GT(w, 0.1 * L);  // a large bend of the root half
+  shl.ISTAGE_ACT = 2;
+  corotationalIncrement(0.0);
+  EXPECT_NEAR(shl.TDISP(6 * (mid - 1) + 3, 1), w, 1e-6 * w);
+  for (int e = 5; e <= 8; ++e)
+    for (int i = 1; i <= 6; ++i) EXPECT_NEAR(shl.J_BAS1EL(32L * (e - 1) + i), 0.0, 1e-6) << e << " " << i;
 }
 
 // A tip DOF prescribed by increments while a load pulls at it: the value is

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
+#include "runtime/channels.h"
 #include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
 #include "support/scratch_dir.h"
@@ -156,7 +158,7 @@ TEST_F(InclinedStrip, InternalForceDerivativeIsStiffness) {
 // Through the thickness each layer has two points: a single elastic layer
 // integrates its linear stress into the exact membrane force and moment,
 // C t eps and C t^3/12 kappa, also when its neutral axis lies exactly on
-// the mid-surface (offset 0); the stress along x gives no moment about x.
+// the mid-surface (offset 0); the stress along x gives no moment about y.
 TEST_F(InclinedStrip, TwoPointsPerLayerIntegrateBending) {
   build(1);
   const double C = E, eps = 2e-4, kap = 3e-3, g = 1.0 / (2.0 * std::sqrt(3.0));
@@ -167,6 +169,14 @@ TEST_F(InclinedStrip, TwoPointsPerLayerIntegrateBending) {
   EXPECT_NEAR(GS[0], C * T * eps, 1e-9 * C * T * eps);
   EXPECT_NEAR(GS[3], C * T * T * T / 12.0 * kap, 1e-9 * C * T * T * T * kap);
   EXPECT_NEAR(GS[4], 0.0, 1e-12);
+  // A layer turned by 90 degrees returns its stresses in its own axes: its
+  // fibre stress is the element's yy force.
+  build(1, {{"P", T, 90.0, {{1, 1.0}}, {}}});
+  const double LF[12] = {5.0, 0, 0, 0, 0, 0, 5.0, 0, 0, 0, 0, 0};
+  DKTOPTDAMAGEDSTRESSES(1, 1, YPSOFF, LF, GS);
+  EXPECT_NEAR(GS[0], 0.0, 1e-12);
+  EXPECT_NEAR(GS[1], 5.0 * T, 1e-12);
+  EXPECT_NEAR(GS[2], 0.0, 1e-12);
 }
 
 // An unsymmetric cross-ply [0/90] strip pulled at its mid-surface: the
@@ -240,6 +250,22 @@ TEST_F(InclinedStrip, ConvergenceTestAndReactions) {
   shl.J_LHS.fill(0.0);
   DKTOPT_SEEK_CONVERGENCE(conv);
   EXPECT_EQ(conv, 1);
+  // An increment that ends at its iteration limit unconverged is accepted,
+  // and the console and the listing say so.
+  std::ostringstream console;
+  rt::setConsole(&console, nullptr);
+  rt::open(ctl->LURES, "shell.mec.sal");
+  shl.J_LHS(ND) = 1.0;
+  ctl->IITER = ctl->MITER;
+  ctl->IINCS = 12;
+  DKTOPT_SEEK_CONVERGENCE(conv);
+  rt::flushAll();
+  rt::setConsole(nullptr, nullptr);
+  EXPECT_EQ(conv, 0);
+  EXPECT_NE(console.str().find("INCREMENT    12 NOT CONVERGED IN   10 ITERATIONS"), std::string::npos);
+  EXPECT_NE(dir.read("shell.mec.sal").find("NOT CONVERGED"), std::string::npos);
+  shl.J_LHS(ND) = 0.0;
+  ctl->IITER = 1;
   // Load norm 200, residual norm 1: 0.5 percent.
   shl.J_DELTA_RHS(ND) = 200.0;
   shl.J_LHS(ND) = 199.0;

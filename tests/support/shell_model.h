@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "constitutive/interface/constmod.h"
 #include "core/control.h"
 #include "runtime/channels.h"
 #include "shell/model/shell_allocate.h"
@@ -73,6 +74,7 @@ struct ShellModelSpec {
 inline void buildShellModel(const ShellModelSpec& s) {
   resetShellModule();
   ctl->reset();
+  cmod->reset();
   const int NMATS = static_cast<int>(s.materials.size());
   const int NMATC = static_cast<int>(s.composites.size());
   const int NPOIN = static_cast<int>(s.nodes.size());

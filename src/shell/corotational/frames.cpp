@@ -65,10 +65,6 @@ void DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES() {
   if (!shl.COROT_REFCOORD.allocated()) {
     shl.COROT_REFCOORD.allocate(3, 3, NELEM);
     for (int e = 1; e <= NELEM; ++e) setElementReference(e, shl.COORD_REFERENCE);
-  } else {
-    // An element not yet in the model takes its reference when it enters.
-    for (int e = 1; e <= NELEM; ++e)
-      if (shl.VBAS5SH(e).IFASE > shl.ISTAGE_ACT) setElementReference(e, shl.COORD_ITERATED);
   }
   shl.ASDIS.fill(0.0);
 }
@@ -125,6 +121,11 @@ void DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES() {
 void DKTOPT_COROTATIONAL_SCHEME_UPDATEREFERENCECOORDS() {
   for (int n = 1; n <= ctl->NPOIN; ++n)
     for (int k = 1; k <= 3; ++k) shl.COORD_REFERENCE(k, n) = shl.COORD(k, n) + shl.DDISP(6 * (n - 1) + k, 1);
+  // An element not yet in the model is carried along undeformed: when it
+  // enters, its reference is the configuration in which it does.
+  if (shl.COROT_REFCOORD.allocated())
+    for (int e = 1; e <= ctl->NELEM; ++e)
+      if (shl.VBAS5SH(e).IFASE > shl.ISTAGE_ACT) setElementReference(e, shl.COORD_ITERATED);
 }
 
 }  // namespace zelk
