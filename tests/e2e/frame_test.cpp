@@ -390,7 +390,7 @@ TEST(Frame, PendingAnalysisProgramsEndTheRun) {
   struct Case {
     const char* type;
     const char* driver;
-  } cases[] = {{"SUBPROG", "BEAM3D"}, {"SHELL", "DKTOPTMAINFILE"}};
+  } cases[] = {{"SUBPROG", "BEAM3D"}};
   for (const Case& c : cases) {
     ZelkRun run;
     Sizes s;

@@ -121,6 +121,15 @@ struct ShellTangentRecord {
   rt::Array<double> CTG;
 };
 
+// Laminate layer record of CDMANX (the tensors' work records).
+struct ShellLaminateLayer {
+  int NLAYERS = 0;
+  double THICKNESS = 0.0;
+  double ZMIDPLANE = 0.0;    // from the geometric mid-surface
+  double ZFROMBOTTOM = 0.0;  // from the bottom face
+  double MEMBRANE[9] = {};   // t C, column-major
+};
+
 struct ModuleShells {
   // --- element records and tensor databases ---
   rt::Array<ShellElementRecord> VBAS5SH;  // (NELEM)
@@ -211,6 +220,18 @@ struct ModuleShells {
   bool MATLAB_ON = false;
   int ITANG_MODE = 0;
   int ISTAGE_ACT = 0;  // construction stage of the phase in hand (IFASE <= it: active)
+
+  // --- mechanics: tensors, residual and corotational road ---
+  rt::Array<ShellLaminateLayer> CDMANX;  // (largest NULAY)
+  rt::Array<double> RHS_MB;              // (6 NPOIN) membrane-bending correction of the phase
+  rt::Array<double> J_REACTION;          // (6 NPOIN) reactions of the last accepted increment
+  rt::Array<double> J_DRHS, J_DRHS_ACC;  // (6 NPOIN) corotational prescribed-motion reactions
+  rt::Array<double> J_TOTAL_RHS;         // (6 NPOIN) corotational: load applied so far
+  rt::Array<double> COROT_REFCOORD;      // (3, 3, NELEM) corotational reference of each element
+  double COROT_NREF = 0.0;               // norm of the first correction of the increment
+  // State of the upper through-thickness point of every layer (the lower
+  // point keeps J_BAS1MS and J_BAS2MS): same shapes, allocated on first use.
+  rt::Array<double> J_BAS1MS_P2, J_BAS2MS_P2;
 
   void reset() { *this = ModuleShells{}; }
 };
