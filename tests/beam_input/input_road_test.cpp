@@ -79,11 +79,13 @@ TEST_F(Beam, CantileverIsReadCheckedAndEchoed) {
   EXPECT_NE(r.find("                         1        0.000000        0.000000\n"), std::string::npos) << r;
 }
 
-TEST_F(Beam, PreprocessingReportsEachStepUntilTheLocalAxes) {
+TEST_F(Beam, PreprocessingReportsEachOfItsNineSteps) {
   begin(model(materialCard(1, 2.0e11, 0.3, 7850.0)), sectionFile({rectangle(0, 0.1, 0, 0.2, 1, 1)}));
+  ctl->FILES[10] = rt::fpad("model.post.msh", 64);
+  ctl->FILES[11] = rt::fpad("model.post.res", 64);
   std::ostringstream console;
   rt::setConsole(&console, nullptr);
-  EXPECT_NE(run([] { GEOSECY(); }), 0);
+  EXPECT_EQ(run([] { GEOSECY(); }), 0) << message();
   rt::flushAll();
   const std::string c = console.str();
   const std::vector<std::string> lines = testsupport::splitLines(c);
@@ -94,9 +96,8 @@ TEST_F(Beam, PreprocessingReportsEachStepUntilTheLocalAxes) {
       EXPECT_EQ(line.size(), 74u) << line;
       EXPECT_EQ(line.substr(47, 11), "   +C.P.U :");
     }
-  EXPECT_EQ(steps, 6);
+  EXPECT_EQ(steps, 9);
   EXPECT_NE(c.find("--> MESSAGE :CALCULATING SHEAR CENTERS"), std::string::npos);
-  EXPECT_NE(message().find("LOCAL AXES OF THE BEAM PROGRAM ARE NOT AVAILABLE"), std::string::npos);
   rt::setConsole(nullptr, nullptr);
 }
 
