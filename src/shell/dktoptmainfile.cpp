@@ -1,10 +1,151 @@
-// Stands in for the analysis program of thin shells until it is written.
+// The analysis program of thin shells: set-up, the phases, their increment
+// lines and equilibrium iterations on the small-deformation or the
+// corotational path, and the outputs after every increment.
 #include "shell/dktoptmainfile.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "core/control.h"
+#include "core/run_clock.h"
 #include "core/runend.h"
+#include "post/gidpost.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
+#include "shell/corotational/corotational.h"
+#include "shell/driver/shell_driver.h"
+#include "shell/driver/shell_steps.h"
+#include "shell/element/element_routines.h"
+#include "shell/element/element_services.h"
+#include "shell/model/shell_input.h"
+#include "shell/model/shell_module.h"
+#include "shell/output/shell_output.h"
+#include "shell/residual/residual.h"
+#include "shell/tensors/shell_tensors.h"
+#include "solvers/solver_state.h"
 
 namespace zelk {
 
-void DKTOPTMAINFILE(RunRecords&) { RUNEND_V3D(0.0, 0.0, "ANALYSIS PROGRAM NOT AVAILABLE: DKTOPTMAINFILE"); }
+namespace {
+
+// The input closes the listing; the run loop's own lines and the run end
+// append to it.
+void reopenListing() {
+  if (rt::isOpen(ctl->LURES)) return;
+  const std::string name(rt::rtrim(ctl->FILES[2]));
+  if (name.empty()) return;
+  rt::open(ctl->LURES, name, {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
+}
+
+// Iteration history of the increment in hand: the table holds a row for
+// every iteration the limit allows.
+void sizeRatioVector() {
+  const long rows = std::max(ctl->MITER, 1);
+  if (!shd.RATIO_VECTOR.allocated() || shd.RATIO_VECTOR.extent(1) < rows) shd.RATIO_VECTOR.allocate(rows, 2);
+  shd.RATIO_VECTOR.fill(0.0);
+}
+
+void recordIteration() {
+  if (ctl->IITER >= 1 && ctl->IITER <= shd.RATIO_VECTOR.extent(1)) {
+    shd.RATIO_VECTOR(ctl->IITER, 1) = ctl->RATIO;
+    shd.RATIO_VECTOR(ctl->IITER, 2) = ctl->REMAX;
+  }
+}
+
+// The convergence tests report an increment they leave unconverged at its
+// iteration limit; one that ran no iteration at all (a limit below 1) is
+// reported here.
+void reportNoIteration() {
+  const std::string line =
+      rt::format("(A,I6,A)", {" *** INCREMENT", ctl->IINCS, " RAN NO ITERATION (LIMIT BELOW 1): ACCEPTED"});
+  rt::writeRecord(0, line);
+  if (rt::isOpen(ctl->LURES)) rt::writeRecord(ctl->LURES, line);
+}
+
+void smallDeformationIncrement() {
+  while (shd.NCONV == 0 && ctl->IITER <= ctl->MITER) {
+    DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE();
+    DKTOPT_EVAL_RESIDUE_SMALL_DEFORMATIONS();
+    DKTOPT_SEEK_CONVERGENCE(shd.NCONV);
+    recordIteration();
+    MAKINA("Write_time__CMD");
+    ++ctl->IITER;
+  }
+  DKTOPT_UPDATEREACTIONSDISPLACEMENTS();
+}
+
+void corotationalIncrement() {
+  DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
+  while (shd.NCONV == 0 && ctl->IITER <= ctl->MITER) {
+    DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEANDSOLVEPOJECTEDSYSTEM();
+    DKTOPT_COROTATIONAL_SCHEME_SEEK_CONVERGENCE(ctl->IITER, shd.NCONV);
+    DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
+    recordIteration();
+    MAKINA("Write_time__CMD");
+    ++ctl->IITER;
+  }
+  SWEETOUTPUT_COROTATIONAL_STRAINS();
+  DKTOPT_COROTATIONAL_SCHEME_UPDATEREFERENCECOORDS();
+}
+
+}  // namespace
+
+[[noreturn]] void shellRunEnd(std::string_view text, double v1, double v2, std::string_view why) {
+  reopenListing();
+  runEnd3DSaying(v1, v2, text, why.empty() ? text : why);
+}
+
+void DKTOPTMAINFILE(RunRecords& R) {
+  shd.reset();
+  // The element loops add their matrices into the phase's sparse system.
+  shellServices.assemble = [](const int ENOD[3], const ShMat18& ESTIF, int NNODE, int NDOFN, int IFLAG) {
+    DKTOPTPARDISOASSEMBLE(ENOD, ESTIF.a.data(), NNODE, NDOFN, IFLAG);
+  };
+  shellServices.bufferParameters = DKTOPTGET_BUFFER_PARAMETERS;
+  DKTOPT_SETS_UP_INITIAL_DATA(R);
+  DKTOPT_READ_AND_ALLOCATE_MAIN_DATA();
+  reopenListing();  // the input closed it; increments accepted unconverged are noted there
+  DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
+  DKTOPT_OUTPUT_TO_GID_GEOMETRY(R.CPROB1);
+  DKTOPT_OUTPUT_TO_MATLAB_SETS_INITIAL_DATA(R.CPROB1);
+  DKTOPTSOLVERPARDISONEIGHBORNODES();
+
+  const char* tv = std::getenv("ZELK_SHELL_TIMES");
+  const bool timesWanted = tv && std::string_view(tv) == "1";
+  const int nphases = ctl->ILAST;
+  for (ctl->ISTAGE = 1; ctl->ISTAGE <= nphases; ++ctl->ISTAGE) {
+    DKTOPT_SET_INCREMENT_DATA(shd.ILINE, 1);
+    DKTOPTSETSFASESSTRAINS(1);
+    DKTOPTSOLVERPARDISODEALLOCATESPOSVECTORS();
+    DKTOPTSOLVERPARDISOPOSITIONVECTORS();
+    DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(ctl->ISTAGE);
+    while (shd.ILINE <= shl.BC_DATA(ctl->ISTAGE).NLINES) {
+      ctl->IITER = 1;
+      ++ctl->IINCS;
+      shd.NCONV = 0;
+      shd.tAssembly = shd.tSolve = 0.0;
+      sizeRatioVector();
+      if (ctl->LARGE == 0)
+        smallDeformationIncrement();
+      else
+        corotationalIncrement();
+      if (ctl->IITER == 1) reportNoIteration();
+      if (timesWanted)
+        rt::write(0, "(A,I6,A,I4,A,F10.3,A,F10.3,A,I9)",
+                  {" INCREMENT", ctl->IINCS, " ITERATIONS", ctl->IITER - 1, " ASSEMBLY", shd.tAssembly,
+                   " S SOLVE", shd.tSolve, " S EQUATIONS", slv.N_PARD});
+      DKTOPT_OUTPUT_TO_GID_POSTPROCESS(1);
+      DKTOPT_SET_INCREMENT_DATA(shd.ILINE, 2);
+      if (shlMatlab.MATLAB_FILE_EXISTS) DKTOPT_OUTPUT_TO_MATLAB_CYCLE();
+    }
+  }
+  ctl->ISTAGE = std::max(nphases, 0);
+
+  gid::close(shlOut.GIDRES);
+  DKTOPT_DEALLOCATE_VARS();
+  if (rt::isOpen(ctl->LURES)) rt::close(ctl->LURES);
+}
 
 }  // namespace zelk

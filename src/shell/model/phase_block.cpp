@@ -1,0 +1,351 @@
+// The phase part of the shell data file: the number of load phases and,
+// per phase, its loads (point, gravity, edge, face), its fixities with the
+// equation numbering, and its increment lines. All of it is read before the
+// analysis starts and kept in one record per phase.
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/control.h"
+#include "core/free_read.h"
+#include "core/memory.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
+#include "shell/element/shell_math.h"
+#include "shell/model/shell_input.h"
+#include "shell/model/shell_module.h"
+#include "shell/model/shell_read.h"
+
+namespace zelk {
+
+namespace {
+
+// The phases being read; moved into BC_DATA once all are in, so that a
+// phase count that the file does not hold sizes nothing.
+std::vector<ShellPhaseRecord> phases;
+
+ShellPhaseRecord& phase() { return phases[static_cast<std::size_t>(ctl->ISTAGE) - 1]; }
+std::string ofPhase() { return " of load phase " + std::to_string(ctl->ISTAGE); }
+void line(const std::string& s) { rt::writeRecord(2, s); }
+int dof(int n, int k) { return 6 * (n - 1) + k; }
+
+void checkNode(long n, const std::string& what) { shellread::inRange(n, 1, ctl->NPOIN, what + ofPhase()); }
+
+}  // namespace
+
+void DKTOPT_READDTSLOADINGANDBONDARY() {
+  int nfases = 0;
+  {
+    FreeRead r(1, "the number of load phases");
+    r.need(nfases);
+  }
+  phases.clear();
+  const int ND = 6 * ctl->NPOIN;
+  for (int p = 1; p <= nfases; ++p) {
+    ctl->ISTAGE = p;
+    phases.emplace_back();
+    ShellPhaseRecord& rec = phases.back();
+    rec.J_RHS.allocate(ND);
+    rec.J_FIXED.allocate(ND);
+    rec.IPERM.allocate(ND);
+    if (ctl->LARGE == 2) rec.IPERM_CO.allocate(ND);
+    DKTOPTREADDTSLOADINGDATA();
+    DKTOPTREADDTSBOUNDAYCONDDATA();
+    DKTOPTREADDTSLOADINGINCREMENTDATA();
+  }
+  const int NF = nfases > 0 ? nfases : 0;
+  shl.BC_DATA.allocate(NF);
+  for (int p = 1; p <= NF; ++p) shl.BC_DATA(p) = std::move(phases[p - 1]);
+  phases.clear();
+  ctl->ILAST = NF;
+  CMEMBUNDARYCOND_INFO(shl.BC_DATA, ctl->LARGE, "BC_Data");
+  // The shell runs static analyses whatever the control lines said.
+  ctl->IDINA = 0;
+  ctl->ITIMS = 1;
+  ctl->ITHPL = ctl->ITHGN = ctl->ITHFC = 0;
+  ctl->TEMPST = 0.0;
+  rt::close(1);
+  rt::close(2);
+}
+
+void DKTOPTREADDTSLOADINGDATA() {
+  ShellPhaseRecord& rec = phase();
+  const int p = ctl->ISTAGE;
+  std::string title;
+  if (!rt::readRecord(1, title)) rt::ioError(1, "end of file where the title" + ofPhase() + " was expected");
+  rec.TITLE = rt::fpad(title, kShellTitle);
+  {
+    FreeRead r(1, "the stage record" + ofPhase());
+    r.need(rec.ISTAGE);
+  }
+  line("");
+  line("");
+  line(std::string(10, ' ') + "ECHO OF THERMAL AND MECHANICAL LOADS DATA FOLLOWS :");
+  line(std::string(10, ' ') + std::string(49, '='));
+  line("");
+  line("");
+  line(std::string(30, '-') + " LOAD NUMBER: " + rt::fmtI(p, 5) + " " + std::string(30, '-'));
+  line("");
+  line("");
+  line("0" + rec.TITLE);
+  line("");
+  int flags[7] = {};
+  {
+    FreeRead r(1, "the load control line" + ofPhase());
+    r.need(ctl->ILCON), r.need(rec.NINCR);
+    for (int k = 3; k <= 6; ++k) r.need(flags[k]);
+    r.need(ctl->IDINA);
+    ctl->IDINA = 0;
+    r.need(ctl->ITIMS), r.need(ctl->ITHPL), r.need(ctl->ITHGN), r.need(ctl->ITHFC);
+    r.need(ctl->TEMPST);
+  }
+  rec.LOADSW = ctl->ILCON;
+  shl.J_RHS.fill(0.0);
+  if (flags[3] != 0) DKTOPTREADDTSLOADINGDATAPUNCTUAL();
+  line("");
+  line(std::string(80, '-'));
+  line("");
+  if (flags[4] != 0) DKTOPTREADDTSLOADINGDATAGRAVITY();
+  if (flags[5] != 0) DKTOPTREADDTSLOADINGDATAEDGE();
+  if (flags[6] != 0) DKTOPTREADDTSLOADINGDATAFACE();
+  line("");
+  line("0     " + std::string(" NUMERO TOTAL DE CARGAS POR ELEMENTO"));
+  line("");
+  line("");
+  std::string closing;
+  shellread::text(closing, 20, "the closing word of the loads block" + ofPhase());
+  for (int i = 1; i <= 6 * ctl->NPOIN; ++i) rec.J_RHS(i) = shl.J_RHS(i);
+}
+
+void DKTOPTREADDTSLOADINGDATAPUNCTUAL() {
+  line("");
+  line(std::string(30, '-') + " NODAL LOADS " + std::string(30, '-'));
+  line("");
+  int n = 0;
+  do {
+    {
+      FreeRead r(1, "a node record of the point loads" + ofPhase());
+      r.need(n);
+    }
+    checkNode(n, "the node of a point load");
+    FreeRead r(1, "the six values of the point load on node " + std::to_string(n) + ofPhase());
+    for (int k = 1; k <= 6; ++k) shl.J_RHS(dof(n, k)) += r.real();
+  } while (n != ctl->NPOIN);
+}
+
+void DKTOPTREADDTSLOADINGDATAGRAVITY() {
+  double g[4] = {}, G = 0.0;
+  {
+    FreeRead r(1, "the gravity record" + ofPhase());
+    r.need(g[1]), r.need(g[2]), r.need(g[3]), r.need(G);
+  }
+  {
+    FreeRead r(1, "the second gravity record" + ofPhase());
+    r.integer();
+    r.integer();
+  }
+  line(" GRAVITY DIRECT." + rt::fmtG(g[1], 10, 3) + rt::fmtG(g[2], 10, 3) + rt::fmtG(g[3], 10, 3));
+  line("");
+  line(" CONST. GRAVITAT. =" + rt::fmtG(G, 10, 3));
+  const int stage = phase().ISTAGE;
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+    const ShellElementRecord& e = shl.VBAS5SH(ie);
+    if (e.IFASE > stage) continue;
+    const int c = e.IMATC;
+    double mass = 0.0;
+    for (int L = shl.I_LAY(c) + 1; L <= shl.I_LAY(c) + shl.NULAY(c); ++L) {
+      double rho = 0.0;
+      for (int j = shl.I_MATS(L) + 1; j <= shl.I_MATS(L + 1); ++j)
+        rho += shl.J_PARTV(j) * shl.PROPS(4, shl.J_MATS(j));
+      mass += shl.J_THLAY(L) * rho;
+    }
+    const double W = G * e.EAREA * mass;
+    for (int a = 1; a <= 3; ++a)
+      for (int k = 1; k <= 3; ++k) shl.J_RHS(dof(e.ENOD(a), k)) += W * g[k] / 3.0;
+  }
+}
+
+void DKTOPTREADDTSLOADINGDATAEDGE() {
+  int NE = 0;
+  {
+    FreeRead r(1, "the number of loaded edges" + ofPhase());
+    r.need(NE);
+  }
+  line("0     TOTAL LOADED EDGES =," + rt::fmtI(NE, 5));
+  line("0     LIST OF LADED EDGES AND ITS VAL.");
+  for (int k = 1; k <= NE; ++k) {
+    const std::string what = "loaded edge " + std::to_string(k);
+    double ra = 0.0, rb = 0.0;
+    {
+      FreeRead r(1, "the end nodes of " + what + ofPhase());
+      r.need(ra), r.need(rb);
+    }
+    const long a = std::isfinite(ra) ? static_cast<long>(std::fmax(std::fmin(ra, 2e9), -2e9)) : 0;
+    const long b = std::isfinite(rb) ? static_cast<long>(std::fmax(std::fmin(rb, 2e9), -2e9)) : 0;
+    checkNode(a, "the first node of " + what);
+    checkNode(b, "the second node of " + what);
+    double q[7] = {};
+    {
+      FreeRead r(1, "the six values of " + what + ofPhase());
+      for (int i = 1; i <= 6; ++i) r.need(q[i]);
+    }
+    double L2 = 0.0;
+    for (int j = 1; j <= 3; ++j) L2 += std::pow(shl.COORD(j, b) - shl.COORD(j, a), 2);
+    const double L = std::sqrt(L2);
+    for (int i = 1; i <= 6; ++i) {
+      shl.J_RHS(dof(a, i)) += q[i] * L / 2.0;
+      shl.J_RHS(dof(b, i)) += q[i] * L / 2.0;
+    }
+  }
+}
+
+void DKTOPTREADDTSLOADINGDATAFACE() {
+  int NF = 0;
+  {
+    FreeRead r(1, "the number of loaded elements" + ofPhase());
+    r.need(NF);
+  }
+  line("0     TOTAL ELEMENT LOADED =" + rt::fmtI(NF, 5));
+  line("0     LIST OF ELEMENT LOADED AND ITS VAL.");
+  for (int k = 1; k <= NF; ++k) {
+    const std::string what = "face load " + std::to_string(k);
+    int ie = 0, s = 0, j = 0;
+    {
+      FreeRead r(1, "the element record of " + what + ofPhase());
+      r.need(ie), r.need(s), r.need(j);
+    }
+    shellread::inRange(ie, 1, ctl->NELEM, "the element of " + what + ofPhase());
+    shellread::inRange(s, 0, 1, "the system code of " + what + ofPhase());
+    if (s == 0) shellread::inRange(j, 0, 1, "the projection code of " + what + ofPhase());
+    double p[4] = {};
+    {
+      FreeRead r(1, "the three values of " + what + ofPhase());
+      r.need(p[1]), r.need(p[2]), r.need(p[3]);
+    }
+    const ShellElementRecord& e = shl.VBAS5SH(ie);
+    const double A = e.EAREA;
+    double f[4] = {};
+    if (s == 0 && j == 0) {
+      for (int i = 1; i <= 3; ++i) f[i] = A * p[i] / 3.0;
+    } else if (s == 0) {
+      double Ap[4] = {};
+      DKTOPTEVALELEMENTAREAPROYECTED(ie, Ap[1], Ap[2], Ap[3]);
+      for (int i = 1; i <= 3; ++i) f[i] = Ap[i] * p[i] / 3.0;
+    } else {
+      // The frame's rows are the local axes: local to global is its transpose.
+      const ShMat3 R = eulerFrame(e.EANGLES);
+      for (int i = 1; i <= 3; ++i)
+        for (int m = 1; m <= 3; ++m) f[i] += A / 3.0 * R(m, i) * p[m];
+    }
+    for (int a = 1; a <= 3; ++a)
+      for (int i = 1; i <= 3; ++i) shl.J_RHS(dof(e.ENOD(a), i)) += f[i];
+  }
+}
+
+// The areas of the element projected on the planes normal to X, Y and Z:
+// sizes of areas, whatever the node order.
+void DKTOPTEVALELEMENTAREAPROYECTED(int IELEM, double& AX, double& AY, double& AZ) {
+  const ShellElementRecord& e = shl.VBAS5SH(IELEM);
+  double x[4], y[4], z[4];
+  for (int a = 1; a <= 3; ++a) {
+    x[a] = shl.COORD(1, e.ENOD(a));
+    y[a] = shl.COORD(2, e.ENOD(a));
+    z[a] = shl.COORD(3, e.ENOD(a));
+  }
+  AX = std::fabs(0.5 * (y[1] * (z[2] - z[3]) + y[2] * (z[3] - z[1]) + y[3] * (z[1] - z[2])));
+  AY = std::fabs(0.5 * (x[1] * (z[2] - z[3]) + x[2] * (z[3] - z[1]) + x[3] * (z[1] - z[2])));
+  AZ = std::fabs(0.5 * (x[1] * (y[2] - y[3]) + x[2] * (y[3] - y[1]) + x[3] * (y[1] - y[2])));
+}
+
+void DKTOPTREADDTSBOUNDAYCONDDATA() {
+  ShellPhaseRecord& rec = phase();
+  const int ND = 6 * ctl->NPOIN;
+  shl.J_FIXED.fill(0.0);
+  shl.IPERM.fill(0);
+  std::vector<int> I_FIXED(ND + 1, 0);
+  int NR = 0;
+  {
+    FreeRead r(1, "the fixity header" + ofPhase());
+    r.need(NR);
+    r.integer();
+  }
+  for (int k = 1; k <= NR; ++k) {
+    int n = 0, code = 0;
+    double PRESC[7] = {};
+    {
+      FreeRead r(1, "fixity record " + std::to_string(k) + ofPhase());
+      r.need(n), r.need(code);
+      for (int j = 1; j <= 6; ++j) r.need(PRESC[j]);
+    }
+    checkNode(n, "the node of fixity record " + std::to_string(k));
+    std::string echo = " " + rt::fmtI(n, 7) + "     " + rt::fmtI(code, 10) + "      ";
+    for (int j = 1; j <= 6; ++j) echo += rt::fmtG(PRESC[j], 10, 6);
+    line(echo);
+    int A = 100000, rest = code;
+    for (int j = 1; j <= 6; ++j) {
+      shl.J_FIXED(dof(n, j)) = PRESC[j];
+      if (A <= rest) {
+        rest -= A;
+        I_FIXED[dof(n, j)] = 1;
+      }
+      A /= 10;
+    }
+  }
+  int next = 0;
+  if (ctl->LARGE == 0) {
+    for (int i = 1; i <= ND; ++i)
+      if (I_FIXED[i] == 0) shl.IPERM(i) = ++next;
+  } else if (ctl->LARGE == 2) {
+    for (int i = 1; i <= ND; ++i)
+      if (I_FIXED[i] == 0 || shl.J_FIXED(i) != 0.0) shl.IPERM(i) = ++next;
+    shl.IPERM_CO.fill(0);
+    next = 0;
+    for (int i = 1; i <= ND; ++i)
+      if (I_FIXED[i] == 0) shl.IPERM_CO(i) = ++next;
+  }
+  for (int c = 1; c <= 2; ++c) {
+    FreeRead r(1, "closing record " + std::to_string(c) + " of the fixity block" + ofPhase());
+    r.real();
+  }
+  for (int i = 1; i <= ND; ++i) {
+    rec.J_FIXED(i) = shl.J_FIXED(i);
+    rec.IPERM(i) = shl.IPERM(i);
+    if (ctl->LARGE == 2) rec.IPERM_CO(i) = shl.IPERM_CO(i);
+  }
+}
+
+void DKTOPTREADDTSLOADINGINCREMENTDATA() {
+  ShellPhaseRecord& rec = phase();
+  const int t = rec.NINCR;
+  if (t < 1)
+    rt::ioError(1, "the load control line" + ofPhase() + " gives " + std::to_string(t) +
+                       " increments (at least 1 expected)");
+  std::vector<double> table;
+  long s = 0;
+  int i = 0;
+  while (s != t) {
+    ++i;
+    const std::string what = "increment line " + std::to_string(i) + ofPhase();
+    FreeRead r(1, what);
+    const std::size_t at = table.size();
+    table.resize(at + kShellIncCols);
+    for (int c = 0; c < kShellIncCols; ++c) table[at + c] = r.real();
+    // Every line runs at least one increment, and the lines add up to the
+    // phase's count: the driver would otherwise never leave a line.
+    const double c1 = table[at];
+    if (!(c1 >= 1.0) || !(c1 < 2.0e9))
+      rt::ioError(
+          1, what + " runs " + std::to_string(c1) + " increments (a whole number of at least 1 expected)");
+    s = static_cast<long>(static_cast<double>(s) + c1);
+    if (s > t)
+      rt::ioError(1, "the increment lines" + ofPhase() + " add up to " + std::to_string(s) +
+                         " increments, more than the " + std::to_string(t) + " of its control line");
+  }
+  rec.NLINES = i;
+  rec.INCREMENTDATA.allocate(kShellIncCols, i);
+  for (std::size_t k = 0; k < table.size(); ++k) rec.INCREMENTDATA.data()[k] = table[k];
+}
+
+}  // namespace zelk

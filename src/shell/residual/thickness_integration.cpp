@@ -1,0 +1,321 @@
+// Transfer of the shell's materials and composites to the constitutive
+// library, layer states in and out, and the integration of the layer
+// stresses through the thickness into generalized stresses and forces.
+//
+// Every layer is integrated with two points through its thickness (at
+// z -+ t/(2 sqrt 3) about its middle), so that a single layer still has a
+// bending stiffness once its material leaves the elastic range. The lower
+// point keeps its state in J_BAS1MS / J_BAS2MS, the upper one in the
+// companion arrays of the same shape.
+#include <algorithm>
+#include <cmath>
+
+#include "constitutive/interface/constitutive.h"
+#include "constitutive/interface/constmod.h"
+#include "constitutive/interface/transfer.h"
+#include "core/control.h"
+#include "runtime/text.h"
+#include "shell/model/shell_module.h"
+#include "shell/residual/residual.h"
+#include "shell/tensors/shell_tensors.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr int N1 = 65, N2 = 53, N4 = 213;
+const double GAUSS = 1.0 / (2.0 * std::sqrt(3.0));  // offsets of the two points, in layer thicknesses
+
+// The state arrays of through-thickness point p (1 lower, 2 upper).
+rt::Array<double>& db1(int p) { return p == 1 ? shl.J_BAS1MS : shl.J_BAS1MS_P2; }
+rt::Array<double>& db2(int p) { return p == 1 ? shl.J_BAS2MS : shl.J_BAS2MS_P2; }
+
+long recordOf(int IELEM, int K, int u) { return shl.I_BAS1MS(shl.I_BAS1L(IELEM) + K) + u; }
+
+rt::Array<double> propsByMaterial;  // PROPS with the material first, for the library's import
+rt::Array<double> noCurve;
+
+}  // namespace
+
+void DKTOPTGET_BUFFER_PARAMETERS(int& P1, int& P2, int& NM1, int& NLM, int& P4) {
+  P1 = N1;
+  P2 = N2;
+  P4 = N4;
+  NM1 = 1;
+  const int nl = shl.I_LAY.allocated() ? shl.I_LAY(ctl->NMATC + 1) : 0;
+  for (int g = 1; g <= nl; ++g) NM1 = std::max(NM1, 1 + shl.I_MATS(g + 1) - shl.I_MATS(g));
+  NLM = 0;
+  for (int c = 1; c <= ctl->NMATC; ++c) NLM = std::max(NLM, shl.NULAY(c));
+}
+
+void DKTOPTIMPORTCONSTITUTIVEINFO(int MODE) {
+  ConstMod& c = *cmod;
+  if (MODE == 1) {
+    const int NMATS = ctl->NMATS;
+    if (!c.MATPROPS.allocated()) {
+      propsByMaterial.allocate(NMATS, 100);
+      for (int m = 1; m <= NMATS; ++m)
+        for (int k = 1; k <= 100; ++k) propsByMaterial(m, k) = shl.PROPS(k, m);
+    }
+    // One import serves the 3D and the shell programs; the shell has no
+    // strain-stress curves and runs at the phase temperature 0.
+    IMPORTINFON1(ctl->LARGE, ctl->KLAR1, ctl->KLAR2, NMATS, ctl->KRESL, ctl->TOLER, ctl->DTIME, ctl->IDINA,
+                 shl.NFLUG, shl.NMATX, shl.NCRIT, shl.NCRIP, shl.NTINT, shl.NHARD, propsByMaterial,
+                 ctl->ISTAGE, ctl->IINCS, ctl->IITER, 0, 0.0, 0.0, 0.0, shl.XTEMPS, shl.YDATAS, 0, noCurve,
+                 noCurve, 0, 0, 0);
+    return;
+  }
+  if (MODE != 2) return;
+  const int IELEM = ctl->IELEM, IC = ctl->IMATC;
+  const ShellElementRecord& rec = shl.VBAS5SH(IELEM);
+  c.POINT_OPEN = true;
+  c.IELEM = IELEM;
+  c.IGAUS = 1;
+  c.ISHELL = 1;
+  c.ELVAR.allocate(7);
+  c.ELVAR(1) = static_cast<int>(rec.FRACL);
+  c.ELVAR(2) = rec.NTYPE;
+  c.ELVAR(3) = rec.NNODE;
+  c.ELVAR(4) = rec.NGAUS;
+  c.ELVAR(5) = rec.NINTE;
+  c.NTYPEL = c.ELVAR(3);
+  const int NL = std::max(shl.NULAY(IC), 0);
+  c.NLAYR = NL;
+  c.NUMATS.allocate(NL);
+  c.TYPELAY.allocate(NL);
+  c.VOLFLAY.allocate(NL);
+  c.VOLFMAT.allocate(c.NMAT, NL);
+  int MX = 0;
+  for (int k = 1; k <= NL; ++k) {
+    const int g = shl.I_LAY(IC) + k;
+    c.NUMATS(k) = shl.I_MATS(g + 1) - shl.I_MATS(g);
+    c.TYPELAY(k) = rt::fpad(shl.J_TYLAY(g), 4);
+    c.VOLFLAY(k) = shl.J_PVLAY(g);
+    for (int j = 1; j <= c.NUMATS(k); ++j) c.VOLFMAT(j, k) = shl.J_PARTV(shl.I_MATS(g) + j);
+    MX = std::max(MX, c.NUMATS(k));
+  }
+  c.IDMATS.allocate(MX, NL);
+  for (int k = 1; k <= NL; ++k) {
+    const int g = shl.I_LAY(IC) + k;
+    for (int j = 1; j <= c.NUMATS(k); ++j) c.IDMATS(j, k) = shl.J_MATS(shl.I_MATS(g) + j);
+  }
+  c.ELEMAEULER.allocate(3);
+  for (int j = 1; j <= 3; ++j) c.ELEMAEULER(j) = rec.EANGLES(j);
+  c.LAYAEULER.allocate(3, NL);
+  c.SPCOMP.allocate(6, NL);
+  for (int k = 1; k <= NL; ++k) {
+    const int g = shl.I_LAY(IC) + k;
+    for (int j = 1; j <= 3; ++j) c.LAYAEULER(j, k) = shl.J_LAEULER(j, g);
+    // The shell keeps its flags in the order xx, yy, zz, xy, xz, yz; the
+    // library reads them in its own, xx, yy, xy, zz, xz, yz.
+    static const int fromShell[6] = {1, 2, 4, 3, 5, 6};
+    for (int i = 1; i <= 6; ++i) c.SPCOMP(i, k) = shl.J_SPDFLAG(fromShell[i - 1], g);
+  }
+  c.MATAEULER.allocate(3, ctl->NMATS);
+  for (int m = 1; m <= ctl->NMATS; ++m)
+    for (int j = 1; j <= 3; ++j) c.MATAEULER(j, m) = shl.MAEULER(j, m);
+  if (!c.MATFLAGANI.allocated()) {
+    c.MATFLAGANI.allocate(2, ctl->NMATS);
+    for (int m = 1; m <= ctl->NMATS; ++m)
+      for (int j = 1; j <= 2; ++j) c.MATFLAGANI(j, m) = shl.FLAGANI(j, m);
+  }
+  static const int layout[39] = {6,  12, 18, 19, 20,  22,  28,  34,  40,  46,  47,  48, 49,
+                                 50, 51, 52, 53, 59,  65,  65,  17,  53,  53,  21,  21, 57,
+                                 57, 93, 93, 99, 135, 135, 141, 177, 177, 213, 213, 21, 36};
+  for (int p = 0; p < 39; ++p) c.LAYOUT[1 + p] = layout[p];
+  c.NINTV = 17;
+  c.LTANG = c.LAYOUT[39];
+  c.INTVAR.allocate(53);
+}
+
+// The layer's work arrays for CONSTITUTIVEMAIN at height ZH.
+void DKTOPTEVALLAYERSTRAINS(double ZH, const double* YPSOFF, const double* VB1L, const double* T,
+                            double* LEPSM, double* LEPSB, double* LVEC1, double* LVEC2, double* LVEC3,
+                            double* LVEC4, double* LEPST, double& ONESC) {
+  auto V = [&](int i, int col) { return VB1L[(i - 1) + N1 * (col - 1)]; };
+  for (int i = 0; i < 6; ++i) LVEC4[i] = V(23 + i, 2);
+  double m[3] = {V(1, 2), V(2, 2), V(3, 2)}, b[3];
+  for (int i = 0; i < 3; ++i) {
+    LEPSM[i] = T[i] * m[0] + T[i + 3] * m[1] + T[i + 6] * m[2];
+    // Strain component i bends with curvature i about its own neutral axis
+    // (offset of the diagonal term); the lever is set for every offset, 0
+    // (a symmetric stack) included.
+    b[i] = V(4 + i, 2) * (ZH - YPSOFF[i + 3 * i]);
+  }
+  for (int i = 0; i < 3; ++i) LEPSB[i] = T[i] * b[0] + T[i + 3] * b[1] + T[i + 6] * b[2];
+  LVEC2[0] = LEPSM[0] + LEPSB[0];
+  LVEC2[1] = LEPSM[1] + LEPSB[1];
+  LVEC2[2] = 0.0;
+  LVEC2[3] = LEPSM[2] + LEPSB[2];
+  for (int i = 0; i < 9; ++i) LEPST[i] = 0.0;
+  LEPST[0] = LVEC2[0];
+  LEPST[4] = LVEC2[1];
+  LEPST[1] = LEPST[3] = 0.5 * LVEC2[3];
+  LEPST[2] = LEPST[6] = 0.5 * LVEC2[4];
+  LEPST[5] = LEPST[7] = 0.5 * LVEC2[5];
+  ONESC = 1.0;
+  LVEC1[0] = V(9, 1) + ZH * V(12, 1);
+  LVEC1[1] = V(10, 1) + ZH * V(13, 1);
+  LVEC1[2] = 0.0;
+  LVEC1[3] = V(11, 1) + ZH * V(14, 1);
+  LVEC1[4] = V(14, 1);
+  LVEC1[5] = V(15, 1);
+  for (int i = 0; i < 6; ++i) LVEC3[i] = V(23 + i, 1);
+  for (double* v : {LVEC1, LVEC2, LVEC3, LVEC4}) std::swap(v[2], v[3]);
+}
+
+namespace {
+int pointInHand = 1;  // the through-thickness point the layer routines move
+}
+
+void DKTOPTREADSLAYERINFO(int IELEM, int K, double ZH, const double* YPSOFF, int IC, double* VB1, double* VB2,
+                          double* VB4, double* LEPSM, double* LEPSB, double* LVEC1, double* LVEC2,
+                          double* LVEC3, double* LVEC4, double* LEPST, double& ONESC) {
+  const int NM = cmod->NUMATS(cmod->ILAY);
+  std::fill(VB1, VB1 + N1 * 2 * (NM + 1), 0.0);
+  std::fill(VB2, VB2 + N2 * 2 * (NM + 1), 0.0);
+  std::fill(VB4, VB4 + N4 * (NM + 1), 0.0);
+  const int g = shl.I_LAY(IC) + K;
+  double T[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  if (shl.J_LAEULER(1, g) != 0.0) DKTOPTEVALROTATIONMATRIX2DCASE(shl.J_LAEULER(1, g), T);
+  rt::Array<double>& B1 = db1(pointInHand);
+  rt::Array<double>& B2 = db2(pointInHand);
+  const long L1 = shl.IPOS_BAS1MS[20] - 1;
+  for (int u = 1; u <= NM; ++u) {
+    const long r = recordOf(IELEM, K, u);
+    const long o = L1 * (r - 1);
+    double rec[N1] = {};
+    for (int i = 0; i < 18; ++i) rec[i] = B1(o + 2 + i, 1);
+    rec[18] = B1(o + 1, 1);
+    TRADDATABASE1(rec);
+    std::copy(rec, rec + N1, VB1 + N1 * 2 * (u - 1));
+    for (int i = 0; i < N2; ++i) VB2[N2 * 2 * (u - 1) + i] = B2(N2 * (r - 1) + i + 1, 1);
+    const int m = cmod->IDMATS(u, cmod->ILAY);
+    for (int i = 0; i < 177; ++i) VB4[N4 * (u - 1) + i] = shl.VBAS4_3D(i + 1, m);
+  }
+  double* layer1 = VB1 + N1 * 2 * NM;
+  const long b = shellElementBlock(IELEM);
+  for (int i = 0; i < 8; ++i) {
+    layer1[N1 + i] = shl.J_BAS1EL(b + 17 + i);
+    layer1[N1 + 8 + i] = shl.J_BAS1EL(b + 25 + i);
+  }
+  double* layer2 = VB2 + N2 * 2 * NM;
+  layer2[8] = layer2[N2 + 8] = 1.0;
+  DKTOPTEVALLAYERSTRAINS(ZH, YPSOFF, layer1, T, LEPSM, LEPSB, LVEC1, LVEC2, LVEC3, LVEC4, LEPST, ONESC);
+}
+
+void DKTOPTWRITESLAYERINFO(int IELEM, const double* VB1, const double* VB2) {
+  const int NM = cmod->NUMATS(cmod->ILAY), K = cmod->ILAY;
+  rt::Array<double>& B1 = db1(pointInHand);
+  rt::Array<double>& B2 = db2(pointInHand);
+  const long L1 = shl.IPOS_BAS1MS[20] - 1;
+  for (int u = 1; u <= NM; ++u) {
+    const long r = recordOf(IELEM, K, u);
+    const long o = L1 * (r - 1);
+    double rec[N1];
+    std::copy(VB1 + N1 * (2 * (u - 1) + 1), VB1 + N1 * (2 * (u - 1) + 2), rec);
+    TRADDATABASE1(rec);
+    for (int i = 0; i < 18; ++i) B1(o + 2 + i, 2) = rec[i];
+    B1(o + 1, 2) = rec[18];
+    for (int i = 0; i < N2; ++i) B2(N2 * (r - 1) + i + 1, 2) = VB2[N2 * (2 * (u - 1) + 1) + i];
+  }
+}
+
+void DKTOPTDAMAGEDSTRESSES(int IC, int NLAY, const double* YPSOFF, const double* LSTRSG, double* GSTRE) {
+  for (int i = 0; i < 6; ++i) GSTRE[i] = 0.0;
+  for (int k = 1; k <= NLAY; ++k) {
+    const int g = shl.I_LAY(IC) + k;
+    const double t = shl.J_THLAY(g), zh = shl.J_ZHLAY(g);
+    double T[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (shl.J_LAEULER(1, g) != 0.0) DKTOPTEVALROTATIONMATRIX2DCASE(shl.J_LAEULER(1, g), T);
+    for (int p = 0; p < 2; ++p) {
+      const double z = zh + (p == 0 ? -GAUSS : GAUSS) * t;
+      const double* s = LSTRSG + 6 * (2 * (k - 1) + p);
+      // Layer stresses come in the layer's axes: back to the element's, T^T s.
+      double sl[3] = {s[0], s[1], s[2]}, se[3];
+      for (int i = 0; i < 3; ++i) se[i] = T[0 + 3 * i] * sl[0] + T[1 + 3 * i] * sl[1] + T[2 + 3 * i] * sl[2];
+      // Moment i takes stress i about the neutral axis of component i.
+      for (int m = 0; m < 3; ++m) {
+        const double eps = 0.5 * t * se[m];
+        GSTRE[m] += eps;
+        GSTRE[3 + m] += eps * (z - YPSOFF[m + 3 * m]);
+      }
+    }
+  }
+}
+
+bool shellElementDamaged(int IELEM, int IC) {
+  for (int k = 1; k <= shl.NULAY(IC); ++k) {
+    const int g = shl.I_LAY(IC) + k;
+    for (int m = 1; m <= shl.I_MATS(g + 1) - shl.I_MATS(g); ++m) {
+      const long r = recordOf(IELEM, k, m);
+      for (int p = 1; p <= 2; ++p)
+        if (db2(p).allocated() && static_cast<int>(db2(p)(N2 * (r - 1) + 9, 2)) == 0) return true;
+    }
+  }
+  return false;
+}
+
+void DKTOPTCHECKDAMAGEDELEMENT(int IELEM, int IC, double* GSTRE) {
+  if (!shellElementDamaged(IELEM, IC)) {
+    const long b = shellElementBlock(IELEM);
+    for (int i = 0; i < 6; ++i) GSTRE[i] = shl.J_BAS1EL(b + 25 + i);
+    return;
+  }
+  ShellTangentRecord& t = tsm.TANSTIFFMAT(IELEM);
+  if (t.FLAG == 0) {
+    t.FLAG = 1;
+    t.CTG.allocate(6, 6);
+  }
+}
+
+void DKTOPTINTEGRATIONSCHEME() {
+  int P1, P2, NM1, NLM, P4;
+  DKTOPTGET_BUFFER_PARAMETERS(P1, P2, NM1, NLM, P4);
+  rt::Array<double> VB1, VB2, VB4(N4, NM1, NLM), LSTRSG(6, 2 * NLM);
+  VB1.allocate(N1, 2, NM1, NLM);
+  VB2.allocate(N2, 2, NM1, NLM);
+  if (!shl.J_BAS1MS_P2.allocated()) {
+    // The upper points start where the lower ones do.
+    shl.J_BAS1MS_P2 = shl.J_BAS1MS;
+    shl.J_BAS2MS_P2 = shl.J_BAS2MS;
+  }
+  ctl->DAMNUM = ctl->DISINC = ctl->DAMDEN = 0.0;
+  shl.J_LHS.fill(0.0);
+  double LEPSM[3], LEPSB[3], LVEC1[6], LVEC2[6], LVEC3[6], LVEC4[6], LEPST[9], ONESC, LWORK[8] = {}, GSTRE[6];
+  for (int IELEM = 1; IELEM <= ctl->NELEM; ++IELEM) {
+    ctl->IELEM = IELEM;
+    const ShellElementRecord& rec = shl.VBAS5SH(IELEM);
+    const int c = rec.IMATC;
+    ctl->IMATC = c;
+    const int NLAY = shl.NULAY(c);
+    const double T = shl.J_THTOT(c), VOLEL = rec.EAREA * T;
+    double YPSOFF[9];
+    for (int i = 0; i < 9; ++i) YPSOFF[i] = rec.EBLOCK.a[i] - 0.5 * T;
+    DKTOPTIMPORTCONSTITUTIVEINFO(2);
+    for (int k = 1; k <= NLAY; ++k) {
+      cmod->ILAY = k;
+      const int g = shl.I_LAY(c) + k;
+      for (int p = 1; p <= 2; ++p) {
+        pointInHand = p;
+        const double ZH = shl.J_ZHLAY(g) + (p == 1 ? -GAUSS : GAUSS) * shl.J_THLAY(g);
+        double* v1 = VB1.data() + static_cast<long>(N1) * 2 * NM1 * (k - 1);
+        double* v2 = VB2.data() + static_cast<long>(N2) * 2 * NM1 * (k - 1);
+        double* v4 = VB4.ptr(1, 1, k);
+        DKTOPTREADSLAYERINFO(IELEM, k, ZH, YPSOFF, c, v1, v2, v4, LEPSM, LEPSB, LVEC1, LVEC2, LVEC3, LVEC4,
+                             LEPST, ONESC);
+        CONSTITUTIVEMAIN(v1, v2, v4, LVEC1, LVEC2, LVEC3, LVEC4, LEPST, VOLEL, ONESC, 6, ctl->DAMNUM,
+                         ctl->DISINC, ctl->DAMDEN, LSTRSG.ptr(1, 2 * (k - 1) + p), LWORK, 0.0);
+        DKTOPTWRITESLAYERINFO(IELEM, v1, v2);
+      }
+    }
+    pointInHand = 1;
+    DKTOPTDAMAGEDSTRESSES(c, NLAY, YPSOFF, LSTRSG.data(), GSTRE);
+    const bool damaged = shellElementDamaged(IELEM, c);
+    DKTOPTCHECKDAMAGEDELEMENT(IELEM, c, GSTRE);
+    DEALLOCTRANSFERDATA();
+    if (rec.IFASE <= shl.ISTAGE_ACT) shellElementForces(IELEM, GSTRE, !damaged);
+  }
+}
+
+}  // namespace zelk

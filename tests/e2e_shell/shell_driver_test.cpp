@@ -1,0 +1,326 @@
+// The shell run loop and its text outputs: refused settings, the Matlab
+// control file and its per-increment files, the GiD result blocks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "e2e/run_zelk.h"
+#include "e2e_shell/shell_data.h"
+
+namespace zelk::e2e {
+namespace {
+
+ShellModel smallPlate(int n = 2) {
+  ShellModel m;
+  m.materials = {ShellMaterial::isotropic(10920.0, 0.3)};
+  m.composites = {{ShellLayer{0.1, {{1, 1.0}}}}};
+  auto id = m.grid(n, n, [](double s, double t) { return std::array<double, 3>{s, t, 0.0}; });
+  ShellPhase p;
+  for (int e = 1; e <= static_cast<int>(m.tris.size()); ++e) p.faces.push_back({e, {0.0, 0.0, -1.0}});
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j)
+      if (i == 0 || i == n || j == 0 || j == n)
+        p.fix.push_back({id[i][j],
+                         (i == 0 && j == 0)   ? "111000"
+                         : (i == n && j == 0) ? "011000"
+                                              : "001000",
+                         {}});
+  m.phases = {p};
+  return m;
+}
+
+TEST(ShellDriverInput, MalformedMatlabControlFileEndsTheRunNamingIt) {
+  struct Case {
+    const char* control;
+    const char* says;
+  } cases[] = {
+      {"ResultsOverElementThickness\n1\n99\nFinish_Matlab_Results\n", "element number 99 outside 1..8"},
+      {"SumOfNodalReactions\n1\n1 1 0 0 0 0 0\n10\nFinish_Matlab_Results\n", "node number 10 outside 1..9"},
+      {"Iteration_History\n", "\"Finish_Matlab_Results\" expected before the end of the file"},
+      {"ResultsOverElementThickness\n1\n1\nResultsOverElementThickness\n", "given twice"},
+      {"SumOfNodalReactions\nmany\n", "number of node sets expected"},
+  };
+  for (const Case& c : cases) {
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("p.dts", smallPlate().text());
+    run.write("p_Matlab_Results.txt", c.control);
+    const RunResult r = run.run("p.dts");
+    EXPECT_EQ(r.status, 1) << c.control;
+    EXPECT_NE(r.err.find("Matlab control file p_Matlab_Results.txt: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.control << ": " << r.err;
+  }
+}
+
+// A GiD result file that cannot be made ends the run naming it (here a
+// folder stands where the file would go).
+TEST(ShellDriverInput, GidFileThatCannotBeOpenedEndsTheRun) {
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("p.dts", smallPlate().text());
+  std::filesystem::create_directory(run.path("p.post.res"));
+  const RunResult r = run.run("p.dts");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the GiD post-process file p.post.res cannot be opened"), std::string::npos) << r.err;
+}
+
+// A plate held on its edges under a centre load P over two increments
+// (0.4 P, then 0.6 P more): the Matlab files and the GiD reactions carry the
+// support reactions, which add up to the load applied so far.
+TEST(ShellDriverOutput, MatlabFilesAndGidReactionsFollowTheLoad) {
+  for (int large : {0, 2}) {
+    SCOPED_TRACE("LARGE " + std::to_string(large));
+    ShellModel m = smallPlate(2);
+    m.large = large;
+    m.phases[0].faces.clear();
+    m.phases[0].point[5] = {0, 0, -3.0, 0, 0, 0};
+    m.phases[0].lines = {{1, 0.4, 1e-6, 10}, {1, 0.6, 1e-6, 10}};
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("p.dts", m.text());
+    run.write("p_Matlab_Results.txt",
+              "Iteration_History\nsome free text\nResultsOverElementThickness\n2\n1\n8\n"
+              "SumOfNodalReactions\n1\n8 0 0 1 0 0 1\n1\n2\n3\n4\n6\n7\n8\n9\nFinish_Matlab_Results\n");
+    const RunResult r = run.run("p.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The history: per increment a line with its iterations, then each
+    // iteration's two convergence values; the last one within tolerance.
+    const auto hist = run.readLines("p_Iteration_History.txt");
+    ASSERT_GE(hist.size(), 5u);
+    EXPECT_EQ(hist[0], "* TOTAL NUMBER OF ITERATIONS IS SHOWN BELOW...........................");
+    std::size_t at = 1;
+    for (int k = 1; k <= 2; ++k) {
+      ASSERT_LT(at, hist.size());
+      EXPECT_EQ(hist[at].substr(0, 35), "  + IINCS...  + IITER...         " + std::to_string(k) + " ");
+      const int iters = std::stoi(hist[at].substr(35));
+      ASSERT_GE(iters, 1);
+      ASSERT_LT(at + iters, hist.size());
+      if (large == 0) {
+        EXPECT_EQ(iters, 1);  // linear: one iteration
+      }
+      EXPECT_LT(std::stod(hist[at + iters].substr(0, 15)), 1e-6) << hist[at + iters];
+      at += 1 + iters;
+    }
+    EXPECT_EQ(at, hist.size());
+
+    const auto pz = run.readLines("p_Reaction_Sum_1_Pz.txt");
+    ASSERT_EQ(pz.size(), 12u);
+    EXPECT_EQ(pz[0], "* SUM OF REACTIONS Pz OF NODES........................................");
+    EXPECT_EQ(pz[1], "        1");
+    EXPECT_EQ(pz[9], "* SUM 0F GIVEN DEGREES OF FREEDOM.....................................");
+    const double load[2] = {1.2, 3.0};
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(std::stoi(pz[10 + k].substr(0, 6)), k + 1);
+      EXPECT_NEAR(std::stod(pz[10 + k].substr(6)), load[k], 1e-6 * load[k]) << pz[10 + k];
+    }
+    EXPECT_TRUE(run.exists("p_Reaction_Sum_2_Mz.txt"));
+
+    const auto el = run.readLines("p_Element_8.txt");
+    ASSERT_EQ(el.size(), 8u + 2 * 19u);  // one layer: 8 header lines, 19 per increment
+    EXPECT_EQ(el[2], "        8");
+    EXPECT_EQ(el[4], "        1");
+    EXPECT_EQ(el[6].substr(0, 14), "   1  0.100000");
+    EXPECT_EQ(el[8], "STEP     1 ...");
+    EXPECT_EQ(el[27], "STEP     2 ...");
+
+    const std::string res = run.read("p.post.res");
+    for (int k = 0; k < 2; ++k) {
+      const GidValues f = gidResult(res, "Reactions//Forces", k + 1);
+      double sum = 0.0;
+      for (const auto& [node, v] : f) sum += v[2];
+      EXPECT_NEAR(sum, load[k], 1e-5);                           // the GiD text keeps 7 digits
+      EXPECT_EQ(f.at(5), (std::vector<double>{0.0, 0.0, 0.0}));  // a free node
+      const GidValues q = gidResult(res, "Element_Results//Gen_Stresses//Shear", k + 1);
+      ASSERT_EQ(q.size(), 8u);
+      for (const auto& [e, v] : q) EXPECT_EQ(v[2], 0.0);
+    }
+  }
+}
+
+// The element matrices are formed on several threads and added in element
+// order: the results do not depend on the thread count.
+TEST(ShellDriverRuns, ResultsDoNotDependOnTheElementThreads) {
+  ShellModel m = smallPlate(12);
+  m.phases[0].lines = {{2, 0.5, 1e-8, 5}};
+  std::string res[2];
+  for (int k = 0; k < 2; ++k) {
+    setenv("ZELK_ELEMENT_THREADS", k == 0 ? "1" : "4", 1);
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("p.dts", m.text());
+    const RunResult r = run.run("p.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    res[k] = run.read("p.post.res");
+  }
+  unsetenv("ZELK_ELEMENT_THREADS");
+  EXPECT_FALSE(gidResult(res[0], "Displ//Displacements", 2.0).empty());
+  EXPECT_EQ(res[0], res[1]);
+}
+
+// An iteration limit below 1 runs no iteration: the increment is still
+// accepted and written, and the run says so.
+TEST(ShellDriverRuns, IncrementWithoutIterationsIsAcceptedAndReported) {
+  ShellModel m = smallPlate(2);
+  m.phases[0].lines = {{1, 1.0, 1e-6, 0}};
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("p.dts", m.text());
+  const RunResult r = run.run("p.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string msg = " *** INCREMENT     1 RAN NO ITERATION (LIMIT BELOW 1): ACCEPTED";
+  EXPECT_NE(r.out.find(msg), std::string::npos) << r.out;
+  EXPECT_NE(run.read("p.mec.sal").find(msg), std::string::npos);
+  EXPECT_FALSE(gidResult(run.read("p.post.res"), "Displ//Displacements", 1.0).empty());
+}
+
+// A strip pulled by a prescribed end displacement in two increments: the
+// restrained DOFs move by the increment's share, the strain is uniform and
+// the reactions at both ends carry E b t times the strain.
+// the reactions at the held end carry E b t times the strain.
+TEST(ShellDriverRuns, PrescribedDisplacementStretchesAStrip) {
+  for (int large : {0, 2}) {
+    SCOPED_TRACE("LARGE " + std::to_string(large));
+    const double L = 4.0, b = 1.0, t = 0.1, E = 1000.0, u = 0.01;
+    ShellModel m;
+    m.large = large;
+    m.materials = {ShellMaterial::isotropic(E, 0.0)};
+    m.composites = {{ShellLayer{t, {{1, 1.0}}}}};
+    const int nx = 4, ny = 2;
+    auto id = m.grid(nx, ny, [&](double s, double a) {
+      return std::array<double, 3>{L * s, b * (a - 0.5), 0.0};
+    });
+    ShellPhase p;
+    for (int i = 0; i <= nx; ++i)
+      for (int j = 0; j <= ny; ++j) {
+        if (i == 0)
+          p.fix.push_back({id[i][j], j == ny / 2 ? "111111" : "100001", {}});
+        else if (i == nx)
+          p.fix.push_back({id[i][j], "100001", {u, 0, 0, 0, 0, 0}});
+        else
+          p.fix.push_back({id[i][j], "000001", {}});
+      }
+    p.lines = {{2, 0.5, 1e-8, 5}};
+    m.phases = {p};
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("s.dts", m.text());
+    const RunResult r = run.run("s.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string res = run.read("s.post.res");
+    for (int k = 1; k <= 2; ++k) {
+      const double share = 0.5 * k;
+      const GidValues d = gidResult(res, "Displ//Displacements", k);
+      for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j)
+          EXPECT_NEAR(d.at(id[i][j])[0], share * u * i / nx, 1e-4 * u) << k << " " << i;
+      // On the corotational path a restrained DOF with a prescribed value is
+      // an unknown of the system: its reaction is written apart.
+      const GidValues f = gidResult(res, "Reactions//Forces", k);
+      const GidValues fp = large == 0 ? f : gidResult(res, "Reactions_due_Displ//Forces", k);
+      double held = 0.0, pulled = 0.0;
+      for (int j = 0; j <= ny; ++j) {
+        held += f.at(id[0][j])[0];
+        pulled += fp.at(id[nx][j])[0];
+        if (large == 2) {
+          EXPECT_EQ(f.at(id[nx][j])[0], 0.0);
+        }
+      }
+      // The corotational path's own strain measure departs from the
+      // engineering strain at the order of the strain (2.5e-3 here).
+      const double force = E * b * t * share * u / L, tol = large == 0 ? 1e-5 : 2.0 * u / L;
+      EXPECT_NEAR(held, -force, tol * force);
+      EXPECT_NEAR(pulled, force, tol * force);
+    }
+  }
+}
+
+// Layer results: a small-deformation run writes the layer stresses,
+// strains, plastic strains and internal variables under their layer names;
+// a corotational run has no plastic strains nor internal variables to
+// write (its layer record ends with the strains), writes none and does not
+// fail, and adds the element axes and the reactions of prescribed motion.
+TEST(ShellDriverOutput, LayerResultsOnBothPaths) {
+  for (int large : {0, 2}) {
+    ShellModel m = smallPlate(2);
+    m.large = large;
+    m.phases[0].plastic = 1;
+    m.phases[0].layers = 1;
+    m.phases[0].internal = {1, 5};
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("p.dts", m.text());
+    const RunResult r = run.run("p.dts");
+    ASSERT_EQ(r.status, 0) << "LARGE " << large << ": " << r.err;
+    const std::string res = run.read("p.post.res");
+    const std::string layer = "LayerInfo//Composite-01//Layer-01//01-STEEL//";
+    for (const char* n : {"Stress-Membrane", "Stress-Tangen", "Strain-Membrane", "Strain-Tangen"})
+      EXPECT_EQ(gidResult(res, layer + n, 1.0).size(), 8u) << n << " LARGE " << large;
+    for (const char* n :
+         {"Plastic_Stain-Membrane", "Plastic_Stain-Tangen", "Int_Var//CAPAP", "Int_Var//HARDS"})
+      EXPECT_EQ(gidResult(res, layer + n, 1.0).size(), large == 0 ? 8u : 0u) << n << " LARGE " << large;
+    for (const char* n :
+         {"Local Axes//L-AxesXZ_Plane", "Local Axes//L-AxesXto12Node", "Reactions_due_Displ//Forces"})
+      EXPECT_EQ(gidResult(res, n, 1.0).empty(), large == 0) << n << " LARGE " << large;
+  }
+}
+
+// A phase with every DOF restrained has no equation: the increment runs
+// without a solution.
+TEST(ShellDriverRuns, PhaseWithoutEquationsRuns) {
+  ShellModel m = smallPlate(2);
+  m.phases[0].fix.clear();
+  for (int n = 1; n <= 9; ++n) m.phases[0].fix.push_back({n, "111111", {}});
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("p.dts", m.text());
+  const RunResult r = run.run("p.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const GidValues d = gidResult(run.read("p.post.res"), "Displ//Displacements", 1.0);
+  ASSERT_EQ(d.size(), 9u);
+  for (const auto& [n, v] : d) EXPECT_EQ(v, (std::vector<double>{0.0, 0.0, 0.0})) << n;
+}
+
+// A second phase holds the loaded centre (prescribed increment 0) with its
+// own numbering: the centre keeps the deflection of the first phase, the
+// increments count on and the analysis time goes on.
+TEST(ShellDriverRuns, SecondPhaseWithItsOwnFixities) {
+  ShellModel m = smallPlate(4);
+  m.phases[0].faces.clear();
+  m.phases[0].point[13] = {0, 0, -3.0, 0, 0, 0};
+  ShellPhase second = m.phases[0];
+  second.title = "CENTRE HELD";
+  second.fix.push_back({13, "001000", {}});
+  second.lines = {{2, 0.5, 1e-6, 10}};
+  m.phases.push_back(second);
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("p.dts", m.text());
+  const RunResult r = run.run("p.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string res = run.read("p.post.res");
+  const double w1 = gidResult(res, "Displ//Displacements", 1.0).at(13)[2];
+  EXPECT_LT(w1, 0.0);
+  for (double step : {2.0, 3.0}) {
+    const GidValues d = gidResult(res, "Displ//Displacements", step);
+    ASSERT_FALSE(d.empty()) << step;
+    EXPECT_EQ(d.at(13)[2], w1) << step;
+  }
+}
+
+// IECHO other than 2: one binary file holds the mesh and the results.
+TEST(ShellDriverOutput, OneBinaryFileUnlessTextIsAsked) {
+  ShellModel m = smallPlate(2);
+  m.iecho = 0;
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("p.v2.dts", m.text());
+  const RunResult r = run.run("p.v2.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(run.exists("p.post.res"));
+  EXPECT_FALSE(run.exists("p.post.msh"));
+  EXPECT_NE(run.read("p.post.res").rfind("GiD Post Results File 1.0", 0), 0u);
+}
+
+}  // namespace
+}  // namespace zelk::e2e

@@ -1,0 +1,345 @@
+// The corotational road against closed forms: a cantilever strip under a
+// tip force of fixed direction against the elastica, a pretensioned strip
+// under a lateral force, a strip rolled up by an end moment, prescribed
+// motion held exactly, and the element tangent against a central finite
+// difference of its internal force.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "shell/corotational/corotational.h"
+#include "shell/tensors/shell_tensors.h"
+#include "support/scratch_dir.h"
+#include "support/shell_model.h"
+#include "support/shell_solve.h"
+
+namespace zelk {
+namespace {
+
+using namespace testsupport;
+
+constexpr double L = 10.0, B = 1.0, T = 0.1, E = 1.2e6;
+constexpr double EI = E * B * T * T * T / 12.0;  // Poisson ratio 0: no anticlastic stiffening
+
+// A clamped strip along X in the XY plane, nx cells of two triangles; the
+// tip nodes are the last two.
+class Strip : public ::testing::Test {
+ protected:
+  ScratchDir dir{"zelk-shell-corot"};
+  int nx = 20;
+  std::vector<int> restrained;
+
+  void build(int cells) {
+    nx = cells;
+    ShellModelSpec s;
+    s.large = 2;
+    s.materials = {isotropicShellMaterial(E, 0.0)};
+    s.composites = {{{"P", T, 0.0, {{1, 1.0}}, {}}}};
+    for (int i = 0; i <= nx; ++i)
+      for (int j = 0; j <= 1; ++j) s.nodes.push_back({L * i / nx, B * j, 0.0});
+    auto id = [](int i, int j) { return 1 + 2 * i + j; };
+    for (int i = 0; i < nx; ++i) {
+      s.elements.push_back({id(i, 0), id(i + 1, 0), id(i + 1, 1)});
+      s.elements.push_back({id(i, 0), id(i + 1, 1), id(i, 1)});
+    }
+    buildShellModel(s);
+    DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
+    restrained.assign(6 * ctl->NPOIN, 0);
+    for (int d = 0; d < 12; ++d) restrained[d] = 1;  // root nodes 1, 2 clamped
+    numberShellEquations(restrained);
+  }
+  int tip(int j) const { return 1 + 2 * nx + j; }
+  double tipDisp(int d) const {
+    return 0.5 * (shl.TDISP(6 * (tip(0) - 1) + d, 1) + shl.TDISP(6 * (tip(1) - 1) + d, 1));
+  }
+  // An axial pull P at the tip with the drilling moments that make the two
+  // point forces the membrane's consistent load of a uniform edge traction
+  // (alpha_b B P / 12 each, alpha_b = 3/2).
+  void tipPull(double P) {
+    tipLoad(1, P);
+    shl.J_RHS(6 * tip(0)) = -P * B / 8.0;
+    shl.J_RHS(6 * tip(1)) = P * B / 8.0;
+  }
+  void tipLoad(int d, double total) {
+    shl.J_RHS(6 * (tip(0) - 1) + d) = 0.5 * total;
+    shl.J_RHS(6 * (tip(1) - 1) + d) = 0.5 * total;
+  }
+};
+
+// Tip of the elastica of a cantilever under an end force of fixed direction
+// normal to its axis, P L^2 / EI = alpha: EI theta'' = -P cos(theta),
+// theta(0) = 0, theta'(L) = 0, shot on theta'(0) with a fourth-order
+// Runge-Kutta march. Returns (shortening / L, deflection / L).
+std::pair<double, double> elastica(double alpha) {
+  const int n = 4000;
+  auto march = [&](double k0, double& x, double& y) {
+    double th = 0.0, k = k0, h = 1.0 / n;
+    x = y = 0.0;
+    for (int i = 0; i < n; ++i) {
+      auto f = [&](double t, double kk, double& dt, double& dk, double& dx, double& dy) {
+        dt = kk;
+        dk = -alpha * std::cos(t);
+        dx = std::cos(t);
+        dy = std::sin(t);
+      };
+      double a[4], b[4], c[4], d[4];
+      f(th, k, a[0], a[1], a[2], a[3]);
+      f(th + 0.5 * h * a[0], k + 0.5 * h * a[1], b[0], b[1], b[2], b[3]);
+      f(th + 0.5 * h * b[0], k + 0.5 * h * b[1], c[0], c[1], c[2], c[3]);
+      f(th + h * c[0], k + h * c[1], d[0], d[1], d[2], d[3]);
+      th += h / 6 * (a[0] + 2 * b[0] + 2 * c[0] + d[0]);
+      k += h / 6 * (a[1] + 2 * b[1] + 2 * c[1] + d[1]);
+      x += h / 6 * (a[2] + 2 * b[2] + 2 * c[2] + d[2]);
+      y += h / 6 * (a[3] + 2 * b[3] + 2 * c[3] + d[3]);
+    }
+    return k;  // theta'(1), to vanish
+  };
+  double lo = 0.0, hi = alpha, x, y;
+  for (int it = 0; it < 100; ++it) {
+    const double mid = 0.5 * (lo + hi);
+    (march(mid, x, y) > 0.0 ? hi : lo) = mid;
+  }
+  march(0.5 * (lo + hi), x, y);
+  return {1.0 - x, y};
+}
+
+// Fixed-direction tip force up to P L^2/EI = 8 in 16 increments: tip
+// deflection and shortening follow the elastica at every level checked, and
+// each increment converges. Measured from the initial configuration, the
+// balance carries all the load applied so far.
+TEST_F(Strip, CantileverTipForceFollowsElastica) {
+  build(20);
+  const double Pmax = 8.0 * EI / (L * L);
+  tipLoad(3, Pmax);
+  const int steps = 16;
+  for (int s = 1; s <= steps; ++s) {
+    EXPECT_LE(corotationalIncrement(1.0 / steps), 30) << "increment " << s;
+    const double alpha = 8.0 * s / steps;
+    if (s % 4 == 0) {
+      const auto [u, w] = elastica(alpha);
+      EXPECT_NEAR(tipDisp(3) / L, w, 0.01) << "alpha " << alpha;
+      EXPECT_NEAR(-tipDisp(1) / L, u, 0.01) << "alpha " << alpha;
+      // The clamp holds the whole load applied so far, not an increment's share.
+      const double rz = shl.J_REACTION(3) + shl.J_REACTION(9);
+      EXPECT_NEAR(rz, -Pmax * s / steps, 1e-6 * Pmax) << "alpha " << alpha;
+    }
+  }
+}
+
+// A tension T first, then a small lateral tip force F: the pretension
+// stiffens the strip to delta = F/T (L - tanh(kL)/k), k^2 = T/EI (kL = 3).
+TEST_F(Strip, PretensionStiffensLateralLoad) {
+  build(20);
+  const double kL = 3.0, Tn = kL * kL * EI / (L * L), F = 1e-3 * Tn;
+  tipPull(Tn);
+  for (int s = 0; s < 2; ++s) corotationalIncrement(0.5);
+  const double w0 = tipDisp(3);
+  tipPull(0.0);
+  tipLoad(3, F);
+  EXPECT_LE(corotationalIncrement(1.0), 30);
+  const double k = kL / L, expect = F / Tn * (L - std::tanh(kL) / k);
+  EXPECT_NEAR((tipDisp(3) - w0) / expect, 1.0, 0.02);
+  EXPECT_LT(expect, 0.25 * F * L * L * L / (3.0 * EI));  // far from the bare cantilever
+}
+
+// An end moment M = 2 pi EI / L rolls the strip into a full circle: half way
+// the tip stands over the root at height 2L/pi pointing backwards, at the end
+// it is back at the root. Every element carries the curvature 2 pi / L.
+TEST_F(Strip, EndMomentRollsCircle) {
+  build(24);
+  tipLoad(5, -2.0 * M_PI * EI / L);
+  for (int s = 1; s <= 20; ++s) {
+    EXPECT_LE(corotationalIncrement(0.05), 30) << s;
+    if (s == 10) {
+      EXPECT_NEAR(tipDisp(1) / L, -1.0, 0.01);
+      EXPECT_NEAR(tipDisp(3) / L, 2.0 / M_PI, 0.01);
+    }
+  }
+  EXPECT_NEAR(tipDisp(1) / L, -1.0, 0.01);
+  EXPECT_NEAR(tipDisp(3) / L, 0.0, 0.01);
+  for (int e = 1; e <= ctl->NELEM; ++e) {
+    const long b = 32L * (e - 1);
+    // the strip curls towards +Z: negative curvature in the element's axes
+    EXPECT_NEAR(shl.J_BAS1EL(b + 4) * L / (2.0 * M_PI), -1.0, 0.03) << e;
+    EXPECT_NEAR(shl.J_BAS1EL(b + 12) * L / (2.0 * M_PI * EI / B), -1.0, 0.03) << e;
+  }
+}
+
+// Cells that enter the model at a later stage start from the configuration in
+// which they enter: after the first stage has bent the strip's root half,
+// activating the outer half under the same load leaves the strip as it was.
+TEST_F(Strip, LaterStageElementsStartUnstrained) {
+  ShellModelSpec s;
+  s.large = 2;
+  s.materials = {isotropicShellMaterial(E, 0.0)};
+  s.composites = {{{"P", T, 0.0, {{1, 1.0}}, {}}}};
+  nx = 4;
+  for (int i = 0; i <= nx; ++i)
+    for (int j = 0; j <= 1; ++j) s.nodes.push_back({L * i / nx, B * j, 0.0});
+  auto id = [](int i, int j) { return 1 + 2 * i + j; };
+  for (int i = 0; i < nx; ++i) {
+    s.elements.push_back({id(i, 0), id(i + 1, 0), id(i + 1, 1)});
+    s.elements.push_back({id(i, 0), id(i + 1, 1), id(i, 1)});
+    s.elementStage.push_back(i < 2 ? 1 : 2);
+    s.elementStage.push_back(i < 2 ? 1 : 2);
+  }
+  buildShellModel(s);
+  DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
+  restrained.assign(6 * ctl->NPOIN, 0);
+  for (int d = 0; d < 12; ++d) restrained[d] = 1;
+  numberShellEquations(restrained);
+  const int mid = id(2, 0);
+  shl.J_RHS(6 * (mid - 1) + 3) = shl.J_RHS(6 * mid + 3) = 0.5 * 2.0 * EI / (0.25 * L * L);
+  for (int k = 0; k < 4; ++k) corotationalIncrement(0.25);
+  const double w = shl.TDISP(6 * (mid - 1) + 3, 1);
+  EXPECT_GT(w, 0.1 * L);  // a large bend of the root half
+  shl.ISTAGE_ACT = 2;
+  corotationalIncrement(0.0);
+  EXPECT_NEAR(shl.TDISP(6 * (mid - 1) + 3, 1), w, 1e-6 * w);
+  for (int e = 5; e <= 8; ++e)
+    for (int i = 1; i <= 6; ++i) EXPECT_NEAR(shl.J_BAS1EL(32L * (e - 1) + i), 0.0, 1e-6) << e << " " << i;
+}
+
+// A tip DOF prescribed by increments while a load pulls at it: the value is
+// met exactly in every increment, converged or not, and its reaction
+// balances the load.
+TEST_F(Strip, PrescribedDisplacementHeldUnderLoad) {
+  build(10);
+  // An increment that moves nothing: its first correction is 0, and the
+  // second iteration converges with a ratio of 0, not of no number.
+  EXPECT_EQ(corotationalIncrement(1.0), 2);
+  EXPECT_EQ(ctl->RATIO, 0.0);
+  restrained[6 * (tip(0) - 1) + 2] = restrained[6 * (tip(1) - 1) + 2] = 1;
+  shl.J_FIXED(6 * (tip(0) - 1) + 3) = shl.J_FIXED(6 * (tip(1) - 1) + 3) = 2.0;
+  numberShellEquations(restrained);
+  tipLoad(1, 50.0);  // an axial pull besides
+  for (int s = 1; s <= 4; ++s) {
+    corotationalIncrement(0.25, 1e-8, s == 3 ? 1 : 30);  // the third stops after one iteration
+    EXPECT_DOUBLE_EQ(shl.TDISP(6 * (tip(0) - 1) + 3, 1), 0.5 * s) << s;
+    EXPECT_DOUBLE_EQ(shl.TDISP(6 * (tip(1) - 1) + 3, 1), 0.5 * s) << s;
+  }
+  EXPECT_NEAR(tipDisp(3), 2.0, 1e-14);
+  // The clamp and the prescribed tip carry the vertical balance between them.
+  double fz = 0.0;
+  for (int n : {1, 2, tip(0), tip(1)}) fz += shl.J_REACTION(6 * (n - 1) + 3);
+  EXPECT_NEAR(fz, 0.0, 1e-8 * std::abs(shl.J_REACTION(6 * (tip(0) - 1) + 3)));
+}
+
+}  // namespace
+}  // namespace zelk
+
+namespace zelk {
+namespace {
+
+using namespace testsupport;
+
+// Output of a strip pulled along X, small load: every triangle reports the
+// membrane force P/B along X and no shear force, whether its side 1-2 runs
+// along X or along the cell's diagonal (its frame turned by 63 degrees): the
+// stress resultants turn as stresses. The shear forces of a small tip force
+// keep their sign: Qx = dMx/dx = +F/B along the strip, whose moment Mx =
+// -F (L - x)/B (the curvature of a strip bent towards +Z is negative).
+TEST_F(Strip, OutputResultantsInElementAxes) {
+  build(20);
+  const double P = 1e-4 * E * B * T;
+  tipPull(P);
+  corotationalIncrement(1.0);
+  int turned = 0;
+  for (int e = 1; e <= ctl->NELEM; ++e) {
+    const long b = 32L * (e - 1);
+    EXPECT_NEAR(shl.J_BAS1EL(b + 1), P / (E * B * T), 1e-3 * P / (E * B * T)) << e;
+    EXPECT_NEAR(shl.J_BAS1EL(b + 9), P / B, 1e-3 * P / B) << e;
+    EXPECT_NEAR(shl.J_BAS1EL(b + 10), 0.0, 1e-3 * P / B) << e;
+    EXPECT_NEAR(shl.J_BAS1EL(b + 11), 0.0, 1e-3 * P / B) << e;
+    if (std::abs(shl.TENSORANGLES(e)) > 45.0) ++turned;
+  }
+  EXPECT_EQ(turned, ctl->NELEM / 2);
+
+  build(20);
+  const double F = 1e-6 * EI / (L * L);
+  tipLoad(3, F);
+  corotationalIncrement(1.0);
+  for (int e = 5; e <= ctl->NELEM - 4; ++e)
+    EXPECT_NEAR(shl.J_BAS1EL(32L * (e - 1) + 15) * B / F, 1.0, 0.05) << e;
+}
+
+// A parallel layer of two materials (E and 3E, fractions 0.6 and 0.4) pulled
+// along X: both materials take the layer strain and keep their own stress,
+// whose fraction-weighted sum is the layer stress N / T.
+TEST_F(Strip, ParallelLayerRecordsHoldMaterialStresses) {
+  ShellModelSpec s;
+  s.large = 2;
+  s.materials = {isotropicShellMaterial(E, 0.0), isotropicShellMaterial(3.0 * E, 0.0)};
+  s.composites = {{{"P", T, 0.0, {{1, 0.6}, {2, 0.4}}, {}}}};
+  s.nodes = {{0, 0, 0}, {L, 0, 0}, {L, B, 0}, {0, B, 0}};
+  s.elements = {{1, 2, 3}, {1, 3, 4}};
+  buildShellModel(s);
+  DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
+  restrained.assign(24, 0);
+  for (int d : {1, 2, 3, 4, 5, 6, 19, 21, 22, 23, 24, 9, 15})
+    restrained[d - 1] = 1;  // node 1, node 4 but v, w at 2, 3
+  numberShellEquations(restrained);
+  const double N = 1e-4 * 1.8 * E * T * B;  // strain 1e-4 under the mean modulus 1.8 E
+  shl.J_RHS(7) = shl.J_RHS(13) = 0.5 * N;
+  shl.J_RHS(12) = -N * B / 8.0;
+  shl.J_RHS(18) = N * B / 8.0;
+  corotationalIncrement(1.0);
+  for (int e = 1; e <= 2; ++e) {
+    const long r = shl.I_BAS1MS(shl.I_BAS1L(e) + 1);
+    const double eps1 = shl.J_BAS1MS(13 * r + 8, 1), eps2 = shl.J_BAS1MS(13 * (r + 1) + 8, 1);
+    const double sig1 = shl.J_BAS1MS(13 * r + 2, 1), sig2 = shl.J_BAS1MS(13 * (r + 1) + 2, 1);
+    EXPECT_NEAR(eps1, 1e-4, 1e-7) << e;
+    EXPECT_EQ(eps1, eps2);
+    EXPECT_NEAR(sig1, E * eps1, 1e-9 * E * eps1) << e;
+    EXPECT_NEAR(sig2, 3.0 * E * eps2, 1e-9 * E * eps2) << e;
+    EXPECT_NEAR(0.6 * sig1 + 0.4 * sig2, N / (T * B), 1e-3 * N / (T * B)) << e;
+  }
+}
+
+// The projected tangent of an element against a central difference of its
+// internal force, in a strongly bent and stretched state (the strip pulled
+// and curled by a moment), column by column:
+// translations move the current nodes, rotations turn the triads by the
+// Cayley map of a small spin, as the iteration does.
+TEST_F(Strip, CorotationalTangentMatchesFiniteDifference) {
+  build(8);
+  tipLoad(5, -0.5 * M_PI * EI / L);
+  tipLoad(3, 0.5 * EI / (L * L));
+  tipPull(1e-4 * E * B * T);
+  for (int s = 0; s < 4; ++s) corotationalIncrement(0.25);
+  for (int e : {1, 8, 15}) {
+    int en[3];
+    double K[324], R0[18];
+    DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, en, K, R0);
+    const double h = 1e-6;
+    for (int a = 0; a < 3; ++a)
+      for (int d = 1; d <= 6; ++d) {
+        double Rp[18], Rm[18], K2[324];
+        auto perturb = [&](double s) {
+          shl.ASDIS.fill(0.0);
+          shl.ASDIS(6 * (en[a] - 1) + d) = s;
+          DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
+        };
+        const auto coords = shl.COORD_ITERATED;
+        const auto triads = shl.mTs;
+        perturb(h);
+        DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, en, K2, Rp);
+        shl.COORD_ITERATED = coords;
+        shl.mTs = triads;
+        perturb(-h);
+        DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, en, K2, Rm);
+        shl.COORD_ITERATED = coords;
+        shl.mTs = triads;
+        const int j = 6 * a + d - 1;
+        double kmax = 0.0;
+        for (int i = 0; i < 18; ++i) kmax = std::max(kmax, std::abs(K[i + 18 * j]));
+        for (int i = 0; i < 18; ++i)
+          EXPECT_NEAR(K[i + 18 * j], -(Rp[i] - Rm[i]) / (2 * h), 1e-2 * kmax)
+              << "element " << e << " " << i << "," << j;
+      }
+  }
+}
+
+}  // namespace
+}  // namespace zelk

@@ -1,0 +1,298 @@
+// The small-deformation road against closed forms: an inclined cantilever
+// plate under normal pressure through the whole residual pass (strains,
+// smoothing, constitutive library, thickness integration, forces), the
+// internal force against the element stiffness, the through-thickness
+// integration, the convergence test and the transfer to the library.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "constitutive/interface/constmod.h"
+#include "constitutive/interface/transfer.h"
+#include "runtime/channels.h"
+#include "shell/residual/residual.h"
+#include "shell/tensors/shell_tensors.h"
+#include "support/scratch_dir.h"
+#include "support/shell_model.h"
+#include "support/shell_solve.h"
+
+namespace zelk {
+namespace {
+
+using namespace testsupport;
+
+constexpr double L = 10.0, B = 1.0, T = 0.1, E = 1.2e6, TILT = 30.0 * M_PI / 180.0;
+constexpr double EI = E * B * T * T * T / 12.0;
+
+// A cantilever strip rising at 30 degrees: node (x, y) of the strip sits at
+// (x cos 30, y, x sin 30), its normal is (-sin 30, 0, cos 30). The
+// elements' axes are turned about global Y, across their own x axis.
+class InclinedStrip : public ::testing::Test {
+ protected:
+  ScratchDir dir{"zelk-shell-residual"};
+  int nx = 20;
+  std::vector<int> restrained;
+  double n[3] = {-std::sin(TILT), 0.0, std::cos(TILT)};
+
+  void build(int cells, const std::vector<ShellLayerSpec>& layers = {}, double tilt = TILT,
+             ShellProps mat = isotropicShellMaterial(E, 0.0)) {
+    nx = cells;
+    n[0] = -std::sin(tilt);
+    n[2] = std::cos(tilt);
+    ShellModelSpec s;
+    s.materials = {mat};
+    if (layers.empty())
+      s.composites = {{{"P", T, 0.0, {{1, 1.0}}, {}}}};
+    else
+      s.composites = {layers};
+    for (int i = 0; i <= nx; ++i)
+      for (int j = 0; j <= 1; ++j)
+        s.nodes.push_back({L * i / nx * std::cos(tilt), B * j, L * i / nx * std::sin(tilt)});
+    auto id = [](int i, int j) { return 1 + 2 * i + j; };
+    for (int i = 0; i < nx; ++i) {
+      s.elements.push_back({id(i, 0), id(i + 1, 0), id(i + 1, 1)});
+      s.elements.push_back({id(i, 0), id(i + 1, 1), id(i, 1)});
+    }
+    buildShellModel(s);
+    DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
+    restrained.assign(6 * ctl->NPOIN, 0);
+    for (int d = 0; d < 12; ++d) restrained[d] = 1;
+    numberShellEquations(restrained);
+  }
+  // Uniform pressure p along the normal, lumped to the nodes by area.
+  void pressure(double p) {
+    for (int e = 1; e <= ctl->NELEM; ++e)
+      for (int a = 1; a <= 3; ++a)
+        for (int i = 0; i < 3; ++i)
+          shl.J_RHS(6 * (shl.VBAS5SH(e).ENOD(a) - 1) + i + 1) += p * n[i] * shl.VBAS5SH(e).EAREA / 3.0;
+  }
+  double normalDisp(int node) const {
+    double s = 0.0;
+    for (int i = 0; i < 3; ++i) s += n[i] * shl.TDISP(6 * (node - 1) + i + 1, 1);
+    return s;
+  }
+};
+
+// Tip deflection q L^4 / (8 EI) along the normal, nothing in the plane; the
+// root moment q L^2 / 2 per width and the shear force q (L - x) per width
+// (the moments are smoothed as tensors, so the turned plane changes nothing).
+TEST_F(InclinedStrip, NormalPressureMatchesBeamTheory) {
+  build(20);
+  const double p = 1.0;
+  pressure(p);
+  EXPECT_LE(smallIncrement(1.0), 3);
+  const double q = p * B, w = q * L * L * L * L / (8.0 * EI);
+  const int tip = 1 + 2 * nx;
+  EXPECT_NEAR(normalDisp(tip) / w, 1.0, 0.02);
+  EXPECT_NEAR(normalDisp(tip + 1) / w, 1.0, 0.02);
+  double inPlane = 0.0;
+  for (int i = 0; i < 3; ++i)
+    inPlane += std::abs(shl.TDISP(6 * (tip - 1) + i + 1, 1) - n[i] * normalDisp(tip));
+  EXPECT_LT(inPlane, 1e-8 * w);
+  for (int e = 9; e <= ctl->NELEM - 8; ++e) {
+    double xc = 0.0;
+    for (int a = 1; a <= 3; ++a) xc += shl.COORD(1, shl.VBAS5SH(e).ENOD(a)) / (3.0 * std::cos(TILT));
+    const long b = 32L * (e - 1);
+    EXPECT_NEAR(std::abs(shl.J_BAS1EL(b + 12)) / (0.5 * q * (L - xc) * (L - xc) / B), 1.0, 0.1) << e;
+    EXPECT_NEAR(std::abs(shl.J_BAS1EL(b + 15)) / (q * (L - xc) / B), 1.0, 0.1) << e;
+    // Q = dMx/dx: the moment's magnitude falls towards the tip, so the shear
+    // force has the opposite sign to the moment.
+    EXPECT_LT(shl.J_BAS1EL(b + 15) * shl.J_BAS1EL(b + 12), 0.0) << e;
+  }
+}
+
+// The same plate of a von Mises material (law 3) far from yield: the law
+// reports every step as not elastic, so every element takes the generalized
+// stresses integrated through its single layer from the library's stresses
+// at two points, and still bends as the beam does.
+TEST_F(InclinedStrip, IntegratedLayerStressesBendTheSingleLayer) {
+  ShellProps vm = isotropicShellMaterial(E, 0.0);
+  vm[6] = 1e12;  // yield stress
+  vm[33] = 1.0;
+  build(20, {}, TILT, vm);
+  shl.NTINT(1) = 3;
+  shl.NCRIT(1) = shl.NCRIP(1) = 2;
+  pressure(1.0);
+  EXPECT_LE(smallIncrement(1.0), 3);
+  EXPECT_EQ(tsm.TANSTIFFMAT(1).FLAG, 1);  // the layer-integrated path was taken
+  const double w = B * L * L * L * L / (8.0 * EI);
+  EXPECT_NEAR(normalDisp(1 + 2 * nx) / w, 1.0, 0.02);
+}
+
+// The internal forces of the residual pass are the element stiffness times
+// the displacements: a central difference of J_LHS by each DOF of a node
+// reproduces the assembled stiffness.
+TEST_F(InclinedStrip, InternalForceDerivativeIsStiffness) {
+  build(3);
+  for (int k = 1; k <= 6 * ctl->NPOIN; ++k) shl.TDISP(k, 1) = 1e-4 * std::sin(0.7 * k);
+  for (int k = 1; k <= 12; ++k) shl.TDISP(k, 1) = 0.0;
+  assembleSmallElastic();
+  DKTOPTIMPORTCONSTITUTIVEINFO(1);
+  const int node = 5;
+  for (int d = 1; d <= 6; ++d) {
+    const int c = shl.IPERM(6 * (node - 1) + d);
+    const double h = 1e-6;
+    std::vector<double> fp, fm;
+    for (double s : {h, -h}) {
+      shl.TDISP(6 * (node - 1) + d, 1) += s;
+      DKTOPT_EVAL_RESIDUE_SMALL_DEFORMATIONS();
+      (s > 0 ? fp : fm).assign(shl.J_LHS.begin(), shl.J_LHS.end());
+      shl.TDISP(6 * (node - 1) + d, 1) -= s;
+    }
+    double kmax = 0.0;
+    std::vector<double> col(6 * ctl->NPOIN + 1, 0.0);
+    for (int r = 1; r <= 6 * ctl->NPOIN; ++r) {
+      const int rr = shl.IPERM(r);
+      if (rr == 0) continue;
+      for (int k = slv.IA_PARD(rr); k < slv.IA_PARD(rr + 1); ++k)
+        if (slv.JA_PARD(k) == c) col[r] = slv.A_PARD(k);
+      kmax = std::max(kmax, std::abs(col[r]));
+    }
+    for (int r = 13; r <= 6 * ctl->NPOIN; ++r)
+      EXPECT_NEAR((fp[r - 1] - fm[r - 1]) / (2 * h), col[r], 1e-6 * kmax) << "row " << r << " dof " << d;
+  }
+}
+
+// Through the thickness each layer has two points: a single elastic layer
+// integrates its linear stress into the exact membrane force and moment,
+// C t eps and C t^3/12 kappa, also when its neutral axis lies exactly on
+// the mid-surface (offset 0); the stress along x gives no moment about y.
+TEST_F(InclinedStrip, TwoPointsPerLayerIntegrateBending) {
+  build(1);
+  const double C = E, eps = 2e-4, kap = 3e-3, g = 1.0 / (2.0 * std::sqrt(3.0));
+  const double YPSOFF[9] = {};
+  double LS[12] = {}, GS[6];
+  for (int p = 0; p < 2; ++p) LS[6 * p] = C * (eps + (p == 0 ? -g : g) * T * kap);
+  DKTOPTDAMAGEDSTRESSES(1, 1, YPSOFF, LS, GS);
+  EXPECT_NEAR(GS[0], C * T * eps, 1e-9 * C * T * eps);
+  EXPECT_NEAR(GS[3], C * T * T * T / 12.0 * kap, 1e-9 * C * T * T * T * kap);
+  EXPECT_NEAR(GS[4], 0.0, 1e-12);
+  // A layer turned by 90 degrees returns its stresses in its own axes: its
+  // fibre stress is the element's yy force.
+  build(1, {{"P", T, 90.0, {{1, 1.0}}, {}}});
+  const double LF[12] = {5.0, 0, 0, 0, 0, 0, 5.0, 0, 0, 0, 0, 0};
+  DKTOPTDAMAGEDSTRESSES(1, 1, YPSOFF, LF, GS);
+  EXPECT_NEAR(GS[0], 0.0, 1e-12);
+  EXPECT_NEAR(GS[1], 5.0 * T, 1e-12);
+  EXPECT_NEAR(GS[2], 0.0, 1e-12);
+}
+
+// An unsymmetric cross-ply [0/90] strip pulled at its mid-surface: the
+// membrane force acts at the offset e = B11/A11 of its neutral axis, and the
+// correction load of the phase bends the strip as lamination theory does,
+// kappa = -B11 N / (A11 D11 - B11^2), tip deflection -kappa L^2 / 2 (the
+// curvature of the element is -w'').
+TEST_F(InclinedStrip, CrossPlyPulledBendsAsLaminationTheory) {
+  const double E1 = 1.0e6, E2 = 1.0e5;
+  build(20, {{"P", 0.5 * T, 0.0, {{1, 1.0}}, {}}, {"P", 0.5 * T, 90.0, {{1, 1.0}}, {}}}, 0.0,
+        orthotropicLamina(E1, E2, 0.0, 0.5 * E2));
+  const double N = 1e-5 * E1 * T * B;
+  const int tip = 1 + 2 * nx;
+  shl.J_RHS(6 * (tip - 1) + 1) = shl.J_RHS(6 * tip + 1) = 0.5 * N;
+  ctl->DFACT = 1.0;
+  DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(1);
+  EXPECT_LE(smallIncrement(1.0, 1e-6, 20, true), 3);
+  const double h = 0.5 * T, A11 = (E1 + E2) * h, B11 = 0.5 * h * h * (E2 - E1),
+               D11 = (E1 + E2) * h * h * h / 3.0;
+  const double kappa = -B11 * N / B / (A11 * D11 - B11 * B11);
+  EXPECT_NEAR(normalDisp(tip) / (-0.5 * kappa * L * L), 1.0, 0.03);
+  EXPECT_LT(normalDisp(tip), 0.0);  // the stiff 0-degree ply is at the bottom
+}
+
+// A component whose elastic mean is 0 spreads an integrated value evenly
+// over the three points, whatever the element before left in the factors.
+TEST_F(InclinedStrip, ZeroMeanComponentsSpreadEvenly) {
+  build(1);
+  const double XY[6] = {0.0, 1.0, 0.2, 0.0, 0.1, 0.9};
+  double A[9] = {}, D[9] = {}, Bm[9] = {}, GS[6], GN[6], BF[18];
+  A[0] = A[4] = E * T;
+  A[8] = 0.5 * E * T;
+  D[0] = D[4] = EI / B;
+  D[8] = 0.5 * EI / B;
+  double bend[18] = {}, memb[18] = {};
+  bend[4] = 1e-3;    // thx of node 1
+  bend[17] = -2e-3;  // thy of node 3
+  memb[6] = 1e-4;    // u of node 2
+  DKTOPTELEMENTSTRAINSTRESS(bend, XY, T, A, D, Bm, GS, GN, BF);
+  EXPECT_NE(BF[3], 1.0 / 3.0);
+  DKTOPTELEMENTSTRAINSTRESS(memb, XY, T, A, D, Bm, GS, GN, BF);
+  for (int j = 3; j < 6; ++j) {
+    EXPECT_EQ(GN[j], 0.0);
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(BF[j + 6 * i], 1.0 / 3.0) << j;
+  }
+  EXPECT_NEAR(BF[0] + BF[6] + BF[12], 1.0, 1e-14);
+}
+
+// Convergence: the residual is measured on the free DOFs, the reactions go
+// to their own vector and the load vector keeps its values; without load a
+// residual that does not vanish is not converged.
+TEST_F(InclinedStrip, ConvergenceTestAndReactions) {
+  build(1);
+  const int ND = 6 * ctl->NPOIN;
+  ctl->TOLER = 1.0;
+  ctl->MITER = 10;
+  ctl->IITER = 1;
+  shl.J_DELTA_RHS.fill(0.0);
+  shl.J_LHS.fill(0.0);
+  shl.J_LHS(ND) = 1e-3;  // a free DOF without load, out of balance
+  int conv = -1;
+  DKTOPT_SEEK_CONVERGENCE(conv);
+  EXPECT_EQ(conv, 0);
+  EXPECT_DOUBLE_EQ(shl.J_RESIDUE(ND), -1e-3);
+  shl.J_LHS(1) = 7.0;  // a restrained DOF: its reaction
+  DKTOPT_SEEK_CONVERGENCE(conv);
+  EXPECT_DOUBLE_EQ(shl.J_REACTION(1), 7.0);
+  EXPECT_DOUBLE_EQ(shl.J_DELTA_RHS(1), 0.0);
+  EXPECT_DOUBLE_EQ(shl.J_RESIDUE(1), 0.0);
+  // Without any force at all the increment converges.
+  shl.J_LHS.fill(0.0);
+  DKTOPT_SEEK_CONVERGENCE(conv);
+  EXPECT_EQ(conv, 1);
+  // An increment that ends at its iteration limit unconverged is accepted,
+  // and the console and the listing say so.
+  std::ostringstream console;
+  rt::setConsole(&console, nullptr);
+  rt::open(ctl->LURES, "shell.mec.sal");
+  shl.J_LHS(ND) = 1.0;
+  ctl->IITER = ctl->MITER;
+  ctl->IINCS = 12;
+  DKTOPT_SEEK_CONVERGENCE(conv);
+  rt::flushAll();
+  rt::setConsole(nullptr, nullptr);
+  EXPECT_EQ(conv, 0);
+  EXPECT_NE(console.str().find("INCREMENT    12 NOT CONVERGED IN   10 ITERATIONS"), std::string::npos);
+  EXPECT_NE(dir.read("shell.mec.sal").find("NOT CONVERGED"), std::string::npos);
+  shl.J_LHS(ND) = 0.0;
+  ctl->IITER = 1;
+  // Load norm 200, residual norm 1: 0.5 percent.
+  shl.J_DELTA_RHS(ND) = 200.0;
+  shl.J_LHS(ND) = 199.0;
+  ctl->TOLER = 0.5;
+  DKTOPT_SEEK_CONVERGENCE(conv);
+  EXPECT_DOUBLE_EQ(ctl->RATIO, 0.5);
+  EXPECT_EQ(conv, 1);
+}
+
+// The serial/parallel flags reach the library in its own component order
+// (xx, yy, xy, zz, xz, yz): the shell's third flag (zz) becomes the fourth.
+TEST_F(InclinedStrip, SerialParallelFlagsInLibraryOrder) {
+  ShellModelSpec s;
+  s.materials = {isotropicShellMaterial(E, 0.2), isotropicShellMaterial(0.1 * E, 0.2)};
+  s.composites = {{{"SP", T, 0.0, {{1, 0.5}, {2, 0.5}}, {1, 0, 0, 1, 0, 1}}}};
+  s.nodes = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  s.elements = {{1, 2, 3}};
+  buildShellModel(s);
+  DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
+  DKTOPTIMPORTCONSTITUTIVEINFO(1);
+  ctl->IELEM = 1;
+  ctl->IMATC = 1;
+  DKTOPTIMPORTCONSTITUTIVEINFO(2);
+  const int expect[6] = {1, 0, 1, 0, 0, 1};
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(cmod->SPCOMP(i, 1), expect[i - 1]) << i;
+  DEALLOCTRANSFERDATA();
+}
+
+}  // namespace
+}  // namespace zelk
