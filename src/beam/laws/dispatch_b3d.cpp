@@ -97,6 +97,15 @@ void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const do
     case 4:
       DEGRAA_B3D(SIGMA, STRES, STRAP, EBASE, ind, DMATX, SGTOT, slot, STRAT, DVOLU, ASMTI, AEMX, FDEF);
       break;
+    case 5:
+      DEGRAB_B3D(SIGMA, STRAP, EBASE, ind, VB2[9], DMATX, SGTOT, slot, AEMX, ASMTI, STRAT, FDEF);
+      break;
+    case 12:
+      ECUAG_B3D(SIGMA, STRES, STRAP, DMATX, SGTOT, DVOLU, DEEPP, AEMX, ASMT, ASMTI, STRAT, FDEF);
+      break;
+    case 13:
+      ECUAH_B3D(SIGMA, STRAP, DMATX, SGTOT, DVOLU, DEEPP, AEMX, ASMT, ASMTI, STRAT, DMANX);
+      break;
     case 6:
       VISCOE_B3D(PRESG, ind, DMATX, SGTOT, STRAT, STRAN);
       break;
@@ -129,11 +138,8 @@ void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const do
       break;
     case 2:
     case 3:
-    case 5:
     case 9:
     case 10:
-    case 12:
-    case 13:
       lawMissing(law);
     default:
       break;  // a code outside the table runs no law

@@ -36,6 +36,9 @@ struct LawsB3D {
   double TFACSW = 0.0;    // when not 0 the gradients are divided by TFACT
   double FACTE = 0.0;     // tension/compression factor of one strain-hardening update
   double GCAP[2] = {0.0, 0.0};  // capacities of the last dissipation update
+  double GCAPD[2] = {0.0, 0.0};   // capacities of the last damage update
+  double SCURVD[2] = {0.0, 0.0};  // damage threshold curves at the last update
+  double DCURVD[2] = {0.0, 0.0};  // and their slopes
   // --- energy sums of one residual evaluation ---
   double DISIP = 0.0;     // step dissipation
   double DAMNU = 0.0;     // damage-index numerator (damage-weighted volume)
@@ -138,6 +141,16 @@ void DARIGI_B3D(const double* DMATX, double* DMATP, double DAMAG, const double* 
 void DARINU_B3D(const double* DMATX, double* DMATP, const double* EBASE, double DAMAG, const double* ASMTI,
                 const double* AEMX, const double* FDEF, const double* SIGMA, const double* STRAT, double GFRAC);
 
+void DAVARI_B3D(double& HARDS, const double* SGTOT, double& DHIST, double& SEQUI, const double* VECTG, double DFDC,
+                double DFDPHI, double YIELD, double WSTRN, double DDAMA);
+void DECAPA_B3D(double RTENS, double RCOMP, double SUMT, double SUMC, double& DHIST, double& DKAPA, double& GCAPT,
+                double& GCAPC, double YIELD, double WSTRN, double DDAMA);
+void DAEQUI_B3D(double& SEQUI, double& DSEQU, double RTENS, double RCOMP, double DHIST);
+void DACURV_B3D(int NINDI, double& SCURV, double& DCURV, double DHIST, double GFRAC, double SIGMA0, double QEXPO,
+                double HSLOPE, int IAUTO);
+void DAEQF1_B3D(double DHIST, double& DCURV, double& SCURV, double SIGMA0, double QEXPO, double GFRAC, int IAUTO,
+                double HSLOPE);
+
 // ---- laws ----
 void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const double* STRANT, double* DMATX,
                 double DVOLU, double& SEQPR, double& EBAS2, double* STRAT, double* STRAN, const double* AEMX,
@@ -156,6 +169,14 @@ void ECUAI_B3D(double* SIGMA, double* DESIG, const double* STRAT, double* STRAP,
 void DEGRAA_B3D(double* SIGMA, const double* STRES, const double* STRAP, double* EBASE, double& TANFLG,
                 double* DMATX, double* SGTOT, double* DMATP, const double* STRAT, double DVOLU, const double* ASMTI,
                 const double* AEMX, const double* FDEF);
+void DEGRAB_B3D(const double* SIGMA, const double* STRAP, double* EBASE, double& TANFLG, double& DHIST,
+                double* DMATX, double* SGTOT, double* DMATP, const double* AEMX, const double* ASMTI, const double* STRAT,
+                const double* FDEF);
+void ECUAG_B3D(double* SIGMA, const double* STRES, double* STRAP, double* DMATX, double* SGTOT, double DVOLU,
+               double* DEEPP, const double* AEMX, const double* ASMT, const double* ASMTI, const double* STRAT,
+               const double* FDEF);
+void ECUAH_B3D(double* SIGMA, double* STRAP, double* DMATX, double* SGTOT, double DVOLU, double* DEEPP,
+               const double* AEMX, const double* ASMT, const double* ASMTI, const double* STRAT, const double* DMANX);
 void VISCOK_B3D(double& TANFLG, const double* DMATX, double* SGTOT, double DVOLU, const double* STRAT,
                 const double* VSTRAN, const double* VSTRAT);
 void VISCOE_B3D(const double* STRSG, double& TANFLG, const double* DMATX, double* SGTOT, const double* STRAT,
