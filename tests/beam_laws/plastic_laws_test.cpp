@@ -51,17 +51,26 @@ struct Result {
   State next;
 };
 
-Result runLaw8(const Mat6& D, const State& s, const Vec6& eps) {
+// One call of law 8 (or of law 10, its twin with difference quotients).
+Result runLaw8(const Mat6& D, const State& s, const Vec6& eps, int law = 8) {
   Result r;
   r.next = s;
+  mdl.NTINT(1) = law;
   Vec6 ee{};
   for (int i = 0; i < 6; ++i) ee[i] = eps[i] - s.STRAP[i];
   Vec6 sigma = times(D, ee), sgtot = sigma, deepp{};
   double F0[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   Mat6 I = identity();
   for (int k = 0; k < 36; ++k) r.slotv[k] = -1.0;  // a tangent left unwritten shows
-  ECUAD_B3D(sigma.data(), r.next.STRAP.data(), r.next.EBASE.data(), r.tanflg, D.data(), sgtot.data(), 1.0,
-            r.slotv, deepp.data(), I.data(), I.data(), I.data(), eps.data(), F0);
+  if (law == 9) {
+    ECUAE_B3D(sigma.data(), r.next.STRAP.data(), r.next.EBASE.data(), r.tanflg, D.data(), sgtot.data(), 1.0,
+              r.slotv, deepp.data(), I.data(), I.data(), I.data(), eps.data(), F0);
+    r.stress = sgtot;
+    return r;
+  }
+  auto lawFn = law == 8 ? ECUAD_B3D : ECUAF_B3D;
+  lawFn(sigma.data(), r.next.STRAP.data(), r.next.EBASE.data(), r.tanflg, D.data(), sgtot.data(), 1.0, r.slotv,
+        deepp.data(), I.data(), I.data(), I.data(), eps.data(), F0);
   r.stress = sgtot;
   return r;
 }
@@ -96,6 +105,9 @@ struct Radial {
 TEST_F(PlasticLaw, UniaxialAndShearPathsFollowTheRadialReturn) {
   const std::vector<double> amplitude = {0.005, 0.01, 0.02, 0.03, 0.04, 0.03, 0.0, -0.02, -0.04, -0.05, 0.0};
   const std::vector<Vec6> directions = {{1, 0, 0, 0, 0, 0}, {1, 0, 0.6, 0, -0.8, 0.3}};
+  // law 9 corrects explicitly: from the trial state of von Mises its first
+  // correction is the radial return
+  for (int law : {8, 10, 9})
   for (const Vec6& dir : directions) {
     State s = fresh();
     Radial ref;
@@ -103,7 +115,7 @@ TEST_F(PlasticLaw, UniaxialAndShearPathsFollowTheRadialReturn) {
     for (double a : amplitude) {
       Vec6 eps{};
       for (int i = 0; i < 6; ++i) eps[i] = a * dir[i];
-      const Result r = runLaw8(D, s, eps);
+      const Result r = runLaw8(D, s, eps, law);
       const Vec6 want = ref.step(D, eps);
       for (int i = 0; i < 6; ++i) EXPECT_NEAR(r.stress[i], want[i], 2e-6 * S0) << "amplitude " << a << " entry " << i;
       for (int i = 0; i < 6; ++i) EXPECT_NEAR(r.next.STRAP[i], ref.STRAP[i], 1e-9);
@@ -114,6 +126,38 @@ TEST_F(PlasticLaw, UniaxialAndShearPathsFollowTheRadialReturn) {
     }
     EXPECT_GT(plastic, 3);
     EXPECT_GT(elastic, 1);  // the unloading steps
+  }
+}
+
+// Law 1 keeps the second and fourth stress entries at zero: with no Poisson
+// effect its xx response is that of a bar, sigma = sy + H ep with the plastic
+// strain increment (sigma_trial - sy) / (E + H).
+TEST_F(PlasticLaw, LawOneFollowsTheBarUnderUniaxialStress) {
+  const Mat6 Dbar = isotropic(E, 0.0);
+  mdl.NTINT(1) = 1;
+  State s = fresh();
+  double ep = 0.0, kappa = 0.0;
+  for (double a : {0.005, 0.02, 0.04, 0.02, -0.01, -0.04, 0.0}) {
+    const Vec6 eps = {a, 0, 0, 0, 0, 0};
+    Vec6 ee{};
+    for (int i = 0; i < 6; ++i) ee[i] = eps[i] - s.STRAP[i];
+    Vec6 sigma = times(Dbar, ee), desig{}, sgtot = sigma, deepp{};
+    double tanflg = 0.0, slotv[36] = {};
+    ECUAA_B3D(sigma.data(), desig.data(), eps.data(), s.STRAP.data(), s.EBASE.data(), tanflg, Dbar.data(),
+              sgtot.data(), 1.0, slotv, deepp.data(), I.data(), I.data(), I.data(), F0);
+    double trial = E * (a - ep), want = trial;
+    const double sy = S0 + H * kappa;
+    if (std::fabs(trial) > sy) {
+      const double dk = (std::fabs(trial) - sy) / (E + H);
+      kappa += dk;
+      ep += trial > 0 ? dk : -dk;
+      want = (trial > 0 ? 1.0 : -1.0) * (S0 + H * kappa);
+    }
+    // converged within the band TOLER 1e-4 of the threshold
+    EXPECT_NEAR(sgtot[0], want, 1e-5 * S0) << "at " << a;
+    EXPECT_NEAR(s.STRAP[0], ep, 1e-8) << "at " << a;
+    EXPECT_EQ(sgtot[1], 0.0);
+    EXPECT_EQ(sgtot[3], 0.0);
   }
 }
 
@@ -128,20 +172,25 @@ TEST_F(PlasticLaw, ElasticStepKeepsTrialStressAndRecordTangent) {
 
 // The consistent tangent is the derivative of the returned stress, also in
 // the xz and yz shear entries.
+// (Law 10 differentiates the potential by forward differences of relative
+// step 2e-4: its tangent carries an error of that order.)
 TEST_F(PlasticLaw, ConsistentTangentMatchesCentralDifferences) {
-  State s = fresh();
-  s = runLaw8(D, s, {0.02, 0, 0.01, 0, -0.015, 0.005}).next;
-  const Vec6 eps = {0.03, -0.002, 0.012, 0.001, -0.02, 0.008};
-  const Result r = runLaw8(D, s, eps);
-  ASSERT_EQ(r.tanflg, 0.0);
-  const double h = 1e-7;
-  for (int j = 0; j < 6; ++j) {
-    Vec6 a = eps, b = eps;
-    a[j] += h;
-    b[j] -= h;
-    const Vec6 sa = runLaw8(D, s, a).stress, sb = runLaw8(D, s, b).stress;
-    for (int i = 0; i < 6; ++i)
-      EXPECT_NEAR(slot(r.slotv, i, j), (sa[i] - sb[i]) / (2 * h), 2e-4 * E) << "entry " << i << "," << j;
+  for (const auto& [law, tol] : std::vector<std::pair<int, double>>{{8, 2e-4}, {10, 2e-3}}) {
+    State s = fresh();
+    s = runLaw8(D, s, {0.02, 0, 0.01, 0, -0.015, 0.005}, law).next;
+    const Vec6 eps = {0.03, -0.002, 0.012, 0.001, -0.02, 0.008};
+    const Result r = runLaw8(D, s, eps, law);
+    ASSERT_EQ(r.tanflg, 0.0);
+    const double h = 1e-7;
+    for (int j = 0; j < 6; ++j) {
+      Vec6 a = eps, b = eps;
+      a[j] += h;
+      b[j] -= h;
+      const Vec6 sa = runLaw8(D, s, a, law).stress, sb = runLaw8(D, s, b, law).stress;
+      for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(slot(r.slotv, i, j), (sa[i] - sb[i]) / (2 * h), tol * E)
+            << "law " << law << " entry " << i << "," << j;
+    }
   }
 }
 

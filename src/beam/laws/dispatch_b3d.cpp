@@ -118,6 +118,9 @@ void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const do
     case 8:
       ECUAD_B3D(SIGMA, STRAP, EBASE, ind, DMATX, SGTOT, DVOLU, slot, DEEPP, AEMX, ASMT, ASMTI, STRAT, FDEF);
       break;
+    case 10:
+      ECUAF_B3D(SIGMA, STRAP, EBASE, ind, DMATX, SGTOT, DVOLU, slot, DEEPP, AEMX, ASMT, ASMTI, STRAT, FDEF);
+      break;
     case 11:
       VISDAM_B3D(SIGMA, STRES, PRESG, STRAP, EBASE, ind, DMATX, SGTOT, DVOLU, STRAT, STRAN, FDEF);
       break;
@@ -138,9 +141,10 @@ void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const do
       break;
     case 2:
     case 3:
-    case 9:
-    case 10:
       lawMissing(law);
+    case 9:
+      ECUAE_B3D(SIGMA, STRAP, EBASE, ind, DMATX, SGTOT, DVOLU, slot, DEEPP, AEMX, ASMT, ASMTI, STRAT, FDEF);
+      break;
     default:
       break;  // a code outside the table runs no law
   }

@@ -160,9 +160,16 @@ void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const do
 void ECUAD_B3D(const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG, const double* DMATX,
                double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX, const double* ASMT,
                const double* ASMTI, const double* STRAT, const double* FDEF);
+void ECUAF_B3D(const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG, const double* DMATX,
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX, const double* ASMT,
+               const double* ASMTI, const double* STRAT, const double* FDEF);
+void PLY2DENU_B3D(double& YIELD, const double* VECTG, double* DERVECTF, const double* SGTOT, double* EBASE);
 void ECUAA_B3D(double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE, double& TANFLG,
                const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
                const double* ASMT, const double* ASMTI, const double* FDEF);
+void ECUAE_B3D(double* SIGMA, double* STRAP, double* EBASE, double& TANFLG, const double* DMATX, double* SGTOT,
+               double DVOLU, double* DMATP, double* DEEPP, const double* AEMX, const double* ASMT, const double* ASMTI,
+               const double* STRAT, const double* FDEF);
 void ECUAI_B3D(double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE, double& TANFLG,
                const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
                const double* ASMT, const double* ASMTI, const double* FDEF);

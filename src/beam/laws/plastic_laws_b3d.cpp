@@ -1,6 +1,7 @@
 // Elasto-plastic component laws of a beam section point: the implicit
 // return mapping with its consistent tangent (law 8) and the iterative
 // explicit corrections (laws 1 and 14).
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -66,9 +67,14 @@ void closePlasticStep(const double* SGTOT, const double* DEEPP, const double* EB
 }
 }  // namespace
 
-void ECUAD_B3D(const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG, const double* DMATX,
-               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX, const double* ASMT,
-               const double* ASMTI, const double* STRAT, const double* FDEF) {
+namespace {
+// The implicit return mapping of laws 8 and 10: Newton passes on the stress
+// residual with the second derivatives of the potential, in closed form
+// (law 8) or by differences (law 10).
+void implicitReturn(bool numerical, const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG,
+                    const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP,
+                    const double* AEMX, const double* ASMT, const double* ASMTI, const double* STRAT,
+                    const double* FDEF) {
   const int ns = ctl->NSTRE, n1 = ctl->NSTR1;
   double VECTF[M] = {}, VECTG[M] = {}, DVECT[M] = {}, DP[M] = {}, R[M] = {}, AQ[M] = {}, QR[M] = {}, QCA[M] = {},
          DEVIA[M] = {}, WORK[M] = {};
@@ -83,6 +89,15 @@ void ECUAD_B3D(const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG
     MODAUX_B3D(S, EBASE, DMATX, VECTF, VECTG, DVECT, DEVIA, DP, PM, J2, J3, SMAX, TH, DFDC, DFDPHI, f, A, kflow,
                mode, HKIN, STRAP, AEMX, ASMT, WORK, e1, FDEF);
   };
+  double tauH = 0.0;  // the equivalent stress the difference quotients leave
+  auto hessian = [&](const double* S) {
+    if (numerical) {
+      PLY2DENU_B3D(tauH, VECTG, DERVECTF, S, EBASE);
+    } else {
+      PLY2DERI_B3D(f, VECTG, DERVECTF);
+      tauH = f;
+    }
+  };
   evaluate(SIGMA, 2, 1);
   double q = f - std::fabs(EBASE[3]);
   if (std::fabs(tol * 1.0E-4 * EBASE[3]) > q) {
@@ -94,6 +109,7 @@ void ECUAD_B3D(const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG
     TANFLG = 0.0;
     int c = 1;
     PROVEC1_B3D(VECTG, DMATX, DVECT, 1, ns);
+    if (ctl->NTYPE == 3) DVECT[3] = 0.0;
     for (int i = 0; i < n1; ++i) {
       SGTOT[i] -= lam * DVECT[i];
       DP[i] = lam * VECTG[i];
@@ -114,10 +130,12 @@ void ECUAD_B3D(const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG
     for (;;) {
       ++c;
       PROVEC1_B3D(VECTG, DMATX, DVECT, 1, ns);
+      if (ctl->NTYPE == 3) DVECT[3] = 0.0;
       for (int i = 0; i < n1; ++i) R[i] = SGTOT[i] - SIGMA[i] + lam * DVECT[i];
-      PLY2DERI_B3D(f, VECTG, DERVECTF);
+      hessian(SGTOT);
       CALCQ_B3D(DERVECTF, DMATX, lam, QINV);
       PROVEC1_B3D(VECTF, QINV, AQ, 1, ns);
+      if (ctl->NTYPE == 3) AQ[3] = 0.0;
       double s1 = 0.0, s2 = 0.0;
       for (int i = 0; i < n1; ++i) {
         s1 += AQ[i] * R[i];
@@ -141,14 +159,17 @@ void ECUAD_B3D(const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG
       const double t = std::fabs(tol * 1.0E-4 * EBASE[3]);
       if (traceOn()) traceRecord(c, t, q, f, EBASE[3]);
       if (t > q) break;
-      if (c >= kPasses) failPlastic("  >>>>  >>>>  DETENIDO EN -ECUAD- ", "return mapping", f, EBASE[3]);
+      if (c >= kPasses)
+        failPlastic(numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ",
+                    "return mapping", f, EBASE[3]);
     }
     if (ctl->KRESL > 1) {
       const bool continuum = mdl.NMATX(lb3.NUMAT) == 1;
-      double factor = A;
+      double factor = A, tauT = f;
       const double* base = DMATX;
       if (!continuum) {
-        PLY2DERI_B3D(f, VECTG, DERVECTF);
+        hessian(SGTOT);
+        tauT = tauH;
         CALCQ_B3D(DERVECTF, DMATX, lam, QINV);
         for (int i = 0; i < n1; ++i)
           for (int j = 0; j < n1; ++j) {
@@ -157,12 +178,13 @@ void ECUAD_B3D(const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG
             RQC[i + j * M] = s;
           }
         PROVEC1_B3D(VECTF, RQC, DVECT, 1, ns);
+        if (ctl->NTYPE == 3) DVECT[3] = 0.0;
         double s = H;
         for (int i = 0; i < ns; ++i) s += VECTG[i] * DVECT[i];
         factor = 1.0 / s;
         base = RQC;
       }
-      PLRIGI_B3D(factor, VECTG, VECTF, DVECT, base, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, f, FDEF,
+      PLRIGI_B3D(factor, VECTG, VECTF, DVECT, base, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, tauT, FDEF,
                  SGTOT);
       // The beam element types take the tangent into the record here: the
       // tangent routine stores it only for the solid types.
@@ -174,18 +196,57 @@ void ECUAD_B3D(const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG
       }
     }
   }
-  closePlasticStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP, true);
+  closePlasticStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP, false);
+}
+}  // namespace
+
+void ECUAD_B3D(const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG, const double* DMATX,
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX, const double* ASMT,
+               const double* ASMTI, const double* STRAT, const double* FDEF) {
+  implicitReturn(false, SIGMA, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ASMTI, STRAT,
+                 FDEF);
 }
 
-void ECUAA_B3D(double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE, double& TANFLG,
-               const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
-               const double* ASMT, const double* ASMTI, const double* FDEF) {
+void ECUAF_B3D(const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG, const double* DMATX,
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX, const double* ASMT,
+               const double* ASMTI, const double* STRAT, const double* FDEF) {
+  implicitReturn(true, SIGMA, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ASMTI, STRAT,
+                 FDEF);
+}
+
+void PLY2DENU_B3D(double& YIELD, const double* VECTG, double* DERVECTF, const double* SGTOT, double* EBASE) {
+  const int ns = ctl->NSTRE;
+  double DERVAUX[M * M] = {};
+  for (int k = 0; k < M * M; ++k) DERVECTF[k] = 0.0;
+  for (int i = 0; i < M; ++i) {
+    double S[M], VF[M] = {}, VG[M] = {}, DEV[M] = {}, STRAP[M] = {};
+    for (int j = 0; j < M; ++j) S[j] = SGTOT[j];
+    const double h = std::max(std::fabs(S[i]), 0.01) * 2.0E-4;
+    S[i] += h;
+    const double step = S[i] - SGTOT[i];
+    double PM = 0, J2 = 0, J3 = 0, SMAX = 0, TH = 0, DFDC = 0, DFDPHI = 0;
+    // The potential vector is formed on every call, whatever the flow code.
+    MODAUX_R_B3D(S, EBASE, VF, VG, DEV, PM, J2, J3, SMAX, TH, DFDC, DFDPHI, YIELD, 2, 0.0, STRAP);
+    for (int j = 0; j < ns; ++j) DERVAUX[j + i * M] = (VG[j] - VECTG[j]) / step;
+  }
+  for (int i = 0; i < ns; ++i)
+    for (int j = 0; j < ns; ++j) DERVECTF[i + j * M] = 0.5 * (DERVAUX[i + j * M] + DERVAUX[j + i * M]);
+}
+
+namespace {
+// Explicit corrections of laws 1 and 9: each moves the stress back along
+// the elastic image of the flow direction by the multiplier of the latest
+// excess, until the excess is within the band.
+void explicitCorrections(bool law9, double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE,
+                         double& TANFLG, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP,
+                         double* DEEPP, const double* AEMX, const double* ASMT, const double* ASMTI,
+                         const double* FDEF) {
   const int ns = ctl->NSTRE, n1 = ctl->NSTR1;
   double VECTF[M] = {}, VECTG[M] = {}, DVECT[M] = {}, DP[M] = {}, DS[M] = {}, DEVIA[M] = {}, WORK[M] = {};
   double DPLAS[M * M] = {};
   double PM = 0, J2 = 0, J3 = 0, SMAX = 0, TH = 0, DFDC = 0, DFDPHI = 0, tau = 0, AB = 0, kappo = 0;
   for (int i = 0; i < n1; ++i) DEEPP[i] = DP[i] = 0.0;
-  SIGMA[1] = SIGMA[3] = 0.0;
+  if (!law9) SIGMA[1] = SIGMA[3] = 0.0;
   const double HKIN = prop(32), tol = ctl->TOLER;
   auto evaluate = [&](const double* S, int kflow, int mode) {
     MODAUX_B3D(S, EBASE, DMATX, VECTF, VECTG, DVECT, DEVIA, DP, PM, J2, J3, SMAX, TH, DFDC, DFDPHI, tau, AB, kflow,
@@ -198,37 +259,65 @@ void ECUAA_B3D(double* SIGMA, double* DESIG, const double* STRAT, double* STRAP,
     double DL[M * M] = {};
     for (int j = 0; j < n1; ++j)
       for (int i = 0; i < n1; ++i) DL[i + j * M] = DMATX[i + j * M];
-    if (ctl->NTYPE == 1 || ctl->NTYPE == 2) ELRIGI_B3D(DL, DMATP, AEMX, ASMTI, TANFLG, FDEF);
+    const int t = ctl->NTYPE;
+    if (law9 ? (t >= 3 && t <= 6) : (t == 1 || t == 2)) ELRIGI_B3D(DL, DMATP, AEMX, ASMTI, TANFLG, FDEF);
     for (int i = 0; i < ns; ++i) SGTOT[i] = SIGMA[i];
   } else {
     if (traceOn()) rt::rewind(kTrace);
     TANFLG = 0.0;
     for (int k = 1;; ++k) {
       const double lam = std::max(0.0, E * AB);
-      for (int i = 0; i < n1; ++i) {
-        DP[i] = lam * VECTG[i];
-        DEEPP[i] += DP[i];
+      if (law9) {
+        PROVEC1_B3D(VECTG, DMATX, DVECT, 1, ns);
+        if (ctl->NTYPE == 3) DVECT[3] = 0.0;
+        for (int i = 0; i < ns; ++i) SGTOT[i] -= lam * DVECT[i];
+        for (int i = 0; i < n1; ++i) {
+          DP[i] = lam * VECTG[i];
+          DEEPP[i] += DP[i];
+        }
+      } else {
+        for (int i = 0; i < n1; ++i) {
+          DP[i] = lam * VECTG[i];
+          DEEPP[i] += DP[i];
+        }
+        for (int i = 0; i < ns; ++i) {
+          DS[i] = 0.0;
+          for (int j = 0; j < ns; ++j) DS[i] += DMATX[i + j * M] * DP[j];
+        }
+        for (int i = 0; i < ns; ++i) {
+          DESIG[i] -= DS[i];
+          SGTOT[i] -= DS[i];
+        }
+        SGTOT[1] = SGTOT[3] = 0.0;
       }
-      for (int i = 0; i < ns; ++i) {
-        DS[i] = 0.0;
-        for (int j = 0; j < ns; ++j) DS[i] += DMATX[i + j * M] * DP[j];
-      }
-      for (int i = 0; i < ns; ++i) {
-        DESIG[i] -= DS[i];
-        SGTOT[i] -= DS[i];
-      }
-      SGTOT[1] = SGTOT[3] = 0.0;
       evaluate(SGTOT, mdl.NFLUG(lb3.NUMAT), 2);
       E = tau - std::fabs(EBASE[3]);
       T = std::fabs(tol * 1.0E-4 * EBASE[3]);
       if (traceOn()) traceRecord(k, T, E, tau, EBASE[3]);
       if (T > E) break;
-      if (k >= kPasses) failPlastic("  >>>>  >>>>  DETENIDO EN -ECUAA- ", "explicit plastic correction", tau, EBASE[3]);
+      if (k >= kPasses)
+        failPlastic(law9 ? "  >>>>  >>>>  DETENIDO EN -ECUAE- " : "  >>>>  >>>>  DETENIDO EN -ECUAA- ",
+                    "explicit plastic correction", tau, EBASE[3]);
     }
     if (ctl->KRESL >= 2)
       PLRIGI_B3D(AB, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, tau, FDEF, SGTOT);
   }
-  closePlasticStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP, true);
+  closePlasticStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP, !law9);
+}
+}  // namespace
+
+void ECUAA_B3D(double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE, double& TANFLG,
+               const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ASMTI, const double* FDEF) {
+  explicitCorrections(false, SIGMA, DESIG, STRAT, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX,
+                      ASMT, ASMTI, FDEF);
+}
+
+void ECUAE_B3D(double* SIGMA, double* STRAP, double* EBASE, double& TANFLG, const double* DMATX, double* SGTOT,
+               double DVOLU, double* DMATP, double* DEEPP, const double* AEMX, const double* ASMT, const double* ASMTI,
+               const double* STRAT, const double* FDEF) {
+  explicitCorrections(true, SIGMA, nullptr, STRAT, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX,
+                      ASMT, ASMTI, FDEF);
 }
 
 void ECUAI_B3D(double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE, double& TANFLG,
