@@ -139,7 +139,7 @@ TEST_F(Dispatch, LawsThatEndTheRun) {
     int law, idina;
     const char* says;
   };
-  for (const Case& c : std::vector<Case>{{7, 0, "dynamic"}, {15, 1, "law 15"}, {2, 1, "law 2"}}) {
+  for (const Case& c : std::vector<Case>{{7, 0, "dynamic"}, {15, 1, "law 15"}, {3, 1, "law 3"}}) {
     mdl.NTINT(1) = c.law;
     ctl->IDINA = c.idina;
     EXPECT_NE(stopMessage([&] { call({}, {0.01, 0, 0, 0, 0, 0}); }).find(c.says), std::string::npos) << c.law;

@@ -161,6 +161,31 @@ TEST_F(PlasticLaw, LawOneFollowsTheBarUnderUniaxialStress) {
   }
 }
 
+// Law 2 integrates forward in sub-increments: along a radial path (first
+// yield, continued loading, unloading, reloading from inside the surface)
+// its explicit steps are exact for linear hardening.
+TEST_F(PlasticLaw, LawTwoSubIncrementsFollowTheRadialReturnOnARadialPath) {
+  mdl.NTINT(1) = 2;
+  State s = fresh();
+  Radial ref;
+  Vec6 stress{};
+  double seqpr = 0.0;
+  for (double a : {0.01, 0.02, 0.03, 0.02, 0.035, 0.05}) {
+    const Vec6 eps = {a, 0, 0, 0, 0, 0};
+    Vec6 ee{};
+    for (int i = 0; i < 6; ++i) ee[i] = eps[i] - s.STRAP[i];
+    Vec6 sigma = times(D, ee), desig{}, sgtot{}, deepp{};
+    for (int i = 0; i < 6; ++i) desig[i] = sigma[i] - stress[i];
+    double tanflg = 0.0, slotv[36] = {};
+    ECUAB_B3D(sigma.data(), desig.data(), eps.data(), s.STRAP.data(), stress.data(), s.EBASE.data(), tanflg,
+              D.data(), sgtot.data(), 1.0, slotv, seqpr, deepp.data(), I.data(), I.data(), I.data(), F0);
+    const Vec6 want = ref.step(D, eps);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(sgtot[i], want[i], 1e-9 * S0) << "at " << a << " entry " << i;
+    EXPECT_NEAR(s.STRAP[0], ref.STRAP[0], 1e-12) << "at " << a;
+    stress = sgtot;
+  }
+}
+
 TEST_F(PlasticLaw, ElasticStepKeepsTrialStressAndRecordTangent) {
   const Result r = runLaw8(D, fresh(), {0.005, 0, 0, 0, 0, 0});
   EXPECT_EQ(r.tanflg, 1.0);

@@ -31,7 +31,6 @@ void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const do
                 const double* ASMT, const double* DMANX, const double* TRAN3, const double* ASMTI,
                 const double* VSTRAN, const double* VSTRAT, const double* FDEF, const double* STRAPM, double& IFLAG,
                 double& ETASP, double& EXISP) {
-  (void)SEQPR;
   (void)TRAN3;
   (void)ETASP;
   (void)EXISP;
@@ -140,6 +139,9 @@ void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const do
       EQUA_REINF_B3D(SIGMA, SGTOT, STRAP, EBASE, DVOLU);
       break;
     case 2:
+      ECUAB_B3D(SIGMA, STRES, STRAT, STRAP, PRESG, EBASE, ind, DMATX, SGTOT, DVOLU, slot, SEQPR, DEEPP, AEMX, ASMT,
+                ASMTI, FDEF);
+      break;
     case 3:
       lawMissing(law);
     case 9:

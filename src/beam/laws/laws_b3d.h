@@ -167,6 +167,10 @@ void PLY2DENU_B3D(double& YIELD, const double* VECTG, double* DERVECTF, const do
 void ECUAA_B3D(double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE, double& TANFLG,
                const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
                const double* ASMT, const double* ASMTI, const double* FDEF);
+void ECUAB_B3D(const double* SIGMA, const double* DESIG, const double* STRAT, double* STRAP, const double* PRESG,
+               double* EBASE, double& TANFLG, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP,
+               double& SEQPR, double* DEEPP, const double* AEMX, const double* ASMT, const double* ASMTI,
+               const double* FDEF);
 void ECUAE_B3D(double* SIGMA, double* STRAP, double* EBASE, double& TANFLG, const double* DMATX, double* SGTOT,
                double DVOLU, double* DMATP, double* DEEPP, const double* AEMX, const double* ASMT, const double* ASMTI,
                const double* STRAT, const double* FDEF);

@@ -327,3 +327,84 @@ void ECUAI_B3D(double* SIGMA, double* DESIG, const double* STRAT, double* STRAP,
 }
 
 }  // namespace zelk
+
+namespace zelk {
+
+// Law 2: the part of the increment beyond the yield surface in equal
+// explicit sub-increments, then a scaling back onto the surface.
+void ECUAB_B3D(const double* SIGMA, const double* DESIG, const double* STRAT, double* STRAP, const double* PRESG,
+               double* EBASE, double& TANFLG, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP,
+               double& SEQPR, double* DEEPP, const double* AEMX, const double* ASMT, const double* ASMTI,
+               const double* FDEF) {
+  const int ns = ctl->NSTRE, n1 = ctl->NSTR1;
+  double STRES[M] = {}, VECTF[M] = {}, VECTG[M] = {}, DVECT[M] = {}, DP[M] = {}, DS[M] = {}, DEVIA[M] = {},
+         WORK[M] = {};
+  double DPLAS[M * M] = {};
+  for (int i = 0; i < n1; ++i) {
+    STRES[i] = DESIG[i];
+    DEEPP[i] = DP[i] = 0.0;
+  }
+  const double HKIN = prop(32);
+  double PM = 0, J2 = 0, J3 = 0, SQ = 0, SMAX = 0, TH = 0, DFDC = 0, DFDPHI = 0, tau = 0, AB = 0, kappo = 0;
+  PLINVA_B3D(SIGMA, EBASE[1], EBASE[0], PM, J2, J3, DEVIA, SQ, SMAX, TH, DFDC, DFDPHI, tau, HKIN, STRAP, FDEF);
+  lb3.TFACT = 1.0;
+  tau /= lb3.TFACT;
+  const double r = EBASE[3], T = std::fabs(1.0E-4 * ctl->TOLER * r);
+  double E = 0.0, L = 1.0;
+  bool elastic = false;
+  if (SEQPR - r >= 0.0) {
+    E = tau - std::fabs(SEQPR);
+    elastic = T > E;
+  } else {
+    E = tau - std::fabs(r);
+    elastic = T > E;
+    if (!elastic) L = E / (tau - SEQPR);
+  }
+  if (elastic) {
+    TANFLG = 1.0;
+    double DL[M * M] = {};
+    for (int j = 0; j < n1; ++j)
+      for (int i = 0; i < n1; ++i) DL[i + j * M] = DMATX[i + j * M];
+    if (ctl->NTYPE >= 3 && ctl->NTYPE <= 5) ELRIGI_B3D(DL, DMATP, AEMX, ASMTI, TANFLG, FDEF);
+    for (int i = 0; i < n1; ++i) SGTOT[i] = SIGMA[i];
+    SEQPR = std::fabs(tau);
+  } else {
+    TANFLG = 0.0;
+    // none when r = 0: the count would not be finite
+    const int n = r != 0.0 ? static_cast<int>(E * 8.0 / r + 1.0) : 0;
+    for (int i = 0; i < n1; ++i) {
+      SGTOT[i] = (1.0 - L) * STRES[i] + PRESG[i];
+      if (n >= 1) STRES[i] = L * STRES[i] / n;
+    }
+    auto evaluate = [&](int mode) {
+      MODAUX_B3D(SGTOT, EBASE, DMATX, VECTF, VECTG, DVECT, DEVIA, DP, PM, J2, J3, SMAX, TH, DFDC, DFDPHI, tau, AB, 2,
+                 mode, HKIN, STRAP, AEMX, ASMT, WORK, kappo, FDEF);
+    };
+    evaluate(1);
+    for (int K = 1; K <= n; ++K) {
+      double w = 0.0;
+      for (int i = 0; i < n1; ++i) w += VECTF[i] * STRES[i];
+      const double lam = std::max(0.0, AB * w);
+      for (int i = 0; i < n1; ++i) {
+        DP[i] = lam * VECTG[i];
+        DEEPP[i] += DP[i];
+      }
+      for (int i = 0; i < M; ++i) DS[i] = 0.0;
+      for (int i = 0; i < ns; ++i)
+        for (int j = 0; j < ns; ++j) DS[i] += DMATX[i + j * M] * DP[j];
+      for (int i = 0; i < n1; ++i) SGTOT[i] += STRES[i] - DS[i];
+      if (ctl->NTYPE == 3) SGTOT[3] = 0.0;
+      if (ctl->NTYPE == 4) SGTOT[3] = (SGTOT[0] + SGTOT[1]) * prop(2);
+      evaluate(2);
+    }
+    double P = 1.0;
+    if (std::fabs(tau) - std::fabs(EBASE[3]) > 0.0) P = EBASE[3] / std::fabs(tau);
+    for (int i = 0; i < n1; ++i) SGTOT[i] *= P;
+    SEQPR = std::fabs(tau) * P;
+    if (ctl->KRESL >= 2)
+      PLRIGI_B3D(AB, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, tau, FDEF, SGTOT);
+  }
+  closePlasticStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP, true);
+}
+
+}  // namespace zelk
