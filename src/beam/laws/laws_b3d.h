@@ -39,6 +39,15 @@ struct LawsB3D {
   double GCAPD[2] = {0.0, 0.0};   // capacities of the last damage update
   double SCURVD[2] = {0.0, 0.0};  // damage threshold curves at the last update
   double DCURVD[2] = {0.0, 0.0};  // and their slopes
+  // --- fatigue of the run ---
+  struct Fatigue {
+    double RCARD = 0.0;  // stress ratio of the load case (magnitude 9999: from the history)
+    int MODE = 0;        // 1: the direct mode
+    double NCYCL = 0.0;  // accumulated number of cycles
+    double SMAX = 0.0, R = 0.0, K = 0.0;
+    int FAILED = 0;
+    double PEAK = 0.0, VALLEY = 0.0, X1 = 0.0, X2 = 0.0;
+  } FAT;
   // --- energy sums of one residual evaluation ---
   double DISIP = 0.0;     // step dissipation
   double DAMNU = 0.0;     // damage-index numerator (damage-weighted volume)
@@ -199,6 +208,8 @@ void EQUA_DISIP_B3D(const double* SIGMA, double* SGTOT, double* STRAP, const dou
 void EQUA_REINF_B3D(const double* SIGMA, double* SGTOT, double* STRAP, const double* EBASE, double DVOLU);
 
 // ---- stand-alone routines ----
+double WOHLER_B3D(double FU);
+void STRFAT_B3D(double SLIM, double& S, double FU, double SREF);
 void FUNFLUE(double& F, const double* SIGMA, double* EBASE);
 void EQUAP_B3D();
 
