@@ -16,6 +16,8 @@
 #include <array>
 #include <functional>
 
+#include "runtime/array.h"
+
 namespace zelk {
 
 // Words of a component record: 12 state words and the 6 x 6 tangent slot.
@@ -48,6 +50,9 @@ struct LawsB3D {
     int FAILED = 0;
     double PEAK = 0.0, VALLEY = 0.0, X1 = 0.0, X2 = 0.0;
   } FAT;
+  // Stresses per quadrilateral of the current section: rows 2, 3 and 4 of
+  // column i hold the normal and the two shear stresses of quadrilateral i.
+  rt::Array<double> V;
   // --- energy sums of one residual evaluation ---
   double DISIP = 0.0;     // step dissipation
   double DAMNU = 0.0;     // damage-index numerator (damage-weighted volume)
@@ -207,7 +212,14 @@ void VISDAM_B3D(double* SIGMA, const double* STRES, const double* STRSG, const d
 void EQUA_DISIP_B3D(const double* SIGMA, double* SGTOT, double* STRAP, const double* EBASE, double DVOLU);
 void EQUA_REINF_B3D(const double* SIGMA, double* SGTOT, double* STRAP, const double* EBASE, double DVOLU);
 
+// ---- shape functions, point temperature, large-strain transforms ----
+void SFR2D_B3D(double ETASP, double EXISP);
+void GAUSSPVAR_B3D(double& TGAUS);
+void PFB_STR_B3D(double* SVE, const double* F, int ITASK);
+void P_FB_2_B3D(double* SVE, const double* F1, const double* F2);
+
 // ---- stand-alone routines ----
+void TRANESF(double* STRSG);
 double WOHLER_B3D(double FU);
 void STRFAT_B3D(double SLIM, double& S, double FU, double SREF);
 void FUNFLUE(double& F, const double* SIGMA, double* EBASE);
