@@ -9,21 +9,15 @@
 namespace zelk::testlaws {
 namespace {
 
-using Key = std::tuple<int, int, int, int, int>;  // element, axis point, quadrilateral, component, state
 using Record = std::array<double, kLawRecord>;
 
 struct Dispatch : LawFixture {
-  std::map<Key, Record> table;
+  RecordTables tables;
+  std::map<RecordTables::Key, Record>& table = tables.material;
   Mat6 D = isotropic(1000.0, 0.25);
   void SetUp() override {
     LawFixture::SetUp();
-    lb3.BASE2 = [this](int e, int g, int q, int c, int s, int task) {
-      const Key k{e, g, q, c, s};
-      if (task == 1)
-        table[k] = lb3.VB2;
-      else
-        lb3.VB2 = table.count(k) ? table[k] : Record{};
-    };
+    tables.connect();
     // an elasto-plastic material (law 8, von Mises, linear hardening)
     codes(2, 2, 8, 2, 3, 0);
     for (int m : {1, 2}) {

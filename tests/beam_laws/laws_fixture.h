@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "beam/laws/laws_b3d.h"
 #include "constitutive_laws/law_fixture.h"
@@ -26,6 +27,30 @@ using test::isotropic;
 using test::Mat6;
 using test::Vec6;
 using test::stopMessage;
+
+// Tables of component records keyed by (element, axis point, quadrilateral,
+// component, state), behind the record hooks of the laws.
+struct RecordTables {
+  using Key = std::tuple<int, int, int, int, int>;
+  std::map<Key, std::array<double, kLawRecord>> material;
+  std::map<Key, std::array<double, 36>> stress;
+  void connect() {
+    lb3.BASE2 = [this](int e, int g, int q, int c, int s, int task) {
+      const Key k{e, g, q, c, s};
+      if (task == 1)
+        material[k] = lb3.VB2;
+      else
+        lb3.VB2 = material.count(k) ? material[k] : std::array<double, kLawRecord>{};
+    };
+    lb3.BASE3 = [this](int e, int g, int q, int c, int s, int task) {
+      const Key k{e, g, q, c, s};
+      if (task == 1)
+        stress[k] = lb3.VB3;
+      else
+        lb3.VB3 = stress.count(k) ? stress[k] : std::array<double, 36>{};
+    };
+  }
+};
 
 inline Vec6 times(const Mat6& D, const Vec6& e) {
   Vec6 s{};

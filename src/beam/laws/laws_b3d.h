@@ -62,6 +62,11 @@ struct LawsB3D {
   // Moves VB2 between the table and the work vector: (IELEM, IGAUS, IQUAD,
   // ICOMP, ISTAT, ITASK), ITASK 1 stores, any other value fetches.
   std::function<void(int, int, int, int, int, int)> BASE2;
+  // The stress record in hand (module work vector VB3): six vectors of 6
+  // words, stress, total strain, plastic strain, stress increment, second
+  // strain vector, strain rate; moved as BASE2 moves VB2.
+  std::array<double, 36> VB3{};
+  std::function<void(int, int, int, int, int, int)> BASE3;
   void reset() { *this = LawsB3D{}; }
 };
 
@@ -217,6 +222,15 @@ void SFR2D_B3D(double ETASP, double EXISP);
 void GAUSSPVAR_B3D(double& TGAUS);
 void PFB_STR_B3D(double* SVE, const double* F, int ITASK);
 void P_FB_2_B3D(double* SVE, const double* F1, const double* F2);
+
+// ---- the section point ----
+void MODUCO_B3D(int IGAUS, double* STRSG, double* STRAP, const double* STRAT, const double* STRAN, double& SEQPRM,
+                double& EBAS2M, double& POISC, const double* AUXI, double DVOLU, const double* VSTRAT,
+                const double* VSTRAN, const double* FDEF, double ETASP, double EXISP);
+void TRANDI_B3D(int IGAUS, double* STRSA, const double* STREA, double* STRAA, double CONTY, double CONTZ,
+                double* STRAL, const double* STRAT, double* STRAD, const double* STRAN, const double* VSTRAN,
+                const double* VSTRAT, double* VSTRAL, double* VSTRAD, double YSECP, double ZSECP, double& SHEFY,
+                double& SHEFZ);
 
 // ---- stand-alone routines ----
 void TRANESF(double* STRSG);
