@@ -72,6 +72,13 @@ TEST_F(Dispatch, CodeZeroReturnsTheTrialStressAndTheMatrixGiven) {
   EXPECT_EQ(o.flag, 0.0);
   EXPECT_EQ(stored(1)[8], 1.0);
   EXPECT_EQ(stored(1)[12 + 6 * 1 + 2], D[1 + 6 * 2]);  // the slot row by row
+  // a code outside the table runs no law: the trial stress, the record's indicator
+  codes(2, 2, 20, 2, 3, 0);
+  freshRecord(1, 10.0);
+  table[{ctl->IELEM, 1, 0, 1, 1}][8] = 0.5;
+  const Out u = call(start, eps);
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(u.strsg[i], trial[i]);
+  EXPECT_EQ(stored(1)[8], 0.5);
 }
 
 // Under potential code 7 the law sees the stress without its entries 1, 2
@@ -133,7 +140,7 @@ TEST_F(Dispatch, LawsThatEndTheRun) {
     int law, idina;
     const char* says;
   };
-  for (const Case& c : std::vector<Case>{{7, 0, "dynamic"}, {15, 1, "law 15"}, {3, 1, "law 3"}}) {
+  for (const Case& c : std::vector<Case>{{7, 0, "dynamic"}, {15, 1, "law 15"}}) {
     mdl.NTINT(1) = c.law;
     ctl->IDINA = c.idina;
     EXPECT_NE(stopMessage([&] { call({}, {0.01, 0, 0, 0, 0, 0}); }).find(c.says), std::string::npos) << c.law;

@@ -19,11 +19,6 @@ void base2(int IGAUS, int ICOMP, int ISTAT, int ITASK) {
   if (lb3.BASE2) lb3.BASE2(ctl->IELEM, IGAUS, lb3.IQUAD, ICOMP, ISTAT, ITASK);
 }
 
-[[noreturn]] void lawMissing(int code) {
-  stopB3D("  >>>> LEY CONSTITUTIVA NO DISPONIBLE", code, lb3.NUMAT,
-          "material " + std::to_string(lb3.NUMAT) + " asks for component law " + std::to_string(code) +
-              ", which the beam laws do not offer");
-}
 }  // namespace
 
 void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const double* STRANT, double* DMATX,
@@ -31,9 +26,6 @@ void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const do
                 const double* ASMT, const double* DMANX, const double* TRAN3, const double* ASMTI,
                 const double* VSTRAN, const double* VSTRAT, const double* FDEF, const double* STRAPM, double& IFLAG,
                 double& ETASP, double& EXISP) {
-  (void)TRAN3;
-  (void)ETASP;
-  (void)EXISP;
   const int ns = ctl->NSTRE, n1 = ctl->NSTR1, m = lb3.NUMAT;
   double SIGMA[M] = {}, PRESG[M] = {}, SGTOT[M] = {}, DEEPP[M] = {};
   double STRESAUXI[M] = {}, SIGMAAUXI[M] = {}, SGTOTAUXI[M] = {};
@@ -143,7 +135,9 @@ void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const do
                 ASMTI, FDEF);
       break;
     case 3:
-      lawMissing(law);
+      ECUAC_B3D(SIGMA, STRES, STRAP, PRESG, EBASE, ind, DMATX, SGTOT, DVOLU, slot, DEEPP, STRAT, STRAN, AEMX, ASMT,
+                TRAN3, ASMTI, FDEF, ETASP, EXISP);
+      break;
     case 9:
       ECUAE_B3D(SIGMA, STRAP, EBASE, ind, DMATX, SGTOT, DVOLU, slot, DEEPP, AEMX, ASMT, ASMTI, STRAT, FDEF);
       break;

@@ -124,7 +124,7 @@ void PLVARI_B3D(double& HARDS, const double* SIGMA, const double* DP, double& KA
   else if (curve == 2.0)
     PLEQS2_B3D(SEQUI, KAPPA, DSEQU);
   else if (curve == 5.0)
-    PLEQS3_B3D(SEQUI, KAPPA, DSEQU, iprop(9));
+    PLEQS3_B3D(SEQUI, KAPPA, DSEQU, iprop(9), mdl.XEPS, mdl.YSIG);
   DFDC = -1.0;
   DFDPHI = 0.0;
   PLHARD_B3D(HARDS, DFDC, DFDPHI, HCAPA, DSEQU, 0.0, VECTG1);
@@ -331,10 +331,11 @@ void PLEQS2_B3D(double& SEQUI, double EPS, double& DSEQU) {
   SEQUI = s0 * std::pow(E_LIT, -EPS * h);
 }
 
-void PLEQS3_B3D(double& SEQUI, double EPS, double& DSEQU, int NTABP) {
+void PLEQS3_B3D(double& SEQUI, double EPS, double& DSEQU, int NTABP, const rt::Array<double>& XAXIS,
+                const rt::Array<double>& YAXIS) {
   const int m = lb3.NUMAT, n = NTABP;
-  auto X = [&](int k) { return mdl.XEPS(m, k); };
-  auto Y = [&](int k) { return mdl.YSIG(m, k); };
+  auto X = [&](int k) { return XAXIS(m, k); };
+  auto Y = [&](int k) { return YAXIS(m, k); };
   plast::tableCurve(n, X, Y, EPS, SEQUI, DSEQU);
 }
 

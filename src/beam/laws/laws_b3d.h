@@ -53,6 +53,9 @@ struct LawsB3D {
   // Stresses per quadrilateral of the current section: rows 2, 3 and 4 of
   // column i hold the normal and the two shear stresses of quadrilateral i.
   rt::Array<double> V;
+  // Temperature curves of the materials (NMATS x 100): temperatures and the
+  // values of the property the curve describes.
+  rt::Array<double> XTEMP, YTEMP;
   // --- energy sums of one residual evaluation ---
   double DISIP = 0.0;     // step dissipation
   double DAMNU = 0.0;     // damage-index numerator (damage-weighted volume)
@@ -142,7 +145,8 @@ void PLEQS3_E_B3D(double EPS, double& DCURV, double& SCURV, double SIGMA0, doubl
                   double EPEAK, double SPEAK);
 void PLEQS1_B3D(double& SEQUI, double EPS, double& DSEQU);
 void PLEQS2_B3D(double& SEQUI, double EPS, double& DSEQU);
-void PLEQS3_B3D(double& SEQUI, double EPS, double& DSEQU, int NTABP);
+void PLEQS3_B3D(double& SEQUI, double EPS, double& DSEQU, int NTABP, const rt::Array<double>& XAXIS,
+                const rt::Array<double>& YAXIS);
 void PLCAPA_B3D(double RTENS, double RCOMP, double SUMT, double SUMC, const double* SIGMA, const double* DP,
                 double* HCAPA, double& KAPPA, double& DKAPA, double& GCAPT, double& GCAPC, double YIELD, int ITASK);
 void PLCAPA_B_B3D(double RTENS, double RCOMP, double SUMA, const double* SIGMA, const double* DP, double* HCAPA,
@@ -222,6 +226,12 @@ void SFR2D_B3D(double ETASP, double EXISP);
 void GAUSSPVAR_B3D(double& TGAUS);
 void PFB_STR_B3D(double* SVE, const double* F, int ITASK);
 void P_FB_2_B3D(double* SVE, const double* F1, const double* F2);
+
+void MATTEMP1_B3D(double EXISP, double ETASP, int KPROP);
+void ECUAC_B3D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG, double* EBASE, double& TANFLG,
+               const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* STRAT,
+               const double* STRAN, const double* AEMX, const double* ASMT, const double* TRAN3, const double* ASMTI,
+               const double* FDEF, double ETASP, double EXISP);
 
 // ---- the section point ----
 void MODUCO_B3D(int IGAUS, double* STRSG, double* STRAP, const double* STRAT, const double* STRAN, double& SEQPRM,
