@@ -183,3 +183,51 @@ TEST_F(Helpers, GaussJordanInverseGuardsTheDiagonalAndStopsOnAZeroPivot) {
 
 }  // namespace
 }  // namespace zelk::testlaws
+
+namespace zelk::testlaws {
+namespace {
+
+// The elastic tangent under large strains: pulled back with F unless the
+// formulation codes exclude it; the record's flag drops to 0 either way.
+TEST_F(Helpers, ElasticTangentUnderLargeStrains) {
+  const Mat6 D = isotropic(1000.0, 0.25);
+  const double a = 1.1;
+  const double F[9] = {a, 0, 0, 0, 1, 0, 0, 0, 1};
+  struct Case {
+    int large, klar1, klar2;
+    double factor11;  // of entry (1, 1)
+  };
+  for (const Case& c : std::vector<Case>{{0, 2, 2, 1.0}, {1, 2, 2, 1.0 / (a * a * a * a)}, {1, 2, 1, 1.0}, {1, 1, 3, 1.0}}) {
+    ctl->LARGE = c.large;
+    ctl->KLAR1 = c.klar1;
+    ctl->KLAR2 = c.klar2;
+    Mat6 d = D;
+    double slotv[36], flag = 1.0;
+    ELRIGI_B3D(d.data(), slotv, I.data(), I.data(), flag, F);
+    EXPECT_NEAR(slotv[0], c.factor11 * D[0], 1e-9) << c.large << c.klar1 << c.klar2;
+    EXPECT_NEAR(slotv[6 + 1], D[1 + 6], 1e-9);  // entry (2, 2) has no stretched direction
+    EXPECT_EQ(flag, c.large ? 0.0 : 1.0);
+  }
+}
+
+// The initial-strain correction of the updated tangent: zero at zero strain,
+// linear in the strain, and its entries as the table gives them.
+TEST_F(Helpers, UpdatedTangentCorrection) {
+  P(1) = 1000.0;
+  P(2) = 0.25;
+  P(37) = 500.0;  // smaller than slot 1: slot 1 holds
+  double T[36];
+  const Vec6 zero{};
+  PLRIGIL_B3D(T, zero.data());
+  for (double t : T) EXPECT_EQ(t, 0.0);
+  const double mu = 400.0, la = 400.0;
+  const Vec6 e = {0.01, 0.0, 0.0, 0.0, 0.0, 0.0};
+  PLRIGIL_B3D(T, e.data());
+  EXPECT_NEAR(T[0], -8 * mu * 0.01 - 2 * la * 0.01 - 2 * la * 0.01, 1e-12);
+  EXPECT_NEAR(T[1], -2 * la * 0.01, 1e-12);  // (2, 1)
+  EXPECT_NEAR(T[2 + 6 * 2], -2 * mu * 0.01 - la * 0.01, 1e-12);
+  EXPECT_EQ(T[4 + 6 * 4], 0.0);
+}
+
+}  // namespace
+}  // namespace zelk::testlaws

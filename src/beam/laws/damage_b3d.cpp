@@ -165,6 +165,7 @@ void DEGRAA_B3D(double* SIGMA, const double* STRES, const double* STRAP, double*
       ANISOT_B3D(DMATX, AEMX, ASMTI, DMATP);
     }
   } else {
+    if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5) pullBackTangent(DMATX, FDEF);
     // Below the threshold the stress is (1 - d) times the elastic one, and
     // so is its tangent.
     DARIGI_B3D(DMATX, DMATP, d0, ASMTI, AEMX, FDEF, 0.0, SIGMA, VECTF);

@@ -109,6 +109,7 @@ void DEGRAB_B3D(const double* SIGMA, const double* STRAP, double* EBASE, double&
   MODAUX_R_B3D(SIGMA, EBASE, VECTF, VECTG, DEVIA, PM, J2, J3, SMAX, TH, DFDC, DFDPHI, tau, 2, 0.0, STRAP);
   double d = d0, tauNew = tauOld;
   if (std::fabs(ctl->TOLER * 1.0E-4 * EBASE[3]) > tau - std::fabs(EBASE[3])) {
+    if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5) pullBackTangent(DMATX, FDEF);
     // Below the threshold the tangent is the damaged secant, as the stress is.
     DARIGI_B3D(DMATX, DMATP, d0, ASMTI, AEMX, FDEF, 0.0, SIGMA, VECTF);
   } else {

@@ -91,6 +91,9 @@ void PSTRE2_B3D(double SXX, double SYY, double SXY, double& S1, double& S2, doub
 void ANISOT_B3D(const double* DMATX, const double* AEMX, const double* ASMTI, double* DMATP);
 void ELRIGI_B3D(double* DMATX, double* DMATP, const double* AEMX, const double* ASMTI, double& TANFLG,
                 const double* FDEF);
+// DMATX pulled back with the deformation gradient (fourth-order transform).
+void pullBackTangent(double* DMATX, const double* FDEF);
+void PLRIGIL_B3D(double* DMATLARGE, const double* DE);
 void CALCQ_B3D(const double* DERVECTF, const double* DMATX, double DLAMB, double* QINV);
 void INGAUS_B3D(double* A, double* B, int N);
 

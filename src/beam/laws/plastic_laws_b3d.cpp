@@ -56,6 +56,15 @@ void traceRecord(int c, double t, double q, double f, double r) {
               ", threshold " + numberText(r));
 }
 
+// Elastic tangent of an elastic step: under the updated formulation with
+// its initial-strain terms, then plus DMATX.
+void elasticLarge(const double* STRAT, const double* DMATX, double* DL) {
+  const int n1 = ctl->NSTR1;
+  if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->KLAR1 == 2) PLRIGIL_B3D(DL, STRAT);
+  for (int j = 0; j < n1; ++j)
+    for (int i = 0; i < n1; ++i) DL[i + j * M] += DMATX[i + j * M];
+}
+
 // Energy sums of the point and the plastic strain of the step.
 void closePlasticStep(const double* SGTOT, const double* DEEPP, const double* EBASE, double DVOLU, double* STRAP,
                       bool denominator) {
@@ -102,6 +111,11 @@ void implicitReturn(bool numerical, const double* SIGMA, double* STRAP, double* 
   double q = f - std::fabs(EBASE[3]);
   if (std::fabs(tol * 1.0E-4 * EBASE[3]) > q) {
     TANFLG = 1.0;
+    if (numerical && ctl->NTYPE >= 3 && ctl->NTYPE <= 6) {
+      double DL[M * M] = {};
+      elasticLarge(STRAT, DMATX, DL);
+      ELRIGI_B3D(DL, DMATP, AEMX, ASMTI, TANFLG, FDEF);
+    }
     for (int i = 0; i < ns; ++i) SGTOT[i] = SIGMA[i];
   } else {
     if (traceOn()) rt::rewind(kTrace);
@@ -257,8 +271,7 @@ void explicitCorrections(bool law9, double* SIGMA, double* DESIG, const double* 
   if (T > E) {
     TANFLG = 1.0;
     double DL[M * M] = {};
-    for (int j = 0; j < n1; ++j)
-      for (int i = 0; i < n1; ++i) DL[i + j * M] = DMATX[i + j * M];
+    elasticLarge(STRAT, DMATX, DL);
     const int t = ctl->NTYPE;
     if (law9 ? (t >= 3 && t <= 6) : (t == 1 || t == 2)) ELRIGI_B3D(DL, DMATP, AEMX, ASMTI, TANFLG, FDEF);
     for (int i = 0; i < ns; ++i) SGTOT[i] = SIGMA[i];
@@ -363,8 +376,7 @@ void ECUAB_B3D(const double* SIGMA, const double* DESIG, const double* STRAT, do
   if (elastic) {
     TANFLG = 1.0;
     double DL[M * M] = {};
-    for (int j = 0; j < n1; ++j)
-      for (int i = 0; i < n1; ++i) DL[i + j * M] = DMATX[i + j * M];
+    elasticLarge(STRAT, DMATX, DL);
     if (ctl->NTYPE >= 3 && ctl->NTYPE <= 5) ELRIGI_B3D(DL, DMATP, AEMX, ASMTI, TANFLG, FDEF);
     for (int i = 0; i < n1; ++i) SGTOT[i] = SIGMA[i];
     SEQPR = std::fabs(tau);

@@ -1,11 +1,14 @@
 // Small products, principal values, the anisotropy mapping of tangents and
 // the inverse of the return-mapping matrix of the beam component laws.
+#include <algorithm>
 #include <cmath>
 
 #include "beam/laws/laws_b3d.h"
 #include "beam/model/tables_b3d.h"
+#include "beam/section/section_b3d.h"
 #include "constitutive/plasticity/plasticity.h"
 #include "core/control.h"
+#include "core/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
@@ -15,6 +18,7 @@ namespace zelk {
 namespace {
 constexpr int M = 6;  // leading dimension of every matrix of the family
 inline int at(int i, int j) { return (i - 1) + (j - 1) * M; }
+double PROPS_B3D(int k) { return mdl.PROPS(lb3.NUMAT, k); }
 }  // namespace
 
 void PROVEC_B3D(const double* EMATR, double* EVECT, int ITASK, int N) {
@@ -95,11 +99,37 @@ void ANISOT_B3D(const double* DMATX, const double* AEMX, const double* ASMTI, do
     for (int k = 1; k <= n; ++k) DMATP[c++] = AUXI[at(j, k)];
 }
 
+void pullBackTangent(double* DMATX, const double* FDEF) {
+  rt::Array<double> A(M, M);
+  for (int j = 1; j <= M; ++j)
+    for (int i = 1; i <= M; ++i) A(i, j) = DMATX[at(i, j)];
+  PFB_C_B3D(A, FDEF, 2);
+  for (int j = 1; j <= M; ++j)
+    for (int i = 1; i <= M; ++i) DMATX[at(i, j)] = A(i, j);
+}
+
 void ELRIGI_B3D(double* DMATX, double* DMATP, const double* AEMX, const double* ASMTI, double& TANFLG,
                 const double* FDEF) {
-  (void)FDEF;  // the push-forward of the large-strain formulations is not offered by the beam family
-  if (ctl->LARGE != 0) TANFLG = 0.0;
+  if (ctl->LARGE != 0) {
+    TANFLG = 0.0;
+    const int k1 = ctl->KLAR1, k2 = ctl->KLAR2;
+    if (!(k2 == 1 || (k1 == 1 && k2 == 3))) pullBackTangent(DMATX, FDEF);
+  }
   ANISOT_B3D(DMATX, AEMX, ASMTI, DMATP);
+}
+
+void PLRIGIL_B3D(double* DMATLARGE, const double* DE) {
+  for (int k = 0; k < M * M; ++k) DMATLARGE[k] = 0.0;
+  const double E = std::max(PROPS_B3D(1), PROPS_B3D(37)), nu = PROPS_B3D(2);
+  const double mu = E / ((1.0 + nu) * 2.0), la = E * nu / ((1.0 + nu) * (1.0 - nu - nu));
+  const double e1 = DE[0], e2 = DE[1], e3 = DE[2], e4 = DE[3], tr = e1 + e2 + e4;
+  const double rows[4][4] = {
+      {-8 * mu * e1 - 2 * la * e1 - 2 * la * tr, -2 * la * e2, -2 * mu * e3 - la * e3, -2 * la * e4},
+      {-2 * la * e1, -8 * mu * e2 - 2 * la * e2 - 2 * la * tr, -2 * mu * e3 - la * e3, -2 * la * e4},
+      {-2 * mu * e3, -2 * mu * e3, -2 * mu * (e1 + e2) - la * tr, 0.0},
+      {-2 * la * e1, -2 * la * e2, -la * e3, -8 * mu * e4 - 2 * la * e4 - 2 * la * tr}};
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) DMATLARGE[at(i, j)] = rows[i - 1][j - 1];
 }
 
 void INGAUS_B3D(double* A, double* B, int N) {

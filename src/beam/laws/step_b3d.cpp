@@ -44,9 +44,12 @@ void MODAUX_B3D(const double* SIGMA, double* EBASE, const double* DMATX, double*
     fresh = true;
   }
   // A re-evaluation without new vectors keeps the mapped direction it has.
+  const bool updated = ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5;
   if (fresh) {
+    if (updated) PFB_STR_B3D(VECTG, FDEF, 4);
     PROVEC_B3D(ASMT, VECTG, 2, n);
     PROVEC_B3D(AEMX, VECTG, 1, n);
+    if (updated) PFB_STR_B3D(VECTG, FDEF, 3);
     if (ctl->KLAR2 != 3) NORMAL_B3D(VECTG, PNORM);
   }
   double VECTG1[M] = {};
@@ -86,10 +89,7 @@ void MODAUX_R_B3D(const double* SIGMA, double* EBASE, double* VECTF, double* VEC
 void PLRIGI_B3D(double ABETA, const double* VECTG, const double* VECTF, const double* DVECT, const double* DMATX,
                 double* DMATP, const double* EBASE, double* DPLAS, const double* AEMX, const double* ASMTI,
                 const double* STRAT, const double* STRAP, double YIELD, const double* FDEF, const double* SGTOT) {
-  (void)VECTF;
-  (void)STRAT;
-  (void)STRAP;
-  (void)YIELD;
+  (void)YIELD;  // the Lagrangian von Mises derivative is not offered by the beam family
   (void)SGTOT;
   const int m = lb3.NUMAT, ns = ctl->NSTRE, n1 = ctl->NSTR1;
   double DGVEC[M] = {}, DV[M] = {}, DMAT[M * M] = {}, AUXI[M * M] = {};
@@ -99,9 +99,21 @@ void PLRIGI_B3D(double ABETA, const double* VECTG, const double* VECTF, const do
     PROVEC1_B3D(VECTG, DMATX, DGVEC, 1, ns);
     if (ctl->NTYPE == 3) DGVEC[3] = 0.0;
   }
-  for (int i = 0; i < n1; ++i) {
-    DV[i] = DVECT[i];
-    for (int j = 0; j < n1; ++j) DMAT[i + j * M] = DMATX[i + j * M];
+  const bool updated = ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5 && ctl->KLAR1 == 2;
+  if (updated) {
+    double DE[M] = {};
+    for (int i = 0; i < n1; ++i) DE[i] = STRAT[i] - STRAP[i];
+    PLRIGIL_B3D(DMAT, DE);
+    for (int i = 0; i < n1; ++i) {
+      DV[i] = VECTF[i];
+      for (int j = 0; j < n1; ++j) DMAT[i + j * M] += DMATX[i + j * M];
+    }
+    PROVEC_B3D(DMAT, DV, 1, 4);
+  } else {
+    for (int i = 0; i < n1; ++i) {
+      DV[i] = DVECT[i];
+      for (int j = 0; j < n1; ++j) DMAT[i + j * M] = DMATX[i + j * M];
+    }
   }
   for (int i = 0; i < ns; ++i)
     for (int j = 0; j < ns; ++j) {
