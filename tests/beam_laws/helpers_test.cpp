@@ -231,3 +231,44 @@ TEST_F(Helpers, UpdatedTangentCorrection) {
 
 }  // namespace
 }  // namespace zelk::testlaws
+
+namespace zelk::testlaws {
+namespace {
+
+// The Lagrangian von Mises form (large strains, formulation code 3): with
+// F = I it is the small-strain one; with a stretch its gradient is the
+// derivative of its equivalent stress (in-plane entries and zz).
+TEST_F(Helpers, LagrangianVonMisesGradientIsItsDerivative) {
+  ctl->LARGE = 1;
+  ctl->KLAR2 = 3;
+  const Vec6 sig = {12, -3, 4, 5, 0, 0};
+  auto eq = [&](const Vec6& s, const double* F, Vec6& grad) {
+    Vec6 dev{};
+    double p, j2 = 0, j3, sq, smax = 0, th, dc, dp, f = 0, an = 0;
+    PLINVA_B3D(s.data(), 0.0, 0.0, p, j2, j3, dev.data(), sq, smax, th, dc, dp, f, 0.0, grad.data(), F);
+    grad = {};
+    PLYIEL_B3D(grad.data(), 0.0, 2, 1.0, 0.0, 0.0, 0.0, j2, dev.data(), sq, smax, th, an, F);
+    return f;
+  };
+  Vec6 g{}, small{};
+  const double Fi[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const double f = eq(sig, Fi, g);
+  ctl->LARGE = 0;
+  const double fs = eq(sig, Fi, small);
+  EXPECT_NEAR(f, fs, 1e-12);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(g[i], small[i], 1e-12) << i;
+  ctl->LARGE = 1;
+  const double F[9] = {1.1, 0.05, 0.0, 0.05, 0.95, 0.0, 0.0, 0.0, 1.02};
+  eq(sig, F, g);
+  const double h = 1e-6;
+  for (int i = 0; i < 4; ++i) {
+    Vec6 a = sig, b = sig, ga, gb;
+    a[i] += h;
+    b[i] -= h;
+    const double fd = (eq(a, F, ga) - eq(b, F, gb)) / (2 * h);
+    EXPECT_NEAR(g[i], fd, 1e-6) << i;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::testlaws

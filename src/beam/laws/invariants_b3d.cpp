@@ -7,6 +7,7 @@
 #include "constitutive/plasticity/plasticity_detail.h"
 #include "core/control.h"
 #include "core/model_arrays.h"
+#include "solid3d/elements/kinematics.h"
 
 namespace zelk {
 
@@ -18,23 +19,51 @@ constexpr double SNAP = 0.949999988079071;        // 0.95 held in single precisi
 constexpr double TWO_THIRDS_F = 0.6666666865348816;  // 2/3 held in single precision
 double prop(int k) { return mdl.PROPS(lb3.NUMAT, k); }
 bool beamType() { return ctl->NTYPE == 1 || ctl->NTYPE == 2; }
+
+// The Lagrangian formulation of the von Mises function (large strains,
+// formulation code 3) works with C = F^T F; false when F gives no inverse
+// (the reduced step passes zeros), and the small-strain forms hold then.
+bool lagrangian(const double* F, double* C, double* Ci) {
+  if (ctl->LARGE == 0 || ctl->KLAR2 != 3 || F == nullptr) return false;
+  PROMATT_B3D(C, F, F, 3, 3, 3);
+  double det = 0.0;
+  DETERM3D(C, 3, det);
+  if (det == 0.0) return false;
+  double Cc[9], work[9];
+  for (int k = 0; k < 9; ++k) Cc[k] = C[k];
+  INVERT3D(3, Cc, Ci, work);
+  return true;
+}
+// The 3 x 3 tensor of entries 1 to 4 of a deviator.
+void planeTensor(const double* d, double* T) {
+  const double t[9] = {d[0], d[2], 0.0, d[2], d[1], 0.0, 0.0, 0.0, d[3]};
+  for (int k = 0; k < 9; ++k) T[k] = t[k];
+}
 }  // namespace
 
 void PLINVA_B3D(const double* SIGMA, double PHI, double KAPPA, double& PMEAN, double& SJ2, double& SJ3,
                 double* DEVIA, double& SQRJ2, double& SMAX, double& THETA, double& DFDC, double& DFDPHI,
                 double& YIELD, double HKIN, const double* STRAP, const double* FDEF) {
   (void)KAPPA;
-  (void)FDEF;  // the large-strain pull-back is not offered by the beam family
   const double* s = SIGMA;
   double* d = DEVIA;
-  const double p = (s[0] + s[1] + s[3]) / 3.0;
-  PMEAN = p;
+  double p = (s[0] + s[1] + s[3]) / 3.0;
   d[0] = s[0] - p;
   d[1] = s[1] - p;
   d[3] = s[3] - p;
   d[2] = s[2];
   d[4] = s[4];
   d[5] = s[5];
+  double C[9], Ci[9];
+  const bool lag = lagrangian(FDEF, C, Ci);
+  if (lag) {
+    p = (C[0] * s[0] + C[4] * s[1] + C[8] * s[3] + 2.0 * C[3] * s[2]) / 3.0;
+    d[0] = s[0] - Ci[0] * p;
+    d[1] = s[1] - Ci[4] * p;
+    d[2] = s[2] - Ci[3] * p;
+    d[3] = s[3] - Ci[8] * p;
+  }
+  PMEAN = p;
   if (mdl.NTINT(lb3.NUMAT) == 3)
     for (int i = 0; i < 4; ++i) d[i] -= TWO_THIRDS_F * HKIN * STRAP[i];
   if (beamType()) SJ2 = d[2] * d[2] + d[4] * d[4] + d[5] * d[5] + 0.5 * (d[0] * d[0] + d[1] * d[1] + d[3] * d[3]);
@@ -42,6 +71,15 @@ void PLINVA_B3D(const double* SIGMA, double PHI, double KAPPA, double& PMEAN, do
   // this J3 (with xz and yz shears), so the Lode angle must be too.
   SJ3 = d[0] * (d[1] * d[3] - d[5] * d[5]) - d[2] * (d[2] * d[3] - d[4] * d[5]) +
         d[4] * (d[2] * d[5] - d[1] * d[4]);
+  if (lag) {
+    double T[9], j2 = 0.0;
+    planeTensor(d, T);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k)
+          for (int l = 0; l < 3; ++l) j2 += T[i + 3 * j] * C[i + 3 * k] * T[k + 3 * l] * C[j + 3 * l];
+    SJ2 = 0.5 * j2;
+  }
   const double J2 = SJ2;
   SQRJ2 = std::sqrt(J2);
   const double q = SQRJ2 * J2;
@@ -102,7 +140,6 @@ void PLINVA_B3D(const double* SIGMA, double PHI, double KAPPA, double& PMEAN, do
 void PLYIEL_B3D(double* AVECT, double ANGLE, int NCODE, double RCT, double ALPHA, double GAMMA, double DELTA,
                 double SJ2, const double* DEVIA, double SQRJ2, double SMAX, double THETA, double& ANORM,
                 const double* FDEF) {
-  (void)FDEF;
   if (SQRJ2 == 0.0) return;
   const int n = ctl->NSTR1;
   const double* d = DEVIA;
@@ -135,6 +172,18 @@ void PLYIEL_B3D(double* AVECT, double ANGLE, int NCODE, double RCT, double ALPHA
   if (mdl.NTINT(lb3.NUMAT) == 3) {
     const double q = std::sqrt(ANORM * TWO_THIRDS_F);
     for (int i = 0; i < n; ++i) AVECT[i] /= q;
+  }
+  double C[9], Ci[9];
+  if (lagrangian(FDEF, C, Ci)) {
+    double T[9], CT[9], G[9];
+    planeTensor(d, T);
+    PROMAD_B3D(CT, C, T, 3, 3, 3);
+    PROMAD_B3D(G, CT, C, 3, 3, 3);
+    const double f = 2.0 * SQ3 / (std::sqrt(2.0 * SJ2) * 2.8284271247461903);
+    AVECT[0] = f * G[0];
+    AVECT[1] = f * G[4];
+    AVECT[2] = 2.0 * f * G[3];
+    AVECT[3] = f * G[8];
   }
 }
 

@@ -51,7 +51,8 @@ void PRODOT_B3D(double& DOT, const double* B, const double* C, int N) {
 void PROMATT_B3D(double* A, const double* B, const double* C, int N1, int N2, int N3) {
   for (int i = 1; i <= N1; ++i)
     for (int j = 1; j <= N2; ++j) {
-      double& a = A[(i - 1) + (j - 1) * N2];
+      // every caller multiplies square 3 x 3 tensors: one leading dimension
+      double& a = A[(i - 1) + (j - 1) * N1];
       a = 0.0;
       for (int k = 1; k <= N3; ++k) a = B[(k - 1) + (i - 1) * N1] * C[(k - 1) + (j - 1) * N1] + a;
     }
@@ -60,7 +61,7 @@ void PROMATT_B3D(double* A, const double* B, const double* C, int N1, int N2, in
 void PROMAD_B3D(double* A, const double* B, const double* C, int N1, int N2, int N3) {
   for (int i = 1; i <= N1; ++i)
     for (int j = 1; j <= N2; ++j) {
-      double& a = A[(i - 1) + (j - 1) * N3];
+      double& a = A[(i - 1) + (j - 1) * N1];
       a = 0.0;
       for (int k = 1; k <= N3; ++k) a = B[(i - 1) + (k - 1) * N1] * C[(k - 1) + (j - 1) * N1] + a;
     }

@@ -1,11 +1,13 @@
 // The plasticity step of the beam component laws: one evaluation of a
 // component at a stress (invariants, yield and flow vectors, hardening
 // update, flow factor), its reduced form, and the elasto-plastic tangent.
+#include <algorithm>
 #include <cmath>
 
 #include "beam/laws/laws_b3d.h"
 #include "core/control.h"
 #include "core/model_arrays.h"
+#include "solid3d/elements/kinematics.h"
 
 namespace zelk {
 
@@ -89,7 +91,6 @@ void MODAUX_R_B3D(const double* SIGMA, double* EBASE, double* VECTF, double* VEC
 void PLRIGI_B3D(double ABETA, const double* VECTG, const double* VECTF, const double* DVECT, const double* DMATX,
                 double* DMATP, const double* EBASE, double* DPLAS, const double* AEMX, const double* ASMTI,
                 const double* STRAT, const double* STRAP, double YIELD, const double* FDEF, const double* SGTOT) {
-  (void)YIELD;  // the Lagrangian von Mises derivative is not offered by the beam family
   (void)SGTOT;
   const int m = lb3.NUMAT, ns = ctl->NSTRE, n1 = ctl->NSTR1;
   double DGVEC[M] = {}, DV[M] = {}, DMAT[M * M] = {}, AUXI[M * M] = {};
@@ -115,9 +116,36 @@ void PLRIGI_B3D(double ABETA, const double* VECTG, const double* VECTF, const do
       for (int j = 0; j < n1; ++j) DMAT[i + j * M] = DMATX[i + j * M];
     }
   }
+  // The Lagrangian von Mises form: the derivative of its equivalent stress
+  // with respect to the right Cauchy-Green tensor at the stress in hand, by
+  // forward differences.
+  double VECTPHI[M] = {};
+  if (ctl->LARGE != 0 && ctl->KLAR2 == 3) {
+    const double h = 1.0000000116860974e-07;
+    double C[9];
+    PROMATT_B3D(C, FDEF, FDEF, 3, 3, 3);
+    const double CV[4] = {C[0], C[4], C[3], C[8]};
+    for (int i = 0; i < n1; ++i) {
+      double cv[M] = {};
+      for (int k = 0; k < std::min(n1, 4); ++k) cv[k] = CV[k];
+      cv[i] += h;
+      double Mm[9] = {cv[0], cv[2], 0.0, cv[2], cv[1], 0.0, 0.0, 0.0, cv[3]}, Mc[9], N[9] = {}, work[9];
+      for (int k = 0; k < 9; ++k) Mc[k] = Mm[k];
+      INVERT3D(3, Mc, N, work);
+      const double p = (Mm[0] * SGTOT[0] + Mm[4] * SGTOT[1] + Mm[8] * SGTOT[3] + 2.0 * Mm[3] * SGTOT[2]) / 3.0;
+      const double d[4] = {SGTOT[0] - N[0] * p, SGTOT[1] - N[4] * p, SGTOT[2] - N[1] * p, SGTOT[3] - N[8] * p};
+      const double T[9] = {d[0], d[2], 0.0, d[2], d[1], 0.0, 0.0, 0.0, d[3]};
+      double S = 0.0;
+      for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 3; ++l)
+          for (int m2 = 0; m2 < 3; ++m2)
+            for (int n = 0; n < 3; ++n) S += T[k + 3 * l] * Mm[k + 3 * m2] * T[m2 + 3 * n] * Mm[l + 3 * n];
+      VECTPHI[i] = (std::sqrt(0.5 * S) * 1.7320508075688772 - YIELD) / h;
+    }
+  }
   for (int i = 0; i < ns; ++i)
     for (int j = 0; j < ns; ++j) {
-      DPLAS[j + i * M] = ABETA * DGVEC[j] * DV[i];
+      DPLAS[j + i * M] = ABETA * DGVEC[j] * (2.0 * VECTPHI[i] + DV[i]);
       AUXI[j + i * M] = DMAT[j + i * M] - DPLAS[j + i * M];
     }
   if (ctl->NTYPE >= 3 && ctl->NTYPE <= 6) {
