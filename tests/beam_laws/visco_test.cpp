@@ -118,5 +118,42 @@ TEST_F(ViscoLaw, ViscoDamageAtZeroStressStaysUndamaged) {
   for (double s : out) EXPECT_EQ(s, 0.0);
 }
 
+// Law 11 with a very long relaxation time: the damaged elastic response,
+// the damage of the largest equivalent stress, the dissipated energy.
+TEST_F(ViscoLaw, ViscoDamageLoadsAndUnloadsOnTheDamagedModulus) {
+  codes(6, 6, 11, 2, 3, 0);
+  P(50) = 1e30;
+  P(13) = 2.0;  // fracture energy
+  P(30) = 5.0;  // damage stress
+  P(31) = 1.0;
+  lb3.ELMEAS = 1.0;
+  ctl->DTIME = 0.1;
+  std::array<double, 12> eb{};
+  eb[7] = 5.0;
+  const double A = 1.0 / (E * 2.0 / 25.0 - 0.5);
+  Vec6 start{};
+  double last = 0.0;
+  for (double e : {0.004, 0.01, 0.005, 0.012}) {
+    const Vec6 eps = {e, 0, 0, 0, 0, 0};
+    Vec6 de{}, out{}, sigma = times(D, eps), stres{}, strap{};
+    for (int i = 0; i < 6; ++i) de[i] = eps[i] - last;
+    double tanflg = 0.0;
+    const double d0 = eb[5], D0 = eb[6];
+    lb3.DISIP = 0.0;
+    VISDAM_B3D(sigma.data(), stres.data(), start.data(), strap.data(), eb.data(), tanflg, D.data(), out.data(), 1.0,
+               eps.data(), de.data(), F0);
+    const double tau = E * e, taumax = std::max(5.0, std::max(eb[7], tau));
+    const double d = taumax > 5.0 ? 1.0 - 5.0 / taumax * std::exp(A * (1.0 - taumax / 5.0)) : 0.0;
+    EXPECT_NEAR(eb[5], d, 1e-12) << e;
+    // the stress increment of the step on the damaged modulus
+    EXPECT_NEAR(out[0], start[0] + (1.0 - d) * E * de[0], 1e-9) << e;
+    const double W = 0.5 * e * E * e;
+    EXPECT_NEAR(eb[6] - D0, (d - d0) * W, 1e-12) << e;
+    EXPECT_NEAR(lb3.DISIP, (d - d0) * W, 1e-12);
+    start = out;
+    last = e;
+  }
+}
+
 }  // namespace
 }  // namespace zelk::testlaws
