@@ -42,8 +42,8 @@ TEST_F(Combined, UndamagedPointReturnsThePlasticStress) {
   freshRecord();
   Vec6 sigma = times(D, eps), sg{}, strap{}, deepp{}, stres{};
   Mat6 d = D;
-  ECUAG_B3D(sigma.data(), stres.data(), strap.data(), d.data(), sg.data(), 1.0, deepp.data(), I.data(), I.data(),
-            I.data(), eps.data(), F0);
+  ECUAG_B3D(sigma.data(), stres.data(), strap.data(), d.data(), sg.data(), 1.0, deepp.data(), I.data(),
+            I.data(), I.data(), eps.data(), F0);
   EXPECT_EQ(lb3.VB2[5], 0.0);
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(sg[i], want[i], 1e-9) << "entry " << i;
 }
@@ -57,8 +57,8 @@ TEST_F(Combined, DamageScalesThePlasticStress) {
   lb3.VB2[7] = P(30);
   Vec6 sigma = times(D, eps), sg{}, strap{}, deepp{}, stres{};
   Mat6 d = D;
-  ECUAG_B3D(sigma.data(), stres.data(), strap.data(), d.data(), sg.data(), 1.0, deepp.data(), I.data(), I.data(),
-            I.data(), eps.data(), F0);
+  ECUAG_B3D(sigma.data(), stres.data(), strap.data(), d.data(), sg.data(), 1.0, deepp.data(), I.data(),
+            I.data(), I.data(), eps.data(), F0);
   const double dmg = lb3.VB2[5];
   ASSERT_GT(dmg, 0.0);
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(sg[i], (1.0 - dmg) * plastic[i], 1e-9);

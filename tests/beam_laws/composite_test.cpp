@@ -61,8 +61,8 @@ struct Composite : LawFixture {
   Vec6 point(const Vec6& eps, Vec6& strap, double& word9) {
     Vec6 sg{}, zero{};
     double seq = 0, eb2 = 0, poisc = 0;
-    MODUCO_B3D(1, sg.data(), strap.data(), eps.data(), zero.data(), seq, eb2, poisc, aux.data(), 1.0, zero.data(),
-               zero.data(), F0, 0.0, 0.0);
+    MODUCO_B3D(1, sg.data(), strap.data(), eps.data(), zero.data(), seq, eb2, poisc, aux.data(), 1.0,
+               zero.data(), zero.data(), F0, 0.0, 0.0);
     word9 = tables.material[{ctl->IELEM, 1, 1, 0, 2}][8];
     return sg;
   }
@@ -101,8 +101,8 @@ TEST_F(Composite, OnePlasticComponentMakesThePointInelastic) {
   eb[3] = 10.0;
   eb[10] = 1.0;
   double ind = 1.0, tangent[36];
-  ECUAD_B3D(sigma.data(), sp.data(), eb.data(), ind, D.data(), sg.data(), 1.0, tangent, deepp.data(), I.data(),
-            I.data(), I.data(), eps.data(), F0);
+  ECUAD_B3D(sigma.data(), sp.data(), eb.data(), ind, D.data(), sg.data(), 1.0, tangent, deepp.data(),
+            I.data(), I.data(), I.data(), eps.data(), F0);
   const Vec6 e = times(D, eps), dp = times(D, sp);
   for (int i = 0; i < 6; ++i) {
     EXPECT_NEAR(s[i], 0.6 * e[i] + 0.4 * sg[i], 1e-9);

@@ -106,7 +106,10 @@ TEST_F(IterativeDamage, SofteningThresholdFallsAsDissipationGrows) {
 
 TEST_F(IterativeDamage, NonPositiveCurveExponentStopsTheRun) {
   P(10) = 0.0;
-  EXPECT_NE(stopMessage([&] { run(fresh(), {3 * S0 / E, 0, 0, 0, 0, 0}); }).find("exponent"), std::string::npos);
+  EXPECT_NE(stopMessage([&] {
+              run(fresh(), {3 * S0 / E, 0, 0, 0, 0, 0});
+            }).find("exponent"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -52,9 +52,9 @@ struct Dispatch : LawFixture {
     o.flag = flag;
     Vec6 strap{}, strant{}, strat = eps, stran{}, vz{}, strapm{};
     double seqpr = 0.0, eta = 0.0, exi = 0.0, tran3[9] = {};
-    MODULP_B3D(1, o.strsg.data(), o.stres.data(), strap.data(), strant.data(), o.tangent.data(), 1.0, seqpr, o.eb2,
-               strat.data(), stran.data(), I.data(), I.data(), D.data(), tran3, I.data(), vz.data(), vz.data(), F0,
-               strapm.data(), o.flag, eta, exi);
+    MODULP_B3D(1, o.strsg.data(), o.stres.data(), strap.data(), strant.data(), o.tangent.data(), 1.0, seqpr,
+               o.eb2, strat.data(), stran.data(), I.data(), I.data(), D.data(), tran3, I.data(), vz.data(),
+               vz.data(), F0, strapm.data(), o.flag, eta, exi);
     return o;
   }
 };
@@ -97,8 +97,8 @@ TEST_F(Dispatch, SettingAsideKeepsTrialEntriesAndPassesTheOthers) {
   std::array<double, 12> eb{};
   eb[3] = 10.0;
   double ind = 1.0, tangent[36];
-  ECUAD_B3D(sigma.data(), strap.data(), eb.data(), ind, D.data(), sg.data(), 1.0, tangent, deepp.data(), I.data(),
-            I.data(), I.data(), eps.data(), F0);
+  ECUAD_B3D(sigma.data(), strap.data(), eb.data(), ind, D.data(), sg.data(), 1.0, tangent, deepp.data(),
+            I.data(), I.data(), I.data(), eps.data(), F0);
   ASSERT_EQ(ind, 0.0);
   for (int i : {2, 4, 5}) EXPECT_NEAR(o.strsg[i], sg[i], 1e-12);
   EXPECT_EQ(o.flag, 1.0);

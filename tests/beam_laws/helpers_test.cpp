@@ -16,7 +16,9 @@ struct Helpers : LawFixture {
   }
 };
 
-double central(const std::function<double(double)>& f, double x, double h) { return (f(x + h) - f(x - h)) / (2 * h); }
+double central(const std::function<double(double)>& f, double x, double h) {
+  return (f(x + h) - f(x - h)) / (2 * h);
+}
 
 // Every threshold curve returns its derivative as the slope, blends included.
 TEST_F(Helpers, ThresholdSlopesAreDerivatives) {
@@ -33,8 +35,8 @@ TEST_F(Helpers, ThresholdSlopesAreDerivatives) {
     double at;
   };
   const std::vector<Case> cases = {
-      {"dissipation blend",
-       [&](double k, double& s, double& d) { PLEQUI_B3D(s, k, d, gcap, 0.3, 0.7); }, 0.25},
+      {"dissipation blend", [&](double k, double& s, double& d) { PLEQUI_B3D(s, k, d, gcap, 0.3, 0.7); },
+       0.25},
       {"power law Q = 2",
        [&](double x, double& s, double& d) {
          P(9) = 1.5;
@@ -83,7 +85,7 @@ TEST_F(Helpers, SofteningLengthCheckHoldsInEveryUnitSystem) {
     bool stops;
   };
   const std::vector<Case> cases = {
-      {30e9, 3e6, 100.0, 0.5, false},   // N, m: limit 0.667 m
+      {30e9, 3e6, 100.0, 0.5, false},     // N, m: limit 0.667 m
       {30000.0, 3.0, 0.1, 500.0, false},  // N, mm: limit 667 mm
       {30e9, 3e6, 100.0, 0.8, true},
       {30000.0, 3.0, 0.1, 800.0, true},
@@ -126,7 +128,8 @@ TEST_F(Helpers, TrivialStatesComputeWithoutDividingByZero) {
   const Vec6 zero{}, g = {1, 0, 0, 0, 0, 0};
   double hards = 0, kappa = 0, seq = 0, psi = 0, dfdc = -1, dfdphi = 0;
   phi = 0.0;
-  PLVARI_B3D(hards, zero.data(), zero.data(), kappa, seq, g.data(), phi, psi, dfdc, dfdphi, 0.0, 2, 0.0, g.data());
+  PLVARI_B3D(hards, zero.data(), zero.data(), kappa, seq, g.data(), phi, psi, dfdc, dfdphi, 0.0, 2, 0.0,
+             g.data());
   EXPECT_EQ(kappa, 0.0);
   EXPECT_DOUBLE_EQ(seq, 10.0);  // both curves start at sigma_7
 }
@@ -159,9 +162,9 @@ TEST_F(Helpers, VonMisesFunction) {
     double f;
   };
   for (const Case& c : std::vector<Case>{{{7, 0, 0, 0, 0, 0}, 7.0},
-                                          {{0, 0, 2, 0, 0, 0}, 2.0 * std::sqrt(3.0)},
-                                          {{0, 0, 0, 0, 0, -2}, 2.0 * std::sqrt(3.0)},
-                                          {{5, 5, 0, 5, 0, 0}, 0.0}}) {
+                                         {{0, 0, 2, 0, 0, 0}, 2.0 * std::sqrt(3.0)},
+                                         {{0, 0, 0, 0, 0, -2}, 2.0 * std::sqrt(3.0)},
+                                         {{5, 5, 0, 5, 0, 0}, 0.0}}) {
     std::array<double, 12> eb{};
     double f = -1.0;
     FUNFLUE(f, c.s.data(), eb.data());
@@ -197,7 +200,8 @@ TEST_F(Helpers, ElasticTangentUnderLargeStrains) {
     int large, klar1, klar2;
     double factor11;  // of entry (1, 1)
   };
-  for (const Case& c : std::vector<Case>{{0, 2, 2, 1.0}, {1, 2, 2, 1.0 / (a * a * a * a)}, {1, 2, 1, 1.0}, {1, 1, 3, 1.0}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, 2, 2, 1.0}, {1, 2, 2, 1.0 / (a * a * a * a)}, {1, 2, 1, 1.0}, {1, 1, 3, 1.0}}) {
     ctl->LARGE = c.large;
     ctl->KLAR1 = c.klar1;
     ctl->KLAR2 = c.klar2;

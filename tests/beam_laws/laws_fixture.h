@@ -25,8 +25,8 @@ namespace zelk::testlaws {
 using test::identity;
 using test::isotropic;
 using test::Mat6;
-using test::Vec6;
 using test::stopMessage;
+using test::Vec6;
 
 // Tables of component records keyed by (element, axis point, quadrilateral,
 // component, state), behind the record hooks of the laws.

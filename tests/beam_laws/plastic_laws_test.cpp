@@ -69,8 +69,8 @@ Result runLaw8(const Mat6& D, const State& s, const Vec6& eps, int law = 8) {
     return r;
   }
   auto lawFn = law == 8 ? ECUAD_B3D : ECUAF_B3D;
-  lawFn(sigma.data(), r.next.STRAP.data(), r.next.EBASE.data(), r.tanflg, D.data(), sgtot.data(), 1.0, r.slotv,
-        deepp.data(), I.data(), I.data(), I.data(), eps.data(), F0);
+  lawFn(sigma.data(), r.next.STRAP.data(), r.next.EBASE.data(), r.tanflg, D.data(), sgtot.data(), 1.0,
+        r.slotv, deepp.data(), I.data(), I.data(), I.data(), eps.data(), F0);
   r.stress = sgtot;
   return r;
 }
@@ -108,25 +108,26 @@ TEST_F(PlasticLaw, UniaxialAndShearPathsFollowTheRadialReturn) {
   // law 9 corrects explicitly: from the trial state of von Mises its first
   // correction is the radial return
   for (int law : {8, 10, 9})
-  for (const Vec6& dir : directions) {
-    State s = fresh();
-    Radial ref;
-    int plastic = 0, elastic = 0;
-    for (double a : amplitude) {
-      Vec6 eps{};
-      for (int i = 0; i < 6; ++i) eps[i] = a * dir[i];
-      const Result r = runLaw8(D, s, eps, law);
-      const Vec6 want = ref.step(D, eps);
-      for (int i = 0; i < 6; ++i) EXPECT_NEAR(r.stress[i], want[i], 2e-6 * S0) << "amplitude " << a << " entry " << i;
-      for (int i = 0; i < 6; ++i) EXPECT_NEAR(r.next.STRAP[i], ref.STRAP[i], 1e-9);
-      // the threshold follows the equivalent plastic strain
-      EXPECT_NEAR(r.next.EBASE[3], S0 + H * ref.kappa, 1e-6 * S0);
-      (r.tanflg == 0.0 ? plastic : elastic)++;
-      s = r.next;
+    for (const Vec6& dir : directions) {
+      State s = fresh();
+      Radial ref;
+      int plastic = 0, elastic = 0;
+      for (double a : amplitude) {
+        Vec6 eps{};
+        for (int i = 0; i < 6; ++i) eps[i] = a * dir[i];
+        const Result r = runLaw8(D, s, eps, law);
+        const Vec6 want = ref.step(D, eps);
+        for (int i = 0; i < 6; ++i)
+          EXPECT_NEAR(r.stress[i], want[i], 2e-6 * S0) << "amplitude " << a << " entry " << i;
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(r.next.STRAP[i], ref.STRAP[i], 1e-9);
+        // the threshold follows the equivalent plastic strain
+        EXPECT_NEAR(r.next.EBASE[3], S0 + H * ref.kappa, 1e-6 * S0);
+        (r.tanflg == 0.0 ? plastic : elastic)++;
+        s = r.next;
+      }
+      EXPECT_GT(plastic, 3);
+      EXPECT_GT(elastic, 1);  // the unloading steps
     }
-    EXPECT_GT(plastic, 3);
-    EXPECT_GT(elastic, 1);  // the unloading steps
-  }
 }
 
 // Law 1 keeps the second and fourth stress entries at zero: with no Poisson

@@ -61,8 +61,9 @@ TEST_F(Law3, NoIncrementMakesNoCorrection) {
   Vec6 start = {30, 0, 5, 0, 0, 0}, sigma = start, desig{}, strap{}, sg{}, deepp{}, stran{}, strat{};
   double tanflg = 1.0, slotv[36] = {};
   slotv[0] = -1.0;
-  ECUAC_B3D(sigma.data(), desig.data(), strap.data(), start.data(), eb.data(), tanflg, D.data(), sg.data(), 1.0,
-            slotv, deepp.data(), strat.data(), stran.data(), I.data(), I.data(), F0, I.data(), F0, 0.0, 0.0);
+  ECUAC_B3D(sigma.data(), desig.data(), strap.data(), start.data(), eb.data(), tanflg, D.data(), sg.data(),
+            1.0, slotv, deepp.data(), strat.data(), stran.data(), I.data(), I.data(), F0, I.data(), F0, 0.0,
+            0.0);
   EXPECT_EQ(tanflg, 0.0);  // the law reports every step as inelastic
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(sg[i], start[i]);
@@ -83,8 +84,9 @@ TEST_F(Law3, CorrectionsThatDoNotSettleEndTheRun) {
   Vec6 start{}, sigma = times(D, de), desig = sigma, strap{}, sg{}, deepp{}, strat = de, stran = de;
   double tanflg = 1.0, slotv[36] = {};
   const std::string msg = stopMessage([&] {
-    ECUAC_B3D(sigma.data(), desig.data(), strap.data(), start.data(), eb.data(), tanflg, D.data(), sg.data(), 1.0,
-              slotv, deepp.data(), strat.data(), stran.data(), I.data(), I.data(), F0, I.data(), F0, 0.0, 0.0);
+    ECUAC_B3D(sigma.data(), desig.data(), strap.data(), start.data(), eb.data(), tanflg, D.data(), sg.data(),
+              1.0, slotv, deepp.data(), strat.data(), stran.data(), I.data(), I.data(), F0, I.data(), F0, 0.0,
+              0.0);
   });
   EXPECT_NE(msg.find("law 3 of element 3"), std::string::npos) << msg;
 }

@@ -67,7 +67,8 @@ TEST_F(ViscoLaw, RecursionConvergesToTheStandardSolidAtSecondOrder) {
 TEST_F(ViscoLaw, VeryLongRelaxationTimeAddsTheElasticIncrement) {
   P(50) = 1e30;
   ctl->DTIME = 0.1;
-  const Vec6 start = {3, 1, 0.5, 0, 0, 2}, eps = {0.01, 0.002, 0, 0, 0.004, 0}, de = {0.004, 0, 0, 0, 0.004, 0};
+  const Vec6 start = {3, 1, 0.5, 0, 0, 2}, eps = {0.01, 0.002, 0, 0, 0.004, 0},
+             de = {0.004, 0, 0, 0, 0.004, 0};
   Vec6 out{};
   double tanflg = 0.0;
   VISCOE_B3D(start.data(), tanflg, D.data(), out.data(), eps.data(), de.data());
@@ -82,8 +83,8 @@ TEST_F(ViscoLaw, RateLawStressAndViscousDissipation) {
   ctl->DTIME = dt;
   const Vec6 eps = {0.01, 0, 0.02, 0, 0, 0}, rate = {0.1, 0, -0.05, 0, 0, 0};
   struct Case {
-    double start;  // rate at the start of the step as a fraction of the end rate
-    double factor; // dissipation in units of W dt rate' (eta D) rate
+    double start;   // rate at the start of the step as a fraction of the end rate
+    double factor;  // dissipation in units of W dt rate' (eta D) rate
   };
   for (const Case& c : std::vector<Case>{{1.0, 1.0}, {0.0, 0.5}}) {
     Vec6 vstran{}, out{};
@@ -112,8 +113,8 @@ TEST_F(ViscoLaw, ViscoDamageAtZeroStressStaysUndamaged) {
   eb[7] = 5.0;
   Vec6 sigma{}, stres{}, start{}, strap{}, eps{}, de{}, out{};
   double tanflg = 0.0;
-  VISDAM_B3D(sigma.data(), stres.data(), start.data(), strap.data(), eb.data(), tanflg, D.data(), out.data(), 1.0,
-             eps.data(), de.data(), F0);
+  VISDAM_B3D(sigma.data(), stres.data(), start.data(), strap.data(), eb.data(), tanflg, D.data(), out.data(),
+             1.0, eps.data(), de.data(), F0);
   EXPECT_EQ(eb[5], 0.0);
   for (double s : out) EXPECT_EQ(s, 0.0);
 }
@@ -140,8 +141,8 @@ TEST_F(ViscoLaw, ViscoDamageLoadsAndUnloadsOnTheDamagedModulus) {
     double tanflg = 0.0;
     const double d0 = eb[5], D0 = eb[6];
     lb3.DISIP = 0.0;
-    VISDAM_B3D(sigma.data(), stres.data(), start.data(), strap.data(), eb.data(), tanflg, D.data(), out.data(), 1.0,
-               eps.data(), de.data(), F0);
+    VISDAM_B3D(sigma.data(), stres.data(), start.data(), strap.data(), eb.data(), tanflg, D.data(),
+               out.data(), 1.0, eps.data(), de.data(), F0);
     const double tau = E * e, taumax = std::max(5.0, std::max(eb[7], tau));
     const double d = taumax > 5.0 ? 1.0 - 5.0 / taumax * std::exp(A * (1.0 - taumax / 5.0)) : 0.0;
     EXPECT_NEAR(eb[5], d, 1e-12) << e;

@@ -85,7 +85,8 @@ void RECOMP_B3D(int IGAUS, Component& c, Sums& s) {
   const int n1 = ctl->NSTR1;
   PROVEC_B3D(c.ASMTI.data(), c.STRESC.data(), 1, n1);
   PROVEC_B3D(c.ASMTI.data(), c.STRSGC.data(), 1, n1);
-  for (Vec* v : {&c.STRAPC, &c.STRATC, &c.STRANC, &c.VSTRATC, &c.VSTRANC}) PROVEC_B3D(c.AEMXI.data(), v->data(), 1, n1);
+  for (Vec* v : {&c.STRAPC, &c.STRATC, &c.STRANC, &c.VSTRATC, &c.VSTRANC})
+    PROVEC_B3D(c.AEMXI.data(), v->data(), 1, n1);
   const double p = mdl.PROPS(lb3.NUMAT, 35);
   base2(IGAUS, 0, 2, 2);
   const auto AUXHI = lb3.VB2;
@@ -114,9 +115,9 @@ void RECOMP_B3D(int IGAUS, Component& c, Sums& s) {
 }
 }  // namespace
 
-void MODUCO_B3D(int IGAUS, double* STRSG, double* STRAP, const double* STRAT, const double* STRAN, double& SEQPRM,
-                double& EBAS2M, double& POISC, const double* AUXI, double DVOLU, const double* VSTRAT,
-                const double* VSTRAN, const double* FDEF, double ETASP, double EXISP) {
+void MODUCO_B3D(int IGAUS, double* STRSG, double* STRAP, const double* STRAT, const double* STRAN,
+                double& SEQPRM, double& EBAS2M, double& POISC, const double* AUXI, double DVOLU,
+                const double* VSTRAT, const double* VSTRAN, const double* FDEF, double ETASP, double EXISP) {
   const int n1 = ctl->NSTR1;
   Vec STRAPM{};
   lb3.VB2 = {};
@@ -129,10 +130,10 @@ void MODUCO_B3D(int IGAUS, double* STRSG, double* STRAP, const double* STRAT, co
     Component c;
     DECOMP_B3D(IGAUS, c, STRAN, STRAT, VSTRAN, VSTRAT);
     double IFLAG = 0.0;
-    MODULP_B3D(IGAUS, c.STRSGC.data(), c.STRESC.data(), c.STRAPC.data(), c.STRANTC.data(), c.DMATX.data(), DVOLU,
-               c.SEQPR, c.EBAS2, c.STRATC.data(), c.STRANC.data(), c.AEMX.data(), c.ASMT.data(), c.DMANX.data(),
-               c.TRAN3, c.ASMTI.data(), c.VSTRANC.data(), c.VSTRATC.data(), FDEF, STRAPM.data(), IFLAG, ETASP,
-               EXISP);
+    MODULP_B3D(IGAUS, c.STRSGC.data(), c.STRESC.data(), c.STRAPC.data(), c.STRANTC.data(), c.DMATX.data(),
+               DVOLU, c.SEQPR, c.EBAS2, c.STRATC.data(), c.STRANC.data(), c.AEMX.data(), c.ASMT.data(),
+               c.DMANX.data(), c.TRAN3, c.ASMTI.data(), c.VSTRANC.data(), c.VSTRATC.data(), FDEF,
+               STRAPM.data(), IFLAG, ETASP, EXISP);
     RECOMP_B3D(IGAUS, c, s);
   }
   for (int i = 0; i < n1; ++i) {
@@ -146,8 +147,8 @@ void MODUCO_B3D(int IGAUS, double* STRSG, double* STRAP, const double* STRAT, co
 
 void TRANDI_B3D(int IGAUS, double* STRSA, const double* STREA, double* STRAA, double CONTY, double CONTZ,
                 double* STRAL, const double* STRAT, double* STRAD, const double* STRAN, const double* VSTRAN,
-                const double* VSTRAT, double* VSTRAL, double* VSTRAD, double YSECP, double ZSECP, double& SHEFY,
-                double& SHEFZ) {
+                const double* VSTRAT, double* VSTRAL, double* VSTRAD, double YSECP, double ZSECP,
+                double& SHEFY, double& SHEFZ) {
   const int n1 = ctl->NSTR1;
   base3(IGAUS, 0, 1, 2);
   for (int i = 0; i < n1; ++i) {

@@ -37,8 +37,8 @@ void checkSoftening(double E, double g, double n, double f, double l) {
   const double limit = l * s;
   stopB3D("  >>>> LONG. CARCTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE", l, limit,
           "element " + std::to_string(ctl->IELEM) + " of characteristic length " + numberText(l) +
-              " cannot soften without snap-back: the fracture energy of material " + std::to_string(lb3.NUMAT) +
-              " asks for a length below " + numberText(limit));
+              " cannot soften without snap-back: the fracture energy of material " +
+              std::to_string(lb3.NUMAT) + " asks for a length below " + numberText(limit));
 }
 
 // Damage d of the equivalent stress tau for threshold f (law 4 and its
@@ -83,12 +83,14 @@ void DARIGI_B3D(const double* DMATX, double* DMATP, double DAMAG, const double* 
   double DPLAS[M * M] = {};
   const int n = ctl->NSTRE;
   for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) DPLAS[i + j * M] = (1.0 - DAMAG) * DMATX[i + j * M] - DALPH * SIGMA[i] * VECTF[j];
+    for (int i = 0; i < n; ++i)
+      DPLAS[i + j * M] = (1.0 - DAMAG) * DMATX[i + j * M] - DALPH * SIGMA[i] * VECTF[j];
   ANISOT_B3D(DPLAS, AEMX, ASMTI, DMATP);
 }
 
 void DARINU_B3D(const double* DMATX, double* DMATP, const double* EBASE, double DAMAG, const double* ASMTI,
-                const double* AEMX, const double* FDEF, const double* SIGMA, const double* STRAT, double GFRAC) {
+                const double* AEMX, const double* FDEF, const double* SIGMA, const double* STRAT,
+                double GFRAC) {
   (void)EBASE;
   (void)FDEF;
   const double h = 1.0E-6, E = prop(1), r0 = prop(30), n = prop(31);
@@ -109,8 +111,8 @@ void DARINU_B3D(const double* DMATX, double* DMATP, const double* EBASE, double 
 }
 
 void DEGRAA_B3D(double* SIGMA, const double* STRES, const double* STRAP, double* EBASE, double& TANFLG,
-                double* DMATX, double* SGTOT, double* DMATP, const double* STRAT, double DVOLU, const double* ASMTI,
-                const double* AEMX, const double* FDEF) {
+                double* DMATX, double* SGTOT, double* DMATP, const double* STRAT, double DVOLU,
+                const double* ASMTI, const double* AEMX, const double* FDEF) {
   (void)STRES;
   const int m = lb3.NUMAT, crit = mdl.NCRIT(m), ns = ctl->NSTRE, n1 = ctl->NSTR1;
   const double d0 = EBASE[5], r0 = EBASE[7], D0 = EBASE[6];
@@ -127,7 +129,8 @@ void DEGRAA_B3D(double* SIGMA, const double* STRES, const double* STRAP, double*
   if (crit <= 4) {
     double PM = 0, J2 = 0, J3 = 0, SQ = 0, SMAX = 0, TH = 0, DFDC = 0, DFDPHI = 0, ANORM = 0, DEVIA[M] = {};
     PLINVA_B3D(SIGMA, EBASE[1], d0, PM, J2, J3, DEVIA, SQ, SMAX, TH, DFDC, DFDPHI, tau, 0.0, STRAP, FDEF);
-    PLYIEL_B3D(VECTF, EBASE[1], crit, prop(20), prop(23), prop(24), prop(25), J2, DEVIA, SQ, SMAX, TH, ANORM, FDEF);
+    PLYIEL_B3D(VECTF, EBASE[1], crit, prop(20), prop(23), prop(24), prop(25), J2, DEVIA, SQ, SMAX, TH, ANORM,
+               FDEF);
     PROVEC_B3D(DMATX, VECTF, 1, M);
   } else if (crit == 6) {
     double P[M] = {};
@@ -165,7 +168,8 @@ void DEGRAA_B3D(double* SIGMA, const double* STRES, const double* STRAP, double*
       ANISOT_B3D(DMATX, AEMX, ASMTI, DMATP);
     }
   } else {
-    if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5) pullBackTangent(DMATX, FDEF);
+    if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5)
+      pullBackTangent(DMATX, FDEF);
     // Below the threshold the stress is (1 - d) times the elastic one, and
     // so is its tangent.
     DARIGI_B3D(DMATX, DMATP, d0, ASMTI, AEMX, FDEF, 0.0, SIGMA, VECTF);

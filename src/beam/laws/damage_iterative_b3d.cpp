@@ -21,16 +21,16 @@ constexpr int kThresholdPasses = 600;
 double prop(int k) { return mdl.PROPS(lb3.NUMAT, k); }
 }  // namespace
 
-void DAEQF1_B3D(double DHIST, double& DCURV, double& SCURV, double SIGMA0, double QEXPO, double GFRAC, int IAUTO,
-                double HSLOPE) {
+void DAEQF1_B3D(double DHIST, double& DCURV, double& SCURV, double SIGMA0, double QEXPO, double GFRAC,
+                int IAUTO, double HSLOPE) {
   (void)GFRAC;
   const double K = IAUTO == 0 ? -SIGMA0 : HSLOPE;
   if (QEXPO <= 0.0) {
     ctl->DIAG_TEXT = rt::fpad("*** EXPONENTE Q DEBE SER MAYOR A CERO", 64);
     rt::writeRecord(2, " -->" + ctl->DIAG_TEXT);
     stopB3D("  >>>> DETENIDO EN LA RUTINA PLEQS1_EP", 0.0, 0.0,
-            "exponent " + numberText(QEXPO) + " of the damage curve of material " + std::to_string(lb3.NUMAT) +
-                " is not above 0");
+            "exponent " + numberText(QEXPO) + " of the damage curve of material " +
+                std::to_string(lb3.NUMAT) + " is not above 0");
   }
   SCURV = K * std::pow(DHIST, QEXPO) + SIGMA0;
   // The slope of the curve (K is the coefficient of kappa^Q); at kappa = 0 a
@@ -41,8 +41,8 @@ void DAEQF1_B3D(double DHIST, double& DCURV, double& SCURV, double SIGMA0, doubl
     DCURV = QEXPO == 1.0 || QEXPO < 1.0 ? K : 0.0;
 }
 
-void DACURV_B3D(int NINDI, double& SCURV, double& DCURV, double DHIST, double GFRAC, double SIGMA0, double QEXPO,
-                double HSLOPE, int IAUTO) {
+void DACURV_B3D(int NINDI, double& SCURV, double& DCURV, double DHIST, double GFRAC, double SIGMA0,
+                double QEXPO, double HSLOPE, int IAUTO) {
   if (NINDI >= 1 && NINDI <= 3) DAEQF1_B3D(DHIST, DCURV, SCURV, SIGMA0, QEXPO, GFRAC, IAUTO, HSLOPE);
 }
 
@@ -56,8 +56,8 @@ void DAEQUI_B3D(double& SEQUI, double& DSEQU, double RTENS, double RCOMP, double
   DSEQU = lb3.DCURVD[0] * RTENS + lb3.DCURVD[1] * RCOMP;  // the derivative of the blend
 }
 
-void DECAPA_B3D(double RTENS, double RCOMP, double SUMT, double SUMC, double& DHIST, double& DKAPA, double& GCAPT,
-                double& GCAPC, double YIELD, double WSTRN, double DDAMA) {
+void DECAPA_B3D(double RTENS, double RCOMP, double SUMT, double SUMC, double& DHIST, double& DKAPA,
+                double& GCAPT, double& GCAPC, double YIELD, double WSTRN, double DDAMA) {
   DKAPA = 0.0;
   double L = 0.0;
   if (ctl->NTYPE == 1 || ctl->NTYPE == 2)
@@ -70,8 +70,8 @@ void DECAPA_B3D(double RTENS, double RCOMP, double SUMT, double SUMC, double& DH
     if (L >= limit)
       stopB3D("  >>>> LONG. CARCTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE", L, limit,
               "element " + std::to_string(ctl->IELEM) + " of characteristic length " + numberText(L) +
-                  " cannot soften without snap-back: the fracture energy of material " + std::to_string(lb3.NUMAT) +
-                  " asks for a length below " + numberText(limit));
+                  " cannot soften without snap-back: the fracture energy of material " +
+                  std::to_string(lb3.NUMAT) + " asks for a length below " + numberText(limit));
   }
   if (YIELD != 0.0) {
     GCAPT = gt * prop(20) * (SUMT / std::fabs(YIELD));
@@ -84,8 +84,8 @@ void DECAPA_B3D(double RTENS, double RCOMP, double SUMT, double SUMC, double& DH
   DHIST = std::min(1.0, DHIST + f * WSTRN * DDAMA);
 }
 
-void DAVARI_B3D(double& HARDS, const double* SGTOT, double& DHIST, double& SEQUI, const double* VECTG, double DFDC,
-                double DFDPHI, double YIELD, double WSTRN, double DDAMA) {
+void DAVARI_B3D(double& HARDS, const double* SGTOT, double& DHIST, double& SEQUI, const double* VECTG,
+                double DFDC, double DFDPHI, double YIELD, double WSTRN, double DDAMA) {
   double P[M] = {};
   PRINSI_B3D(SGTOT, P);
   const plast::Fractions f = plast::fractions(P);
@@ -97,8 +97,8 @@ void DAVARI_B3D(double& HARDS, const double* SGTOT, double& DHIST, double& SEQUI
 }
 
 void DEGRAB_B3D(const double* SIGMA, const double* STRAP, double* EBASE, double& TANFLG, double& DHIST,
-                double* DMATX, double* SGTOT, double* DMATP, const double* AEMX, const double* ASMTI, const double* STRAT,
-                const double* FDEF) {
+                double* DMATX, double* SGTOT, double* DMATP, const double* AEMX, const double* ASMTI,
+                const double* STRAT, const double* FDEF) {
   const int n1 = ctl->NSTR1;
   TANFLG = 1.0;
   const double d0 = EBASE[5], tauOld = EBASE[7];
@@ -109,7 +109,8 @@ void DEGRAB_B3D(const double* SIGMA, const double* STRAP, double* EBASE, double&
   MODAUX_R_B3D(SIGMA, EBASE, VECTF, VECTG, DEVIA, PM, J2, J3, SMAX, TH, DFDC, DFDPHI, tau, 2, 0.0, STRAP);
   double d = d0, tauNew = tauOld;
   if (std::fabs(ctl->TOLER * 1.0E-4 * EBASE[3]) > tau - std::fabs(EBASE[3])) {
-    if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5) pullBackTangent(DMATX, FDEF);
+    if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5)
+      pullBackTangent(DMATX, FDEF);
     // Below the threshold the tangent is the damaged secant, as the stress is.
     DARIGI_B3D(DMATX, DMATP, d0, ASMTI, AEMX, FDEF, 0.0, SIGMA, VECTF);
   } else {
@@ -151,8 +152,8 @@ void DEGRAB_B3D(const double* SIGMA, const double* STRAP, double* EBASE, double&
 }
 
 void ECUAG_B3D(double* SIGMA, const double* STRES, double* STRAP, double* DMATX, double* SGTOT, double DVOLU,
-               double* DEEPP, const double* AEMX, const double* ASMT, const double* ASMTI, const double* STRAT,
-               const double* FDEF) {
+               double* DEEPP, const double* AEMX, const double* ASMT, const double* ASMTI,
+               const double* STRAT, const double* FDEF) {
   const int n1 = ctl->NSTR1;
   double* VB2 = lb3.VB2.data();
   double S1[M] = {}, S2[M] = {}, ELAS[M] = {};
@@ -166,7 +167,8 @@ void ECUAG_B3D(double* SIGMA, const double* STRES, double* STRAP, double* DMATX,
 }
 
 void ECUAH_B3D(double* SIGMA, double* STRAP, double* DMATX, double* SGTOT, double DVOLU, double* DEEPP,
-               const double* AEMX, const double* ASMT, const double* ASMTI, const double* STRAT, const double* DMANX) {
+               const double* AEMX, const double* ASMT, const double* ASMTI, const double* STRAT,
+               const double* DMANX) {
   (void)DMANX;
   const int n1 = ctl->NSTR1;
   double* VB2 = lb3.VB2.data();

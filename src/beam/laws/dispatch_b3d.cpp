@@ -24,8 +24,8 @@ void base2(int IGAUS, int ICOMP, int ISTAT, int ITASK) {
 void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const double* STRANT, double* DMATX,
                 double DVOLU, double& SEQPR, double& EBAS2, double* STRAT, double* STRAN, const double* AEMX,
                 const double* ASMT, const double* DMANX, const double* TRAN3, const double* ASMTI,
-                const double* VSTRAN, const double* VSTRAT, const double* FDEF, const double* STRAPM, double& IFLAG,
-                double& ETASP, double& EXISP) {
+                const double* VSTRAN, const double* VSTRAT, const double* FDEF, const double* STRAPM,
+                double& IFLAG, double& ETASP, double& EXISP) {
   const int ns = ctl->NSTRE, n1 = ctl->NSTR1, m = lb3.NUMAT;
   double SIGMA[M] = {}, PRESG[M] = {}, SGTOT[M] = {}, DEEPP[M] = {};
   double STRESAUXI[M] = {}, SIGMAAUXI[M] = {}, SGTOTAUXI[M] = {};
@@ -83,7 +83,8 @@ void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const do
       for (int i = 0; i < ns; ++i) SGTOT[i] = SIGMA[i];
       break;
     case 1:
-      ECUAA_B3D(SIGMA, STRES, STRAT, STRAP, EBASE, ind, DMATX, SGTOT, DVOLU, slot, DEEPP, AEMX, ASMT, ASMTI, FDEF);
+      ECUAA_B3D(SIGMA, STRES, STRAT, STRAP, EBASE, ind, DMATX, SGTOT, DVOLU, slot, DEEPP, AEMX, ASMT, ASMTI,
+                FDEF);
       break;
     case 4:
       DEGRAA_B3D(SIGMA, STRES, STRAP, EBASE, ind, DMATX, SGTOT, slot, STRAT, DVOLU, ASMTI, AEMX, FDEF);
@@ -103,7 +104,8 @@ void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const do
     case 7:
       if (ctl->IDINA != 1)
         stopB3D(" >>> ERROR !!- Este modelo no anda en prob.estaticos", 0.0, 0.0,
-                "material " + std::to_string(m) + " uses the visco-elastic law 7, which needs a dynamic load case");
+                "material " + std::to_string(m) +
+                    " uses the visco-elastic law 7, which needs a dynamic load case");
       VISCOK_B3D(ind, DMATX, SGTOT, DVOLU, STRAT, VSTRAN, VSTRAT);
       break;
     case 8:
@@ -116,7 +118,8 @@ void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const do
       VISDAM_B3D(SIGMA, STRES, PRESG, STRAP, EBASE, ind, DMATX, SGTOT, DVOLU, STRAT, STRAN, FDEF);
       break;
     case 14:
-      ECUAI_B3D(SIGMA, STRES, STRAT, STRAP, EBASE, ind, DMATX, SGTOT, DVOLU, slot, DEEPP, AEMX, ASMT, ASMTI, FDEF);
+      ECUAI_B3D(SIGMA, STRES, STRAT, STRAP, EBASE, ind, DMATX, SGTOT, DVOLU, slot, DEEPP, AEMX, ASMT, ASMTI,
+                FDEF);
       break;
     case 15:
       for (int i = 0; i < n1; ++i) DEEPP[i] = 0.0;
@@ -131,12 +134,12 @@ void MODULP_B3D(int IGAUS, double* STRSG, double* STRES, double* STRAP, const do
       EQUA_REINF_B3D(SIGMA, SGTOT, STRAP, EBASE, DVOLU);
       break;
     case 2:
-      ECUAB_B3D(SIGMA, STRES, STRAT, STRAP, PRESG, EBASE, ind, DMATX, SGTOT, DVOLU, slot, SEQPR, DEEPP, AEMX, ASMT,
-                ASMTI, FDEF);
+      ECUAB_B3D(SIGMA, STRES, STRAT, STRAP, PRESG, EBASE, ind, DMATX, SGTOT, DVOLU, slot, SEQPR, DEEPP, AEMX,
+                ASMT, ASMTI, FDEF);
       break;
     case 3:
-      ECUAC_B3D(SIGMA, STRES, STRAP, PRESG, EBASE, ind, DMATX, SGTOT, DVOLU, slot, DEEPP, STRAT, STRAN, AEMX, ASMT,
-                TRAN3, ASMTI, FDEF, ETASP, EXISP);
+      ECUAC_B3D(SIGMA, STRES, STRAP, PRESG, EBASE, ind, DMATX, SGTOT, DVOLU, slot, DEEPP, STRAT, STRAN, AEMX,
+                ASMT, TRAN3, ASMTI, FDEF, ETASP, EXISP);
       break;
     case 9:
       ECUAE_B3D(SIGMA, STRAP, EBASE, ind, DMATX, SGTOT, DVOLU, slot, DEEPP, AEMX, ASMT, ASMTI, STRAT, FDEF);

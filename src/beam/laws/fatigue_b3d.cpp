@@ -8,7 +8,7 @@
 namespace zelk {
 
 namespace {
-constexpr double kHistory = 9999.0;           // a load-case ratio of this magnitude: from the history
+constexpr double kHistory = 9999.0;             // a load-case ratio of this magnitude: from the history
 constexpr double R_MAX_F = 0.6800000071525574;  // 0.68 held in single precision
 double beta(double R) { return R / 3.3 + 0.7936507936507936; }
 }  // namespace

@@ -260,12 +260,13 @@ void PLCURV_E_B3D(int NINDI, double& SCURV, double& DCURV, double EPS, double GF
     default:
       rt::writeRecord(0, " STOP IN SUBROUTINE :  PLCURV_E_V3D");
       rt::writeRecord(0, " NINDI : ---------------" + std::to_string(NINDI));
-      rt::stop(1, "strain hardening curve type " + std::to_string(NINDI) + " of " + matText() + " is not 1 to 3");
+      rt::stop(
+          1, "strain hardening curve type " + std::to_string(NINDI) + " of " + matText() + " is not 1 to 3");
   }
 }
 
-void PLEQS1_E_B3D(double EPS, double& DCURV, double& SCURV, double SIGMA0, double QEXP, double GFRAC, int IAUTO,
-                  double HSLOPE) {
+void PLEQS1_E_B3D(double EPS, double& DCURV, double& SCURV, double SIGMA0, double QEXP, double GFRAC,
+                  int IAUTO, double HSLOPE) {
   double K = HSLOPE;
   if (IAUTO == 0) K = -SIGMA0 * SIGMA0 / (2.0 * (GFRAC / curveLength()));
   if (QEXP <= 0.0)
@@ -342,8 +343,8 @@ void PLEQS3_B3D(double& SEQUI, double EPS, double& DSEQU, int NTABP, const rt::A
 // ---- capacities and increments ----
 
 namespace {
-void advanceKappa(const double* SIGMA, const double* DP, double f, double* HCAPA, double& KAPPA, double& DKAPA,
-                  int ITASK) {
+void advanceKappa(const double* SIGMA, const double* DP, double f, double* HCAPA, double& KAPPA,
+                  double& DKAPA, int ITASK) {
   for (int i = 0; i < M; ++i) HCAPA[i] = 0.0;
   DKAPA = 0.0;
   for (int i = 0; i < ctl->NSTRE; ++i) {
@@ -373,8 +374,8 @@ void PLCAPA_B3D(double RTENS, double RCOMP, double SUMT, double SUMC, const doub
   advanceKappa(SIGMA, DP, f, HCAPA, KAPPA, DKAPA, ITASK);
 }
 
-void PLCAPA_B_B3D(double RTENS, double RCOMP, double SUMA, const double* SIGMA, const double* DP, double* HCAPA,
-                  double& KAPPA, double& DKAPA, double YIELD, int ITASK) {
+void PLCAPA_B_B3D(double RTENS, double RCOMP, double SUMA, const double* SIGMA, const double* DP,
+                  double* HCAPA, double& KAPPA, double& DKAPA, double YIELD, int ITASK) {
   DKAPA = 0.0;
   const double L = capacityLength(), gt = prop(13) / L, gc = prop(19) / L;
   checkLength(L, "  >>>> LONG. CARACTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE");
@@ -406,8 +407,8 @@ void PLCAPA_E_B3D(double RTENS, double RCOMP, double SUMT, double SUMC, double& 
   lb3.FACTE = (GCAPT > MICRO_F ? R0 * RTENS / GCAPT : 0.0) + (GCAPC > MICRO_F ? RCOMP / GCAPC : 0.0);
 }
 
-void PLEPSI_E_B3D(const double* SIGMA, const double* DP, double* HCAPA, double& EPS, double& DEPS, double YIELD,
-                  int ITASK) {
+void PLEPSI_E_B3D(const double* SIGMA, const double* DP, double* HCAPA, double& EPS, double& DEPS,
+                  double YIELD, int ITASK) {
   for (int i = 0; i < M; ++i) HCAPA[i] = 0.0;
   DEPS = 0.0;
   for (int i = 0; i < ctl->NSTRE; ++i) {

@@ -15,7 +15,7 @@ namespace {
 constexpr int M = 6;
 constexpr double SQ3 = 1.7320508075688772;
 constexpr double PI = 3.141592653589793;
-constexpr double SNAP = 0.949999988079071;        // 0.95 held in single precision
+constexpr double SNAP = 0.949999988079071;           // 0.95 held in single precision
 constexpr double TWO_THIRDS_F = 0.6666666865348816;  // 2/3 held in single precision
 double prop(int k) { return mdl.PROPS(lb3.NUMAT, k); }
 bool beamType() { return ctl->NTYPE == 1 || ctl->NTYPE == 2; }
@@ -66,7 +66,8 @@ void PLINVA_B3D(const double* SIGMA, double PHI, double KAPPA, double& PMEAN, do
   PMEAN = p;
   if (mdl.NTINT(lb3.NUMAT) == 3)
     for (int i = 0; i < 4; ++i) d[i] -= TWO_THIRDS_F * HKIN * STRAP[i];
-  if (beamType()) SJ2 = d[2] * d[2] + d[4] * d[4] + d[5] * d[5] + 0.5 * (d[0] * d[0] + d[1] * d[1] + d[3] * d[3]);
+  if (beamType())
+    SJ2 = d[2] * d[2] + d[4] * d[4] + d[5] * d[5] + 0.5 * (d[0] * d[0] + d[1] * d[1] + d[3] * d[3]);
   // The determinant of the deviator: the gradient of PLYIEL_B3D is that of
   // this J3 (with xz and yz shears), so the Lode angle must be too.
   SJ3 = d[0] * (d[1] * d[3] - d[5] * d[5]) - d[2] * (d[2] * d[3] - d[4] * d[5]) +
@@ -110,8 +111,9 @@ void PLINVA_B3D(const double* SIGMA, double PHI, double KAPPA, double& PMEAN, do
       YIELD = (2.0 * tw / cp) * t;
       const double h = -0.5 * cp * (1.0 - Mm);
       const double H = sp == 0.0 ? 0.0 : h / (sp * sp);
-      const double g = (h * std::cos(th) - cp * std::sin(th) * V / SQ3 - std::sin(th) * sp * H / SQ3) * SQRJ2 +
-                       0.5 * cp * (1.0 + Mm) * p;
+      const double g =
+          (h * std::cos(th) - cp * std::sin(th) * V / SQ3 - std::sin(th) * sp * H / SQ3) * SQRJ2 +
+          0.5 * cp * (1.0 + Mm) * p;
       DFDPHI = (cp / (cw * cw) + 2.0 * sp * tw) * t / (cp * cp) + (2.0 * tw / cp) * g;
       break;
     }

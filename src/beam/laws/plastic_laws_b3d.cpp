@@ -31,7 +31,8 @@ void traceRecord(int c, double t, double q, double f, double r) {
 // A law whose corrections do not meet the yield condition: the listing block
 // with the last values, the trace when it was kept, and the run end.
 [[noreturn]] void failPlastic(const char* stopText, const char* law, double f, double r) {
-  rt::write(2, "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
+  rt::write(2,
+            "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
             {f, r});
   if (traceOn()) {
     rt::rewind(kTrace);
@@ -42,18 +43,20 @@ void traceRecord(int c, double t, double q, double f, double r) {
       if (st != rt::ReadStatus::Ok) continue;
       std::int32_t c = 0;
       double t = 0, q = 0, y = 0, s = 0;
-      if (rec.get(c) != rt::ReadStatus::Ok || rec.get(t) != rt::ReadStatus::Ok || rec.get(q) != rt::ReadStatus::Ok ||
-          rec.get(y) != rt::ReadStatus::Ok || rec.get(s) != rt::ReadStatus::Ok)
+      if (rec.get(c) != rt::ReadStatus::Ok || rec.get(t) != rt::ReadStatus::Ok ||
+          rec.get(q) != rt::ReadStatus::Ok || rec.get(y) != rt::ReadStatus::Ok ||
+          rec.get(s) != rt::ReadStatus::Ok)
         continue;
-      rt::write(2,
-                "(' NKONT=',I3,1X,' COECO=',E14.6,1X,' F(S)-C(X)=',E14.6,1X,' F(S)=',E14.6,1X,' C(X)=',E14.6,1X)",
-                {c, t, q, y, s});
+      rt::write(
+          2,
+          "(' NKONT=',I3,1X,' COECO=',E14.6,1X,' F(S)-C(X)=',E14.6,1X,' F(S)=',E14.6,1X,' C(X)=',E14.6,1X)",
+          {c, t, q, y, s});
     }
   }
   stopB3D(stopText, ctl->IELEM, ctl->KGPNT,
-          std::string("the ") + law + " of element " + std::to_string(ctl->IELEM) + " found no stress on the yield" +
-              " surface in " + std::to_string(kPasses) + " corrections: yield value " + numberText(f) +
-              ", threshold " + numberText(r));
+          std::string("the ") + law + " of element " + std::to_string(ctl->IELEM) +
+              " found no stress on the yield" + " surface in " + std::to_string(kPasses) +
+              " corrections: yield value " + numberText(f) + ", threshold " + numberText(r));
 }
 
 // Elastic tangent of an elastic step: under the updated formulation with
@@ -66,8 +69,8 @@ void elasticLarge(const double* STRAT, const double* DMATX, double* DL) {
 }
 
 // Energy sums of the point and the plastic strain of the step.
-void closePlasticStep(const double* SGTOT, const double* DEEPP, const double* EBASE, double DVOLU, double* STRAP,
-                      bool denominator) {
+void closePlasticStep(const double* SGTOT, const double* DEEPP, const double* EBASE, double DVOLU,
+                      double* STRAP, bool denominator) {
   const double J = lb3.DETF;
   for (int i = 0; i < ctl->NSTR1; ++i) lb3.DISIP += J * DVOLU * SGTOT[i] * DEEPP[i];
   lb3.DAMNU += J * EBASE[0] * DVOLU;
@@ -85,8 +88,8 @@ void implicitReturn(bool numerical, const double* SIGMA, double* STRAP, double* 
                     const double* AEMX, const double* ASMT, const double* ASMTI, const double* STRAT,
                     const double* FDEF) {
   const int ns = ctl->NSTRE, n1 = ctl->NSTR1;
-  double VECTF[M] = {}, VECTG[M] = {}, DVECT[M] = {}, DP[M] = {}, R[M] = {}, AQ[M] = {}, QR[M] = {}, QCA[M] = {},
-         DEVIA[M] = {}, WORK[M] = {};
+  double VECTF[M] = {}, VECTG[M] = {}, DVECT[M] = {}, DP[M] = {}, R[M] = {}, AQ[M] = {}, QR[M] = {},
+         QCA[M] = {}, DEVIA[M] = {}, WORK[M] = {};
   // The Hessian block is cleared once: every entry the products read is set.
   double DERVECTF[M * M] = {}, QINV[M * M] = {}, RQC[M * M] = {}, DPLAS[M * M] = {};
   double PM = 0, J2 = 0, J3 = 0, SMAX = 0, TH = 0, DFDC = 0, DFDPHI = 0, f = 0, A = 0;
@@ -95,8 +98,8 @@ void implicitReturn(bool numerical, const double* SIGMA, double* STRAP, double* 
   const double HKIN = prop(32), tol = ctl->TOLER;
   const int flow = mdl.NFLUG(lb3.NUMAT);
   auto evaluate = [&](const double* S, int kflow, int mode) {
-    MODAUX_B3D(S, EBASE, DMATX, VECTF, VECTG, DVECT, DEVIA, DP, PM, J2, J3, SMAX, TH, DFDC, DFDPHI, f, A, kflow,
-               mode, HKIN, STRAP, AEMX, ASMT, WORK, e1, FDEF);
+    MODAUX_B3D(S, EBASE, DMATX, VECTF, VECTG, DVECT, DEVIA, DP, PM, J2, J3, SMAX, TH, DFDC, DFDPHI, f, A,
+               kflow, mode, HKIN, STRAP, AEMX, ASMT, WORK, e1, FDEF);
   };
   double tauH = 0.0;  // the equivalent stress the difference quotients leave
   auto hessian = [&](const double* S) {
@@ -198,8 +201,8 @@ void implicitReturn(bool numerical, const double* SIGMA, double* STRAP, double* 
         factor = 1.0 / s;
         base = RQC;
       }
-      PLRIGI_B3D(factor, VECTG, VECTF, DVECT, base, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, tauT, FDEF,
-                 SGTOT);
+      PLRIGI_B3D(factor, VECTG, VECTF, DVECT, base, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, tauT,
+                 FDEF, SGTOT);
       // The beam element types take the tangent into the record here: the
       // tangent routine stores it only for the solid types.
       if (ctl->NTYPE < 3 || ctl->NTYPE > 6) {
@@ -215,17 +218,17 @@ void implicitReturn(bool numerical, const double* SIGMA, double* STRAP, double* 
 }  // namespace
 
 void ECUAD_B3D(const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG, const double* DMATX,
-               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX, const double* ASMT,
-               const double* ASMTI, const double* STRAT, const double* FDEF) {
-  implicitReturn(false, SIGMA, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ASMTI, STRAT,
-                 FDEF);
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ASMTI, const double* STRAT, const double* FDEF) {
+  implicitReturn(false, SIGMA, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ASMTI,
+                 STRAT, FDEF);
 }
 
 void ECUAF_B3D(const double* SIGMA, double* STRAP, double* EBASE, double& TANFLG, const double* DMATX,
-               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX, const double* ASMT,
-               const double* ASMTI, const double* STRAT, const double* FDEF) {
-  implicitReturn(true, SIGMA, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ASMTI, STRAT,
-                 FDEF);
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ASMTI, const double* STRAT, const double* FDEF) {
+  implicitReturn(true, SIGMA, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ASMTI,
+                 STRAT, FDEF);
 }
 
 void PLY2DENU_B3D(double& YIELD, const double* VECTG, double* DERVECTF, const double* SGTOT, double* EBASE) {
@@ -251,10 +254,10 @@ namespace {
 // Explicit corrections of laws 1 and 9: each moves the stress back along
 // the elastic image of the flow direction by the multiplier of the latest
 // excess, until the excess is within the band.
-void explicitCorrections(bool law9, double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE,
-                         double& TANFLG, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP,
-                         double* DEEPP, const double* AEMX, const double* ASMT, const double* ASMTI,
-                         const double* FDEF) {
+void explicitCorrections(bool law9, double* SIGMA, double* DESIG, const double* STRAT, double* STRAP,
+                         double* EBASE, double& TANFLG, const double* DMATX, double* SGTOT, double DVOLU,
+                         double* DMATP, double* DEEPP, const double* AEMX, const double* ASMT,
+                         const double* ASMTI, const double* FDEF) {
   const int ns = ctl->NSTRE, n1 = ctl->NSTR1;
   double VECTF[M] = {}, VECTG[M] = {}, DVECT[M] = {}, DP[M] = {}, DS[M] = {}, DEVIA[M] = {}, WORK[M] = {};
   double DPLAS[M * M] = {};
@@ -263,8 +266,8 @@ void explicitCorrections(bool law9, double* SIGMA, double* DESIG, const double* 
   if (!law9) SIGMA[1] = SIGMA[3] = 0.0;
   const double HKIN = prop(32), tol = ctl->TOLER;
   auto evaluate = [&](const double* S, int kflow, int mode) {
-    MODAUX_B3D(S, EBASE, DMATX, VECTF, VECTG, DVECT, DEVIA, DP, PM, J2, J3, SMAX, TH, DFDC, DFDPHI, tau, AB, kflow,
-               mode, HKIN, STRAP, AEMX, ASMT, WORK, kappo, FDEF);
+    MODAUX_B3D(S, EBASE, DMATX, VECTF, VECTG, DVECT, DEVIA, DP, PM, J2, J3, SMAX, TH, DFDC, DFDPHI, tau, AB,
+               kflow, mode, HKIN, STRAP, AEMX, ASMT, WORK, kappo, FDEF);
   };
   evaluate(SIGMA, 2, 1);
   double E = tau - std::fabs(EBASE[3]), T = std::fabs(tol * 1.0E-4 * EBASE[3]);
@@ -313,30 +316,32 @@ void explicitCorrections(bool law9, double* SIGMA, double* DESIG, const double* 
                     "explicit plastic correction", tau, EBASE[3]);
     }
     if (ctl->KRESL >= 2)
-      PLRIGI_B3D(AB, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, tau, FDEF, SGTOT);
+      PLRIGI_B3D(AB, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, tau, FDEF,
+                 SGTOT);
   }
   closePlasticStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP, !law9);
 }
 }  // namespace
 
-void ECUAA_B3D(double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE, double& TANFLG,
-               const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
-               const double* ASMT, const double* ASMTI, const double* FDEF) {
-  explicitCorrections(false, SIGMA, DESIG, STRAT, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX,
-                      ASMT, ASMTI, FDEF);
+void ECUAA_B3D(double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE,
+               double& TANFLG, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP,
+               const double* AEMX, const double* ASMT, const double* ASMTI, const double* FDEF) {
+  explicitCorrections(false, SIGMA, DESIG, STRAT, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP,
+                      AEMX, ASMT, ASMTI, FDEF);
 }
 
-void ECUAE_B3D(double* SIGMA, double* STRAP, double* EBASE, double& TANFLG, const double* DMATX, double* SGTOT,
-               double DVOLU, double* DMATP, double* DEEPP, const double* AEMX, const double* ASMT, const double* ASMTI,
-               const double* STRAT, const double* FDEF) {
-  explicitCorrections(true, SIGMA, nullptr, STRAT, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX,
-                      ASMT, ASMTI, FDEF);
+void ECUAE_B3D(double* SIGMA, double* STRAP, double* EBASE, double& TANFLG, const double* DMATX,
+               double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ASMTI, const double* STRAT, const double* FDEF) {
+  explicitCorrections(true, SIGMA, nullptr, STRAT, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP,
+                      AEMX, ASMT, ASMTI, FDEF);
 }
 
-void ECUAI_B3D(double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE, double& TANFLG,
-               const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* AEMX,
-               const double* ASMT, const double* ASMTI, const double* FDEF) {
-  ECUAA_B3D(SIGMA, DESIG, STRAT, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ASMTI, FDEF);
+void ECUAI_B3D(double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE,
+               double& TANFLG, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP,
+               const double* AEMX, const double* ASMT, const double* ASMTI, const double* FDEF) {
+  ECUAA_B3D(SIGMA, DESIG, STRAT, STRAP, EBASE, TANFLG, DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ASMTI,
+            FDEF);
 }
 
 }  // namespace zelk
@@ -345,10 +350,10 @@ namespace zelk {
 
 // Law 2: the part of the increment beyond the yield surface in equal
 // explicit sub-increments, then a scaling back onto the surface.
-void ECUAB_B3D(const double* SIGMA, const double* DESIG, const double* STRAT, double* STRAP, const double* PRESG,
-               double* EBASE, double& TANFLG, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP,
-               double& SEQPR, double* DEEPP, const double* AEMX, const double* ASMT, const double* ASMTI,
-               const double* FDEF) {
+void ECUAB_B3D(const double* SIGMA, const double* DESIG, const double* STRAT, double* STRAP,
+               const double* PRESG, double* EBASE, double& TANFLG, const double* DMATX, double* SGTOT,
+               double DVOLU, double* DMATP, double& SEQPR, double* DEEPP, const double* AEMX,
+               const double* ASMT, const double* ASMTI, const double* FDEF) {
   const int ns = ctl->NSTRE, n1 = ctl->NSTR1;
   double STRES[M] = {}, VECTF[M] = {}, VECTG[M] = {}, DVECT[M] = {}, DP[M] = {}, DS[M] = {}, DEVIA[M] = {},
          WORK[M] = {};
@@ -359,7 +364,8 @@ void ECUAB_B3D(const double* SIGMA, const double* DESIG, const double* STRAT, do
   }
   const double HKIN = prop(32);
   double PM = 0, J2 = 0, J3 = 0, SQ = 0, SMAX = 0, TH = 0, DFDC = 0, DFDPHI = 0, tau = 0, AB = 0, kappo = 0;
-  PLINVA_B3D(SIGMA, EBASE[1], EBASE[0], PM, J2, J3, DEVIA, SQ, SMAX, TH, DFDC, DFDPHI, tau, HKIN, STRAP, FDEF);
+  PLINVA_B3D(SIGMA, EBASE[1], EBASE[0], PM, J2, J3, DEVIA, SQ, SMAX, TH, DFDC, DFDPHI, tau, HKIN, STRAP,
+             FDEF);
   lb3.TFACT = 1.0;
   tau /= lb3.TFACT;
   const double r = EBASE[3], T = std::fabs(1.0E-4 * ctl->TOLER * r);
@@ -389,8 +395,8 @@ void ECUAB_B3D(const double* SIGMA, const double* DESIG, const double* STRAT, do
       if (n >= 1) STRES[i] = L * STRES[i] / n;
     }
     auto evaluate = [&](int mode) {
-      MODAUX_B3D(SGTOT, EBASE, DMATX, VECTF, VECTG, DVECT, DEVIA, DP, PM, J2, J3, SMAX, TH, DFDC, DFDPHI, tau, AB, 2,
-                 mode, HKIN, STRAP, AEMX, ASMT, WORK, kappo, FDEF);
+      MODAUX_B3D(SGTOT, EBASE, DMATX, VECTF, VECTG, DVECT, DEVIA, DP, PM, J2, J3, SMAX, TH, DFDC, DFDPHI, tau,
+                 AB, 2, mode, HKIN, STRAP, AEMX, ASMT, WORK, kappo, FDEF);
     };
     evaluate(1);
     for (int K = 1; K <= n; ++K) {
@@ -414,7 +420,8 @@ void ECUAB_B3D(const double* SIGMA, const double* DESIG, const double* STRAT, do
     for (int i = 0; i < n1; ++i) SGTOT[i] *= P;
     SEQPR = std::fabs(tau) * P;
     if (ctl->KRESL >= 2)
-      PLRIGI_B3D(AB, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, tau, FDEF, SGTOT);
+      PLRIGI_B3D(AB, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, tau, FDEF,
+                 SGTOT);
   }
   closePlasticStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP, true);
 }

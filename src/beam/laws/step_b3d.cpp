@@ -20,8 +20,8 @@ double prop(int k) { return mdl.PROPS(lb3.NUMAT, k); }
 void MODAUX_B3D(const double* SIGMA, double* EBASE, const double* DMATX, double* VECTF, double* VECTG,
                 double* DVECT, double* DEVIA, const double* DP, double& PMEAN, double& SJ2, double& SJ3,
                 double& SMAX, double& THETA, double& DFDC, double& DFDPHI, double& YIELD, double& ABETA,
-                int KFLOW, int ITASK, double HKIN, const double* STRAP, const double* AEMX, const double* ASMT,
-                double* WORK, double KAPPO, const double* FDEF) {
+                int KFLOW, int ITASK, double HKIN, const double* STRAP, const double* AEMX,
+                const double* ASMT, double* WORK, double KAPPO, const double* FDEF) {
   (void)WORK;
   const int m = lb3.NUMAT, n = ctl->NSTR1;
   double SQRJ2 = 0.0, PNORM = 0.0;
@@ -38,8 +38,8 @@ void MODAUX_B3D(const double* SIGMA, double* EBASE, const double* DMATX, double*
         std::fabs(prop(20) - prop(26)) <= ONE_MILLI_F) {
       for (int i = 0; i < n; ++i) VECTG[i] = VECTF[i];
     } else {
-      PLYIEL_B3D(VECTG, EBASE[2], mdl.NCRIP(m), prop(26), prop(27), prop(28), prop(29), SJ2, DEVIA, SQRJ2, SMAX,
-                 THETA, PNORM, FDEF);
+      PLYIEL_B3D(VECTG, EBASE[2], mdl.NCRIP(m), prop(26), prop(27), prop(28), prop(29), SJ2, DEVIA, SQRJ2,
+                 SMAX, THETA, PNORM, FDEF);
     }
     if (w11 < 1.0)
       for (int i = 0; i < n; ++i) VECTF[i] /= w11;
@@ -57,8 +57,8 @@ void MODAUX_B3D(const double* SIGMA, double* EBASE, const double* DMATX, double*
   double VECTG1[M] = {};
   for (int i = 0; i < n; ++i) VECTG1[i] = VECTG[i];
   const double y = YIELD;
-  PLVARI_B3D(EBASE[4], SIGMA, DP, EBASE[0], EBASE[3], VECTG, EBASE[1], EBASE[2], DFDC, DFDPHI, y, ITASK, KAPPO,
-             VECTG1);
+  PLVARI_B3D(EBASE[4], SIGMA, DP, EBASE[0], EBASE[3], VECTG, EBASE[1], EBASE[2], DFDC, DFDPHI, y, ITASK,
+             KAPPO, VECTG1);
   EBASE[11] = lb3.TFACT * EBASE[3];
   PLFLOW_B3D(VECTF, ABETA, DMATX, EBASE[4], VECTG, DVECT);
 }
@@ -88,9 +88,10 @@ void MODAUX_R_B3D(const double* SIGMA, double* EBASE, double* VECTF, double* VEC
     for (int i = 0; i < n; ++i) VECTF[i] /= w11;
 }
 
-void PLRIGI_B3D(double ABETA, const double* VECTG, const double* VECTF, const double* DVECT, const double* DMATX,
-                double* DMATP, const double* EBASE, double* DPLAS, const double* AEMX, const double* ASMTI,
-                const double* STRAT, const double* STRAP, double YIELD, const double* FDEF, const double* SGTOT) {
+void PLRIGI_B3D(double ABETA, const double* VECTG, const double* VECTF, const double* DVECT,
+                const double* DMATX, double* DMATP, const double* EBASE, double* DPLAS, const double* AEMX,
+                const double* ASMTI, const double* STRAT, const double* STRAP, double YIELD,
+                const double* FDEF, const double* SGTOT) {
   (void)SGTOT;
   const int m = lb3.NUMAT, ns = ctl->NSTRE, n1 = ctl->NSTR1;
   double DGVEC[M] = {}, DV[M] = {}, DMAT[M * M] = {}, AUXI[M * M] = {};
@@ -100,7 +101,8 @@ void PLRIGI_B3D(double ABETA, const double* VECTG, const double* VECTF, const do
     PROVEC1_B3D(VECTG, DMATX, DGVEC, 1, ns);
     if (ctl->NTYPE == 3) DGVEC[3] = 0.0;
   }
-  const bool updated = ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5 && ctl->KLAR1 == 2;
+  const bool updated =
+      ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5 && ctl->KLAR1 == 2;
   if (updated) {
     double DE[M] = {};
     for (int i = 0; i < n1; ++i) DE[i] = STRAT[i] - STRAP[i];
@@ -132,8 +134,10 @@ void PLRIGI_B3D(double ABETA, const double* VECTG, const double* VECTF, const do
       double Mm[9] = {cv[0], cv[2], 0.0, cv[2], cv[1], 0.0, 0.0, 0.0, cv[3]}, Mc[9], N[9] = {}, work[9];
       for (int k = 0; k < 9; ++k) Mc[k] = Mm[k];
       INVERT3D(3, Mc, N, work);
-      const double p = (Mm[0] * SGTOT[0] + Mm[4] * SGTOT[1] + Mm[8] * SGTOT[3] + 2.0 * Mm[3] * SGTOT[2]) / 3.0;
-      const double d[4] = {SGTOT[0] - N[0] * p, SGTOT[1] - N[4] * p, SGTOT[2] - N[1] * p, SGTOT[3] - N[8] * p};
+      const double p =
+          (Mm[0] * SGTOT[0] + Mm[4] * SGTOT[1] + Mm[8] * SGTOT[3] + 2.0 * Mm[3] * SGTOT[2]) / 3.0;
+      const double d[4] = {SGTOT[0] - N[0] * p, SGTOT[1] - N[4] * p, SGTOT[2] - N[1] * p,
+                           SGTOT[3] - N[8] * p};
       const double T[9] = {d[0], d[2], 0.0, d[2], d[1], 0.0, 0.0, 0.0, d[3]};
       double S = 0.0;
       for (int k = 0; k < 3; ++k)

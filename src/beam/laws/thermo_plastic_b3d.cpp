@@ -25,13 +25,14 @@ void MATTEMP1_B3D(double EXISP, double ETASP, int KPROP) {
   lb3.TFACT = lb3.TFACT * y / prop(KPROP);
 }
 
-void ECUAC_B3D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG, double* EBASE, double& TANFLG,
-               const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP, const double* STRAT,
-               const double* STRAN, const double* AEMX, const double* ASMT, const double* TRAN3, const double* ASMTI,
-               const double* FDEF, double ETASP, double EXISP) {
+void ECUAC_B3D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG, double* EBASE,
+               double& TANFLG, const double* DMATX, double* SGTOT, double DVOLU, double* DMATP, double* DEEPP,
+               const double* STRAT, const double* STRAN, const double* AEMX, const double* ASMT,
+               const double* TRAN3, const double* ASMTI, const double* FDEF, double ETASP, double EXISP) {
   const int ns = ctl->NSTRE, n1 = ctl->NSTR1, m = lb3.NUMAT;
   TANFLG = 0.0;
-  const double G = prop(1) * 0.5 / (prop(2) + 1.0), r0 = EBASE[3], s0 = prop(7), HKIN = prop(32), eta = prop(34);
+  const double G = prop(1) * 0.5 / (prop(2) + 1.0), r0 = EBASE[3], s0 = prop(7), HKIN = prop(32),
+               eta = prop(34);
   double DEPRE[M] = {}, DELTE[M] = {}, OMEGA[M] = {}, DS[M] = {}, VECTF[M] = {}, VECTG[M] = {}, DVECT[M] = {},
          DEVIA[M] = {}, DPLAS[M * M] = {}, UMATX[M * M] = {};
   const double p0 = (PRESG[0] + PRESG[1] + PRESG[3]) / 3.0;
@@ -47,7 +48,8 @@ void ECUAC_B3D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG,
   double YIELD = 0.0, ANORM = 0.0, PM = 0, J2 = 0, J3 = 0, SQ = 0, SMAX = 0, TH = 0, DFDC = 0, DFDPHI = 0;
   bool corrected = false;
   for (int pass = 1;; ++pass) {
-    PLINVA_B3D(SIGMA, EBASE[1], EBASE[0], PM, J2, J3, DEVIA, SQ, SMAX, TH, DFDC, DFDPHI, YIELD, HKIN, STRAP, FDEF);
+    PLINVA_B3D(SIGMA, EBASE[1], EBASE[0], PM, J2, J3, DEVIA, SQ, SMAX, TH, DFDC, DFDPHI, YIELD, HKIN, STRAP,
+               FDEF);
     lb3.TFACT = 1.0;
     if (static_cast<int>(prop(66)) != 0 && ctl->ICOUP == 2) MATTEMP1_B3D(EXISP, ETASP, 7);
     YIELD /= lb3.TFACT;
@@ -80,8 +82,8 @@ void ECUAC_B3D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG,
       stopB3D("  >>>>  >>>>  DETENIDO EN -ECUAC- ", ctl->IELEM, ctl->KGPNT,
               "law 3 of element " + std::to_string(ctl->IELEM) + " found no stress meeting its residual in " +
                   std::to_string(kPasses) + " passes (measure " + numberText(Q) + ")");
-    PLYIEL_B3D(VECTF, EBASE[1], mdl.NCRIT(m), prop(20), prop(23), prop(24), prop(25), J2, DEVIA, SQ, SMAX, TH, ANORM,
-               FDEF);
+    PLYIEL_B3D(VECTF, EBASE[1], mdl.NCRIT(m), prop(20), prop(23), prop(24), prop(25), J2, DEVIA, SQ, SMAX, TH,
+               ANORM, FDEF);
     for (int i = 0; i < n1; ++i) VECTG[i] = VECTF[i];
     if (mdl.NCRIP(m) == 6) PFB_STR_B3D(VECTG, TRAN3, 3);
     PROVEC_B3D(ASMT, VECTG, 2, n1);
@@ -117,7 +119,8 @@ void ECUAC_B3D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG,
   if (ctl->KRESL > 1 && corrected) {
     double AB = 0.0;
     PLFLOW_B3D(VECTF, AB, DMATX, EBASE[4], VECTG, DVECT);
-    PLRIGI_B3D(AB, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, YIELD, FDEF, SGTOT);
+    PLRIGI_B3D(AB, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, YIELD, FDEF,
+               SGTOT);
   }
   const double J = lb3.DETF;
   for (int i = 0; i < n1; ++i) lb3.DISIP += J * DVOLU * SGTOT[i] * DEEPP[i];

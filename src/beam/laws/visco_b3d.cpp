@@ -98,7 +98,8 @@ void VISDAM_B3D(double* SIGMA, const double* STRES, const double* STRSG, const d
   } else {
     double PM = 0, J2 = 0, J3 = 0, SQ = 0, SMAX = 0, TH = 0, DFDC = 0, DFDPHI = 0, DEVIA[M] = {};
     // The friction angle of the record, as the plastic laws pass it.
-    PLINVA_B3D(SIGMA, EBASE[1], EBASE[0], PM, J2, J3, DEVIA, SQ, SMAX, TH, DFDC, DFDPHI, tau, 0.0, STRAP, FDEF);
+    PLINVA_B3D(SIGMA, EBASE[1], EBASE[0], PM, J2, J3, DEVIA, SQ, SMAX, TH, DFDC, DFDPHI, tau, 0.0, STRAP,
+               FDEF);
   }
   lb3.TFACT = 1.0;
   tau /= lb3.TFACT;
