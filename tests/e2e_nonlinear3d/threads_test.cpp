@@ -78,17 +78,23 @@ TEST(Nonlinear3dThreads, ManyThreadsWriteWhatOneWrites) {
   for (const auto& [name, path] : models) {
     SCOPED_TRACE(name);
     const std::string data = ZelkRun::slurp(path);
-    const Outcome one = runWith(name, data, "1"), many = runWith(name, data, "5");
+    const Outcome one = runWith(name, data, "1");
     EXPECT_EQ(one.result.status, 0) << one.result.err;
-    EXPECT_EQ(many.result.status, one.result.status);
-    EXPECT_EQ(withoutClock(many.result.out), withoutClock(one.result.out));
-    EXPECT_EQ(many.result.err, one.result.err);
-    // Results alike could come from loops given up and rerun on one thread.
-    EXPECT_GT(many.increments, 0);
-    EXPECT_EQ(many.givenUp, 0);
-    ASSERT_EQ(many.files, one.files);
-    for (std::size_t k = 0; k < one.files.size(); ++k)
-      EXPECT_EQ(withoutClock(many.contents[k]), withoutClock(one.contents[k])) << one.files[k];
+    for (const char* threads : {"4", "16"}) {
+      SCOPED_TRACE(threads);
+      const Outcome many = runWith(name, data, threads);
+      EXPECT_EQ(many.result.status, one.result.status);
+      EXPECT_EQ(withoutClock(many.result.out), withoutClock(one.result.out));
+      EXPECT_EQ(many.result.err, one.result.err);
+      // Results alike could come from loops given up and rerun on one thread.
+      EXPECT_GT(many.increments, 0);
+      EXPECT_EQ(many.givenUp, 0);
+      ASSERT_EQ(many.files, one.files);
+      // The restart file among them: the element records of the first
+      // formation (volumes, initial damage) and every point record.
+      for (std::size_t k = 0; k < one.files.size(); ++k)
+        EXPECT_EQ(withoutClock(many.contents[k]), withoutClock(one.contents[k])) << one.files[k];
+    }
   }
 }
 
