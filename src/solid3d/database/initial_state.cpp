@@ -79,11 +79,12 @@ void ZERO_V3D() {
     elm->RLOAD.fill(0.0);
     elm->ELOAD.fill(0.0);
     elm->TLOAD.fill(0.0);
-    elm->EMASA.fill(0.0);
-    elm->EDAMP.fill(0.0);
-    elm->ESTIF.fill(0.0);
     BASE5I_V3D(ie);
   }
+  // Not in the element records: once, not once per element.
+  elm->EMASA.fill(0.0);
+  elm->EDAMP.fill(0.0);
+  elm->ESTIF.fill(0.0);
   mdl.ASDIS.fill(0.0);
   mdl.DDISP.fill(0.0);
   mdl.TDISP.fill(0.0);
