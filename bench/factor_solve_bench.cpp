@@ -172,8 +172,8 @@ int main(int argc, char** argv) {
     std::printf("no single-precision copy\n");
   } else {
     std::printf("single-precision copy: %.2f GiB against %.2f GiB, made in %.2f s on %d threads\n",
-                static_cast<double>(L->xsize) * 4.0 / (1u << 30), static_cast<double>(L->xsize) * 8.0 / (1u << 30),
-                now() - t0, threads.back());
+                static_cast<double>(L->xsize) * 4.0 / (1u << 30),
+                static_cast<double>(L->xsize) * 8.0 / (1u << 30), now() - t0, threads.back());
     for (int t : threads) {
       own.solveSingle(b.data(), x.data(), t);
       load = load1();
@@ -185,8 +185,8 @@ int main(int argc, char** argv) {
         diff = std::max(diff, std::fabs(x[i] - ref[i]));
         size = std::max(size, std::fabs(ref[i]));
       }
-      std::printf("single, %d thr     %8.1f ms per solve   %5.2fx   load %.1f   max diff %.1e of max |x|\n", t,
-                  1e3 * ts, tc / ts, load, diff / size);
+      std::printf("single, %d thr     %8.1f ms per solve   %5.2fx   load %.1f   max diff %.1e of max |x|\n",
+                  t, 1e3 * ts, tc / ts, load, diff / size);
       std::fflush(stdout);
     }
   }

@@ -171,12 +171,12 @@ ZELK_INLINE void subtractTransposedProductT(Long m, Long n, const T* __restrict 
   }
 }
 
-ZELK_KERNEL void subtractProduct(Long m, Long n, const double* __restrict A, Long lda, const double* __restrict x,
-                                 double* __restrict y) {
+ZELK_KERNEL void subtractProduct(Long m, Long n, const double* __restrict A, Long lda,
+                                 const double* __restrict x, double* __restrict y) {
   subtractProductT(m, n, A, lda, x, y);
 }
-ZELK_KERNEL void subtractProduct(Long m, Long n, const float* __restrict A, Long lda, const double* __restrict x,
-                                 double* __restrict y) {
+ZELK_KERNEL void subtractProduct(Long m, Long n, const float* __restrict A, Long lda,
+                                 const double* __restrict x, double* __restrict y) {
   subtractProductT(m, n, A, lda, x, y);
 }
 ZELK_KERNEL void subtractTransposedProduct(Long m, Long n, const double* __restrict A, Long lda,
@@ -678,7 +678,8 @@ bool SupernodalSolve::keepSingle(int threads) {
   // which flush-to-zero makes 0) would divide by zero.
   for (int s = 0; s < P.nsuper && ok; ++s)
     for (Long j = 0; j < P.nscol(s); ++j)
-      if (!(std::fabs(P.single[P.px[s] + j * P.nsrow(s) + j]) >= std::numeric_limits<float>::min())) ok = false;
+      if (!(std::fabs(P.single[P.px[s] + j * P.nsrow(s) + j]) >= std::numeric_limits<float>::min()))
+        ok = false;
   fesetenv(&env);
   if (!ok) std::vector<float>().swap(P.single);
   return ok;

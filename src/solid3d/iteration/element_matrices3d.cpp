@@ -202,9 +202,7 @@ bool colourElements(std::vector<std::vector<int>>& colours) {
 // the element's own (over its points in order, kept in its record), and the
 // initial damage it may set is a slot of the element's own points, set
 // again alike when a loop given up runs once more on one thread.
-bool groupsApply() {
-  return ctl->IMIXED != 1 && ctl->IDINA != 1 && ctl->IMICRO == 0 && ctl->ICYCL != 1;
-}
+bool groupsApply() { return ctl->IMIXED != 1 && ctl->IDINA != 1 && ctl->IMICRO == 0 && ctl->ICYCL != 1; }
 
 bool assembleInParallel(const std::function<void(int)>& assemble) {
   if (!groupsApply()) return false;
