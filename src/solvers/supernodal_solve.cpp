@@ -322,6 +322,7 @@ struct SupernodalSolve::Plan {
   const Long *super = nullptr, *pi = nullptr, *px = nullptr, *ls = nullptr, *perm = nullptr;
   const double* lx = nullptr;
   std::vector<float> single;  // the values in single precision, when kept
+  bool singleRefused = false;  // a value or pivot out of a float's range: not tried again
   SupernodalTuning tuning;
   double entries = 0.0;
   Long maxBelow = 0;  // most rows of a supernode below its own columns
@@ -653,6 +654,7 @@ bool SupernodalSolve::keepSingle(int threads) {
   if (!plan_) return false;
   Plan& P = *plan_;
   if (!P.single.empty()) return true;
+  if (P.singleRefused) return false;
   const std::size_t size = static_cast<std::size_t>(P.L->xsize);
   try {
     P.single.resize(size);
@@ -682,6 +684,7 @@ bool SupernodalSolve::keepSingle(int threads) {
         ok = false;
   fesetenv(&env);
   if (!ok) std::vector<float>().swap(P.single);
+  P.singleRefused = !ok;
   return ok;
 }
 
