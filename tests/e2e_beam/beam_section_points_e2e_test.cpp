@@ -3,6 +3,7 @@
 // N / A + M z / I and the composite section's two moduli.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "e2e_beam/beam_data.h"
@@ -28,13 +29,13 @@ const char* kPointList =
 
 // A rectangle in two patches, lower and upper half, sharing vertices 3 and
 // 4; vertex 7 belongs to no patch.
-std::string halvesSection(bool list) {
+std::string halvesSection(bool list, int lower = 1, int upper = 1) {
   std::ostringstream o;
   o << std::string(30, 'x') << "SECTION\n1 2 7 0 " << (list ? 1 : 0) << "\n1 2 7\n";
   const double y[7] = {-b / 2, b / 2, b / 2, -b / 2, b / 2, -b / 2, 0};
   const double z[7] = {-h / 2, -h / 2, 0, 0, h / 2, h / 2, 5 * h};
   for (int v = 0; v < 7; ++v) o << v + 1 << " " << num(y[v]) << " " << num(z[v]) << "\n";
-  o << "1 1 2 3 4 1\n2 4 3 5 6 1\n";
+  o << "1 1 2 3 4 " << lower << "\n2 4 3 5 6 " << upper << "\n";
   if (list) o << kPointList;
   return o.str();
 }
@@ -148,16 +149,87 @@ TEST(BeamSectionPoints, StressesOfTheHalvesInCurvesAndFiles) {
 }
 
 // Without the list the section file ends after its sections and no
-// section-point file is made.
-TEST(BeamSectionPoints, NoListNoFiles) {
+// section-point file is made. Listing code 3 adds the component lines of
+// every axis point under its own line.
+TEST(BeamSectionPoints, NoListNoFilesAndComponentLines) {
   ZelkRun run;
   Beam m = cantilever(2, 2.0, E, nu, rho);
   run.write("nl.dts", m.model() + "1\n" + nodalLoads("TIP", 1, {{m.nodes(), num(Px) + " 0 0 0 0 0"}}) +
-                          fixity({{1, "111111"}}) + "1 1.0 1.0 1e-4 30 0 3 0 0 2 0 0 0 0 1\n");
+                          fixity({{1, "111111"}}) + "1 1.0 1.0 1e-4 30 0 3 1 0 2 0 0 0 0 1\n");
   run.write("nl.sec", halvesSection(false));
   const RunResult r = run.run("nl.dts");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(run.exists("nl_E1_G1_M0.post.res"));
+  const std::string listing = run.read("nl.mec.sal");
+  const std::size_t at = listing.find("------> ELEMENT NO. =    2", listing.rfind("GENERALIZED STRESSES"));
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream in(listing.substr(at));
+  std::string line;
+  std::vector<std::vector<double>> rows;
+  while (std::getline(in, line) && rows.size() < 2) {
+    std::istringstream l(line);
+    std::vector<double> v;
+    double x;
+    while (l >> x) v.push_back(x);
+    if (v.size() == 9) rows.push_back(v);
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  // Point 1, one component: the point's own record (N = Px), then the
+  // component's.
+  EXPECT_EQ(rows[0][1], 1);
+  EXPECT_EQ(rows[0][2], 0);
+  EXPECT_NEAR(rows[0][3], Px, 1e-5 * Px);
+  EXPECT_EQ(rows[1][2], 1);
+}
+
+// The lower half four times as stiff as the upper: under an axial force and
+// a moment each half carries E_i (N / EA + M (z_i - z_c) / EI), about the
+// mechanical centre z_c; under a transverse force the mean shear stresses
+// of the halves stand as their shear moduli and add up to the force.
+TEST(BeamSectionPoints, CompositeHalvesCarryTheirModuli) {
+  const double E1 = 2.0e5, E2 = 0.5e5, Pz = 30;
+  auto runWith = [&](const std::string& loads, const std::string& tag) {
+    ZelkRun run;
+    Beam m;
+    m.nel = 4;
+    m.L = 2.0;
+    m.ncomposites = 2;
+    m.composites = "1 1 1\n2 1 2\n";
+    m.materials = materialCard(1, E1, nu, rho) + materialCard(2, E2, nu, rho);
+    m.curves = "CURV,    4\n";
+    const char* what[4] = {"Y STRES    1    1    1    1    1", "Y STRES    1    1    1    1    2",
+                           "Y STRES    1    1    5    1    1", "Y STRES    1    1    5    1    2"};
+    for (const char* w : what) m.curves += std::string("C\nX IINCS    0    0    0    0    0\n") + w + "\n";
+    run.write(tag + ".dts", m.model() + "1\n" + nodalLoads("TIP", 1, {{m.nodes(), loads}}) +
+                                fixity({{1, "111111"}}) + increments(1, 1.0));
+    run.write(tag + ".sec", halvesSection(false, 1, 2));
+    const RunResult r = run.run(tag + ".dts");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<double> v;
+    for (const char* f : {".AA", ".AB", ".AC", ".AD"}) {
+      const auto lines = testsupport::splitLines(run.read(tag + f));
+      double x = 0, y = 0;
+      std::istringstream(lines.back()) >> x >> y;
+      v.push_back(y);
+    }
+    return v;
+  };
+  const double Ah = A / 2, Ih = b * std::pow(h / 2, 3) / 12, zc = (E1 * (-h / 4) + E2 * (h / 4)) / (E1 + E2);
+  const double EA = (E1 + E2) * Ah,
+               EI = E1 * (Ih + Ah * std::pow(-h / 4 - zc, 2)) + E2 * (Ih + Ah * std::pow(h / 4 - zc, 2));
+  const auto n = runWith(num(Px) + " 0 0 0 " + num(My) + " 0", "cn");
+  const double lower = E1 * (Px / EA + My * (-h / 4 - zc) / EI), upper = E2 * (Px / EA + My * (h / 4 - zc) / EI);
+  EXPECT_NEAR(n[0], lower, 1e-6 * std::abs(lower));
+  EXPECT_NEAR(n[1], upper, 1e-6 * std::abs(upper));
+  // The resultants are the applied force and moment, the latter with the
+  // bending of each half about its own centre.
+  EXPECT_NEAR((n[0] + n[1]) * Ah, Px, 1e-6 * Px);
+  EXPECT_NEAR(n[0] * Ah * (-h / 4 - zc) + n[1] * Ah * (h / 4 - zc) + (E1 + E2) * Ih * My / EI, My, 1e-6 * My);
+
+  const auto v = runWith("0 0 " + num(Pz) + " 0 0 0", "cv");
+  const double G1 = E1 / (2 * (1 + nu)), G2 = E2 / (2 * (1 + nu));
+  EXPECT_NEAR(v[2] / v[3], G1 / G2, 1e-6 * G1 / G2);
+  EXPECT_NEAR(std::abs(v[2] + v[3]) * Ah, Pz, 1e-6 * Pz);
 }
 
 }  // namespace
