@@ -71,10 +71,11 @@ TEST(BeamSectionPoints, StressesOfTheHalvesInCurvesAndFiles) {
   ZelkRun run;
   Beam m = cantilever(4, 2.0, E, nu, rho);
   m.curves =
-      "CURV,    4\nTOP\nX IINCS    0    0    0    0    0\nY STRES    1    1    1    0    2\n"
+      "CURV,    5\nTOP\nX IINCS    0    0    0    0    0\nY STRES    1    1    1    0    2\n"
       "BOTTOM STRAIN\nX IINCS    0    0    0    0    0\nY STRAI    1    1    1    1    1\n"
       "KAPAD\nX IINCS    0    0    0    0    0\nY EHIST    4    1    9    1    2\n"
-      "ANGLE AS STRES\nX ANGLE    1    1    1    1    2\nY STRES    1    1    1    0    0\n";
+      "ANGLE AS STRES\nX ANGLE    1    1    1    1    2\nY STRES    1    1    1    0    0\n"
+      "YIELD\nX EHIST    2    1    4    1    1\nY EHIST    3    1   12    1    0\n";
   const std::string card = "2 0.5 1.0 1e-4 30 0 3 0 0 2 0 0 0 0 1\n";
   run.write("sp.dts", m.model() + "1\n" +
                           nodalLoads("TIP", 2, {{m.nodes(), num(Px) + " 0 0 0 " + num(My) + " 0"}}) +
@@ -97,6 +98,10 @@ TEST(BeamSectionPoints, StressesOfTheHalvesInCurvesAndFiles) {
   // ANGLE reads the word STRES reads; patch 0 asks for nothing.
   EXPECT_NEAR(lastRow("sp.AD").first, top, 1e-6 * top);
   EXPECT_EQ(lastRow("sp.AD").second, 0.0);
+  // The initial internal variables hold the material's threshold (its
+  // seventh property, 250), patch 0 a copy of patch 1.
+  EXPECT_EQ(lastRow("sp.AE").first, 250.0);
+  EXPECT_EQ(lastRow("sp.AE").second, 250.0);
 
   const std::string res0 = run.read("sp_E1_G1_M0.post.res");
   const auto stres = blocks(res0, "STRES");
@@ -180,6 +185,43 @@ TEST(BeamSectionPoints, NoListNoFilesAndComponentLines) {
   EXPECT_EQ(rows[0][2], 0);
   EXPECT_NEAR(rows[0][3], Px, 1e-5 * Px);
   EXPECT_EQ(rows[1][2], 1);
+}
+
+// A malformed section-point list or request ends the run with a message
+// naming it, before any point file is half written.
+TEST(BeamSectionPoints, BadListsAndRequestsEndWithAMessage) {
+  struct Case {
+    const char* what;
+    std::string list, curve;  // section-point list, history curve
+    const char* reason;
+  };
+  const std::string point = "1 1 0\n0 0 0 0 0 0 0 0 0 0 0 0\n1 0 0 0 0 0\n";
+  const std::string none = "CURV,    0\n";
+  const Case cases[] = {
+      {"an element outside the model", "T\n    1\n1\n9 1 0\n0 0 0 0 0 0 0 0 0 0 0 0\n1 0 0 0 0 0\n", none,
+       "element 9 outside 1..2"},
+      {"points out of order", "T\n    1\n2\n" + point, none, "point 1 is numbered 2"},
+      {"a component beyond the materials", "T\n    1\n1\n1 1 3\n0 0 0 0 0 0 0 0 0 0 0 0\n1 0 0 0 0 0\n",
+       none, "component 3 (0..1)"},
+      {"more points than channels", "T\n   26\n", none, "26 points listed, at most 25"},
+      {"a list cut short", "T\n    1\n1\n1 1 0\n0 0 0\n", none, "twelve internal-variable flags"},
+      {"a curve word beyond the record", "T\n    0\n",
+       "CURV,    1\nC\nX IINCS    0    0    0    0    0\nY STRES    1    1    7    0    1\n",
+       "history curve 1 asks for word 7"},
+  };
+  for (const Case& c : cases) {
+    ZelkRun run;
+    Beam m = cantilever(2, 2.0, E, nu, rho);
+    m.curves = c.curve;
+    run.write("bad.dts", m.model() + "1\n" + nodalLoads("TIP", 1, {{m.nodes(), num(Px) + " 0 0 0 0 0"}}) +
+                             fixity({{1, "111111"}}) + "1 1.0 1.0 1e-4 30 0 3 0 0 2 0 0 0 0 1\n");
+    std::string sec = halvesSection(false);
+    sec.replace(sec.find("1 2 7 0 0"), 9, "1 2 7 0 1");
+    run.write("bad.sec", sec + c.list);
+    const RunResult r = run.run("bad.dts");
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
+  }
 }
 
 // The lower half four times as stiff as the upper: under an axial force and
