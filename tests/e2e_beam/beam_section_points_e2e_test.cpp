@@ -73,7 +73,7 @@ TEST(BeamSectionPoints, StressesOfTheHalvesInCurvesAndFiles) {
   m.curves =
       "CURV,    5\nTOP\nX IINCS    0    0    0    0    0\nY STRES    1    1    1    0    2\n"
       "BOTTOM STRAIN\nX IINCS    0    0    0    0    0\nY STRAI    1    1    1    1    1\n"
-      "KAPAD\nX IINCS    0    0    0    0    0\nY EHIST    4    1    9    1    2\n"
+      "KAPAD\nX EHIST    4    1    9    1    2\nY EHIST    4    1    9    0    0\n"
       "ANGLE AS STRES\nX ANGLE    1    1    1    1    2\nY STRES    1    1    1    0    0\n"
       "YIELD\nX EHIST    2    1    4    1    1\nY EHIST    3    1   12    1    0\n";
   const std::string card = "2 0.5 1.0 1e-4 30 0 3 0 0 2 0 0 0 0 1\n";
@@ -94,6 +94,9 @@ TEST(BeamSectionPoints, StressesOfTheHalvesInCurvesAndFiles) {
   };
   EXPECT_NEAR(lastRow("sp.AA").second, top, 1e-6 * top);
   EXPECT_NEAR(lastRow("sp.AB").second, bottom / E, 1e-6 * std::abs(bottom / E));
+  // The material's own elastic mark, and the one the section law sets on
+  // the point as a whole.
+  EXPECT_EQ(lastRow("sp.AC").first, 1.0);
   EXPECT_EQ(lastRow("sp.AC").second, 1.0);
   // ANGLE reads the word STRES reads; patch 0 asks for nothing.
   EXPECT_NEAR(lastRow("sp.AD").first, top, 1e-6 * top);
@@ -222,6 +225,21 @@ TEST(BeamSectionPoints, BadListsAndRequestsEndWithAMessage) {
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
   }
+}
+
+// The section-point tables are sized for the largest section: a model too
+// large for them ends before anything is allocated.
+TEST(BeamSectionPoints, TablesTooLargeEndWithAMessage) {
+  ZelkRun run;
+  Beam m = cantilever(2000, 2.0, E, nu, rho);
+  run.write("big.dts", m.model() + "1\n" + nodalLoads("TIP", 1, {{m.nodes(), num(Px) + " 0 0 0 0 0"}}) +
+                           fixity({{1, "111111"}}) + increments(1, 1.0));
+  std::string sec = halvesSection(false);
+  sec.replace(sec.find("1 2 7 0 0"), 9, "1 300 7 0 0");
+  run.write("big.sec", sec);
+  const RunResult r = run.run("big.dts");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("2000 elements x 301 patches x 2 components"), std::string::npos) << r.err;
 }
 
 // The lower half four times as stiff as the upper: under an axial force and

@@ -12,6 +12,8 @@ namespace zelk {
 
 namespace {
 
+constexpr double kMaxSectionPointWords = 268435456.0;  // 2 GiB of 8-byte words
+
 // First word of the section-point record (IELEM, IGAUS, IQUAD, KCOMP, ISTAT)
 // of a table of records of `words` words, 0-based.
 long sectionRecord(int IELEM, int IGAUS, int IQUAD, int KCOMP, int ISTAT, int words) {
@@ -54,6 +56,14 @@ void allocatePointTableB3D() {
   pt3.BASE1.allocate(b3d::kPointWords, 2, pt3.NCOMPS, static_cast<long>(b3d::kAxisPoints) * c.NELEM);
   pt3.VB1.allocate(b3d::kPointWords);
   const long records = 2L * b3d::kAxisPoints * c.NELEM * pt3.NPATCH * pt3.NCOMPS;
+  // The tables hold every patch and component for every element, whatever
+  // its own section: refuse sizes no machine of ours holds.
+  const double words = static_cast<double>(records) * (b3d::kMaterialWords + b3d::kTensorWords);
+  if (words > kMaxSectionPointWords)
+    stopB3D(" >>>> TABLAS DE PUNTOS DE SECCION DEMASIADO GRANDES", c.NELEM, cb3.MAXC,
+            "ZELK: " + std::to_string(c.NELEM) + " elements x " + std::to_string(pt3.NPATCH) + " patches x " +
+                std::to_string(pt3.NCOMPS) + " components ask for section-point tables of " +
+                numberText(words) + " words, more than " + numberText(kMaxSectionPointWords));
   pt3.BASE2.allocate(records * b3d::kMaterialWords);
   pt3.BASE3.allocate(records * b3d::kTensorWords);
   pt3.VB2.allocate(b3d::kMaterialWords);
