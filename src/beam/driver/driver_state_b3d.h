@@ -2,6 +2,9 @@
 // the sums of the energy balance.
 #pragma once
 
+#include <array>
+#include <vector>
+
 namespace zelk {
 
 struct DriverB3D {
@@ -14,5 +17,16 @@ struct DriverB3D {
   void reset() { *this = DriverB3D{}; }
 };
 inline DriverB3D db3;
+
+// Section points listed at the end of the section file, whose results go to
+// their own GiD files (mesh on channel 50 + i, results on 75 + i).
+struct SectionPointsB3D {
+  int NSECP = 0;  // number of listed points
+  std::vector<int> SECELE, SECGAU, SECMAT;
+  std::vector<std::array<int, 12>> VARINT;
+  std::vector<std::array<int, 6>> VARTEN;
+  void reset() { *this = SectionPointsB3D{}; }
+};
+inline SectionPointsB3D spb3;
 
 }  // namespace zelk

@@ -35,6 +35,7 @@ void ZERO_B3D() {
   // The band the banded solvers may use is the width of STIFFG.
   if (mdl.STIFFG.allocated() && mdl.STIFFG.rank() == 2) c.MBANDA = static_cast<int>(mdl.STIFFG.extent(2));
   allocatePointTableB3D();
+  initialSectionPointsB3D();
   const int E = c.NNODM * c.MDOFN;
   ElementArrays& e = *elm;
   ensureSquare(e.ESTIF, E);

@@ -21,8 +21,11 @@ void CALTEN_B3D(const double* DMATX, double* STRES, const double* STRAT) {
 }
 
 void MODULI_B3D(double* STRSG, double* STRES, const double* STRAT, const double* DMATX, double& SW2,
-                double& SW1) {
+                double& SW1, int IGAUS) {
   CALTEN_B3D(DMATX, STRES, STRAT);
+  BASE2_B3D(ctl->IELEM, IGAUS, 0, 0, 2, 2);
+  pt3.VB2(b3d::kKAPAD) = 1.0;
+  BASE2_B3D(ctl->IELEM, IGAUS, 0, 0, 2, 1);
   for (int i = 0; i < ctl->NSTRE; ++i) {
     const double presg = STRSG[i];
     STRES[i] -= presg;
@@ -94,8 +97,9 @@ void elementForces(const BeamElement& el, const double* u, double* f) {
       if (ctl->IDINA == 1) DEFO1DS_B3D(B, el.v, el.nevab, ctl->NSTRE, stran, vstrat);
     }
     double stres[6];
-    MODULI_B3D(strsg, stres, strat, D.v, r[b3d::kSW2 - 1], r[b3d::kSW1 - 1]);
+    MODULI_B3D(strsg, stres, strat, D.v, r[b3d::kSW2 - 1], r[b3d::kSW1 - 1], g);
     BASE1_B3D(el.ielem, g, 0, 2, 1);
+    sectionPointStressesB3D(el.ielem, g, cb3.LSECC, el.ntype, strat);
     for (int k = 1; k <= el.nevab; ++k)
       for (int s = 1; s <= ctl->NSTRE; ++s) f[k - 1] += w * B(s, k) * strsg[s - 1];
   }

@@ -9,9 +9,10 @@ namespace zelk {
 void RESIDU_B3D();
 // STRES = DMATX STRAT over NSTRE (DMATX column-major, leading dimension 6).
 void CALTEN_B3D(const double* DMATX, double* STRES, const double* STRAT);
-// New stresses DMATX STRAT into STRSG, their increment into STRES.
+// New stresses DMATX STRAT into STRSG, their increment into STRES; marks the
+// state-2 material record of axis point IGAUS of element IELEM elastic.
 void MODULI_B3D(double* STRSG, double* STRES, const double* STRAT, const double* DMATX, double& SW2,
-                double& SW1);
+                double& SW1, int IGAUS);
 
 // Reassemble flag from KRESL; clears FIXED after the first iteration.
 void ALGOR_B3D();

@@ -5,6 +5,7 @@
 
 #include "beam/driver/driver_b3d.h"
 #include "beam/driver/driver_state_b3d.h"
+#include "beam/driver/point_table_b3d.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "core/control.h"
@@ -49,9 +50,25 @@ void BUSCUR_B3D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
     BASE5O_B3D(K[1]);
     if (K[2] >= 1 && K[2] <= c.NEVAB) VALUE = elm->TLOAD(K[2]);
   }
-  // The section-point keywords (STRES, STRAI, STRAP, EHIST, ANGLE) read the
-  // records of the inelastic section laws, which the linear section law
-  // leaves at zero: their value stays as passed.
+  const bool tensor = key == "STRES" || key == "STRAI" || key == "STRAP" || key == "ANGLE";
+  if (tensor || key == "EHIST") {
+    c.IELEM = K[1];
+    BASE5O_B3D(K[1]);
+    const bool words = K[3] >= 1 && K[3] <= (tensor ? 6 : b3d::kMaterialWords);
+    if (!words || K[2] < 1 || K[2] > b3d::kAxisPoints || K[4] < 0 || K[4] > c.NMATS || K[5] < 0)
+      stopB3D(" >>>> CURVA: PUNTO DE SECCION INEXISTENTE", K[1], ICURV,
+              "ZELK: history curve " + std::to_string(ICURV) + " asks for word " + std::to_string(K[3]) +
+                  " of axis point " + std::to_string(K[2]) + ", component " + std::to_string(K[4]) +
+                  " of element " + std::to_string(K[1]));
+    if (key == "EHIST") {
+      BASE2_B3D(K[1], K[2], K[5], K[4], 1, 2);
+      VALUE = pt3.VB2(K[3]);
+    } else if ((c.NTYPE == 1 || c.NTYPE == 2 || c.NTYPE == 30) && K[5] != 0) {
+      BASE3_B3D(K[1], K[2], K[5], K[4], 1, 2);
+      const int before = key == "STRAI" ? b3d::kSTRATC : (key == "STRAP" ? b3d::kSTRAPC : b3d::kSTRSGC);
+      VALUE = pt3.VB3(before + K[3]);
+    }
+  }
   if (desc[0] == 'X')
     X = VALUE;
   else

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "beam/driver/driver_b3d.h"
+#include "beam/driver/driver_state_b3d.h"
 #include "beam/driver/point_table_b3d.h"
 #include "beam/kinematics/beam_element.h"
 #include "beam/model/beam_state.h"
@@ -14,6 +15,7 @@
 #include "core/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/listread.h"
 #include "runtime/text.h"
 
 namespace zelk {
@@ -49,6 +51,174 @@ void GEULER(int g, double EULER[3]) {
   EULER[0] = kPi * ph / 180.0;
   EULER[1] = kPi * th / 180.0;
   EULER[2] = kPi * ps / 180.0;
+}
+
+constexpr int kMaxSectionPoints = 25;  // channels 51..75 and 76..100
+
+// A failed read of the section-point list names the record.
+[[noreturn]] void badSectionPoints(const std::string& what, double V1, double V2) {
+  stopB3D(" >>>> ERROR EN LA LISTA DE PUNTOS DE SECCION", V1, V2, "SECTION FILE: section-point list: " + what);
+}
+
+void readSectionPoints(rt::Targets items, const std::string& record) {
+  if (rt::readListStatus(10, items) != rt::ReadStatus::Ok)
+    badSectionPoints(record + ": " + rt::errorText(), 0.0, 0.0);
+}
+
+// The data file's name less its extension (".dts").
+std::string sectionPointBase() {
+  std::string f(rt::rtrim(ctl->FILES[1]));
+  const std::size_t blank = f.find(' ');
+  if (blank != std::string::npos) f.resize(blank);
+  return f.size() > 4 ? f.substr(0, f.size() - 4) : std::string();
+}
+
+std::string digits(int v) { return std::to_string(v); }
+
+// The section-point list, its echo in the section report, the mesh file and
+// the result header of every listed point.
+void sectionPointFiles() {
+  ControlVars& c = *ctl;
+  spb3.reset();
+  if (cb3.IPOSEC == 0) return;
+  std::string title(50, ' ');
+  readSectionPoints({rt::Target(title, 50)}, "the title record");
+  rt::write(11, "(/,80('-'),/,10X,'POST PROCESO SECCIONES : ',2X,A50,/)", {title});
+  int n = 0;
+  if (rt::readFormattedStatus(10, "(I5)", {n}) != rt::ReadStatus::Ok)
+    badSectionPoints("the count record: " + rt::errorText(), 0.0, 0.0);
+  if (n <= 0) return;
+  if (n > kMaxSectionPoints)
+    badSectionPoints(std::to_string(n) + " points listed, at most " + std::to_string(kMaxSectionPoints), n,
+                     kMaxSectionPoints);
+  spb3.NSECP = n;
+  spb3.SECELE.assign(n + 1, 0);
+  spb3.SECGAU.assign(n + 1, 0);
+  spb3.SECMAT.assign(n + 1, 0);
+  spb3.VARINT.assign(n + 1, {});
+  spb3.VARTEN.assign(n + 1, {});
+  const std::string base = sectionPointBase();
+  for (int i = 1; i <= n; ++i) {
+    const std::string rec = "point " + std::to_string(i);
+    int K = 0;
+    readSectionPoints({K}, rec + ", its number");
+    // Files and results go by the place in the list, so the list numbers
+    // its points in order.
+    if (K != i) badSectionPoints(rec + " is numbered " + std::to_string(K), K, i);
+    int e = 0, g = 0, m = 0;
+    readSectionPoints({e, g, m}, rec + ", element, axis point and component");
+    if (e < 1 || e > c.NELEM)
+      badSectionPoints(rec + ": element " + std::to_string(e) + " outside 1.." + std::to_string(c.NELEM), e,
+                       c.NELEM);
+    if (g < 1 || g > b3d::kAxisPoints || m < 0 || m > c.NMATS)
+      badSectionPoints(rec + ": axis point " + std::to_string(g) + " (1..3) or component " + std::to_string(m) +
+                           " (0.." + std::to_string(c.NMATS) + ") outside the tables",
+                       g, m);
+    spb3.SECELE[K] = e;
+    spb3.SECGAU[K] = g;
+    spb3.SECMAT[K] = m;
+    readSectionPoints({std::span<int>(spb3.VARINT[K])}, rec + ", twelve internal-variable flags");
+    readSectionPoints({std::span<int>(spb3.VARTEN[K])}, rec + ", six tensor flags");
+    rt::write(11,
+              "(10X,'SECCION :',I5,/,10X,9('-'),/,10X,'ELEMETO........................:',I5,/,10X,"
+              "'PTO GAUS.......................:',I5,/,10X,'MATERIAL.......................:',I5,/)",
+              {i, e, g, m});
+    std::vector<rt::Item> flags;
+    for (int v : spb3.VARINT[K]) flags.emplace_back(v);
+    rt::write(11, "(10X,'CODIGO PARA VARIABLES INTERNAS..:',10X,12I2,/)", flags);
+    flags.clear();
+    for (int v : spb3.VARTEN[K]) flags.emplace_back(v);
+    rt::write(11, "(10X,'CODIGO PARA TENSIONES...........:',10X,6I2,/,/)", flags);
+    const std::string name = base + "_E" + digits(e) + "_G" + digits(g) + "_M" + digits(m) + ".post";
+    const int mesh = 50 + i, res = 75 + i;
+    rt::open(mesh, name + ".msh", {rt::Status::Replace});
+    rt::writeList(mesh, {"MESH ", base, " dimension ", 2, " Elemtype ", "Quadrilateral ", "Nnode ", 4});
+    rt::writeList(mesh, {"Coordinates"});
+    BASE5O_B3D(e);
+    const int s = mb3.MATNO(1);
+    for (int v = 1; v <= mb3.NVERT(s); ++v)
+      rt::write(mesh, "(10X,I5,10X,F12.6,10X,F12.6,I2)", {v, mb3.CDVER(s, v, 1), mb3.CDVER(s, v, 2), 0});
+    rt::writeList(mesh, {"End Coordinates"});
+    rt::writeList(mesh, {"Elements"});
+    for (int q = 1; q <= mb3.NTRAP(s); ++q)
+      rt::write(mesh, "(5(9X,I5),5X,I5)",
+                {q, mb3.LVERT(s, q, 1), mb3.LVERT(s, q, 2), mb3.LVERT(s, q, 3), mb3.LVERT(s, q, 4),
+                 mb3.NTPMAT(s, q)});
+    rt::writeList(mesh, {"End elements"});
+    rt::open(res, name + ".res", {rt::Status::Replace});
+    rt::writeList(res, {"GiD Post Results File 1.0"});
+    rt::writeList(res, {"GaussPoints ", "\"CUAD\" ", "Elemtype ", "Quadrilateral"});
+    rt::writeList(res, {"Number of Gauss Points: ", 1});
+    rt::writeList(res, {"Natural Coordinates: Internal"});
+    rt::writeList(res, {"End GaussPoints"});
+  }
+}
+
+// The results of every listed point at step value G: tensor results 1 to 4
+// and internal variables 1 to 12 as flagged, each the mean at every vertex
+// of the values of the patches around it.
+void sectionPointResults(double G) {
+  static const char* const tensors[4] = {"STRES", "STRAI", "STRAN", "VSTRA"};
+  static const char* const INTE[12] = {"CAPAP", "ANGFI", "ANGSI", "PREYS", "HARDS", "DEGMA",
+                                       "GAMMA", "TAUMA", "KAPAD", "RRESI", "ST   ", "RESFA"};
+  if (cb3.IPOSEC == 0 || spb3.NSECP <= 0) return;
+  for (int i = 1; i <= spb3.NSECP; ++i) {
+    const int unit = 75 + i, e = spb3.SECELE[i], g = spb3.SECGAU[i], m = spb3.SECMAT[i];
+    BASE5O_B3D(e);
+    const int s = mb3.MATNO(1), n = mb3.NVERT(s);
+    std::vector<std::array<double, 3>> VALNODE(n + 1);
+    std::vector<int> NUMVEC(n + 1);
+    // words: the record words (1-based) summed into the columns.
+    auto block = [&](const std::string& name, bool vector, auto fetch, std::array<int, 3> words) {
+      std::fill(VALNODE.begin(), VALNODE.end(), std::array<double, 3>{});
+      std::fill(NUMVEC.begin(), NUMVEC.end(), 0);
+      const std::string quoted = "\"" + name + "\"";
+      const int cols = vector ? 3 : 1;
+      rt::write(unit,
+                vector ? "(1X,'Result',1X,A7,1X,'\"SECTION\"',1X,F10.5,1X,'Vector',1X,'OnNodes')"
+                       : "(1X,'Result',1X,A7,1X,'\"SECTION\"',1X,F10.5,1X,'Scalar',1X,'OnNodes')",
+                {quoted, G});
+      if (vector)
+        rt::write(unit, "('ComponentNames',1X,A10,1X,A10,1X,A10)",
+                  {"\"" + name + "-XX\"", "\"" + name + "-XY\"", "\"" + name + "-XZ\""});
+      else
+        rt::write(unit, "('ComponentNames',1X,A10)", {quoted});
+      rt::writeList(unit, {"Values"});
+      for (int q = 1; q <= mb3.NTRAP(s); ++q) {
+        const double* r = fetch(q);
+        for (int k = 1; k <= 4; ++k) {
+          const int v = mb3.LVERT(s, q, k);
+          for (int j = 0; j < cols; ++j) VALNODE[v][j] += r[words[j] - 1];
+          ++NUMVEC[v];
+        }
+      }
+      for (int v = 1; v <= n; ++v) {
+        // A vertex no patch uses has no value to show.
+        if (NUMVEC[v] == 0) continue;
+        for (int j = 0; j < cols; ++j) VALNODE[v][j] /= static_cast<double>(NUMVEC[v]);
+        if (vector)
+          rt::write(unit, "(I5,3(F14.8))", {v, VALNODE[v][0], VALNODE[v][1], VALNODE[v][2]});
+        else
+          rt::write(unit, "(I5,F14.8)", {v, VALNODE[v][0]});
+      }
+      rt::writeList(unit, {"End Values"});
+    };
+    auto tensor = [&](int q) {
+      BASE3_B3D(e, g, q, m, 1, 2);
+      return static_cast<const double*>(pt3.VB3.data());
+    };
+    auto material = [&](int q) {
+      BASE2_B3D(e, g, q, m, 1, 2);
+      return static_cast<const double*>(pt3.VB2.data());
+    };
+    for (int I = 1; I <= 4; ++I)
+      if (spb3.VARTEN[i][I - 1] != 0) {
+        const int o = 6 * (I - 1);
+        block(tensors[I - 1], true, tensor, {o + 1, o + 4, o + 5});
+      }
+    for (int d = 1; d <= 12; ++d)
+      if (spb3.VARINT[i][d - 1] != 0) block(INTE[d - 1], false, material, {d, d, d});
+  }
 }
 
 }  // namespace
@@ -116,8 +286,7 @@ void GEOPOST() {
     list({"End Values"});
     rt::writeRecord(kResUnit, "");
   }
-  if (cb3.IPOSEC != 0)
-    rt::writeRecord(2, " --> THE SECTION-POINT POST-PROCESS FILES ARE NOT WRITTEN BY THIS VERSION");
+  sectionPointFiles();
 }
 
 void POSPRO_B3D(int) {
@@ -198,6 +367,7 @@ void POSPRO_B3D(int) {
         }
         list({"End Values"});
       }
+  sectionPointResults(G);
 }
 
 }  // namespace zelk

@@ -1,5 +1,6 @@
 // Results of the beam program: the listing blocks, the energy balance, the
 // global damage lines and the GiD mesh and results written as text.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -124,12 +125,19 @@ void OUTPUT_B3D(int ITASK) {
           BASE5O_B3D(ie);
           rt::write(2, b.line, {ie});
           if (!beamType(c.NTYPE)) continue;
-          for (int g = 1; g <= c.NGAUS; ++g) {
-            BASE1_B3D(ie, g, 0, ITASK, 2);
-            std::vector<rt::Item> items{g, 0, 0};
-            for (int k = 1; k <= c.NSTR1; ++k) items.emplace_back(pt3.VB1(b.offset + k));
-            rt::write(2, "(I5,1X,I2,1X,I2,2X,12E14.6)", items);
-          }
+          // The component records of the element's composite (the beam
+          // analysis leaves them as the initialisation made them).
+          const int mat = mb3.MATNO(1);
+          int ncomp = 0;
+          if (mdl.NOUTP(3) != 0 && mat >= 1 && mdl.NUCOM.allocated() && mat <= mdl.NUCOM.extent(1))
+            ncomp = std::min(mdl.NUCOM(mat), c.NMATS);
+          for (int g = 1; g <= c.NGAUS; ++g)
+            for (int k = 0; k <= ncomp; ++k) {
+              BASE1_B3D(ie, g, k, ITASK, 2);
+              std::vector<rt::Item> items{g, ncomp, k};
+              for (int w = 1; w <= c.NSTR1; ++w) items.emplace_back(pt3.VB1(b.offset + w));
+              rt::write(2, "(I5,1X,I2,1X,I2,2X,12E14.6)", items);
+            }
         }
       }
     }
