@@ -39,8 +39,9 @@ class Mesh:
         return [n + 1 for n, (x, y) in enumerate(self.xy) if test(x, y)]
 
 
-def material_card(E, nu, thick, yield_stress=1.0e30, law=0):
-    """Isotropic material: law 0 elastic; a plastic law with von Mises
+def material_card(E, nu, thick, yield_stress=0.0, law=0):
+    """Isotropic material: law 0 elastic (no yield stress: 0 fits its field of
+    the material echo); a plastic law with von Mises
     yield, perfect plasticity (straight hardening curve of slope 0; the
     fracture energy only scales the hardening variable)."""
     codes = "2 2 %d 1 3 1" % law

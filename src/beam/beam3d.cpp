@@ -1,10 +1,128 @@
-// Stands in for the analysis program of 3D beams until it is written.
+// The beam analysis driver: start records, section data and model, then
+// load cases, increments and equilibrium iterations.
 #include "beam/beam3d.h"
 
-#include "core/runend.h"
+#include <string>
+
+#include "beam/driver/driver_b3d.h"
+#include "beam/driver/point_table_b3d.h"
+#include "beam/driver/residual_b3d.h"
+#include "beam/dynamics/dynamics_b3d.h"
+#include "beam/input/input_b3d.h"
+#include "beam/model/beam_state.h"
+#include "beam/section/section_b3d.h"
+#include "beam/model/tables_b3d.h"
+#include "core/control.h"
+#include "core/file_set.h"
+#include "core/free_read.h"
+#include "core/iteration_step.h"
+#include "core/model_arrays.h"
+#include "core/run_clock.h"
+#include "solvers/solvers.h"
 
 namespace zelk {
 
-void BEAM3D(RunRecords&) { RUNEND_V3D(0.0, 0.0, "ANALYSIS PROGRAM NOT AVAILABLE: BEAM3D"); }
+namespace {
+
+void EQFOR0_SEL() {
+  if (ctl->LARGE == 0) EQFOR0_B3D();
+  if (ctl->LARGE == 1) EQFOR0L_B3D();
+}
+void EQFOR1_SEL() {
+  if (ctl->LARGE == 0) EQFOR1_B3D();
+  if (ctl->LARGE == 1) EQFOR1L_B3D();
+}
+
+// The beam program's routines of an equilibrium iteration.
+constexpr IterationRoutines kBeamIteration{ALGOR_B3D,  EQFOR0_SEL, SOLVER_B3D,  ARCLE_B3D,  UPDAT_B3D,
+                                           RESIDU_B3D, EQFOR1_SEL, CONVER2_B3D, FINISH_B3D, OUTPUT_B3D};
+
+}  // namespace
+
+void convergedIncrementB3D() {
+  if (ctl->IPATH == 1) FINISH_B3D();
+  MENERG_B3D();
+  DAMAGE_B3D();
+  timed([] {
+    if (mdl.NOUTP(1) == 0) OUTPUT_B3D(1);
+  });
+  timed([] {
+    if (ctl->IPOSTF > 0) POSPRO_B3D(1);
+  });
+}
+
+void iterationsB3D() {
+  ControlVars& c = *ctl;
+  c.RATIO = c.REMAX = 9.999e98;
+  c.IITER = 1;
+  if (c.MITER <= 0)
+    stopB3D(" >>>> LIMITE DE ITERACIONES NO POSITIVO", c.IINCS, c.MITER,
+            "ZELK: the increment card of increment " + std::to_string(c.IINCS) + " of load case " +
+                std::to_string(c.ISTAGE) + " allows " + std::to_string(c.MITER) +
+                " iterations; it must allow at least one");
+  c.ICONV = 1;
+  for (c.IITER = 1;; ++c.IITER) {
+    equilibriumIteration(kBeamIteration);
+    if (c.ICONV == 0) break;
+  }
+}
+
+void BEAM3D(RunRecords& R) {
+  ControlVars& c = *ctl;
+  int neltot = 0;
+  BEGINS_B3D(R, neltot);
+  c.MSTRE = 6;
+  if (c.IPASS == 1) {
+    MAKINA("Write_time_file");
+    INICIAL(3);
+    c.NREPT = 0;
+    c.IINCS = c.INCR1;
+    timed([] { GEOSECY(); });
+    ZERO_B3D();
+  }
+  ALLOCAUNO();
+  connectSolversB3D();
+  if (c.NSOLV != 1) timed([] { RENUMN_B3D(); });
+  if (c.IPASS == 1) {
+    FreeRead rd(1, "last load case record");
+    c.ILAST = rd.integer();
+  }
+  c.FACTA = 0.0;
+  c.IPASS = 1;
+  for (c.ISTAGE = c.ISTAG1; c.ISTAGE <= c.ILAST; ++c.ISTAGE) {
+    c.DFACT = 0.0;
+    LOADPSB3D();
+    INPU3_B3D();
+    timed([] {
+      if (ctl->IPASS == 1) {
+        ctl->IPASS = 2;
+        CALCIN_B3D();
+      }
+    });
+    for (c.IINCS = c.INCR1; c.IINCS <= c.ILASTI; ++c.IINCS) {
+      if (c.IINCS > c.NINCM)
+        stopB3D(" >>>> NUMERO DE INCREMENTOS SUPERA EL MAXIMO (NINCM)", c.IINCS, c.NINCM,
+                "ZELK: load case " + std::to_string(c.ISTAGE) + " asks for increment " +
+                    std::to_string(c.IINCS) + " but the header allows " + std::to_string(c.NINCM) +
+                    " increments per load case");
+      TERMECB3D(1);
+      if (c.NSOLV != 1) {
+        timed([] {
+          if (ctl->IINCS == 1) PERMUT_B3D();
+        });
+        timed([] {
+          if (ctl->IINCS == 1) CALC_NBA_B3D();
+        });
+      }
+      if (INCREM_B3D() == 1)
+        stopB3D(" >>>> FALTAN TARJETAS DE INCREMENTO EN EL FICHERO DE DATOS", c.IINCS, c.ILASTI,
+                "ZELK: the data file ends at increment " + std::to_string(c.IINCS) + " of load case " +
+                    std::to_string(c.ISTAGE) + ", which has " + std::to_string(c.ILASTI) + " increments");
+      iterationsB3D();
+      convergedIncrementB3D();
+      TERMECB3D(2);
+    }
+  }
+}
 
 }  // namespace zelk

@@ -1,5 +1,7 @@
 #include "core/runend.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "core/control.h"
@@ -95,6 +97,20 @@ void RUNEND(std::string_view CPARA, double V1, double V2) {
   const std::string msg = consoleMessage(CPARA);
   for (int unit : {1, 2, 8, 16}) rt::close(unit);
   rt::stop(kRunEndStatus, msg);
+}
+
+std::string inputFaultLine(std::string_view stopText, std::string_view diagText, double V1, double V2,
+                           std::string_view detail) {
+  auto value = [](double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.10g", v);
+    return std::string(b);
+  };
+  const std::string_view stop = rt::rtrim(stopText), diag = rt::rtrim(diagText);
+  std::string why(stop.substr(std::min(stop.find_first_not_of(' '), stop.size())));
+  if (!diag.empty()) why += ": " + std::string(diag);
+  if (!detail.empty()) return why + ": " + std::string(detail);
+  return why + " (values " + value(V1) + " and " + value(V2) + ")";
 }
 
 void RUNEND_V3D(double V1, double V2, std::string_view TEXTO) { runEnd3DSaying(V1, V2, TEXTO, TEXTO); }

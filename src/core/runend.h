@@ -1,6 +1,7 @@
 // Run ends shared by every program.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zelk {
@@ -14,6 +15,11 @@ constexpr int kRunEndStatus = 1;
 // The same end, with `why` on standard error in place of TEXTO: the listing
 // keeps its block as it stands, the console line says what is wrong.
 [[noreturn]] void runEnd3DSaying(double V1, double V2, std::string_view TEXTO, std::string_view why);
+// The standard-error line of a fault an input check found: the routine, the
+// diagnosis, and what it means with the numbers involved (`detail`; when
+// empty, the two values of the listing's error block).
+std::string inputFaultLine(std::string_view stopText, std::string_view diagText, double V1, double V2,
+                           std::string_view detail = {});
 // The header check's run end: error block, closes channels 1, 2, 8 and 16,
 // stops without a summary.
 [[noreturn]] void RUNEND(std::string_view CPARA, double V1, double V2);

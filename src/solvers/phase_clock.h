@@ -42,9 +42,10 @@ struct Clock {
   std::thread::id owner;
   double cpu[kCount] = {}, main[kCount] = {}, wall[kCount] = {};
   // Counts of the increment under way, and the rows of the finished ones.
-  long analyses = 0, factorisations = 0, iterations = 0, krylov = 0;
+  // givenUp: element loops that their threads gave up, run again on one.
+  long analyses = 0, factorisations = 0, iterations = 0, krylov = 0, givenUp = 0;
   struct Row {
-    long increment, iterations, analyses, factorisations, krylov;
+    long increment, iterations, analyses, factorisations, krylov, givenUp;
     double cpu[kCount], main[kCount], wall[kCount];
   };
   std::vector<Row> rows;
@@ -87,5 +88,6 @@ using LightScope = BasicScope<&Clock::enterLight>;
 
 inline void countAnalysis() { ++times.analyses; }
 inline void countFactorisation() { ++times.factorisations; }
+inline void countGivenUp() { ++times.givenUp; }
 
 }  // namespace zelk::phase

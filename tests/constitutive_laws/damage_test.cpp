@@ -397,3 +397,87 @@ TEST(DamageLaw4, GivenSofteningModulusSetsThePostPeakSlope) {
     EXPECT_NEAR(pull(eps).stress, want, 1e-12) << eps;
   }
 }
+
+// ---- the damage laws with a pressure term (no law number selects them) ----
+
+namespace {
+
+using PressureLawFn = void (*)(double*, double*, double*, double&, double&, double*, double*, double*,
+                               double&, double&, double&, double*, double*, double&);
+
+// One call of DEGRAAIP or DEGRAIP at strain eps, isotropic with nu.
+DamageCall callWithPressure(PressureLawFn law, const Vec& eps, double nu) {
+  const Mat D = isoMatrix(E, nu, 6);
+  Vec strain = eps, sgtot = matVec(D, eps, 6), strap{};  // the caller's trial stress, as the laws get it
+  double F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, I[36] = {}, Dm[36];
+  for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
+  std::copy(D.begin(), D.end(), Dm);
+  double A = 1.0, B = 1.0, s1 = 0, s2 = 0, s3 = 0, flag = 9.0;
+  law(strain.data(), strap.data(), F, A, B, Dm, I, I, s1, s2, s3, sgtot.data(), tangentBlock(), flag);
+  return {sgtot, strain, flag, s2};
+}
+
+struct PressureCase {
+  const char* name;
+  DamageLawFn law;
+  PressureLawFn withPressure;
+  void (*setup)();
+  double pull;  // a damaging strain in a single step, in strains at the strength
+  double nu;
+};
+
+const PressureCase PRESSURE_CASES[] = {
+    {"law 4", DEGRAA, DEGRAAIP, [] { setupDamage(SETTINGS[0], 5.0); }, 1.5, 0.2},
+    {"law 5", DEGRAB, DEGRAIP, [] { setupLaw5(5.0); }, 1.01, 0.0},
+};
+
+}  // namespace
+
+// Nothing sets the pressure factor: each routine is then its law on the
+// elastic stress of the strain, bit for bit, also on a damaging step.
+TEST(DamageWithPressure, WithoutThePressureFactorEachIsItsLaw) {
+  for (const PressureCase& c : PRESSURE_CASES) {
+    SCOPED_TRACE(c.name);
+    // Up to just below the threshold, then one damaging step.
+    const Vec before{0.99 * FT / E, 0, 0, 0, 0, 0}, eps{c.pull * FT / E, 0, 0, 0, 0, 0};
+    c.setup();
+    callDamage(c.law, before, c.nu);
+    const DamageCall want = callDamage(c.law, eps, c.nu);
+    const double d = iv(6), gamma = iv(7);
+    ASSERT_GT(d, 0.0) << "a damaging step";
+    c.setup();
+    callWithPressure(c.withPressure, before, c.nu);
+    const DamageCall got = callWithPressure(c.withPressure, eps, c.nu);
+    EXPECT_EQ(got.stress, want.stress);
+    EXPECT_EQ(got.flag, want.flag);
+    EXPECT_EQ(iv(6), d);
+    EXPECT_EQ(iv(7), gamma);
+  }
+}
+
+// With a pressure factor p and the damage d of an elastic step, the law
+// sees eps - d P / K on the normal components (P = p times property 30,
+// K the bulk modulus) and P d comes back on them:
+// sigma = (1 - d) D (eps - d P / K delta) + P d delta.
+TEST(DamageWithPressure, PressureTermShiftsTheNormalStrainsAndStresses) {
+  const double nu = 0.2, d = 0.3, K = E / (3 * (1 - 2 * nu));
+  for (const PressureCase& c : PRESSURE_CASES) {
+    SCOPED_TRACE(c.name);
+    c.setup();
+    prop(2) = nu;
+    cmod->PRESFAC = 0.5;
+    iv(6) = d;
+    iv(4) = iv(8) = 1e6;  // far below the threshold: an elastic step
+    const double P = 0.5 * prop(30);
+    const Vec eps{0.2 * FT / E, -0.1 * FT / E, 0.05 * FT / E, 0.03 * FT / E, 0.02 * FT / E, -0.04 * FT / E};
+    const DamageCall got = callWithPressure(c.withPressure, eps, nu);
+    cmod->PRESFAC = 0.0;
+    const double delta[6] = {1, 1, 0, 1, 0, 0};
+    Vec shifted = eps;
+    for (int i = 0; i < 6; ++i) shifted[i] -= d * P / K * delta[i];
+    const Vec elastic = matVec(isoMatrix(E, nu, 6), shifted, 6);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_NEAR(got.stress[i], (1 - d) * elastic[i] + P * d * delta[i], 1e-12 * FT) << "component " << i;
+    EXPECT_EQ(iv(6), d);
+  }
+}

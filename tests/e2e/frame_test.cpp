@@ -384,26 +384,5 @@ TEST(Frame, BundledExampleShowsBannersAndHeaderEcho) {
   EXPECT_EQ(l, expect);
 }
 
-// Analysis programs that are not written yet end the run through the run
-// end; each row goes when its program arrives.
-TEST(Frame, PendingAnalysisProgramsEndTheRun) {
-  struct Case {
-    const char* type;
-    const char* driver;
-  } cases[] = {{"SUBPROG", "BEAM3D"}};
-  for (const Case& c : cases) {
-    ZelkRun run;
-    Sizes s;
-    run.write("p.dts", header(c.type, s));
-    const RunResult r = run.run("p.dts");
-    EXPECT_EQ(r.status, 1) << c.type;
-    const std::string l = run.read("p.mec.sal");
-    EXPECT_NE(l.find(" -->      ANALYSIS PROGRAM NOT AVAILABLE: " + std::string(c.driver)), std::string::npos)
-        << c.type;
-    EXPECT_NE(l.find("STOP CARD FOUND"), std::string::npos);
-    EXPECT_EQ(l.substr(l.size() - 35), " ZELK: * * * END OF ANALYSIS * * *\n");
-  }
-}
-
 }  // namespace
 }  // namespace zelk::e2e

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,22 @@ inline std::vector<std::vector<double>> incrementStresses(const std::string& lis
   }
   if (started) out.push_back(last);
   return out;
+}
+
+// Nodes of a data file's restraint records that prescribe a downward
+// displacement: the nodes under a footing pushed into the ground.
+inline std::set<int> settledNodes(const std::string& data) {
+  std::set<int> under;
+  std::istringstream in(data);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    int n = 0;
+    std::string code;
+    double ux = 0, uy = 0;
+    if ((ls >> n >> code >> ux >> uy) && ls.eof() && code.size() == 2 && uy < 0) under.insert(n);
+  }
+  return under;
 }
 
 }  // namespace zelk::e2e

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,8 +52,9 @@ TEST(Nonlinear3dExamples, RubberBlockStretchedToTwiceItsHeight) {
 }
 
 TEST(Nonlinear3dExamples, NotchedConcretePlateCracksThroughItsLigament) {
-  // Quarter of the plate: ligament 150 x 50 mm, ft = 3 MPa, Gf = 0.1 N/mm.
-  const double ftA = 3.0 * 150 * 50, gfA = 0.1 * 150 * 50;
+  // Quarter of the plate: ligament 150 x 50 mm, ft = 3 MPa, Gf = 0.1 N/mm;
+  // the load factor is the force in kN, the dissipation is in N mm.
+  const double ftA = 3.0 * 150 * 50 / 1000.0, gfA = 0.1 * 150 * 50;
   const std::string file = "notched_block_damage.dts";
   ZelkRun run;
   run.write(file, ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/examples/" + file));
@@ -72,11 +75,101 @@ TEST(Nonlinear3dExamples, NotchedConcretePlateCracksThroughItsLigament) {
   EXPECT_LT(*peak, ftA);
   EXPECT_LT(peak - factor.begin(), 10);
   EXPECT_LT(factor.back(), 0.05 * *peak);
+  // The figures the notes give: a peak of about 19 at increment 6, about
+  // 0.8 at the end.
+  EXPECT_NEAR(*peak, 19.0, 0.5);
+  EXPECT_EQ(peak - factor.begin(), 5);
+  EXPECT_NEAR(factor.back(), 0.8, 0.1);
   // Gf times the crack area, plus the first-order excess of the increment
   // sum at this step (about a fifth: 920 against 860 with half the step).
   const double d = dissipated(listing);
   EXPECT_GT(d, gfA);
   EXPECT_LT(d, 1.3 * gfA);
+}
+
+// Every example of examples/ (a micro cell beside it is the data of the one
+// that reads it) ends with notes on what it models and what to expect, runs
+// to its end, and prints every value of its listing in its field: a value
+// too wide for its field prints as asterisks and cannot be read.
+std::vector<std::string> exampleFiles() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  const fs::path root = fs::path(ZELK_SOURCE_DIR) / "examples";
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() == ".dts" && name.rfind("micro_", 0) != 0)
+      files.push_back(fs::relative(e.path(), root).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The listing draws rules and banners with asterisks too: a line of them, a
+// run before or after a line's text ("********  DANO GLOBAL ... ********"),
+// a run before a word ("*** DIAGNOSTICO").
+bool overflowedField(std::string line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+  if (line.find_first_not_of("* ") == std::string::npos) return false;
+  for (std::size_t p = line.find('*'); p != std::string::npos; p = line.find('*', p)) {
+    const std::size_t end = line.find_first_not_of('*', p);
+    const std::size_t next = line.find_first_not_of(' ', end == std::string::npos ? line.size() : end);
+    const bool beforeText = next != std::string::npos && std::isalpha(static_cast<unsigned char>(line[next]));
+    const bool afterText = end == std::string::npos && line.rfind("********  ", 0) == 0;
+    if (!beforeText && !afterText) return true;
+    p = end == std::string::npos ? line.size() : end;
+  }
+  return false;
+}
+
+class EveryExample : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryExample, HasNotesRunsAndPrintsEveryValueInItsField) {
+  namespace fs = std::filesystem;
+  const fs::path source = fs::path(ZELK_SOURCE_DIR) / "examples" / GetParam();
+  const std::string file = source.filename().string(), base = source.stem().string();
+  const std::string text = ZelkRun::slurp(source.string());
+  ZelkRun run;
+  run.write(file, text);
+  // The files a run reads beside its data file: the micro cell, material
+  // files, and the section, dynamic and element files of the same base name.
+  for (const auto& e : fs::directory_iterator(source.parent_path())) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("micro_", 0) == 0 || e.path().extension() == ".mat" ||
+        (e.path().stem() == base && e.path().extension() != ".dts"))
+      run.write(name, ZelkRun::slurp(e.path().string()));
+  }
+  const RunResult r = run.run(file);
+  if (file == "header.dts") {
+    // A header alone: the run stops where the model should start.
+    EXPECT_NE(r.status, 0);
+  } else {
+    EXPECT_EQ(r.status, 0) << r.err;
+    bool notes = false;
+    for (const std::string& l : ZelkRun::lines(text))
+      notes = notes || l.rfind("NOTES", 0) == 0 || l.rfind("Notes", 0) == 0;
+    EXPECT_TRUE(notes) << "no notes at the end of " << GetParam();
+  }
+  const auto lines = ZelkRun::lines(run.read(base + ".mec.sal"));
+  EXPECT_GT(lines.size(), 10u);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_FALSE(overflowedField(lines[i])) << base << ".mec.sal line " << i + 1 << ": " << lines[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, EveryExample, ::testing::ValuesIn(exampleFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string n = info.param.substr(0, info.param.rfind('.'));
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+TEST(EveryExample, AsterisksOfATooNarrowFieldAreTold) {
+  EXPECT_TRUE(overflowedField("          FACTOR DE CARGA TOTAL ACUMULADO =**********"));
+  EXPECT_TRUE(overflowedField("      YIELD STRESS (COMPRESION).....................:  **************"));
+  EXPECT_TRUE(overflowedField("      12  0.1E+01 ********  0.2E+01"));
+  EXPECT_FALSE(overflowedField("********  DANO GLOBAL -medida energetica-:         0.000000E+00  ********"));
+  EXPECT_FALSE(overflowedField("           ***********************************"));
+  EXPECT_FALSE(overflowedField(" *** DIAGNOSTICO DE CHECK2, ERROR 16"));
 }
 
 }  // namespace

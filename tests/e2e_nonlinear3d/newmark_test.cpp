@@ -23,21 +23,30 @@
 namespace zelk::e2e {
 namespace {
 
+// A twelfth of the period 2 pi / omega, as the data files' six digits give it.
+double twelfth(double omega) {
+  std::ostringstream step;
+  step << 2 * std::numbers::pi / omega / 12;
+  return std::stod(step.str());
+}
+
+// The column's data file and its dynamic data of `steps` steps, run.
+void runColumn(ZelkRun& run, const std::string& data, double dt, int steps) {
+  run.write("column.dts", data);
+  run.write("column.din", columnDynamics(dt, steps, 1, 0.0));
+  const RunResult r = run.run("column.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+}
+
 TEST(Nonlinear3dNewmark, StepLoadFollowsTheDiscreteClosedForm) {
   // K = E A / L = 1000, consistent mass of the uniform-strain mode rho V / 3,
   // twelve steps per period, so that the discrete period is 2.6 % longer.
   const double E = 1000.0, rho = 3.0, f = 2.5, K = E, F = 4 * f, M = rho / 3;
-  const double omega = std::sqrt(K / M);
-  // The data files carry six digits: the step is the one they give.
-  std::ostringstream step;
-  step << 2 * std::numbers::pi / omega / 12;
-  const double dt = std::stod(step.str());
+  const double omega = std::sqrt(K / M), dt = twelfth(omega);
   const int steps = 40;
   ZelkRun run;
-  run.write("column.dts", columnModel("Step load on a column", steps + 10, E, rho, f, dt));
-  run.write("column.din", columnDynamics(dt, steps, 1, 0.0));
-  const RunResult r = run.run("column.dts");
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_NO_FATAL_FAILURE(
+      runColumn(run, columnModel("Step load on a column", steps + 10, E, rho, f, dt), dt, steps));
   const auto tables = displacementTables(run.read("column.mec.sal"));
   ASSERT_EQ(static_cast<int>(tables.size()), steps);
 
@@ -48,6 +57,72 @@ TEST(Nonlinear3dNewmark, StepLoadFollowsTheDiscreteClosedForm) {
     // half a unit of the sixth printed digit of values up to 2 F/K
     EXPECT_NEAR(tables[n - 1][4][2], want, 5e-6 * 2 * F / K) << "step " << n;
   }
+}
+
+// The same column of perfectly plastic von Mises steel (Poisson 0) under a
+// step load that takes it past yield: in uniaxial strain w the stress is
+// E w while elastic; yielding holds the deviator, so that
+// sigma_zz = K w + (2/3) s0 sign with K = E / 3, and it unloads with E.
+// Steps that cross the yield surface or turn back from it take several
+// equilibrium iterations. The test integrates the same one-degree-of-
+// freedom system by the same Newmark rule on its own, solving each step's
+// nonlinear equation by bisection, and follows the yield state on its own.
+struct PlasticColumn {
+  double E, s0;
+  double ep = 0.0;  // plastic strain zz (xx and yy are -ep / 2)
+  // Stress zz at total strain w from the accepted state; `commit` keeps it.
+  double stress(double w, bool commit) {
+    const double G = E / 2, K = E / 3;
+    const double s = 2 * G * (2 * w / 3 - ep);  // deviator zz; q = 3/2 |s|
+    if (1.5 * std::abs(s) <= s0) return K * w + s;
+    const double sy = std::copysign(2 * s0 / 3, s);
+    if (commit) ep = 2 * w / 3 - sy / (2 * G);
+    return K * w + sy;
+  }
+};
+
+TEST(Nonlinear3dNewmark, PlasticColumnFollowsAnIndependentIntegration) {
+  const double E = 1000.0, rho = 3.0, f = 2.5, F = 4 * f, M = rho / 3, s0 = 1.4 * F;
+  const double dt = twelfth(std::sqrt(E / M));
+  const int steps = 40;
+  ZelkRun run;
+  ASSERT_NO_FATAL_FAILURE(runColumn(
+      run, columnModel("Plastic column under a step load", steps + 10, E, rho, f, dt, s0), dt, steps));
+  const std::string listing = run.read("column.mec.sal");
+  const auto tables = displacementTables(listing);
+  ASSERT_EQ(static_cast<int>(tables.size()), steps);
+
+  // Average acceleration from rest, zero starting acceleration, the load
+  // standing from the first step.
+  const double beta = 0.25, gamma = 0.5;
+  PlasticColumn col{E, s0};
+  double w = 0.0, v = 0.0, a = 0.0, peak = 0.0;
+  int plasticSteps = 0;
+  for (int n = 1; n <= steps; ++n) {
+    const double wp = w + dt * v + dt * dt * (0.5 - beta) * a;
+    auto residual = [&](double x) { return M * (x - wp) / (beta * dt * dt) + col.stress(x, false) - F; };
+    double lo = -10 * F / E, hi = 10 * F / E;  // the residual rises with x
+    for (int k = 0; k < 200 && hi - lo > 1e-15 * F / E; ++k)
+      (residual(0.5 * (lo + hi)) > 0 ? hi : lo) = 0.5 * (lo + hi);
+    const double wn = 0.5 * (lo + hi), an = (wn - wp) / (beta * dt * dt);
+    const double epBefore = col.ep;
+    col.stress(wn, true);
+    if (col.ep != epBefore) ++plasticSteps;
+    v += dt * ((1 - gamma) * a + gamma * an);
+    w = wn;
+    a = an;
+    peak = std::max(peak, w);
+    // half a unit of the sixth printed digit of values up to 3 F / E
+    EXPECT_NEAR(tables[n - 1][4][2], w, 5e-6 * 3 * F / E) << "step " << n;
+  }
+  // The run went past yield (an elastic column would peak at 2 F / E) and
+  // its yielding steps took more than one iteration.
+  EXPECT_GT(plasticSteps, 2);
+  EXPECT_GT(peak, 2.05 * F / E);
+  int iterated = 0;
+  for (const std::string& l : ZelkRun::lines(listing))
+    if (l.rfind("0 IITER.=", 0) == 0 && std::stoi(l.substr(9, 3)) > 1) ++iterated;
+  EXPECT_GT(iterated, 2);
 }
 
 }  // namespace

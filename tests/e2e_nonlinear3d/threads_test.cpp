@@ -1,8 +1,10 @@
 // A nonlinear run on several threads writes what it writes on one: every
-// file, the console and the exit status, but for the clock readings.
+// file, the console and the exit status, but for the clock readings; and
+// its element loops really run on those threads, none given up.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,17 +30,38 @@ struct Outcome {
   RunResult result;
   std::vector<std::string> files;
   std::vector<std::string> contents;
+  long increments = 0, givenUp = 0;  // of the phase-times file
 };
 
 Outcome runWith(const std::string& name, const std::string& data, const char* threads) {
   setenv("ZELK_ELEMENT_THREADS", threads, 1);
   ZelkRun run;
   run.write(name, data);
+  // Beside the run's directory, so that its files are the run's own.
+  const std::string phases = (run.dir().parent_path() / "phases.txt").string();
+  setenv("ZELK_PHASE_TIMES", phases.c_str(), 1);
   Outcome o;
   o.result = run.run(name);
+  unsetenv("ZELK_PHASE_TIMES");
   unsetenv("ZELK_ELEMENT_THREADS");
   o.files = run.files();
   for (const std::string& f : o.files) o.contents.push_back(run.read(f));
+  const std::vector<std::string> rows = ZelkRun::lines(ZelkRun::slurp(phases));
+  if (!rows.empty()) {
+    std::istringstream head(rows[0]);
+    std::string key;
+    int column = -1;
+    for (int k = 0; head >> key; ++k)
+      if (key == "given_up") column = k;
+    EXPECT_GE(column, 0) << rows[0];
+    for (std::size_t r = 1; r < rows.size() && column >= 0; ++r) {
+      std::istringstream row(rows[r]);
+      std::string v;
+      for (int k = 0; k <= column; ++k) row >> v;
+      o.givenUp += std::stol(v);
+      ++o.increments;
+    }
+  }
   return o;
 }
 
@@ -60,6 +83,9 @@ TEST(Nonlinear3dThreads, ManyThreadsWriteWhatOneWrites) {
     EXPECT_EQ(many.result.status, one.result.status);
     EXPECT_EQ(withoutClock(many.result.out), withoutClock(one.result.out));
     EXPECT_EQ(many.result.err, one.result.err);
+    // Results alike could come from loops given up and rerun on one thread.
+    EXPECT_GT(many.increments, 0);
+    EXPECT_EQ(many.givenUp, 0);
     ASSERT_EQ(many.files, one.files);
     for (std::size_t k = 0; k < one.files.size(); ++k)
       EXPECT_EQ(withoutClock(many.contents[k]), withoutClock(one.contents[k])) << one.files[k];

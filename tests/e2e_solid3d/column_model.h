@@ -7,9 +7,10 @@
 
 namespace zelk::e2e {
 
-// Unit cube, one 8-node hexahedron with 2 x 2 x 2 points, one linear elastic
-// material of Young's modulus E, Poisson's ratio 0 and density rho.
-inline std::string cubeModel(const char* title, int nincm, double E, double rho) {
+// Unit cube, one 8-node hexahedron with 2 x 2 x 2 points, one material of
+// Young's modulus E, Poisson's ratio 0 and density rho: linear elastic, or
+// with a yield stress s0 > 0 perfectly plastic von Mises (law 8).
+inline std::string cubeModel(const char* title, int nincm, double E, double rho, double s0 = 0.0) {
   std::ostringstream s;
   s << "DOD3A\n1 0 0 0 0\nSTART1\nTITLE: " << title << "\n";
   s << "8 1 1 1 1 1 " << nincm << " 0 2 0 0 1 0 0 0\n";
@@ -18,9 +19,15 @@ inline std::string cubeModel(const char* title, int nincm, double E, double rho)
   const double xyz[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                             {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
   for (int i = 0; i < 8; ++i) s << i + 1 << " " << xyz[i][0] << " " << xyz[i][1] << " " << xyz[i][2] << "\n";
-  s << "ELASTIC\n1\n0 0 0 1 1 1\n"
-    << E << " 0.0 0.0 " << rho << " 0.0 0.0 1.0E30\n"
-    << "0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n0 0 0\n0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0\n0 0 0\n"
+  if (s0 > 0.0)
+    s << "STEEL\n1\n2 2 8 2 3 2\n"
+      << E << " 0.0 0.0 " << rho << " 0.0 0.0 " << s0 << "\n"
+      << "1.0 1.0 1.0 0.0 1.0 0.0\n1.0 1.0 1.0 0.0 1.0 0.0\n1.0 0.0 0.0\n0 0 0\n1.0 0.0 0.0 0.0\n";
+  else
+    s << "ELASTIC\n1\n0 0 0 1 1 1\n"
+      << E << " 0.0 0.0 " << rho << " 0.0 0.0 1.0E30\n"
+      << "0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n0 0 0\n0 0 0 0\n";
+  s << "0 0 0 0 0 0 0 0 0 0 0 0 0 0\n0 0 0\n"
     << "0.0 " << E << " 0.0 0.0 " << E << " 0.0 0.0 " << E / 2 << " " << E / 2 << " " << E / 2 << "\n"
     << "0 0 0\n0 0 0 0 0 0\n1.0 1.0 1.0 1.0 1.0 1.0\n0 0\n0 0 0 0\n0 0\n0 0 0 0\n0\n0\n0\n"
     << "END_MATERIALS\nCURV,    0\n1\n";
@@ -44,9 +51,10 @@ inline std::string card(double dtime, int noutp2) {
 
 // The cube as a column of one degree of freedom in a dynamic stage: bottom
 // held, the top nodes held in x and y, a force f in z on each top node.
-inline std::string columnModel(const char* title, int nincm, double E, double rho, double f, double dt) {
+inline std::string columnModel(const char* title, int nincm, double E, double rho, double f, double dt,
+                               double s0 = 0.0) {
   std::ostringstream d;
-  d << cubeModel(title, nincm, E, rho) << "DYNAMIC STAGE\n1 1\n0 1 1 0 0 1 1 0 0 0 0.0\n"
+  d << cubeModel(title, nincm, E, rho, s0) << "DYNAMIC STAGE\n1 1\n0 1 1 0 0 1 1 0 0 0 0.0\n"
     << topLoads(f) << "END OF LOADS\n8 0\n";
   for (int n = 1; n <= 4; ++n) d << n << " 111 0.0 0.0 0.0\n";
   for (int n = 5; n <= 8; ++n) d << n << " 110 0.0 0.0 0.0\n";

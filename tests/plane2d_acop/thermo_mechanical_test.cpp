@@ -5,6 +5,7 @@
 // stresses of free and restrained expansion.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ std::string plate(const char* type, const char* flags, const std::string& therma
 
 TEST(ThermoMechanicalPlate, WithoutTemperaturesRunsTheMechanicalRoad) {
   // Nodal heat loads (the list ends on the last node), a heat generation
-  // and a heated side of a mechanical run: read, and no force on the plate.
+  // and a heated side of a mechanical run: read, no force on the plate, and
+  // a warning.
   const std::string heat = "5\n100.0\n6\n0.0\n50.0\n1\n2\n3 6\n10.0 10.0\n";
   struct Case {
     const char* name;
@@ -65,6 +67,14 @@ TEST(ThermoMechanicalPlate, WithoutTemperaturesRunsTheMechanicalRoad) {
     const RunResult r = run.run("plate.dts");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string l = run.read("plate.mec.sal");
+    // Heat read where nothing conducts it is reported, once, in both places.
+    const std::string warning =
+        " WARNING: THERMAL LOADS (NODAL HEAT, HEAT GENERATION, SIDE HEAT) OF LOAD CASE 1 IGNORED: A MEC2D "
+        "RUN "
+        "HAS NO TEMPERATURE FIELD\n";
+    const bool warned = !c.thermal.empty();
+    EXPECT_EQ(l.find(warning) != std::string::npos, warned);
+    EXPECT_EQ(r.err.find(warning) != std::string::npos, warned) << r.err;
     const auto disp = lastBlock(l, "X-DESP.", 3);
     ASSERT_EQ(disp.size(), 6u) << l;
     for (const auto& d : disp) {
@@ -103,11 +113,11 @@ TEST(ThermoMechanicalPlate, MissingThermalRecordEndsNamingIt) {
 // and increment card.
 struct Grid {
   int ntype = 3, nx = 2, ny = 2;
-  double Lx = 2.0, Ly = 2.0;
+  double Lx = 2.0, Ly = 2.0, x0 = 0.0;
   const char* heat = "1.0 1.0 0 0 0 0 1e-5 1e-5 1e-5 20";  // properties 55 to 64
   bool serialParallel = false;  // one layer of two equal materials mixed serial/parallel
   int node(int i, int j) const { return j * (nx + 1) + i + 1; }
-  double x(int n) const { return Lx * ((n - 1) % (nx + 1)) / nx; }
+  double x(int n) const { return x0 + Lx * ((n - 1) % (nx + 1)) / nx; }
   double y(int n) const { return Ly * ((n - 1) / (nx + 1)) / ny; }
   int nodes() const { return (nx + 1) * (ny + 1); }
 };
@@ -203,6 +213,49 @@ TEST(ThermoMechanicalPlate, SteadyConductionAlongAStripMatchesItsClosedForms) {
       EXPECT_NEAR(t[1], c.T(x), 1e-5 * T0) << "node " << t[0];
     }
   }
+}
+
+TEST(ThermoMechanicalPlate, HeatIntoTheBoreOfAnAnnulusMatchesTheClosedForm) {
+  // An axisymmetric annulus a <= r <= b, height 0.25, outer face at 0,
+  // heat flux q into its bore: T(r) = (q a / k) ln(b / r). The flux enters
+  // as a side heat load (per unit area of the bore) or as nodal amounts
+  // (each the whole ring's share: q 2 pi a h / 2 on the two bore nodes).
+  // Two bores tell a missing 2 pi r from a missing constant.
+  const double k = 50.0, q = 1000.0, h = 0.25, pi = std::acos(-1.0);
+  for (const double a : {1.0, 2.0})
+    for (const bool nodal : {false, true}) {
+      SCOPED_TRACE((nodal ? "nodal heat, a = " : "side heat, a = ") + std::to_string(a));
+      Grid g;
+      g.ntype = 5;
+      g.nx = 24;
+      g.ny = 1;
+      g.x0 = a;
+      g.Lx = a;  // b = 2 a
+      g.Ly = h;
+      g.heat = "50.0 50.0 0 0 0 0 0 0 0 0";
+      const int in0 = g.node(0, 0), in1 = g.node(0, 1), out0 = g.node(g.nx, 0), out1 = g.node(g.nx, 1);
+      std::vector<std::pair<int, const char*>> fix = {{in0, "11"}};
+      for (int n = 2; n <= g.nodes(); ++n) fix.push_back({n, "01"});
+      const std::string qs = std::to_string(q), Q = std::to_string(q * 2 * pi * a * h / 2);
+      const std::string heat =
+          nodal ? std::to_string(in0) + "\n" + Q + "\n" + std::to_string(in1) + "\n" + Q + "\n" +
+                      std::to_string(g.nodes()) + "\n0.0\n"
+                : "1\n1\n" + std::to_string(in1) + " " + std::to_string(in0) + "\n" + qs + " " + qs + "\n";
+      ZelkRun run;
+      run.write(
+          "ring.dts",
+          gridModel(g, {thermalCase(nodal ? "1 0 0" : "0 0 1", heat, fix, {{out0, 0.0}, {out1, 0.0}})}));
+      const RunResult r = run.run("ring.dts");
+      ASSERT_EQ(r.status, 0) << r.err;
+      const auto temps = lastBlock(run.read("ring.mec.sal"), "NODO   TEMPERATURE");
+      ASSERT_EQ(temps.size(), static_cast<std::size_t>(g.nodes()));
+      const double Ta = q * a / k * std::log(2.0);
+      for (const auto& t : temps) {
+        const double rr = g.x(static_cast<int>(t[0]));
+        // Linear elements: nodal error of order (h / r)^2, under 1e-3 here.
+        EXPECT_NEAR(t[1], q * a / k * std::log(2 * a / rr), 1e-3 * Ta) << "r = " << rr;
+      }
+    }
 }
 
 TEST(ThermoMechanicalPlate, ThermalStrainsExpandAFreePlateAndStressARestrainedOne) {
@@ -349,6 +402,8 @@ TEST(ThermoMechanicalPlate, BadThermalRecordsEndNamingThem) {
   layered.serialParallel = true;
   const std::vector<e2e::BadRun> cases = {
       {"node outside the mesh", model({{1, 50.0}, {99, 50.0}}), "LPNTN"},
+      {"node given twice", model({{2, 50.0}, {1, 50.0}, {2, 60.0}}),
+       "DETENIDO EN LA RUTINA CHECKT: THERMAL RESTRAINED NODE 2 GIVEN MORE THAN ONCE"},
       {"more temperatures than nodes", model(std::vector<std::pair<int, double>>(10, {1, 50.0})),
        "THERMAL RESTRAINED-NODE COUNT OUTSIDE"},
       {"convection on no element", model({{1, 50.0}}, "1\n7 1 2 20.0\n"),

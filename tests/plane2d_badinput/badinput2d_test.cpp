@@ -25,7 +25,32 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
   const Lines good =
       ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/plane2d_badinput/patch.dts"));
   const Pick sizes = startsWith("9 4 1 1 1 1 10"), element4 = startsWith("4 1 0 0.0 3 1 4 2 1"),
-             card = startsWith("2 0.5 0.0 0.1");
+             card = startsWith("2 0.5 0.0 0.1"), card0 = startsWith("200000.");
+  // The same file solved by the frontal solver, whose front analysis checks
+  // every node; with plane-strain (4) or axisymmetric (5) elements; with an
+  // elasto-plastic material (law 8, yield stress y on the card and its curve).
+  auto frontal = [](std::function<std::string(Lines)> edit) {
+    return [edit](Lines l) {
+      return edit(ZelkRun::lines(replaceIn(equals("9 4 1 1 1 1 10 0 2 1 0 1 0 0 0"), "10 0 2", "10 0 1")(l)));
+    };
+  };
+  auto planeStrain = [](std::function<std::string(Lines)> edit, int type) {
+    return [edit, type](Lines l) {
+      for (std::string& line : l)
+        if (const auto p = line.find(" 0.0 3 1 4 2 1"); p != std::string::npos)
+          line.replace(p, 6, " 0.0 " + std::to_string(type));
+      return edit(l);
+    };
+  };
+  auto plastic = [](const std::string& y) {
+    return [y](Lines l) {
+      l[find(l, equals("2 2 0 1 1 1"))] = "2 2 8 1 3 1";
+      std::string& c = l[find(l, startsWith("200000."))];
+      c.replace(c.find("250. 4.0 0"), 10, y + " 5 2");
+      l.insert(l.begin() + static_cast<long>(find(l, equals("END_MATERIALS"))), {"0 " + y, "10 " + y});
+      return join(l);
+    };
+  };
   const std::vector<Case> cases = {
       // A file that ends inside a block: the reader names the file, the line
       // and the record.
@@ -79,16 +104,47 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
       {"huge node count of an element", replaceIn(element4, "3 1 4", "3 1 2000000000"),
        "found \"P\" in element record 4"},
       {"huge restrained-node count", replaceIn(equals("3 0"), "3 0", "2000000000 0"), "INPU2"},
-      {"negative restrained-node count", replaceIn(equals("3 0"), "3 0", "-3 0"), "CHECK3"},
+      {"negative restrained-node count", replaceIn(equals("3 0"), "3 0", "-3 0"),
+       "CHECK3: error 21, 1 restrained-node count outside the model (first: NFIXN = -3, outside 1 to NPOIN = "
+       "9)"},
       {"huge component count", replaceIn(equals("1 P 1"), "P 1", "P 2000000000"), "TABLE LCPRO INDEX 3 = 2"},
       {"huge point-pair count", replaceIn(card, "2 0 0.0 0 0 5", "2 5 1.0 2000000000 1 5"),
        "TABLE NPM INDEX 1 = 2000000000 OUTSIDE 1..500"},
-      // Numbers that point outside the model.
-      {"element node above NPOIN", replaceIn(element4, "5 6 9 8", "5 6 99 8"), "CHECK2"},
+      // Numbers that point outside the model: the checks of the model name the
+      // element, the place in its node list and the node, beside the count the
+      // listing gives.
+      {"element node above NPOIN", replaceIn(element4, "5 6 9 8", "5 6 99 8"),
+       "CHECK2: error 16, 1 element node numbers above NPOIN (first: element 4, position 3: node 99 of a "
+       "model of NPOIN = 9 nodes)"},
+      {"element node 0", replaceIn(element4, "5 6 9 8", "5 0 9 8"),
+       "error 15, 1 element node numbers that are 0 (first: element 4, position 2: node 0)"},
+      {"node named twice in an element (frontal solver)", frontal(replaceIn(element4, "5 6 9 8", "5 6 5 8")),
+       "error 17, 1 nodes named twice in one element (first: element 4, position 3: node 5 named twice)"},
+      {"node of no element (frontal solver)", frontal(replaceIn(element4, "5 6 9 8", "5 6 5 8")),
+       "error 18, 1 nodes that belong to no element (first: node 9 belongs to no element)"},
+      {"node restrained twice", replaceIn(startsWith("4 10 0.0"), "4 10", "1 10"),
+       "CHECK3: error 25, 1 nodes restrained twice (first: restrained node records 1 and 2: node 1)"},
       {"element number above NELEM", replaceIn(element4, "4 1 0", "44 1 0"), "TABLE VBAS5 INDEX 2 = 44"},
-      {"unknown element type", replaceIn(element4, "0.0 3 1 4", "0.0 9 1 4"), "CHECK1"},
-      {"Gauss rule out of range", replaceIn(element4, "3 1 4 2 1", "3 1 4 7 1"), "CHECK1"},
-      {"composite above NMATC", replaceIn(element4, "4 1 0", "4 7 0"), "CHECK2"},
+      {"unknown element type", replaceIn(element4, "0.0 3 1 4", "0.0 9 1 4"),
+       "CHECK1: *** DIAGNOSTICO DE CHECK1, ERROR EN EL TIPO DE ELEMENTO: element record 4: element type 9 is "
+       "not one of 1 to 6"},
+      {"Gauss rule out of range", replaceIn(element4, "3 1 4 2 1", "3 1 4 7 1"),
+       "CHECK1: *** DIAG. DE CHECK1, MAXIMO CUADRATURA SUPERADA: element record 4: 7 Gauss points a "
+       "direction, at most 3"},
+      {"integration rule out of range", replaceIn(element4, "3 1 4 2 1", "3 1 4 2 9"),
+       "element record 4: integration rule 9 is not one of 1 to 5"},
+      {"composite above NMATC", replaceIn(element4, "4 1 0", "4 7 0"),
+       "CHECK2: *** NUMERO DE MATERIAL 0 O MAYOR A NMATC: element 4 names composite material 7, outside 1 "
+       "to NMATC = 1"},
+      // Material constants no law computes with.
+      {"Poisson ratio 0.5 in plane strain", planeStrain(replaceIn(card0, "200000. 0.3", "200000. 0.5"), 4),
+       "POISSON RATIO OUTSIDE (-1, 0.5) IN PLANE STRAIN OR AXISYMMETRY, MATERIAL 1 (STEEL): nu = 0.5"},
+      {"Poisson ratio 0.5 in axisymmetry", planeStrain(replaceIn(card0, "200000. 0.3", "200000. 0.5"), 5),
+       "POISSON RATIO OUTSIDE (-1, 0.5) IN PLANE STRAIN OR AXISYMMETRY, MATERIAL 1 (STEEL): nu = 0.5"},
+      {"zero yield stress, plane stress", plastic("0"),
+       "YIELD STRESS ZERO OR NEGATIVE, MATERIAL 1 (STEEL): yield stress = 0, law 8"},
+      {"negative yield stress, plane strain", planeStrain(plastic("-5"), 4),
+       "YIELD STRESS ZERO OR NEGATIVE, MATERIAL 1 (STEEL): yield stress = -5, law 8"},
       {"component material above NMATS", replaceIn(equals("1 1.0"), "1 1.0", "3 1.0"),
        "COMPONENT MATERIAL OUTSIDE 1..NMATS IN composite 1"},
       {"component material negative", replaceIn(equals("1 1.0"), "1 1.0", "-1 1.0"),

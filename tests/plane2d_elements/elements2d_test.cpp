@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -858,6 +859,69 @@ TEST(OutsidePath2D, RotationsAndNodeAnglesAgainstGeometry) {
     elm->ELCOD(2, 2) = k.y;
     ANGUINI_V2D();
     EXPECT_NEAR(elm->ANGUI(1), k.angle, 1e-14) << k.x << " " << k.y;
+  }
+}
+
+// The crack report of a plane-stress element (the type its entry once
+// turned away) with one cracked point: principal plastic strains 2e-3
+// and -1e-3 crack it normal to the first; the opening across that crack
+// is 2e-3 times the element's length (the card's, else the square root
+// of its area times det F), the closing one is held at 0 with its flag 2
+// where the point had a flag, and both flags go back into the record. The
+// crack axes see the principal strains and stresses (10 along the crack,
+// 20 across it) whichever way they lie: along y (90 degrees), or at 30
+// degrees, where the strains carry an engineering shear.
+TEST_F(Elements2D, CrackReportOfACrackedPoint) {
+  struct Case {
+    double cardLength, detF, length, phi;
+  };
+  for (const Case& c : {Case{0.0, 1.21, 2.2, 90.0}, Case{0.25, 1.0, 0.25, 90.0}, Case{0.0, 1.0, 2.0, 30.0}}) {
+    SCOPED_TRACE(std::to_string(c.cardLength) + " " + std::to_string(c.phi));
+    resetAll();
+    model(kinds()[2], 3);
+    BASE5O_V2D(1);
+    c2d.VOLEL = 4.0;
+    m2d.VAREL(1) = c.cardLength;
+    BASE5I_V2D(1);
+    ctl->DETF = c.detF;
+    c2d.DISIPT = 12.5;
+    if (!mdl.NOUTP.allocated()) mdl.NOUTP.allocate(4);
+    mdl.NOUTP(2) = 4;
+    db2d.VB1_V2D.fill(0.0);
+    // Principal values a across the crack (direction phi) and b along it.
+    const double co = std::cos(c.phi * M_PI / 180), si = std::sin(c.phi * M_PI / 180);
+    auto axes = [&](double a, double b, bool engineering) {
+      return std::array<double, 3>{a * co * co + b * si * si, a * si * si + b * co * co,
+                                   (engineering ? 2 : 1) * (a - b) * si * co};
+    };
+    const auto s3 = axes(20.0, 10.0, false), p3 = axes(2e-3, -1e-3, true);
+    const double S[4] = {s3[0], s3[1], s3[2], 5.0}, P[4] = {p3[0], p3[1], p3[2], 0.0};
+    for (int k = 0; k < 4; ++k) db2d.VB1_V2D(1 + k) = S[k], db2d.VB1_V2D(9 + k) = P[k];
+    db2d.VB1_V2D(13) = 1.0;
+    db2d.VB1_V2D(15) = 1.0;
+    BASE1_V2D(1, 1, 1, 0, 1, 1);
+    FISURA_V2D();
+
+    BASE1_V2D(1, 1, 1, 0, 1, 2);
+    EXPECT_EQ(db2d.VB1_V2D(15), 2.0);
+    EXPECT_EQ(db2d.VB1_V2D(16), 1.0);
+    const std::string l = listing();
+    EXPECT_NE(l.find("- Nro. de elementos     fisurados:     1\n"), std::string::npos) << l;
+    const std::size_t at = l.find(" ELEMENTO:     1\n");
+    ASSERT_NE(at, std::string::npos) << l;
+    const std::string point = l.substr(l.find('\n', at) + 1, 5 + 11 * 12 + 2 * 9);
+    std::vector<double> v;
+    for (int k = 0; k < 11; ++k) v.push_back(std::stod(point.substr(5 + 12 * k, 12)));
+    const double want[11] = {c.phi + 90, c.length, 10 * -1e-3 + 20 * 2e-3, -1e-3, 2e-3, 0.0, 10, 20,
+                             0,          0,        2e-3 * c.length};
+    // Four printed digits of each group's scale (the crack axes stand off
+    // y by the single-precision pi / 2, 4e-8).
+    const double scale[11] = {180, c.length,        0.03,           2e-3, 2e-3, 2e-3, 20, 20,
+                              20,  2e-3 * c.length, 2e-3 * c.length};
+    for (int k = 0; k < 11; ++k) EXPECT_NEAR(v[k], want[k], 1e-4 * scale[k]) << "value " << k;
+    EXPECT_EQ(point.substr(5 + 11 * 12), "  C.Fi: 2  C.Fi: 1");
+    EXPECT_NE(l.find("ENERGIA TOTAL DISIPADA -SOLIDO- :   0.125000E+02\n " + std::string(78, '-')),
+              std::string::npos);
   }
 }
 

@@ -50,6 +50,7 @@ struct Frame {
   std::string edges;   // loaded-edge records; empty for none
   double gravity = 0;  // self-weight's acceleration along -y; 0 for none
   int large = 0;
+  std::string heat;  // nodal heat-load records (the list ends on the last node); empty for none
 };
 
 std::string frameModel(const Frame& f) {
@@ -69,7 +70,7 @@ std::string frameModel(const Frame& f) {
   for (int i = 0; i < np; ++i) s << i + 1 << ' ' << f.nodes[i].x << ' ' << f.nodes[i].y << '\n';
   s << e2e::elasticCard(1, f.E, f.nu, 0.0, f.area, f.inertia)
     << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n0\n1 1 1 " << (f.gravity != 0 ? 1 : 0) << ' '
-    << (f.edges.empty() ? 0 : 1) << " 0 0 0 0 0\n";
+    << (f.edges.empty() ? 0 : 1) << " 0 0 " << (f.heat.empty() ? 0 : 1) << " 0 0\n";
   // The nodal load list ends with the last node of the mesh.
   std::vector<Load> loads = f.loads;
   if (loads.empty() || loads.back().node != np) loads.push_back({np, 0, 0, 0});
@@ -79,7 +80,7 @@ std::string frameModel(const Frame& f) {
     s << '\n';
   }
   if (f.gravity != 0) s << "0.0 " << f.gravity << "\n0\n";  // angle and value; no stages to list
-  s << f.edges << "NO HEAT\n" << f.fixes.size() << " 0\n";
+  s << f.edges << "NO HEAT\n" << f.heat << f.fixes.size() << " 0\n";
   for (const Fix& x : f.fixes)
     s << x.node << ' ' << x.code << std::string(2 * ndofn, ' ') << " 0.0 0.0 0.0\n";
   s << "0\n0\n";
@@ -89,7 +90,7 @@ std::string frameModel(const Frame& f) {
 
 struct Result {
   std::vector<std::vector<double>> disp, forces;  // node rows; Gauss-point rows
-  std::string listing;
+  std::string listing, err;
 };
 
 Result runFrame(const Frame& f) {
@@ -98,6 +99,7 @@ Result runFrame(const Frame& f) {
   const RunResult r = run.run("frame.dts");
   EXPECT_EQ(r.status, 0) << r.err << r.out;
   Result out;
+  out.err = r.err;
   out.listing = run.read("frame.mec.sal");
   out.disp = lastBlock(out.listing, "0     DISPLACEMENTS");
   // The section forces, then the strains of every point under no heading of their own.
@@ -128,14 +130,25 @@ TEST(PlaneFrames, DeterminateTrussGivesTheBarForcesOfTheMethodOfJoints) {
   const double F12 = F23 * unit(2, 3)[0] / -c[0];
   const double expected[] = {F12, F23, F13};
 
-  const Result r = runFrame(f);
-  ASSERT_EQ(r.forces.size(), 3u) << r.listing;
-  for (int e = 0; e < 3; ++e)
-    EXPECT_NEAR(r.forces[e].back(), expected[e], 1e-4 * std::abs(Py)) << "bar " << e + 1;
-  // The roller moves by the stretch of the bottom chord, F12 L / EA.
-  ASSERT_EQ(r.disp.size(), 3u);
-  EXPECT_NEAR(r.disp[1][1], F12 * c[2] / (f.E * f.area), 1e-4 * std::abs(F12 * c[2] / (f.E * f.area)));
-  EXPECT_NEAR(r.disp[1][2], 0.0, 1e-12);
+  // A frame has no temperature field: heat put into a joint changes
+  // nothing, and a warning says so.
+  for (const std::string heat : {"", "2\n50.0\n3\n0.0\n"}) {
+    SCOPED_TRACE(heat.empty() ? "no heat" : "heat into node 2");
+    f.heat = heat;
+    const Result r = runFrame(f);
+    ASSERT_EQ(r.forces.size(), 3u) << r.listing;
+    for (int e = 0; e < 3; ++e)
+      EXPECT_NEAR(r.forces[e].back(), expected[e], 1e-4 * std::abs(Py)) << "bar " << e + 1;
+    // The roller moves by the stretch of the bottom chord, F12 L / EA.
+    ASSERT_EQ(r.disp.size(), 3u);
+    EXPECT_NEAR(r.disp[1][1], F12 * c[2] / (f.E * f.area), 1e-4 * std::abs(F12 * c[2] / (f.E * f.area)));
+    EXPECT_NEAR(r.disp[1][2], 0.0, 1e-12);
+    const std::string warning =
+        " WARNING: THERMAL LOADS (NODAL HEAT) OF LOAD CASE 1 IGNORED: A VIGAS2D RUN HAS NO TEMPERATURE "
+        "FIELD\n";
+    EXPECT_EQ(r.listing.find(warning) != std::string::npos, !heat.empty());
+    EXPECT_EQ(r.err.find(warning) != std::string::npos, !heat.empty()) << r.err;
+  }
 }
 
 TEST(PlaneFrames, SelfWeightOfAFrameWithoutStagesReachesItsSupports) {

@@ -301,5 +301,47 @@ TEST_F(FibrePostBuckling, CurvedFibreBucklesPastTheForceOfItsWeakestMode) {
   }
 }
 
+// The variant no path calls: a curved fibre judged by the straight fibre's
+// force -2 sqrt(Em Ef I) (the undamaged fibre's modulus) buckles from a
+// straight shape with the straight half-wavelength pi (Ef I / Em)^(1/4),
+// the shape HASBUCKLED gives it, and its initial waviness is cleared.
+TEST_F(FibrePostBuckling, CurvedFibreJudgedAsAStraightOne) {
+  records();
+  const double Ef = 70.0, Em = 3.0, r = 0.004, Af = M_PI * r * r, I = M_PI / 4 * r * r * r * r;
+  const double Pcr = -2 * std::sqrt(Em * Ef * I), lambda = M_PI * std::pow(Ef * I / Em, 0.25);
+  double C[16] = {}, CI[16] = {};
+  for (int k = 0; k < 4; ++k) C[5 * k] = k == 2 ? 35.0 : Ef, CI[5 * k] = 1.0 / C[5 * k];
+  const double Q[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (double factor : {0.999, 1.5}) {
+    SCOPED_TRACE(factor);
+    m2d.FIBUCK(1, 1, 2) = 0.01, m2d.FIBUCK(1, 1, 3) = 0.4;
+    const double s1 = factor * Pcr / Af;
+    double stress[4] = {s1, 0.1, 0, 0}, strat[4] = {s1 / Ef - 1e-4, 0, 0, 0}, stran[4] = {-1e-4, 0, 0, 0};
+    double CT[16];
+    std::copy(C, C + 16, CT);
+    double A = 0.01, W = 0.4, rho = 0.1, L = -1.0, work[3] = {};
+    // A damaged fibre still counts as undamaged here.
+    CRV_BUCKLING_NO(strat, stran, stress, 0.0, C, CI, CT, Q, A, W, rho, 0.5, work, L);
+    if (factor < 1.0) {
+      EXPECT_EQ(A, 0.01);
+      EXPECT_EQ(W, 0.4);
+      EXPECT_EQ(stress[0], s1);
+      EXPECT_EQ(m2d.FIBUCK(1, 1, 2), 0.01);
+      continue;
+    }
+    double stress2[4] = {s1, 0.1, 0, 0}, CT2[16], A2 = 0.0, W2 = 0.0, rho2 = 0.1, work2[3] = {};
+    std::copy(C, C + 16, CT2);
+    HASBUCKLED(Pcr, lambda, stress2, strat, stran, Q, C, CI, 0.0, Af, Ef, Em, CT2, A2, W2, rho2, 0.5, work2);
+    EXPECT_GT(A, 0.0);
+    EXPECT_EQ(A, A2);
+    EXPECT_EQ(W, W2);
+    EXPECT_EQ(rho, rho2);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(stress[k], stress2[k]);
+    EXPECT_EQ(m2d.FIBUCK(1, 1, 2), 0.0);
+    EXPECT_EQ(m2d.FIBUCK(1, 1, 3), 0.0);
+    EXPECT_EQ(L, -1.0);
+  }
+}
+
 }  // namespace
 }  // namespace zelk

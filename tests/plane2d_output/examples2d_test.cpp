@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/plane_data.h"
 #include "e2e/run_zelk.h"
 #include "zelk_test_paths.h"
 
@@ -120,16 +121,7 @@ TEST(Plane2dExamples, ThickCylinderFollowsLame) {
 TEST(Plane2dExamples, StripFootingLevelsOffNearPrandtlsLoad) {
   const Example ex = runExample("strip_footing_von_mises.dts");
   // Nodes under the footing: the restraints that carry the settlement.
-  std::set<int> under;
-  std::istringstream in(ex.data);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    int n = 0;
-    std::string code;
-    double ux = 0, uy = 0;
-    if ((ls >> n >> code >> ux >> uy) && ls.eof() && code.size() == 2 && uy < 0) under.insert(n);
-  }
+  const std::set<int> under = settledNodes(ex.data);
   ASSERT_EQ(under.size(), 9u);
   const auto reactions = blocks(ex.listing, "Y-REAC.");
   ASSERT_EQ(reactions.size(), 30u);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "plane2d/driver/database2d.h"
 #include "plane2d/pending2d.h"
 #include "runtime/format.h"
 #include "support/plane2d_fixture.h"
@@ -169,6 +170,44 @@ std::size_t indexOf(const std::vector<std::string>& v, const std::string& s, std
   for (std::size_t i = from; i < v.size(); ++i)
     if (v[i].find(s) != std::string::npos) return i;
   return v.size();
+}
+
+// Natural points of the unit squares of twoQuadModel (element 1 over
+// 0 < x < 1, element 2 over 1 < x < 2): x = x0 + (1 + S) / 2,
+// y = (1 + T) / 2; the table numbers every element's 2 x 2 points on.
+TEST_F(PlaneOutput, GaussPointCoordinatesOfTheBilinearMap) {
+  begin(twoQuadModel(), {6, 2, 2, 2, 1});
+  ASSERT_EQ(read(), 0) << message();
+  BASE5O_V2D(2);
+  double xy[2], table[72] = {};
+  GAUSPC_V2D(-0.5, 0.25, xy);
+  EXPECT_NEAR(xy[0], 1.25, 1e-15);
+  EXPECT_NEAR(xy[1], 0.625, 1e-15);
+  GAUSPO_V2D(0.5, -1.0, 3, table);
+  EXPECT_NEAR(table[4], 1.75, 1e-15);
+  EXPECT_NEAR(table[5], 0.0, 1e-15);
+
+  GAUSPOST_V2D();
+  const std::vector<std::string> l = linesOf("fort.28");
+  ASSERT_EQ(l.size(), 9u);
+  EXPECT_EQ(l[0], "PUNTOS DE GAUSS       0       4       0       0       0");
+  const double g = 0.5 / std::sqrt(3.0), digit = 1e-7;  // the eighth printed digit of values up to 2
+  for (int p = 1; p <= 8; ++p) {
+    const int e = (p - 1) / 4, i = ((p - 1) % 4) / 2, j = (p - 1) % 2;  // the first coordinate outer
+    EXPECT_EQ(std::stoi(l[p].substr(0, 5)), p);
+    EXPECT_NEAR(std::stod(l[p].substr(5, 15)), e + 0.5 + (i == 0 ? -g : g), digit) << "point " << p;
+    EXPECT_NEAR(std::stod(l[p].substr(20, 15)), 0.5 + (j == 0 ? -g : g), digit) << "point " << p;
+  }
+
+  // The node list alone, signs kept; the element in hand stays as it was.
+  db2d.VBAS5(c2d.KLNODS + 2, 2) = -3.0;
+  ctl->NTYPE = 99;
+  READNODE_V2D(2);
+  EXPECT_EQ(ctl->NTYPE, 99);
+  EXPECT_EQ(elm->LNODS(1), mdl.LPNTN(2));
+  EXPECT_EQ(elm->LNODS(2), -mdl.LPNTN(3));
+  EXPECT_EQ(elm->LNODS(4), mdl.LPNTN(5));
+  for (int k = 1; k <= ctl->LREC5; ++k) EXPECT_EQ(db2d.VB5(k), db2d.VBAS5(k, 2));
 }
 
 TEST_F(PlaneOutput, MixedMeshWritesOneBlockPerElementKind) {

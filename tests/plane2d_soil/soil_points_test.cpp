@@ -5,7 +5,9 @@
 //   returns to the surface when it crosses a corner of the hexagon;
 // - a point held at a corner (uniaxial strain) stays there, on the surface,
 //   and further uniaxial strain changes only the mean stress: both the
-//   return and the tangent give the bulk modulus.
+//   return and the tangent give the bulk modulus;
+// - a return from beyond an edge lands on both faces of the hardened
+//   surface, with the consistent tangent of laws 8 and 10.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -120,6 +122,39 @@ TEST_F(SoilPoint, CornerStateUnderUniaxialStrainGrowsByTheBulkModulus) {
     for (int i : {0, 1, 3}) {
       EXPECT_NEAR((sp[i] - sm[i]) / (2 * h), K, 1e-4 * E) << "law " << law << " row " << i + 1;
       EXPECT_NEAR(T[i], K, 1e-4 * E) << "law " << law << " row " << i + 1;
+    }
+  }
+}
+
+TEST_F(SoilPoint, EdgeReturnLandsOnTheHardenedSurfaceWithItsTangent) {
+  // Plane strain: a shear step onto a face, then a step whose trial stress
+  // has sigma_zz beyond an in-plane principal stress: the return lands where
+  // the two meet, on the surface that the hardening curve (slope 2000 per
+  // unit kappa) has raised; laws 8 and 10 give the consistent tangent
+  // there, the central difference of the update.
+  const double ey = s0 / E, h = 1e-7 * ey;
+  const Vec e1{1.2 * ey, -1.2 * ey, 0, 0}, e2{0.3 * ey, -3.0 * ey, 0.3 * ey, 0};
+  for (int law : {1, 9, 8, 10}) {
+    material(law, 1, 1, 0.0);
+    mdl.NMATX(1) = 2;
+    mdl.YSIG(1, 2) = s0 + 10.0 * 2000.0;
+    step(e1);
+    commit();
+    const Vec s = step(e2);
+    const Mat T = tangent;
+    const double m = (s[0] + s[1]) / 2, r = std::hypot((s[0] - s[1]) / 2, s[2]);
+    const std::string what = "law " + std::to_string(law);
+    EXPECT_NEAR(std::min(std::abs(s[3] - (m + r)), std::abs(s[3] - (m - r))), 0.0, 1e-6 * s0) << what;
+    EXPECT_GT(word(4), s0 * (1 + 1e-3)) << what;
+    EXPECT_NEAR(closedForm(1, 0.0, s), word(4), 1e-6 * s0) << what;
+    if (law == 1 || law == 9) continue;
+    for (int j = 0; j < 3; ++j) {
+      Vec ep = e2, em = e2;
+      ep[j] += h, em[j] -= h;
+      const Vec sp = step(ep), sm = step(em);
+      for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(T[i + 4 * j], (sp[i] - sm[i]) / (2 * h), 1e-5 * E)
+            << what << " row " << i << " column " << j;
     }
   }
 }

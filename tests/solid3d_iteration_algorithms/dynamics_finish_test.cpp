@@ -41,6 +41,27 @@ std::vector<std::array<double, 3>> tetra(bool quadratic) {
 
 class Dynamics : public IterationModel {};
 
+// The whole-mesh variant forms each element's mass in turn: the second of
+// two stacked bricks (volume 3 then 6) is what stays, whole.
+TEST_F(Dynamics, WholeMeshMassPassEndsWithTheLastElementWhole) {
+  std::vector<std::array<double, 3>> xyz = brick();
+  for (auto p : unitCube())
+    if (p[2] == 1.0) xyz.push_back({2 * p[0] + 0.3 * 3, p[1] + 0.2 * 3, 1.5 * 3});
+  make(xyz, {{8, 2, {1, 2, 3, 4, 5, 6, 7, 8}}, {8, 2, {5, 6, 7, 8, 9, 10, 11, 12}}}, kRho);
+  ctl->IMASS = 1;
+  MASMATV3D(2);
+  const rt::Array<double> last = elm->EMASA;
+  MASMAT1V3D();
+  EXPECT_EQ(ctl->IELEM, 3);
+  EXPECT_EQ(ctl->KGPNT, 16);
+  double block = 0.0;
+  for (int i = 1; i <= ctl->NEVAB; i += 3)
+    for (int j = 1; j <= ctl->NEVAB; j += 3) block += elm->EMASA(i, j);
+  EXPECT_NEAR(block, kRho * 6.0, 1e-12 * kRho * 6.0);
+  for (int i = 1; i <= ctl->NEVAB; ++i)
+    for (int j = 1; j <= ctl->NEVAB; ++j) EXPECT_EQ(elm->EMASA(i, j), last(i, j));
+}
+
 TEST_F(Dynamics, MassMatricesCarryTheElementMass) {
   struct Case {
     const char* name;

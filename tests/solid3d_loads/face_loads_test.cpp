@@ -1,5 +1,6 @@
 // Consistent nodal forces of a uniform face pressure, checked against the
-// resultant P*A*n and against hand-integrated nodal shares.
+// resultant P*A*n and against hand-integrated nodal shares; the older
+// records of a traction per face node.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "solid3d/loads/loads.h"
+#include "solid3d_input/fixture3d.h"
 
 namespace zelk {
 namespace {
@@ -147,3 +149,39 @@ TEST(FaceLocalNodes, BuildsFacesAndRefusesNonFaces) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk::test3d {
+namespace {
+
+// The older face-load records: the top face of the first brick of
+// hexa2.dts (unit square at z = 1, corners 7 8 11 10) carries a traction
+// (1, 0, 2 + 4 x) given at its corners. Bilinear functions integrate it
+// exactly: z shares (2 t0 + t1) / 12 at x = 0 and (t0 + 2 t1) / 12 at
+// x = 1, x shares a quarter each.
+TEST_F(Model3D, OlderFaceRecordsIntegrateTheirNodalTraction) {
+  begin(dataText("hexa2.dts") + "1\n1\n7 8 11 10\n1 0 2\n1 0 6\n1 0 6\n1 0 2\n", {12, 2});
+  ASSERT_EQ(read(), 0) << listing();
+  ctl->ISTAGE = 1;
+  int faces = 0;
+  OLDFACELOADING(faces);
+  EXPECT_EQ(faces, 1);
+  BASE5O_V3D(1);
+  const double t0 = 2.0, t1 = 6.0;
+  const double zAt0 = (2 * t0 + t1) / 12, zAt1 = (t0 + 2 * t1) / 12;
+  // Local positions 5..8 hold the nodes 7, 8, 11, 10 (x = 0, 1, 1, 0).
+  const double want[4] = {zAt0, zAt1, zAt1, zAt0};
+  double sum = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(elm->RLOAD(3 * (4 + k) + 1, 1), 0.25, 1e-14);
+    EXPECT_NEAR(elm->RLOAD(3 * (4 + k) + 2, 1), 0.0, 1e-14);
+    EXPECT_NEAR(elm->RLOAD(3 * (4 + k) + 3, 1), want[k], 1e-14);
+    sum += elm->RLOAD(3 * (4 + k) + 3, 1);
+  }
+  EXPECT_NEAR(sum, 4.0, 1e-13);
+  for (int r = 1; r <= 12; ++r) EXPECT_EQ(elm->RLOAD(r, 1), 0.0) << "bottom node entry " << r;
+  EXPECT_NE(listing().find(" NO. DE LADOS CARGAD =    1\n LISTA DE LADOS CARGADOS Y CARGAS APLIC\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelk::test3d

@@ -82,6 +82,7 @@ TEST(ElementThreads3D, AWriteAnAllocationOrAStopGivesTheLoopUp) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     for (int failing : {0, 37, 63}) {  // a helper's block, and the caller's (the last)
+      const long givenUp = elementLoopsGivenUp3D();
       ctl->IELEM = 7;
       ctl->KGPNT = 3;
       const bool ok = runElementBlocks3D(64, 4, [&](int b) {
@@ -90,6 +91,7 @@ TEST(ElementThreads3D, AWriteAnAllocationOrAStopGivesTheLoopUp) {
         if (b == failing) k.act();
       });
       EXPECT_FALSE(ok);
+      EXPECT_EQ(elementLoopsGivenUp3D(), givenUp + 1);
       EXPECT_EQ(ctl->IELEM, 7);
       EXPECT_EQ(ctl->KGPNT, 3);
     }

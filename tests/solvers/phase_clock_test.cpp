@@ -51,6 +51,7 @@ TEST(PhaseClock, RowsPerIncrementWithCountsAndInnermostPhaseTimes) {
   phase::countFactorisation();
   phase::countFactorisation();
   phase::times.krylov += 7;
+  phase::countGivenUp();
   {
     phase::Scope outer(phase::assembly);
     phase::Scope inner(phase::factorisation);
@@ -62,10 +63,10 @@ TEST(PhaseClock, RowsPerIncrementWithCountsAndInnermostPhaseTimes) {
 
   const auto r = rows("phases.txt");
   ASSERT_EQ(r.size(), 2u);
-  const double want[2][5] = {{1, 2, 1, 2, 7}, {2, 1, 0, 0, 0}};
-  const char* keys[5] = {"increment", "iterations", "analyses", "factorisations", "krylov"};
+  const double want[2][6] = {{1, 2, 1, 2, 7, 1}, {2, 1, 0, 0, 0, 0}};
+  const char* keys[6] = {"increment", "iterations", "analyses", "factorisations", "krylov", "given_up"};
   for (int i = 0; i < 2; ++i)
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(r[i].at(keys[k]), want[i][k]) << keys[k];
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(r[i].at(keys[k]), want[i][k]) << keys[k];
   // The work ran inside the inner phase: the outer one holds only the marks.
   EXPECT_GT(r[0].at("factorisation_main"), 0.005);
   EXPECT_LT(r[0].at("assembly_main"), 0.1 * r[0].at("factorisation_main"));

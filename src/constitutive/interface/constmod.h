@@ -71,6 +71,7 @@ struct ConstMod {
   int ICYCL = 0;                              // 1 = fatigue on
   int JMPINC = 0;                             // saved cycle start
   double PRESEL = 0.0;                        // element pressure (hybrid elements)
+  double PRESFAC = 0.0;                       // pressure factor of DEGRAAIP and DEGRAIP; nothing sets it
   int PERTURB = 0;                            // 1 while the numerical tangent re-evaluates the point
   int NINTV = 0;                              // internal variables before the tangent block (layout 21)
   int LTANG = 0;                              // tangent-block length (layout 39)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "constitutive/elastic/tensor_utils.h"
+#include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/laws/characteristic_length.h"
 #include "constitutive/laws/damage_measures.h"
@@ -214,6 +215,47 @@ void DEGRAB(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
   c.INTVAR(7) = GAMMA;
   c.INTVAR(8) = TAUMA;
   c.INTVAR(10) = KAPAD;
+}
+
+namespace {
+
+using DamageLaw = void (*)(double*, double*, double*, double*, double&, double&, double*, double*, double*,
+                           double&, double&, double&, double*, double*, double&);
+
+// The law on the strain less d P / K on its normal components (d the damage
+// before the call), then P d (the damage after it) added to the stress.
+// P is the pressure factor times property 30.
+void withPressure(DamageLaw law, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB,
+                  double* DMATX, double* AEMX, double* ASMTI, double& S1, double& S2, double& S3,
+                  double* SGTOT, double* DMATP, double& FLAG) {
+  ConstMod& c = *cmod;
+  const int N = c.NSTRE, mat = c.NUMAT;
+  constexpr double delta[6] = {1, 1, 0, 1, 0, 0};
+  const double P = c.PRESFAC * c.MATPROPS(30, mat);
+  double eps[6] = {}, sigma[6] = {};
+  for (int i = 0; i < N; ++i) eps[i] = STRAT[i];
+  // Without the term the bulk modulus is not needed (nor defined at nu = 1/2).
+  if (P != 0.0) {
+    const double K = c.MATPROPS(1, mat) / (3.0 * (1.0 - 2.0 * c.MATPROPS(2, mat)));
+    for (int i = 0; i < N; ++i) eps[i] -= c.INTVAR(6) * P / K * delta[i];
+  }
+  CALTEN(DMATX, sigma, eps, N);
+  law(sigma, eps, STRAP, F, DVOLA, DVOLB, DMATX, AEMX, ASMTI, S1, S2, S3, SGTOT, DMATP, FLAG);
+  for (int i = 0; i < N; ++i) SGTOT[i] += P * c.INTVAR(6) * delta[i];
+}
+
+}  // namespace
+
+void DEGRAAIP(double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB, double* DMATX,
+              double* AEMX, double* ASMTI, double& S1, double& S2, double& S3, double* SGTOT, double* DMATP,
+              double& FLAG) {
+  withPressure(DEGRAA, STRAT, STRAP, F, DVOLA, DVOLB, DMATX, AEMX, ASMTI, S1, S2, S3, SGTOT, DMATP, FLAG);
+}
+
+void DEGRAIP(double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB, double* DMATX,
+             double* AEMX, double* ASMTI, double& S1, double& S2, double& S3, double* SGTOT, double* DMATP,
+             double& FLAG) {
+  withPressure(DEGRAB, STRAT, STRAP, F, DVOLA, DVOLB, DMATX, AEMX, ASMTI, S1, S2, S3, SGTOT, DMATP, FLAG);
 }
 
 }  // namespace zelk

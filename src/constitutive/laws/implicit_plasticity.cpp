@@ -9,6 +9,7 @@
 #include "constitutive/laws/laws.h"
 #include "constitutive/laws/plastic_return.h"
 #include "constitutive/plasticity/plasticity.h"
+#include "constitutive/plasticity/plasticity_detail.h"
 
 namespace zelk {
 
@@ -91,6 +92,22 @@ bool elasticStep(double* SIGMA, double* STRAP, double* FGRAD, double DETF, doubl
   return true;
 }
 
+// The two-face return of a point at an edge of a Tresca or Mohr-Coulomb
+// prism (false where it does not serve): the hardening follows the step's
+// plastic strain from the step start.
+bool edgeStep(const double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX,
+              double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
+              double* DMATP, double& IELAS, Flow& fl, bool consistent) {
+  double DEEPP[6] = {}, T[36], SCR[6];
+  if (!plast::pointEdgeReturn(SIGMA, DMATX, AEMX, ASMT, consistent, SGTOT, DEEPP, T)) return false;
+  ++passes;
+  MODAUX(SGTOT, SCR, STRAP, FGRAD, DVOLU, DETF, DMATX, ASMT, AEMX, 2, 2, DEEPP, fl.VECTF, fl.VECTG, fl.DVECT,
+         fl.DLAMD, fl.F);
+  if (cmod->KRESL > 1 && cmod->NTYPEL >= 3 && cmod->NTYPEL <= 6) ELRIGI(T, FGRAD, AEMX, ASMTI, DMATP, IELAS);
+  account(SGTOT, STRAP, DEEPP, DETF, DVOLU, DAMNUM, DISINC);
+  return true;
+}
+
 // Implicit return: explicit predictor, then Newton passes on the stress
 // residual R = sigma - sigma_tr + dl D b and the yield residual r = F - K.
 // Every evaluation starts from the hardening state of the step start and is
@@ -116,6 +133,11 @@ void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF, do
   double &F = fl.F, &DLAMD = fl.DLAMD;
 
   IELAS = 0.0;
+  // An edge of a Tresca or Mohr-Coulomb prism has no single gradient for
+  // the Newton passes to converge on.
+  if (edgeStep(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
+               IELAS, fl, c.NMATX_M(m) != 1))
+    return;
   const int kflux = c.TYPEFLUX(m);
   double dl = std::max(0.0, DLAMD * e), K = 0.0, H = 0.0, r = 0.0, tol = 0.0;
   // With a back stress alpha = alpha_n + ck dl W b (W halves the shears), the
@@ -261,6 +283,9 @@ void ECUAE(double* SIGMA, double* STRAP, double* FGRAD, double& DETF, double& DV
   double *VECTF = fl.VECTF, *VECTG = fl.VECTG, *DVECT = fl.DVECT;
   double &F = fl.F, &DLAMD = fl.DLAMD;
   IELAS = 0.0;
+  if (edgeStep(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
+               IELAS, fl, false))
+    return;
   for (int i = 0; i < n; ++i) SGTOT[i] = SIGMA[i];
   for (int count = 1;; ++count) {
     ++passes;

@@ -23,6 +23,14 @@ void DEGRAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
 void DEGRAB(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB,
             double* DMATX, double* AEMX, double* ASMTI, double& S1, double& S2, double& S3, double* SGTOT,
             double* DMATP, double& FLAG);
+// DEGRAA and DEGRAB on the strain less the hydrostatic part of a pressure
+// term, that term added back to the stress (no law number selects them).
+void DEGRAAIP(double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB, double* DMATX,
+              double* AEMX, double* ASMTI, double& S1, double& S2, double& S3, double* SGTOT, double* DMATP,
+              double& FLAG);
+void DEGRAIP(double* STRAT, double* STRAP, double* F, double& DVOLA, double& DVOLB, double* DMATX,
+             double* AEMX, double* ASMTI, double& S1, double& S2, double& S3, double* SGTOT, double* DMATP,
+             double& FLAG);
 void VISCOE(double* PRESG, double* STRAT, double* STRAN, double* DMATX, double& P49, double& P50,
             double& FLAG, double* SGTOT);
 void VISCOK(double* STRAT, double* VSTRAT, double* VSTRAN, double* DMATX, double& DVOLB, double& DVOLA,
@@ -53,8 +61,5 @@ void DEGRAC(double* SIGMA, double* DMATX, double* STRAT, double& DVOLA, double& 
 void MICROA(double* SGTOT, double* STRAT, double& FLAG, int& N);
 void ECUAK(double* F, double& DVOLA, double* STRAT, double* SGTOT, double* DMATP, double& FLAG);
 void ECUAL(double* F, double& DVOLA, double* STRAT, double* SGTOT, double* DMATP, double& FLAG);
-
-// Ends the run for a law number whose law is not part of this build.
-[[noreturn]] void LAWNOTBUILT(int LAW);
 
 }  // namespace zelk

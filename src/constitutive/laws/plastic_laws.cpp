@@ -54,6 +54,13 @@ void ECUAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA
   double X = EQSIG - std::fabs(c.INTVAR(4));
   if (X < band(c.INTVAR(4))) {
     for (int i = 0; i < N; ++i) SGTOT[i] = SIGMA[i];
+  } else if (double T[36]; plast::pointEdgeReturn(SIGMA, DMATX, AEMX, ASMT, false, SGTOT, DEEPP, T)) {
+    // An edge of a Tresca or Mohr-Coulomb prism: no single gradient is the
+    // flow direction there; the hardening follows the step's plastic strain.
+    FLAG = 0.0;
+    MODAUX(SGTOT, SCRATCH, STRAP, F, DVOLB, DVOLA, DMATX, ASMT, AEMX, 2, 2, DEEPP, VECTF, VECTG, DVECT,
+           PLFACT, EQSIG);
+    if (c.KRESL > 1 && c.NMATX_M(c.NUMAT) < 3) ELRIGI(T, F, AEMX, ASMTI, DMATP, FLAG);
   } else {
     FLAG = 0.0;
     const int kflux = c.TYPEFLUX(c.NUMAT);

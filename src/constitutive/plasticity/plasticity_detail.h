@@ -66,6 +66,32 @@ void radialReturnTangent(int N, double G, double H0, double HKIN, double DGAMA, 
 void criterionCoefficients(int KCRIT, double FRANG, double SIGMX, double J2DEV, double LODE, double RATCT,
                            double ALPHT, double GAMMT, double DELTP, double& C1, double& C2, double& C3);
 
+// Coefficients f of the equivalent stress of Tresca (1) or Mohr-Coulomb (3)
+// on the principal stresses s1 >= s2 >= s3, F = f . s (false for any other
+// code): both are linear there, which the edge return below relies on.
+bool principalCoefficients(int KCRIT, double FRANG, double RATCT, double* f);
+
+// Closest-point return of an isotropic elastic point (shear modulus G, bulk
+// modulus K) from TRIAL (N = 4 or 6 components xx yy xy zz [xz yz]) at an
+// edge of a Tresca or Mohr-Coulomb prism: the yield value FCOEF . s, the
+// potential GCOEF . s, the threshold THRESHOLD + HARD times the sum of the
+// multipliers. It takes the returns that land on an edge (two faces active)
+// and the one-face returns from a trial stress within a degree of an edge,
+// where the criterion's gradient is the mean of the two faces'; for any
+// other return (or the apex) it returns false and writes nothing. Otherwise
+// STRESS, PLASTIC (engineering shears) and TANGENT (N x N column-major:
+// consistent, or continuum with the active faces loading).
+bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FCOEF, const double* GCOEF,
+                double THRESHOLD, double HARD, bool CONSISTENT, double* STRESS, double* PLASTIC,
+                double* TANGENT);
+
+// The edge return of the solid point in hand (small strains, no back
+// stress) from its trial stress SIGMA, with its elastic matrix DMATX and its
+// material axes: SGTOT, DEEPP and the tangent TANGENT (6 x 6). False, writing
+// nothing, where edgeReturn does not serve.
+bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
+                     bool CONSISTENT, double* SGTOT, double* DEEPP, double* TANGENT);
+
 // Tensile and compressive parts of the three principal stresses P: sums of
 // the absolute values, the tensile and the compressive parts, and the
 // fractions. A zero stress is neither: both curves weigh half.

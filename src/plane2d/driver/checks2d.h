@@ -8,5 +8,6 @@ void CHKCON_V2D();  // control counts and the restart option (never returns)
 void CHECK1_V2D();  // the element card just read
 void CHECK2_V2D();  // the model after the material block
 void CHECK3_V2D();  // the fixity block of a load case
+void CHECKT_V2D();  // the prescribed temperatures of a load case
 
 }  // namespace zelk

@@ -50,15 +50,12 @@ void OTABR01_V2D() {
   // state, which sizes them at its first solution.
 }
 
-void BASE5O_V2D(int IELEM) {
-  const Control2D& c = c2d;
-  rt::Array<double>& V = db2d.VBAS5;
-  at(V, "VBAS5", ctl->LREC5, IELEM);
-  const double* col = V.ptr(1, IELEM) - 1;  // col[k] is entry k
-  c2d.NDFRON = ival(col[1]);
-  c2d.VOLEL = col[2];
+namespace {
+
+// LNODS from the stored input numbers of an element column (col[k] entry k).
+void nodeList(const double* col) {
   for (int i = 1; i <= ctl->NNODM; ++i) {
-    const int v = ival(col[c.KLNODS + i]);
+    const int v = ival(col[c2d.KLNODS + i]);
     if (v == 0) {
       elm->LNODS(i) = 0;
     } else if (std::abs(v) > ctl->NPOIN) {
@@ -68,6 +65,26 @@ void BASE5O_V2D(int IELEM) {
       elm->LNODS(i) = v < 0 ? -n : n;
     }
   }
+}
+
+}  // namespace
+
+void READNODE_V2D(int IELEM) {
+  rt::Array<double>& V = db2d.VBAS5;
+  at(V, "VBAS5", ctl->LREC5, IELEM);
+  const double* col = V.ptr(1, IELEM);
+  for (int k = 1; k <= ctl->LREC5; ++k) db2d.VB5(k) = col[k - 1];
+  nodeList(col - 1);
+}
+
+void BASE5O_V2D(int IELEM) {
+  const Control2D& c = c2d;
+  rt::Array<double>& V = db2d.VBAS5;
+  at(V, "VBAS5", ctl->LREC5, IELEM);
+  const double* col = V.ptr(1, IELEM) - 1;  // col[k] is entry k
+  c2d.NDFRON = ival(col[1]);
+  c2d.VOLEL = col[2];
+  nodeList(col);
   m2d.MATNO(1) = ival(col[c.KMATNO + 1]);
   m2d.MATNO(2) = ival(col[c.KMATNO + 2]);
   for (int k = 1; k <= 7; ++k) m2d.VAREL(k) = col[c.KVAREL + k];

@@ -21,6 +21,9 @@ void OTABR02_V2D();
 
 // Element fetch and store (column IELEM); node fetch (|IPOIN|) and store.
 void BASE5O_V2D(int IELEM);
+// The element's column into the work record VB5 and its node list into
+// LNODS, nothing else (no path calls it).
+void READNODE_V2D(int IELEM);
 void BASE5I_V2D(int IELEM);
 void BASE6O_V2D(int IPOIN);
 void BASE6I_V2D(int IPOIN);

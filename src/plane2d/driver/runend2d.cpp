@@ -14,9 +14,9 @@ namespace zelk {
 // to channel 2, and closes the same files.
 void RUNEND_V2D(double V1, double V2) { RUNEND_V3D(V1, V2, ctl->STOP_TEXT); }
 
-void CHECK4_V2D(double V1, double V2) {
+void CHECK4_V2D(double V1, double V2, std::string_view detail) {
   rt::write(2, "(' -->',A70)", {rt::fpad(ctl->DIAG_TEXT, 64)});
-  RUNEND_V2D(V1, V2);
+  runEnd3DSaying(V1, V2, ctl->STOP_TEXT, inputFaultLine(ctl->STOP_TEXT, ctl->DIAG_TEXT, V1, V2, detail));
 }
 
 void ECHO_V2D() {
@@ -33,10 +33,16 @@ void stop2D(std::string_view stopText, double V1, double V2) {
   RUNEND_V2D(V1, V2);
 }
 
-void check2D(std::string_view stopText, std::string_view diagText, double V1, double V2) {
+void stop2D(std::string_view stopText, double V1, double V2, std::string_view why) {
+  ctl->STOP_TEXT = rt::fpad(stopText, 64);
+  runEnd3DSaying(V1, V2, ctl->STOP_TEXT, why);
+}
+
+void check2D(std::string_view stopText, std::string_view diagText, double V1, double V2,
+             std::string_view detail) {
   ctl->STOP_TEXT = rt::fpad(stopText, 64);
   ctl->DIAG_TEXT = rt::fpad(diagText, 64);
-  CHECK4_V2D(V1, V2);
+  CHECK4_V2D(V1, V2, detail);
 }
 
 void tableIndexFault(std::string_view table, int position, long value, long lo, long hi) {

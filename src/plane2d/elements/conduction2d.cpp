@@ -16,6 +16,7 @@
 #include "core/free_read.h"
 #include "core/model_arrays.h"
 #include "core/numeric_helpers.h"
+#include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
@@ -79,6 +80,7 @@ void readPrescribedTemperatures2D(int NFIXT) {
     stop2D(" >>>> THERMAL RESTRAINED-NODE COUNT OUTSIDE 0..NPOIN", NFIXT, ctl->NPOIN);
   t.fixed.assign(static_cast<std::size_t>(ctl->NPOIN) + 1, 0);
   t.given.assign(static_cast<std::size_t>(ctl->NPOIN) + 1, 0.0);
+  mdl.NOFIXT.allocate(NFIXT);
   if (NFIXT > 0) {
     rt::writeRecord(2, "");
     rt::writeRecord(2, "          ECHO OF PRESCRIBED TEMPERATURES :");
@@ -90,11 +92,14 @@ void readPrescribedTemperatures2D(int NFIXT) {
     const double temp = rd.real();
     rt::writeRecord(2, " " + rt::fmtI(node, 9) + "     " + rt::fmtI(code, 5) + "  " + rt::fmtE(temp, 12, 5));
     const int m = at(mdl.LPNTN, "LPNTN", node);
+    mdl.NOFIXT(i) = node;
     if (code != 0) {
       t.fixed[m] = 1;
       t.given[m] = temp;
     }
   }
+  // A node given twice would take the later temperature unseen.
+  if (NFIXT > 0) CHECKT_V2D();
 }
 
 void readConvectingSides2D(int NCONVE) {

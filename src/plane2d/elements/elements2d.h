@@ -152,6 +152,9 @@ void TERMECD_V2D();
 // Stress rotation by -theta, strain rotations by -theta and theta (leading
 // 3 x 3 of three 4 x 4 arrays, xx yy xy with engineering shear).
 void TRANSF_V2D(double THETA, double* TS, double* TE, double* TEI);
+// Crack report of the converged Gauss-point records into the listing; the
+// crack flags go back into the records.
+void FISURA_V2D();
 // Node angles of the current line element into ANGUI.
 void ANGUINI_V2D();
 // Value at X of cubic segment I of COEF(4, 20) measured from X0.

@@ -1,7 +1,9 @@
-// Plane routines that no analysis path calls: rotation matrices, node angles
-// of a line, a cubic segment, a component's thermal strain and whole-mesh
-// forms of the matrix step.
+// Plane routines that no analysis path calls: the crack report with its
+// rotation matrices, node angles of a line, a cubic segment, a component's
+// thermal strain and whole-mesh forms of the matrix step.
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/control.h"
 #include "core/displacement_update.h"
@@ -11,6 +13,8 @@
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/state2d.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
 
 namespace zelk {
 
@@ -23,6 +27,99 @@ void TRANSF_V2D(double THETA, double* TS, double* TE, double* TEI) {
   put(TS, {c * c, s * s, -2 * c * s, s * s, c * c, 2 * c * s, c * s, -c * s, c * c - s * s});
   put(TE, {c * c, s * s, -c * s, s * s, c * c, c * s, 2 * c * s, -2 * c * s, c * c - s * s});
   put(TEI, {c * c, s * s, c * s, s * s, c * c, -c * s, -2 * c * s, 2 * c * s, c * c - s * s});
+}
+
+namespace {
+
+// A point of the crack report: cracked when entry 13 or a crack flag (15,
+// 16) of its converged record is set.
+bool cracked() { return db2d.VB1_V2D(13) != 0.0 || db2d.VB1_V2D(15) != 0.0 || db2d.VB1_V2D(16) != 0.0; }
+
+template <class F>
+void forPoints2D(F f) {
+  for (int i = 1; i <= ctl->NGAUX; ++i)
+    for (int j = 1; j <= ctl->NGAUY; ++j) f(i, j);
+}
+
+// Fetches element e; true when one of its points is cracked.
+bool elementCracked(int e) {
+  BASE5O_V2D(e);
+  bool any = false;
+  forPoints2D([&](int i, int j) {
+    BASE1_V2D(e, i, j, 0, 1, 2);
+    any = any || cracked();
+  });
+  return any;
+}
+
+}  // namespace
+
+void FISURA_V2D() {
+  const bool write = mdl.NOUTP.allocated() && mdl.NOUTP(2) > 3;
+  int count = 0;
+  for (int e = 1; e <= ctl->NELEM; ++e)
+    if (elementCracked(e)) ++count;
+  if (write) {
+    rt::writeRecord(2, "   RESULTADOS DE  FISURACION ");
+    rt::writeRecord(2, "- Nro. de elementos     fisurados:" + rt::fmtI(count, 6));
+    if (count != 0)
+      rt::writeRecord(2,
+                      "  P.G      Angulo        Lado      E.FRAC   Ep.Fi-1.L   Ep.Fi-2.L   Ep.Fi-3.L"
+                      "   Sg.Fi-1.L   Sg.Fi-2.L   Sg.Fi-3.L    d-Fisu.1    d-Fisu.2");
+  }
+  const double halfPi = 1.5707963705062866, degree = 0.01745329238474369;
+  for (int e = 1; e <= ctl->NELEM; ++e) {
+    if (!elementCracked(e)) continue;
+    const bool lines = write && ctl->NTYPE < 6;
+    if (lines) rt::writeRecord(2, " ELEMENTO: " + rt::fmtI(e, 5));
+    int k = 0;
+    forPoints2D([&](int i, int j) {
+      ++k;
+      BASE1_V2D(e, i, j, 0, 1, 2);
+      double v[11] = {};  // angle, length, energy, 3 strains, 3 stresses, 2 openings
+      int flag[2] = {0, 0};
+      if (cracked()) {
+        double S[4], P[4];
+        for (int c = 0; c < 4; ++c) S[c] = db2d.VB1_V2D(1 + c), P[c] = db2d.VB1_V2D(9 + c);
+        double p1 = 0.0, p2 = 0.0, phi = 0.0;
+        // Strains carry the engineering shear: their principal axes are
+        // those of the tensor shear, and the crack axes turn them with the
+        // strain rotation (the stresses with the stress rotation).
+        // TRANSF_V2D(t) gives the components in axes turned by -t: t =
+        // pi/2 - phi turns them along the crack and across it.
+        PRINSI_V2D(P[0], P[1], P[2] / 2, p1, p2, phi);
+        double TS[16] = {}, TE[16] = {}, TEI[16] = {};
+        TRANSF_V2D(halfPi - phi, TS, TE, TEI);
+        double len = c2d.VOLEL;
+        if (ctl->NTYPE > 2) len = m2d.VAREL(1) != 0.0 ? m2d.VAREL(1) : std::sqrt(c2d.VOLEL * ctl->DETF);
+        for (int r = 0; r < 3; ++r)
+          for (int c = 0; c < 3; ++c) {
+            v[3 + r] += TE[r + 4 * c] * P[c];
+            v[6 + r] += TS[r + 4 * c] * S[c];
+          }
+        for (int o = 0; o < 2; ++o) {
+          const double w = v[3 + o] * len, stored = db2d.VB1_V2D(15 + o);
+          flag[o] = w < 0.0 ? (stored != 0.0 ? 2 : 0) : 1;
+          v[9 + o] = std::max(w, 0.0);
+          db2d.VB1_V2D(15 + o) = flag[o];
+        }
+        BASE1_V2D(e, i, j, 0, 1, 1);
+        v[0] = phi / degree + 90.0;
+        v[1] = len;
+        for (int c = 0; c < 3; ++c) v[2] += S[c] * P[c];
+      }
+      if (!lines) return;
+      std::string l = rt::fmtI(k, 5);
+      for (double x : v) l += rt::fmtE(x, 12, 4);
+      for (int o : flag) l += "  C.Fi:" + rt::fmtI(o, 2);
+      rt::writeRecord(2, l);
+    });
+  }
+  // The passes run whatever type was in hand: the report is the plane
+  // types' own. The energy line keeps to the mechanical types.
+  if (ctl->NTYPE <= 5)
+    rt::writeRecord(2, "********  ENERGIA TOTAL DISIPADA -SOLIDO- : " + rt::fmtE(c2d.DISIPT, 14, 6));
+  rt::writeRecord(2, " " + std::string(78, '-'));
 }
 
 void ANGUINI_V2D() {

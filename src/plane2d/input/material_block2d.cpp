@@ -1,6 +1,8 @@
 // The plane material block: model codes, property rows, the point curve,
 // the derived values and the echo of every card.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <span>
 #include <string>
 
@@ -27,9 +29,38 @@ void readProps(int m, int first, int n) {
   for (int k = 0; k < n; ++k) mdl.PROPS(m, first + k) = v[k];
 }
 
-void readTitle() {
+std::string readTitle() {
   std::string title(80, ' ');
   rt::readList(1, {rt::Target(title, 80)});
+  const std::string_view t = rt::rtrim(title);
+  return std::string(t.substr(std::min(t.find_first_not_of(' '), t.size())));
+}
+
+std::string gnum(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.6g", v);
+  return b;
+}
+
+// Elastic and plastic constants no law can compute with. 1 - 2 nu divides the
+// isotropic reference matrix of plane strain and axisymmetry (built from
+// slot 2 whatever the constitutive matrix), so nu = 0.5 is refused there; in
+// plane stress it divides nothing. The elasto-plastic laws start from the
+// yield stress of slot 7: at zero or below their return has no surface to
+// reach.
+void checkCard(int m, const std::string& title, int type) {
+  const std::string name = "MATERIAL " + std::to_string(m) + (title.empty() ? "" : " (" + title + ")");
+  const double nu = mdl.PROPS(m, 2);
+  if ((type == 4 || type == 5) && !(nu < 0.5 && nu > -1.0)) {
+    const std::string text = " >>>> POISSON RATIO OUTSIDE (-1, 0.5) IN PLANE STRAIN OR AXISYMMETRY, " + name;
+    stop2D(text, m, nu, text + ": nu = " + gnum(nu));
+  }
+  const int law = mdl.NTINT(m);
+  const double yield = mdl.PROPS(m, 7);
+  if (((law >= 1 && law <= 3) || (law >= 8 && law <= 10)) && !(yield > 0.0)) {
+    const std::string text = " >>>> YIELD STRESS ZERO OR NEGATIVE, " + name;
+    stop2D(text, m, yield, text + ": yield stress = " + gnum(yield) + ", law " + std::to_string(law));
+  }
 }
 
 // Strength against temperature (slot 67 points of temperature and value),
@@ -55,7 +86,7 @@ void materialBlock2D() {
   constexpr double kPi = 3.141592653589793;
   bool curveTaken = false;
   for (int card = 1; card <= ctl->NMATS; ++card) {
-    readTitle();
+    const std::string title = readTitle();
     int m = 0;
     rt::readList(1, {m});
     at(mdl.PROPS, "PROPS", m, 1);
@@ -107,6 +138,7 @@ void materialBlock2D() {
     }
     if (mdl.PROPS(m, 1) <= 0.0 || mdl.PROPS(m, 37) <= 0.0)
       stop2D("** MATERIAL CON MODULO ELASTICO NULO O NEGATIVO  **", m, 0.0);
+    checkCard(m, title, t);
     for (int col : {11, 17}) {
       const double p = mdl.PROPS(m, col);
       // p / (1 - p/E) is infinite at p = E and changes sign above it.

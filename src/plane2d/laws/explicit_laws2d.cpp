@@ -64,6 +64,20 @@ void closeStep(const double* SGTOT, const double* DEEPP, const double* EBASE, do
 // once a pass makes it grow, the gradients follow the stress.
 int refreshedFlow(int nflux, double before, double after) { return after > before ? 2 : nflux; }
 
+// A Tresca or Mohr-Coulomb return that lands on an edge of the prism: no
+// single gradient, kept or followed, is its flow direction, so it takes the
+// two-face return; the hardening follows its plastic strain.
+bool edgeReturn(const double* SIGMA, double* EBASE, const double* DMATX, double DVOLU, const double* STRAP,
+                const double* AEMX, const double* ASMT, const double* ROTM3, const double* ASMTI,
+                const double* FGRAD, double S, double T, double* SGTOT, double* DEEPP, double* DMATP,
+                Evaluation& ev) {
+  double AUXI[16];
+  if (!edgeReturn2D(SIGMA, EBASE, DMATX, AEMX, ASMT, false, SGTOT, DEEPP, AUXI)) return false;
+  ev.at(SGTOT, EBASE, DMATX, DVOLU, DEEPP, 2, 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
+  if (ctl->KRESL > 1) edgeTangent2D(AUXI, DMATP, AEMX, ASMTI, FGRAD);
+  return true;
+}
+
 // DS = D DP over NSTRE.
 void stressOf(const double* DMATX, const double* DP, double* DS) {
   for (int i = 0; i < 4; ++i) DS[i] = 0.0;
@@ -90,6 +104,12 @@ void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* 
   }
   lawHistoryStart();
   MARKER = 0.0;
+  if (edgeReturn(SIGMA, EBASE, DMATX, DVOLU, STRAP, AEMX, ASMT, ROTM3, ASMTI, FGRAD, S, T, SGTOT, DEEPP,
+                 DMATP, ev)) {
+    for (int i = 0; i < ctl->NSTRE; ++i) DESIG[i] -= SIGMA[i] - SGTOT[i];
+    closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
+    return;
+  }
   int nflux = mdl.NFLUG(ctl->IMAT);
   for (int pass = 1;; ++pass) {
     const double dl = std::max(0.0, excess * ev.BETA);
@@ -182,6 +202,11 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
   } else {
     lawHistoryStart();
     MARKER = 0.0;
+    if (edgeReturn(SIGMA, EBASE, DMATX, DVOLU, STRAP, AEMX, ASMT, ROTM3, ASMTI, FGRAD, S, T, SGTOT, DEEPP,
+                   DMATP, ev)) {
+      closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP, false);
+      return;
+    }
     int nflux = mdl.NFLUG(ctl->IMAT);
     for (int pass = 1;; ++pass) {
       const double dl = std::max(0.0, excess * ev.BETA);

@@ -92,6 +92,26 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
     PLPDXV_V2D(VECTG, DMATX, DVECT, n1);
     if (ctl->NTYPE == 3) DVECT[3] = 0.0;
   };
+  // The return never leaves the stress far above the trial one: a Newton step
+  // that runs away (a threshold far below the trial stress) ends as a return
+  // that does not converge, before the invariants of its iterate overflow.
+  double bound = std::abs(EBASE[3]);
+  for (int i = 0; i < n1; ++i) bound = std::max(bound, std::abs(SIGMA[i]));
+  bound *= 1.0e6;
+  auto noConvergence = [&]() {
+    rt::write(
+        ctl->LURES,
+        "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
+        {F, EBASE[3]});
+    lawHistoryReplay(limit);
+    stop2D(numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ",
+           ctl->IELEM, law2d.KGASP);
+  };
+  auto runaway = [&]() {
+    for (int i = 0; i < n1; ++i)
+      if (!(std::abs(SGTOT[i]) <= bound)) return true;
+    return false;
+  };
   evaluate(SIGMA, 2, 1);
   double excess = std::abs(F) - std::abs(EBASE[3]);
   if (std::abs(ctl->TOLER * 1.0e-4 * EBASE[3]) > excess) {
@@ -99,63 +119,66 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
     elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 6);
     for (int i = 0; i < ns; ++i) SGTOT[i] = SIGMA[i];
   } else {
-    double DLAMB = std::max(0.0, excess * beta);
     lawHistoryStart();
     MARKER = 0.0;
-    gvect();
-    for (int i = 0; i < n1; ++i) SGTOT[i] -= DLAMB * DVECT[i], DP[i] = DLAMB * VECTG[i], DEEPP[i] = DP[i];
-    evaluate(SGTOT, nflug, 2);
-    excess = excessOf();
-    for (int it = 2;; ++it) {
+    // An edge of a Tresca or Mohr-Coulomb prism has no single gradient for
+    // the Newton iteration to converge on: the two-face return takes it.
+    double AUXI[16];
+    if (edgeReturn2D(SIGMA, EBASE, DMATX, AEMX, ASMT, mdl.NMATX(imat) != 1, SGTOT, DEEPP, AUXI)) {
+      for (int i = 0; i < 4; ++i) DP[i] = DEEPP[i];
+      evaluate(SGTOT, 2, 2);
+      if (ctl->KRESL > 1) edgeTangent2D(AUXI, DMATP, AEMX, ASMTI, FGRAD);
+    } else {
+      double DLAMB = std::max(0.0, excess * beta);
       gvect();
-      for (int i = 0; i < n1; ++i) R[i] = SGTOT[i] - SIGMA[i] + DLAMB * DVECT[i];
-      hessian();
-      CALCQ_V2D(DER, DMATX, DLAMB, QINV);
-      PLPDXV_1_V2D(VECTF, QINV, AQ);
-      double S1 = 0.0, S2 = 0.0;
-      for (int i = 0; i < n1; ++i) S1 += AQ[i] * R[i], S2 += AQ[i] * DVECT[i];
-      const double dl = (excess - S1) / (hard + S2);
-      double QR[4] = {}, QCA[4] = {};
-      for (int i = 1; i <= ns; ++i)
-        for (int j = 1; j <= ns; ++j)
-          v4(QR, i) += m4(QINV, i, j) * v4(R, j), v4(QCA, i) += m4(QINV, i, j) * v4(DVECT, j);
-      for (int i = 0; i < n1; ++i) SGTOT[i] -= QR[i] + QCA[i] * dl;
-      DLAMB += dl;
-      for (int i = 0; i < n1; ++i) DP[i] = DLAMB * VECTG[i], DEEPP[i] = DP[i];
+      for (int i = 0; i < n1; ++i) SGTOT[i] -= DLAMB * DVECT[i], DP[i] = DLAMB * VECTG[i], DEEPP[i] = DP[i];
+      if (runaway()) noConvergence();
       evaluate(SGTOT, nflug, 2);
       excess = excessOf();
-      const double tol = std::abs(ctl->TOLER * 1.0e-4 * EBASE[3]);
-      lawHistoryRecord(it, tol, excess, F, EBASE[3]);
-      // On the surface, not merely inside it: a Newton step may overshoot.
-      if (tol > std::abs(excess)) break;
-      if (it >= limit) {
-        rt::write(
-            ctl->LURES,
-            "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
-            {F, EBASE[3]});
-        lawHistoryReplay(limit);
-        stop2D(numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ",
-               ctl->IELEM, law2d.KGASP);
-      }
-    }
-    if (ctl->KRESL > 1) {
-      if (mdl.NMATX(imat) == 1) {
-        PLRIGI_V2D(beta, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, F, FGRAD,
-                   SGTOT);
-      } else {
-        // Algorithmic tangent: the return matrix times the elastic matrix.
+      for (int it = 2;; ++it) {
+        gvect();
+        for (int i = 0; i < n1; ++i) R[i] = SGTOT[i] - SIGMA[i] + DLAMB * DVECT[i];
         hessian();
         CALCQ_V2D(DER, DMATX, DLAMB, QINV);
-        double RQC[16] = {};
-        for (int i = 1; i <= n1; ++i)
-          for (int j = 1; j <= n1; ++j)
-            for (int k = 1; k <= n1; ++k) m4(RQC, i, j) += m4(QINV, i, k) * m4(DMATX, k, j);
-        PLPDXV_1_V2D(VECTF, RQC, DVECT);
-        excessOf();
-        double den = hard;
-        for (int i = 0; i < ns; ++i) den += VECTG[i] * DVECT[i];
-        PLRIGI_V2D(1.0 / den, VECTG, VECTF, DVECT, RQC, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, F,
-                   FGRAD, SGTOT);
+        PLPDXV_1_V2D(VECTF, QINV, AQ);
+        double S1 = 0.0, S2 = 0.0;
+        for (int i = 0; i < n1; ++i) S1 += AQ[i] * R[i], S2 += AQ[i] * DVECT[i];
+        const double dl = (excess - S1) / (hard + S2);
+        double QR[4] = {}, QCA[4] = {};
+        for (int i = 1; i <= ns; ++i)
+          for (int j = 1; j <= ns; ++j)
+            v4(QR, i) += m4(QINV, i, j) * v4(R, j), v4(QCA, i) += m4(QINV, i, j) * v4(DVECT, j);
+        for (int i = 0; i < n1; ++i) SGTOT[i] -= QR[i] + QCA[i] * dl;
+        DLAMB += dl;
+        for (int i = 0; i < n1; ++i) DP[i] = DLAMB * VECTG[i], DEEPP[i] = DP[i];
+        if (runaway()) noConvergence();
+        evaluate(SGTOT, nflug, 2);
+        excess = excessOf();
+        const double tol = std::abs(ctl->TOLER * 1.0e-4 * EBASE[3]);
+        lawHistoryRecord(it, tol, excess, F, EBASE[3]);
+        // On the surface, not merely inside it: a Newton step may overshoot.
+        if (tol > std::abs(excess)) break;
+        if (it >= limit) noConvergence();
+      }
+      if (ctl->KRESL > 1) {
+        if (mdl.NMATX(imat) == 1) {
+          PLRIGI_V2D(beta, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, F,
+                     FGRAD, SGTOT);
+        } else {
+          // Algorithmic tangent: the return matrix times the elastic matrix.
+          hessian();
+          CALCQ_V2D(DER, DMATX, DLAMB, QINV);
+          double RQC[16] = {};
+          for (int i = 1; i <= n1; ++i)
+            for (int j = 1; j <= n1; ++j)
+              for (int k = 1; k <= n1; ++k) m4(RQC, i, j) += m4(QINV, i, k) * m4(DMATX, k, j);
+          PLPDXV_1_V2D(VECTF, RQC, DVECT);
+          excessOf();
+          double den = hard;
+          for (int i = 0; i < ns; ++i) den += VECTG[i] * DVECT[i];
+          PLRIGI_V2D(1.0 / den, VECTG, VECTF, DVECT, RQC, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, F,
+                     FGRAD, SGTOT);
+        }
       }
     }
   }

@@ -14,11 +14,11 @@ namespace zelk {
 
 // Current point of the plane laws beside the shared control variables.
 struct LawState2D {
-  int ILAYR = 1;        // layer of the current composite
-  int KCOMP = 1;        // component of the current composite (position in its layer)
-  int KGASP = 0;        // Gauss points visited in the current residual pass
-  int KGAUSE = 0;       // Gauss point of the current element
-  double TEMFAC = 1.0;  // temperature factor of strength
+  int ILAYR = 1;                  // layer of the current composite
+  int KCOMP = 1;                  // component of the current composite (position in its layer)
+  int KGASP = 0;                  // Gauss points visited in the current residual pass
+  int KGAUSE = 0;                 // Gauss point of the current element
+  double TEMFAC = 1.0;            // temperature factor of strength
   bool planeStressSolid = false;  // a plane-stress point integrated as a solid
   // Work vectors of the dispatcher, kept between calls (index 1..4).
   std::array<double, 5> SIGMA{}, PRESG{}, SGTOT{}, DEEPP{};
@@ -118,6 +118,15 @@ void lawHistoryStart();
 void lawHistoryRecord(int pass, double tol, double excess, double F, double C);
 void lawHistoryReplay(int attempts);
 void tangentTrace2D(const double* AUXI);
+// Tresca and Mohr-Coulomb points of isotropic elasticity in plane strain or
+// axisymmetry whose closest-point return lands on an edge of the prism (two
+// faces active): SGTOT, DEEPP and the tangent AUXI (4 x 4, consistent or
+// continuum) of that return; false, writing nothing, for a one-face return
+// or a point it does not serve.
+bool edgeReturn2D(const double* SIGMA, const double* EBASE, const double* DMATX, const double* AEMX,
+                  const double* ASMT, bool consistent, double* SGTOT, double* DEEPP, double* AUXI);
+// The tangent of an edge return into DMATP, as the plastic tangent goes.
+void edgeTangent2D(double* AUXI, double* DMATP, const double* AEMX, const double* ASMTI, const double* FGRAD);
 
 // ---- explicit elasto-plastic laws ----
 void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* STRAP, double* EBASE,

@@ -178,4 +178,43 @@ void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const dou
   tangentTrace2D(AUXI);
 }
 
+bool edgeReturn2D(const double* SIGMA, const double* EBASE, const double* DMATX, const double* AEMX,
+                  const double* ASMT, bool consistent, double* SGTOT, double* DEEPP, double* AUXI) {
+  const int imat = ctl->IMAT;
+  if ((ctl->NTYPE != 4 && ctl->NTYPE != 5) || ctl->LARGE != 0 || law2d.planeStressSolid) return false;
+  double f[3], g[3];
+  if (!plast::principalCoefficients(mdl.NCRIT(imat), EBASE[1], prop(20), f) ||
+      !plast::principalCoefficients(mdl.NCRIP(imat), EBASE[2], prop(26), g))
+    return false;
+  // Material axes that are not the global ones, or an elastic matrix that
+  // is not isotropic: the principal axes of stress and strain part.
+  for (const double* X : {AEMX, ASMT})
+    if (X)
+      for (int j = 1; j <= 4; ++j)
+        for (int i = 1; i <= 4; ++i)
+          if (std::abs(m4(X, i, j) - (i == j ? 1.0 : 0.0)) > 1.0e-12) return false;
+  const double G = m4(DMATX, 3, 3), L = m4(DMATX, 1, 2), tol = 1.0e-12 * m4(DMATX, 1, 1);
+  for (int j = 1; j <= 4; ++j)
+    for (int i = 1; i <= 4; ++i) {
+      const double want = i == 3 || j == 3 ? (i == j ? G : 0.0) : L + (i == j ? 2.0 * G : 0.0);
+      if (std::abs(m4(DMATX, i, j) - want) > tol) return false;
+    }
+  // The yield value and its gradient as the plastic step scales them.
+  const double w11 = EBASE[10] < 1.0 ? EBASE[10] : 1.0;
+  for (int i = 0; i < 3; ++i) f[i] /= law2d.TEMFAC * w11, g[i] /= law2d.TEMFAC;
+  double stress[4], plastic[4];
+  if (!plast::edgeReturn(4, SIGMA, G, L + 2.0 * G / 3.0, f, g, std::abs(EBASE[3]), EBASE[4] / EBASE[10],
+                         consistent, stress, plastic, AUXI))
+    return false;
+  for (int i = 0; i < 4; ++i) SGTOT[i] = stress[i], DEEPP[i] = plastic[i];
+  return true;
+}
+
+void edgeTangent2D(double* AUXI, double* DMATP, const double* AEMX, const double* ASMTI,
+                   const double* FGRAD) {
+  double marker = 0.0;
+  ELRIGI_V2D(AUXI, DMATP, AEMX, ASMTI, marker, FGRAD);
+  tangentTrace2D(AUXI);
+}
+
 }  // namespace zelk

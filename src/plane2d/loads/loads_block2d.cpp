@@ -2,8 +2,10 @@
 // point loads, gravity, loaded edges, thermal records and the dynamic data.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/control.h"
@@ -416,8 +418,11 @@ void PROBLEM_V2D() {
 namespace {
 
 // Heat per unit length along a side, at its ns nodes, into the nodal heat
-// of the conduction: the side's line rule of ng points.
+// of the conduction: the side's line rule of ng points. A side of an
+// axisymmetric element is a ring: its length element takes 2 pi r, as the
+// conduction's volume element does.
 void sideHeat(int ns, int ng, const int* nodes, const double* flux) {
+  const bool ring = ctl->NTYPE == 5;
   for (int i = 0; i < ns; ++i) {
     at(mdl.LPNTN, "LPNTN", nodes[i]);  // a node of the mesh
     for (int d = 1; d <= 2; ++d) elm->ELCOD(d, i + 1) = mdl.COORD(nodes[i], d);
@@ -432,14 +437,33 @@ void sideHeat(int ns, int ng, const int* nodes, const double* flux) {
     SFR1D_V2D(elm->POSGP(g));
     double len = 0.0;
     JACOB1D_V2D(len);
-    double q = 0.0;
-    for (int i = 0; i < ns; ++i) q += flux[i] * elm->SHAPEN(i + 1);
-    for (int i = 0; i < ns; ++i)
-      thermal2d.heat[mdl.LPNTN(nodes[i])] += elm->SHAPEN(i + 1) * q * len * elm->WEIGP(g);
+    double q = 0.0, r = 0.0;
+    for (int i = 0; i < ns; ++i) {
+      q += flux[i] * elm->SHAPEN(i + 1);
+      r += elm->ELCOD(1, i + 1) * elm->SHAPEN(i + 1);
+    }
+    const double dl = len * elm->WEIGP(g) * (ring ? kTwoPi2D * r : 1.0);
+    for (int i = 0; i < ns; ++i) thermal2d.heat[mdl.LPNTN(nodes[i])] += elm->SHAPEN(i + 1) * q * dl;
   }
   ctl->NNODE = nnode;
   ctl->NINTE = ninte;
   INTEV2D(ctl->NGAUX);
+}
+
+// Thermal loads of a run without a temperature field are read, as every
+// loads block holds them, and act on nothing: the user is told so.
+void ignoredHeat() {
+  std::string what;
+  for (const auto& [flag, name] :
+       {std::pair{c2d.ITPLO, "NODAL HEAT"}, std::pair{c2d.ITGEN, "HEAT GENERATION"},
+        std::pair{c2d.ITEDG, "SIDE HEAT"}})
+    if (flag != 0) what += (what.empty() ? "" : ", ") + std::string(name);
+  if (what.empty()) return;
+  const std::string line = " WARNING: THERMAL LOADS (" + what + ") OF LOAD CASE " +
+                           std::to_string(ctl->ISTAGE) + " IGNORED: A " + std::string(rt::rtrim(ctl->PTYPE)) +
+                           " RUN HAS NO TEMPERATURE FIELD";
+  rt::writeRecord(2, line);
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace
@@ -554,6 +578,7 @@ void LOADPT_V2D() {
       if (conducted) sideHeat(ns, ng, nodes, flux);
     }
   }
+  if (!coupled && !conducted) ignoredHeat();
 }
 
 }  // namespace zelk

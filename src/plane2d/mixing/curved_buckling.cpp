@@ -52,6 +52,26 @@ void CRV_BUCKLING(const double* STRAT, const double* STRAN, double* STRESS, doub
   FRAC_LEN(L, A, W);
 }
 
+void CRV_BUCKLING_NO(const double* STRAT, const double* STRAN, double* STRESS, double DM, const double* CFIB,
+                     const double* CFIBI, double* CFIB_T, const double* RMAT3, double& A, double& W,
+                     double& RHO, double DF, double* WORK, double& L) {
+  (void)L;
+  const int ic = ctl->IMATC, il = law2d.ILAYR;
+  const double pi = 3.141592653589793;
+  const double Em = (1 - DM) * mdl.PROPS(mdl.LCPRO(ic, il, 1), 1);
+  const double r = m2d.FIBUCK(ic, il, 1), Af = pi * r * r, I = 0.25 * pi * r * r * r * r;
+  const double Ef = mdl.PROPS(mdl.LCPRO(ic, il, 2), 1);  // undamaged
+  // The straight fibre's criterion and half-wavelength, whatever the waves.
+  const double lambda = pi * std::sqrt(std::sqrt(Ef * I / Em));
+  const double Pcr = -2.0 * std::sqrt(Em * Ef * I);
+  const double force = Af * STRESS[0];
+  if (!(force < 0.0 && force <= Pcr)) return;
+  A = W = 0.0;
+  HASBUCKLED(Pcr, lambda, STRESS, STRAT, STRAN, RMAT3, CFIB, CFIBI, DM, Af, Ef, Em, CFIB_T, A, W, RHO, DF,
+             WORK);
+  m2d.FIBUCK(ic, il, 2) = m2d.FIBUCK(ic, il, 3) = 0.0;
+}
+
 void BUCK_CURVED(const double* STRAT, const double* STRAN, double* STRES, double DM, const double* CFIB,
                  const double* CFIBI, double* CFIB_T, const double* RMAT3, double& A, double& W, double& RHO,
                  double DF, int IGAUS, int JGAUS) {

@@ -82,6 +82,12 @@ void BUCK_STRAI(const double* CFIB, const double* CFIBI, const double* RMAT3, co
 void CRV_BUCKLING(const double* STRAT, const double* STRAN, double* STRESS, double DM, const double* CFIB,
                   const double* CFIBI, double* CFIB_T, const double* RMAT3, double& A, double& W, double& RHO,
                   double DF, double* WORK, double& L);
+// A variant of CRV_BUCKLING that no path calls: the straight fibre's
+// criterion with the undamaged fibre; a buckled fibre takes a new shape
+// from a straight one.
+void CRV_BUCKLING_NO(const double* STRAT, const double* STRAN, double* STRESS, double DM, const double* CFIB,
+                     const double* CFIBI, double* CFIB_T, const double* RMAT3, double& A, double& W,
+                     double& RHO, double DF, double* WORK, double& L);
 void BUCK_CURVED(const double* STRAT, const double* STRAN, double* STRES, double DM, const double* CFIB,
                  const double* CFIBI, double* CFIB_T, const double* RMAT3, double& A, double& W, double& RHO,
                  double DF, int IGAUS, int JGAUS);

@@ -57,6 +57,15 @@ void principalStrain2D(const double* E, double& E1, double& E2, double& angleDeg
 // Volumetric strain: the sum of the normal components (xy excluded).
 double volumetricStrain2D(const double* E, int NSTR1);
 
+// ---- Gauss-point coordinates (no path writes their table) ----
+// Cartesian point of the natural point (S, T) of the current element (S
+// alone for bars) into XY(2); GAUSPO_V2D into column N of TABLE(2, 36).
+void GAUSPC_V2D(double S, double T, double* XY);
+void GAUSPO_V2D(double S, double T, int N, double* TABLE);
+// "PUNTOS DE GAUSS" and every element's points, numbered on, to channel 28
+// (types up to 5) or 30.
+void GAUSPOST_V2D();
+
 // ---- GiD files ----
 // Mode 0 and the byte length of the open plane GiD result file (flushed),
 // or -1 and -1.0 when it is not open: what a restart save keeps.

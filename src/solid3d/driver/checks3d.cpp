@@ -20,14 +20,7 @@ namespace zelk {
 void CHECK4_V3D(double V1, double V2) {
   rt::writeRecord(2, " -->" + rt::fmtA(ctl->DIAG_TEXT, 70));
   // The console gets the routine, the diagnosis and its two values.
-  auto value = [](double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.10g", v);
-    return std::string(b);
-  };
-  const std::string_view stop = rt::rtrim(ctl->STOP_TEXT), diag = rt::rtrim(ctl->DIAG_TEXT);
-  const std::string why = std::string(stop.substr(std::min(stop.find_first_not_of(' '), stop.size()))) +
-                          ": " + std::string(diag) + " (values " + value(V1) + " and " + value(V2) + ")";
+  const std::string why = inputFaultLine(ctl->STOP_TEXT, ctl->DIAG_TEXT, V1, V2);
   runEnd3DSaying(V1, V2, ctl->STOP_TEXT, why);
 }
 

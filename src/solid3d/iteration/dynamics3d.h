@@ -13,6 +13,9 @@ namespace zelk {
 // Mass matrix of element IELEM into EMASA (fetches the element itself):
 // ctl->IMASS 1 consistent, otherwise lumped (row sums on the diagonal).
 void MASMATV3D(int IELEM);
+// MASMATV3D of every element in turn (IELEM left at NELEM + 1); the last
+// element's matrix stays in EMASA. No path calls it.
+void MASMAT1V3D();
 // EDAMP += RAYLM * EMASA + RAYLK * ESTIF over the current element.
 void DAMPM_V3D();
 // Effective stiffness of the current element: ESTIF += a0 EMASA + a1 EDAMP

@@ -19,6 +19,7 @@
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solvers/factor_threads.h"
+#include "solvers/phase_clock.h"
 #include "solvers/supernodal_solve.h"
 
 namespace zelk {
@@ -100,6 +101,8 @@ void work(Job& job, ThreadState3D& s) {
   elw3d = ownElw;
 }
 
+long loopsGivenUp = 0;
+
 // The other threads' copies, kept from loop to loop (the element arrays are large).
 std::vector<std::unique_ptr<ThreadState3D>>& states() {
   static std::vector<std::unique_ptr<ThreadState3D>> s;
@@ -114,6 +117,8 @@ int elementThreads3D(int nelem) {
   if (nelem < kParallelElements) return 1;
   return solv::chooseThreads(solv::sampleCpuLoad(1, 0), kMaxElementThreads).threads;
 }
+
+long elementLoopsGivenUp3D() { return loopsGivenUp; }
 
 bool runElementBlocks3D(int nblocks, int threads, const std::function<void(int block)>& body,
                         const std::function<void(const ControlVars&)>& gather) {
@@ -155,6 +160,8 @@ bool runElementBlocks3D(int nblocks, int threads, const std::function<void(int b
       work(job, *st[static_cast<std::size_t>(member - 1)]);
   });
   if (job.failed) {
+    ++loopsGivenUp;
+    phase::countGivenUp();
     *ctl = before.ctl;
     *cmod = before.cmod;
     *elm = before.elm;

@@ -32,7 +32,11 @@ int elementThreads3D(int nelem);
 // control variables. With threads <= 1 the blocks run in order on the
 // calling thread. False when a thread gave the loop up or met any other
 // exception: no block's result may then be used.
+// Each loop given up is counted: here, over the process's life, and in the
+// phase-times file, per increment. The results of a loop given up are those
+// of one thread, so only the count tells that the threads no longer work.
 bool runElementBlocks3D(int nblocks, int threads, const std::function<void(int block)>& body,
                         const std::function<void(const ControlVars&)>& gather = {});
+long elementLoopsGivenUp3D();
 
 }  // namespace zelk

@@ -90,6 +90,13 @@ void MASMATV3D(int IELEM) {
       }
 }
 
+void MASMAT1V3D() {
+  // Each element's mass in turn, as MASMATV3D forms it: the variant's own
+  // rule left out the third direction, a half of the mass with two points.
+  ctl->KGPNT = 0;
+  for (ctl->IELEM = 1; ctl->IELEM <= ctl->NELEM; ++ctl->IELEM) MASMATV3D(ctl->IELEM);
+}
+
 void DAMPM_V3D() {
   const int n = ctl->NEVAB;
   const double am = ctl->RAYLM, bk = ctl->RAYLK;

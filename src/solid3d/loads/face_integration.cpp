@@ -1,5 +1,6 @@
-// Consistent nodal forces of a uniform face pressure, integrated with the
-// face functions over the curved face: n dA = (dx/dS x dx/dT) dS dT.
+// Consistent nodal forces of a uniform face pressure, or of a traction
+// given at the face nodes, integrated with the face functions over the
+// curved face: n dA = (dx/dS x dx/dT) dS dT.
 #include <cmath>
 
 #include "core/control.h"
@@ -69,7 +70,12 @@ int faceLocalNodes(int NNODE, const int* CORNER, int NCORNER, int* FACE) {
   return n;
 }
 
-void faceLoadConsistent(int NFACE, const double* XYZ, double P, double* F) {
+namespace {
+
+// Calls point(n, w) at each point of the face rule with the face functions
+// of the point in elm->SHAPEN, n = dx/dS x dx/dT and the rule's weight w.
+template <class Point>
+void integrateFace(int NFACE, const double* XYZ, Point point) {
   if (NFACE != 3 && NFACE != 4 && NFACE != 6 && NFACE != 8) return;
   if (static_cast<long>(elm->SHAPEN.size()) < NFACE || static_cast<long>(elm->DERIV.size()) < 3L * NFACE)
     rt::stop(2, "face load: element work arrays are smaller than the face");
@@ -96,12 +102,31 @@ void faceLoadConsistent(int NFACE, const double* XYZ, double P, double* F) {
       }
     const double n[3] = {xs[1] * xt[2] - xs[2] * xt[1], xs[2] * xt[0] - xs[0] * xt[2],
                          xs[0] * xt[1] - xs[1] * xt[0]};
+    point(n, w);
+  }
+  ctl->NNODE = keepNnode;
+}
+
+}  // namespace
+
+void faceLoadConsistent(int NFACE, const double* XYZ, double P, double* F) {
+  integrateFace(NFACE, XYZ, [&](const double* n, double w) {
     for (int k = 1; k <= NFACE; ++k) {
       const double c = -P * w * elm->SHAPEN(k);
       for (int m = 0; m < 3; ++m) F[3 * (k - 1) + m] += c * n[m];
     }
-  }
-  ctl->NNODE = keepNnode;
+  });
+}
+
+void faceTractionConsistent(int NFACE, const double* XYZ, const double* T, double* F) {
+  integrateFace(NFACE, XYZ, [&](const double* n, double w) {
+    const double dA = w * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    double t[3] = {0, 0, 0};
+    for (int k = 1; k <= NFACE; ++k)
+      for (int m = 0; m < 3; ++m) t[m] += elm->SHAPEN(k) * T[3 * (k - 1) + m];
+    for (int k = 1; k <= NFACE; ++k)
+      for (int m = 0; m < 3; ++m) F[3 * (k - 1) + m] += elm->SHAPEN(k) * t[m] * dA;
+  });
 }
 
 }  // namespace zelk

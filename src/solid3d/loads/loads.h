@@ -13,9 +13,12 @@ void ALOKAPRES_V3D();  // pressure arrays of the mixed element type 8
 
 // --- stage readers and their checks ---
 void FACELOADONELEMENTS_EP();  // face-pressure records of the loads block
-void CHECK3_V3D();             // restrained-node list; stops the run on errors
-void INPU2T_V3D();             // thermal records (prescribed temperatures, faces)
-void CHECKTV3D();              // prescribed-temperature list; stops the run on errors
+// Older face-load records (no path reads them): per face the element, its
+// corner nodes and a load vector per corner; ISWITCH counts the faces.
+void OLDFACELOADING(int& ISWITCH);
+void CHECK3_V3D();  // restrained-node list; stops the run on errors
+void INPU2T_V3D();  // thermal records (prescribed temperatures, faces)
+void CHECKTV3D();   // prescribed-temperature list; stops the run on errors
 
 // --- dynamic data ---
 void ALLOCAUNO_V3D();  // dynamic tables, allocated once
@@ -36,6 +39,9 @@ void LOADPRCSM(double CUR, double PREV, double VAL, int& NSEG, double LAST, int 
 // F[3*(k-1) + m], m = 0..2. A positive P pushes against the normal formed
 // by the node order (right-hand rule).
 void faceLoadConsistent(int NFACE, const double* XYZ, double P, double* F);
+// The same for a traction (force per unit area, global axes) given at the
+// face nodes, T(3, NFACE), interpolated by the face functions.
+void faceTractionConsistent(int NFACE, const double* XYZ, const double* T, double* F);
 // The face of an element with NNODE nodes (4, 10, 8, 20) whose corners sit at
 // the local positions CORNER[0..NCORNER-1], listed around the face: fills
 // FACE with the face's local positions in face-function order (mid-side

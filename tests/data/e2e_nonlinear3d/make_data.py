@@ -72,7 +72,7 @@ def neo_hookean_stretch(formulation):
     lines[1] = f"1 1 {formulation} {formulation} 0"
     text = "\n".join(lines) + "\n"
     return with_material(text, card("RUBBER", 1, [0, 0, 22, 1, 1, 2],
-                                    {1: [1000.0, 0.3, 0, 0, 0, 0, 1e30], 9: orthotropic_group(1000.0, 0.3),
+                                    {1: [1000.0, 0.3, 0, 0, 0, 0, 0.0], 9: orthotropic_group(1000.0, 0.3),
                                      12: [1, 1, 1, 1, 1, 1]}))
 
 

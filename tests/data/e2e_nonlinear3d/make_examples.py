@@ -96,9 +96,10 @@ modelled, 0 < x < 200, 0 < y < 50, 0 < z < 200 mm, of fifteen eight-node
 hexahedra of 50 mm: a 4 x 4 grid in x and z whose element at the corner
 x < 50, z < 50 is the quarter of the slot and is left out. The plane x = 0
 and the ligament z = 0, 50 < x < 200 are symmetry planes (held normal to
-themselves), y = 0 is held in y. The top z = 200 carries 1 N in z per unit
-load factor, spread over its nodes, so the load factor is the force on the
-quarter in N.
+themselves), y = 0 is held in y. The top z = 200 carries 1000 N in z per
+unit load factor, spread over its nodes, so the load factor is the force on
+the quarter in kN (with 1 N the factor would pass 9999.99 and print as
+asterisks).
 
 Material (law 4, isotropic damage with the von Mises equivalent stress):
 E = 30000 MPa, nu = 0.2, tensile strength ft = 3 MPa, fracture energy
@@ -113,9 +114,10 @@ increments to 0.12 mm.
 
 Expected result:
   peak load: of the order of ft times the ligament of the quarter, 3 MPa x
-  150 x 50 mm^2 = 22500 N; the notch tip concentrates the stress and the
-  run peaks at about 19000 N (increment 6); the load then falls to about
-  800 N at the end, the ligament cracked through.
+  150 x 50 mm^2 = 22.5 kN; the notch tip concentrates the stress and the
+  run peaks at a load factor of about 19 (19 kN, increment 6; "FACTOR DE
+  CARGA TOTAL ACUMULADO"); the load then falls to about 0.8 kN at the end,
+  the ligament cracked through.
   dissipated energy (last "DISIPACION GLOBAL -medida energetica-" line):
   Gf times the crack area, 0.1 N/mm x 7500 mm^2 = 750 N mm. The line sums
   the dissipation increment by increment, with an excess of the first order
@@ -150,7 +152,7 @@ def notched_block():
             stage.restrain(k, dofs)
         if abs(z - nz * h) < 1e-9:
             wx = 0.5 if abs(x) < 1e-9 or abs(x - nx * h) < 1e-9 else 1.0
-            stage.load(k, (0.0, 0.0, wx * 0.5 / nx))
+            stage.load(k, (0.0, 0.0, wx * 500.0 / nx))
     node = [k for k, (x, y, z) in enumerate(m.coords, start=1)
             if abs(x - nx * h) < 1e-9 and abs(y) < 1e-9 and abs(z - nz * h) < 1e-9][0]
     arc = f"1 0.5 1.0 1e-06 30 0 3 0 0 2 4 0.002 {node} 3 0 1 1 1 0 " + " ".join(["0"] * 16)

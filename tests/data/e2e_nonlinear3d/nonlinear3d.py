@@ -60,7 +60,7 @@ def unit_cube_stage(m, u, title="PULL"):
 
 def elastic_card(E, nu, name, number):
     return card(name, number, [0, 0, 0, 1, 1, 1],
-                {1: [E, nu, 0, 0, 0, 0, 1e30], 9: orthotropic_group(E, nu), 12: [1, 1, 1, 1, 1, 1]})
+                {1: [E, nu, 0, 0, 0, 0, 0.0], 9: orthotropic_group(E, nu), 12: [1, 1, 1, 1, 1, 1]})
 
 
 def with_composite(text, layer_lines, nmats):

@@ -135,11 +135,13 @@ def tet_volume(m, nodes):
 def elastic_card(E, nu, name="ELASTIC", number=1):
     """A linear elastic material card. The card gives every orthotropic slot
     (the elastic matrix is built from them) including the shear moduli, so a
-    restart computes with the same constants as the fresh run."""
+    restart computes with the same constants as the fresh run. The yield
+    stress, which no elastic law reads, is 0: it prints in its field of the
+    material echo (1.0E30 filled it with asterisks)."""
     G = E / (2 * (1 + nu))
     e, n, g = num(float(E)), num(float(nu)), num(float(G))
     return [name, str(number), "0 0 0 1 1 1",
-            f"{e} {n} 0.0 0.0 0.0 0.0 1.0E30", "0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0", "0 0 0",
+            f"{e} {n} 0.0 0.0 0.0 0.0 0.0", "0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0", "0 0 0",
             "0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0 0 0 0", "0 0 0",
             f"{n} {e} {n} {n} {e} {n} {n} {g} {g} {g}",
             "0 0 0", "0 0 0 0 0 0", "1.0 1.0 1.0 1.0 1.0 1.0", "0 0", "0 0 0 0", "0 0", "0 0 0 0",

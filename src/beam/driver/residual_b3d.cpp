@@ -1,0 +1,112 @@
+#include "beam/driver/residual_b3d.h"
+
+#include "beam/driver/point_table_b3d.h"
+#include "beam/dynamics/dynamics_b3d.h"
+#include "beam/kinematics/beam_element.h"
+#include "beam/model/beam_state.h"
+#include "beam/model/tables_b3d.h"
+#include "core/control.h"
+#include "core/model_arrays.h"
+
+namespace zelk {
+
+void CALTEN_B3D(const double* DMATX, double* STRES, const double* STRAT) {
+  const int n = ctl->NSTRE;
+  for (int i = 0; i < n; ++i) {
+    STRES[i] = 0.0;
+    for (int j = 0; j < n; ++j) STRES[i] = DMATX[i + 6 * j] * STRAT[j] + STRES[i];
+  }
+}
+
+void MODULI_B3D(double* STRSG, double* STRES, const double* STRAT, const double* DMATX, double& SW2,
+                double& SW1) {
+  CALTEN_B3D(DMATX, STRES, STRAT);
+  for (int i = 0; i < ctl->NSTRE; ++i) {
+    const double presg = STRSG[i];
+    STRES[i] -= presg;
+    STRSG[i] = presg + STRES[i];
+  }
+  SW2 = SW1 = 0.0;
+}
+
+namespace {
+
+// Strains, stresses and forces of every point of the element in hand from
+// the element values u; the point records go to state 2.
+void elementForces(const BeamElement& el, const double* u, double* f) {
+  ElementArrays& e = *elm;
+  SectionMat D, V;
+  CGLOB1D_B3D(D, V);
+  for (int k = 0; k < el.nevab; ++k) f[k] = 0.0;
+  const bool large = ctl->LARGE != 0;
+  Vec3 deinc[kBeamMaxNodes]{};
+  if (large)
+    for (int a = 0; a < el.nnode; ++a)
+      for (int i = 0; i < 3; ++i) deinc[a][i] = el.du[6 * a + 3 + i];
+  for (int g = 1; g <= el.ngaus; ++g) {
+    BASE1_B3D(el.ielem, g, 0, 1, 2);
+    double* r = pt3.VB1.data();
+    double* strsg = r + b3d::kSTRSG;
+    double* strat = r + b3d::kSTRAT;
+    double* vstrat = r + b3d::kVSTRAT;
+    if (el.ntype != 1 && el.ntype != 2 && el.ntype != 30) badBeamType(el.ntype);
+    const AxisPoint p = beamAxisPoint(el, g);
+    const double w = beamPointWeight(el, g, p);
+    BeamB B;
+    double stran[6];
+    if (large) {
+      Mat3 triad = beamTriad(el.ielem, g, 2);
+      Mat3 curv;
+      for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 3; ++i) curv(i, j) = mb3.CURVAT(el.ielem, g, i, j);
+      DEFO1DL_B3D(currentAxisDerivative(el, p), deinc, p, el.nnode, triad, curv, stran, strat);
+      storeBeamTriad(el.ielem, g, 2, triad);
+      for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 3; ++i) mb3.CURVAT(el.ielem, g, i, j) = curv(i, j);
+      beamStrainMatrix(el, g, p, B);
+      if (ctl->IDINA == 1) DEFO1VL_B3D(el, g, p);
+    } else {
+      beamStrainMatrix(el, g, p, B);
+      DEFO1DS_B3D(B, u, el.nevab, ctl->NSTRE, stran, strat);
+      if (ctl->IDINA == 1) DEFO1DS_B3D(B, el.v, el.nevab, ctl->NSTRE, stran, vstrat);
+    }
+    double stres[6];
+    MODULI_B3D(strsg, stres, strat, D.v, r[b3d::kSW2 - 1], r[b3d::kSW1 - 1]);
+    BASE1_B3D(el.ielem, g, 0, 2, 1);
+    for (int k = 1; k <= el.nevab; ++k)
+      for (int s = 1; s <= ctl->NSTRE; ++s) f[k - 1] += w * B(s, k) * strsg[s - 1];
+  }
+  (void)e;
+}
+
+}  // namespace
+
+void RESIDU_B3D() {
+  ControlVars& c = *ctl;
+  for (int ie = 1; ie <= c.NELEM; ++ie) {
+    BeamElement el;
+    fetchBeamElement(ie, el);
+    double u[kBeamMaxDofs], f[kBeamMaxDofs];
+    for (int k = 0; k < el.nevab; ++k) u[k] = el.u[k];
+    if (el.anyReleased) {
+      if (c.LARGE != 0)
+        stopB3D(
+            " >>>> LIBERACIONES SOLO CON PEQUENAS ROTACIONES", ie, 0.0,
+            "ZELK: member-end releases of element " + std::to_string(ie) + " need small rotations (LARGE 0)");
+      // The released end takes the rotation that leaves it free of moment.
+      BeamElemMat K;
+      beamStaticTangent(el, K, nullptr);
+      double ku[kBeamMaxDofs];
+      for (int i = 1; i <= el.nevab; ++i) {
+        ku[i - 1] = 0.0;
+        for (int j = 1; j <= el.nevab; ++j) ku[i - 1] += K(i, j) * u[j - 1];
+      }
+      releasedCorrection(K, el, ku, elm->TLOAD.data(), u);
+    }
+    elementForces(el, u, f);
+    for (int k = 1; k <= el.nevab; ++k) elm->ELOAD(k, 1) = elm->ELOAD(k, 2) = f[k - 1];
+    BASE5I_B3D(ie);
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,183 @@
+#include "beam/dynamics/dynamics_b3d.h"
+
+#include "beam/model/beam_state.h"
+#include "beam/model/tables_b3d.h"
+#include "core/control.h"
+#include "core/iteration_step.h"
+#include "core/model_arrays.h"
+
+namespace zelk {
+
+void newmarkConstantsB3D() {
+  ControlVars& c = *ctl;
+  if (c.DTIME == 0.0) stopB3D(" >>>> REVISAR INCREMENTO DE TIEMPO DTIME=0.0 ", 0.0, 0.0);
+  c.DTINV = 1.0 / c.DTIME;
+  if (c.ITIMS != 1) return;
+  if (!(c.BETAN > 0.0))
+    stopB3D(" >>>> PARAMETRO BETA DE NEWMARK NO POSITIVO", c.BETAN, c.GAMMN,
+            "ZELK: the Newmark beta of the dynamic data must be positive");
+  c.AZERO = 1.0 / (c.BETAN * c.DTIME * c.DTIME);
+  c.AONE = c.AZERO * c.GAMMN * c.DTIME;
+}
+
+void MASMATB3D(const BeamElement& el, BeamElemMat& M) {
+  M.zero();
+  if (el.ntype != 1 && el.ntype != 2 && el.ntype != 30) badBeamType(el.ntype);
+  const int s = cb3.LSECC;
+  for (int g = 1; g <= el.ngaus; ++g) {
+    const AxisPoint p = beamAxisPoint(el, g);
+    const double w = beamPointWeight(el, g, p);
+    // Density of the section in its local axes: a copy, so that an axial
+    // member's lack of rotary inertia stays its own.
+    SectionMat D;
+    for (int j = 1; j <= 6; ++j)
+      for (int i = 1; i <= 6; ++i) {
+        const bool rotary = i > 3 && j > 3;
+        const bool keep = ctl->IMASS == 1 || i == j;
+        D(i, j) = (keep && !(rotary && el.ntype != 1)) ? mb3.MDENSY(s, i, j) : 0.0;
+      }
+    // Global DOFs: blockdiag(L, L) D blockdiag(L, L)^T.
+    const Mat3 L = beamTriad(el.ielem, g, 1);
+    SectionMat G;
+    for (int bi = 0; bi < 2; ++bi)
+      for (int bj = 0; bj < 2; ++bj)
+        for (int i = 1; i <= 3; ++i)
+          for (int j = 1; j <= 3; ++j) {
+            double v = 0.0;
+            for (int k = 1; k <= 3; ++k)
+              for (int l = 1; l <= 3; ++l) v += L(i, k) * D(3 * bi + k, 3 * bj + l) * L(j, l);
+            G(3 * bi + i, 3 * bj + j) = v;
+          }
+    for (int I = 1; I <= el.nnode; ++I)
+      for (int J = 1; J <= el.nnode; ++J) {
+        const double f = w * p.SHAPEN[I - 1] * p.SHAPEN[J - 1];
+        for (int q = 1; q <= 6; ++q)
+          for (int r = 1; r <= 6; ++r) M(6 * (I - 1) + r, 6 * (J - 1) + q) += f * G(r, q);
+      }
+  }
+}
+
+void beamDynamicTail(const BeamElement& el, int ITASK) {
+  ControlVars& c = *ctl;
+  if (c.LARGE != 0) {
+    // The inertia tangent holds its Newmark factors; no damping.
+    BeamElemMat K;
+    MASMATLB3D(el, K);
+    ElementArrays& e = *elm;
+    for (int j = 1; j <= el.nevab; ++j)
+      for (int i = 1; i <= el.nevab; ++i) {
+        e.EMASA(i, j) = K(i, j);
+        e.EDAMP(i, j) = 0.0;
+        if (ITASK == 1 && c.ITIMS == 1) e.ESTIF(i, j) += K(i, j);
+      }
+    return;
+  }
+  BeamElemMat M;
+  MASMATB3D(el, M);
+  ElementArrays& e = *elm;
+  const int n = el.nevab;
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) {
+      e.EMASA(i, j) = M(i, j);
+      e.EDAMP(i, j) += c.RAYLM * M(i, j) + c.RAYLK * e.ESTIF(i, j);
+    }
+  if (ITASK != 1) return;
+  newmarkConstantsB3D();
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i)
+      e.ESTIF(i, j) +=
+          c.ITIMS == 1 ? c.AZERO * e.EMASA(i, j) + c.AONE * e.EDAMP(i, j) : c.DTINV * e.EDAMP(i, j);
+}
+
+namespace {
+
+// Mass and damping of element ie through its tangent, then the element's
+// velocities v and accelerations a.
+void elementRates(int ie, BeamElement& el, double* v, double* a) {
+  timed([&] { RIGIB3D(ie, 2); });
+  fetchBeamElement(ie, el);
+  for (int k = 1; k <= el.nevab; ++k) {
+    const int g = el.dof(k);
+    v[k - 1] = g > 0 ? mdl.TDISP(g, 2) : 0.0;
+    a[k - 1] = g > 0 ? mdl.TDISP(g, 3) : 0.0;
+  }
+}
+
+}  // namespace
+
+void EQFOR0_B3D() {
+  ControlVars& c = *ctl;
+  const bool newmark = c.ITIMS == 1;
+  double k1 = 0.0, k2 = 0.0, k3 = 0.0, k4 = 0.0;
+  if (newmark) {
+    newmarkConstantsB3D();
+    k1 = 1.0 / (c.BETAN * c.DTIME);
+    k2 = 0.5 / c.BETAN - 1.0;
+    k3 = 1.0 - c.GAMMN / c.BETAN;
+    k4 = c.DTIME * (1.0 - 0.5 * c.GAMMN / c.BETAN);
+  }
+  for (int ie = 1; ie <= c.NELEM; ++ie) {
+    BeamElement el;
+    double v[kBeamMaxDofs], a[kBeamMaxDofs];
+    elementRates(ie, el, v, a);
+    ElementArrays& e = *elm;
+    for (int i = 1; i <= el.nevab; ++i) {
+      double f = e.TLOAD(i) - e.ELOAD(i, 2);
+      if (newmark)
+        for (int j = 1; j <= el.nevab; ++j) {
+          const double vj = v[j - 1], aj = a[j - 1];
+          // Axial members above type 6 carry no inertia of their own here.
+          if (el.ntype <= 6) f += (k1 * vj + k2 * aj) * e.EMASA(i, j);
+          f -= (k3 * vj + k4 * aj) * e.EDAMP(i, j);
+        }
+      e.ELOAD(i, 1) = f;
+    }
+    BASE5I_B3D(ie);
+  }
+}
+
+void EQFOR1_B3D() {
+  ControlVars& c = *ctl;
+  for (int ie = 1; ie <= c.NELEM; ++ie) {
+    BeamElement el;
+    double v[kBeamMaxDofs], a[kBeamMaxDofs];
+    elementRates(ie, el, v, a);
+    ElementArrays& e = *elm;
+    for (int i = 1; i <= el.nevab; ++i)
+      for (int j = 1; j <= el.nevab; ++j) {
+        if (c.ITIMS == 1 && el.ntype <= 6) e.ELOAD(i, 1) += e.EMASA(i, j) * a[j - 1];
+        e.ELOAD(i, 1) += e.EDAMP(i, j) * v[j - 1];
+      }
+    BASE5I_B3D(ie);
+  }
+}
+
+void FMASIC_B3D() {
+  ControlVars& c = *ctl;
+  const int i = c.IINCS;
+  double dx = 0.0, dy = 0.0;
+  const int rows = static_cast<int>(mdl.ACL.extent(1));
+  if (i == 1) {
+    dx = mdl.ACL(1, 1);
+    dy = mdl.ACL(1, 2);
+  } else if (i <= c.NTABL + 1 && i <= rows) {
+    dx = mdl.ACL(i, 1) - mdl.ACL(i - 1, 1);
+    dy = mdl.ACL(i, 2) - mdl.ACL(i - 1, 2);
+  }
+  for (int ie = 1; ie <= c.NELEM; ++ie) {
+    BeamElement el;
+    fetchBeamElement(ie, el);
+    BeamElemMat M;
+    MASMATB3D(el, M);
+    ElementArrays& e = *elm;
+    for (int r = 1; r <= el.nevab; ++r) {
+      e.RLOAD(r, 1) = 0.0;
+      const int p = (r - 1) % 6 + 1;
+      if (p > 2) continue;
+      for (int col = 1; col <= el.nevab; ++col) e.RLOAD(r, 1) += (p == 1 ? dx : dy) * M(r, col);
+    }
+    BASE5I_B3D(ie);
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,35 @@
+// Dynamics of the beam element with small rotations: consistent mass,
+// Rayleigh damping, Newmark effective stiffness and forces, ground
+// acceleration loads.
+#pragma once
+
+#include "beam/kinematics/beam_element.h"
+
+namespace zelk {
+
+// Newmark constants of the time step into AZERO (c0), AONE (c1), DTINV (c2):
+// the beta terms for the Newmark scheme (ITIMS 1) only. A zero time step, or
+// a beta that is not positive with the Newmark scheme, ends the run.
+void newmarkConstantsB3D();
+// Consistent mass of the element in hand into M: the section density matrix
+// turned from the local axes of each point to the global DOFs.
+void MASMATB3D(const BeamElement& el, BeamElemMat& M);
+// EDAMP += RAYLM EMASA + RAYLK ESTIF; ESTIF += c0 EMASA + c1 EDAMP (Newmark)
+// or c2 EDAMP, the latter for ITASK 1 only. Large rotations end the run.
+void beamDynamicTail(const BeamElement& el, int ITASK);
+// First-iteration right-hand side and the inertia and damping forces of an
+// iteration, element by element into ELOAD column 1.
+void EQFOR0_B3D();
+void EQFOR1_B3D();
+// Large rotations: the Newmark rates of point g of the element in hand
+// (after its strains), the inertia tangent of the element (Newmark factors
+// included), and the first-iteration and iteration inertia forces.
+void DEFO1VL_B3D(const BeamElement& el, int g, const AxisPoint& p);
+void MASMATLB3D(const BeamElement& el, BeamElemMat& K);
+void EQFOR0L_B3D();
+void EQFOR1L_B3D();
+// Inertia loads of the ground acceleration change of the increment into
+// RLOAD column 1 of every element.
+void FMASIC_B3D();
+
+}  // namespace zelk

@@ -1,0 +1,16 @@
+#include "beam/model/beam_state.h"
+
+#include "core/control.h"
+#include "core/model_arrays.h"
+
+namespace zelk {
+
+void resetBeamState() {
+  ctl->reset();
+  mdl.reset();
+  cb3.reset();
+  mb3.reset();
+  tb3.reset();
+}
+
+}  // namespace zelk

@@ -1,0 +1,96 @@
+// History curves of the beam program: one file per curve, appended to at
+// every listing call, and the damage file after them.
+#include <cstdlib>
+#include <string>
+
+#include "beam/driver/driver_b3d.h"
+#include "beam/driver/driver_state_b3d.h"
+#include "beam/model/beam_state.h"
+#include "beam/model/tables_b3d.h"
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
+
+namespace zelk {
+
+void BUSCUR_B3D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
+  ControlVars& c = *ctl;
+  const std::string& desc = mdl.CURVA(ICURV, IAXIS);
+  const std::string key = desc.substr(2, 5);
+  int K[6] = {};
+  for (int k = 1; k <= 5; ++k) K[k] = mdl.KDATS(ICURV, (IAXIS == 2 ? 0 : 5) + k);
+  auto badNode = [&](const char* what) {
+    stopB3D(" >>>> CURVA: NODO INEXISTENTE", K[1], ICURV,
+            "ZELK: history curve " + std::to_string(ICURV) + " asks for " + what + " of node " +
+                std::to_string(K[1]));
+  };
+  if (key == "IINCS") {
+    if (c.IDINA == 0 || c.IDINA == 1) VALUE = cb3.TOFFS != 0.0 ? cb3.TOFFS : c.TREAL;
+  } else if (key == "DISPL") {
+    if (K[1] < 1 || K[1] > c.NPOIN) badNode("a displacement");
+    BASE6O_B3D(mdl.LPNTN(K[1]));
+    if (K[2] >= 1 && K[2] <= c.NDOFNP && K[3] >= 1 && K[3] <= 3)
+      VALUE = mdl.TDISP(c.LASTEQ - c.NDOFNP + K[2], K[3]);
+  } else if (key == "TREAC") {
+    if (K[1] < 1 || K[1] > c.NPOIN) badNode("the reaction");
+    const int p = mdl.LPNTN(K[1]);
+    int row = 0;
+    for (int r = 1; r <= c.NFIXN && row == 0; ++r)
+      if (mdl.LPNTN(std::abs(mdl.NOFIX(r))) == p) row = r;
+    if (row == 0)
+      stopB3D("ERROR EN BUSCUR: NO ENCUENTRO IPOIN = ", K[1], 0.0,
+              "ZELK: history curve " + std::to_string(ICURV) + " asks for the reaction of node " +
+                  std::to_string(K[1]) + ", which the load case does not restrain");
+    if (K[2] >= 1 && K[2] <= c.MDOFN) VALUE = mdl.TREACM(row, K[2]);
+  } else if (key == "FORCE") {
+    c.IELEM = K[1];
+    BASE5O_B3D(K[1]);
+    if (K[2] >= 1 && K[2] <= c.NEVAB) VALUE = elm->TLOAD(K[2]);
+  }
+  // The section-point keywords (STRES, STRAI, STRAP, EHIST, ANGLE) read the
+  // records of the inelastic section laws, which the linear section law
+  // leaves at zero: their value stays as passed.
+  if (desc[0] == 'X')
+    X = VALUE;
+  else
+    Y = VALUE;
+}
+
+void OUTCU_B3D() {
+  ControlVars& c = *ctl;
+  ++db3.NCURCALL;
+  const std::string base = std::string(rt::rtrim(c.FILES[21])).substr(0, std::max(0, c.NBASE));
+  for (int i = 1; i <= c.NCURV + 1; ++i) {
+    double X = 0.0, Y = 0.0;
+    const std::string name =
+        base + "." + static_cast<char>('A' + (i - 1) / 25) + static_cast<char>('A' + (i - 1) % 25);
+    const int unit = 35 + i;
+    rt::open(unit, name, {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
+    if (i <= c.NCURV) {
+      const bool tempe = mdl.CURVA(i, 2).substr(2, 5) == "TEMPE" || mdl.CURVA(i, 3).substr(2, 5) == "TEMPE";
+      if (db3.NCURCALL == 1 && !tempe && c.NTYPE < 40) {
+        rt::write(unit, "('#',I5,1X,'(2E20.8)',/,'#',I5,4X,'0',/,'#',A16)",
+                  {1, db3.NCURCALL, mdl.CURVA(i, 1)});
+        for (int j = 2; j <= 3; ++j) {
+          const int o = j == 2 ? 0 : 5;
+          rt::write(unit, "('#',A16,5I4)",
+                    {mdl.CURVA(i, j), mdl.KDATS(i, o + 1), mdl.KDATS(i, o + 2), mdl.KDATS(i, o + 3),
+                     mdl.KDATS(i, o + 4), mdl.KDATS(i, o + 5)});
+        }
+        rt::write(unit, "(2E20.8)", {0.0, 0.0});
+      }
+      for (int j = 2; j <= 3; ++j) {
+        double v = 0.0;
+        BUSCUR_B3D(v, X, Y, i, j);
+      }
+      if (c.NTYPE == 1 || c.NTYPE == 2 || c.NTYPE == 30) rt::write(unit, "(2E20.8)", {X, Y});
+    } else if (c.NTYPE < 40) {
+      rt::write(unit, "(3E20.8)", {c.TREAL, db3.DAMGLO, db3.DAMFOR});
+    }
+    rt::close(unit);
+  }
+}
+
+}  // namespace zelk

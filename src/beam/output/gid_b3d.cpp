@@ -1,0 +1,203 @@
+// GiD mesh and results of the beam program, written as text on their own
+// channels: the mesh and result header of a new run and the blocks of every
+// converged increment.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "beam/driver/driver_b3d.h"
+#include "beam/driver/point_table_b3d.h"
+#include "beam/kinematics/beam_element.h"
+#include "beam/model/beam_state.h"
+#include "beam/model/tables_b3d.h"
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr int kMeshUnit = 44;  // GiD mesh file; no other file of a beam run uses it
+constexpr int kResUnit = 4;
+constexpr double kPi = 3.141592653589793;
+
+void list(std::initializer_list<rt::Item> items) { rt::writeList(kResUnit, items); }
+
+// Euler angles (z-x-z, radians) of the triad of point g of the element in hand.
+void GEULER(int g, double EULER[3]) {
+  const Mat3 L = beamTriad(ctl->IELEM, g, 1);
+  auto R = [&](int i, int j) { return L(j, i); };  // row i: local axis i
+  const double r33 = R(3, 3);
+  const double th = r33 >= 1.0 ? 0.0 : (r33 <= -1.0 ? 180.0 : std::acos(r33) * 180.0 / kPi);
+  double ph = 0.0;
+  if (th != 0.0) {
+    if (std::fabs(R(2, 3)) < 1.0e-12)
+      ph = R(1, 3) > 0.0 ? 90.0 : -90.0;
+    else
+      ph = std::atan(-R(1, 3) / R(2, 3)) * 180.0 / kPi + (R(2, 3) > 0.0 ? 180.0 : 0.0);
+  }
+  const double sp = std::sin(ph * kPi / 180.0), cp = std::cos(ph * kPi / 180.0);
+  const double c = R(2, 1) * sp + R(1, 1) * cp, s = -R(1, 2) * cp - R(2, 2) * sp;
+  double ps;
+  if (std::fabs(c) < 1.0e-12)
+    ps = s > 0.0 ? 90.0 : -90.0;
+  else
+    ps = std::atan(s / c) * 180.0 / kPi + (c < 0.0 ? 180.0 : 0.0);
+  EULER[0] = kPi * ph / 180.0;
+  EULER[1] = kPi * th / 180.0;
+  EULER[2] = kPi * ps / 180.0;
+}
+
+}  // namespace
+
+void GEOPOST() {
+  ControlVars& c = *ctl;
+  rt::open(kMeshUnit, std::string(rt::rtrim(c.FILES[10])), {rt::Status::Replace});
+  rt::open(kResUnit, std::string(rt::rtrim(c.FILES[11])), {rt::Status::Replace});
+  rt::write(kMeshUnit,
+            "('MESH',1X,'TRESNODOS',1X,'dimension',1X,I12,1X,'Elemtype',1X,'Linear',1X,'Nnode',1X,I12)",
+            {3, 3});
+  rt::writeList(kMeshUnit, {"Coordinates"});
+  for (int j = 1; j <= c.NPOIN; ++j)
+    rt::write(kMeshUnit, "(I9,3F12.6)", {j, mdl.COORD(j, 1), mdl.COORD(j, 2), mdl.COORD(j, 3)});
+  for (const char* t : {"End Coordinates", "Elements", "End elements"}) rt::writeList(kMeshUnit, {t});
+  for (int N : {2, 3}) {
+    rt::writeList(kMeshUnit, {"MESH ", " dimension ", 3, " Elemtype ", "Linear", " Nnode ", N});
+    for (const char* t : {"Coordinates", "End Coordinates", "Elements"}) rt::writeList(kMeshUnit, {t});
+    for (c.IELEM = 1; c.IELEM <= c.NELEM; ++c.IELEM) {
+      BASE5O_B3D(c.IELEM);
+      if (c.NNODE != N) continue;
+      auto node = [](int k) { return mdl.LPNINV(std::abs(elm->LNODS(k))); };
+      if (N == 2)
+        rt::write(kMeshUnit, "(4I9)", {c.IELEM, node(1), node(2), mb3.MATNO(1)});
+      else
+        rt::write(kMeshUnit, "(5I9)", {c.IELEM, node(1), node(3), node(2), mb3.MATNO(1)});
+    }
+    rt::writeList(kMeshUnit, {"End elements"});
+  }
+  list({"GiD Post Results File 1.0"});
+  rt::writeRecord(kResUnit, "");
+  const char* sets[3] = {"\"GAUSS1SN\" ", "\"GAUSS2SN\" ", "\"GAUSS11CN\" "};
+  const int counts[3] = {1, 2, 11};
+  for (int s = 0; s < 3; ++s) {
+    list({"GaussPoints ", sets[s], "Elemtype ", "Linear"});
+    list({s < 2 ? "Nodes not Included" : "Nodes Included"});
+    list({"Number of Gauss Points: ", counts[s]});
+    list({"Natural Coordinates: Internal"});
+    list({"End GaussPoints"});
+    rt::writeRecord(kResUnit, "");
+  }
+  for (int K : {2, 1}) {
+    rt::write(kResUnit,
+              K == 2 ? "('Result',1X,'\"Local Axes "
+                       "Beam2G\"',1X,'\"GENERAL\"',1X,I1,1X,'LocalAxes',1X,'OnGaussPoints',1X,"
+                       "'\"GAUSS2SN\"')"
+                     : "('Result',1X,'\"Local Axes "
+                       "Beam1G\"',1X,'\"GENERAL\"',1X,I1,1X,'LocalAxes',1X,'OnGaussPoints',1X,"
+                       "'\"GAUSS1SN\"')",
+              {1});
+    list({"ComponentNames ", "\"Local Axes 1\" ", "\"Local Axes 2\" ", "\"Local Axes 3\" "});
+    list({"Values"});
+    for (c.IELEM = 1; c.IELEM <= c.NELEM; ++c.IELEM) {
+      BASE5O_B3D(c.IELEM);
+      if (c.NGAUS != K) continue;
+      for (int g = 1; g <= K; ++g) {
+        double e[3];
+        GEULER(g, e);
+        if (g == 1)
+          rt::write(kResUnit, "(I9,1X,3(1X,F12.8))", {c.IELEM, e[0], e[1], e[2]});
+        else
+          rt::write(kResUnit, "(6X,3(1X,F12.8))", {e[0], e[1], e[2]});
+      }
+    }
+    list({"End Values"});
+    rt::writeRecord(kResUnit, "");
+  }
+  if (cb3.IPOSEC != 0)
+    rt::writeRecord(2, " --> THE SECTION-POINT POST-PROCESS FILES ARE NOT WRITTEN BY THIS VERSION");
+}
+
+void POSPRO_B3D(int) {
+  ControlVars& c = *ctl;
+  const bool flagged = mdl.FLEC.allocated() && c.IINCS >= 1 && c.IINCS <= mdl.FLEC.extent(1);
+  if (flagged && mdl.FLEC(c.IINCS, 3) == 0.0 && (cb3.DYN11 != 0.0 || c.IDINA == 1)) return;
+  const double G = c.IDINA == 0 ? static_cast<double>(c.IINCS) : (c.IDINA == 1 ? c.TREAL : 0.0);
+  const int level = c.IPOSTF;
+  if (level >= 2) {
+    list({"Result ", "\"DISPLACEMETS\" ", "\"DISP \"", G, " Vector ", "Onnodes"});
+    list({"ComponentNames ", "\"DX\" ", "\"DY \"", "\"DZ\""});
+    list({"Values"});
+    for (int i = 1; i <= c.NPOIN; ++i) {
+      BASE6O_B3D(mdl.LPNTN(i));
+      const int f = c.LASTEQ - c.NDOFNP + 1;
+      rt::write(kResUnit, "(I5,1X,E12.5,1X,E12.5,1X,E12.5)",
+                {i, mdl.TDISP(f, 1), mdl.TDISP(f + 1, 1), mdl.TDISP(f + 2, 1)});
+    }
+    list({"End Values"});
+    rt::write(kResUnit,
+              "('Result',1X,'\"DISPLA\"',1X,'\"DISP11\"',1X,F10.5,1X,'Vector',1X,'OnGausspoints',1X,'"
+              "\"GAUSS11CN\"')",
+              {G});
+    list({"ComponentNames ", "\"DX\" ", "\"DY \"", "\"DZ\""});
+    list({"Values"});
+    for (int ie = 1; ie <= c.NELEM; ++ie) {
+      BeamElement el;
+      fetchBeamElement(ie, el);
+      double xi = -1.2;
+      for (int i = 1; i <= 11; ++i) {
+        xi += 0.2;
+        AxisPoint p;
+        SFR1D_B3D(xi, el.nnode, p);
+        double d[3] = {0, 0, 0};
+        for (int k = 0; k < el.nnode; ++k)
+          for (int j = 0; j < 3; ++j) d[j] += p.SHAPEN[k] * el.u[6 * k + j];
+        if (i == 1)
+          rt::write(kResUnit, "(I5,1X,3E14.6)", {ie, d[0], d[1], d[2]});
+        else
+          rt::write(kResUnit, "(6X,3E14.6)", {d[0], d[1], d[2]});
+      }
+    }
+    list({"End Values"});
+  }
+  struct Row {
+    int level;
+    const char *name, *analysis, *c1, *c2, *c3;
+    int off, w1, w2, w3;
+  };
+  const Row rows[] = {
+      {3, "\"FUERZAS\"", "\"GENSTRES\"", "\"NX\" ", "\"VY \"", "\"VZ\"", b3d::kSTRSG, 1, 5, 6},
+      {3, "\"FLECTOR\"", "\"GENSTRES\"", "\"M-XX\" ", "\"M-YY \"", "\"M-ZZ\"", b3d::kSTRSG, 4, 2, 3},
+      {4, "\"FUERZAS\"", "\"GENSTRAI\"", "\"E-xx\" ", "\"E-yy \"", "\"E-zz\"", b3d::kSTRAT, 1, 5, 6},
+      {4, "\"FLECTOR\"", "\"GENSTRAI\"", "\"RotXX\" ", "\"RotYY \"", "\"RotZZ\"", b3d::kSTRAT, 4, 2, 3},
+      {5, "\"FUERZAS\"", "\"GENSTRAP\"", "\"Epxx\" ", "\"Epyy \"", "\"Epzz\"", b3d::kSTRAP, 1, 5, 6},
+      {5, "\"FLECTOR\"", "\"GENSTRAP\"", "\"RotPXX\" ", "\"RotPYY \"", "\"RotPZZ\"", b3d::kSTRAP, 4, 2, 3},
+  };
+  const char* setName[2] = {"\"GAUSS1SN\"", "\"GAUSS2SN\""};
+  for (int lv = 3; lv <= 5 && lv <= level; ++lv)
+    for (int K = 1; K <= 2; ++K)
+      for (const Row& r : rows) {
+        if (r.level != lv) continue;
+        rt::write(kResUnit, "(1X,'Result',1X,A,1X,A,1X,F10.5,1X,'Vector',1X,'OnGausspoints',1X,A10)",
+                  {r.name, r.analysis, G, setName[K - 1]});
+        list({"ComponentNames ", r.c1, r.c2, r.c3});
+        list({"Values"});
+        for (int ie = 1; ie <= c.NELEM; ++ie) {
+          BASE5O_B3D(ie);
+          if (c.NGAUS != K || !(c.NTYPE == 1 || c.NTYPE == 2 || c.NTYPE == 30)) continue;
+          for (int g = 1; g <= K; ++g) {
+            BASE1_B3D(ie, g, 0, 1, 2);
+            const double v1 = pt3.VB1(r.off + r.w1), v2 = pt3.VB1(r.off + r.w2), v3 = pt3.VB1(r.off + r.w3);
+            if (g == 1)
+              rt::write(kResUnit, "(I5,1X,3E14.6)", {ie, v1, v2, v3});
+            else
+              rt::write(kResUnit, "(6X,3E14.6)", {v1, v2, v3});
+          }
+        }
+        list({"End Values"});
+      }
+}
+
+}  // namespace zelk

@@ -1,0 +1,188 @@
+// Return of a Tresca or Mohr-Coulomb point at an edge of its prism, where
+// two faces meet and neither gradient alone is the flow direction.
+#include <algorithm>
+#include <cmath>
+
+#include "constitutive/elastic/tensor_utils.h"
+#include "constitutive/plasticity/plasticity_detail.h"
+
+namespace zelk::plast {
+
+namespace {
+
+// Voigt components (xx yy xy zz xz yz) of the 3 x 3 tensor entries.
+constexpr int kRow[6] = {0, 1, 0, 2, 0, 1}, kCol[6] = {0, 1, 1, 2, 2, 2};
+
+double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Principal elastic matrix times v.
+void elastic(double G, double K, const double* v, double* out) {
+  const double t = (K - 2.0 * G / 3.0) * (v[0] + v[1] + v[2]);
+  for (int i = 0; i < 3; ++i) out[i] = t + 2.0 * G * v[i];
+}
+
+}  // namespace
+
+bool principalCoefficients(int KCRIT, double FRANG, double RATCT, double* f) {
+  if (KCRIT == 1) {
+    f[0] = 1.0, f[1] = 0.0, f[2] = -1.0;
+    return true;
+  }
+  if (KCRIT != 3) return false;
+  // The equivalent stress of the Mohr-Coulomb code written on the sextant:
+  // q cos(theta) = (s1 - s3) / 2 and q sin(theta) = sqrt(3) / 2 (s2 - p).
+  const double s = std::sin(FRANG), c = std::cos(FRANG), t = std::tan(0.25 * PI + FRANG / 2.0);
+  const double r = RATCT / (t * t), k = 2.0 * t / c;
+  const double B = 0.5 * ((1.0 + r) - (1.0 - r) * s), E = 0.5 * ((1.0 + r) * s - (1.0 - r));
+  const double sK = s == 0.0 ? 0.0 : s * (0.5 * (1.0 + r) + 0.5 * (r - 1.0) / s);
+  // k [B (s1 - s3) / 2 - sK (s2 - p) / 2 + E p]
+  const double pm = (sK / 2.0 + E) / 3.0;
+  f[0] = k * (B / 2.0 + pm), f[1] = k * (-sK / 2.0 + pm), f[2] = k * (-B / 2.0 + pm);
+  return true;
+}
+
+bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FCOEF, const double* GCOEF,
+                double THRESHOLD, double HARD, bool CONSISTENT, double* STRESS, double* PLASTIC,
+                double* TANGENT) {
+  // Principal stresses, largest first, and their axes.
+  double A[9] = {};
+  for (int k = 0; k < N; ++k) A[kRow[k] + 3 * kCol[k]] = A[kCol[k] + 3 * kRow[k]] = TRIAL[k];
+  double W[3];
+  if (SYMEIG3(A, W) != 0) return false;
+  double s[3] = {W[2], W[1], W[0]}, m[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int r = 0; r < 3; ++r) m[i][r] = A[r + 3 * (2 - i)];
+
+  // One face: the return keeps the order of the principal stresses. The
+  // criterion's gradient serves it, unless the trial stress lies within the
+  // degree of a corner where that gradient is the corner's mean one.
+  const double tol = 1.0e-10 * (std::fabs(s[0]) + std::fabs(s[2]) + std::fabs(THRESHOLD));
+  double Dg[3];
+  elastic(G, K, GCOEF, Dg);
+  const double lam = (dot3(FCOEF, s) - THRESHOLD) / (dot3(FCOEF, Dg) + HARD);
+  double one[3];
+  for (int i = 0; i < 3; ++i) one[i] = s[i] - lam * Dg[i];
+  const bool upper = one[1] - one[0] > tol, lower = one[2] - one[1] > tol;
+  const bool edge = upper || lower;
+  if (!edge) {
+    const double p = (s[0] + s[1] + s[2]) / 3.0, d[3] = {s[0] - p, s[1] - p, s[2] - p};
+    const double J2 = (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / 2.0, J3 = d[0] * d[1] * d[2];
+    const double sin3 = J2 > 0.0 ? -3.0 * SQ3 * J3 / (2.0 * J2 * std::sqrt(J2)) : 0.0;
+    if (std::fabs(sin3) < std::sin(3.0 * 29.0 / 57.29577951308)) return false;
+  }
+
+  // Two faces: the largest or the least principal stress shared with the
+  // middle one, the second face the first with those two swapped.
+  const int a = upper ? 0 : 1, b = upper ? 1 : 2;
+  double fa[3], fb[3], ga[3], gb[3];
+  for (int i = 0; i < 3; ++i) fa[i] = fb[i] = FCOEF[i], ga[i] = gb[i] = GCOEF[i];
+  std::swap(fb[a], fb[b]), std::swap(gb[a], gb[b]);
+  double Dga[3], Dgb[3], Dfa[3], Dfb[3];
+  elastic(G, K, ga, Dga), elastic(G, K, gb, Dgb), elastic(G, K, fa, Dfa), elastic(G, K, fb, Dfb);
+  // M [la lb] = residuals; one face: M = [m 0; 0 1], lb = 0.
+  double M[4] = {dot3(fa, Dga) + HARD, 0.0, 0.0, 1.0};
+  if (edge) M[1] = dot3(fb, Dga) + HARD, M[2] = dot3(fa, Dgb) + HARD, M[3] = dot3(fb, Dgb) + HARD;
+  const double det = M[0] * M[3] - M[1] * M[2];
+  if (det == 0.0) return false;
+  const double ra = dot3(fa, s) - THRESHOLD, rb = edge ? dot3(fb, s) - THRESHOLD : 0.0;
+  const double la = (M[3] * ra - M[2] * rb) / det, lb = (M[0] * rb - M[1] * ra) / det;
+  // A negative share means the apex (Mohr-Coulomb in tension): not an edge.
+  if (la < 0.0 || lb < 0.0) return false;
+  if (!edge) Dfb[0] = Dfb[1] = Dfb[2] = 0.0;
+  double sn[3], ep[3];
+  for (int i = 0; i < 3; ++i) sn[i] = s[i] - la * Dga[i] - lb * Dgb[i], ep[i] = la * ga[i] + lb * gb[i];
+  for (int k = 0; k < N; ++k) {
+    const int r = kRow[k], c = kCol[k];
+    double sv = 0.0, ev = 0.0;
+    for (int i = 0; i < 3; ++i) sv += sn[i] * m[i][r] * m[i][c], ev += ep[i] * m[i][r] * m[i][c];
+    STRESS[k] = sv, PLASTIC[k] = r == c ? ev : 2.0 * ev;
+  }
+
+  // Tangent: in the principal axes the active faces stay active,
+  //   a = D - D [ga gb] M^-1 [fa fb]^T D,
+  // and the axes turn with the strain: the shear of axes i, j carries
+  // 2G (s_i - s_j) / (trial s_i - trial s_j) (2G for the continuum tangent).
+  double T[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const double De = (K - 2.0 * G / 3.0) + (i == j ? 2.0 * G : 0.0);
+      const double xa = (M[3] * Dfa[j] - M[2] * Dfb[j]) / det, xb = (M[0] * Dfb[j] - M[1] * Dfa[j]) / det;
+      T[i][j] = De - Dga[i] * xa - Dgb[i] * xb;
+    }
+  double spin[3][3] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      if (i == j) continue;
+      const double d = s[i] - s[j];
+      if (!CONSISTENT)
+        spin[i][j] = 2.0 * G;
+      else if (std::fabs(d) > 1.0e-9 * (std::fabs(s[0]) + std::fabs(s[2]) + std::fabs(THRESHOLD)))
+        spin[i][j] = 2.0 * G * (sn[i] - sn[j]) / d;
+      else
+        spin[i][j] = 0.5 * (T[i][i] - T[i][j] + T[j][j] - T[j][i]);
+    }
+  for (int col = 0; col < N; ++col) {
+    // Unit strain of component col (engineering shear) as a tensor.
+    double e[3][3] = {};
+    const int r = kRow[col], c = kCol[col];
+    if (r == c)
+      e[r][r] = 1.0;
+    else
+      e[r][c] = e[c][r] = 0.5;
+    double ep3[3][3];  // e in the principal axes
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double v = 0.0;
+        for (int p = 0; p < 3; ++p)
+          for (int q = 0; q < 3; ++q) v += m[i][p] * e[p][q] * m[j][q];
+        ep3[i][j] = v;
+      }
+    double ds[3][3] = {};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) ds[i][j] = i == j ? 0.0 : spin[i][j] * ep3[i][j];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) ds[i][i] += T[i][j] * ep3[j][j];
+    for (int k = 0; k < N; ++k) {
+      const int rr = kRow[k], cc = kCol[k];
+      double v = 0.0;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) v += ds[i][j] * m[i][rr] * m[j][cc];
+      TANGENT[k + N * col] = v;
+    }
+  }
+  return true;
+}
+
+}  // namespace zelk::plast
+
+namespace zelk::plast {
+
+bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
+                     bool CONSISTENT, double* SGTOT, double* DEEPP, double* TANGENT) {
+  const ConstMod& c = *cmod;
+  const int n = c.NSTRE, m = c.NUMAT;
+  if (n != 6 || !solidKind() || c.LARGE != 0 || c.ICYCL == 1 || prop(32) != 0.0) return false;
+  double f[3], g[3];
+  if (!principalCoefficients(c.FLXCRIT(m), iv(2), prop(20), f) ||
+      !principalCoefficients(c.POTSCH(m), iv(3), prop(26), g))
+    return false;
+  // Material axes that are not the global ones, or an elastic matrix that
+  // is not isotropic: the principal axes of stress and strain part.
+  for (const double* X : {AEMX, ASMT})
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i)
+        if (std::fabs(X[i + n * j] - (i == j ? 1.0 : 0.0)) > 1.0e-12) return false;
+  const double G = DMATX[2 + n * 2], L = DMATX[1], tol = 1.0e-12 * DMATX[0];
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const bool si = i == 2 || i >= 4, sj = j == 2 || j >= 4;
+      const double want = si || sj ? (i == j ? G : 0.0) : L + (i == j ? 2.0 * G : 0.0);
+      if (std::fabs(DMATX[i + n * j] - want) > tol) return false;
+    }
+  if (iv(11) < 1.0)
+    for (double& x : f) x /= iv(11);
+  return edgeReturn(n, SIGMA, G, L + 2.0 * G / 3.0, f, g, std::fabs(iv(4)), iv(5) / iv(11), CONSISTENT, SGTOT,
+                    DEEPP, TANGENT);
+}
+
+}  // namespace zelk::plast

@@ -1,0 +1,93 @@
+// Mass, damping and inertia forces of beam elements built in the tables.
+#include <gtest/gtest.h>
+
+#include "beam/dynamics/dynamics_b3d.h"
+#include "beam_driver/beam_model.h"
+#include "runtime/stop.h"
+#include "support/scratch_dir.h"
+
+namespace zelk {
+namespace {
+
+class BeamDynamics : public ::testing::Test {
+ protected:
+  testsupport::ScratchDir dir_{"beam-dyn"};
+};
+
+// Sum of the mass block between rotations d1 and d2 over the node pairs.
+double blockSum(const BeamElemMat& M, int nnode, int d1, int d2) {
+  double s = 0.0;
+  for (int a = 0; a < nnode; ++a)
+    for (int b = 0; b < nnode; ++b) s += M(6 * a + d1, 6 * b + d2);
+  return s;
+}
+
+// The section density holds the rotary inertia about the local axes: an
+// element along +Y (local x = +Y, y = -X, z = +Z) has its polar inertia
+// about global Y. An axial member of the same section gets no rotary
+// inertia, and leaves the beam's own untouched.
+TEST_F(BeamDynamics, RotaryInertiaFollowsTheElementAxes) {
+  const double L = 2.0, m = 3.0, J = 0.5, Iy = 0.2, Iz = 0.1;
+  beamtest::Model model = beamtest::straightBeam(2, 2 * L, 2, {0, 1, 0});
+  beamtest::setDiagonalSection(model, 1, 1, 1, 1, 1, 1);
+  const double dens[6] = {m, m, m, J, Iy, Iz};
+  for (int i = 0; i < 6; ++i) model.density[i][i] = dens[i];
+  model.elems[0].ntype = 2;  // an axial member first
+  beamtest::build(model);
+  ctl->IMASS = 1;
+  BeamElement el;
+  BeamElemMat M;
+  fetchBeamElement(1, el);
+  MASMATB3D(el, M);
+  for (int d = 4; d <= 6; ++d) EXPECT_EQ(blockSum(M, 2, d, d), 0.0);
+  EXPECT_NEAR(blockSum(M, 2, 1, 1), m * L, 1e-12);
+  fetchBeamElement(2, el);
+  MASMATB3D(el, M);
+  EXPECT_NEAR(blockSum(M, 2, 5, 5), J * L, 1e-12);   // about global Y: torsion
+  EXPECT_NEAR(blockSum(M, 2, 4, 4), Iy * L, 1e-12);  // about global X: local y
+  EXPECT_NEAR(blockSum(M, 2, 6, 6), Iz * L, 1e-12);  // about global Z: local z
+  EXPECT_NEAR(blockSum(M, 2, 2, 2), m * L, 1e-12);
+}
+
+// With both Rayleigh factors 0 the section's own viscosity still damps: the
+// iteration forces add C v as the effective stiffness adds c1 C.
+TEST_F(BeamDynamics, SectionViscosityDampsWithoutRayleighTerms) {
+  beamtest::Model model = beamtest::straightBeam(1, 1.0);
+  beamtest::setDiagonalSection(model, 10, 1, 1, 1, 5, 5);
+  for (int i = 0; i < 6; ++i) model.density[i][i] = 1.0;
+  beamtest::build(model);
+  // Viscosity equal to the axial stiffness in the axial row.
+  BASE4_B3D(1, 0, 0, 2);
+  tb3.VB4(cb3.KVCVISC + 1) = 10.0;
+  BASE4_B3D(1, 0, 0, 1);
+  ControlVars& c = *ctl;
+  c.IDINA = 1;
+  c.ITIMS = 1;
+  c.BETAN = 0.25;
+  c.GAMMN = 0.5;
+  c.DTIME = 0.1;
+  c.RAYLM = c.RAYLK = 0.0;
+  mdl.TDISP(7, 2) = 0.3;  // axial velocity of node 2
+  BASE5O_B3D(1);
+  for (int k = 1; k <= 12; ++k) elm->ELOAD(k, 1) = 0.0;
+  BASE5I_B3D(1);
+  EQFOR1_B3D();
+  BASE5O_B3D(1);
+  // C = 10 / L on the axial pair: forces -3 and +3 at the two nodes.
+  EXPECT_NEAR(elm->ELOAD(1, 1), -3.0, 1e-12);
+  EXPECT_NEAR(elm->ELOAD(7, 1), 3.0, 1e-12);
+}
+
+// Newmark's beta must be positive: a dynamic stage with beta 0 ends the run.
+TEST_F(BeamDynamics, NewmarkBetaMustBePositive) {
+  ctl->ITIMS = 1;
+  ctl->DTIME = 0.1;
+  ctl->BETAN = 0.0;
+  EXPECT_THROW(newmarkConstantsB3D(), rt::RunStop);
+  ctl->ITIMS = 2;  // the first-order scheme has no beta
+  newmarkConstantsB3D();
+  EXPECT_DOUBLE_EQ(ctl->DTINV, 10.0);
+}
+
+}  // namespace
+}  // namespace zelk

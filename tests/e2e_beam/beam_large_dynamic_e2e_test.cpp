@@ -1,0 +1,221 @@
+// Large rotations and Newmark dynamics of beams run from data files,
+// against the elastica and the modal solution.
+#include <gtest/gtest.h>
+
+#include "e2e_beam/beam_data.h"
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+constexpr double kPi = 3.141592653589793;
+constexpr double E = 2.1e11, nu = 0.3, b = 0.02, h = 0.04, I = b * h * h * h / 12;
+
+// An end moment M = 2 pi E I / L rolls the cantilever into a circle, in
+// sixteen equal increments: after increment i the tip lies on the arc of
+// radius E I / M_i. A static large-rotation run with no time step, on the
+// unsymmetric banded solver (the large-rotation tangent is not symmetric).
+TEST(BeamRuns, EndMomentRollsTheCantileverIntoACircle) {
+  const double L = 1.0, M = 2 * kPi * E * I / L;
+  ZelkRun run;
+  const Beam m = cantilever(20, L, E, nu, 7850, 1, 2);
+  run.write("roll.dts", m.model() + "1\n" +
+                            nodalLoads("END MOMENT", 16, {{m.nodes(), "0 0 0 0 " + num(M) + " 0"}}) +
+                            fixity({{1, "111111"}}) + increments(16, 0.0625, 0.0, 1e-3));
+  run.write("roll.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult r = run.run("roll.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto steps = allDisplacements(run.read("roll.mec.sal"));
+  ASSERT_EQ(steps.size(), 16u);
+  for (int i = 1; i <= 16; ++i) {
+    const double Mi = M * i / 16, R = E * I / Mi, th = Mi * L / (E * I);
+    const std::vector<double>& tip = steps[i - 1][20];
+    // Element chords cut the arc: O((L/n)^2 / R) at the tip.
+    EXPECT_NEAR(L + tip[0], R * std::sin(th), 2e-3 * L) << "increment " << i;
+    EXPECT_NEAR(tip[2], -R * (1 - std::cos(th)), 2e-3 * L) << "increment " << i;
+  }
+}
+
+// Tip force with P L^2 / E I = 1: w / L = 0.30174, u / L = 0.05643, tip
+// rotation 0.46135 (the elastica as Mattiasson tabulates it).
+TEST(BeamRuns, TipForceElastica) {
+  const double L = 1.0, P = E * I / (L * L);
+  ZelkRun run;
+  const Beam m = cantilever(40, L, E, nu, 7850, 1, 2);
+  run.write("ela.dts", m.model() + "1\n" +
+                           nodalLoads("TIP FORCE", 5, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}) +
+                           fixity({{1, "111111"}}) + increments(5, 0.2, 1.0));
+  run.write("ela.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult r = run.run("ela.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto d = lastDisplacements(run.read("ela.mec.sal"));
+  ASSERT_EQ(d.size(), 41u);
+  EXPECT_NEAR(d[40][2] / L, 0.30174, 5e-4);
+  EXPECT_NEAR(-d[40][0] / L, 0.05643, 5e-4);
+  EXPECT_NEAR(-d[40][4], 0.46135, 1e-3);
+}
+
+// A force applied suddenly at the tip of a slender cantilever at rest: by
+// modal superposition w(t) = sum over modes of 4 P L^3 / (E I l_i^4)
+// (1 - cos w_i t), w_i = l_i^2 sqrt(E I / (rho A L^4)). Newmark's average
+// acceleration over a period of the first mode in 200 steps, with small
+// rotations and with large ones (the deflection is 1e-4 of the length, so
+// both paths must follow the linear solution).
+TEST(BeamRuns, NewmarkCantileverFollowsTheModalSolution) {
+  for (int large = 0; large <= 1; ++large) {
+    const double L = 2.0, rho = 7850, A = b * h, P = 10.0;
+    const double lam[] = {1.875104069, 4.694091133, 7.854757438, 10.99554073, 14.13716839};
+    const double w1 = lam[0] * lam[0] * std::sqrt(E * I / (rho * A * std::pow(L, 4)));
+    const int steps = 200;
+    const double T1 = 2 * kPi / w1, dt = T1 / steps;
+    ZelkRun run;
+    const Beam m = cantilever(20, L, E, nu, rho, large, large ? 2 : 5);
+    run.write("dyn.dts", m.model() + "1\n" +
+                             nodalLoads("STEP FORCE", steps, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}, 1) +
+                             fixity({{1, "111111"}}) + increments(steps, 1.0, dt, large ? 1e-4 : 1e-6));
+    run.write("dyn.din",
+              "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 0 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+    run.write("dyn.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+    const RunResult r = run.run("dyn.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto all = allDisplacements(run.read("dyn.mec.sal"));
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(steps));
+    const double wst = P * L * L * L / (3 * E * I);
+    double worst = 0.0, peak = 0.0, peakModal = 0.0;
+    for (int i = 1; i <= steps; ++i) {
+      const double t = i * dt;
+      double w = 0.0;
+      for (double l : lam)
+        w += 4 * P * std::pow(L, 3) / (E * I * std::pow(l, 4)) *
+             (1 - std::cos(l * l * std::sqrt(E * I / (rho * A * std::pow(L, 4))) * t));
+      worst = std::fmax(worst, std::fabs(all[i - 1][20][2] - w));
+      peak = std::fmax(peak, all[i - 1][20][2]);
+      peakModal = std::fmax(peakModal, w);
+    }
+    // Phase error of the scheme and the mesh, and higher modes: 2 % of the
+    // static deflection.
+    EXPECT_LT(worst, 0.02 * wst) << "large " << large;
+    EXPECT_NEAR(peak, peakModal, 0.02 * wst) << "large " << large;
+    EXPECT_GT(peak, 1.9 * wst) << "large " << large;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// The value after `label` in the last line of the listing that holds it.
+double lastValue(const std::string& listing, const std::string& label) {
+  const std::size_t at = listing.rfind(label);
+  return at == std::string::npos ? std::nan("") : std::stod(listing.substr(at + label.size()));
+}
+
+// A force applied suddenly to a cantilever with stiffness-proportional
+// damping (half the critical damping of the first mode), run until it rests
+// at the static deflection w: the force did the work P w, half of it stored
+// as strain energy, the other half dissipated by the damping.
+TEST(BeamRuns, DampedStepLoadDissipatesHalfTheWork) {
+  const double E = 2.1e11, b = 0.02, h = 0.04, I = b * h * h * h / 12, A = b * h, L = 2.0, rho = 7850,
+               P = 10.0;
+  const double w1 = 1.875104069 * 1.875104069 * std::sqrt(E * I / (rho * A * std::pow(L, 4)));
+  const int perPeriod = 60, steps = 6 * perPeriod;
+  const double dt = 2 * kPi / w1 / perPeriod, raylk = 2 * 0.5 / w1;
+  ZelkRun run;
+  const Beam m = cantilever(10, L, E, 0.3, rho);
+  std::string cards = std::to_string(steps) + " 1.0 " + num(dt) + " 1e-6 30 0 0 0 0 2 0 0 0 0 0\n";
+  run.write("damp.dts", m.model() + "1\n" +
+                            nodalLoads("STEP FORCE", steps, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}, 1) +
+                            fixity({{1, "111111"}}) + cards);
+  run.write("damp.din", "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 " + num(raylk) +
+                            " 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+  run.write("damp.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult r = run.run("damp.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string l = run.read("damp.mec.sal");
+  const double work = P * P * L * L * L / (3 * E * I);  // P times the static deflection (Euler-Bernoulli)
+  EXPECT_NEAR(lastValue(l, "Energ. introducida         :"), work, 0.01 * work);
+  EXPECT_NEAR(lastValue(l, "Energ. disipada            :"), 0.5 * work, 0.02 * work);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// Displacement control (arc-length type 4 on the tip's vertical DOF) walks
+// the elastica to w / L = 0.49346, where the tip force is 2 E I / L^2
+// (Mattiasson's table): the load factor on the reference E I / L^2 is 2. A
+// slender beam (shear softens it by 3 E I / (k G A L^2) < 1e-4).
+TEST(BeamRuns, DisplacementControlFindsTheElasticaLoad) {
+  const double E = 2.1e11, b = 0.02, h = 0.01, I = b * h * h * h / 12, L = 1.0;
+  ZelkRun run;
+  const Beam m = cantilever(40, L, E, 0.3, 7850, 1, 2);
+  const int steps = 10;
+  const double dw = 0.49346 * L / steps;
+  const std::string card = std::to_string(steps) + " 0.0 0.0 1e-4 30 0 1 0 0 2 4 " + num(dw) + " " +
+                           std::to_string(m.nodes()) + " 3 0\n";
+  run.write("dc.dts",
+            m.model() + "1\n" +
+                nodalLoads("TIP FORCE", steps, {{m.nodes(), "0 0 " + num(E * I / (L * L)) + " 0 0 0"}}) +
+                fixity({{1, "111111"}}) + card);
+  run.write("dc.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult r = run.run("dc.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string l = run.read("dc.mec.sal");
+  const auto d = lastDisplacements(l);
+  ASSERT_EQ(d.size(), 41u);
+  EXPECT_NEAR(d[40][2], 0.49346 * L, 1e-5 * L);
+  const std::string key = "RESULTADOS EN LA SALIDA =";
+  const double factor = std::stod(l.substr(l.rfind(key) + key.size()));
+  EXPECT_NEAR(factor, 2.0, 1e-3);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// The first-order scheme (code 2) with stiffness-proportional damping
+// C = r K and no inertia: K u + r K du/dt = P, whose backward-Euler steps
+// give u_n = (u_(n-1) r / dt + u_s) / (1 + r / dt), creeping to the static
+// deflection u_s.
+TEST(BeamRuns, FirstOrderSchemeCreepsToTheStaticDeflection) {
+  const double E = 2.1e11, b = 0.02, h = 0.04, I = b * h * h * h / 12, L = 2.0, P = 10.0;
+  const double r = 0.5, dt = 0.1;
+  const int steps = 20;
+  ZelkRun run;
+  const Beam m = cantilever(10, L, E, 0.3, 7850);
+  std::string loads = nodalLoads("STEP FORCE", steps, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}, 1);
+  loads.replace(loads.find(" 1 1\n"), 5, " 1 2\n");  // the scheme code after the dynamic flag
+  run.write("creep.dts",
+            m.model() + "1\n" + loads + fixity({{1, "111111"}}) + increments(steps, 1.0, dt, 1e-6));
+  run.write("creep.din", "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 " + num(r) +
+                             " 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+  run.write("creep.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult res = run.run("creep.dts");
+  ASSERT_EQ(res.status, 0) << res.err;
+  const auto all = allDisplacements(run.read("creep.mec.sal"));
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(steps));
+  // The static deflection of these ten one-point elements, with their shear.
+  const double us = all.back()[10][2] / (1 - std::pow((r / dt) / (1 + r / dt), steps));
+  EXPECT_NEAR(us, P * L * L * L / (3 * E * I), 0.01 * us);
+  double u = 0.0;
+  for (int n = 1; n <= steps; ++n) {
+    u = (u * r / dt + us) / (1 + r / dt);
+    EXPECT_NEAR(all[n - 1][10][2], u, 1e-5 * us) << "step " << n;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e

@@ -1,0 +1,47 @@
+// Beam runs that cannot go on end through the run end with a message and a
+// failed status, never as a normal end.
+#include <gtest/gtest.h>
+
+#include "e2e_beam/beam_data.h"
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+TEST(BeamRuns, RunsThatCannotGoOnEndWithAMessage) {
+  struct Case {
+    const char* what;
+    int nincm;           // increments allowed per load case
+    int increments;      // increments of the load case
+    std::string cards;   // increment cards
+    const char* reason;  // on standard error
+  };
+  const Case cases[] = {
+      {"more increments than the header allows", 2, 3, increments(3, 0.3), "the header allows 2"},
+      {"an iteration limit of zero", 10, 1, "1 1.0 1.0 0.0001 0 0 3 0 0 2 0 0 0 0 0\n",
+       "allows 0 iterations"},
+      {"increment cards end early", 10, 3, increments(1, 0.3), "the data file ends at increment 2"},
+      {"no convergence", 10, 1, "1 1.0 1.0 0.0 1 0 3 0 0 1 0 0 0 0 0\n", "did not converge in 1 iterations"},
+  };
+  for (const Case& c : cases) {
+    ZelkRun run;
+    const Beam m = cantilever(4, 1.0, 2.1e11, 0.3, 7850);
+    std::string model = m.model();
+    // The increment limit is the fifth number of the sizes line.
+    const std::size_t sizes = model.find("1000 0 ");
+    model.replace(sizes, 4, std::to_string(c.nincm));
+    run.write("end.dts", model + "1\n" + nodalLoads("TIP", c.increments, {{5, "0 0 1000 0 0 0"}}) +
+                             fixity({{1, "111111"}}) + c.cards);
+    run.write("end.sec", sectionFile(rectangle(-0.05, 0.05, -0.1, 0.1, 2, 4)));
+    const RunResult r = run.run("end.dts");
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
+    const std::string l = run.read("end.mec.sal");
+    EXPECT_NE(l.find("AN ERROR HAS BEEN DETECTED"), std::string::npos) << c.what;
+    EXPECT_NE(l.find("END OF ANALYSIS"), std::string::npos) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e

@@ -1,0 +1,119 @@
+// The hybrid (displacement-pressure) hexahedron with the nearly
+// incompressible neo-Hookean law 16, run through zelk:
+// - a block compressed with its sides held (uniaxial strain) against the
+//   closed form of the law with the element pressure p = -kappa (J - 1);
+// - Cook's membrane (the example), where the standard hexahedron locks and
+//   the hybrid one reaches the converged tip displacement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "e2e/run_zelk.h"
+#include "e2e_solid3d/results3d.h"
+#include "zelk_test_paths.h"
+
+namespace zelk::e2e {
+namespace {
+
+// Property groups of a material card whose law reads its constants from
+// the .mat file; E and nu are those the standard element would take.
+std::string propertyLines(double E, double nu) {
+  const double mu = E / (2 * (1 + nu));
+  std::ostringstream s;
+  s.precision(12);
+  s << E << ' ' << nu << " 0 0 0 0 1e30\n0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n0 0 0\n0 0 0 0\n"
+    << "0 0 0 0 0 0 0 0 0 0 0 0 0 0\n0 0 0\n"
+    << nu << ' ' << E << ' ' << nu << ' ' << nu << ' ' << E << ' ' << nu << ' ' << nu << ' ' << mu << ' '
+    << mu << ' ' << mu << "\n0 0 0\n0 0 0 0 0 0\n1 1 1 1 1 1\n0 0\n0 0 0 0\n0 0\n0 0 0 0\n0\n0\n0\n";
+  return s.str();
+}
+
+TEST(Nonlinear3dHybrid, ConfinedCompressionFollowsTheClosedForm) {
+  // Unit cube, one hybrid hexahedron, every node held in x and y; the top
+  // pushed down by 0.002 per increment. With F = diag(1, 1, l), J = l:
+  //   sigma_zz = (4 A / 3)(l^(4/3) - l^(-2/3)) / l + kappa (l - 1),
+  //   sigma_xx = (2 A / 3)(l^(-2/3) - l^(4/3)) / l + kappa (l - 1),
+  // and the top carries sigma_zz on its unit current area.
+  const double kappa = 1.0e5, A = 50.0;  // mu = 100: nu = 0.4995
+  std::ostringstream d;
+  d << "DOD3A\n1 1 2 2 0\nSTART1\nTITLE: confined block\n8 1 1 1 1 1 10 0 6 0 2 1 0 0 0\n"
+    << "1 1 0 1.0 8 1 8 2 1 1 2 3 4 5 6 7 8 0.0 0.0 0.0\n1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n";
+  const int xyz[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                         {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  for (int i = 0; i < 8; ++i) d << i + 1 << ' ' << xyz[i][0] << ' ' << xyz[i][1] << ' ' << xyz[i][2] << '\n';
+  d << "RUBBER\n1\n0 0 16 1 1 2\n"
+    << propertyLines(300.0, 0.4995) << "END_MATERIALS\nCURV,    0\n1\nPRESS\n1 1\n0 10 0 0 0 0 0 0 0 0 0.0\n"
+    << "END OF LOADS\n8 0\n";
+  for (int n = 1; n <= 8; ++n) d << n << " 111 0.0 0.0 " << (n > 4 ? -0.002 : 0.0) << '\n';
+  d << "0\n0\n10 1.0 1.0 1e-10 20 0 3 0 0 2 0 0.0 0 0 0 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  ZelkRun run;
+  run.write("block.dts", d.str());
+  run.write("block.mat", "1\n1 1\n100000 50\n");
+  const RunResult r = run.run("block.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = run.read("block.mec.sal");
+  const auto stresses = stressTables(listing);
+  const auto reactions = nodeTables(listing, "  REACTIONS");
+  ASSERT_EQ(stresses.size(), 10u);
+  ASSERT_EQ(reactions.size(), 10u);
+  for (int k = 0; k < 10; ++k) {
+    const double l = 1.0 - 0.002 * (k + 1), a = std::pow(l, 4.0 / 3.0) - std::pow(l, -2.0 / 3.0);
+    const double zz = (4 * A / 3) * a / l + kappa * (l - 1), xx = -(2 * A / 3) * a / l + kappa * (l - 1);
+    // Printed to six digits: 5e-6 of the value; the deviatoric part, 1 %
+    // of it, is what tells the law's split apart.
+    for (const GaussStress& g : stresses[k]) {
+      EXPECT_NEAR(g.s[3], zz, 5e-6 * std::abs(zz)) << "increment " << k + 1;
+      EXPECT_NEAR(g.s[0], xx, 5e-6 * std::abs(xx)) << "increment " << k + 1;
+      EXPECT_NEAR(g.s[1], xx, 5e-6 * std::abs(xx)) << "increment " << k + 1;
+    }
+    double top = 0.0;
+    for (int n = 4; n < 8; ++n) top += reactions[k][n][2];
+    EXPECT_NEAR(top, zz, 5e-6 * std::abs(zz)) << "increment " << k + 1;
+  }
+}
+
+// The vertical displacement of the top right corner (node 289) of Cook's
+// membrane run from `data`.
+double cornerDisplacement(const std::string& data) {
+  ZelkRun run;
+  run.write("cook.dts", data);
+  run.write("cook.mat", ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/examples/cook_membrane_hybrid.mat"));
+  const RunResult r = run.run("cook.dts");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto u = displacementTables(run.read("cook.mec.sal"));
+  if (u.size() != 1 || u[0].size() != 578) {
+    ADD_FAILURE() << "no displacement table of the 578 nodes";
+    return 0.0;
+  }
+  EXPECT_NEAR(u[0][577][1], u[0][288][1], 1e-9);  // plane strain: both faces alike
+  return u[0][288][1];
+}
+
+std::string replacedAll(std::string s, const std::string& from, const std::string& to) {
+  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+  return s;
+}
+
+TEST(Nonlinear3dHybrid, CooksMembraneDoesNotLockWhereTheStandardHexahedronDoes) {
+  // Converged corner displacement of the membrane under a total shear of 1,
+  // E = 250, nu = 0.4999 (plane strain): 0.0775, from the hybrid element on
+  // 16, 32 and 64 divisions (0.07581, 0.07684, 0.07726) extrapolated.
+  const double converged = 0.0775;
+  const std::string hybrid =
+      ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/examples/cook_membrane_hybrid.dts");
+  EXPECT_NEAR(cornerDisplacement(hybrid), converged, 0.03 * converged);
+  // The same mesh of standard hexahedra (type 6), linear elastic with the
+  // same E and nu under small strains: its volume locks.
+  std::string standard = replacedAll(hybrid, " 8 1 8 2 1 ", " 6 1 8 2 1 ");
+  standard = replacedAll(standard, "\n1 1 2 2 0\n", "\n1 0 0 0 0\n");
+  standard = replacedAll(standard, "\n0 0 16 1 1 2\n", "\n0 0 0 1 1 1\n");
+  const double locked = cornerDisplacement(standard);
+  EXPECT_GT(locked, 0.0);
+  EXPECT_LT(locked, 0.4 * converged);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
