@@ -1,7 +1,9 @@
 // Solves on a kept Cholesky factor: the elastic cube of n x n x n
 // hexahedra (bottom face held) factorised once by CHOLMOD (supernodal,
 // METIS), then `reps` solves with CHOLMOD's own solve and with the threaded
-// solve on 1 .. 8 threads. Each line gives the load average of the moment.
+// solve on 1 .. 8 threads, then with the threaded solve on the factor's
+// single-precision copy (the conjugate gradients' preconditioner). Each line
+// gives the load average of the moment.
 //
 //   bench_factor_solve n [reps] [threads ...]     default: 40 20, threads 1 2 4 6 8
 //   BENCH_BLOCK=128 BENCH_SUBTREES=2 bench_factor_solve 40   (tile size, subtrees per thread)
@@ -162,6 +164,31 @@ int main(int argc, char** argv) {
     std::printf("threaded, %d thr   %8.1f ms per solve   %5.2fx   load %.1f   max diff %.1e of max |x|\n", t,
                 1e3 * to, tc / to, load, diff / size);
     std::fflush(stdout);
+  }
+  // The conjugate gradients' preconditioner: the factor in single precision,
+  // half the bytes streamed per solve.
+  t0 = now();
+  if (!own.keepSingle(threads.back())) {
+    std::printf("no single-precision copy\n");
+  } else {
+    std::printf("single-precision copy: %.2f GiB against %.2f GiB, made in %.2f s on %d threads\n",
+                static_cast<double>(L->xsize) * 4.0 / (1u << 30),
+                static_cast<double>(L->xsize) * 8.0 / (1u << 30), now() - t0, threads.back());
+    for (int t : threads) {
+      own.solveSingle(b.data(), x.data(), t);
+      load = load1();
+      t0 = now();
+      for (int r = 0; r < reps; ++r) own.solveSingle(b.data(), x.data(), t);
+      const double ts = (now() - t0) / reps;
+      double diff = 0.0, size = 0.0;
+      for (Long i = 0; i < N; ++i) {
+        diff = std::max(diff, std::fabs(x[i] - ref[i]));
+        size = std::max(size, std::fabs(ref[i]));
+      }
+      std::printf("single, %d thr     %8.1f ms per solve   %5.2fx   load %.1f   max diff %.1e of max |x|\n",
+                  t, 1e3 * ts, tc / ts, load, diff / size);
+      std::fflush(stdout);
+    }
   }
   cholmod_l_free_dense(&X, &c);
   cholmod_l_free_dense(&Y, &c);

@@ -31,10 +31,12 @@ void putArray(rt::RecordOut& r, const rt::Array<T>& a) {
   const std::int32_t n1 = a.allocated() ? static_cast<std::int32_t>(a.extent(1)) : 0;
   const std::int32_t n2 = n1 > 0 ? static_cast<std::int32_t>(a.size() / n1) : 0;
   r.put(n1).put(n2);
+  // In place: the databases are the most of a restart record; the arrays
+  // stand still until it is written.
   if constexpr (std::is_same_v<T, int>)
-    r.put(std::span<const std::int32_t>(a.data(), a.size()));
+    r.putInPlace(std::span<const std::int32_t>(a.data(), a.size()));
   else
-    r.put(std::span<const double>(a.data(), a.size()));
+    r.putInPlace(std::span<const double>(a.data(), a.size()));
 }
 
 // A table of which only the leading rows are in use (the fixed-size load

@@ -12,7 +12,6 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "record files are little-endian");
 
-
 std::uint32_t frameLength(const unsigned char* b) {
   return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
 }
@@ -23,17 +22,35 @@ void RecordOut::append(const void* p, std::size_t n) {
   const char* c = static_cast<const char*>(p);
   size_ += n;
   while (n > 0) {
-    if (blocks_.empty() || blocks_.back().size() == kBlock) {
+    // A new block when the last piece is not an open block of ours.
+    if (pieces_.empty() || pieces_.back().block < 0 || blocks_.back().size() == kBlock) {
       blocks_.emplace_back();
       // A block sized for what is left (up to kBlock) keeps small records small.
       blocks_.back().reserve(std::min(kBlock, std::max<std::size_t>(n, 64)));
+      pieces_.push_back({static_cast<int>(blocks_.size()) - 1, nullptr, 0});
     }
     std::string& b = blocks_.back();
     const std::size_t m = std::min(n, kBlock - b.size());
     b.append(c, m);
+    pieces_.back().size = b.size();
     c += m;
     n -= m;
   }
+}
+
+void RecordOut::refer(const void* p, std::size_t n) {
+  if (n < kInPlace) return append(p, n);
+  size_ += n;
+  pieces_.push_back({-1, static_cast<const char*>(p), n});
+}
+
+RecordOut& RecordOut::putInPlace(std::span<const std::int32_t> v) {
+  refer(v.data(), v.size_bytes());
+  return *this;
+}
+RecordOut& RecordOut::putInPlace(std::span<const double> v) {
+  refer(v.data(), v.size_bytes());
+  return *this;
 }
 
 RecordOut& RecordOut::put(std::int32_t v) {
@@ -95,9 +112,16 @@ void writeRecord(int unit, const RecordOut& rec) {
   if (rec.size() > 0x7fffffffu) ioError(unit, "record longer than 2 GiB");
   std::uint32_t n = static_cast<std::uint32_t>(rec.size());
   detail::beginWrite(c);
-  // Block by block: one huge write is several times slower on the page cache.
+  // In pieces of at most kBlock bytes: one huge write was several times
+  // slower on the page cache.
   bool ok = std::fwrite(&n, 4, 1, c.fp) == 1;
-  for (const std::string& b : rec.blocks()) ok = ok && std::fwrite(b.data(), 1, b.size(), c.fp) == b.size();
+  for (const RecordOut::Piece& p : rec.pieces()) {
+    const char* d = p.block >= 0 ? rec.block(p.block).data() : p.data;
+    for (std::size_t at = 0; ok && at < p.size; at += RecordOut::kBlock) {
+      const std::size_t m = std::min(RecordOut::kBlock, p.size - at);
+      ok = std::fwrite(d + at, 1, m, c.fp) == m;
+    }
+  }
   ok = ok && std::fwrite(&n, 4, 1, c.fp) == 1;
   if (!ok) ioError(unit, std::string("write failed: ") + std::strerror(errno));
   detail::endWrite(c);

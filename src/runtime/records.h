@@ -21,17 +21,36 @@ class RecordOut {
   RecordOut& put(std::span<const std::int32_t> v);
   RecordOut& put(std::span<const double> v);
   RecordOut& put(std::string_view text);  // bytes as they stand
+  // Values written from where they stand, not copied: a restart record
+  // holds whole databases, and a copy doubled their memory and cost a pass
+  // over them. They must stay as they are until the record is written.
+  // Short runs are copied all the same.
+  RecordOut& putInPlace(std::span<const std::int32_t> v);
+  RecordOut& putInPlace(std::span<const double> v);
   std::size_t size() const { return size_; }
-  // The record's bytes in order, in blocks of at most kBlock bytes.
-  const std::vector<std::string>& blocks() const { return blocks_; }
 
-  // Large records (a restart file holds whole databases) are kept in blocks
-  // so that growing them never copies what is already there.
+  // A run of the record's bytes: a block of its own (block >= 0) or bytes
+  // held by the caller.
+  struct Piece {
+    int block;
+    const char* data;
+    std::size_t size;
+  };
+  // The record's bytes in order.
+  const std::vector<Piece>& pieces() const { return pieces_; }
+  const std::string& block(int k) const { return blocks_[static_cast<std::size_t>(k)]; }
+
+  // The record's own bytes are kept in blocks of at most kBlock bytes, so
+  // that growing them never copies what is already there.
   static constexpr std::size_t kBlock = std::size_t(1) << 20;
+  // Runs from this length on are written in place.
+  static constexpr std::size_t kInPlace = std::size_t(1) << 16;
 
  private:
   void append(const void* p, std::size_t n);
+  void refer(const void* p, std::size_t n);
   std::vector<std::string> blocks_;
+  std::vector<Piece> pieces_;
   std::size_t size_ = 0;
 };
 

@@ -306,12 +306,16 @@ cholmod_dense column(double* x, int N) {
   return d;
 }
 
-// x = A^-1 b on the factor: by the threaded solves where they apply, else
-// through CHOLMOD; false on CHOLMOD's failure.
-bool solveOnce(SpdCholesky& s, double* b, double* x, int N) {
+// x = A^-1 b on the factor: by the threaded solves where they apply (on the
+// factor's single-precision copy when `single`), else through CHOLMOD; false
+// on CHOLMOD's failure.
+bool solveOnce(SpdCholesky& s, double* b, double* x, int N, bool single = false) {
   rt::FpTrapsOff off;
   if (s.own.ready()) {
-    s.own.solve(b, x, s.solveThreads);
+    if (single)
+      s.own.solveSingle(b, x, s.solveThreads);
+    else
+      s.own.solve(b, x, s.solveThreads);
     return true;
   }
   cholmod_dense bd = column(b, N);
@@ -376,7 +380,25 @@ int krylovBudget(const SpdCholesky& s) {
 // |b - A x| <= kKrylovTolerance |b| (2-norms). False when the budget runs
 // out or A shows a direction of no positive curvature: the caller then
 // factorises A itself.
+//
+// The preconditioner is the factor rounded to single precision where it can
+// be kept (ZELK_SPD_SINGLE=0 keeps the double one): each iteration streams
+// the factor twice and little else, so half its bytes is nearly half the
+// iteration. The rounded factor is still that of a positive definite
+// matrix, and its error (about 1e-7 of each value) is small beside the
+// change of the matrix since the factorisation; the iteration, its
+// residuals and its stopping test stay in double.
 constexpr double kKrylovTolerance = 1.0e-10;
+
+// Whether the single-precision copy serves, made now if need be: not when
+// switched off, when CHOLMOD's solve serves, or when half the factor's
+// bytes again would take more than half the memory still available.
+bool singlePreconditioner(SpdCholesky& s) {
+  if (!s.own.ready() || switchedOff("ZELK_SPD_SINGLE")) return false;
+  if (s.own.hasSingle()) return true;
+  if (static_cast<double>(s.L->xsize) * 4.0 / (1024.0 * 1024.0) > 0.5 * availableMegabytes()) return false;
+  return s.own.keepSingle(s.solveThreads);
+}
 
 bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, const int* IA, const int* JA,
                  int N, int NRHS, int budget) {
@@ -387,6 +409,7 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
   s.z.resize(n);
   s.p.resize(n);
   s.q.resize(n);
+  const bool single = singlePreconditioner(s);
   int used = 0;
   for (int k = 0; k < std::max(1, NRHS); ++k) {
     const double* bk = B + static_cast<long>(k) * N;
@@ -396,7 +419,7 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
     const double bnorm = std::sqrt(dot(s.r, s.r));
     if (bnorm == 0.0) continue;
     const double stop = kKrylovTolerance * bnorm;
-    if (!solveOnce(s, s.r.data(), s.z.data(), N)) return false;
+    if (!solveOnce(s, s.r.data(), s.z.data(), N, single)) return false;
     s.p = s.z;
     double rz = dot(s.r, s.z);
     for (int it = 1;; ++it) {
@@ -422,7 +445,7 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
           break;
         }
       }
-      if (!solveOnce(s, s.r.data(), s.z.data(), N)) return false;
+      if (!solveOnce(s, s.r.data(), s.z.data(), N, single)) return false;
       const double rzNew = dot(s.r, s.z);
       const double beta = rzNew / rz;
       rz = rzNew;
@@ -431,6 +454,7 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
   }
   s.lastKrylov = used;
   slv.lastKrylovIterations = used;
+  slv.lastKrylovSingle = single;
   slv.krylovIterations += used;
   ++slv.krylovSolves;
   phase::times.krylov += used;
@@ -482,6 +506,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
 
   const bool changed = copyValues(s, A, IA, JA, N);
   slv.lastKrylovIterations = -1;
+  slv.lastKrylovSingle = false;
   if ((changed || !s.current) && s.factorised && krylovWanted()) {
     // A budget too small to pay, or a last solution that used most of it
     // (the kept factor has drifted too far): factorise instead.
@@ -501,6 +526,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     ++slv.factorCount;
     s.factorised = s.current = false;
     s.lastKrylov = 0;
+    s.own.release();  // its single-precision copy too, before the factorisation's workspace is taken
     const double flops = s.c.fl;
     const bool ours = s.ownFactor.ready();
     const ThreadChoice threads = ours ? applyOwnFactorThreads(flops) : applyFactorThreads(flops);

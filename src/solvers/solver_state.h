@@ -105,6 +105,7 @@ struct SolverState {
   long krylovSolves = 0;          // solutions by preconditioned conjugate gradients
   long krylovIterations = 0;      // their iterations, all together
   int lastKrylovIterations = -1;  // of the last solution; -1: solved by its own factor
+  bool lastKrylovSingle = false;  // ... preconditioned by the factor's single-precision copy
 
   std::shared_ptr<SparseDirect> sparse;  // kept analysis and factors
   std::shared_ptr<SpdCholesky> cholesky;

@@ -27,13 +27,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
+#include <new>
 #include <queue>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "solvers/factor_threads.h"
@@ -83,40 +88,55 @@ using Long = SuiteSparse_long;
 // AVX2 as well, chosen when the program starts.
 
 #define ZELK_KERNEL __attribute__((target_clones("avx2", "default")))
+#define ZELK_INLINE inline __attribute__((always_inline))
 
 typedef double v4 __attribute__((vector_size(32)));
+typedef float v4f __attribute__((vector_size(16)));
+
+// The factor's values are doubles, or floats in the single-precision copy
+// that preconditions the conjugate gradients; the sums are doubles either way.
+ZELK_INLINE void load4(v4& v, const double* p) { std::memcpy(&v, p, sizeof v); }
+ZELK_INLINE void load4(v4& v, const float* p) {
+  v4f f;
+  std::memcpy(&f, p, sizeof f);
+  v = __builtin_convertvector(f, v4);
+}
 
 // y[0..m) -= A x, A m x n.
-ZELK_KERNEL void subtractProduct(Long m, Long n, const double* __restrict A, Long lda,
-                                 const double* __restrict x, double* __restrict y) {
+template <class T>
+ZELK_INLINE void subtractProductT(Long m, Long n, const T* __restrict A, Long lda, const double* __restrict x,
+                                  double* __restrict y) {
   Long j = 0;
   for (; j + 4 <= n; j += 4) {
-    const double *a0 = A + j * lda, *a1 = a0 + lda, *a2 = a1 + lda, *a3 = a2 + lda;
+    const T *a0 = A + j * lda, *a1 = a0 + lda, *a2 = a1 + lda, *a3 = a2 + lda;
     const double x0 = x[j], x1 = x[j + 1], x2 = x[j + 2], x3 = x[j + 3];
-    for (Long i = 0; i < m; ++i) y[i] -= a0[i] * x0 + a1[i] * x1 + a2[i] * x2 + a3[i] * x3;
+    for (Long i = 0; i < m; ++i)
+      y[i] -= static_cast<double>(a0[i]) * x0 + static_cast<double>(a1[i]) * x1 +
+              static_cast<double>(a2[i]) * x2 + static_cast<double>(a3[i]) * x3;
   }
   for (; j < n; ++j) {
-    const double* a0 = A + j * lda;
+    const T* a0 = A + j * lda;
     const double x0 = x[j];
-    for (Long i = 0; i < m; ++i) y[i] -= a0[i] * x0;
+    for (Long i = 0; i < m; ++i) y[i] -= static_cast<double>(a0[i]) * x0;
   }
 }
 
 // y[0..n) -= A^T x, A m x n.
-ZELK_KERNEL void subtractTransposedProduct(Long m, Long n, const double* __restrict A, Long lda,
-                                           const double* __restrict x, double* __restrict y) {
+template <class T>
+ZELK_INLINE void subtractTransposedProductT(Long m, Long n, const T* __restrict A, Long lda,
+                                            const double* __restrict x, double* __restrict y) {
   Long j = 0;
   for (; j + 4 <= n; j += 4) {
-    const double *a0 = A + j * lda, *a1 = a0 + lda, *a2 = a1 + lda, *a3 = a2 + lda;
+    const T *a0 = A + j * lda, *a1 = a0 + lda, *a2 = a1 + lda, *a3 = a2 + lda;
     v4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
     Long i = 0;
     for (; i + 4 <= m; i += 4) {
       v4 xv, c0, c1, c2, c3;
-      std::memcpy(&xv, x + i, sizeof xv);
-      std::memcpy(&c0, a0 + i, sizeof c0);
-      std::memcpy(&c1, a1 + i, sizeof c1);
-      std::memcpy(&c2, a2 + i, sizeof c2);
-      std::memcpy(&c3, a3 + i, sizeof c3);
+      load4(xv, x + i);
+      load4(c0, a0 + i);
+      load4(c1, a1 + i);
+      load4(c2, a2 + i);
+      load4(c3, a3 + i);
       s0 += c0 * xv;
       s1 += c1 * xv;
       s2 += c2 * xv;
@@ -125,10 +145,10 @@ ZELK_KERNEL void subtractTransposedProduct(Long m, Long n, const double* __restr
     double t0 = (s0[0] + s0[1]) + (s0[2] + s0[3]), t1 = (s1[0] + s1[1]) + (s1[2] + s1[3]);
     double t2 = (s2[0] + s2[1]) + (s2[2] + s2[3]), t3 = (s3[0] + s3[1]) + (s3[2] + s3[3]);
     for (; i < m; ++i) {
-      t0 += a0[i] * x[i];
-      t1 += a1[i] * x[i];
-      t2 += a2[i] * x[i];
-      t3 += a3[i] * x[i];
+      t0 += static_cast<double>(a0[i]) * x[i];
+      t1 += static_cast<double>(a1[i]) * x[i];
+      t2 += static_cast<double>(a2[i]) * x[i];
+      t3 += static_cast<double>(a3[i]) * x[i];
     }
     y[j] -= t0;
     y[j + 1] -= t1;
@@ -136,44 +156,63 @@ ZELK_KERNEL void subtractTransposedProduct(Long m, Long n, const double* __restr
     y[j + 3] -= t3;
   }
   for (; j < n; ++j) {
-    const double* a0 = A + j * lda;
+    const T* a0 = A + j * lda;
     v4 s0 = {0, 0, 0, 0};
     Long i = 0;
     for (; i + 4 <= m; i += 4) {
       v4 xv, c0;
-      std::memcpy(&xv, x + i, sizeof xv);
-      std::memcpy(&c0, a0 + i, sizeof c0);
+      load4(xv, x + i);
+      load4(c0, a0 + i);
       s0 += c0 * xv;
     }
     double t0 = (s0[0] + s0[1]) + (s0[2] + s0[3]);
-    for (; i < m; ++i) t0 += a0[i] * x[i];
+    for (; i < m; ++i) t0 += static_cast<double>(a0[i]) * x[i];
     y[j] -= t0;
   }
 }
 
+ZELK_KERNEL void subtractProduct(Long m, Long n, const double* __restrict A, Long lda,
+                                 const double* __restrict x, double* __restrict y) {
+  subtractProductT(m, n, A, lda, x, y);
+}
+ZELK_KERNEL void subtractProduct(Long m, Long n, const float* __restrict A, Long lda,
+                                 const double* __restrict x, double* __restrict y) {
+  subtractProductT(m, n, A, lda, x, y);
+}
+ZELK_KERNEL void subtractTransposedProduct(Long m, Long n, const double* __restrict A, Long lda,
+                                           const double* __restrict x, double* __restrict y) {
+  subtractTransposedProductT(m, n, A, lda, x, y);
+}
+ZELK_KERNEL void subtractTransposedProduct(Long m, Long n, const float* __restrict A, Long lda,
+                                           const double* __restrict x, double* __restrict y) {
+  subtractTransposedProductT(m, n, A, lda, x, y);
+}
+
 // x = L^-1 x, L the n x n lower triangle of A.
-void lowerSolve(Long n, const double* A, Long lda, double* x) {
+template <class T>
+void lowerSolve(Long n, const T* A, Long lda, double* x) {
   for (Long j0 = 0; j0 < n; j0 += 4) {
     const Long j1 = std::min(j0 + 4, n);
     for (Long j = j0; j < j1; ++j) {
-      const double* a = A + j * lda;
-      x[j] /= a[j];
-      for (Long i = j + 1; i < j1; ++i) x[i] -= a[i] * x[j];
+      const T* a = A + j * lda;
+      x[j] /= static_cast<double>(a[j]);
+      for (Long i = j + 1; i < j1; ++i) x[i] -= static_cast<double>(a[i]) * x[j];
     }
     if (j1 < n) subtractProduct(n - j1, j1 - j0, A + j0 * lda + j1, lda, x + j0, x + j1);
   }
 }
 
 // x = L^-T x, L the n x n lower triangle of A.
-void lowerSolveTransposed(Long n, const double* A, Long lda, double* x) {
+template <class T>
+void lowerSolveTransposed(Long n, const T* A, Long lda, double* x) {
   for (Long j1 = n; j1 > 0;) {
     const Long j0 = std::max<Long>(j1 - 4, 0);
     if (j1 < n) subtractTransposedProduct(n - j1, j1 - j0, A + j0 * lda + j1, lda, x + j1, x + j0);
     for (Long j = j1 - 1; j >= j0; --j) {
-      const double* a = A + j * lda;
+      const T* a = A + j * lda;
       double t = x[j];
-      for (Long i = j + 1; i < j1; ++i) t -= a[i] * x[i];
-      x[j] = t / a[j];
+      for (Long i = j + 1; i < j1; ++i) t -= static_cast<double>(a[i]) * x[i];
+      x[j] = t / static_cast<double>(a[j]);
     }
     j1 = j0;
   }
@@ -282,6 +321,8 @@ struct SupernodalSolve::Plan {
   int nsuper = 0;
   const Long *super = nullptr, *pi = nullptr, *px = nullptr, *ls = nullptr, *perm = nullptr;
   const double* lx = nullptr;
+  std::vector<float> single;  // the values in single precision, when kept
+  bool singleRefused = false;  // a value or pivot out of a float's range: not tried again
   SupernodalTuning tuning;
   double entries = 0.0;
   Long maxBelow = 0;  // most rows of a supernode below its own columns
@@ -308,13 +349,20 @@ struct SupernodalSolve::Plan {
 
   Long nscol(int s) const { return super[s + 1] - super[s]; }
   Long nsrow(int s) const { return pi[s + 1] - pi[s]; }
-  const double* values(int s) const { return lx + px[s]; }
+  template <class T>
+  const T* values(int s) const {
+    if constexpr (std::is_same_v<T, float>)
+      return single.data() + px[s];
+    else
+      return lx + px[s];
+  }
 
   // Forward step of supernode s by one thread. Rows below its columns from
   // the `inside`-th on are above the cut and go to `sum`.
+  template <class T>
   void forward(int s, double* x, double* work, Long keep, double* sum) const {
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc;
-    const double* A = values(s);
+    const T* A = values<T>(s);
     lowerSolve(nc, A, nr, x + super[s]);
     if (m == 0) return;
     std::fill(work, work + m, 0.0);
@@ -325,9 +373,10 @@ struct SupernodalSolve::Plan {
   }
 
   // Back step of supernode s by one thread.
+  template <class T>
   void back(int s, double* x, double* work) const {
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc;
-    const double* A = values(s);
+    const T* A = values<T>(s);
     if (m > 0) {
       const Long* rows = ls + pi[s] + nc;
       for (Long i = 0; i < m; ++i) work[i] = x[rows[i]];
@@ -348,10 +397,11 @@ struct SupernodalSolve::Plan {
   // Forward step of a top supernode by the whole team. Tasks in order: the
   // row blocks of the triangle (each waits for the blocks left of its
   // diagonal tile), then the row blocks below it (each waits for all).
+  template <class T>
   void forwardShared(int s, double* x, int threads) {
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
     const Long diag = (nc + b - 1) / b, below = (m + b - 1) / b;
-    const double* A = values(s);
+    const T* A = values<T>(s);
     double* xs = x + super[s];
     const Long* rows = ls + pi[s] + nc;
     resetFlags(diag);
@@ -383,10 +433,11 @@ struct SupernodalSolve::Plan {
   // Back step of a top supernode by the whole team: column blocks from the
   // last; each takes the rows below the triangle, then waits for the blocks
   // below its diagonal tile.
+  template <class T>
   void backShared(int s, double* x, int threads) {
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
     const Long diag = (nc + b - 1) / b;
-    const double* A = values(s);
+    const T* A = values<T>(s);
     double* xs = x + super[s];
     const Long* rows = ls + pi[s] + nc;
     gathered.resize(static_cast<std::size_t>(m));
@@ -408,14 +459,15 @@ struct SupernodalSolve::Plan {
     });
   }
 
+  template <class T>
   void solve(const double* b, double* x, int threads) {
     threads = std::clamp(threads, 1, tuning.threadCap);
     double* v = y.data();
     for (Long k = 0; k < n; ++k) v[k] = b[perm ? perm[k] : k];
     if (threads == 1) {
       double* work = scratch[0].data();
-      for (int s = 0; s < nsuper; ++s) forward(s, v, work, nsrow(s) - nscol(s), nullptr);
-      for (int s = nsuper - 1; s >= 0; --s) back(s, v, work);
+      for (int s = 0; s < nsuper; ++s) forward<T>(s, v, work, nsrow(s) - nscol(s), nullptr);
+      for (int s = nsuper - 1; s >= 0; --s) back<T>(s, v, work);
     } else {
       const int nsub = static_cast<int>(subtreeStart.size()) - 1;
       next.store(0, std::memory_order_relaxed);
@@ -425,7 +477,7 @@ struct SupernodalSolve::Plan {
              t = next.fetch_add(1, std::memory_order_relaxed)) {
           std::fill(sums[t].begin(), sums[t].end(), 0.0);
           for (int k = subtreeStart[t]; k < subtreeStart[t + 1]; ++k)
-            forward(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[t].data());
+            forward<T>(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[t].data());
         }
       });
       for (std::size_t i = 0; i < topColumns.size(); ++i) {
@@ -436,20 +488,20 @@ struct SupernodalSolve::Plan {
       double* work = scratch[0].data();
       for (int s : top)
         if (shared(s, threads))
-          forwardShared(s, v, threads);
+          forwardShared<T>(s, v, threads);
         else
-          forward(s, v, work, nsrow(s) - nscol(s), nullptr);
+          forward<T>(s, v, work, nsrow(s) - nscol(s), nullptr);
       for (auto s = top.rbegin(); s != top.rend(); ++s)
         if (shared(*s, threads))
-          backShared(*s, v, threads);
+          backShared<T>(*s, v, threads);
         else
-          back(*s, v, work);
+          back<T>(*s, v, work);
       next.store(0, std::memory_order_relaxed);
       team().run(threads, [&](int member, int) {
         double* work = scratch[member].data();
         for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
              t = next.fetch_add(1, std::memory_order_relaxed))
-          for (int k = subtreeStart[t + 1] - 1; k >= subtreeStart[t]; --k) back(subtreeNodes[k], v, work);
+          for (int k = subtreeStart[t + 1] - 1; k >= subtreeStart[t]; --k) back<T>(subtreeNodes[k], v, work);
       });
     }
     for (Long k = 0; k < n; ++k) x[perm ? perm[k] : k] = v[k];
@@ -596,7 +648,51 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
   return true;
 }
 
-void SupernodalSolve::solve(const double* b, double* x, int threads) { plan_->solve(b, x, threads); }
+void SupernodalSolve::solve(const double* b, double* x, int threads) { plan_->solve<double>(b, x, threads); }
+
+bool SupernodalSolve::keepSingle(int threads) {
+  if (!plan_) return false;
+  Plan& P = *plan_;
+  if (!P.single.empty()) return true;
+  if (P.singleRefused) return false;
+  const std::size_t size = static_cast<std::size_t>(P.L->xsize);
+  try {
+    P.single.resize(size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Rounded to nearest, with the traps off: a value beyond the range of a
+  // float becomes infinite and is found below.
+  std::fenv_t env;
+  feholdexcept(&env);
+  std::atomic<bool> ok{true};
+  runOnTeam(threads, [&](int member, int members) {
+    const std::size_t k0 = size * member / members, k1 = size * (member + 1) / members;
+    bool fine = true;
+    for (std::size_t k = k0; k < k1; ++k) {
+      const float v = static_cast<float>(P.lx[k]);
+      fine = fine && std::isfinite(v);
+      P.single[k] = v;
+    }
+    if (!fine) ok = false;
+  });
+  // A pivot the single precision loses (below the smallest normal float,
+  // which flush-to-zero makes 0) would divide by zero.
+  for (int s = 0; s < P.nsuper && ok; ++s)
+    for (Long j = 0; j < P.nscol(s); ++j)
+      if (!(std::fabs(P.single[P.px[s] + j * P.nsrow(s) + j]) >= std::numeric_limits<float>::min()))
+        ok = false;
+  fesetenv(&env);
+  if (!ok) std::vector<float>().swap(P.single);
+  P.singleRefused = !ok;
+  return ok;
+}
+
+bool SupernodalSolve::hasSingle() const { return plan_ && !plan_->single.empty(); }
+
+void SupernodalSolve::solveSingle(const double* b, double* x, int threads) {
+  plan_->solve<float>(b, x, threads);
+}
 
 std::size_t SupernodalSolve::subtrees() const { return plan_ ? plan_->subtreeStart.size() - 1 : 0; }
 std::size_t SupernodalSolve::topSupernodes() const { return plan_ ? plan_->top.size() : 0; }

@@ -40,6 +40,16 @@ class SupernodalSolve {
   // x = P^T L^-T L^-1 P b on `threads` threads (b and x may be the same).
   void solve(const double* b, double* x, int threads);
 
+  // A copy of the factor's values rounded to single precision, made on
+  // `threads` threads: half the bytes a solve streams. False (no copy) when
+  // there is no room for it, or a value or pivot is beyond a float's range.
+  // The copy is dropped when the plan is made again (a new factorisation).
+  bool keepSingle(int threads);
+  bool hasSingle() const;
+  // The solve above on the copy, the sums in double: the exact solve of the
+  // rounded factor, a preconditioner for conjugate gradients.
+  void solveSingle(const double* b, double* x, int threads);
+
   // The cut of the tree: independent lower subtrees, supernodes above them.
   std::size_t subtrees() const;
   std::size_t topSupernodes() const;

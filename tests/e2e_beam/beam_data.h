@@ -103,6 +103,14 @@ inline std::string increments(int repeat, double factor, double dt = 1.0, double
          " 30 0 3 0 0 2 0 0 0 0 0\n";
 }
 
+// Dynamic data file: no accelerogram, time step dt, one load-factor row
+// (the whole load at the first step), `steps` steps, the whole density
+// matrix, Rayleigh factor on stiffness `raylk`, Newmark 1/4 and 1/2.
+inline std::string dynamicData(double dt, int steps, double raylk = 0.0) {
+  return "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 " + num(raylk) +
+         " 0.25 0.5 0 0 0 0 0 0\n1 0 1\n";
+}
+
 // The rows (number, values) under the last heading line that starts with
 // `heading` in a listing, up to the first line that is not such a row.
 inline std::vector<std::pair<int, std::vector<double>>> lastBlock(const std::string& listing,

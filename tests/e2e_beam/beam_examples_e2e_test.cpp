@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "e2e_beam/beam_data.h"
+#include "support/scratch_dir.h"
 
 namespace zelk::e2e {
 namespace {
@@ -46,6 +47,41 @@ TEST(BeamExamples, LocalAxesAsEulerAnglesInTheGiDResults) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_NE(res.find("        1    1.57079633   1.57079633   1.57079633\n", at), std::string::npos);
   EXPECT_NE(res.find("        7    0.00000000   0.00000000   0.00000000\n", at), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// Every solver code of the beam program gives the frame the same sway.
+TEST(BeamExamples, EverySolverGivesTheFrameItsSway) {
+  std::string data =
+      testsupport::readFile(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / "beam_frame.dts");
+  const std::string sizes = "25 24 1 1 10 0 5 1 0\n";
+  const std::size_t at = data.find(sizes);
+  ASSERT_NE(at, std::string::npos);
+  const std::string section =
+      testsupport::readFile(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / "beam_frame.sec");
+  struct Case {
+    int code;
+    const char* extra;  // the GMRES record after the sizes
+  } cases[] = {{1, ""}, {2, ""}, {3, "50 5000 1.0e-8 0\n"}, {4, ""}, {10, ""}};
+  for (const Case& c : cases) {
+    ZelkRun run;
+    std::string d = data;
+    d.replace(at, sizes.size(), "25 24 1 1 10 0 " + std::to_string(c.code) + " 1 0\n" + c.extra);
+    run.write("f.dts", d);
+    run.write("f.sec", section);
+    const RunResult r = run.run("f.dts");
+    ASSERT_EQ(r.status, 0) << "solver " << c.code << ": " << r.err;
+    const auto disp = lastDisplacements(run.read("f.mec.sal"));
+    ASSERT_EQ(disp.size(), 25u);
+    EXPECT_NEAR(disp[6][0], 0.139757e-02, 2e-6 * 0.139757e-02) << "solver " << c.code;
+  }
 }
 
 }  // namespace

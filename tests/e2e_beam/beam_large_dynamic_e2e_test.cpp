@@ -74,8 +74,7 @@ TEST(BeamRuns, NewmarkCantileverFollowsTheModalSolution) {
     run.write("dyn.dts", m.model() + "1\n" +
                              nodalLoads("STEP FORCE", steps, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}, 1) +
                              fixity({{1, "111111"}}) + increments(steps, 1.0, dt, large ? 1e-4 : 1e-6));
-    run.write("dyn.din",
-              "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 0 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+    run.write("dyn.din", dynamicData(dt, steps));
     run.write("dyn.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
     const RunResult r = run.run("dyn.dts");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -98,6 +97,18 @@ TEST(BeamRuns, NewmarkCantileverFollowsTheModalSolution) {
     EXPECT_LT(worst, 0.02 * wst) << "large " << large;
     EXPECT_NEAR(peak, peakModal, 0.02 * wst) << "large " << large;
     EXPECT_GT(peak, 1.9 * wst) << "large " << large;
+    // Power balance of the undamped motion a quarter period in, where the tip
+    // moves fastest: the force's power feeds the strain and kinetic energies.
+    const std::string l = run.read("dyn.mec.sal");
+    const auto value = [&](const std::string& label) {
+      std::size_t at = 0;
+      for (int i = 0; i < steps / 4; ++i) at = l.find(label, at) + label.size();
+      return std::stod(l.substr(at));
+    };
+    const double pext = value("Pot. introducida           :");
+    const double pdef = value("Pot. deformativa           :"), pkin = value("Pot. cinetica              :");
+    ASSERT_GT(pext, 0.5 * P * w1 * wst);  // about P times the tip's speed
+    EXPECT_NEAR(pdef + pkin, pext, 0.02 * pext) << "large " << large;
   }
 }
 
@@ -131,8 +142,7 @@ TEST(BeamRuns, DampedStepLoadDissipatesHalfTheWork) {
   run.write("damp.dts", m.model() + "1\n" +
                             nodalLoads("STEP FORCE", steps, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}, 1) +
                             fixity({{1, "111111"}}) + cards);
-  run.write("damp.din", "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 " + num(raylk) +
-                            " 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+  run.write("damp.din", dynamicData(dt, steps, raylk));
   run.write("damp.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
   const RunResult r = run.run("damp.dts");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -200,8 +210,7 @@ TEST(BeamRuns, FirstOrderSchemeCreepsToTheStaticDeflection) {
   loads.replace(loads.find(" 1 1\n"), 5, " 1 2\n");  // the scheme code after the dynamic flag
   run.write("creep.dts",
             m.model() + "1\n" + loads + fixity({{1, "111111"}}) + increments(steps, 1.0, dt, 1e-6));
-  run.write("creep.din", "0 " + num(dt) + " 1 " + std::to_string(steps) + " 1 0 " + num(r) +
-                             " 0.25 0.5 0 0 0 0 0 0\n1 0 1\n");
+  run.write("creep.din", dynamicData(dt, steps, r));
   run.write("creep.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
   const RunResult res = run.run("creep.dts");
   ASSERT_EQ(res.status, 0) << res.err;
@@ -215,6 +224,94 @@ TEST(BeamRuns, FirstOrderSchemeCreepsToTheStaticDeflection) {
     u = (u * r / dt + us) / (1 + r / dt);
     EXPECT_NEAR(all[n - 1][10][2], u, 1e-5 * us) << "step " << n;
   }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// A shallow two-bar truss of axial members (type 2) pushed down at its apex
+// under displacement control, through its snap: with the bars' stretch
+// L / L0 - 1, the apex force is P(v) = 2 E A (1 - L / L0) (h - v) / L,
+// L = sqrt(a^2 + (h - v)^2), positive on the way down, negative past the
+// flat position.
+TEST(BeamRuns, TwoBarTrussSnapsThrough) {
+  const double E = 2.1e11, b = 0.02, A = b * b, a = 1.0, h = 0.1, Pref = 1.0e5;
+  const int steps = 12;
+  const double dv = -2.4 * h / steps;  // down to v = 2.4 h
+  ZelkRun run;
+  std::string s = "RUVUV3O\n1 1 0\nSTART1\nTITLE: Two-bar truss\n3 2 1 1 100 0 2 0 0\n";
+  s += "1 1 0 0.0 2 2 1 1 1 2\n2 1 0 0.0 2 2 1 1 2 3\n1 1 1\n";
+  s += "1 " + num(-a) + " 0 0\n2 0 0 " + num(h) + "\n3 " + num(a) + " 0 0\n";
+  s += materialCard(1, E, 0.3, 7850) + "END_MATERIALS\nCURV,    0\n1\n";
+  s += nodalLoads("APEX FORCE", steps, {{2, "0 0 " + num(-Pref) + " 0 0 0"}, {3, "0 0 0 0 0 0"}});
+  s += fixity({{1, "111111"}, {3, "111111"}, {2, "110111"}});
+  s += std::to_string(steps) + " 0.0 0.0 1e-6 50 0 1 0 0 2 4 " + num(dv) + " 2 3 0\n";
+  run.write("truss.dts", s);
+  run.write("truss.sec", sectionFile(rectangle(-b / 2, b / 2, -b / 2, b / 2, 2, 2)));
+  const RunResult r = run.run("truss.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string l = run.read("truss.mec.sal");
+  const auto blocks = allDisplacements(l);
+  ASSERT_EQ(blocks.size(), static_cast<std::size_t>(steps));
+  const std::string key = "RESULTADOS EN LA SALIDA =";
+  std::size_t at = 0;
+  const double L0 = std::sqrt(a * a + h * h);
+  for (int i = 1; i <= steps; ++i) {
+    at = l.find(key, at) + key.size();
+    const double factor = std::stod(l.substr(at));
+    const double v = -blocks[i - 1][1][2];
+    EXPECT_NEAR(v, -i * dv, 1e-9) << "increment " << i;
+    const double Lv = std::sqrt(a * a + (h - v) * (h - v));
+    const double P = 2 * E * A * (1 - Lv / L0) * (h - v) / Lv;
+    EXPECT_NEAR(factor * Pref, P, 1e-3 * 2 * E * A * (h / L0) * (h / L0) * (h / L0)) << "increment " << i;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// A vertical cantilever on ground that accelerates steadily along X: the
+// inertia loads of the ground acceleration are the mass times it, a uniform
+// load q = rho A a, and with heavy damping the column comes to rest at the
+// static deflection q L^4 / (8 E I).
+TEST(BeamRuns, SteadyGroundAccelerationBendsAColumn) {
+  const double E = 2.1e11, rho = 7850, b = 0.02, h = 0.04, I = b * h * h * h / 12, A = b * h, L = 2.0,
+               ag = 9.81;
+  const double w1 = 1.875104069 * 1.875104069 * std::sqrt(E * I / (rho * A * std::pow(L, 4)));
+  const int nel = 10, steps = 300;
+  const double dt = 0.002, raylk = 2 * 0.7 / w1;
+  ZelkRun run;
+  std::string s = "RUVUV3O\n1 0 0\nSTART1\nTITLE: Column on accelerating ground\n11 10 1 1 1000 0 5 0 0\n";
+  for (int e = 1; e <= nel; ++e)
+    s += std::to_string(e) + " 1 0 0.0 1 2 1 1 " + std::to_string(e) + " " + std::to_string(e + 1) + "\n";
+  s += "1 1 1\n";
+  for (int n = 1; n <= nel + 1; ++n) s += std::to_string(n) + " 0 0 " + num(L * (n - 1) / nel) + "\n";
+  s += materialCard(1, E, 0.3, rho) + "END_MATERIALS\nCURV,    0\n1\n";
+  s += "GROUND ACCELERATION\n0 " + std::to_string(steps) + " 0 0 0 1 1\nEND\n" + fixity({{1, "111111"}});
+  s += std::to_string(steps) + " 1.0 " + num(dt) + " 1e-6 30 0 1 0 0 2 0 0 0 0 0\n";
+  run.write("quake.dts", s);
+  std::string din = "1 " + num(dt) + " " + std::to_string(steps) + " " + std::to_string(steps) + " 1 0 " +
+                    num(raylk) + " 0.25 0.5 0 0 0 0 0 0\n" + std::to_string(steps) + " 1.0 0\nSTEADY\n";
+  for (int i = 0; i < steps; ++i) din += num(i * dt) + " " + num(ag) + " 0\n";
+  run.write("quake.din", din);
+  run.write("quake.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult r = run.run("quake.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto d = lastDisplacements(run.read("quake.mec.sal"));
+  ASSERT_EQ(d.size(), 11u);
+  const double w = rho * A * ag * std::pow(L, 4) / (8 * E * I);
+  EXPECT_NEAR(d[10][0], w, 0.01 * w);  // ten one-point elements and what is left of the motion
+  EXPECT_NEAR(d[10][1], 0.0, 1e-9);
 }
 
 }  // namespace

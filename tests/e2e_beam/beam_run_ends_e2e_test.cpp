@@ -43,5 +43,33 @@ TEST(BeamRuns, RunsThatCannotGoOnEndWithAMessage) {
   }
 }
 
+// Models the element code cannot compute end with a message naming the
+// element, never with a trap or a normal end.
+TEST(BeamRuns, ElementsThatCannotBeComputedEndWithAMessage) {
+  struct Case {
+    const char* what;
+    std::string from, to;  // an edit of the model
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"coincident nodes", "2 0.25 0 0\n", "2 0 0 0\n", "the local axes of beam element 1 cannot be formed"},
+      {"a type without beam kinematics", "1 1 0 0.0 1 2 1 1 1 2\n", "1 1 0 0.0 10 2 1 1 1 2\n",
+       "element type 10 is not a beam type"},
+  };
+  for (const Case& c : cases) {
+    ZelkRun run;
+    std::string model = cantilever(4, 1.0, 2.1e11, 0.3, 7850).model();
+    const std::size_t at = model.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    model.replace(at, c.from.size(), c.to);
+    run.write("bad.dts", model + "1\n" + nodalLoads("TIP", 1, {{5, "0 0 1000 0 0 0"}}) +
+                             fixity({{1, "111111"}}) + increments(1, 1.0));
+    run.write("bad.sec", sectionFile(rectangle(-0.05, 0.05, -0.1, 0.1, 2, 4)));
+    const RunResult r = run.run("bad.dts");
+    EXPECT_NE(r.status, 0) << c.what;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace zelk::e2e

@@ -171,3 +171,46 @@ TEST(BeamRuns, HistoryCurvesFollowTheIncrements) {
 
 }  // namespace
 }  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// A beam clamped at both ends with a hinge at mid-span (the element left of
+// the middle node releases its rotation about Y there), loaded at the hinge:
+// two cantilevers of half the span carrying half the load each,
+// P L^3 / (48 E I) + P L / (4 k G A). Statically, and in a dynamic load
+// case with heavy damping once the motion has died out.
+TEST(BeamRuns, InternalHingeStaticAndDamped) {
+  const double b = 0.1, h = 0.2, A = b * h, I = b * h * h * h / 12, L = 4, P = 2000, G = E / (2 * (1 + nu));
+  const int nel = 20, mid = nel / 2 + 1;
+  for (int dynamic = 0; dynamic <= 1; ++dynamic) {
+    ZelkRun run;
+    Beam m = cantilever(nel, L, E, nu, rho);
+    std::string model = m.model();
+    const std::string card = std::to_string(mid - 1) + " 1 0 0.0 1 2 1 1 ";
+    model.replace(model.find(card), card.size(), std::to_string(mid - 1) + " 1 1 0.0 1 2 1 1 ");
+    std::string fix = "2 1\n1 111111 0 0 0 0 0 0\n" + std::to_string(nel + 1) + " 111111 0 0 0 0 0 0\n" +
+                      std::to_string(mid) + " 000010 " + std::to_string(mid - 1) + "\n0\n0\n";
+    const int steps = dynamic ? 400 : 1;
+    const double dt = 2e-4, raylk = 2e-3;  // far above critical for the first mode
+    std::string loads = nodalLoads("HINGE LOAD", steps,
+                                   {{mid, "0 0 " + num(P) + " 0 0 0"}, {nel + 1, "0 0 0 0 0 0"}}, dynamic);
+    run.write("hinge.dts", model + "1\n" + loads + fix + increments(steps, 1.0, dt));
+    if (dynamic) run.write("hinge.din", dynamicData(dt, steps, raylk));
+    run.write("hinge.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 4, 8)));
+    const RunResult r = run.run("hinge.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double k = shearFactorZ(run.read("hinge.mec.sec"));
+    const double w = P * L * L * L / (48 * E * I) + P * L / (4 * k * G * A);
+    const auto d = lastDisplacements(run.read("hinge.mec.sal"));
+    ASSERT_EQ(d.size(), static_cast<std::size_t>(nel + 1));
+    // One-point elements: 2 (P/2)(L/2)^3 / (12 E I (nel/2)^2) at most.
+    EXPECT_NEAR(d[mid - 1][2], w, P * L * L * L / (96 * E * I * (nel / 2) * (nel / 2)) + 1e-3 * w * dynamic)
+        << (dynamic ? "dynamic" : "static");
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e

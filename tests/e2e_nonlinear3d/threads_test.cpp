@@ -31,10 +31,24 @@ struct Outcome {
   std::vector<std::string> files;
   std::vector<std::string> contents;
   long increments = 0, givenUp = 0;  // of the phase-times file
+  // Per increment: Newton iterations, factorisations, conjugate-gradient iterations.
+  std::vector<long> iterations, factorisations, krylov;
 };
 
-Outcome runWith(const std::string& name, const std::string& data, const char* threads) {
+// The column `key` of a phase-times row, by the header's keys.
+long field(const std::string& head, const std::string& row, const std::string& key) {
+  std::istringstream h(head), r(row);
+  std::string k, v;
+  while (h >> k && r >> v)
+    if (k == key) return std::stol(v);
+  ADD_FAILURE() << key << " not in " << head;
+  return -1;
+}
+
+Outcome runWith(const std::string& name, const std::string& data, const char* threads,
+                const std::vector<std::pair<const char*, const char*>>& env = {}) {
   setenv("ZELK_ELEMENT_THREADS", threads, 1);
+  for (const auto& [k, v] : env) setenv(k, v, 1);
   ZelkRun run;
   run.write(name, data);
   // Beside the run's directory, so that its files are the run's own.
@@ -44,6 +58,7 @@ Outcome runWith(const std::string& name, const std::string& data, const char* th
   o.result = run.run(name);
   unsetenv("ZELK_PHASE_TIMES");
   unsetenv("ZELK_ELEMENT_THREADS");
+  for (const auto& [k, v] : env) unsetenv(k);
   o.files = run.files();
   for (const std::string& f : o.files) o.contents.push_back(run.read(f));
   const std::vector<std::string> rows = ZelkRun::lines(ZelkRun::slurp(phases));
@@ -60,9 +75,18 @@ Outcome runWith(const std::string& name, const std::string& data, const char* th
       for (int k = 0; k <= column; ++k) row >> v;
       o.givenUp += std::stol(v);
       ++o.increments;
+      o.iterations.push_back(field(rows[0], rows[r], "iterations"));
+      o.factorisations.push_back(field(rows[0], rows[r], "factorisations"));
+      o.krylov.push_back(field(rows[0], rows[r], "krylov"));
     }
   }
   return o;
+}
+
+long total(const std::vector<long>& v) {
+  long t = 0;
+  for (long x : v) t += x;
+  return t;
 }
 
 TEST(Nonlinear3dThreads, ManyThreadsWriteWhatOneWrites) {
@@ -78,17 +102,46 @@ TEST(Nonlinear3dThreads, ManyThreadsWriteWhatOneWrites) {
   for (const auto& [name, path] : models) {
     SCOPED_TRACE(name);
     const std::string data = ZelkRun::slurp(path);
-    const Outcome one = runWith(name, data, "1"), many = runWith(name, data, "5");
+    const Outcome one = runWith(name, data, "1");
     EXPECT_EQ(one.result.status, 0) << one.result.err;
-    EXPECT_EQ(many.result.status, one.result.status);
-    EXPECT_EQ(withoutClock(many.result.out), withoutClock(one.result.out));
-    EXPECT_EQ(many.result.err, one.result.err);
-    // Results alike could come from loops given up and rerun on one thread.
-    EXPECT_GT(many.increments, 0);
-    EXPECT_EQ(many.givenUp, 0);
-    ASSERT_EQ(many.files, one.files);
-    for (std::size_t k = 0; k < one.files.size(); ++k)
-      EXPECT_EQ(withoutClock(many.contents[k]), withoutClock(one.contents[k])) << one.files[k];
+    for (const char* threads : {"4", "16"}) {
+      SCOPED_TRACE(threads);
+      const Outcome many = runWith(name, data, threads);
+      EXPECT_EQ(many.result.status, one.result.status);
+      EXPECT_EQ(withoutClock(many.result.out), withoutClock(one.result.out));
+      EXPECT_EQ(many.result.err, one.result.err);
+      // Results alike could come from loops given up and rerun on one thread.
+      EXPECT_GT(many.increments, 0);
+      EXPECT_EQ(many.givenUp, 0);
+      ASSERT_EQ(many.files, one.files);
+      // The restart file among them: the element records of the first
+      // formation (volumes, initial damage) and every point record.
+      for (std::size_t k = 0; k < one.files.size(); ++k)
+        EXPECT_EQ(withoutClock(many.contents[k]), withoutClock(one.contents[k])) << one.files[k];
+    }
+  }
+}
+
+// The Newton systems of a plastic cube solved by conjugate gradients on a
+// kept factor, preconditioned by its single-precision copy or by the factor
+// itself, take the Newton iterations of a run that factorises every system:
+// each system is solved to the same tolerance.
+TEST(Nonlinear3dThreads, KeptFactorLeavesTheNewtonIterations) {
+  const std::string data =
+      ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/tests/data/e2e_nonlinear3d/plastic_cube6.dts");
+  const Outcome direct = runWith("cube.dts", data, "1", {{"ZELK_SPD_KRYLOV", "0"}});
+  ASSERT_EQ(direct.result.status, 0) << direct.result.err;
+  ASSERT_GT(direct.increments, 1);
+  EXPECT_EQ(total(direct.krylov), 0);
+  EXPECT_GT(total(direct.factorisations), 1);
+  for (const char* single : {"1", "0"}) {
+    SCOPED_TRACE(single);
+    const Outcome kept =
+        runWith("cube.dts", data, "4", {{"ZELK_SPD_KRYLOV", "40"}, {"ZELK_SPD_SINGLE", single}});
+    ASSERT_EQ(kept.result.status, 0) << kept.result.err;
+    EXPECT_EQ(kept.iterations, direct.iterations);
+    EXPECT_GT(total(kept.krylov), 0);
+    EXPECT_LT(total(kept.factorisations), total(direct.factorisations));
   }
 }
 

@@ -75,7 +75,11 @@ class TrescaFooting : public ::testing::TestWithParam<int> {
  protected:
   // The example's von Mises footing (yield c sqrt(3), law 8).
   static double vonMises() {
-    static const double q = footingPressures("mises", example()).back();
+    // A failed run reports itself in footingPressures and leaves no pressure.
+    static const double q = [] {
+      const std::vector<double> v = footingPressures("mises", example());
+      return v.empty() ? 0.0 : v.back();
+    }();
     return q;
   }
 };

@@ -8,8 +8,8 @@
 #include "support/scratch_dir.h"
 
 namespace rt = zelk::rt;
-using zelk::testsupport::ScratchDir;
 using zelk::testsupport::readFile;
+using zelk::testsupport::ScratchDir;
 using zelk::testsupport::writeFile;
 
 namespace {
@@ -46,35 +46,55 @@ TEST(Records, FramingAndRoundTrip) {
 }
 
 // A record larger than the writer's blocks, with its block boundaries
-// falling inside values, reads back whole and framed by its true length.
+// falling inside values, reads back whole and framed by its true length:
+// its values copied into the record, or written from where they stand (a
+// long run, and a short one that is copied all the same) between copied
+// values.
 TEST(Records, RecordOfManyBlocksRoundTrips) {
-  ScratchDir dir;
-  std::vector<double> u(3 * rt::RecordOut::kBlock / 8 + 7);
-  for (std::size_t i = 0; i < u.size(); ++i) u[i] = 0.5 * static_cast<double>(i) - 3.0;
-  rt::RecordOut out;
-  out.put(std::int32_t{-5}).put(std::span<const double>(u)).put(std::int32_t{11}).put("END");
-  const std::size_t len = 4 + 8 * u.size() + 4 + 3;
-  ASSERT_EQ(out.size(), len);
-  rt::open(7, "big.bin", {.form = rt::Form::Unformatted});
-  rt::writeRecord(7, out);
-  rt::rewind(7);
-  rt::RecordIn rec;
-  ASSERT_EQ(rt::readRecord(7, rec), rt::ReadStatus::Ok);
-  ASSERT_EQ(rec.remaining(), len);
-  std::int32_t a = 0, b = 0;
-  std::vector<double> v(u.size());
-  std::string t;
-  ASSERT_EQ(rec.get(a), rt::ReadStatus::Ok);
-  ASSERT_EQ(rec.get(std::span<double>(v)), rt::ReadStatus::Ok);
-  ASSERT_EQ(rec.get(b), rt::ReadStatus::Ok);
-  ASSERT_EQ(rec.get(t, 3), rt::ReadStatus::Ok);
-  EXPECT_EQ(a, -5);
-  EXPECT_EQ(v, u);
-  EXPECT_EQ(b, 11);
-  EXPECT_EQ(t, "END");
-  EXPECT_EQ(rt::readRecord(7, rec), rt::ReadStatus::End);
-  rt::close(7);
-  EXPECT_EQ(readFile("big.bin").size(), len + 8);
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "copied");
+    ScratchDir dir;
+    std::vector<double> u(3 * rt::RecordOut::kBlock / 8 + 7);
+    for (std::size_t i = 0; i < u.size(); ++i) u[i] = 0.5 * static_cast<double>(i) - 3.0;
+    const std::vector<std::int32_t> few = {4, -4, 8};
+    rt::RecordOut out;
+    out.put(std::int32_t{-5});
+    if (inPlace)
+      out.putInPlace(std::span<const double>(u)).putInPlace(std::span<const std::int32_t>(few));
+    else
+      out.put(std::span<const double>(u)).put(std::span<const std::int32_t>(few));
+    out.put(std::int32_t{11}).put("END");
+    const std::size_t len = 4 + 8 * u.size() + 12 + 4 + 3;
+    ASSERT_EQ(out.size(), len);
+    // Values in place are read when the record is written.
+    const double first = u[0];
+    if (inPlace) u[0] = 99.0;
+    rt::open(7, "big.bin", {.form = rt::Form::Unformatted});
+    rt::writeRecord(7, out);
+    rt::rewind(7);
+    rt::RecordIn rec;
+    ASSERT_EQ(rt::readRecord(7, rec), rt::ReadStatus::Ok);
+    ASSERT_EQ(rec.remaining(), len);
+    std::int32_t a = 0, b = 0;
+    std::vector<double> v(u.size());
+    std::vector<std::int32_t> w(few.size());
+    std::string t;
+    ASSERT_EQ(rec.get(a), rt::ReadStatus::Ok);
+    ASSERT_EQ(rec.get(std::span<double>(v)), rt::ReadStatus::Ok);
+    ASSERT_EQ(rec.get(std::span<std::int32_t>(w)), rt::ReadStatus::Ok);
+    ASSERT_EQ(rec.get(b), rt::ReadStatus::Ok);
+    ASSERT_EQ(rec.get(t, 3), rt::ReadStatus::Ok);
+    EXPECT_EQ(a, -5);
+    EXPECT_EQ(v[0], inPlace ? 99.0 : first);
+    v[0] = u[0];
+    EXPECT_EQ(v, u);
+    EXPECT_EQ(w, few);
+    EXPECT_EQ(b, 11);
+    EXPECT_EQ(t, "END");
+    EXPECT_EQ(rt::readRecord(7, rec), rt::ReadStatus::End);
+    rt::close(7);
+    EXPECT_EQ(readFile("big.bin").size(), len + 8);
+  }
 }
 
 TEST(Records, RewindBackspaceEndfileAndWritingInTheMiddle) {

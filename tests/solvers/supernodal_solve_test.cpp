@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -70,41 +71,109 @@ TEST(SupernodalSolve, SameSolutionAsCholmodOnEveryShapeAndThreadCount) {
   }
 }
 
+// The single-precision copy: its solve is the exact solve (in double) of
+// the factor rounded to floats, on every shape, tuning and thread count;
+// a factor with a value or pivot beyond a float's range keeps no copy.
+TEST(SupernodalSolve, SinglePrecisionCopyIsTheSolveOfTheRoundedFactor) {
+  const Sym shapes[] = {denseSpd(45), laplacian2d(31), arrow(60), forest(), hexCube(6)};
+  const solv::SupernodalTuning tunings[] = {{}, {8, 4, 3, 0}, {4, 1, 7, 0}};
+  for (const Sym& a : shapes) {
+    Factor f(a);
+    double* lx = static_cast<double*>(f.L->x);
+    const std::vector<double> exact(lx, lx + f.L->xsize);
+    std::vector<double> b(static_cast<std::size_t>(a.n));
+    for (int i = 0; i < a.n; ++i) b[i] = std::cos(0.3 * i * i);
+    const std::vector<double> ref = f.reference(b);
+    for (const solv::SupernodalTuning& t : tunings) {
+      solv::SupernodalSolve own;
+      ASSERT_TRUE(own.prepare(f.L, t));
+      ASSERT_TRUE(own.keepSingle(3));
+      ASSERT_TRUE(own.hasSingle());
+      // The same plan on the factor rounded in place gives the reference.
+      for (std::size_t k = 0; k < exact.size(); ++k) lx[k] = static_cast<float>(exact[k]);
+      std::vector<double> rounded = b;
+      own.solve(rounded.data(), rounded.data(), 1);
+      std::copy(exact.begin(), exact.end(), lx);
+      for (int threads : {1, 3, 8}) {
+        std::vector<double> x(b.size());
+        own.solveSingle(b.data(), x.data(), threads);
+        double diff = 0.0, fromExact = 0.0;
+        for (int i = 0; i < a.n; ++i) {
+          diff = std::max(diff, std::fabs(x[i] - rounded[i]));
+          fromExact = std::max(fromExact, std::fabs(x[i] - ref[i]));
+        }
+        EXPECT_LE(diff, 1e-12 * maxAbs(ref)) << threads << " threads";
+        // Rounded: off the exact solution by about the float's precision
+        // times the condition number (some 10 to 100 here), but off it.
+        EXPECT_GT(fromExact, 0.0) << threads << " threads";
+        EXPECT_LE(fromExact, 1e-4 * maxAbs(ref)) << threads << " threads";
+      }
+    }
+    // A new plan (a new factorisation) drops the copy.
+    solv::SupernodalSolve own;
+    ASSERT_TRUE(own.prepare(f.L));
+    ASSERT_TRUE(own.keepSingle(1));
+    ASSERT_TRUE(own.prepare(f.L));
+    EXPECT_FALSE(own.hasSingle());
+  }
+  // Pivots of 1e40 (beyond a float) and 1e-40 (below its normal range).
+  for (double scale : {1e80, 1e-80}) {
+    Sym a = diagonal(17);
+    for (auto& [cr, v] : a.lower) v *= scale;
+    Factor f(a);
+    solv::SupernodalSolve own;
+    ASSERT_TRUE(own.prepare(f.L));
+    EXPECT_FALSE(own.keepSingle(2)) << scale;
+    EXPECT_FALSE(own.hasSingle()) << scale;
+  }
+}
+
 // The program's positive definite path on several threads: the direct
 // solution of two load cases, then new values of the same pattern solved by
-// conjugate gradients on the kept factor.
+// conjugate gradients on the kept factor, preconditioned by its
+// single-precision copy or (ZELK_SPD_SINGLE=0) by the factor itself: the
+// same tolerance met either way, in about as many iterations.
 TEST(SupernodalSolve, ProgramPathOnThreads) {
-  ScratchDir dir;
-  slv.reset();
-  slv.blasThreads = 3;
-  slv.krylovBudget = 200;
-  slv.krylovMinIterations = 1;
   Sym soft = hexCube(5);
   const Rows stiff(soft);
   for (auto& [cr, v] : soft.lower) v *= cr.first < soft.n / 2 ? 0.7 : 1.0;  // a softer half
   const Rows softer(soft);
   const int n = soft.n;
-  std::vector<double> b(2 * static_cast<std::size_t>(n)), x(b.size());
-  for (int i = 0; i < 2 * n; ++i) b[i] = i < n ? (i % 3 == 2 ? -1.0 : 0.0) : std::sin(0.1 * i);
-  for (const Rows* m : {&stiff, &softer}) {
-    ASSERT_EQ(solv::spdCholeskySolve(m->a.data(), b.data(), x.data(), m->ia.data(), m->ja.data(), n, 2, 7),
-              solv::SpdOutcome::solved);
-    for (int k = 0; k < 2; ++k) {
-      const double* xk = x.data() + static_cast<std::size_t>(k) * n;
-      const double* bk = b.data() + static_cast<std::size_t>(k) * n;
-      double res = 0.0, load = 0.0;
-      for (int r = 0; r < n; ++r) {
-        double t = -bk[r];
-        for (int p = m->ia[r] - 1; p < m->ia[r + 1] - 1; ++p) t += m->a[p] * xk[m->ja[p] - 1];
-        res += t * t;
-        load += bk[r] * bk[r];
+  int iterations[2] = {0, 0};
+  for (bool single : {true, false}) {
+    SCOPED_TRACE(single ? "single" : "double");
+    ScratchDir dir;
+    slv.reset();
+    slv.blasThreads = 3;
+    slv.krylovBudget = 200;
+    slv.krylovMinIterations = 1;
+    if (!single) setenv("ZELK_SPD_SINGLE", "0", 1);
+    std::vector<double> b(2 * static_cast<std::size_t>(n)), x(b.size());
+    for (int i = 0; i < 2 * n; ++i) b[i] = i < n ? (i % 3 == 2 ? -1.0 : 0.0) : std::sin(0.1 * i);
+    for (const Rows* m : {&stiff, &softer}) {
+      ASSERT_EQ(solv::spdCholeskySolve(m->a.data(), b.data(), x.data(), m->ia.data(), m->ja.data(), n, 2, 7),
+                solv::SpdOutcome::solved);
+      for (int k = 0; k < 2; ++k) {
+        const double* xk = x.data() + static_cast<std::size_t>(k) * n;
+        const double* bk = b.data() + static_cast<std::size_t>(k) * n;
+        double res = 0.0, load = 0.0;
+        for (int r = 0; r < n; ++r) {
+          double t = -bk[r];
+          for (int p = m->ia[r] - 1; p < m->ia[r + 1] - 1; ++p) t += m->a[p] * xk[m->ja[p] - 1];
+          res += t * t;
+          load += bk[r] * bk[r];
+        }
+        EXPECT_LE(std::sqrt(res), 1e-9 * std::sqrt(load)) << k;
       }
-      EXPECT_LE(std::sqrt(res), 1e-9 * std::sqrt(load)) << k;
     }
+    unsetenv("ZELK_SPD_SINGLE");
+    EXPECT_EQ(slv.factorCount, 1);
+    EXPECT_GT(slv.lastKrylovIterations, 0);
+    EXPECT_EQ(slv.lastKrylovSingle, single);
+    iterations[single ? 0 : 1] = slv.lastKrylovIterations;
+    solv::spdCholeskyRelease();
   }
-  EXPECT_EQ(slv.factorCount, 1);
-  EXPECT_GT(slv.lastKrylovIterations, 0);
-  solv::spdCholeskyRelease();
+  EXPECT_LE(std::abs(iterations[0] - iterations[1]), 2) << iterations[0] << " against " << iterations[1];
 }
 
 // The cut leaves the large supernodes above it and lower subtrees that

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "beam/driver/driver_b3d.h"
+#include "beam/driver/driver_state_b3d.h"
 #include "beam/driver/point_table_b3d.h"
 #include "beam/kinematics/beam_element.h"
 #include "beam/model/beam_state.h"
@@ -30,6 +31,7 @@ void ZERO_B3D() {
   c.DTIME = 0.0;
   c.TREAL = 0.0;
   c.FACTA = 0.0;
+  db3.reset();
   // The band the banded solvers may use is the width of STIFFG.
   if (mdl.STIFFG.allocated() && mdl.STIFFG.rank() == 2) c.MBANDA = static_cast<int>(mdl.STIFFG.extent(2));
   allocatePointTableB3D();
@@ -105,6 +107,8 @@ void ALLOCAUNO() {
   make(mdl.FACTD, rows, 0);
   make(mdl.FACTDM, rows, 0);
   make(mdl.FACTDT, rows, 0);
+  make(mdl.TC, rows, 0);
+  make(mdl.FAU, rows, 0);
   make(mdl.ACC, rows, 2);
   make(mdl.ACL, rows, 2);
 }

@@ -1,5 +1,7 @@
 #include "beam/driver/residual_b3d.h"
 
+#include <cmath>
+
 #include "beam/driver/point_table_b3d.h"
 #include "beam/dynamics/dynamics_b3d.h"
 #include "beam/kinematics/beam_element.h"
@@ -31,6 +33,25 @@ void MODULI_B3D(double* STRSG, double* STRES, const double* STRAT, const double*
 
 namespace {
 
+// An axial member carries no rotation of its own: its triad turns with its
+// axis (the smallest rotation from the old axis to the new one) and its
+// strain is the stretch of the axis.
+void axialMemberFollowsItsAxis(const Vec3& xp, Mat3& triad, double* strat) {
+  const double len = norm(xp);
+  const Vec3 t = {triad(1, 1), triad(2, 1), triad(3, 1)};
+  const Vec3 n = {xp[0] / len, xp[1] / len, xp[2] / len};
+  const Vec3 axis = cross(t, n);
+  const double s = norm(axis), c = dot(t, n);
+  if (s > 0.0) {
+    const double angle = std::atan2(s, c);
+    Mat3 R;
+    TENSROT({axis[0] / s * angle, axis[1] / s * angle, axis[2] / s * angle}, R);
+    triad = R * triad;
+  }
+  for (int i = 0; i < 6; ++i) strat[i] = 0.0;
+  strat[0] = len - 1.0;
+}
+
 // Strains, stresses and forces of every point of the element in hand from
 // the element values u; the point records go to state 2.
 void elementForces(const BeamElement& el, const double* u, double* f) {
@@ -59,7 +80,9 @@ void elementForces(const BeamElement& el, const double* u, double* f) {
       Mat3 curv;
       for (int j = 1; j <= 3; ++j)
         for (int i = 1; i <= 3; ++i) curv(i, j) = mb3.CURVAT(el.ielem, g, i, j);
-      DEFO1DL_B3D(currentAxisDerivative(el, p), deinc, p, el.nnode, triad, curv, stran, strat);
+      const Vec3 xp = currentAxisDerivative(el, p);
+      DEFO1DL_B3D(xp, deinc, p, el.nnode, triad, curv, stran, strat);
+      if (el.ntype != 1) axialMemberFollowsItsAxis(xp, triad, strat);
       storeBeamTriad(el.ielem, g, 2, triad);
       for (int j = 1; j <= 3; ++j)
         for (int i = 1; i <= 3; ++i) mb3.CURVAT(el.ielem, g, i, j) = curv(i, j);

@@ -76,6 +76,13 @@ void beamDynamicTail(const BeamElement& el, int ITASK) {
   MASMATB3D(el, M);
   ElementArrays& e = *elm;
   const int n = el.nevab;
+  // A released end DOF belongs to the element alone and is condensed out of
+  // its stiffness: it carries none of the element's mass or damping to the
+  // node either.
+  if (el.anyReleased)
+    for (int k = 1; k <= n; ++k)
+      if (el.released[k - 1])
+        for (int l = 1; l <= n; ++l) M(k, l) = M(l, k) = e.EDAMP(k, l) = e.EDAMP(l, k) = 0.0;
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i) {
       e.EMASA(i, j) = M(i, j);

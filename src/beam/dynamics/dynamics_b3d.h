@@ -28,6 +28,9 @@ void DEFO1VL_B3D(const BeamElement& el, int g, const AxisPoint& p);
 void MASMATLB3D(const BeamElement& el, BeamElemMat& K);
 void EQFOR0L_B3D();
 void EQFOR1L_B3D();
+// Rate of the kinetic energy of the element in hand from the rates of its
+// axis points (large rotations).
+double kineticPowerL(const BeamElement& el);
 // Inertia loads of the ground acceleration change of the increment into
 // RLOAD column 1 of every element.
 void FMASIC_B3D();

@@ -182,6 +182,26 @@ void EQFOR0L_B3D() {
   });
 }
 
+double kineticPowerL(const BeamElement& el) {
+  double power = 0.0;
+  if (el.ntype != 1 && el.ntype != 2 && el.ntype != 30) return 0.0;
+  for (int g = 1; g <= el.ngaus; ++g) {
+    const AxisPoint p = beamAxisPoint(el, g);
+    Mat3 M, J;
+    pointInertia(el, pointFactor(el, g, p), beamTriad(el.ielem, g, 2), M, J);
+    Vec3 v, a, w, al;
+    for (int k = 1; k <= 3; ++k) {
+      w[k - 1] = dinlar(el.ielem, g, k, 1);
+      al[k - 1] = dinlar(el.ielem, g, 3 + k, 1);
+      v[k - 1] = dinlar(el.ielem, g, 6 + k, 1);
+      a[k - 1] = dinlar(el.ielem, g, 9 + k, 1);
+    }
+    // d/dt (v M v / 2 + w J w / 2) with J fixed in the section's axes
+    power += dot(v, M * a) + dot(w, J * al);
+  }
+  return power;
+}
+
 void EQFOR1L_B3D() {
   requireNewmark();
   forEachBeamElement([&](const BeamElement& el) {

@@ -191,6 +191,17 @@ void beamStaticTangent(const BeamElement& el, BeamElemMat& K, BeamElemMat* C) {
     KMATRI_B3D(K, B, strsg, w, D, el.nevab, large && el.ntype == 1,
                large ? beamTriad(el.ielem, g, 2) : Mat3{}, large ? currentAxisDerivative(el, p) : Vec3{}, p,
                el.nnode);
+    // An axial member turning with its axis stiffens across it by its force.
+    if (large && el.ntype != 1) {
+      const Vec3 xp = currentAxisDerivative(el, p);
+      const double len = norm(xp), nax = strsg[0] / len;
+      for (int a = 0; a < el.nnode; ++a)
+        for (int b = 0; b < el.nnode; ++b)
+          for (int j = 1; j <= 3; ++j)
+            for (int i = 1; i <= 3; ++i)
+              K(6 * a + i, 6 * b + j) += w * p.CARTD[a] * p.CARTD[b] * nax *
+                                         ((i == j ? 1.0 : 0.0) - xp[i - 1] * xp[j - 1] / (len * len));
+    }
     // Section viscosity of the point (small rotations only).
     if (C && !large) KMATRI_B3D(*C, B, strsg, w, V, el.nevab, false, Mat3{}, Vec3{}, p, el.nnode);
   }

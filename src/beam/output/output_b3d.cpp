@@ -170,6 +170,8 @@ void MENERG_B3D() {
         }
     }
   }
+  if (c.IDINA == 1 && c.LARGE == 1)
+    forEachBeamElement([&](const BeamElement& el) { E.PKIN += kineticPowerL(el); });
   E.EDIS += 0.5 * c.DTIME * (E.PDIS + pdisOld);
   if (c.NTYPE < 40)
     rt::write(

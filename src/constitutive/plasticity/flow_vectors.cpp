@@ -99,12 +99,7 @@ void PLYIEL(double FRANG, double SIGMX, double VSCAL, double J2DEV, double SQRJ2
     a2[5] *= 2.0;
     // The hybrid solid (kind 8) takes the full gradient of J3 too: the plane
     // formula would leave its shear entries without a value.
-    a3[0] = d[1] * d[3] - d[5] * d[5] + j23;
-    a3[1] = d[0] * d[3] - d[4] * d[4] + j23;
-    a3[2] = 2.0 * (d[5] * d[4] - d[2] * d[3]);
-    a3[3] = d[0] * d[1] - d[2] * d[2] + j23;
-    a3[4] = 2.0 * (d[2] * d[5] - d[1] * d[4]);
-    a3[5] = 2.0 * (d[4] * d[2] - d[0] * d[5]);
+    j3Gradient(d, j23, a3);
   } else {
     a3[0] = d[1] * d[3] + j23;
     a3[1] = d[0] * d[3] + j23;

@@ -140,25 +140,7 @@ void PLEQS3(double CAPAP, double& PREYS, double& HMODU) {
   const int n = static_cast<int>(prop(9));
   auto x = [](int i) { return cmod->AXISX(cmod->NUMAT, i); };
   auto y = [](int i) { return cmod->AXISY(cmod->NUMAT, i); };
-  const double k = CAPAP;
-  if (k < x(1)) {
-    HMODU = 0.0;
-    PREYS = y(1);
-    return;
-  }
-  if (k > x(n)) {
-    HMODU = 0.0;
-    PREYS = y(n);
-    return;
-  }
-  int i = n - 1;
-  for (int j = 1; j <= n - 1; ++j)
-    if (x(j) <= k && k <= x(j + 1)) {
-      i = j;
-      break;
-    }
-  HMODU = (y(i + 1) - y(i)) / (x(i + 1) - x(i));
-  PREYS = y(i) + HMODU * (k - x(i));
+  tableCurve(n, x, y, CAPAP, PREYS, HMODU);
 }
 
 }  // namespace zelk

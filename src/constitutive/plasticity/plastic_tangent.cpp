@@ -79,16 +79,19 @@ void plast::largeStrainCorrection(double E1, double NU1, double E2, double NU2, 
 
 void PLY2DERI(double FVAL, const double* VECTG, double* DERVECTF) {
   const int n = cmod->NSTRE;
-  const int last = solidKind() ? n : std::min(n, 4);
+  vonMisesHessian(solidKind() ? n : std::min(n, 4), n, FVAL, VECTG, DERVECTF);
+}
+
+void plast::vonMisesHessian(int n, int ld, double F, const double* g, double* H) {
   auto normal = [](int i) { return i == 0 || i == 1 || i == 3; };
-  for (int c = 0; c < last; ++c)
-    for (int r = 0; r < last; ++r) {
-      double M = 0.0;
+  for (int c = 0; c < n; ++c)
+    for (int r = 0; r < n; ++r) {
+      double K = 0.0;
       if (normal(r) && normal(c))
-        M = r == c ? 1.0 : -0.5;
+        K = r == c ? 1.0 : -0.5;
       else if (r == c)
-        M = 3.0;
-      DERVECTF[r + c * n] = M / FVAL - VECTG[r] * VECTG[c] / FVAL;
+        K = 3.0;
+      H[r + c * ld] = K / F - g[r] * g[c] / F;
     }
 }
 

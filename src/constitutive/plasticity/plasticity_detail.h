@@ -60,6 +60,46 @@ double vonMisesRadialReturn(int N, double G, double H0, double HKIN, double PREY
 void radialReturnTangent(int N, double G, double H0, double HKIN, double DGAMA, double XNORM,
                          const double* NORMAL, double* D);
 
+// Hessian of sqrt(3 J2) with respect to the stress (tensor shears), given
+// its value F and its gradient g (doubled shears), over the leading n x n
+// block of H (leading dimension ld).
+void vonMisesHessian(int n, int ld, double F, const double* g, double* H);
+
+// Gradient of J3 (doubled shears) of the deviator d of six components;
+// j23 = J2 / 3.
+inline void j3Gradient(const double* d, double j23, double* a3) {
+  a3[0] = d[1] * d[3] - d[5] * d[5] + j23;
+  a3[1] = d[0] * d[3] - d[4] * d[4] + j23;
+  a3[2] = 2.0 * (d[5] * d[4] - d[2] * d[3]);
+  a3[3] = d[0] * d[1] - d[2] * d[2] + j23;
+  a3[4] = 2.0 * (d[2] * d[5] - d[1] * d[4]);
+  a3[5] = 2.0 * (d[4] * d[2] - d[0] * d[5]);
+}
+
+// Piecewise-linear curve of n points x(i), y(i) (1-based) at k: the end
+// values outside the table, the first segment holding k inside it.
+template <class XF, class YF>
+void tableCurve(int n, XF x, YF y, double k, double& value, double& slope) {
+  if (k < x(1)) {
+    slope = 0.0;
+    value = y(1);
+    return;
+  }
+  if (k > x(n)) {
+    slope = 0.0;
+    value = y(n);
+    return;
+  }
+  int i = n - 1;
+  for (int j = 1; j <= n - 1; ++j)
+    if (x(j) <= k && k <= x(j + 1)) {
+      i = j;
+      break;
+    }
+  slope = (y(i + 1) - y(i)) / (x(i + 1) - x(i));
+  value = y(i) + slope * (k - x(i));
+}
+
 // Coefficients C1, C2, C3 of the gradient C1 grad(3p) + C2 grad(sqrt J2) +
 // C3 grad(J3) of criteria 1 to 5 and 7 (0 for any other code); the plane
 // program's gradient uses them too.

@@ -1,10 +1,12 @@
 // Starting state of a fresh 3D analysis: run totals, Gauss-point records,
 // element loads and the DOF vectors.
+#include <algorithm>
 #include <cmath>
 
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "solid3d/database/database3d.h"
+#include "solid3d/iteration/element_threads3d.h"
 #include "solid3d/output/output3d.h"
 
 namespace zelk {
@@ -58,8 +60,11 @@ void ZERO_V3D() {
   vb3d->VB2_V3D.fill(0.0);
   db3d.BAS1_V3D.fill(0.0);
 
-  double* vb = vb3d->VB2_V3D.data();
-  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+  // Each element writes only its own records: blocks of elements on the
+  // element threads (the calling thread ends with the last element, as a
+  // loop on one thread does).
+  auto element = [](int ie) {
+    double* vb = vb3d->VB2_V3D.data();
     BASE5O_V3D(ie);
     ctl->VOLUM = 0.0;
     const int c = mdl.VARELEM(1, ie);
@@ -79,11 +84,20 @@ void ZERO_V3D() {
     elm->RLOAD.fill(0.0);
     elm->ELOAD.fill(0.0);
     elm->TLOAD.fill(0.0);
-    elm->EMASA.fill(0.0);
-    elm->EDAMP.fill(0.0);
-    elm->ESTIF.fill(0.0);
     BASE5I_V3D(ie);
-  }
+  };
+  constexpr int kBlock = 64;
+  const int nblocks = (ctl->NELEM + kBlock - 1) / kBlock;
+  auto block = [&](int b) {
+    const int last = std::min(ctl->NELEM, (b + 1) * kBlock);
+    for (int ie = b * kBlock + 1; ie <= last; ++ie) element(ie);
+  };
+  if (!runElementBlocks3D(nblocks, elementThreads3D(ctl->NELEM), block))
+    for (int b = 0; b < nblocks; ++b) block(b);  // given up: again on this thread
+  // Not in the element records: once, not once per element.
+  elm->EMASA.fill(0.0);
+  elm->EDAMP.fill(0.0);
+  elm->ESTIF.fill(0.0);
   mdl.ASDIS.fill(0.0);
   mdl.DDISP.fill(0.0);
   mdl.TDISP.fill(0.0);

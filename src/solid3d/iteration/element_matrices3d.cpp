@@ -196,14 +196,13 @@ bool colourElements(std::vector<std::vector<int>>& colours) {
 
 // Element order on one thread where an element's matrices are not its own
 // work: the hybrid pressures, dynamic matrices, multiscale and fatigue
-// points, and the first formation (it sums the volume and may set the
-// initial damage). Elsewhere the groups go in order whatever the thread
-// count, so that the sums of the system's entries, and the results, do not
-// depend on it.
-bool groupsApply() {
-  if (ctl->IMIXED == 1 || ctl->IDINA == 1 || ctl->IMICRO != 0 || ctl->ICYCL == 1) return false;
-  return ctl->IINCS > 1 || ctl->IITER > 1;
-}
+// points. Elsewhere the groups go in order whatever the thread count, so
+// that the sums of the system's entries, and the results, do not depend on
+// it. The first formation goes on the threads too: the volume it sums is
+// the element's own (over its points in order, kept in its record), and the
+// initial damage it may set is a slot of the element's own points, set
+// again alike when a loop given up runs once more on one thread.
+bool groupsApply() { return ctl->IMIXED != 1 && ctl->IDINA != 1 && ctl->IMICRO == 0 && ctl->ICYCL != 1; }
 
 bool assembleInParallel(const std::function<void(int)>& assemble) {
   if (!groupsApply()) return false;

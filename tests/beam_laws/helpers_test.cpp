@@ -1,0 +1,278 @@
+// Helpers of the beam component laws: hardening slopes against differences,
+// the softening length check in two unit systems, the trivial states, the
+// dissipator law, the von Mises function and the return-mapping inverse.
+#include <vector>
+
+#include "laws_fixture.h"
+
+namespace zelk::testlaws {
+namespace {
+
+struct Helpers : LawFixture {
+  void SetUp() override {
+    LawFixture::SetUp();
+    codes(2, 2, 1, 2, 3, 0);
+    lb3.ELMEAS = 1.0;
+  }
+};
+
+double central(const std::function<double(double)>& f, double x, double h) {
+  return (f(x + h) - f(x - h)) / (2 * h);
+}
+
+// Every threshold curve returns its derivative as the slope, blends included.
+TEST_F(Helpers, ThresholdSlopesAreDerivatives) {
+  P(7) = 10.0;
+  // tension: parabola to a peak of 15 at 0.4; compression: straight line
+  P(8) = 4.0;
+  P(9) = 0.4;
+  P(10) = 15.0;
+  P(14) = 2.0;
+  const double gcap[2] = {1.0, 1.0};
+  struct Case {
+    const char* name;
+    std::function<void(double, double&, double&)> curve;
+    double at;
+  };
+  const std::vector<Case> cases = {
+      {"dissipation blend", [&](double k, double& s, double& d) { PLEQUI_B3D(s, k, d, gcap, 0.3, 0.7); },
+       0.25},
+      {"power law Q = 2",
+       [&](double x, double& s, double& d) {
+         P(9) = 1.5;
+         P(10) = 2.0;
+         P(20) = 1.0;
+         P(11) = 50.0;
+         P(12) = 1.0;
+         PLEQS1_B3D(s, x, d);
+       },
+       0.3},
+      {"strain curve Q = 2",
+       [&](double x, double& s, double& d) { PLEQS1_E_B3D(x, d, s, 10.0, 2.0, 1.0, 1, 40.0); }, 0.2},
+      {"strain blend",
+       [&](double x, double& s, double& d) {
+         P(20) = 2.0;
+         P(8) = 1.0;
+         P(10) = 3.0;
+         P(11) = -20.0;
+         P(12) = 1.0;
+         P(14) = 1.0;
+         P(16) = 0.5;
+         P(17) = 30.0;
+         P(18) = 1.0;
+         PLEQUI_E_B3D(s, d, 0.4, 0.6, x);
+       },
+       0.15},
+  };
+  for (const Case& c : cases) {
+    double s = 0, d = 0;
+    c.curve(c.at, s, d);
+    auto value = [&](double x) {
+      double v = 0, dd = 0;
+      c.curve(x, v, dd);
+      return v;
+    };
+    EXPECT_NEAR(d, central(value, c.at, 1e-6), 1e-6 * std::max(1.0, std::fabs(d))) << c.name;
+  }
+}
+
+// The length check compares the element with the longest length that can
+// soften without snap-back, 2 E G / sigma^2: the same element passes or
+// stops in N-m and in N-mm alike.
+TEST_F(Helpers, SofteningLengthCheckHoldsInEveryUnitSystem) {
+  struct Case {
+    double E, s, G, l;
+    bool stops;
+  };
+  const std::vector<Case> cases = {
+      {30e9, 3e6, 100.0, 0.5, false},     // N, m: limit 0.667 m
+      {30000.0, 3.0, 0.1, 500.0, false},  // N, mm: limit 667 mm
+      {30e9, 3e6, 100.0, 0.8, true},
+      {30000.0, 3.0, 0.1, 800.0, true},
+  };
+  for (const Case& c : cases) {
+    P(1) = c.E;
+    P(7) = c.s;
+    P(13) = P(19) = c.G;
+    P(20) = 1.0;
+    lb3.ELMEAS = c.l;
+    const Vec6 sigma = {-c.s, 0, 0, 0, 0, 0}, dp{};
+    double h[6], kappa = 0.0, dk = 0.0, gt = 0.0, gc = 0.0;
+    auto run = [&] { PLCAPA_B3D(0.0, 1.0, 0.0, c.s, sigma.data(), dp.data(), h, kappa, dk, gt, gc, c.s, 2); };
+    if (c.stops)
+      EXPECT_NE(stopMessage(run).find("snap-back"), std::string::npos) << c.l;
+    else
+      EXPECT_NO_THROW(run()) << c.l;
+  }
+}
+
+// States without a direction: a virgin point's friction angle, a zero
+// stress in the hardening update.
+TEST_F(Helpers, TrivialStatesComputeWithoutDividingByZero) {
+  P(6) = 0.6;
+  double phi = 1.0, dphi = 1.0;
+  PLANFI_B3D(phi, 0.0, dphi);
+  EXPECT_EQ(phi, 0.0);
+  EXPECT_EQ(dphi, 0.0);
+  PLANFI_B3D(phi, 0.8, dphi);
+  EXPECT_NEAR(phi, 0.6, 1e-12);
+  EXPECT_NEAR(dphi, 0.0, 1e-12);
+
+  codes(2, 2, 1, 2, 1, 0);
+  P(1) = 1000.0;
+  P(7) = 10.0;
+  P(8) = P(14) = 2.0;
+  P(13) = P(19) = 1.0;
+  P(20) = 1.0;
+  P(21) = 1.0;
+  const Vec6 zero{}, g = {1, 0, 0, 0, 0, 0};
+  double hards = 0, kappa = 0, seq = 0, psi = 0, dfdc = -1, dfdphi = 0;
+  phi = 0.0;
+  PLVARI_B3D(hards, zero.data(), zero.data(), kappa, seq, g.data(), phi, psi, dfdc, dfdphi, 0.0, 2, 0.0,
+             g.data());
+  EXPECT_EQ(kappa, 0.0);
+  EXPECT_DOUBLE_EQ(seq, 10.0);  // both curves start at sigma_7
+}
+
+TEST_F(Helpers, DissipatorReturnsTheFirstComponentToTheYieldStress) {
+  P(1) = 1000.0;
+  struct Case {
+    double trial, yield, stress, plastic;
+  };
+  const std::vector<Case> cases = {
+      {5.0, 10.0, 5.0, 0.0}, {25.0, 10.0, 10.0, 0.015}, {-30.0, 10.0, -10.0, -0.02}, {0.0, 0.0, 0.0, 0.0}};
+  for (const Case& c : cases) {
+    std::array<double, 12> eb{};
+    eb[3] = c.yield;
+    const Vec6 sigma = {c.trial, 1, 2, 3, 4, 5};
+    Vec6 sg{}, strap = {0, 7, 7, 7, 7, 7};
+    lb3.DISIP = 0.0;
+    EQUA_DISIP_B3D(sigma.data(), sg.data(), strap.data(), eb.data(), 2.0);
+    EXPECT_DOUBLE_EQ(sg[0], c.stress) << c.trial;
+    EXPECT_NEAR(strap[0], c.plastic, 1e-15) << c.trial;
+    EXPECT_EQ(strap[3], 0.0);
+    EXPECT_NEAR(lb3.DISIP, 2.0 * c.stress * c.plastic, 1e-15);
+  }
+}
+
+TEST_F(Helpers, VonMisesFunction) {
+  P(7) = 42.0;
+  struct Case {
+    Vec6 s;
+    double f;
+  };
+  for (const Case& c : std::vector<Case>{{{7, 0, 0, 0, 0, 0}, 7.0},
+                                         {{0, 0, 2, 0, 0, 0}, 2.0 * std::sqrt(3.0)},
+                                         {{0, 0, 0, 0, 0, -2}, 2.0 * std::sqrt(3.0)},
+                                         {{5, 5, 0, 5, 0, 0}, 0.0}}) {
+    std::array<double, 12> eb{};
+    double f = -1.0;
+    FUNFLUE(f, c.s.data(), eb.data());
+    EXPECT_NEAR(f, c.f, 1e-12);
+    EXPECT_EQ(eb[3], 42.0);
+  }
+}
+
+TEST_F(Helpers, GaussJordanInverseGuardsTheDiagonalAndStopsOnAZeroPivot) {
+  const double eps2 = 1.0000000036274937E-15;
+  double A[4] = {0, 1, 1, 0}, B[4];
+  INGAUS_B3D(A, B, 2);
+  EXPECT_NEAR(B[0], 0.0, 1e-12);
+  EXPECT_NEAR(B[3], -eps2, 1e-20);
+  EXPECT_NEAR(B[1], 1.0, 1e-12);
+  double S[4] = {1, 1, 1, 1}, T[4];
+  EXPECT_NE(stopMessage([&] { INGAUS_B3D(S, T, 2); }).find("singular"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelk::testlaws
+
+namespace zelk::testlaws {
+namespace {
+
+// The elastic tangent under large strains: pulled back with F unless the
+// formulation codes exclude it; the record's flag drops to 0 either way.
+TEST_F(Helpers, ElasticTangentUnderLargeStrains) {
+  const Mat6 D = isotropic(1000.0, 0.25);
+  const double a = 1.1;
+  const double F[9] = {a, 0, 0, 0, 1, 0, 0, 0, 1};
+  struct Case {
+    int large, klar1, klar2;
+    double factor11;  // of entry (1, 1)
+  };
+  for (const Case& c :
+       std::vector<Case>{{0, 2, 2, 1.0}, {1, 2, 2, 1.0 / (a * a * a * a)}, {1, 2, 1, 1.0}, {1, 1, 3, 1.0}}) {
+    ctl->LARGE = c.large;
+    ctl->KLAR1 = c.klar1;
+    ctl->KLAR2 = c.klar2;
+    Mat6 d = D;
+    double slotv[36], flag = 1.0;
+    ELRIGI_B3D(d.data(), slotv, I.data(), I.data(), flag, F);
+    EXPECT_NEAR(slotv[0], c.factor11 * D[0], 1e-9) << c.large << c.klar1 << c.klar2;
+    EXPECT_NEAR(slotv[6 + 1], D[1 + 6], 1e-9);  // entry (2, 2) has no stretched direction
+    EXPECT_EQ(flag, c.large ? 0.0 : 1.0);
+  }
+}
+
+// The initial-strain correction of the updated tangent: zero at zero strain,
+// linear in the strain, and its entries as the table gives them.
+TEST_F(Helpers, UpdatedTangentCorrection) {
+  P(1) = 1000.0;
+  P(2) = 0.25;
+  P(37) = 500.0;  // smaller than slot 1: slot 1 holds
+  double T[36];
+  const Vec6 zero{};
+  PLRIGIL_B3D(T, zero.data());
+  for (double t : T) EXPECT_EQ(t, 0.0);
+  const double mu = 400.0, la = 400.0;
+  const Vec6 e = {0.01, 0.0, 0.0, 0.0, 0.0, 0.0};
+  PLRIGIL_B3D(T, e.data());
+  EXPECT_NEAR(T[0], -8 * mu * 0.01 - 2 * la * 0.01 - 2 * la * 0.01, 1e-12);
+  EXPECT_NEAR(T[1], -2 * la * 0.01, 1e-12);  // (2, 1)
+  EXPECT_NEAR(T[2 + 6 * 2], -2 * mu * 0.01 - la * 0.01, 1e-12);
+  EXPECT_EQ(T[4 + 6 * 4], 0.0);
+}
+
+}  // namespace
+}  // namespace zelk::testlaws
+
+namespace zelk::testlaws {
+namespace {
+
+// The Lagrangian von Mises form (large strains, formulation code 3): with
+// F = I it is the small-strain one; with a stretch its gradient is the
+// derivative of its equivalent stress (in-plane entries and zz).
+TEST_F(Helpers, LagrangianVonMisesGradientIsItsDerivative) {
+  ctl->LARGE = 1;
+  ctl->KLAR2 = 3;
+  const Vec6 sig = {12, -3, 4, 5, 0, 0};
+  auto eq = [&](const Vec6& s, const double* F, Vec6& grad) {
+    Vec6 dev{};
+    double p, j2 = 0, j3, sq, smax = 0, th, dc, dp, f = 0, an = 0;
+    PLINVA_B3D(s.data(), 0.0, 0.0, p, j2, j3, dev.data(), sq, smax, th, dc, dp, f, 0.0, grad.data(), F);
+    grad = {};
+    PLYIEL_B3D(grad.data(), 0.0, 2, 1.0, 0.0, 0.0, 0.0, j2, dev.data(), sq, smax, th, an, F);
+    return f;
+  };
+  Vec6 g{}, small{};
+  const double Fi[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const double f = eq(sig, Fi, g);
+  ctl->LARGE = 0;
+  const double fs = eq(sig, Fi, small);
+  EXPECT_NEAR(f, fs, 1e-12);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(g[i], small[i], 1e-12) << i;
+  ctl->LARGE = 1;
+  const double F[9] = {1.1, 0.05, 0.0, 0.05, 0.95, 0.0, 0.0, 0.0, 1.02};
+  eq(sig, F, g);
+  const double h = 1e-6;
+  for (int i = 0; i < 4; ++i) {
+    Vec6 a = sig, b = sig, ga, gb;
+    a[i] += h;
+    b[i] -= h;
+    const double fd = (eq(a, F, ga) - eq(b, F, gb)) / (2 * h);
+    EXPECT_NEAR(g[i], fd, 1e-6) << i;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::testlaws
