@@ -99,6 +99,8 @@ void corotationalIncrement() {
 
 void DKTOPTMAINFILE(RunRecords& R) {
   shd.reset();
+  shlOut.reset();
+  shlMatlab.reset();
   // The element loops add their matrices into the phase's sparse system.
   shellServices.assemble = [](const int ENOD[3], const ShMat18& ESTIF, int NNODE, int NDOFN, int IFLAG) {
     DKTOPTPARDISOASSEMBLE(ENOD, ESTIF.a.data(), NNODE, NDOFN, IFLAG);

@@ -308,6 +308,46 @@ TEST(ShellDriverRuns, SecondPhaseWithItsOwnFixities) {
   }
 }
 
+// The Matlab element file of a strip of one parallel layer of two
+// materials (volume fractions 0.6 and 0.4, E 1000 and 3000) stretched to a
+// strain e: the layer strain is e, the layer stress t (0.6 E1 + 0.4 E2) e,
+// and the membrane force Nxx the same.
+TEST(ShellDriverOutput, MatlabLayerValuesOfAParallelLayer) {
+  const double L = 4.0, t = 0.1, u = 0.01, e = u / L;
+  ShellModel m;
+  m.materials = {ShellMaterial::isotropic(1000.0, 0.0), ShellMaterial::isotropic(3000.0, 0.0)};
+  m.materials[1].name = "HARD";
+  m.composites = {{ShellLayer{t, {{1, 0.6}, {2, 0.4}}}}};
+  const int nx = 4, ny = 2;
+  auto id = m.grid(nx, ny, [&](double s, double a) { return std::array<double, 3>{L * s, a - 0.5, 0.0}; });
+  ShellPhase p;
+  for (int i = 0; i <= nx; ++i)
+    for (int j = 0; j <= ny; ++j)
+      p.fix.push_back({id[i][j],
+                       i == 0    ? (j == ny / 2 ? "111111" : "100001")
+                       : i == nx ? "100001"
+                                 : "000001",
+                       {i == nx ? u : 0.0, 0, 0, 0, 0, 0}});
+  m.phases = {p};
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("s.dts", m.text());
+  run.write("s_Matlab_Results.txt", "ResultsOverElementThickness\n1\n3\nFinish_Matlab_Results\n");
+  const RunResult r = run.run("s.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto el = run.readLines("s_Element_3.txt");
+  ASSERT_EQ(el.size(), 8u + 19u);
+  const double stress = t * (0.6 * 1000.0 + 0.4 * 3000.0) * e;
+  EXPECT_EQ(el[9], "  + Generalized Strain (exx eyy exy gxx gyy gxy)");
+  EXPECT_NEAR(std::stod(el[10]), e, 1e-7 * e);
+  EXPECT_NEAR(std::stod(el[17]), stress, 1e-7 * stress);  // Nxx
+  EXPECT_EQ(el[23], "  + Layer Strain (Exx, Eyy, Exy)");
+  EXPECT_NEAR(std::stod(el[24].substr(0, 20)), e, 1e-7 * e);
+  EXPECT_EQ(el[25], "  + Layer Stress (Sxx, Syy, Sxy)");
+  EXPECT_NEAR(std::stod(el[26].substr(0, 20)), stress, 1e-7 * stress);
+  EXPECT_NEAR(std::stod(el[26].substr(20, 18)), 0.0, 1e-9 * stress);
+}
+
 // IECHO other than 2: one binary file holds the mesh and the results.
 TEST(ShellDriverOutput, OneBinaryFileUnlessTextIsAsked) {
   ShellModel m = smallPlate(2);

@@ -119,5 +119,49 @@ TEST(ShellLaminate, CrossPlyAgainstClassicalLaminationTheory) {
   }
 }
 
+// An unsymmetric [0/90] strip under an edge force: its neutral axes lie
+// off the mid-surface, and the phase's membrane-bending correction bends
+// it. The problem is linear, so two increments of half the load must end
+// where one increment of the whole load does. Disabled: the correction is
+// formed for one increment's load and the residual counts it once per
+// phase, so two increments end at half the deflection (-3.18e-3 against
+// -6.36e-3; lamination theory -6.33e-3).
+TEST(ShellLaminate, DISABLED_UnsymmetricStripBendsTheSameInOneOrTwoIncrements) {
+  const Ply ply;
+  double w[2] = {0.0, 0.0};
+  for (int ninc : {1, 2}) {
+    ShellModel m;
+    ShellMaterial mat;
+    mat.name = "CFRP";
+    mat.E1 = ply.E1;
+    mat.E2 = mat.E3 = ply.E2;
+    mat.nu12 = mat.nu13 = ply.nu12;
+    mat.nu23 = 0.4;
+    mat.G12 = mat.G13 = ply.G12;
+    mat.G23 = ply.E2 / 2.8;
+    m.materials = {mat};
+    m.composites = {{ShellLayer{0.5, {{1, 1.0}}, 0.0}, ShellLayer{0.5, {{1, 1.0}}, 90.0}}};
+    const int nx = 4, ny = 2;
+    auto id = m.grid(nx, ny, [&](double s, double t) {
+      return std::array<double, 3>{4.0 * s, t - 0.5, 0.0};
+    });
+    ShellPhase p;
+    for (int i = 0; i <= nx; ++i)
+      for (int j = 0; j <= ny; ++j)
+        p.fix.push_back({id[i][j], i > 0 ? "000001" : j == ny / 2 ? "111111" : "100011", {}});
+    for (int j = 0; j < ny; ++j) p.edges.push_back({{id[nx][j], id[nx][j + 1]}, {10, 0, 0, 0, 0, 0}});
+    p.lines = {{double(ninc), 1.0 / ninc, 1e-8, 20}};
+    m.phases = {p};
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("lam.dts", m.text());
+    const RunResult r = run.run("lam.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    w[ninc - 1] = gidResult(run.read("lam.post.res"), "Displ//Displacements", ninc).at(id[nx][ny / 2])[2];
+  }
+  EXPECT_NE(w[0], 0.0);
+  EXPECT_NEAR(w[1] / w[0], 1.0, 1e-5);
+}
+
 }  // namespace
 }  // namespace zelk::e2e
