@@ -20,6 +20,7 @@
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/text.h"
+#include "solvers/element_in_hand.h"
 #include "solvers/solvers.h"
 
 namespace zelk {
@@ -88,22 +89,13 @@ void connectSolvers2D() {
     count = c2d.NDFNOD;
     last = c2d.LEQNOD;
   };
-  // The element in hand, as the fetch leaves it.
-  static constexpr auto current = [](SolverElement& e) {
-    e.NNODE = ctl->NNODE;
-    e.NDOFN = ctl->NDOFN;
-    e.NTYPE = ctl->NTYPE;
-    e.LNODS = elm->LNODS.data();
-    e.ELOAD = elm->ELOAD.data();
-    e.RLOAD = elm->RLOAD.data();
-  };
   slv.v2d.fetchElement = [](int ie, SolverElement& e) {
     BASE5O_V2D(ie);
-    current(e);
+    takeElementInHand(e);
   };
   slv.v2d.elementMatrices = [](int ie, SolverElement& e) {
     ELEMENT_MATRICES_V2D(ie);
-    current(e);
+    takeElementInHand(e);
     e.LDE = static_cast<int>(elm->ESTIF.extent(1));
     e.ESTIF = elm->ESTIF.data();
     e.EMASA = elm->EMASA.allocated() ? elm->EMASA.data() : nullptr;
