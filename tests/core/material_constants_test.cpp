@@ -14,7 +14,7 @@ class MaterialConstants : public CoreTest {
     mdl.NCRIT(1) = ncrit, mdl.NCRIP(1) = ncrip, mdl.NHARD(1) = nhard;
     mdl.PROPS.allocate(1, 100);
     for (int c = 1; c <= 100; ++c) mdl.PROPS(1, c) = 1.0;
-    mdl.PROPS(1, 5) = 0.0;  // dilatancy, degrees
+    mdl.PROPS(1, 5) = 0.0;   // dilatancy, degrees
     mdl.PROPS(1, 6) = 30.0;  // friction, degrees
   }
   static double P(int c) { return mdl.PROPS(1, c); }
@@ -28,7 +28,7 @@ TEST_F(MaterialConstants, DruckerPragerRatiosFromTheAnglesInRadians) {
   EXPECT_NEAR(P(6), M_PI / 6.0, 1e-15);
   EXPECT_NEAR(P(20), 7.0 / 3.0, 1e-14);
   EXPECT_NEAR(P(26), 1.0, 1e-15);  // no dilatancy: |3 / -3|
-  EXPECT_EQ(P(10), 1.0);  // not work-hardened: the curve stays as read
+  EXPECT_EQ(P(10), 1.0);           // not work-hardened: the curve stays as read
 }
 
 TEST_F(MaterialConstants, WorkHardeningScaledAndNoPoissonPotentialZeroed) {
