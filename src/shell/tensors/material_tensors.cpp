@@ -154,13 +154,7 @@ void threeDMaterialColumn(const double* PR, double* COL, int* FLAG) {
   shell_mat::mul<6>(CII, ASMT, AEMX);
   shell_mat::mul<6>(AEMX, D, AEMX);
   inverseOrZero6(AEMX, AEMXI);
-  double s = 0.0;
-  for (int i = 0; i < 6; ++i)
-    for (int j = 0; j < 6; ++j) {
-      const double d = AEMX[i + 6 * j] - (i == j ? 1.0 : 0.0);
-      s += d * d;
-    }
-  if (s < 9.999999974752427e-07) FLAG[1] = 0;
+  if (mapsToItself(AEMX, 6)) FLAG[1] = 0;
 
   for (int i = 0; i < 21; ++i) COL[i] = VI[i];
   for (int i = 0; i < 36; ++i) {
