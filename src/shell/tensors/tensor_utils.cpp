@@ -9,7 +9,10 @@
 namespace zelk {
 
 void DKTOPTEVALROTATIONMATRIX2DCASE(double ANGLE, double* T) {
-  const double th = ANGLE * 3.141592653589793 / 180.0;
+  inplaneStrainRotation(ANGLE * 3.141592653589793 / 180.0, T);
+}
+
+void inplaneStrainRotation(double th, double* T) {
   const double s = std::sin(th), c = std::cos(th);
   auto t = [&](int i, int j) -> double& { return T[(i - 1) + (j - 1) * 3]; };
   t(1, 1) = c * c;
