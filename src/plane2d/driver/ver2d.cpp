@@ -33,15 +33,7 @@ bool restartOption() { return rt::startsWith(ctl->RESTART, "START2"); }
 void convergedIncrement() {
   if (ctl->NSOLV == 6) STARTENDPARDISO_V2D(0);
   keepLastIncrement2D();
-  if (ctl->IPATH == 1) FINISH_V2D();
-  MENERG_V2D();
-  DAMAGE_V2D();
-  timed([] {
-    if (mdl.NOUTP(1) == 0) OUTPUT_V2D(1);
-  });
-  timed([] {
-    if (ctl->IPOSTF > 0) POSPRO_V2D(1);
-  });
+  closeConvergedIncrement({FINISH_V2D, MENERG_V2D, DAMAGE_V2D, OUTPUT_V2D, POSPRO_V2D});
   TERMEC_V2D(2);
   if (ctl->NSTAGC == 1 || ctl->IINCS == ctl->ILASTI) SAVE_START_V2D(ctl->NSTAGC);
 }
