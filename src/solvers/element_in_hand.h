@@ -17,4 +17,14 @@ inline void takeElementInHand(SolverElement& e) {
   e.RLOAD = elm->RLOAD.data();
 }
 
+// With the matrices the element routines formed; a mass or damping matrix
+// not made for this run is passed as none.
+inline void takeElementMatricesInHand(SolverElement& e) {
+  takeElementInHand(e);
+  e.LDE = static_cast<int>(elm->ESTIF.extent(1));
+  e.ESTIF = elm->ESTIF.data();
+  e.EMASA = elm->EMASA.allocated() ? elm->EMASA.data() : nullptr;
+  e.EDAMP = elm->EDAMP.allocated() ? elm->EDAMP.data() : nullptr;
+}
+
 }  // namespace zelk

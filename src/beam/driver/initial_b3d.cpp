@@ -122,11 +122,7 @@ void connectSolversB3D() {
   };
   slv.b3d.elementMatrices = [](int ie, SolverElement& e) {
     RIGIB3D(ie, 1);
-    takeElementInHand(e);
-    e.LDE = static_cast<int>(elm->ESTIF.extent(1));
-    e.ESTIF = elm->ESTIF.data();
-    e.EMASA = elm->EMASA.data();
-    e.EDAMP = elm->EDAMP.data();
+    takeElementMatricesInHand(e);
     e.active = true;
   };
   slv.b3d.inputNode = [](int n) { return mdl.LPNINV(n); };

@@ -87,11 +87,7 @@ void connectSolvers2D() {
   };
   slv.v2d.elementMatrices = [](int ie, SolverElement& e) {
     ELEMENT_MATRICES_V2D(ie);
-    takeElementInHand(e);
-    e.LDE = static_cast<int>(elm->ESTIF.extent(1));
-    e.ESTIF = elm->ESTIF.data();
-    e.EMASA = elm->EMASA.allocated() ? elm->EMASA.data() : nullptr;
-    e.EDAMP = elm->EDAMP.allocated() ? elm->EDAMP.data() : nullptr;
+    takeElementMatricesInHand(e);
     e.active = stageActive2D();
   };
   slv.v2d.inputNode = [](int n) { return mdl.LPNINV(n); };
