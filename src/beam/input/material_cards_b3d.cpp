@@ -28,19 +28,13 @@ void readTitle() {
   rt::readList(1, {rt::Target(title, 80)});
 }
 
-// One record of reals into the slots listed, in that order.
-void readSlots(int m, int card, int read, std::initializer_list<int> slots) {
-  FreeRead r(1, "material card " + std::to_string(card) + " (material " + std::to_string(m) + "), read " +
-                    std::to_string(read));
-  for (int s : slots) mdl.PROPS(m, s) = r.real();
-}
-
 std::vector<int> range(int a, int b) {
   std::vector<int> v;
   for (int i = a; i <= b; ++i) v.push_back(i);
   return v;
 }
 
+// One record of reals into the slots listed, in that order.
 void readSlots(int m, int card, int read, const std::vector<int>& slots) {
   FreeRead r(1, "material card " + std::to_string(card) + " (material " + std::to_string(m) + "), read " +
                     std::to_string(read));
