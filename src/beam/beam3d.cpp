@@ -10,8 +10,8 @@
 #include "beam/dynamics/dynamics_b3d.h"
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
-#include "beam/section/section_b3d.h"
 #include "beam/model/tables_b3d.h"
+#include "beam/section/section_b3d.h"
 #include "core/control.h"
 #include "core/file_set.h"
 #include "core/free_read.h"
@@ -40,15 +40,7 @@ constexpr IterationRoutines kBeamIteration{ALGOR_B3D,  EQFOR0_SEL, SOLVER_B3D,  
 }  // namespace
 
 void convergedIncrementB3D() {
-  if (ctl->IPATH == 1) FINISH_B3D();
-  MENERG_B3D();
-  DAMAGE_B3D();
-  timed([] {
-    if (mdl.NOUTP(1) == 0) OUTPUT_B3D(1);
-  });
-  timed([] {
-    if (ctl->IPOSTF > 0) POSPRO_B3D(1);
-  });
+  closeConvergedIncrement({FINISH_B3D, MENERG_B3D, DAMAGE_B3D, OUTPUT_B3D, POSPRO_B3D});
 }
 
 void iterationsB3D() {

@@ -19,4 +19,16 @@ void equilibriumIteration(const IterationRoutines& r) {
   MAKINA("Write_time__CMD");
 }
 
+void closeConvergedIncrement(const IncrementRoutines& r) {
+  if (ctl->IPATH == 1) r.FINISH();
+  r.MENERG();
+  r.DAMAGE();
+  timed([&] {
+    if (mdl.NOUTP(1) == 0) r.OUTPUT(1);
+  });
+  timed([&] {
+    if (ctl->IPOSTF > 0) r.POSPRO(1);
+  });
+}
+
 }  // namespace zelk

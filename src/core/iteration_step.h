@@ -35,4 +35,18 @@ struct IterationRoutines {
 // (NOUTP(1) > 0) and the console line, for the iteration ctl->IITER.
 void equilibriumIteration(const IterationRoutines& r);
 
+// The routines that close a converged increment of the plane and beam
+// programs.
+struct IncrementRoutines {
+  void (*FINISH)();
+  void (*MENERG)();
+  void (*DAMAGE)();
+  void (*OUTPUT)(int);
+  void (*POSPRO)(int);
+};
+
+// Commit (IPATH 1), energies, damage, listing (NOUTP(1) = 0) and the
+// post-process files (IPOSTF > 0) of a converged increment.
+void closeConvergedIncrement(const IncrementRoutines& r);
+
 }  // namespace zelk

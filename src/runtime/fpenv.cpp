@@ -84,4 +84,21 @@ FpTrapsOff::~FpTrapsOff() {
   feenableexcept(saved_);
 }
 
+FpSettings FpSettings::current() {
+  FpSettings s;
+  fegetenv(&s.env);
+  s.csr = _mm_getcsr();
+  return s;
+}
+
+AdoptFpSettings::AdoptFpSettings(const FpSettings& from) : own_(FpSettings::current()) {
+  fesetenv(&from.env);
+  _mm_setcsr(from.csr);
+}
+
+AdoptFpSettings::~AdoptFpSettings() {
+  fesetenv(&own_.env);
+  _mm_setcsr(own_.csr);
+}
+
 }  // namespace zelk::rt

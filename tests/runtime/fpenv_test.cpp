@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+
 #include <cmath>
 
 #include "runtime/channels.h"
@@ -67,6 +69,25 @@ TEST(FpEnvironment, GuardTurnsTrapsOffAndBack) {
       ::testing::ExitedWithCode(3), "division by zero");
   // denormals are flushed to zero
   volatile double tiny = 1e-300;
+  EXPECT_EQ(tiny * 1e-20, 0.0);
+}
+
+// A thread of an element loop computes with the settings of the thread that
+// started the loop (here flush-to-zero), and gets its own back after.
+TEST(FpEnvironment, AdoptedSettingsHoldForTheirScopeOnly) {
+  const rt::FpSettings caller = rt::FpSettings::current();
+  volatile double tiny = 1e-300;
+  {
+    rt::FpTrapsOff off;
+    _mm_setcsr(_mm_getcsr() & ~0x8040u);  // this thread's own: gradual underflow
+    EXPECT_GT(tiny * 1e-20, 0.0);
+    {
+      const rt::AdoptFpSettings adopted(caller);
+      EXPECT_EQ(tiny * 1e-20, 0.0);
+    }
+    EXPECT_GT(tiny * 1e-20, 0.0);
+    _mm_setcsr(caller.csr);
+  }
   EXPECT_EQ(tiny * 1e-20, 0.0);
 }
 

@@ -14,6 +14,7 @@
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "runtime/format.h"
+#include "solvers/element_in_hand.h"
 #include "solvers/solvers.h"
 
 namespace zelk {
@@ -120,25 +121,13 @@ void connectSolversB3D() {
     count = ctl->NDOFNP;
     last = ctl->LASTEQ;
   };
-  static constexpr auto current = [](SolverElement& e) {
-    e.NNODE = ctl->NNODE;
-    e.NDOFN = ctl->NDOFN;
-    e.NTYPE = ctl->NTYPE;
-    e.LNODS = elm->LNODS.data();
-    e.ELOAD = elm->ELOAD.data();
-    e.RLOAD = elm->RLOAD.data();
-  };
   slv.b3d.fetchElement = [](int ie, SolverElement& e) {
     BASE5O_B3D(ie);
-    current(e);
+    takeElementInHand(e);
   };
   slv.b3d.elementMatrices = [](int ie, SolverElement& e) {
     RIGIB3D(ie, 1);
-    current(e);
-    e.LDE = static_cast<int>(elm->ESTIF.extent(1));
-    e.ESTIF = elm->ESTIF.data();
-    e.EMASA = elm->EMASA.data();
-    e.EDAMP = elm->EDAMP.data();
+    takeElementMatricesInHand(e);
     e.active = true;
   };
   slv.b3d.inputNode = [](int n) { return mdl.LPNINV(n); };

@@ -10,6 +10,7 @@
 #include "beam/model/pending_b3d.h"
 #include "beam/model/tables_b3d.h"
 #include "beam/section/section_b3d.h"
+#include "core/accelerogram.h"
 #include "core/control.h"
 #include "core/file_set.h"
 #include "core/free_read.h"
@@ -354,18 +355,7 @@ void ACELER_B3D() {
   std::string t;
   if (!rt::readRecord(16, t)) rt::ioError(16, "end of file: accelerogram title" + caseText());
   cb3.ACTIT = rt::fpad(t, 80);
-  {
-    FreeRead r(16, "the accelerogram points" + caseText());
-    for (int i = 1; i <= npts; ++i) {
-      mdl.TC(i) = r.real();
-      mdl.ACC(i, 1) = r.real();
-      mdl.ACC(i, 2) = r.real();
-    }
-  }
-  for (int i = 1; i <= npts; ++i) {
-    mdl.ACC(i, 1) *= scale;
-    mdl.ACC(i, 2) *= scale;
-  }
+  readAccelerogramPoints(npts, scale, "the accelerogram points" + caseText());
   if (resample == 1) {
     const int n0 = npts;
     INTERP_B3D(npts, mdl.ACC, 1, mdl.FAU);

@@ -9,6 +9,7 @@
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "core/control.h"
+#include "core/material_constants.h"
 #include "core/free_read.h"
 #include "core/model_arrays.h"
 #include "runtime/format.h"
@@ -27,19 +28,13 @@ void readTitle() {
   rt::readList(1, {rt::Target(title, 80)});
 }
 
-// One record of reals into the slots listed, in that order.
-void readSlots(int m, int card, int read, std::initializer_list<int> slots) {
-  FreeRead r(1, "material card " + std::to_string(card) + " (material " + std::to_string(m) + "), read " +
-                    std::to_string(read));
-  for (int s : slots) mdl.PROPS(m, s) = r.real();
-}
-
 std::vector<int> range(int a, int b) {
   std::vector<int> v;
   for (int i = a; i <= b; ++i) v.push_back(i);
   return v;
 }
 
+// One record of reals into the slots listed, in that order.
 void readSlots(int m, int card, int read, const std::vector<int>& slots) {
   FreeRead r(1, "material card " + std::to_string(card) + " (material " + std::to_string(m) + "), read " +
                     std::to_string(read));
@@ -49,7 +44,6 @@ void readSlots(int m, int card, int read, const std::vector<int>& slots) {
 }  // namespace
 
 void CONSTI_B3D() {
-  constexpr double kPi = 3.141592653589793;
   ControlVars& c = *ctl;
   MATHEAD_B3D();
   for (int card = 1; card <= c.NMATS; ++card) {
@@ -106,21 +100,7 @@ void CONSTI_B3D() {
         mdl.YSIG(m, i) = r.real();
       }
     }
-    mdl.PROPS(m, 5) = mdl.PROPS(m, 5) * kPi / 180.0;
-    mdl.PROPS(m, 6) = mdl.PROPS(m, 6) * kPi / 180.0;
-    if (mdl.NCRIT(m) == 4) {
-      const double s = std::sin(mdl.PROPS(m, 6));
-      mdl.PROPS(m, 20) = std::abs((s + 3.0) / (3.0 * s - 3.0));
-    }
-    if (mdl.NCRIP(m) == 4) {
-      const double s = std::sin(mdl.PROPS(m, 5));
-      mdl.PROPS(m, 26) = std::abs((s + 3.0) / (3.0 * s - 3.0));
-    }
-    if (mdl.NCRIP(m) == 6) mdl.PROPS(m, 2) = mdl.PROPS(m, 38) = mdl.PROPS(m, 41) = 0.0;
-    if (mdl.PROPS(m, 20) != 0.0 && mdl.NHARD(m) == 1) {
-      mdl.PROPS(m, 10) *= mdl.PROPS(m, 20);
-      mdl.PROPS(m, 11) *= mdl.PROPS(m, 20);
-    }
+    deriveCardConstants(m);
     if (mdl.PROPS(m, 1) <= 0.0 || mdl.PROPS(m, 37) <= 0.0)
       stopB3D("** MATERIAL CON MODULO ELASTICO NULO O NEGATIVO  **", m, 0.0,
               "MATERIAL " + std::to_string(m) + " HAS A ZERO OR NEGATIVE YOUNG MODULUS (SLOT 1 " +

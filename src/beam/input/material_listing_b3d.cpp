@@ -1,10 +1,8 @@
-// The listing of the beam material block: code labels and property lines.
+// The listing of the beam material block: the names of its model codes.
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/material_listing.h"
 #include "runtime/channels.h"
-#include "runtime/format.h"
 #include "runtime/text.h"
 
 namespace zelk {
@@ -37,128 +35,18 @@ std::string HARDC(int k) { return pick(14, {"WORK", "STRAIN (E.C.)", "STRAIN"}, 
 std::string MATXC(int k) { return pick(12, {"CONTINUOS", "ALGORITHMIC"}, k); }
 std::string CURVC(int k) { return pick(12, {"EXPONENTIAL", "EXP. W/MAX.", "POLINOMIC", "STRAIGHT"}, k); }
 
-// Labels are filled with dots to 41 characters (one has 42) before ".....:".
-std::string caption(const std::string& label) {
-  std::string c = label;
-  if (c.size() < 41) c += std::string(41 - c.size(), '.');
-  return c + ".....:";
-}
-void text(const std::string& label, const std::string& value, int w) {
-  rt::writeRecord(2, "      " + caption(label) + "  " + rt::fmtA(value, w));
-}
-void fixed(const std::string& label, double v, int w = 14, int d = 6, const std::string& tag = "") {
-  rt::writeRecord(2, "      " + caption(label) + "  " + rt::fmtF(v, w, d) + tag);
-}
-void sci(const std::string& label, double v, int w = 14, int d = 6, const std::string& tag = "") {
-  rt::writeRecord(2, "      " + caption(label) + "  " + rt::fmtE(v, w, d) + tag);
-}
-void heading(const std::string& h, bool dashes = true) {
-  rt::writeRecord(2, "      " + h);
-  if (dashes) rt::writeRecord(2, "      " + std::string(h.size(), '-'));
-}
-void blank(int n) {
-  for (int i = 0; i < n; ++i) rt::writeRecord(2, "");
-}
-
-void hardening(int m, const char* head, int c0) {
-  const auto P = [m](int c) { return mdl.PROPS(m, c); };
-  const int nhard = mdl.NHARD(m);
-  const double t = P(c0);
-  blank(2);
-  heading(head);
-  text("CURVE TYPE", nhard != 1 ? rt::fpad("STRAIGHT", 12) : CURVC(static_cast<int>(t)), 12);
-  if (t == 2.0 || t == 3.0) {
-    fixed("NORMALIZED PLASTIC DISIPATION ", P(c0 + 1));
-    fixed("YIELD STRESS (PEAK VALUE)", P(c0 + 2));
-  }
-  if (t == 4.0 && P(c0 + 4) == 1.0) fixed("SLOPE STRAIGHT CURVE", P(c0 + 3));
-  if (t == 4.0 && P(c0 + 4) == 0.0) fixed("SLOPE CURVE STRAIGHT CURVE (AUTOMATIC)", P(c0 + 3));
-  if (t == 1.0 && nhard == 2) fixed("Q EXPONENT", P(c0 + 2), 18, 3);
-  if (nhard == 2 || nhard == 3)
-    fixed(P(c0 + 4) == 1.0 ? "SLOPE STRAIGHT CURVE" : "SLOPE CURVE STRAIGHT CURVE (AUTOMATIC)", P(c0 + 3));
-  sci("FRACTURE ENERGY", P(c0 + 5), 18, 3);
-}
-
 }  // namespace
 
 void MATHEAD_B3D() {
-  blank(2);
-  rt::writeRecord(2, "       MATERIAL PROPERTIES DEFINITION :");
-  rt::writeRecord(2, "      " + std::string(31, '-'));
-  blank(2);
+  for (const std::string& line :
+       {std::string(), std::string(), std::string("       MATERIAL PROPERTIES DEFINITION :"),
+        "      " + std::string(31, '-'), std::string(), std::string()})
+    rt::writeRecord(2, line);
 }
 
 void MATLIST_B3D(int m) {
-  const auto P = [m](int c) { return mdl.PROPS(m, c); };
-  rt::write(2, "(20X,'MATERIAL NUMBER:',I5,/,20X,15('-'),/)", {m});
-  text("YIELD FUNCTION", YIELDC(mdl.NCRIT(m)), 14);
-  text("POTENTIAL FUNCTION", YIELDC(mdl.NCRIP(m)), 14);
-  text("INTEGRATION ALGORITHM", INTEC(mdl.NTINT(m)), 13);
-  text("FLOW TYPE", FLUGC(mdl.NFLUG(m)), 10);
-  text("INTERNAL VARIABLE", HARDC(mdl.NHARD(m)), 13);
-  text("CONSTITUTIVE MATRIX", MATXC(mdl.NMATX(m)), 12);
-  sci("YOUNG MODULUS FOR OTHOTROPY", P(1), 14, 6, "(ExxO)");
-  fixed("POISSON COEFICIENT FOR ORTHOTROPY", P(2), 14, 6, "(NUxyO)");
-  fixed("THICKNESS PLAIN STRESS", P(3));
-  fixed("DENSITY", P(4));
-  fixed("DILATANCY ANGLE", P(5));
-  fixed("INTERNAL FRICTION", P(6));
-  fixed("YIELD STRESS (COMPRESION)", P(7));
-  hardening(m, "HARDENING TENSION", 8);
-  hardening(m, "HARDENING COMPRESION", 14);
-  fixed("RELATION BETWEEN TENSION-COMPRESION", P(20));
-  text("INTERNAL FRICTION", FLUGC(static_cast<int>(P(21)) + 1), 8);
-  text("INTERNAL DILATANCE", FLUGC(static_cast<int>(P(22)) + 1), 8);
-  if (mdl.NCRIP(m) == 5) {
-    blank(2);
-    heading("DATA FOR LUBLINER-OLLER YIELD CRITERIA");
-    fixed("ALPHA T PARAMETER", P(23));
-    fixed("GAMMA T PARAMETER", P(24));
-    fixed("DELTA PARAMETER", P(25));
-    heading("DATA FOR LUBLINER-OLLER POTENTIAL CRITERIA");
-    fixed("RELATION BETWEEN TENSION-COMPRESION", P(26));
-    fixed("ALPHA T PARAMETER", P(27));
-    fixed("GAMMA T PARAMETER", P(28));
-    fixed("DELTA PARAMETER", P(29));
-    blank(1);
-  }
-  if (mdl.NTINT(m) == 4 || mdl.NTINT(m) == 5) {
-    blank(2);
-    heading("DAMAGE MODEL", false);
-    fixed("DAMAGE STRESS", P(30));
-    fixed("RELATION BETWEEN TENSION-COMPRESION", P(31));
-  }
-  rt::writeRecord(2, "      FRACTION OF TOTAL VOLUME.................." + std::string(".....:") + "  " +
-                         rt::fmtF(P(35), 14, 6));
-  blank(2);
-  heading("ANISOTROPY DATA");
-  fixed("POISON COEFICIENT IN (y-x) PLANE", P(36), 14, 6, "(NUyx)");
-  sci("YOUNG MODULUS yy DIRECTION", P(37), 14, 6, "(Eyy)");
-  fixed("POISON COEFICIENT IN (x-z) PLANE", P(38), 14, 6, "(NUxz)");
-  fixed("POISON COEFICIENT IN (z-x) PLANE", P(39), 14, 6, "(NUzx)");
-  sci("YOUNG MODULUS zz DIRECTION", P(40), 14, 6, "(Ezz)");
-  fixed("POISON COEFICIENT IN (y-z) PLANE", P(41), 14, 6, "(NUyz)");
-  fixed("POISON COEFICIENT IN (z-y) PLANE", P(42), 14, 6, "(NUzy)");
-  sci("G MODULUS xy DIRECTION", P(43), 14, 6, "(Gxy)");
-  const std::pair<int, const char*> angles[] = {
-      {44, "(ROTATION ABOUT Z)"}, {72, "(ROTATION ABOUT Y)"}, {73, "(ROTATION ABOUT X)"}};
-  for (const auto& [slot, axis] : angles) {
-    fixed("ANGLE BETWEEN LOCAL AND GLOBAL X AXES", P(slot));
-    rt::writeRecord(2, std::string("      ") + axis);
-    blank(1);
-  }
-  rt::writeRecord(2, "      COMPRESION RELATION BETWEEN ISOTROPYC AND REAL SPACE");
-  blank(2);
-  const std::pair<const char*, int> dirs[] = {{"XX DIRECTION", 45}, {"YY DIRECTION", 46},
-                                              {"XY DIRECTION", 47}, {"ZZ DIRECTION", 48},
-                                              {"XZ DIRECTION", 70}, {"YZ DIRECTION", 71}};
-  for (const auto& [label, slot] : dirs) fixed(label, P(slot));
-  if (mdl.NTINT(m) == 6) {
-    blank(2);
-    heading("VISCOELASTIC MODEL");
-    sci("YOUNG MODULUS OF PARALEL SPRING", P(49));
-    fixed("TIME", P(50));
-  }
+  static const MaterialListingStyle beam{YIELDC, INTEC, FLUGC, HARDC, MATXC, CURVC, true, true, true};
+  listMaterialCard(m, beam);
 }
 
 }  // namespace zelk

@@ -2,6 +2,7 @@
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
 #include "core/control.h"
+#include "core/equation_arrays.h"
 #include "core/model_arrays.h"
 
 namespace zelk {
@@ -66,20 +67,8 @@ void ALOKA_B3D() {
 
 void ALOKA2_B3D() {
   const int n = ctl->NEQNS;
-  mdl.IFFIX.allocate(n, 2);
-  mdl.FIXEM.allocate(n);
-  mdl.IPERM.allocate(n);
-  mdl.FIXED.allocate(n);
-  mdl.FIXWO.allocate(n);
-  mdl.IFFIXT.allocate(n, 2);
-  mdl.FIXEMT.allocate(n);
-  mdl.TDISPT.allocate(ctl->NPOIN, 3);
+  allocateEquationArrays(n, ctl->NPOIN);
   mdl.STIFFG.allocate(n, b3d::kBandColumns);
-  mdl.ASDIS.allocate(n);
-  mdl.DDISP.allocate(n, 3);
-  mdl.TDISP.allocate(n, 3);
-  mdl.TDISPM.allocate(n, 3);
-  mdl.DISPM.allocate(n, 3);
   mb3.STFOR.allocate(n);
   mb3.TOFOR.allocate(n);
   mdl.ELOADG.allocate(10, n);

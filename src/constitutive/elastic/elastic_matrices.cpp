@@ -93,13 +93,7 @@ void MODPS(const double* PROPR, int NTINT, double T, const double* XTEMPE, const
       AEMX[i + j * 6] = s;
     }
   INVMTX(6, AEMX, AEMXI);
-  double s = 0.0;
-  for (int i = 0; i < 6; ++i)
-    for (int j = 0; j < 6; ++j) {
-      const double d = AEMX[i + j * 6] - (i == j ? 1.0 : 0.0);
-      s += d * d;
-    }
-  if (s < 9.999999974752427e-07) FLAGANI[1] = 0;
+  if (mapsToItself(AEMX, 6)) FLAGANI[1] = 0;
 
   for (int i = 0; i < 21; ++i) VB4[i] = VDMATX[i];
   for (int i = 0; i < 36; ++i) {
@@ -114,6 +108,16 @@ void MODPS(const double* PROPR, int NTINT, double T, const double* XTEMPE, const
       VB4[141 + i * 6 + j] = AEMXI[i + j * 6];
     }
   }
+}
+
+bool mapsToItself(const double* A, int N) {
+  double s = 0.0;
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) {
+      const double d = A[i + j * N] - (i == j ? 1.0 : 0.0);
+      s += d * d;
+    }
+  return s < 9.999999974752427e-07;
 }
 
 }  // namespace zelk

@@ -62,21 +62,26 @@ void ROTM(double* DROT, const double* EULER, int N, int KROT) {
     for (int i = 0; i < N * N; ++i) DROT[i] = 0.0;
     return;
   }
-  double Q[9], T[36], P[36];
+  double Q[9], T[36];
   rotationOf(EULER, KROT == 1, Q);
   N_ROTM(Q, T, N);
-  // P = DROT * T^T, then DROT = T * P.
+  congruence(T, DROT, N);
+}
+
+void congruence(const double* U, double* A, int N) {
+  double P[36];
+  // P = A U^T, then A = U P.
   for (int i = 0; i < N; ++i)
     for (int j = 0; j < N; ++j) {
       double s = 0.0;
-      for (int k = 0; k < N; ++k) s += DROT[i + k * N] * T[j + k * N];
+      for (int k = 0; k < N; ++k) s += A[i + k * N] * U[j + k * N];
       P[i + j * N] = s;
     }
   for (int i = 0; i < N; ++i)
     for (int j = 0; j < N; ++j) {
       double s = 0.0;
-      for (int k = 0; k < N; ++k) s += T[i + k * N] * P[k + j * N];
-      DROT[i + j * N] = s;
+      for (int k = 0; k < N; ++k) s += U[i + k * N] * P[k + j * N];
+      A[i + j * N] = s;
     }
 }
 

@@ -28,6 +28,11 @@ void N_ROTM(const double* OLDA, double* NEWA, int N);
 // Vector rotation by Euler angles (degrees). KROT 1 into the angles' axes,
 // other back; KFORM 1 strain (engineering shears), 2 stress.
 void ROTV(double* V, const double* EULER, int N, int KROT, int KFORM);
+// Whether the N x N mapping A is the identity within the single-precision
+// tolerance the material readers use (squared distance below 1e-6).
+bool mapsToItself(const double* A, int N);
+// A <- U A U^T for N x N matrices, N at most 6.
+void congruence(const double* U, double* A, int N);
 // Constitutive-matrix rotation; KROT 1 into the angles' axes, other back.
 void ROTM(double* DROT, const double* EULER, int N, int KROT);
 

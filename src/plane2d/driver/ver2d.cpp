@@ -20,6 +20,7 @@
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/text.h"
+#include "solvers/element_in_hand.h"
 #include "solvers/solvers.h"
 
 namespace zelk {
@@ -32,15 +33,7 @@ bool restartOption() { return rt::startsWith(ctl->RESTART, "START2"); }
 void convergedIncrement() {
   if (ctl->NSOLV == 6) STARTENDPARDISO_V2D(0);
   keepLastIncrement2D();
-  if (ctl->IPATH == 1) FINISH_V2D();
-  MENERG_V2D();
-  DAMAGE_V2D();
-  timed([] {
-    if (mdl.NOUTP(1) == 0) OUTPUT_V2D(1);
-  });
-  timed([] {
-    if (ctl->IPOSTF > 0) POSPRO_V2D(1);
-  });
+  closeConvergedIncrement({FINISH_V2D, MENERG_V2D, DAMAGE_V2D, OUTPUT_V2D, POSPRO_V2D});
   TERMEC_V2D(2);
   if (ctl->NSTAGC == 1 || ctl->IINCS == ctl->ILASTI) SAVE_START_V2D(ctl->NSTAGC);
 }
@@ -88,26 +81,13 @@ void connectSolvers2D() {
     count = c2d.NDFNOD;
     last = c2d.LEQNOD;
   };
-  // The element in hand, as the fetch leaves it.
-  static constexpr auto current = [](SolverElement& e) {
-    e.NNODE = ctl->NNODE;
-    e.NDOFN = ctl->NDOFN;
-    e.NTYPE = ctl->NTYPE;
-    e.LNODS = elm->LNODS.data();
-    e.ELOAD = elm->ELOAD.data();
-    e.RLOAD = elm->RLOAD.data();
-  };
   slv.v2d.fetchElement = [](int ie, SolverElement& e) {
     BASE5O_V2D(ie);
-    current(e);
+    takeElementInHand(e);
   };
   slv.v2d.elementMatrices = [](int ie, SolverElement& e) {
     ELEMENT_MATRICES_V2D(ie);
-    current(e);
-    e.LDE = static_cast<int>(elm->ESTIF.extent(1));
-    e.ESTIF = elm->ESTIF.data();
-    e.EMASA = elm->EMASA.allocated() ? elm->EMASA.data() : nullptr;
-    e.EDAMP = elm->EDAMP.allocated() ? elm->EDAMP.data() : nullptr;
+    takeElementMatricesInHand(e);
     e.active = stageActive2D();
   };
   slv.v2d.inputNode = [](int n) { return mdl.LPNINV(n); };

@@ -1,12 +1,12 @@
 // The plane material block: model codes, property rows, the point curve,
 // the derived values and the echo of every card.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <span>
 #include <string>
 
 #include "core/control.h"
+#include "core/material_constants.h"
 #include "core/model_arrays.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/runend2d.h"
@@ -83,7 +83,6 @@ void readStrengthTable(int m) {
 }  // namespace
 
 void materialBlock2D() {
-  constexpr double kPi = 3.141592653589793;
   bool curveTaken = false;
   for (int card = 1; card <= ctl->NMATS; ++card) {
     const std::string title = readTitle();
@@ -121,21 +120,7 @@ void materialBlock2D() {
       mdl.YSIG.allocate(ctl->NMATS, n);
       for (int k = 1; k <= n; ++k) rt::readList(1, {mdl.XEPS(m, k), mdl.YSIG(m, k)});
     }
-    mdl.PROPS(m, 5) = mdl.PROPS(m, 5) * kPi / 180.0;
-    mdl.PROPS(m, 6) = mdl.PROPS(m, 6) * kPi / 180.0;
-    if (mdl.NCRIT(m) == 4) {
-      const double s = std::sin(mdl.PROPS(m, 6));
-      mdl.PROPS(m, 20) = std::abs((s + 3.0) / (3.0 * s - 3.0));
-    }
-    if (mdl.NCRIP(m) == 4) {
-      const double s = std::sin(mdl.PROPS(m, 5));
-      mdl.PROPS(m, 26) = std::abs((s + 3.0) / (3.0 * s - 3.0));
-    }
-    if (mdl.NCRIP(m) == 6) mdl.PROPS(m, 2) = mdl.PROPS(m, 38) = mdl.PROPS(m, 41) = 0.0;
-    if (mdl.PROPS(m, 20) != 0.0 && mdl.NHARD(m) == 1) {
-      mdl.PROPS(m, 10) *= mdl.PROPS(m, 20);
-      mdl.PROPS(m, 11) *= mdl.PROPS(m, 20);
-    }
+    deriveCardConstants(m);
     if (mdl.PROPS(m, 1) <= 0.0 || mdl.PROPS(m, 37) <= 0.0)
       stop2D("** MATERIAL CON MODULO ELASTICO NULO O NEGATIVO  **", m, 0.0);
     checkCard(m, title, t);

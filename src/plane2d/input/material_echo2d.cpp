@@ -1,13 +1,9 @@
-// Echo of one plane material card: code names and captioned property lines.
+// Echo of one plane material card: the names of its model codes.
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/material_listing.h"
 #include "plane2d/input/input2d.h"
-#include "runtime/channels.h"
-#include "runtime/format.h"
-#include "runtime/text.h"
 
 namespace zelk {
 
@@ -38,118 +34,20 @@ std::string name(const std::vector<std::string>& table, int entry) {
   return entry >= 1 && entry <= static_cast<int>(table.size()) ? table[entry - 1] : kNoName;
 }
 
-std::string caption(const std::string& label) {
-  std::string c = label;
-  if (c.size() < 41) c += std::string(41 - c.size(), '.');
-  return c + ".....:";
-}
-
-void text(const std::string& label, const std::string& value, int w) {
-  rt::writeRecord(2, "      " + caption(label) + "  " + rt::fmtA(value, w));
-}
-
-void fixed(const std::string& label, double v, int w = 14, int d = 6, const std::string& tag = "") {
-  rt::writeRecord(2, "      " + caption(label) + "  " + rt::fmtF(v, w, d) + tag);
-}
-
-void sci(const std::string& label, double v, int w = 14, int d = 6, const std::string& tag = "") {
-  rt::writeRecord(2, "      " + caption(label) + "  " + rt::fmtE(v, w, d) + tag);
-}
-
-void heading(const std::string& h, bool dashes = true) {
-  rt::writeRecord(2, "      " + h);
-  if (dashes) rt::writeRecord(2, "      " + std::string(h.size(), '-'));
-}
-
-void blank(int n) {
-  for (int i = 0; i < n; ++i) rt::writeRecord(2, "");
-}
-
-void hardening(int m, const char* head, int c0) {
-  const auto P = [m](int c) { return mdl.PROPS(m, c); };
-  const int nhard = mdl.NHARD(m);
-  const double type = P(c0);
-  blank(2);
-  heading(head);
-  text("CURVE TYPE", nhard != 1 ? "STRAIGHT" : name(CURVC, static_cast<int>(type)), 12);
-  if (type == 2.0 || type == 3.0) {
-    fixed("NORMALIZED PLASTIC DISIPATION ", P(c0 + 1));
-    fixed("YIELD STRESS (PEAK VALUE)", P(c0 + 2));
-  }
-  if (type == 4.0 && P(c0 + 4) == 1.0) fixed("SLOPE STRAIGHT CURVE", P(c0 + 3));
-  if (type == 4.0 && P(c0 + 4) == 0.0) fixed("SLOPE CURVE STRAIGHT CURVE (AUTOMATIC)", P(c0 + 3));
-  if (type == 1.0 && nhard == 2) fixed("Q EXPONENT", P(c0 + 2), 18, 3);
-  if (nhard == 2 || nhard == 3)
-    fixed(P(c0 + 4) == 1.0 ? "SLOPE STRAIGHT CURVE" : "SLOPE CURVE STRAIGHT CURVE (AUTOMATIC)", P(c0 + 3));
-  sci("FRACTURE ENERGY", P(c0 + 5), 18, 3);
-}
+std::string yieldName(int k) { return name(YIELDC, k); }
+// The plane program stores NTINT from 0 and names it from 1.
+std::string integrationName(int k) { return INTEC(k + 1); }
+std::string flowName(int k) { return name(FLUGC, k); }
+std::string hardeningName(int k) { return name(HARDC, k); }
+std::string matrixName(int k) { return name(MATXC, k); }
+std::string curveName(int k) { return name(CURVC, k); }
 
 }  // namespace
 
 void MATECHO_V2D(int m) {
-  const auto P = [m](int c) { return mdl.PROPS(m, c); };
-  rt::write(2, "(20X,'MATERIAL NUMBER:',I5,/,20X,15('-'),/)", {m});
-  text("YIELD FUNCTION", name(YIELDC, mdl.NCRIT(m)), 14);
-  text("POTENTIAL FUNCTION", name(YIELDC, mdl.NCRIP(m)), 14);
-  text("INTEGRATION ALGORITHM", INTEC(mdl.NTINT(m) + 1), 13);
-  text("FLOW TYPE", name(FLUGC, mdl.NFLUG(m)), 10);
-  text("INTERNAL VARIABLE", name(HARDC, mdl.NHARD(m)), 13);
-  text("CONSTITUTIVE MATRIX", name(MATXC, mdl.NMATX(m)), 12);
-  sci("YOUNG MODULUS FOR OTHOTROPY", P(1), 14, 6, "(ExxO)");
-  fixed("POISSON COEFICIENT FOR ORTHOTROPY", P(2), 14, 6, "(NUxyO)");
-  fixed("THICKNESS PLAIN STRESS", P(3));
-  fixed("DENSITY", P(4));
-  fixed("DILATANCY ANGLE", P(5));
-  fixed("INTERNAL FRICTION", P(6));
-  fixed("YIELD STRESS (COMPRESION)", P(7));
-  hardening(m, "HARDENING TENSION", 8);
-  hardening(m, "HARDENING COMPRESION", 14);
-  fixed("RELATION BETWEEN TENSION-COMPRESION", P(20));
-  text("INTERNAL FRICTION", name(FLUGC, static_cast<int>(P(21)) + 1), 8);
-  text("INTERNAL DILATANCE", name(FLUGC, static_cast<int>(P(22)) + 1), 8);
-  if (mdl.NCRIP(m) == 5) {
-    blank(2);
-    heading("DATA FOR LUBLINER-OLLER YIELD CRITERIA");
-    fixed("ALPHA T PARAMETER", P(23));
-    fixed("GAMMA T PARAMETER", P(24));
-    fixed("DELTA PARAMETER", P(25));
-    heading("DATA FOR LUBLINER-OLLER POTENTIAL CRITERIA");
-    fixed("RELATION BETWEEN TENSION-COMPRESION", P(26));
-    fixed("ALPHA T PARAMETER", P(27));
-    fixed("GAMMA T PARAMETER", P(28));
-    fixed("DELTA PARAMETER", P(29));
-    blank(1);
-  }
-  if (mdl.NTINT(m) == 4 || mdl.NTINT(m) == 5) {
-    blank(2);
-    heading("DAMAGE MODEL", false);
-    fixed("DAMAGE STRESS", P(30));
-    fixed("RELATION BETWEEN TENSION-COMPRESION", P(31));
-  }
-  blank(2);
-  heading("ANISOTROPY DATA");
-  fixed("POISON COEFICIENT IN (y-x) PLANE", P(36), 14, 6, "(NUyx)");
-  sci("YOUNG MODULUS yy DIRECTION", P(37), 14, 6, "(Eyy)");
-  fixed("POISON COEFICIENT IN (x-z) PLANE", P(38), 14, 6, "(NUxz)");
-  fixed("POISON COEFICIENT IN (z-x) PLANE", P(39), 14, 6, "(NUzx)");
-  sci("YOUNG MODULUS zz DIRECTION", P(40), 14, 6, "(Ezz)");
-  fixed("POISON COEFICIENT IN (y-z) PLANE", P(41), 14, 6, "(NUyz)");
-  fixed("POISON COEFICIENT IN (z-y) PLANE", P(42), 14, 6, "(NUzy)");
-  sci("G MODULUS xy DIRECTION", P(43), 14, 6, "(Gxy)");
-  fixed("ANGLE BETWEEN LOCAL AND GLOBAL X AXES", P(44));
-  blank(1);
-  rt::writeRecord(2, "      COMPRESION RELATION BETWEEN ISOTROPYC AND REAL SPACE");
-  blank(2);
-  fixed("XX DIRECTION", P(45));
-  fixed("YY DIRECTION", P(46));
-  fixed("XY DIRECTION", P(47));
-  fixed("ZZ DIRECTION", P(48));
-  if (mdl.NTINT(m) == 6) {
-    blank(2);
-    heading("VISCOELASTIC MODEL");
-    sci("YOUNG MODULUS OF PARALEL SPRING", P(49));
-    fixed("TIME", P(50));
-  }
+  static const MaterialListingStyle plane{yieldName, integrationName, flowName, hardeningName, matrixName,
+                                          curveName, false,           false,    false};
+  listMaterialCard(m, plane);
 }
 
 }  // namespace zelk

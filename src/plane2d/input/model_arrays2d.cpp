@@ -1,6 +1,7 @@
 // The model arrays of the plane program and its per-DOF, load and step
 // tables, created directly (no memory-log lines) and zeroed.
 #include "core/control.h"
+#include "core/equation_arrays.h"
 #include "core/model_arrays.h"
 #include "plane2d/input/input2d.h"
 #include "plane2d/state2d.h"
@@ -66,22 +67,10 @@ void ALOKA2_V2D(int ITASK) {
   ModelArrays& m = mdl;
   const int neq = ctl->NEQNS;
   if (ITASK == 1) {
-    m.IFFIX.allocate(neq, 2);
-    m.FIXEM.allocate(neq);
-    m.IPERM.allocate(neq);
-    m.FIXED.allocate(neq);
-    m.FIXWO.allocate(neq);
-    m.ASDIS.allocate(neq);
-    m.DDISP.allocate(neq, 3);
-    m.TDISP.allocate(neq, 3);
-    m.TDISPM.allocate(neq, 3);
-    m.DISPM.allocate(neq, 3);
+    allocateEquationArrays(neq, ctl->NPOIN);
     m2d.STFOR.allocate(neq);
     m2d.TOFOR.allocate(neq);
     m.NPM.allocate(500, 2);
-    m.IFFIXT.allocate(neq, 2);
-    m.FIXEMT.allocate(neq);
-    m.TDISPT.allocate(ctl->NPOIN, 3);
     c2d.LGMRES = 2 * neq + 7;
   } else if (ITASK == 2) {
     // A new case may have a new band: the matrix of the case before is

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/accelerogram.h"
 #include "core/control.h"
 #include "core/free_read.h"
 #include "core/model_arrays.h"
@@ -348,18 +349,7 @@ void ACELER_V2D() {
   if (npts > 5000 || npts < 0) tableIndexFault("ACC", 1, npts, 1, 5000);
   std::string title;
   if (!rt::readRecord(16, title)) rt::ioError(16, "end of file: accelerogram title" + caseText());
-  {
-    FreeRead rd(16, "accelerogram" + caseText());
-    for (int i = 1; i <= npts; ++i) {
-      mdl.TC(i) = rd.real();
-      mdl.ACC(i, 1) = rd.real();
-      mdl.ACC(i, 2) = rd.real();
-    }
-  }
-  for (int i = 1; i <= npts; ++i) {
-    mdl.ACC(i, 1) *= scale;
-    mdl.ACC(i, 2) *= scale;
-  }
+  readAccelerogramPoints(npts, scale, "accelerogram" + caseText());
   int rows = npts;
   if (resample == 1) {
     rt::Array<double> col(5000);

@@ -2,6 +2,7 @@
 // global axes and the fibre axes of a serial/parallel layer.
 #include <algorithm>
 
+#include "constitutive/elastic/tensor_utils.h"
 #include "plane2d/mixing/mixing2d.h"
 #include "runtime/stop.h"
 
@@ -58,26 +59,14 @@ void ROTV_SP(double* V, const double* AXES, int N, int IDIR, int IKIND) {
 }
 
 void ROTM_SP(double* D, const double* AXES, int N, int IDIR) {
-  double Qt[9], T[MAXN * MAXN], P[MAXN * MAXN];
+  double Qt[9], T[MAXN * MAXN];
   transposed3(AXES, Qt);
   NEW_ROTM(IDIR == 1 ? Qt : AXES, T, N);
   if (N != 4 && N != 6) {
     std::fill(D, D + std::max(N, 0) * std::max(N, 0), 0.0);
     return;
   }
-  // P = D T^T, then D = T P.
-  for (int i = 0; i < N; ++i)
-    for (int j = 0; j < N; ++j) {
-      double s = 0.0;
-      for (int k = 0; k < N; ++k) s += D[i + N * k] * T[j + N * k];
-      P[i + N * j] = s;
-    }
-  for (int i = 0; i < N; ++i)
-    for (int j = 0; j < N; ++j) {
-      double s = 0.0;
-      for (int k = 0; k < N; ++k) s += T[i + N * k] * P[k + N * j];
-      D[i + N * j] = s;
-    }
+  congruence(T, D, N);
 }
 
 void MVPROD(const double* A, const double* B, int N, double* C) {

@@ -4,22 +4,20 @@
 // databases are shared, each element writing only its own records. A
 // thread that comes to a write, an allocation or a stop gives the loop up
 // (runtime/parallel_guard.h) and the caller runs it again on one thread.
-#include <fenv.h>
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "constitutive/interface/constmod.h"
 #include "core/control.h"
+#include "runtime/fpenv.h"
 #include "runtime/parallel_guard.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/element/element_routines.h"
 #include "shell/model/shell_module.h"
+#include "solvers/element_loop_threads.h"
 #include "solvers/factor_threads.h"
 #include "solvers/solver_state.h"
 #include "solvers/supernodal_solve.h"
@@ -46,10 +44,7 @@ std::vector<std::unique_ptr<ShellThreadState>>& states() {
 }  // namespace
 
 int shellElementThreads(int nelem) {
-  if (const char* v = std::getenv("ZELK_ELEMENT_THREADS"); v && std::atoi(v) > 0)
-    return std::min(std::atoi(v), 64);
-  if (nelem < kParallelShellElements) return 1;
-  return solv::chooseThreads(solv::sampleCpuLoad(1, 0), kMaxShellThreads).threads;
+  return elementLoopThreads(nelem, kParallelShellElements, kMaxShellThreads);
 }
 
 bool shellElementLoop(int nelem, const std::function<void(int e)>& body) {
@@ -59,9 +54,7 @@ bool shellElementLoop(int nelem, const std::function<void(int e)>& body) {
     for (int e = 1; e <= nelem; ++e) body(e);
     return true;
   }
-  fenv_t env;
-  fegetenv(&env);
-  const unsigned csr = _mm_getcsr();
+  const rt::FpSettings caller = rt::FpSettings::current();
   auto& st = states();
   while (static_cast<int>(st.size()) < threads - 1) st.push_back(std::make_unique<ShellThreadState>());
   for (int k = 0; k < threads - 1; ++k) {
@@ -97,14 +90,10 @@ bool shellElementLoop(int nelem, const std::function<void(int e)>& body) {
     ctl = &s.ctl;
     cmod = &s.cmod;
     tsmBuf = &s.tsm;
-    fenv_t own;
-    fegetenv(&own);
-    const unsigned ownCsr = _mm_getcsr();
-    fesetenv(&env);
-    _mm_setcsr(csr);
-    take();
-    fesetenv(&own);
-    _mm_setcsr(ownCsr);
+    {
+      const rt::AdoptFpSettings fp(caller);
+      take();
+    }
     ctl = ownCtl;
     cmod = ownCmod;
     tsmBuf = ownTsm;

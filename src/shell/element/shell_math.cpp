@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/format.h"
+#include "shell/tensors/shell_tensors.h"
 
 namespace zelk {
 
@@ -59,11 +60,8 @@ double ALPHAANGLETENSORS(const ShMat3& B1, const ShMat3& B2) {
 }
 
 ShMat3 inplaneRotation(double THETA) {
-  const double t = THETA * kDeg, c = std::cos(t), s = std::sin(t);
   ShMat3 T;
-  T(1, 1) = c * c, T(1, 2) = s * s, T(1, 3) = c * s;
-  T(2, 1) = s * s, T(2, 2) = c * c, T(2, 3) = -c * s;
-  T(3, 1) = -2.0 * c * s, T(3, 2) = 2.0 * c * s, T(3, 3) = c * c - s * s;
+  inplaneStrainRotation(THETA * kDeg, T.a.data());
   return T;
 }
 

@@ -29,6 +29,18 @@ void inverseOrZero6(const double* A, double* B) {
   if (gaussJordanInverse(W, B, 6, 0.0, 0.0) >= 0) std::fill(B, B + 36, 0.0);
 }
 
+// AEMX = CISO^-1 ASMT D, the mapping of the real material onto the
+// isotropic one, and its inverse; CISOI receives CISO^-1.
+template <int N>
+void isotropicMapping(const double* CISO, double* CISOI, const double* ASMT, const double* D, double* AEMX,
+                      double* AEMXI) {
+  const auto inverse = N == 3 ? inverseOrZero3 : inverseOrZero6;
+  inverse(CISO, CISOI);
+  shell_mat::mul<N>(CISOI, ASMT, AEMX);
+  shell_mat::mul<N>(AEMX, D, AEMX);
+  inverse(AEMX, AEMXI);
+}
+
 }  // namespace
 
 double shellDefaultShearModulus(double EA, double NUBA, double EB, double NUAB) {
@@ -89,12 +101,8 @@ void planeStressMaterialColumn(const double* PR, double* COL) {
   DKTOPTEVALSPLANESTRESSCONSTENSOR(VISO, VISOT, 6, 0, EISO, P(2), 0.0, 0.0, EISO / (2.0 * (1.0 + P(2))),
                                    P(55), P(56));
   DKTOPTSWITCHVECTTOMXT(VISO, CISO, 6, 0, 1, 3);
-  inverseOrZero3(CISO, CISOI);
-
   double AEMX[9], AEMXI[9];
-  shell_mat::mul<3>(CISOI, ASMT, AEMX);
-  shell_mat::mul<3>(AEMX, D, AEMX);
-  inverseOrZero3(AEMX, AEMXI);
+  isotropicMapping<3>(CISO, CISOI, ASMT, D, AEMX, AEMXI);
 
   for (int i = 0; i < 6; ++i) {
     COL[i] = VISO[i];
@@ -148,19 +156,9 @@ void threeDMaterialColumn(const double* PR, double* COL, int* FLAG) {
   VI[15] = VI[18] = VI[20] = TINY_STIFFNESS;
   double CI[36], CII[36];
   COMPON(VI, CI, 21, 0, 1, 6);
-  inverseOrZero6(CI, CII);
-
   double AEMX[36], AEMXI[36];
-  shell_mat::mul<6>(CII, ASMT, AEMX);
-  shell_mat::mul<6>(AEMX, D, AEMX);
-  inverseOrZero6(AEMX, AEMXI);
-  double s = 0.0;
-  for (int i = 0; i < 6; ++i)
-    for (int j = 0; j < 6; ++j) {
-      const double d = AEMX[i + 6 * j] - (i == j ? 1.0 : 0.0);
-      s += d * d;
-    }
-  if (s < 9.999999974752427e-07) FLAG[1] = 0;
+  isotropicMapping<6>(CI, CII, ASMT, D, AEMX, AEMXI);
+  if (mapsToItself(AEMX, 6)) FLAG[1] = 0;
 
   for (int i = 0; i < 21; ++i) COL[i] = VI[i];
   for (int i = 0; i < 36; ++i) {

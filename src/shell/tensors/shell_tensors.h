@@ -11,6 +11,8 @@ struct ShellLaminateLayer;
 
 // T (3 x 3): strain transformation into axes turned by ANGLE degrees.
 void DKTOPTEVALROTATIONMATRIX2DCASE(double ANGLE, double* T);
+// The same for an angle in radians.
+void inplaneStrainRotation(double radians, double* T);
 // Matrix <-> packed vector (row by row); FULL 0 upper triangle; MODE 1 unpack, 2 pack.
 void DKTOPTSWITCHVECTTOMXT(double* VECT, double* DMAT, int NV, int FULL, int MODE, int N);
 // A (N x N) := R A R^T for MODE 1, R^T A R otherwise (R 3 x 3).

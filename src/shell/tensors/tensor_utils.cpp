@@ -9,7 +9,10 @@
 namespace zelk {
 
 void DKTOPTEVALROTATIONMATRIX2DCASE(double ANGLE, double* T) {
-  const double th = ANGLE * 3.141592653589793 / 180.0;
+  inplaneStrainRotation(ANGLE * 3.141592653589793 / 180.0, T);
+}
+
+void inplaneStrainRotation(double th, double* T) {
   const double s = std::sin(th), c = std::cos(th);
   auto t = [&](int i, int j) -> double& { return T[(i - 1) + (j - 1) * 3]; };
   t(1, 1) = c * c;
@@ -31,22 +34,11 @@ void DKTOPTSWITCHVECTTOMXT(double* VECT, double* DMAT, int NV, int FULL, int MOD
 
 void DKTOPTROTATEGLOBALTOLOCAL(double* A, const double* R, int N, int MODE) {
   if (N < 1 || N > 3) return;
-  double T[9], W[9], B[9];
+  // A <- T^T A T with T = R^T (MODE 1) or R, cut to N x N.
+  double U[9];
   for (int i = 0; i < N; ++i)
-    for (int j = 0; j < N; ++j) T[i + j * N] = (MODE == 1) ? R[j + i * 3] : R[i + j * 3];
-  for (int i = 0; i < N; ++i)
-    for (int j = 0; j < N; ++j) {
-      double s = 0.0;
-      for (int k = 0; k < N; ++k) s += A[i + k * N] * T[k + j * N];
-      W[i + j * N] = s;
-    }
-  for (int i = 0; i < N; ++i)
-    for (int j = 0; j < N; ++j) {
-      double s = 0.0;
-      for (int k = 0; k < N; ++k) s += T[k + i * N] * W[k + j * N];
-      B[i + j * N] = s;
-    }
-  for (int i = 0; i < N * N; ++i) A[i] = B[i];
+    for (int j = 0; j < N; ++j) U[i + j * N] = (MODE == 1) ? R[i + j * 3] : R[j + i * 3];
+  congruence(U, A, N);
 }
 
 }  // namespace zelk

@@ -23,6 +23,7 @@
 #include "solid3d/iteration/element_threads3d.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/materials/materials.h"
+#include "solvers/element_in_hand.h"
 #include "solvers/phase_clock.h"
 #include "solvers/solver_state.h"
 
@@ -243,16 +244,7 @@ void connectElementMatrices3D() {
   slv.v3d.parallelElements = assembleInParallel;
   slv.v3d.elementMatrices = [](int ie, SolverElement& e) {
     RIGIV3D(ie, 1);
-    e.NNODE = ctl->NNODE;
-    e.NDOFN = ctl->NDOFN;
-    e.NTYPE = ctl->NTYPE;
-    e.LNODS = elm->LNODS.data();
-    e.LDE = static_cast<int>(elm->ESTIF.extent(1));
-    e.ESTIF = elm->ESTIF.data();
-    e.ELOAD = elm->ELOAD.data();
-    e.RLOAD = elm->RLOAD.data();
-    e.EMASA = elm->EMASA.allocated() ? elm->EMASA.data() : nullptr;
-    e.EDAMP = elm->EDAMP.allocated() ? elm->EDAMP.data() : nullptr;
+    takeElementMatricesInHand(e);
     e.active = mdl.ACTIV(mdl.VARELEM(4, ie)) == 1;
   };
 }

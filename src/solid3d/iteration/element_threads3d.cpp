@@ -3,21 +3,19 @@
 // the state an element loop writes.
 #include "solid3d/iteration/element_threads3d.h"
 
-#include <fenv.h>
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "constitutive/interface/constmod.h"
 #include "core/control.h"
 #include "core/model_arrays.h"
+#include "runtime/fpenv.h"
 #include "runtime/parallel_guard.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
+#include "solvers/element_loop_threads.h"
 #include "solvers/factor_threads.h"
 #include "solvers/phase_clock.h"
 #include "solvers/supernodal_solve.h"
@@ -43,8 +41,7 @@ struct Job {
   const ElementArrays* elm = nullptr;
   const Records3D* vb3d = nullptr;
   const ElementWork3D* elw = nullptr;
-  fenv_t env{};
-  unsigned csr = 0;
+  rt::FpSettings fp;
   int nblocks = 0;
   const std::function<void(int)>* body = nullptr;
   std::atomic<int> next{0};
@@ -86,14 +83,10 @@ void work(Job& job, ThreadState3D& s) {
   elm = &s.elm;
   vb3d = &s.vb3d;
   elw3d = &s.elw;
-  fenv_t own;
-  fegetenv(&own);
-  const unsigned ownCsr = _mm_getcsr();
-  fesetenv(&job.env);
-  _mm_setcsr(job.csr);
-  runGuarded(job, false);
-  fesetenv(&own);
-  _mm_setcsr(ownCsr);
+  {
+    const rt::AdoptFpSettings fp(job.fp);
+    runGuarded(job, false);
+  }
   ctl = ownCtl;
   cmod = ownCmod;
   elm = ownElm;
@@ -111,12 +104,7 @@ std::vector<std::unique_ptr<ThreadState3D>>& states() {
 
 }  // namespace
 
-int elementThreads3D(int nelem) {
-  if (const char* v = std::getenv("ZELK_ELEMENT_THREADS"); v && std::atoi(v) > 0)
-    return std::min(std::atoi(v), 64);
-  if (nelem < kParallelElements) return 1;
-  return solv::chooseThreads(solv::sampleCpuLoad(1, 0), kMaxElementThreads).threads;
-}
+int elementThreads3D(int nelem) { return elementLoopThreads(nelem, kParallelElements, kMaxElementThreads); }
 
 long elementLoopsGivenUp3D() { return loopsGivenUp; }
 
@@ -134,8 +122,7 @@ bool runElementBlocks3D(int nblocks, int threads, const std::function<void(int b
   job.elm = elm;
   job.vb3d = vb3d;
   job.elw = elw3d;
-  fegetenv(&job.env);
-  job.csr = _mm_getcsr();
+  job.fp = rt::FpSettings::current();
   job.nblocks = nblocks;
   job.body = &body;
   // The calling thread's own state, put back if the loop is given up half
