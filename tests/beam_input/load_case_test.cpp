@@ -174,6 +174,22 @@ TEST_F(LoadCase, AccelerogramResampledToTheTimeStep) {
   EXPECT_DOUBLE_EQ(cb3.TOFFS, 0.5);
 }
 
+// A record sampled more finely than the time step: each step interpolates
+// in the segment that holds its time (a zigzag between 0 and 1 every 0.1).
+TEST_F(LoadCase, FinelySampledAccelerogramInterpolatesItsOwnSegment) {
+  std::string din = "1 0.25 5 4 0 0 0 0.25 0.5 0 0 0.5 0 0 0\n11 1.0 1\nGROUND\n";
+  const char* times[] = {"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"};
+  for (int k = 0; k <= 10; ++k) din += std::string(times[k]) + (k % 2 ? " 1 -1\n" : " 0 0\n");
+  testsupport::writeFile("model.din", din);
+  prepare("QUAKE\n0 1 0 0 0 1 1\nEND\n" + std::string(kFixNode1));
+  ASSERT_EQ(loadCase(1), 0) << message();
+  const double rows[] = {0, 0.5, 1, 0.5, 0};  // t = 0, 0.25, 0.5, 0.75, 1
+  for (int j = 1; j <= 5; ++j) {
+    EXPECT_NEAR(mdl.ACL(j, 1), rows[j - 1], 1e-12) << j;
+    EXPECT_NEAR(mdl.ACL(j, 2), -rows[j - 1], 1e-12) << j;
+  }
+}
+
 TEST_F(LoadCase, ThermalFixitiesAndConvectionRestrictions) {
   // Slot 57 (read 9) of the material: 2.5, taken by the restriction's value.
   std::vector<std::string> lines = testsupport::splitLines(materialCard(1, 2.0e11, 0.3, kRho));

@@ -375,17 +375,14 @@ void INTERP_B3D(int& NPTS, rt::Array<double>& X1, int column, rt::Array<double>&
   for (int i = 1; i <= n + 1; ++i) F(i) = 0.0;
   F(1) = X1(1, column);
   int s = 1;
-  double e = 0.0;
   for (int j = 2; j <= m && j <= n + 1; ++j) {
     const double t = (j - 1) * c.DTIME;
     if (t > mdl.TC(NPTS) || s + 1 > NPTS) break;
-    if (mdl.TC(s + 1) < t) {
-      ++s;
-      if (s + 1 > NPTS) break;
-      e = t - mdl.TC(s);
-    } else {
-      e += c.DTIME;
-    }
+    // A record sampled more finely than the time step passes several points
+    // in one step: move to the segment that holds t.
+    while (s + 1 <= NPTS && mdl.TC(s + 1) < t) ++s;
+    if (s + 1 > NPTS) break;
+    const double e = s == 1 ? t : t - mdl.TC(s);  // the record starts at time 0
     F(j) = X1(s, column) + (X1(s + 1, column) - X1(s, column)) * e / (mdl.TC(s + 1) - mdl.TC(s));
   }
   NPTS = n + 1;
