@@ -68,6 +68,11 @@ TEST(StructuresBadInput, BeamValuesWithNoModelEndWithAMessage) {
       {"Poisson ratio 0.5", "beam_cantilever", 31, 2, "0.5", false, "POISSON RATIO 0.5"},
       {"E3 zero with G13 to derive", "beam_cantilever", 33, 9, "0", false, "GXZ FROM A ZERO OR NEGATIVE MODULUS 0"},
       {"nu21 -5", "beam_cantilever", 33, 5, "-5", false, "POISSON RATIOS -5 AND 0.3"},
+      // Values past any quantity overflowed mid-run (a coordinate squared,
+      // a load through the residual norm).
+      {"coordinate 1e300", "beam_cantilever", 17, 2, "1e300", false, "the value 1e300 is beyond"},
+      {"nodal load -1e300", "beam_cantilever", 46, 3, "-1e300", false, "the value -1e300 is beyond"},
+      {"section vertex 1e300", "beam_cantilever", 5, 2, "1e300", true, "the value 1e300 is beyond"},
   });
 }
 
@@ -93,6 +98,7 @@ TEST(StructuresBadInput, ShellMaterialsWithNoElasticMatrixEndWithAMessage) {
       {"E1 zero", "shell_plate_pressure", 813, 1, "0", false, "E1 0 and E2 10920 must both be positive"},
       {"E2 zero", "shell_plate_pressure", 817, 2, "0", false, "E1 10920 and E2 0 must both be positive"},
       {"nu21 -5", "shell_plate_pressure", 817, 1, "-5", false, "derived from nu21 -5 and nu12 0.3"},
+      {"coordinate 1e300", "shell_plate_pressure", 522, 2, "1e300", false, "the value 1e300 is beyond"},
   });
 }
 
@@ -112,6 +118,17 @@ TEST(StructuresBadInput, ShellZeroStressMappingRatioLeavesAnElasticRunAsItWas) {
   }
   EXPECT_FALSE(results[0].empty());
   EXPECT_EQ(results[1], results[0]);
+}
+
+TEST(StructuresBadInput, BeamCurveCodeNoIntHoldsIsListedBlank) {
+  // The tension curve type (line 31, field 8) of an elastic material is only
+  // listed: 1e49 there gave an invalid conversion to int.
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  ZelkRun run;
+  run.write("beam_cantilever.dts", edited(ZelkRun::slurp(examples / "beam_cantilever.dts"), 31, 8, "1e49"));
+  run.write("beam_cantilever.sec", ZelkRun::slurp(examples / "beam_cantilever.sec"));
+  const RunResult r = run.run("beam_cantilever.dts");
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The listing of the beam material block: code labels and property lines.
+#include <cmath>
 #include <string>
 
 #include "core/control.h"
@@ -18,6 +19,10 @@ std::string pick(std::size_t width, std::initializer_list<const char*> table, in
   if (k < 0 || k >= static_cast<int>(table.size())) return std::string(width, ' ');
   return rt::fpad(*(table.begin() + k), width);
 }
+
+// A code kept among the real properties, as a table entry: a value no int
+// holds (1e49 typed for 1) lists as no label instead of trapping.
+int codeOf(double v) { return std::fabs(v) < 1e6 ? static_cast<int>(v) : -1; }
 
 std::string YIELDC(int k) {
   return pick(16,
@@ -66,7 +71,7 @@ void hardening(int m, const char* head, int c0) {
   const double t = P(c0);
   blank(2);
   heading(head);
-  text("CURVE TYPE", nhard != 1 ? rt::fpad("STRAIGHT", 12) : CURVC(static_cast<int>(t)), 12);
+  text("CURVE TYPE", nhard != 1 ? rt::fpad("STRAIGHT", 12) : CURVC(codeOf(t)), 12);
   if (t == 2.0 || t == 3.0) {
     fixed("NORMALIZED PLASTIC DISIPATION ", P(c0 + 1));
     fixed("YIELD STRESS (PEAK VALUE)", P(c0 + 2));
@@ -107,8 +112,8 @@ void MATLIST_B3D(int m) {
   hardening(m, "HARDENING TENSION", 8);
   hardening(m, "HARDENING COMPRESION", 14);
   fixed("RELATION BETWEEN TENSION-COMPRESION", P(20));
-  text("INTERNAL FRICTION", FLUGC(static_cast<int>(P(21)) + 1), 8);
-  text("INTERNAL DILATANCE", FLUGC(static_cast<int>(P(22)) + 1), 8);
+  text("INTERNAL FRICTION", FLUGC(codeOf(P(21)) + 1), 8);
+  text("INTERNAL DILATANCE", FLUGC(codeOf(P(22)) + 1), 8);
   if (mdl.NCRIP(m) == 5) {
     blank(2);
     heading("DATA FOR LUBLINER-OLLER YIELD CRITERIA");
