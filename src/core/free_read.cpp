@@ -11,9 +11,6 @@
 
 namespace zelk {
 
-namespace {
-constexpr double kLargestValue = 1e50;
-}  // namespace
 
 std::string stageText() { return " of stage " + std::to_string(ctl->ISTAGE); }
 
@@ -95,10 +92,7 @@ bool FreeRead::real(double& v) {
   if (t.empty()) return true;
   const auto x = rt::parseNumber(t);
   if (!x) fail("a number was expected, found \"" + t + "\"");
-  // No length, modulus, load or factor of a model reaches 1e50 in any units
-  // (1e30 stands for "infinite"); the products of larger ones (a length
-  // cubed, a modulus times an inertia) leave the double range mid-run.
-  if (std::fabs(*x) > kLargestValue) fail("the value " + t + " is beyond +-1e50");
+  if (std::fabs(*x) > kLargestDataValue) fail("the value " + t + " is beyond +-1e50");
   v = *x;
   return true;
 }

@@ -99,6 +99,13 @@ TEST(StructuresBadInput, ShellMaterialsWithNoElasticMatrixEndWithAMessage) {
       {"E2 zero", "shell_plate_pressure", 817, 2, "0", false, "E1 10920 and E2 0 must both be positive"},
       {"nu21 -5", "shell_plate_pressure", 817, 1, "-5", false, "derived from nu21 -5 and nu12 0.3"},
       {"coordinate 1e300", "shell_plate_pressure", 522, 2, "1e300", false, "the value 1e300 is beyond"},
+      // Line 519 the layer (kind, thickness, three angles), line 6 an
+      // element card (its fourth value the length), line 1929 the increment
+      // line (its fifth value on counts and codes).
+      {"layer thickness 1e300", "shell_plate_pressure", 519, 2, "1e300", false, "holds 1e+300, beyond"},
+      {"layer angle -1e300", "shell_plate_pressure", 519, 3, "-1e300", false, "holds -1e+300, beyond"},
+      {"element length 3e9", "shell_plate_pressure", 6, 4, "3e9", false, "the length 3e+09 of element record 1"},
+      {"output code 3e9", "shell_plate_pressure", 1929, 6, "3e9", false, "value 6 is 3e+09"},
   });
 }
 
