@@ -1,6 +1,7 @@
 // Beam and shell examples with one value made wrong, as a user's slip would
 // make it: each run must end with a message naming the record and value, a
-// failure status, and never a signal or a floating-point trap (status 3).
+// failure status, never a signal or a floating-point trap (status 3), and
+// the listing closed with the error block.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,6 +56,9 @@ void expectEachRefused(const std::vector<Edit>& edits) {
     const RunResult r = run.run(dts);
     EXPECT_TRUE(r.status == 1 || r.status == 2) << "status " << r.status << ": " << r.err;
     EXPECT_NE(r.err.find(e.says), std::string::npos) << r.err;
+    // The listing ends on the error block, whichever reader refused.
+    EXPECT_NE(run.read(std::string(e.example) + ".mec.sal").find("AN ERROR HAS BEEN DETECTED"), std::string::npos)
+        << "no error block";
   }
 }
 
