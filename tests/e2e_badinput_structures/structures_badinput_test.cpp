@@ -77,6 +77,8 @@ TEST(StructuresBadInput, BeamValuesWithNoModelEndWithAMessage) {
       {"coordinate 1e300", "beam_cantilever", 17, 2, "1e300", false, "the value 1e300 is beyond"},
       {"nodal load -1e300", "beam_cantilever", 46, 3, "-1e300", false, "the value -1e300 is beyond"},
       {"section vertex 1e300", "beam_cantilever", 5, 2, "1e300", true, "the value 1e300 is beyond"},
+      // Line 41 "CURV,    0": a word for the count dropped every curve.
+      {"curve count a word", "beam_cantilever", 41, 2, "abc", false, "HOLDS \"abc\" IN COLUMNS 6 TO 10"},
   });
 }
 
