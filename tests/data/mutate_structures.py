@@ -3,7 +3,7 @@
 
     tests/data/mutate_structures.py build/zelk [--jobs 6] [--only NAME] [--all]
 
-Each variant (the file cut after a record, a number replaced by 0, -1, a
+Each variant (the file cut after a record or without it, a number replaced by 0, -1, a
 huge value, 1e300, "abc", one past the last node or element, a section file
 cut or with a degenerate patch) runs in a fresh temporary directory with a
 timeout. A variant is reported when the run ends by a signal, a floating-point
@@ -80,6 +80,7 @@ def variants(path, text, past):
         lines.pop()
     for i in chosen(lines):
         yield f"{path}:{i + 1} cut", "\n".join(lines[: i + 1]) + "\n", False
+        yield f"{path}:{i + 1} dropped", "\n".join(lines[:i] + lines[i + 1:]) + "\n", False
     for i in chosen(lines):
         toks = lines[i].split()
         for k, t in enumerate(toks):

@@ -96,7 +96,7 @@ TEST(StructuresBadInput, ZeroAreaPatchOfTheSectionFileIsRefused) {
   EXPECT_NE(run.read("beam_cantilever.mec.sal").find("AN ERROR HAS BEEN DETECTED"), std::string::npos);
 }
 
-TEST(StructuresBadInput, ShellMaterialsWithNoElasticMatrixEndWithAMessage) {
+TEST(StructuresBadInput, ShellValuesWithNoModelEndWithAMessage) {
   // shell_plate_pressure.dts: line 813 E nu ..., line 817 nu21 E2 ...
   expectEachRefused({
       {"Poisson ratio -1", "shell_plate_pressure", 813, 2, "-1", false, "Poisson's ratio -1 outside"},
@@ -112,6 +112,9 @@ TEST(StructuresBadInput, ShellMaterialsWithNoElasticMatrixEndWithAMessage) {
       {"layer angle -1e300", "shell_plate_pressure", 519, 3, "-1e300", false, "holds -1e+300, beyond"},
       {"element length 3e9", "shell_plate_pressure", 6, 4, "3e9", false, "the length 3e+09 of element record 1"},
       {"output code 3e9", "shell_plate_pressure", 1929, 6, "3e9", false, "value 6 is 3e+09"},
+      // The iteration history is sized from the limit: out of memory.
+      {"iteration limit 999999999", "shell_plate_pressure", 1929, 5, "999999999", false,
+       "the iteration limit 1e+09 is above 1000000"},
   });
 }
 
