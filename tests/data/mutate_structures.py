@@ -7,7 +7,7 @@ Each variant (the file cut after a record or without it, a number replaced by 0,
 huge value, 1e300, "abc", one past the last node or element, a section file
 cut or with a degenerate patch) runs in a fresh temporary directory with a
 timeout. A variant is reported when the run ends by a signal, a floating-point
-trap, a timeout, a non-zero status without a standard-error line that says
+trap, a timeout, a status other than 0, 1 or 2 (out of memory, an internal error), a non-zero status without a standard-error line that says
 why, or status 0 for a value no model may hold ("abc", a count of -1, ...).
 --all lists every run. Not part of the test suite: a tool for touring the
 input readers after a change.
@@ -24,13 +24,13 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
+# Whole data files only: tests/data/beam and tests/data/shell hold pieces of
+# files that the unit tests read after their own header.
 CASES = [  # data file, section file or None
     ("examples/beam_cantilever.dts", "examples/beam_cantilever.sec"),
     ("examples/beam_frame.dts", "examples/beam_frame.sec"),
-    ("tests/data/beam/cantilever.dts", "tests/data/beam/cantilever.sec"),
     ("examples/shell_plate_pressure.dts", None),
     ("examples/shell_scordelis_lo.dts", None),
-    ("tests/data/shell/plate.dts", None),
 ]
 
 NUM = re.compile(r"^[-+]?(\d+\.?\d*|\.\d+)([eEdD][-+]?\d+)?$")
@@ -169,6 +169,8 @@ def verdict(rc, err, always_bad):
         return "TRAP"
     if rc != 0 and not err:
         return "SILENT-FAIL"
+    if rc not in (0, 1, 2):  # 4: out of memory or an internal error
+        return f"STATUS {rc}"
     if rc == 0 and always_bad:
         return "ACCEPTED"
     return None
@@ -181,6 +183,8 @@ def main():
     ap.add_argument("--only", default="")
     ap.add_argument("--timeout", type=float, default=20)
     ap.add_argument("--all", action="store_true")
+    # "abc" in a title or a large real in a real field is accepted rightly:
+    # ACCEPTED lines are for a look, not faults by themselves.
     a = ap.parse_args()
     exe = os.path.abspath(a.exe)
     work = []
