@@ -3,12 +3,14 @@
 
     tests/data/mutate_structures.py build/zelk [--jobs 6] [--only NAME] [--all]
 
-Each variant (the file cut after a record or without it, a number replaced by 0, -1, a
-huge value, 1e300, "abc", one past the last node or element, a section file
-cut or with a degenerate patch) runs in a fresh temporary directory with a
-timeout. A variant is reported when the run ends by a signal, a floating-point
-trap, a timeout, a status other than 0, 1 or 2 (out of memory, an internal error), a non-zero status without a standard-error line that says
-why, or status 0 for a value no model may hold ("abc", a count of -1, ...).
+Each variant (the file cut after a record or without it, a number replaced
+by 0, -1, a huge value, 1e300, "abc", one past the last node or element, a
+section file cut or with a degenerate patch) runs in a fresh temporary
+directory with a timeout. A variant is reported when the run ends by a
+signal, a floating-point trap, a timeout, a status other than 0, 1 or 2 (out
+of memory, an internal error), a non-zero status without a standard-error
+line that says why, or status 0 for a value no model may hold ("abc", a
+count of -1, ...).
 --all lists every run. Not part of the test suite: a tool for touring the
 input readers after a change.
 """
