@@ -18,6 +18,8 @@
 #include "core/iteration_step.h"
 #include "core/model_arrays.h"
 #include "core/run_clock.h"
+#include "core/runend.h"
+#include "runtime/stop.h"
 #include "solvers/solvers.h"
 
 namespace zelk {
@@ -60,6 +62,9 @@ void iterationsB3D() {
 }
 
 void BEAM3D(RunRecords& R) {
+  // A data or section file the readers refuse still closes the listing
+  // with its error block.
+  rt::setErrorEndHook(closeListingOnError);
   ControlVars& c = *ctl;
   int neltot = 0;
   BEGINS_B3D(R, neltot);

@@ -264,6 +264,7 @@ void RUNEND_TESK(std::string_view message) {
     return;
   }
   if (repOpen) {
+    if (rep == 2) noteErrorBlock();
     rt::write(rep, "(/,/,5X,34('* '),/,/,25X,'AN ERROR HAS BEEN DETECTED:',/)");
     rt::write(rep, "(/,5X,A,/)", {message});
   }

@@ -1,6 +1,7 @@
 #include "core/free_read.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/control.h"
@@ -9,6 +10,7 @@
 #include "runtime/text.h"
 
 namespace zelk {
+
 
 std::string stageText() { return " of stage " + std::to_string(ctl->ISTAGE); }
 
@@ -90,6 +92,7 @@ bool FreeRead::real(double& v) {
   if (t.empty()) return true;
   const auto x = rt::parseNumber(t);
   if (!x) fail("a number was expected, found \"" + t + "\"");
+  if (std::fabs(*x) > kLargestDataValue) fail("the value " + t + " is beyond +-1e50");
   v = *x;
   return true;
 }

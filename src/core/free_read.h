@@ -11,6 +11,12 @@
 
 namespace zelk {
 
+// No length, modulus, load or factor of a model reaches 1e50 in any units
+// (1e30 stands for "infinite"); the products of larger ones (a length cubed,
+// a modulus times an inertia) leave the double range mid-run. Reals read
+// from a data file are refused beyond it.
+inline constexpr double kLargestDataValue = 1e50;
+
 class FreeRead {
  public:
   // `what` names the record in messages, with the stage when there is one.

@@ -1,6 +1,7 @@
 // The captioned lines of a material card in the results listing (channel 2).
 #include "core/material_listing.h"
 
+#include <cmath>
 #include <utility>
 
 #include "core/model_arrays.h"
@@ -10,6 +11,10 @@
 namespace zelk {
 
 namespace {
+
+// A code kept among the real properties, as a table entry: a value no int
+// holds (1e49 typed for 1) lists as no label instead of trapping.
+int codeOf(double v) { return std::fabs(v) < 1e6 ? static_cast<int>(v) : -1; }
 
 // Labels are filled with dots to 41 characters (one has 42) before ".....:".
 std::string caption(const std::string& label) {
@@ -40,7 +45,7 @@ void hardening(int m, const char* head, int c0, const MaterialListingStyle& s) {
   const double type = P(c0);
   blank(2);
   heading(head);
-  text("CURVE TYPE", s.curve(nhard != 1 ? 4 : static_cast<int>(type)), 12);
+  text("CURVE TYPE", s.curve(nhard != 1 ? 4 : codeOf(type)), 12);
   if (type == 2.0 || type == 3.0) {
     fixed("NORMALIZED PLASTIC DISIPATION ", P(c0 + 1));
     fixed("YIELD STRESS (PEAK VALUE)", P(c0 + 2));
@@ -74,8 +79,8 @@ void listMaterialCard(int m, const MaterialListingStyle& s) {
   hardening(m, "HARDENING TENSION", 8, s);
   hardening(m, "HARDENING COMPRESION", 14, s);
   fixed("RELATION BETWEEN TENSION-COMPRESION", P(20));
-  text("INTERNAL FRICTION", s.flow(static_cast<int>(P(21)) + 1), 8);
-  text("INTERNAL DILATANCE", s.flow(static_cast<int>(P(22)) + 1), 8);
+  text("INTERNAL FRICTION", s.flow(codeOf(P(21)) + 1), 8);
+  text("INTERNAL DILATANCE", s.flow(codeOf(P(22)) + 1), 8);
   if (mdl.NCRIP(m) == 5) {
     blank(2);
     heading("DATA FOR LUBLINER-OLLER YIELD CRITERIA");

@@ -23,6 +23,13 @@ std::string inputFaultLine(std::string_view stopText, std::string_view diagText,
 // The header check's run end: error block, closes channels 1, 2, 8 and 16,
 // stops without a summary.
 [[noreturn]] void RUNEND(std::string_view CPARA, double V1, double V2);
+// The error block of a run that stops on an error without one (a data
+// file that does not read, a model the readers refuse): `message`, the
+// console line, closes the listing (channel 2) when it is open. Set as the
+// runtime's error-end hook at start-up.
+void closeListingOnError(const std::string& message);
+// Says that a routine wrote its own error block: the hook adds none.
+void noteErrorBlock();
 // The error block of both run ends, written to the listing.
 void writeErrorBlock(double V1, double V2, std::string_view text);
 // Computing-time summary and end line in the listing (and the summary on

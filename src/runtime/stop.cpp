@@ -8,9 +8,20 @@
 
 namespace zelk::rt {
 
+namespace {
+void (*errorEndHook)(const std::string&) = nullptr;
+}  // namespace
+
+void setErrorEndHook(void (*hook)(const std::string& message)) { errorEndHook = hook; }
+
 void stop(int status, const std::string& message) {
   refuseInParallelLoop();
   detail::finishConsoleLine();
+  if (status != 0 && errorEndHook) {
+    auto* hook = errorEndHook;
+    errorEndHook = nullptr;  // a stop inside the hook ends as it is
+    hook(message);
+  }
   flushAll();
   if (!message.empty()) {
     std::fwrite(message.data(), 1, message.size(), stderr);

@@ -20,6 +20,10 @@ struct RunStop : std::exception {
 // must pass a non-zero status.
 [[noreturn]] void stop(int status, const std::string& message = {});
 
+// Called once by the first stop() with a non-zero status, before the
+// channels close: the program closes its listing with the error block there.
+void setErrorEndHook(void (*hook)(const std::string& message));
+
 // Input/output failure on a channel: the message names the file, the line
 // (for formatted files) and what was expected. Exit status 2.
 [[noreturn]] void ioError(int unit, const std::string& what);

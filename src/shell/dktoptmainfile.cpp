@@ -13,6 +13,7 @@
 #include "post/gidpost.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 #include "shell/corotational/corotational.h"
 #include "shell/driver/shell_driver.h"
@@ -98,6 +99,8 @@ void corotationalIncrement() {
 }
 
 void DKTOPTMAINFILE(RunRecords& R) {
+  // A data file the readers refuse still closes the listing with its error block.
+  rt::setErrorEndHook(closeListingOnError);
   shd.reset();
   shlOut.reset();
   shlMatlab.reset();

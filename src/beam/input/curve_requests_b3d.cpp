@@ -46,7 +46,13 @@ void INPCU_B3D() {
               "NO \"CURV,\" RECORD AMONG THE FIRST 101 RECORDS AFTER THE MATERIAL CARDS");
     if (k > b3d::kCurveSearch - 1 || rt::fpad(line, 5) != "CURV,") continue;
     int n = 0;
-    rt::readListFrom(rt::fpad(line, 10).substr(5, 5), {n});
+    // Columns 6 to 10 hold the count: blank is none, a word is a typing slip
+    // that would drop every curve unnoticed.
+    const std::string field = rt::fpad(line, 10).substr(5, 5);
+    if (rt::readListFrom(field, {n}) == rt::ReadStatus::Error)
+      stopB3D(" >>>>  ERROR !!!. No encuentro: CURV", 0.0, 0.0,
+              "THE \"CURV,\" RECORD HOLDS \"" + std::string(rt::rtrim(field.substr(field.find_first_not_of(' ')))) +
+                  "\" IN COLUMNS 6 TO 10 WHERE THE NUMBER OF CURVES GOES");
     if (n > kMaxCurves) stopB3D(" >>>>  NUMERO DE CURVAS MAYOR QUE 650", n, kMaxCurves);
     c.NCURV = n < 0 ? 0 : n;
     break;

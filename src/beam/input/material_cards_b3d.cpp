@@ -41,6 +41,38 @@ void readSlots(int m, int card, int read, const std::vector<int>& slots) {
   for (int s : slots) mdl.PROPS(m, s) = r.real();
 }
 
+// The section stiffness of the 2-node beams inverts the orthotropic
+// compliance and derives each shear modulus given as 0 from the moduli and
+// Poisson ratios: constants with no elastic matrix stop here, not there.
+void checkElasticConstants(int m) {
+  const auto P = [m](int k) { return mdl.PROPS(m, k); };
+  const double Exx = P(1), NUxy = P(2), NUyx = P(36), Eyy = P(37), NUxz = P(38), NUzx = P(39), Ezz = P(40),
+               NUyz = P(41), NUzy = P(42);
+  const auto refuse = [m](const std::string& why) {
+    stopB3D("** CONSTANTES ELASTICAS SIN MATRIZ ELASTICA **", m, 0.0, "MATERIAL " + std::to_string(m) + " " + why);
+  };
+  const auto shear = [&](int slot, const char* G, double nu1, double E1, double nu2, double E2) {
+    if (P(slot) != 0.0) return;
+    if (E2 <= 0.0) refuse("DERIVES " + std::string(G) + " FROM A ZERO OR NEGATIVE MODULUS " + numberText(E2));
+    const double f = (1.0 + nu1) / E1 + (1.0 + nu2) / E2;
+    if (!(f > 0.0))
+      refuse("DERIVES " + std::string(G) + " FROM POISSON RATIOS " + numberText(nu1) + " AND " + numberText(nu2) +
+             ": NO POSITIVE SHEAR MODULUS (A RATIO OF -1 OR LESS)");
+  };
+  // The isotropic reference matrix of the section takes the larger modulus
+  // and the first Poisson ratio.
+  if (!(NUxy > -1.0 && NUxy < 0.5))
+    refuse("HAS POISSON RATIO " + numberText(NUxy) + ", OUTSIDE -1 < NU < 0.5");
+  shear(43, "GXY", NUyx, Exx, NUxy, Eyy);
+  shear(68, "GXZ", NUzx, Exx, NUxz, Ezz);
+  shear(69, "GYZ", NUzy, Eyy, NUyz, Ezz);
+  const double d = 1.0 - NUxy * NUyx - NUxz * NUzx - NUyz * NUzy - NUxy * NUzx * NUyz - NUyx * NUxz * NUzy;
+  if (!(d > 0.0))
+    refuse("HAS POISSON RATIOS " + numberText(NUxy) + ", " + numberText(NUyx) + ", " + numberText(NUxz) + ", " +
+           numberText(NUzx) + ", " + numberText(NUyz) + ", " + numberText(NUzy) +
+           " WITH NO ELASTIC MATRIX (1 - SUM OF PRODUCTS = " + numberText(d) + ", ISOTROPIC: BELOW 0.5)");
+}
+
 }  // namespace
 
 void CONSTI_B3D() {
@@ -105,6 +137,7 @@ void CONSTI_B3D() {
       stopB3D("** MATERIAL CON MODULO ELASTICO NULO O NEGATIVO  **", m, 0.0,
               "MATERIAL " + std::to_string(m) + " HAS A ZERO OR NEGATIVE YOUNG MODULUS (SLOT 1 " +
                   numberText(mdl.PROPS(m, 1)) + ", SLOT 37 " + numberText(mdl.PROPS(m, 37)) + ")");
+    if (c.NTYPE == 1 || c.NTYPE == 2) checkElasticConstants(m);
     for (int col : {11, 17}) {
       const double S = mdl.PROPS(m, col);
       // S / (1 - S/E) has no finite value at S = E.

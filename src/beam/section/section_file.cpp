@@ -44,6 +44,16 @@ std::string num(long v) { return std::to_string(v); }
 }
 
 // True when the four corners turn the same way (a zero turn allowed).
+// Twice the signed area of patch j of section s (shoelace over its corners).
+double patchArea(int s, int j) {
+  double a = 0.0;
+  for (int k = 1; k <= 4; ++k) {
+    const int p = mb3.LVERT(s, j, k), q = mb3.LVERT(s, j, k % 4 + 1);
+    a += mb3.CDVER(s, p, 1) * mb3.CDVER(s, q, 2) - mb3.CDVER(s, q, 1) * mb3.CDVER(s, p, 2);
+  }
+  return a;
+}
+
 bool convex(int s, int j) {
   double sign = 0.0;
   for (int k = 1; k <= 4; ++k) {
@@ -217,6 +227,10 @@ void SECCIV3D() {
       }
       if (mat < 1)
         badSection("section " + num(s) + ", patch " + num(j) + ": material " + num(mat) + " below 1", mat, 1);
+      // The patch's centroid divides by its area: four corners on one point
+      // or on one line hold no material.
+      if (patchArea(s, j) == 0.0)
+        badSection("section " + num(s) + ", patch " + num(j) + ": the four corners enclose no area", s, j);
       if (!convex(s, j))
         badSection(
             "section " + num(s) + ", patch " + num(j) + ": the four corners do not form a convex patch", s,

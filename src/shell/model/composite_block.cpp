@@ -1,6 +1,7 @@
 // Composite block of the shell data file: per-composite input tables, the
 // compact tables by layer and entry built from them, and the groups of
 // composites with one layer count.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ void DKTOPTREADDTSCOMPOSITEDATA() {
                                  rt::Target(shl.LAEULER(IC, J, 3))}) != rt::ReadStatus::Ok)
         rt::ioError(1, "the record of " + lay + " (kind, thickness, three angles) could not be read");
       shl.TYLAY(IC, J) = kind;
+      for (double v : {shl.PVLAY(IC, J), shl.LAEULER(IC, J, 1), shl.LAEULER(IC, J, 2), shl.LAEULER(IC, J, 3)})
+        if (!(std::fabs(v) <= kLargestDataValue))
+          rt::ioError(1, "the record of " + lay + " holds " + shellread::number(v) + ", beyond +-1e50");
       FreeRead r(1, "the material record of " + lay);
       if (rt::feq(kind, "P")) {
         const int N = r.integer();

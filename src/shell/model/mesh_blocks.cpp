@@ -1,4 +1,5 @@
 // Element and node blocks of the shell data file, with their echo.
+#include <cmath>
 #include <string>
 
 #include "core/control.h"
@@ -27,6 +28,9 @@ void DKTOPTREADDTSELEMENTSDATA() {
     }
     for (int i = 1; i <= 3; ++i) r.need(shl.EAEULER(i));
     shellread::inRange(imatc, 1, ctl->NMATC, "the composite of " + what);
+    // The constitutive call receives the length among its integer variables.
+    if (!(std::fabs(fracl) < 2.0e9))
+      rt::ioError(1, "the length " + shellread::number(fracl) + " of " + what + " is beyond +-2e9");
     rt::write(
         ctl->LURES,
         "(I5,3X,I5,1X,F10.3,1X,I5,1X,I5,1X,I5,1X,I5,1X,I5,1X,I5,1X,I5,1X,I5,1X,F10.3,1X,F10.3,1X,F10.3)",

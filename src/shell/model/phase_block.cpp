@@ -316,6 +316,11 @@ void DKTOPTREADDTSBOUNDAYCONDDATA() {
   }
 }
 
+namespace {
+// No increment iterates a million times; the history table takes 16 bytes an iteration.
+constexpr int kMaxIterationLimit = 1000000;
+}  // namespace
+
 void DKTOPTREADDTSLOADINGINCREMENTDATA() {
   ShellPhaseRecord& rec = phase();
   const int t = rec.NINCR;
@@ -332,6 +337,18 @@ void DKTOPTREADDTSLOADINGINCREMENTDATA() {
     const std::size_t at = table.size();
     table.resize(at + kShellIncCols);
     for (int c = 0; c < kShellIncCols; ++c) table[at + c] = r.real();
+    // Columns other than the load factor, time step, tolerance and arc
+    // length are counts and codes the driver takes as int.
+    // The iteration history is sized from the limit.
+    if (!(table[at + 4] <= kMaxIterationLimit))
+      rt::ioError(1, what + ": the iteration limit " + shellread::number(table[at + 4]) + " is above " +
+                         std::to_string(kMaxIterationLimit));
+    for (int c = 5; c <= kShellIncCols; ++c) {
+      const double v = table[at + c - 1];
+      if (c != 12 && !(std::fabs(v) < 2.0e9))
+        rt::ioError(1, what + ": value " + std::to_string(c) + " is " + shellread::number(v) +
+                           ", a count or code no integer holds");
+    }
     // Every line runs at least one increment, and the lines add up to the
     // phase's count: the driver would otherwise never leave a line.
     const double c1 = table[at];

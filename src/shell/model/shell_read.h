@@ -2,12 +2,20 @@
 // ends the run through the input error (non-zero exit).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "runtime/listread.h"
 #include "runtime/stop.h"
 
 namespace zelk::shellread {
+
+// A real as a message shows it (%g).
+inline std::string number(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", v);
+  return b;
+}
 
 // A value outside lo..hi in the named record ends the run.
 inline void inRange(long v, long lo, long hi, const std::string& what) {

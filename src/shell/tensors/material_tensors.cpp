@@ -1,6 +1,7 @@
 // Plane-stress and three-dimensional elastic tensors of the shell's simple
 // materials, and the elastic tangent of their database-2 records.
 #include <algorithm>
+#include <limits>
 
 #include "constitutive/elastic/tensor_utils.h"
 #include "core/small_inverse.h"
@@ -26,7 +27,9 @@ void inverseOrZero3(const double* A, double* AI) {
 void inverseOrZero6(const double* A, double* B) {
   double W[36];
   std::copy(A, A + 36, W);
-  if (gaussJordanInverse(W, B, 6, 0.0, 0.0) >= 0) std::fill(B, B + 36, 0.0);
+  // A pivot below the smallest normal double counts as zero: with a
+  // threshold of 0 the elimination would divide by it.
+  if (gaussJordanInverse(W, B, 6, std::numeric_limits<double>::min(), 0.0) >= 0) std::fill(B, B + 36, 0.0);
 }
 
 // AEMX = CISO^-1 ASMT D, the mapping of the real material onto the
