@@ -193,7 +193,7 @@ TEST_F(InclinedStrip, CrossPlyPulledBendsAsLaminationTheory) {
   shl.J_RHS(6 * (tip - 1) + 1) = shl.J_RHS(6 * tip + 1) = 0.5 * N;
   ctl->DFACT = 1.0;
   DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(1);
-  EXPECT_LE(smallIncrement(1.0, 1e-6, 20, true), 3);
+  EXPECT_LE(smallIncrement(1.0, 1e-6, 20), 3);
   const double h = 0.5 * T, A11 = (E1 + E2) * h, B11 = 0.5 * h * h * (E2 - E1),
                D11 = (E1 + E2) * h * h * h / 3.0;
   const double kappa = -B11 * N / B / (A11 * D11 - B11 * B11);
