@@ -260,8 +260,8 @@ void shellLayerStresses(int IELEM, int IC, int LAYER, int L, int n, double* VB1,
   (void)L;
   double YPSOFF[9];
   elementOffsets(IELEM, IC, YPSOFF);
-  // Both points start from the records given: the library updates them in
-  // place, so the upper point gets the incoming records back.
+  // The library updates the records in place: the upper point gets the
+  // incoming records back, then its own material state over them.
   const long s1 = static_cast<long>(N1) * 2 * (n + 1), s2 = static_cast<long>(N2) * 2 * (n + 1),
              s4 = static_cast<long>(N4) * (n + 1);
   rt::Array<double> keep1(s1), keep2(s2), keep4(s4);
@@ -274,6 +274,18 @@ void shellLayerStresses(int IELEM, int IC, int LAYER, int L, int n, double* VB1,
       std::copy(keep1.data(), keep1.data() + s1, VB1);
       std::copy(keep2.data(), keep2.data() + s2, VB2);
       std::copy(keep4.data(), keep4.data() + s4, VB4);
+      // The upper point has its own material state (current iterate).
+      if (shl.J_BAS1MS_P2.allocated()) {
+        const int R2 = shl.LREC_BAS2MS;
+        for (int m = 1; m <= n; ++m) {
+          const long P = shl.I_BAS1MS(shl.I_BAS1L(IELEM) + LAYER) + m - 1;
+          for (int i = 0; i < N2; ++i) VB2[N2 * 2 * (m - 1) + i] = shl.J_BAS2MS_P2(R2 * P + i + 1, 2);
+          double rec[N1];
+          shellDatabase1Record(shl.J_BAS1MS_P2, P, 2, rec);
+          TRADDATABASE1(rec);
+          std::copy(rec, rec + N1, VB1 + N1 * 2 * (m - 1));
+        }
+      }
     }
     const double z = Z + (p == 0 ? -GAUSS : GAUSS) * TLAY;
     DKTOPTEVALLAYERSTRAINS(z, YPSOFF, VB1 + static_cast<long>(N1) * 2 * n, T, LEPSM, LEPSB, LVEC1, LVEC2, LVEC3,
