@@ -17,10 +17,10 @@ namespace {
 constexpr double kE = 200000.0, kS0 = 200.0, kT = 1.0;
 constexpr int kLayers = 10;
 
-// A von Mises card without hardening (law 9, associated flow), nu = 0, in
+// A von Mises card without hardening (law 8, associated flow), nu = 0, in
 // the shell reader's record layout.
 std::string plasticCard() {
-  return "STEEL\n1\n2 2 9 2 3 2\n"
+  return "STEEL\n1\n2 2 8 2 3 2\n"
          "200000 0 0 0 0 0 200 1 1 1 0 1 0\n"
          "1 1 1 0 1 0 1 0 0 0 0 0 1 0 0 0\n"
          "0 0 0 0 0 0\n"
