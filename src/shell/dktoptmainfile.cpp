@@ -109,6 +109,13 @@ void DKTOPTMAINFILE(RunRecords& R) {
     DKTOPTPARDISOASSEMBLE(ENOD, ESTIF.a.data(), NNODE, NDOFN, IFLAG);
   };
   shellServices.bufferParameters = DKTOPTGET_BUFFER_PARAMETERS;
+  // The numerical tangent of damaged elements runs the residual's own
+  // constitutive import and layer integration.
+  shellServices.importElement = [] { DKTOPTIMPORTCONSTITUTIVEINFO(2); };
+  shellServices.layerStresses = [](int IELEM, int IC, int LAYER, int L, int n, double* VB1, double* VB2, double* VB4,
+                                   const ShMat3& T, double Z, double TLAY, double VOLUME, double GSTRE[6]) {
+    shellLayerStresses(IELEM, IC, LAYER, L, n, VB1, VB2, VB4, T.a.data(), Z, TLAY, VOLUME, GSTRE);
+  };
   DKTOPT_SETS_UP_INITIAL_DATA(R);
   DKTOPT_READ_AND_ALLOCATE_MAIN_DATA();
   reopenListing();  // the input closed it; increments accepted unconverged are noted there

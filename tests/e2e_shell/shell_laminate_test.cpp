@@ -120,14 +120,41 @@ TEST(ShellLaminate, CrossPlyAgainstClassicalLaminationTheory) {
 }
 
 // An unsymmetric [0/90] strip under an edge force: its neutral axes lie
-// off the mid-surface, and the phase's membrane-bending correction bends
-// it. The problem is linear, so two increments of half the load must end
-// where one increment of the whole load does. Disabled: the correction is
-// formed for one increment's load and the residual counts it once per
-// phase, so two increments end at half the deflection (-3.18e-3 against
-// -6.36e-3; lamination theory -6.33e-3).
-TEST(ShellLaminate, DISABLED_UnsymmetricStripBendsTheSameInOneOrTwoIncrements) {
+// off the mid-surface, and the membrane-bending correction of the loads
+// bends it. The problem is linear, so two increments of half the load must
+// end where one increment of the whole load does, at the curvature of
+// lamination theory (w = k_x x^2 / 2 with k_x from the inverse of [A B; B D]).
+TEST(ShellLaminate, UnsymmetricStripBendsTheSameInOneOrTwoIncrements) {
   const Ply ply;
+  // [A B; B D] of the (x, y) normal components, [0/90] of plies 0.5 thick.
+  double K[4][5] = {};
+  for (int k = 0; k < 2; ++k) {
+    const auto Q = plyQ(ply, k == 1);
+    const double z0 = -0.5 + 0.5 * k, z1 = z0 + 0.5;
+    const double q[2][2] = {{Q[0], Q[2]}, {Q[2], Q[1]}};
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        K[i][j] += q[i][j] * (z1 - z0);
+        K[i][2 + j] += q[i][j] * (z1 * z1 - z0 * z0) / 2;
+        K[2 + i][j] += q[i][j] * (z1 * z1 - z0 * z0) / 2;
+        K[2 + i][2 + j] += q[i][j] * (z1 * z1 * z1 - z0 * z0 * z0) / 3;
+      }
+  }
+  const double N = 10.0, Lx = 4.0;
+  K[0][4] = N;  // (Nx, Ny, Mx, My) = (N, 0, 0, 0)
+  for (int c = 0; c < 4; ++c)
+    for (int r = c + 1; r < 4; ++r) {
+      const double f = K[r][c] / K[c][c];
+      for (int j = c; j < 5; ++j) K[r][j] -= f * K[c][j];
+    }
+  double x[4];
+  for (int r = 3; r >= 0; --r) {
+    x[r] = K[r][4];
+    for (int j = r + 1; j < 4; ++j) x[r] -= K[r][j] * x[j];
+    x[r] /= K[r][r];
+  }
+  const double wClt = x[2] * Lx * Lx / 2;
+
   double w[2] = {0.0, 0.0};
   for (int ninc : {1, 2}) {
     ShellModel m;
@@ -143,13 +170,13 @@ TEST(ShellLaminate, DISABLED_UnsymmetricStripBendsTheSameInOneOrTwoIncrements) {
     m.composites = {{ShellLayer{0.5, {{1, 1.0}}, 0.0}, ShellLayer{0.5, {{1, 1.0}}, 90.0}}};
     const int nx = 4, ny = 2;
     auto id = m.grid(nx, ny, [&](double s, double t) {
-      return std::array<double, 3>{4.0 * s, t - 0.5, 0.0};
+      return std::array<double, 3>{Lx * s, t - 0.5, 0.0};
     });
     ShellPhase p;
     for (int i = 0; i <= nx; ++i)
       for (int j = 0; j <= ny; ++j)
         p.fix.push_back({id[i][j], i > 0 ? "000001" : j == ny / 2 ? "111111" : "100011", {}});
-    for (int j = 0; j < ny; ++j) p.edges.push_back({{id[nx][j], id[nx][j + 1]}, {10, 0, 0, 0, 0, 0}});
+    for (int j = 0; j < ny; ++j) p.edges.push_back({{id[nx][j], id[nx][j + 1]}, {N, 0, 0, 0, 0, 0}});
     p.lines = {{double(ninc), 1.0 / ninc, 1e-8, 20}};
     m.phases = {p};
     ZelkRun run;
@@ -159,7 +186,7 @@ TEST(ShellLaminate, DISABLED_UnsymmetricStripBendsTheSameInOneOrTwoIncrements) {
     ASSERT_EQ(r.status, 0) << r.err;
     w[ninc - 1] = gidResult(run.read("lam.post.res"), "Displ//Displacements", ninc).at(id[nx][ny / 2])[2];
   }
-  EXPECT_NE(w[0], 0.0);
+  EXPECT_NEAR(std::fabs(w[0]) / std::fabs(wClt), 1.0, 1e-2);
   EXPECT_NEAR(w[1] / w[0], 1.0, 1e-5);
 }
 

@@ -12,6 +12,8 @@
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
 #include "runtime/channels.h"
+#include "shell/element/element_routines.h"
+#include "shell/element/element_services.h"
 #include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
 #include "support/scratch_dir.h"
@@ -121,6 +123,41 @@ TEST_F(InclinedStrip, IntegratedLayerStressesBendTheSingleLayer) {
   EXPECT_NEAR(normalDisp(1 + 2 * nx) / w, 1.0, 0.02);
 }
 
+// The numerical tangent of an element past the elastic test runs the
+// residual's import and layer integration through the services the run
+// connects: for a material still below yield it must give the elastic
+// section, E t on the membrane and E t^3 / 12 in bending, without coupling.
+TEST_F(InclinedStrip, NumericalTangentThroughTheServicesIsTheElasticSection) {
+  ShellProps vm = isotropicShellMaterial(E, 0.0);
+  vm[6] = 1e12;  // yield stress
+  vm[33] = 1.0;
+  build(20, {}, TILT, vm);
+  shl.NTINT(1) = 3;
+  shl.NCRIT(1) = shl.NCRIP(1) = 2;
+  pressure(1.0);
+  ASSERT_LE(smallIncrement(1.0), 3);
+  ASSERT_EQ(tsm.TANSTIFFMAT(1).FLAG, 1);
+  shellServices.bufferParameters = DKTOPTGET_BUFFER_PARAMETERS;
+  shellServices.importElement = [] { DKTOPTIMPORTCONSTITUTIVEINFO(2); };
+  shellServices.layerStresses = [](int IELEM, int IC, int LAYER, int Lg, int n, double* VB1, double* VB2,
+                                   double* VB4, const ShMat3& R, double Z, double TLAY, double VOLUME,
+                                   double GSTRE[6]) {
+    shellLayerStresses(IELEM, IC, LAYER, Lg, n, VB1, VB2, VB4, R.a.data(), Z, TLAY, VOLUME, GSTRE);
+  };
+  int ENOD[3];
+  ShMat18 K;
+  shellGlobalElementMatrix(1, true, ENOD, K);
+  shellServices.reset();
+  const rt::Array<double>& C = tsm.TANSTIFFMAT(1).CTG;
+  const double m = E * T, b = E * T * T * T / 12.0;
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_NEAR(C(i, i), m, 1e-4 * m) << i;
+    EXPECT_NEAR(C(3 + i, 3 + i), b, 1e-4 * b) << i;
+    EXPECT_NEAR(C(i, 3 + i), 0.0, 1e-4 * m * T) << i;
+    EXPECT_NEAR(C(3 + i, i), 0.0, 1e-4 * m * T) << i;
+  }
+}
+
 // The internal forces of the residual pass are the element stiffness times
 // the displacements: a central difference of J_LHS by each DOF of a node
 // reproduces the assembled stiffness.
@@ -193,7 +230,7 @@ TEST_F(InclinedStrip, CrossPlyPulledBendsAsLaminationTheory) {
   shl.J_RHS(6 * (tip - 1) + 1) = shl.J_RHS(6 * tip + 1) = 0.5 * N;
   ctl->DFACT = 1.0;
   DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(1);
-  EXPECT_LE(smallIncrement(1.0, 1e-6, 20, true), 3);
+  EXPECT_LE(smallIncrement(1.0, 1e-6, 20), 3);
   const double h = 0.5 * T, A11 = (E1 + E2) * h, B11 = 0.5 * h * h * (E2 - E1),
                D11 = (E1 + E2) * h * h * h / 3.0;
   const double kappa = -B11 * N / B / (A11 * D11 - B11 * B11);

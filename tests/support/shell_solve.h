@@ -99,16 +99,18 @@ inline void assembleSmallElastic() {
 
 // One small-deformation increment as the driver runs it: the load of the
 // increment, Newton corrections on the elastic stiffness until the residual
-// test passes, acceptance. Returns the iterations used.
-// `phaseStart`: the first increment of a phase, whose first right-hand side
-// also carries the membrane-bending correction RHS_MB.
-inline int smallIncrement(double factor, double tol = 1e-6, int maxIter = 20, bool phaseStart = false) {
+// test passes, acceptance. Returns the iterations used. The load carries the
+// membrane-bending correction RHS_MB (per unit load factor), scaled by the
+// increment's factor as the driver does.
+inline int smallIncrement(double factor, double tol = 1e-6, int maxIter = 20) {
   ctl->DFACT = factor;
   ctl->TOLER = tol;
   ctl->MITER = maxIter;
   ctl->IINCS += 1;
   const int ND = 6 * ctl->NPOIN;
-  for (int k = 1; k <= ND; ++k) shl.J_DELTA_RHS(k) += factor * shl.J_RHS(k);
+  const bool haveMb = shl.RHS_MB.allocated();
+  auto load = [&](int k) { return factor * (shl.J_RHS(k) + (haveMb ? shl.RHS_MB(k) : 0.0)); };
+  for (int k = 1; k <= ND; ++k) shl.J_DELTA_RHS(k) += load(k);
   int conv = 0;
   ctl->IITER = 1;
   while (ctl->IITER <= maxIter && conv == 0) {
@@ -117,9 +119,7 @@ inline int smallIncrement(double factor, double tol = 1e-6, int maxIter = 20, bo
     for (int k = 1; k <= ND; ++k)
       if (shl.IPERM(k) != 0)
         slv.B_PARD(shl.IPERM(k)) =
-            ctl->IITER == 1
-                ? factor * shl.J_RHS(k) + (phaseStart && shl.RHS_MB.allocated() ? shl.RHS_MB(k) : 0.0)
-                : shl.J_RESIDUE(k);
+            ctl->IITER == 1 ? load(k) : shl.J_RESIDUE(k);
     SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD, 0, 1);
     for (int k = 1; k <= ND; ++k)
       if (shl.IPERM(k) != 0) shl.TDISP(k, 1) += slv.X_PARD(shl.IPERM(k));

@@ -189,15 +189,15 @@ void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
     slv.X_PARD.fill(0.0);
     slv.B_PARD.fill(0.0);
     slv.A_PARD.fill(0.0);
+    // The membrane-bending correction (per unit load factor) is part of
+    // the load: the applied total carries it, scaled like the load itself.
+    const bool haveMb = shl.RHS_MB.allocated();
     for (long g = 1; g <= ndof; ++g) {
-      shl.J_DELTA_RHS(g) += lambda * shl.J_RHS(g);
+      const double load = lambda * (shl.J_RHS(g) + (haveMb ? shl.RHS_MB(g) : 0.0));
+      shl.J_DELTA_RHS(g) += load;
       shl.J_DELTA_FIXED(g) = lambda * shl.J_FIXED(g);
+      if (iperm[g] != 0) b[iperm[g]] = load;
     }
-    for (long g = 1; g <= ndof; ++g)
-      if (iperm[g] != 0) b[iperm[g]] = lambda * shl.J_RHS(g);
-    if (shl.RHS_MB.allocated())
-      for (long g = 1; g <= ndof; ++g)
-        if (iperm[g] != 0) b[iperm[g]] += shl.RHS_MB(g);
     const double t0 = solv::clockNow();
     shellAssembleElements(false);
     shd.tAssembly += solv::clockNow() - t0;

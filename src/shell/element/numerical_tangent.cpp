@@ -51,7 +51,7 @@ void TSM_SET_VB1_VB2(int IELEM, int NL, int IC) {
   B.TSM_VB1.fill(0.0);
   B.TSM_VB2.fill(0.0);
   B.TSM_VB4.fill(0.0);
-  const int R1 = shl.IPOS_BAS1MS[20] - 1, R2 = shl.LREC_BAS2MS;
+  const int R2 = shl.LREC_BAS2MS;
   for (int layer = 1; layer <= NL; ++layer) {
     const int n = shl.I_MATS(LB + layer + 1) - shl.I_MATS(LB + layer);
     for (int m = 1; m <= n; ++m) {
@@ -61,14 +61,8 @@ void TSM_SET_VB1_VB2(int IELEM, int NL, int IC) {
       for (int i = 1; i <= 177; ++i) B.TSM_VB4(i, m, layer) = shl.VBAS4_3D(i, MAT);
       // The material's database-1 record, from the current state, in the
       // library's component order, beside its database-2 record.
-      double VB1_SH[65] = {};
-      auto at = [&](int block, int j) { return shl.J_BAS1MS(R1 * P + shl.IPOS_BAS1MS[block] + j - 1, 2); };
-      for (int j = 1; j <= 6; ++j) {
-        VB1_SH[j - 1] = at(2, j);
-        if (shl.IPOS_BAS1MS[4] > shl.IPOS_BAS1MS[3]) VB1_SH[6 + j - 1] = at(3, j);
-        VB1_SH[12 + j - 1] = at(4, j);
-      }
-      VB1_SH[18] = at(1, 1);
+      double VB1_SH[65];
+      shellDatabase1Record(shl.J_BAS1MS, P, 2, VB1_SH);
       TRADDATABASE1(VB1_SH);
       for (int i = 1; i <= 65; ++i) B.TSM_VB1(i, 1, m, layer) = VB1_SH[i - 1];
     }

@@ -223,7 +223,7 @@ struct ModuleShells {
 
   // --- mechanics: tensors, residual and corotational road ---
   rt::Array<ShellLaminateLayer> CDMANX;  // (largest NULAY)
-  rt::Array<double> RHS_MB;              // (6 NPOIN) membrane-bending correction of the phase
+  rt::Array<double> RHS_MB;              // (6 NPOIN) membrane-bending correction of the phase, per unit load factor
   rt::Array<double> J_REACTION;          // (6 NPOIN) reactions of the last accepted increment
   rt::Array<double> J_DRHS, J_DRHS_ACC;  // (6 NPOIN) corotational prescribed-motion reactions
   rt::Array<double> J_TOTAL_RHS;         // (6 NPOIN) corotational: load applied so far
@@ -237,6 +237,21 @@ struct ModuleShells {
 };
 
 inline ModuleShells shl;
+
+// The database-1 record (kShellRec1 words, shell order, before the library's
+// reordering) of material record P (from 0) in state `state` of BAS1, the
+// lower points' J_BAS1MS or the upper points' companion.
+inline void shellDatabase1Record(const rt::Array<double>& BAS1, long P, int state, double* rec) {
+  const long R1 = shl.IPOS_BAS1MS[20] - 1;
+  auto at = [&](int block, int j) { return BAS1(R1 * P + shl.IPOS_BAS1MS[block] + j - 1, state); };
+  for (int i = 0; i < kShellRec1; ++i) rec[i] = 0.0;
+  for (int j = 1; j <= 6; ++j) {
+    rec[j - 1] = at(2, j);
+    if (shl.IPOS_BAS1MS[4] > shl.IPOS_BAS1MS[3]) rec[6 + j - 1] = at(3, j);
+    rec[12 + j - 1] = at(4, j);
+  }
+  rec[18] = at(1, 1);
+}
 
 // MODULE_SHELLS_TANGENT_STIFFNESS_MATRIX: the tangent records are shared
 // (each element writes its own).

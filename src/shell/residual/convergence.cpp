@@ -19,11 +19,10 @@ void DKTOPT_SEEK_CONVERGENCE(int& CONV) {
   const int ND = 6 * ctl->NPOIN;
   CONV = 1;
   if (!shl.J_REACTION.allocated()) shl.J_REACTION.allocate(ND);
-  const bool haveMb = shl.RHS_MB.allocated();
   double r2 = 0.0, f2 = 0.0, rmax = -1.7976931348623157e308;
   for (int i = 1; i <= ND; ++i) {
-    // The membrane-bending correction is part of the phase's load, once.
-    const double load = shl.J_DELTA_RHS(i) + (haveMb ? shl.RHS_MB(i) : 0.0);
+    // The applied load already holds the membrane-bending correction.
+    const double load = shl.J_DELTA_RHS(i);
     if (shl.IPERM(i) == 0) {
       // Reactions live in their own vector: the load keeps its own values,
       // so a support released in a later phase leaves no force behind.

@@ -3,7 +3,10 @@
 // the nodes receive the moments of that offset as a load of the phase.
 // Each element adds its own moments, from the in-plane nodal forces of the
 // phase's elastic increment and the offsets of its neutral axes from the
-// mid-surface, turned to global axes with its own frame.
+// mid-surface, turned to global axes with its own frame. The correction is
+// formed for a unit load factor: it is linear in the phase's load, and each
+// increment applies it scaled by its own factor, so that one or several
+// increments end at the same state.
 #include <cmath>
 
 #include "core/control.h"
@@ -32,7 +35,7 @@ void localStiffness(int e, ShellElementData& d, double* K) {
   shellSmallStiffness(d, K);
 }
 
-// The elastic increment of the phase's first load step into ASDIS.
+// The elastic increment of load factor lambda into ASDIS.
 void elasticIncrement(double lambda) {
   const int ND = 6 * ctl->NPOIN;
   slv.X_PARD.fill(0.0);
@@ -84,7 +87,7 @@ void DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(int IFASE) {
   for (int e = 1; e <= ctl->NELEM && !any; ++e) any = offsetElement(e);
   if (!any) return;
   (void)IFASE;
-  elasticIncrement(ctl->DFACT);
+  elasticIncrement(1.0);
   for (int e = 1; e <= ctl->NELEM; ++e) {
     if (!offsetElement(e)) continue;
     ShellElementData d;

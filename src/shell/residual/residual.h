@@ -48,6 +48,15 @@ void DKTOPTEVALLAYERSTRAINS(double ZH, const double* YPSOFF, const double* VB1L,
                             double* LEPSM, double* LEPSB, double* LVEC1, double* LVEC2, double* LVEC3,
                             double* LVEC4, double* LEPST, double& ONESC);
 void DKTOPTWRITESLAYERINFO(int IELEM, const double* VB1, const double* VB2);
+// One layer of element IELEM run through the library at the generalized
+// strains in words 1-6 of state 2 of its slot n + 1, from the records of
+// slots 1..n + 1 (VB1 65 x 2, VB2 53 x 2, VB4 213 per slot), integrated at
+// the layer's two points (the upper one from its own current records, as
+// the integration keeps them apart); its share of the generalized stresses
+// is added to GSTRE. T is the layer's in-plane rotation (3 x 3, by columns), Z its
+// mid-height and TLAY its thickness.
+void shellLayerStresses(int IELEM, int IC, int LAYER, int L, int n, double* VB1, double* VB2, double* VB4,
+                        const double* T, double Z, double TLAY, double VOLUME, double* GSTRE);
 
 // Convergence, acceptance, stage strains.
 void DKTOPT_SEEK_CONVERGENCE(int& CONV);

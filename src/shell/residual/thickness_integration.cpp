@@ -221,6 +221,27 @@ void DKTOPTWRITESLAYERINFO(int IELEM, const double* VB1, const double* VB2) {
   }
 }
 
+namespace {
+// Adds the share of one through-thickness point (height z of a layer of
+// thickness t, stresses s in the layer's axes T) to the generalized stresses.
+void addPointStresses(const double* T, double t, double z, const double* YPSOFF, const double* s, double* GSTRE) {
+  // Layer stresses come in the layer's axes: back to the element's, T^T s.
+  double se[3];
+  for (int i = 0; i < 3; ++i) se[i] = T[0 + 3 * i] * s[0] + T[1 + 3 * i] * s[1] + T[2 + 3 * i] * s[2];
+  // Moment i takes stress i about the neutral axis of component i.
+  for (int m = 0; m < 3; ++m) {
+    const double eps = 0.5 * t * se[m];
+    GSTRE[m] += eps;
+    GSTRE[3 + m] += eps * (z - YPSOFF[m + 3 * m]);
+  }
+}
+
+void elementOffsets(int IELEM, int IC, double* YPSOFF) {
+  const ShellElementRecord& rec = shl.VBAS5SH(IELEM);
+  for (int i = 0; i < 9; ++i) YPSOFF[i] = rec.EBLOCK.a[i] - 0.5 * shl.J_THTOT(IC);
+}
+}  // namespace
+
 void DKTOPTDAMAGEDSTRESSES(int IC, int NLAY, const double* YPSOFF, const double* LSTRSG, double* GSTRE) {
   for (int i = 0; i < 6; ++i) GSTRE[i] = 0.0;
   for (int k = 1; k <= NLAY; ++k) {
@@ -228,19 +249,50 @@ void DKTOPTDAMAGEDSTRESSES(int IC, int NLAY, const double* YPSOFF, const double*
     const double t = shl.J_THLAY(g), zh = shl.J_ZHLAY(g);
     double T[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     if (shl.J_LAEULER(1, g) != 0.0) DKTOPTEVALROTATIONMATRIX2DCASE(shl.J_LAEULER(1, g), T);
-    for (int p = 0; p < 2; ++p) {
-      const double z = zh + (p == 0 ? -GAUSS : GAUSS) * t;
-      const double* s = LSTRSG + 6 * (2 * (k - 1) + p);
-      // Layer stresses come in the layer's axes: back to the element's, T^T s.
-      double sl[3] = {s[0], s[1], s[2]}, se[3];
-      for (int i = 0; i < 3; ++i) se[i] = T[0 + 3 * i] * sl[0] + T[1 + 3 * i] * sl[1] + T[2 + 3 * i] * sl[2];
-      // Moment i takes stress i about the neutral axis of component i.
-      for (int m = 0; m < 3; ++m) {
-        const double eps = 0.5 * t * se[m];
-        GSTRE[m] += eps;
-        GSTRE[3 + m] += eps * (z - YPSOFF[m + 3 * m]);
+    for (int p = 0; p < 2; ++p)
+      addPointStresses(T, t, zh + (p == 0 ? -GAUSS : GAUSS) * t, YPSOFF, LSTRSG + 6 * (2 * (k - 1) + p), GSTRE);
+  }
+}
+
+void shellLayerStresses(int IELEM, int IC, int LAYER, int L, int n, double* VB1, double* VB2, double* VB4,
+                        const double* T, double Z, double TLAY, double VOLUME, double* GSTRE) {
+  (void)LAYER;
+  (void)L;
+  double YPSOFF[9];
+  elementOffsets(IELEM, IC, YPSOFF);
+  // The library updates the records in place: the upper point gets the
+  // incoming records back, then its own material state over them.
+  const long s1 = static_cast<long>(N1) * 2 * (n + 1), s2 = static_cast<long>(N2) * 2 * (n + 1),
+             s4 = static_cast<long>(N4) * (n + 1);
+  rt::Array<double> keep1(s1), keep2(s2), keep4(s4);
+  std::copy(VB1, VB1 + s1, keep1.data());
+  std::copy(VB2, VB2 + s2, keep2.data());
+  std::copy(VB4, VB4 + s4, keep4.data());
+  double LEPSM[3], LEPSB[3], LVEC1[6], LVEC2[6], LVEC3[6], LVEC4[6], LEPST[9], ONESC, LWORK[8] = {}, S[6];
+  for (int p = 0; p < 2; ++p) {
+    if (p == 1) {
+      std::copy(keep1.data(), keep1.data() + s1, VB1);
+      std::copy(keep2.data(), keep2.data() + s2, VB2);
+      std::copy(keep4.data(), keep4.data() + s4, VB4);
+      // The upper point has its own material state (current iterate).
+      if (shl.J_BAS1MS_P2.allocated()) {
+        const int R2 = shl.LREC_BAS2MS;
+        for (int m = 1; m <= n; ++m) {
+          const long P = shl.I_BAS1MS(shl.I_BAS1L(IELEM) + LAYER) + m - 1;
+          for (int i = 0; i < N2; ++i) VB2[N2 * 2 * (m - 1) + i] = shl.J_BAS2MS_P2(R2 * P + i + 1, 2);
+          double rec[N1];
+          shellDatabase1Record(shl.J_BAS1MS_P2, P, 2, rec);
+          TRADDATABASE1(rec);
+          std::copy(rec, rec + N1, VB1 + N1 * 2 * (m - 1));
+        }
       }
     }
+    const double z = Z + (p == 0 ? -GAUSS : GAUSS) * TLAY;
+    DKTOPTEVALLAYERSTRAINS(z, YPSOFF, VB1 + static_cast<long>(N1) * 2 * n, T, LEPSM, LEPSB, LVEC1, LVEC2, LVEC3,
+                           LVEC4, LEPST, ONESC);
+    CONSTITUTIVEMAIN(VB1, VB2, VB4, LVEC1, LVEC2, LVEC3, LVEC4, LEPST, VOLUME, ONESC, 6, ctl->DAMNUM, ctl->DISINC,
+                     ctl->DAMDEN, S, LWORK, 0.0);
+    addPointStresses(T, TLAY, z, YPSOFF, S, GSTRE);
   }
 }
 
@@ -291,7 +343,7 @@ void DKTOPTINTEGRATIONSCHEME() {
     const int NLAY = shl.NULAY(c);
     const double T = shl.J_THTOT(c), VOLEL = rec.EAREA * T;
     double YPSOFF[9];
-    for (int i = 0; i < 9; ++i) YPSOFF[i] = rec.EBLOCK.a[i] - 0.5 * T;
+    elementOffsets(IELEM, c, YPSOFF);
     DKTOPTIMPORTCONSTITUTIVEINFO(2);
     for (int k = 1; k <= NLAY; ++k) {
       cmod->ILAY = k;

@@ -1,0 +1,106 @@
+// A strip of elastic-perfectly plastic von Mises material bent past first
+// yield by an end moment. Every element leaves the elastic range, so each
+// takes the numerically perturbed tangent of its layers, which runs the
+// constitutive import and the layer integration of the residual.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "e2e/run_zelk.h"
+#include "e2e_shell/shell_data.h"
+
+namespace zelk::e2e {
+namespace {
+
+constexpr double kE = 200000.0, kS0 = 200.0, kT = 1.0;
+constexpr int kLayers = 10;
+
+// A von Mises card without hardening (law 8, associated flow), nu = 0, in
+// the shell reader's record layout.
+std::string plasticCard() {
+  return "STEEL\n1\n2 2 8 2 3 2\n"
+         "200000 0 0 0 0 0 200 1 1 1 0 1 0\n"
+         "1 1 1 0 1 0 1 0 0 0 0 0 1 0 0 0\n"
+         "0 0 0 0 0 0\n"
+         "0 0 1\n"
+         "0 200000 0 0 200000 0 0 100000 100000 100000\n"
+         "0 0 0\n"
+         "0 0 0 0 0 0 1 1 1 1 1 1\n"
+         "0 0\n"
+         "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n";
+}
+
+// Moment per unit width of the layered section at curvature k, as a beam
+// (no lateral stress): every layer is integrated at its two points
+// z -+ t/(2 sqrt 3) about its middle, the stress E k z capped at the yield
+// stress. With an even number of equal layers the fully plastic limit is
+// exactly s0 t^2 / 4. A plate strip keeps its lateral strain linear through
+// the thickness, so past yield the plastic contraction raises lateral
+// stresses and it bends less than this beam does, never more.
+double sectionMoment(double k) {
+  const double tl = kT / kLayers, g = 1.0 / (2.0 * std::sqrt(3.0));
+  double m = 0.0;
+  for (int l = 0; l < kLayers; ++l) {
+    const double zm = -0.5 * kT + (l + 0.5) * tl;
+    for (double z : {zm - g * tl, zm + g * tl}) m += 0.5 * tl * std::clamp(kE * k * z, -kS0, kS0) * z;
+  }
+  return m;
+}
+
+// Curvature of the beam section for a moment, by bisection.
+double sectionCurvature(double mom) {
+  double lo = 0.0, hi = 1.0;
+  for (int i = 0; i < 200; ++i) (sectionMoment(0.5 * (lo + hi)) < mom ? lo : hi) = 0.5 * (lo + hi);
+  return 0.5 * (lo + hi);
+}
+
+TEST(ShellPlastic, StripBentPastYieldCarriesTheMomentAndBendsPlastically) {
+  const double Mp = kS0 * kT * kT / 4.0, My = kS0 * kT * kT / 6.0, L = 4.0;
+  ASSERT_NEAR(sectionMoment(1.0), Mp, 1e-9 * Mp);
+  ShellModel m;
+  m.materials = {ShellMaterial::isotropic(kE, 0.0)};
+  m.composites = {std::vector<ShellLayer>(kLayers, ShellLayer{kT / kLayers, {{1, 1.0}}, 0.0})};
+  const int nx = 4, ny = 2;
+  auto id = m.grid(nx, ny, [&](double s, double t) { return std::array<double, 3>{L * s, t - 0.5, 0.0}; });
+  ShellPhase p;
+  for (int i = 0; i <= nx; ++i)
+    for (int j = 0; j <= ny; ++j)
+      p.fix.push_back({id[i][j], i > 0 ? "000001" : j == ny / 2 ? "111111" : "100011", {}});
+  // The end moment per unit width about y: 0.9 My in one increment, then on
+  // to 0.95 Mp, far past first yield.
+  const double M = 0.95 * Mp, f1 = 0.9 * My / M;
+  const int nplastic = 8;
+  for (int j = 0; j < ny; ++j) p.edges.push_back({{id[nx][j], id[nx][j + 1]}, {0, 0, 0, 0, M, 0}});
+  p.lines = {{1, f1, 1e-4, 60}, {double(nplastic), (1.0 - f1) / nplastic, 1e-4, 60}};
+  m.phases = {p};
+  std::string text = m.text();
+  const std::size_t a = text.find("STEEL\n"), b = text.find("END_MATERIALS");
+  ASSERT_NE(a, std::string::npos);
+  text = text.substr(0, a) + plasticCard() + text.substr(b);
+
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("vm.dts", text);
+  const RunResult r = run.run("vm.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string res = run.read("vm.post.res");
+  const int tip = id[nx][ny / 2], last = 1 + nplastic;
+  const double EI = kE * kT * kT * kT / 12.0;
+  // Elastic: w = M L^2 / (2 EI).
+  const double w1 = gidResult(res, "Displ//Displacements", 1).at(tip)[2];
+  EXPECT_NEAR(std::fabs(w1) / (f1 * M * L * L / (2 * EI)), 1.0, 1e-4);
+  // Past yield the layers still carry the applied moment: the support
+  // reacts with the whole of it (width 1).
+  double reaction = 0.0;
+  for (const auto& [n, v] : gidResult(res, "Reactions//Momentus", last)) reaction += v[1];
+  EXPECT_NEAR(std::fabs(reaction) / M, 1.0, 1e-3);
+  // ... and bends well beyond the elastic line, but no more than the beam.
+  const double w = std::fabs(gidResult(res, "Displ//Displacements", last).at(tip)[2]);
+  EXPECT_GT(w, 1.5 * M * L * L / (2 * EI));
+  EXPECT_LE(w, sectionCurvature(M) * L * L / 2);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
