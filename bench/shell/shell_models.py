@@ -9,7 +9,7 @@
 
 Every cell of the grid is two triangles (diagonals alternate); the CalculiX
 deck takes the cell itself as one S4 quadrilateral. Sizes: a plate of N x N
-cells has 6 (N + 1)^2 degrees of freedom; roof-full N = 182 gives about
+cells has 6 (N + 1)^2 degrees of freedom; roof-full N = 91 gives about
 200,000.
 """
 import math
