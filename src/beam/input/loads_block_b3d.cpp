@@ -378,12 +378,7 @@ void INTERP_B3D(int& NPTS, rt::Array<double>& X1, int column, rt::Array<double>&
   for (int j = 2; j <= m && j <= n + 1; ++j) {
     const double t = (j - 1) * c.DTIME;
     if (t > mdl.TC(NPTS) || s + 1 > NPTS) break;
-    // A record sampled more finely than the time step passes several points
-    // in one step: move to the segment that holds t.
-    while (s + 1 <= NPTS && mdl.TC(s + 1) < t) ++s;
-    if (s + 1 > NPTS) break;
-    const double e = s == 1 ? t : t - mdl.TC(s);  // the record starts at time 0
-    F(j) = X1(s, column) + (X1(s + 1, column) - X1(s, column)) * e / (mdl.TC(s + 1) - mdl.TC(s));
+    F(j) = recordValueAt(mdl.TC, [&](int k) { return X1(k, column); }, NPTS, s, t);
   }
   NPTS = n + 1;
   for (int i = 1; i <= n + 1; ++i) X1(i, column) = F(i);

@@ -377,11 +377,7 @@ void INTERP_V2D(int& NPTS, const rt::Array<double>& TC1A, rt::Array<double>& X1,
   for (int j = 2; j <= R; ++j) {
     const double t = (j - 1) * dt;
     if (p < 2 || t > TC1A(p)) break;
-    // A record sampled more finely than the time step passes several points
-    // in one step: move to the segment that holds t.
-    while (k + 1 < p && TC1A(k + 1) < t) ++k;
-    const double e = k == 1 ? t : t - TC1A(k);  // the record starts at time 0
-    F(j) = X1(k) + (X1(k + 1) - X1(k)) * e / (TC1A(k + 1) - TC1A(k));
+    F(j) = recordValueAt(TC1A, X1, p, k, t);
   }
   NPTS = S + 1;
   for (int j = 1; j <= S + 1; ++j) X1(j) = F(j);
