@@ -100,6 +100,16 @@ TEST_F(HardeningCurves, SlopesAreDerivativesOfTheirCurves) {
        [&](double k, double& V, double& H) { DAEQF1(k, 10, 10 * std::exp(-8.0), 1, V, H); },
        {0.1, 0.6}},
       {"DAEQF2", [&](double k, double& V, double& H) { DAEQF2(k, 10, V, H); }, {0.2, 0.9}},
+      // A mixed stress state weighs a falling tensile curve and a rising
+      // compressive one: the modulus must be the slope of that weighted sum.
+      {"PLEQUI tension and compression",
+       [&](double k, double& V, double& H) {
+         P(8) = 2.0;
+         P(14) = 4.0, P(15) = 0.3, P(16) = 15.0;
+         const double GE[2] = {g, g};
+         PLEQUI(k, GE, 0.6, 0.4, V, H);
+       },
+       {0.1, 0.5, 0.8}},
   };
   for (const auto& c : cases) {
     for (double k : c.kappas) {

@@ -72,6 +72,29 @@ TEST_F(Hardening2D, SchemeOneCurvesAndTheirSlopes) {
   EXPECT_EQ(curve(1, 1.5, g, s0, sp, kp).first, 1e-11);
 }
 
+// A mixed stress state weighs a falling tensile curve and a rising
+// compressive one: the modulus must be the slope of that weighted sum.
+TEST_F(Hardening2D, WeightedThresholdSlopeIsItsDerivative) {
+  mdl.PROPS(1, 7) = 3.0;
+  mdl.PROPS(1, 8) = 2.0;
+  mdl.PROPS(1, 14) = 4.0, mdl.PROPS(1, 15) = 0.3, mdl.PROPS(1, 16) = 4.5;
+  const double g[2] = {2.0, 2.0}, r = 0.6, s = 0.4;
+  auto threshold = [&](double k, double& D) {
+    double e[17] = {};
+    e[0] = k;
+    double C = 0.0;
+    PLEQUI_V2D(C, e, D, g, r, s);
+    return C;
+  };
+  for (double k : {0.1, 0.5, 0.8}) {
+    const double h = 1e-6;
+    double D, dummy;
+    threshold(k, D);
+    const double fd = (threshold(k + h, dummy) - threshold(k - h, dummy)) / (2 * h);
+    EXPECT_NEAR(D, fd, 1e-6 * (1 + std::abs(fd))) << k;
+  }
+}
+
 TEST_F(Hardening2D, ImposedSquareRootSlopeSteeperThanTheEnergyStops) {
   testsupport::ScratchDir dir("hard2d");
   const double s0 = 3.0, g = 2.0, Hmin = -s0 * s0 / (2 * g);

@@ -108,9 +108,9 @@ void PLEQUI(double CAPAP, const double* GE, double RTENS, double RCOMP, double& 
     PLCURV(CAPAP, GE[i], s0, NINDI, nh, hv, PREY[i], PEND[i]);
   }
   PREYS = RTENS * PREY[0] + RCOMP * PREY[1];
-  // A curve that has reached zero has no relative slope left.
-  auto rel = [&](int i, double w) { return w != 0.0 && PREY[i] != 0.0 ? w * PEND[i] / PREY[i] : 0.0; };
-  HMODU = (rel(0, RTENS) + rel(1, RCOMP)) * PREYS;
+  // The slope of the weighted threshold itself: the return and its
+  // consistent tangent need dPREYS/dCAPAP at fixed weights.
+  HMODU = RTENS * PEND[0] + RCOMP * PEND[1];
 }
 
 void PLEQUI_E(double DVOLA, double CAPAP, double RTENS, double RCOMP, double& PREYS, double& HMODU,

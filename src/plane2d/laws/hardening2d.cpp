@@ -159,7 +159,9 @@ void PLEQUI_V2D(double& PREYS, const double* EBASE, double& DCDK, const double* 
                static_cast<int>(prop(b + 4)));
   }
   PREYS = R * F[0] + S * F[1];
-  DCDK = (R * D[0] / F[0] + S * D[1] / F[1]) * PREYS;
+  // The slope of the weighted threshold itself (a blend of relative slopes
+  // is not its derivative and divides by a curve that reached zero).
+  DCDK = R * D[0] + S * D[1];
 }
 
 // The solid library's curves compute the same thresholds; their numbering
