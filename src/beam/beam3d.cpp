@@ -62,9 +62,6 @@ void iterationsB3D() {
 }
 
 void BEAM3D(RunRecords& R) {
-  // A data or section file the readers refuse still closes the listing
-  // with its error block.
-  rt::setErrorEndHook(closeListingOnError);
   ControlVars& c = *ctl;
   int neltot = 0;
   BEGINS_B3D(R, neltot);

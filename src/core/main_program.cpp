@@ -77,6 +77,9 @@ void MAIN__() {
 
   R.RUNCON(4) += 1;
   if (R.RUNCON(4) == 1) INPU1(R.HEAD, R.CTRL, R.GMTOL, R.CPROB1);
+  // Past the header every error end, a record that does not read included,
+  // closes the listing with the error block.
+  rt::setErrorEndHook(closeListingOnError);
 
   const int n = baseLength(R.CPROB1);
   const std::string base = R.CPROB1.substr(0, static_cast<std::size_t>(n));

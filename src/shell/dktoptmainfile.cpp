@@ -99,8 +99,6 @@ void corotationalIncrement() {
 }
 
 void DKTOPTMAINFILE(RunRecords& R) {
-  // A data file the readers refuse still closes the listing with its error block.
-  rt::setErrorEndHook(closeListingOnError);
   shd.reset();
   shlOut.reset();
   shlMatlab.reset();

@@ -82,6 +82,25 @@ TEST(StructuresBadInput, BeamValuesWithNoModelEndWithAMessage) {
   });
 }
 
+TEST(StructuresBadInput, CurveAxisRecordThatDoesNotReadIsReportedOnce) {
+  // One curve whose X axis record (A8,5I5) holds a word where a number goes.
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  ZelkRun run;
+  std::vector<std::string> lines = ZelkRun::lines(ZelkRun::slurp(examples / "beam_cantilever.dts"));
+  lines.at(40) = "CURV,    1";
+  lines.insert(lines.begin() + 41, {"TIP CURVE", "  DISPLA  abc    3", "  FORCE     1    3"});
+  std::string data;
+  for (const std::string& l : lines) data += l + "\n";
+  run.write("beam_cantilever.dts", data);
+  run.write("beam_cantilever.sec", ZelkRun::slurp(examples / "beam_cantilever.sec"));
+  const RunResult r = run.run("beam_cantilever.dts");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.err,
+            "zelk: error reading file beam_cantilever.dts, line 43: expected an integer, found '  abc' (X axis of "
+            "curve 1)\n");
+  EXPECT_NE(run.read("beam_cantilever.mec.sal").find("AN ERROR HAS BEEN DETECTED"), std::string::npos);
+}
+
 TEST(StructuresBadInput, ZeroAreaPatchOfTheSectionFileIsRefused) {
   // All four corners of patch 1 on vertex 1: no area, no centroid.
   const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";

@@ -79,6 +79,8 @@ TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
     EXPECT_NE(listing.find(":       27 (NPOIN)"), std::string::npos);
     ASSERT_FALSE(listing.empty());
     EXPECT_EQ(listing.back(), '\n');
+    // A record that does not read ends the listing as any other fault does.
+    EXPECT_NE(listing.find("AN ERROR HAS BEEN DETECTED :"), std::string::npos) << "no error block";
   }
 }
 

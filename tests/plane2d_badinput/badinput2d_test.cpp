@@ -180,6 +180,13 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
     EXPECT_GT(r.status, 0);
     EXPECT_LT(r.status, 128) << "ended by a signal";
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    // Past the header, a record that does not read ends the listing as any
+    // other fault does (a header that does not read stops on the console).
+    const std::string name = c.name;
+    if (name != "end before the sizes" && name != "empty file" && name != "letter among the sizes" &&
+        name != "unknown problem type") {
+      EXPECT_NE(run.read("c.mec.sal").find("AN ERROR HAS BEEN DETECTED :"), std::string::npos) << "no error block";
+    }
   }
 }
 

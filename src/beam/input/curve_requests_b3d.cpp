@@ -69,8 +69,9 @@ void INPCU_B3D() {
       int v[5] = {};
       if (rt::readFormattedStatus(1, "(A8,5I5)", {rt::Target(desc, 8), v[0], v[1], v[2], v[3], v[4]}) !=
           rt::ReadStatus::Ok)
-        rt::ioError(1, std::string(axis == 0 ? "X" : "Y") + " axis of curve " + std::to_string(l) + ": " +
-                           rt::errorText());
+        // The reader's text already names the file, line and item.
+        rt::stop(2, rt::errorText() + " (" + (axis == 0 ? "X" : "Y") + " axis of curve " + std::to_string(l) +
+                        ")");
       mdl.CURVA(l, 2 + axis) = rt::fpad(desc, 64);
       for (int k = 1; k <= 5; ++k) mdl.KDATS(l, 5 * axis + k) = v[k - 1];
     }
