@@ -73,6 +73,47 @@ TEST_F(Law3, NoIncrementMakesNoCorrection) {
   EXPECT_EQ(eb[11], eb[3]);
 }
 
+// Strain paths that stay below the threshold: the stress is the elastic one
+// and the hardening state stays as it was. In shear the corrections used to
+// rescale the hardening modulus by 2^(1/4) each (50 grew past 10^6 over the
+// path) until the residual they left wore down.
+TEST_F(Law3, StepsBelowTheThresholdAreElasticAndLeaveTheState) {
+  const double G = 400.0, s0 = 10.0;
+  struct Case {
+    const char* what;
+    Vec6 step;  // strain increment, 12 of them reach 0.9 of the threshold
+  };
+  const double gy = s0 / (std::sqrt(3.0) * G), ey = s0 / (2.0 * G);
+  const Case cases[] = {{"shear", {0, 0, 0.9 * gy / 12, 0, 0, 0}},
+                        {"uniaxial strain", {0.9 * ey / 12, 0, 0, 0, 0, 0}},
+                        {"out-of-plane shears", {0, 0, 0, 0, 0.5 * gy / 12, 0.6 * gy / 12}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::array<double, 12> eb{};
+    eb[3] = s0;
+    eb[4] = 50.0;
+    Vec6 stress{}, strap{}, total{};
+    for (int n = 1; n <= 12; ++n) {
+      Vec6 start = stress, desig = times(D, c.step), sigma{}, sg{}, deepp{}, stran = c.step;
+      for (int i = 0; i < 6; ++i) {
+        sigma[i] = start[i] + desig[i];
+        total[i] += c.step[i];
+      }
+      double tanflg = 1.0, slotv[36] = {};
+      ECUAC_B3D(sigma.data(), desig.data(), strap.data(), start.data(), eb.data(), tanflg, D.data(), sg.data(),
+                1.0, slotv, deepp.data(), total.data(), stran.data(), I.data(), I.data(), F0, I.data(), F0, 0.0,
+                0.0);
+      stress = sg;
+    }
+    const Vec6 elastic = times(D, total);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(stress[i], elastic[i], 1e-12 * s0) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(strap[i], 0.0);
+    EXPECT_EQ(eb[0], 0.0);
+    EXPECT_EQ(eb[3], s0);
+    EXPECT_EQ(eb[4], 50.0);
+  }
+}
+
 // The law's corrections carry no limit of their own: a step whose residual
 // they do not bring down ends the run with a message instead of looping.
 TEST_F(Law3, CorrectionsThatDoNotSettleEndTheRun) {
@@ -93,3 +134,4 @@ TEST_F(Law3, CorrectionsThatDoNotSettleEndTheRun) {
 
 }  // namespace
 }  // namespace zelk::testlaws
+

@@ -54,8 +54,11 @@ void ECUAC_B3D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG,
     if (static_cast<int>(prop(66)) != 0 && ctl->ICOUP == 2) MATTEMP1_B3D(EXISP, ETASP, 7);
     YIELD /= lb3.TFACT;
     const double H = EBASE[4], Hs = HKIN + H, phi = (YIELD - EBASE[3]) / Hs;
-    // c / phi, finite at phi = 0 where c itself is 0
-    const double cOverPhi = 1.0 / ((eta * Hs / (3.0 * G) + phi) * YIELD), c = phi * cOverPhi;
+    // c / phi, finite at phi = 0 where c itself is 0. Below the threshold
+    // the plastic terms vanish as the correction does: otherwise an elastic
+    // step keeps a residual that only the corrections' rescaling of the
+    // hardening modulus wears down.
+    const double cOverPhi = phi > 0.0 ? 1.0 / ((eta * Hs / (3.0 * G) + phi) * YIELD) : 0.0, c = phi * cOverPhi;
     const double pe = (STRAN[0] + STRAN[1] + STRAN[3]) / 3.0;
     DELTE[0] = STRAN[0] - pe;
     DELTE[1] = STRAN[1] - pe;
