@@ -25,6 +25,7 @@
 #include "shell/output/shell_output.h"
 #include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
+#include "solvers/solver_common.h"
 #include "solvers/solver_state.h"
 
 namespace zelk {
@@ -68,7 +69,9 @@ void reportNoIteration() {
 void smallDeformationIncrement() {
   while (shd.NCONV == 0 && ctl->IITER <= ctl->MITER) {
     DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE();
+    const double t0 = solv::clockNow();
     DKTOPT_EVAL_RESIDUE_SMALL_DEFORMATIONS();
+    shd.tForces += solv::clockNow() - t0;
     DKTOPT_SEEK_CONVERGENCE(shd.NCONV);
     recordIteration();
     MAKINA("Write_time__CMD");
@@ -81,7 +84,9 @@ void corotationalIncrement() {
   DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
   while (shd.NCONV == 0 && ctl->IITER <= ctl->MITER) {
     DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEANDSOLVEPOJECTEDSYSTEM();
-    DKTOPT_COROTATIONAL_SCHEME_SEEK_CONVERGENCE(ctl->IITER, shd.NCONV);
+    const double t0 = solv::clockNow();
+    DKTOPT_COROTATIONAL_SCHEME_SEEK_CONVERGENCE(ctl->IITER, shd.NCONV);  // the reactions once converged
+    shd.tForces += solv::clockNow() - t0;
     DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
     recordIteration();
     MAKINA("Write_time__CMD");
@@ -135,7 +140,8 @@ void DKTOPTMAINFILE(RunRecords& R) {
       ctl->IITER = 1;
       ++ctl->IINCS;
       shd.NCONV = 0;
-      shd.tAssembly = shd.tSolve = 0.0;
+      shd.tAssembly = shd.tSolve = shd.tForces = 0.0;
+      const long givenUp = shellLoopsGivenUp();
       sizeRatioVector();
       if (ctl->LARGE == 0)
         smallDeformationIncrement();
@@ -143,9 +149,13 @@ void DKTOPTMAINFILE(RunRecords& R) {
         corotationalIncrement();
       if (ctl->IITER == 1) reportNoIteration();
       if (timesWanted)
-        rt::write(0, "(A,I6,A,I4,A,F10.3,A,F10.3,A,I9)",
-                  {" INCREMENT", ctl->IINCS, " ITERATIONS", ctl->IITER - 1, " ASSEMBLY", shd.tAssembly,
-                   " S SOLVE", shd.tSolve, " S EQUATIONS", slv.N_PARD});
+        // Loops given up ran again on one thread: their results are right,
+        // only this count tells that the threads did not work.
+        rt::write(
+            0, "(A,I6,A,I4,A,F10.3,A,F10.3,A,F10.3,A,I9,A,I3,A,I4)",
+            {" INCREMENT", ctl->IINCS, " ITERATIONS", ctl->IITER - 1, " ASSEMBLY", shd.tAssembly, " S FORCES",
+             shd.tForces, " S SOLVE", shd.tSolve, " S EQUATIONS", slv.N_PARD, " THREADS",
+             shellElementThreads(ctl->NELEM), " GIVEN UP", static_cast<int>(shellLoopsGivenUp() - givenUp)});
       DKTOPT_OUTPUT_TO_GID_POSTPROCESS(1);
       DKTOPT_SET_INCREMENT_DATA(shd.ILINE, 2);
       if (shlMatlab.MATLAB_FILE_EXISTS) DKTOPT_OUTPUT_TO_MATLAB_CYCLE();

@@ -192,6 +192,49 @@ struct ShellModel {
 
 // Values of one result block of a GiD ASCII result file at one step:
 // id -> components.
+// Simply supported square plate (side 1, D = 1 with t 0.1, E 10920,
+// nu 0.3) of n x n cells under uniform pressure 1, in one increment.
+inline ShellModel simplySupportedPlate(int n) {
+  ShellModel m;
+  m.materials = {ShellMaterial::isotropic(10920.0, 0.3)};
+  m.composites = {{ShellLayer{0.1, {{1, 1.0}}}}};
+  auto id = m.grid(n, n, [](double s, double t) { return std::array<double, 3>{s, t, 0.0}; });
+  ShellPhase p;
+  for (int e = 1; e <= static_cast<int>(m.tris.size()); ++e) p.faces.push_back({e, {0.0, 0.0, -1.0}});
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) {
+      if (i != 0 && i != n && j != 0 && j != n) continue;
+      std::string code = "001000";
+      if (i == 0 && j == 0) code = "111000";
+      if (i == n && j == 0) code = "011000";
+      p.fix.push_back({id[i][j], code, {}});
+    }
+  m.phases = {p};
+  return m;
+}
+
+// A von Mises card without hardening (law 8, associated flow), E 200000,
+// yield stress 200, nu = 0, in the shell reader's record layout.
+inline std::string shellVonMisesCard() {
+  return "STEEL\n1\n2 2 8 2 3 2\n"
+         "200000 0 0 0 0 0 200 1 1 1 0 1 0\n"
+         "1 1 1 0 1 0 1 0 0 0 0 0 1 0 0 0\n"
+         "0 0 0 0 0 0\n"
+         "0 0 1\n"
+         "0 200000 0 0 200000 0 0 100000 100000 100000\n"
+         "0 0 0\n"
+         "0 0 0 0 0 0 1 1 1 1 1 1\n"
+         "0 0\n"
+         "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n";
+}
+
+// The data file of m with its one material card replaced by `card`.
+inline std::string withMaterialCard(const std::string& text, const std::string& card) {
+  const std::size_t a = text.find("STEEL\n"), b = text.find("END_MATERIALS");
+  if (a == std::string::npos || b == std::string::npos) return text;
+  return text.substr(0, a) + card + text.substr(b);
+}
+
 using GidValues = std::map<int, std::vector<double>>;
 
 inline GidValues gidResult(const std::string& res, const std::string& name, double step) {

@@ -10,24 +10,7 @@
 namespace zelk::e2e {
 namespace {
 
-ShellModel smallPlate(int n = 2) {
-  ShellModel m;
-  m.materials = {ShellMaterial::isotropic(10920.0, 0.3)};
-  m.composites = {{ShellLayer{0.1, {{1, 1.0}}}}};
-  auto id = m.grid(n, n, [](double s, double t) { return std::array<double, 3>{s, t, 0.0}; });
-  ShellPhase p;
-  for (int e = 1; e <= static_cast<int>(m.tris.size()); ++e) p.faces.push_back({e, {0.0, 0.0, -1.0}});
-  for (int i = 0; i <= n; ++i)
-    for (int j = 0; j <= n; ++j)
-      if (i == 0 || i == n || j == 0 || j == n)
-        p.fix.push_back({id[i][j],
-                         (i == 0 && j == 0)   ? "111000"
-                         : (i == n && j == 0) ? "011000"
-                                              : "001000",
-                         {}});
-  m.phases = {p};
-  return m;
-}
+ShellModel smallPlate(int n = 2) { return simplySupportedPlate(n); }
 
 TEST(ShellDriverInput, MalformedMatlabControlFileEndsTheRunNamingIt) {
   struct Case {
@@ -136,26 +119,6 @@ TEST(ShellDriverOutput, MatlabFilesAndGidReactionsFollowTheLoad) {
       for (const auto& [e, v] : q) EXPECT_EQ(v[2], 0.0);
     }
   }
-}
-
-// The element matrices are formed on several threads and added in element
-// order: the results do not depend on the thread count.
-TEST(ShellDriverRuns, ResultsDoNotDependOnTheElementThreads) {
-  ShellModel m = smallPlate(12);
-  m.phases[0].lines = {{2, 0.5, 1e-8, 5}};
-  std::string res[2];
-  for (int k = 0; k < 2; ++k) {
-    setenv("ZELK_ELEMENT_THREADS", k == 0 ? "1" : "4", 1);
-    ZelkRun run;
-    run.cpuLimit = 60;
-    run.write("p.dts", m.text());
-    const RunResult r = run.run("p.dts");
-    ASSERT_EQ(r.status, 0) << r.err;
-    res[k] = run.read("p.post.res");
-  }
-  unsetenv("ZELK_ELEMENT_THREADS");
-  EXPECT_FALSE(gidResult(res[0], "Displ//Displacements", 2.0).empty());
-  EXPECT_EQ(res[0], res[1]);
 }
 
 // An iteration limit below 1 runs no iteration: the increment is still

@@ -17,21 +17,6 @@ namespace {
 constexpr double kE = 200000.0, kS0 = 200.0, kT = 1.0;
 constexpr int kLayers = 10;
 
-// A von Mises card without hardening (law 8, associated flow), nu = 0, in
-// the shell reader's record layout.
-std::string plasticCard() {
-  return "STEEL\n1\n2 2 8 2 3 2\n"
-         "200000 0 0 0 0 0 200 1 1 1 0 1 0\n"
-         "1 1 1 0 1 0 1 0 0 0 0 0 1 0 0 0\n"
-         "0 0 0 0 0 0\n"
-         "0 0 1\n"
-         "0 200000 0 0 200000 0 0 100000 100000 100000\n"
-         "0 0 0\n"
-         "0 0 0 0 0 0 1 1 1 1 1 1\n"
-         "0 0\n"
-         "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n";
-}
-
 // Moment per unit width of the layered section at curvature k, as a beam
 // (no lateral stress): every layer is integrated at its two points
 // z -+ t/(2 sqrt 3) about its middle, the stress E k z capped at the yield
@@ -75,10 +60,8 @@ TEST(ShellPlastic, StripBentPastYieldCarriesTheMomentAndBendsPlastically) {
   for (int j = 0; j < ny; ++j) p.edges.push_back({{id[nx][j], id[nx][j + 1]}, {0, 0, 0, 0, M, 0}});
   p.lines = {{1, f1, 1e-4, 60}, {double(nplastic), (1.0 - f1) / nplastic, 1e-4, 60}};
   m.phases = {p};
-  std::string text = m.text();
-  const std::size_t a = text.find("STEEL\n"), b = text.find("END_MATERIALS");
-  ASSERT_NE(a, std::string::npos);
-  text = text.substr(0, a) + plasticCard() + text.substr(b);
+  const std::string text = withMaterialCard(m.text(), shellVonMisesCard());
+  ASSERT_NE(text, m.text());
 
   ZelkRun run;
   run.cpuLimit = 60;

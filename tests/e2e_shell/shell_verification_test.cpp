@@ -30,24 +30,7 @@ ShellRun runModel(const ShellModel& m, const std::string& name = "shell") {
 
 // Simply supported square plate (side 1, D = 1) under uniform pressure 1:
 // the centre deflection of the Navier series is 0.00406235 q a^4 / D.
-ShellModel navierPlate(int n) {
-  ShellModel m;
-  m.materials = {ShellMaterial::isotropic(10920.0, 0.3)};
-  m.composites = {{ShellLayer{0.1, {{1, 1.0}}}}};
-  auto id = m.grid(n, n, [](double s, double t) { return std::array<double, 3>{s, t, 0.0}; });
-  ShellPhase p;
-  for (int e = 1; e <= static_cast<int>(m.tris.size()); ++e) p.faces.push_back({e, {0.0, 0.0, -1.0}});
-  for (int i = 0; i <= n; ++i)
-    for (int j = 0; j <= n; ++j) {
-      if (i != 0 && i != n && j != 0 && j != n) continue;
-      std::string code = "001000";
-      if (i == 0 && j == 0) code = "111000";
-      if (i == n && j == 0) code = "011000";
-      p.fix.push_back({id[i][j], code, {}});
-    }
-  m.phases = {p};
-  return m;
-}
+ShellModel navierPlate(int n) { return simplySupportedPlate(n); }
 
 double centreDeflection(const ShellModel& m, const ShellRun& r, double cx, double cy, double cz = 0.0) {
   const GidValues d = gidResult(r.res, "Displ//Displacements", 1.0);

@@ -79,6 +79,10 @@ void plast::largeStrainCorrection(double E1, double NU1, double E2, double NU2, 
 
 void PLY2DERI(double FVAL, const double* VECTG, double* DERVECTF) {
   const int n = cmod->NSTRE;
+  // A plane or shell point fills only the in-plane block: the transverse
+  // shear rows and columns are 0, not what the caller's array held.
+  if (!solidKind())
+    for (int i = 0; i < n * n; ++i) DERVECTF[i] = 0.0;
   vonMisesHessian(solidKind() ? n : std::min(n, 4), n, FVAL, VECTG, DERVECTF);
 }
 

@@ -8,7 +8,9 @@
 // first iteration (zero later), and the elements' columns at those DOFs move
 // to the right-hand side, so the prescribed values are met exactly and
 // nothing pushes them off later.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/control.h"
 #include "core/memory.h"
@@ -16,7 +18,9 @@
 #include "runtime/format.h"
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
+#include "shell/driver/shell_driver.h"
 #include "shell/model/shell_module.h"
+#include "solvers/solver_common.h"
 #include "solvers/solver_state.h"
 #include "solvers/solvers.h"
 
@@ -186,6 +190,27 @@ void elementTangentAndForce(int IELEM, int* ENOD, double* KE, double* FE) {
 
 bool active(int e) { return shl.VBAS5SH(e).IFASE <= shl.ISTAGE_ACT; }
 
+// Element results of a chunk of the element loops, one slot per element,
+// kept from iteration to iteration.
+constexpr int kChunk = 4096;
+struct ElementSlots {
+  std::vector<double> k, f;
+  std::vector<int> n;
+  double* K(int s) { return k.data() + 324 * static_cast<std::size_t>(s); }
+  double* F(int s) { return f.data() + 18 * static_cast<std::size_t>(s); }
+  int* N(int s) { return n.data() + 3 * static_cast<std::size_t>(s); }
+};
+ElementSlots& slots(int chunk) {
+  static ElementSlots w;
+  const std::size_t c = static_cast<std::size_t>(chunk);
+  if (w.n.size() != 3 * c) {
+    w.k.assign(324 * c, 0.0);
+    w.f.assign(18 * c, 0.0);
+    w.n.assign(3 * c, 0);
+  }
+  return w;
+}
+
 }  // namespace
 
 void DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(int IELEM, int* ENOD, double* KE, double* RE) {
@@ -250,45 +275,66 @@ void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEANDSOLVEPOJECTEDSYSTEM() {
     for (int m = 1; m <= ND; ++m)
       if (shl.IPERM(m) != 0 && !prescribed(m)) slv.B_PARD(shl.IPERM(m)) += shl.J_TOTAL_RHS(m);
   }
-  int ENOD[3];
-  double KE[324], RE[18];
-  for (int e = 1; e <= ctl->NELEM; ++e) {
-    DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, ENOD, KE, RE);
-    if (!active(e)) {
-      for (double& v : KE) v *= INACTIVE_SCALE;
-      for (double& v : RE) v *= INACTIVE_SCALE;
-    }
-    DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(ENOD, KE, RE, 3, 6);
-  }
+  // Element tangents and forces of a chunk on the free processors, added in
+  // element order on this thread.
+  const int chunk = std::min(std::max(ctl->NELEM, 1), kChunk);
+  ElementSlots& w = slots(chunk);
+  const double t0 = solv::clockNow();
+  shellFormThenAdd(
+      ctl->NELEM, chunk,
+      [&](int e, int k) {
+        double* KE = w.K(k);
+        double* RE = w.F(k);
+        DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, w.N(k), KE, RE);
+        if (!active(e)) {
+          for (int i = 0; i < 324; ++i) KE[i] *= INACTIVE_SCALE;
+          for (int i = 0; i < 18; ++i) RE[i] *= INACTIVE_SCALE;
+        }
+      },
+      [&](int, int k) { DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(w.N(k), w.K(k), w.F(k), 3, 6); });
   for (int m = 1; m <= ND; ++m)
     if (prescribed(m)) {
       const int r = shl.IPERM(m);
       slv.A_PARD(patternPosition(r, r)) = 1.0;
       slv.B_PARD(r) = ctl->IITER == 1 ? shl.J_DELTA_FIXED(m) : 0.0;
     }
+  const double t1 = solv::clockNow();
+  shd.tAssembly += t1 - t0;
   SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD,
                          slv.NNZ_PARD, 1);
+  shd.tSolve += solv::clockNow() - t1;
   for (int m = 1; m <= ND; ++m)
     if (shl.IPERM(m) != 0) shl.ASDIS(m) = slv.X_PARD(shl.IPERM(m));
 }
 
 void corotationalInternalForces(bool addCorrection) {
   shl.J_LHS.fill(0.0);
-  int ENOD[3];
-  double KE[324], FE[18];
-  for (int e = 1; e <= ctl->NELEM; ++e) {
-    elementTangentAndForce(e, ENOD, KE, FE);
-    if (!active(e)) continue;
-    if (addCorrection)
-      for (int a = 0; a < 3; ++a)
-        for (int d = 1; d <= 6; ++d) {
-          const double u = shl.ASDIS(6 * (ENOD[a] - 1) + d);
-          if (u == 0.0) continue;
-          for (int i = 0; i < 18; ++i) FE[i] += KE[i + 18 * (6 * a + d - 1)] * u;
-        }
-    for (int a = 0; a < 3; ++a)
-      for (int d = 1; d <= 6; ++d) shl.J_LHS(6 * (ENOD[a] - 1) + d) += FE[6 * a + d - 1];
-  }
+  // Element forces on the free processors, added in element order.
+  const int chunk = std::min(std::max(ctl->NELEM, 1), kChunk);
+  ElementSlots& w = slots(chunk);
+  shellFormThenAdd(
+      ctl->NELEM, chunk,
+      [&](int e, int k) {
+        if (!active(e)) return;
+        const int* ENOD = w.N(k);
+        double* KE = w.K(k);
+        double* FE = w.F(k);
+        elementTangentAndForce(e, w.N(k), KE, FE);
+        if (addCorrection)
+          for (int a = 0; a < 3; ++a)
+            for (int d = 1; d <= 6; ++d) {
+              const double u = shl.ASDIS(6 * (ENOD[a] - 1) + d);
+              if (u == 0.0) continue;
+              for (int i = 0; i < 18; ++i) FE[i] += KE[i + 18 * (6 * a + d - 1)] * u;
+            }
+      },
+      [&](int e, int k) {
+        if (!active(e)) return;
+        const int* ENOD = w.N(k);
+        const double* FE = w.F(k);
+        for (int a = 0; a < 3; ++a)
+          for (int d = 1; d <= 6; ++d) shl.J_LHS(6 * (ENOD[a] - 1) + d) += FE[6 * a + d - 1];
+      });
   // The reactions of the state reached: the internal forces where no load
   // balances them, kept apart from the loads; at the prescribed DOFs they are
   // also the reactions due to the imposed motion.

@@ -8,6 +8,7 @@
 #include "runtime/text.h"
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
+#include "shell/driver/shell_driver.h"
 #include "shell/model/shell_module.h"
 #include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
@@ -111,7 +112,9 @@ void DKTOPT_COROTATIONAL_SCHEME_STRAIN_STRESS(const double* UD, const double* XL
 }
 
 void SWEETOUTPUT_COROTATIONAL_STRAINS() {
-  for (int e = 1; e <= ctl->NELEM; ++e) {
+  // Each element writes only its own block: on the free processors, and
+  // again whole on one thread if the loop is given up.
+  auto one = [](int e) {
     ShellElementData d;
     shellElementData(e, true, d);
     double x12, x23, x31, y12, y23, y31, E1[3], E2[3], E3[3], AREA, THICK, TE[9], TS[27], RC[9], CC[9],
@@ -137,14 +140,17 @@ void SWEETOUTPUT_COROTATIONAL_STRAINS() {
       shl.J_BAS1EL(b + 8 + i) = GN[i - 1];
       shl.J_BAS1EL(b + 24 + i) = GN[i - 1];
     }
-  }
+  };
+  if (!shellElementLoop(ctl->NELEM, one))
+    for (int e = 1; e <= ctl->NELEM; ++e) one(e);
   corotationalInternalForces(false);
   DKTOPT_COROTATIONAL_SMOOTHBEND();
   DKTOPT_COROTATIONAL_EVALLAYERSTRAINS();
 }
 
 void DKTOPT_COROTATIONAL_EVALLAYERSTRAINS() {
-  for (int e = 1; e <= ctl->NELEM; ++e) {
+  // Every element's own layer records, as above.
+  auto one = [](int e) {
     const int c = shl.VBAS5SH(e).IMATC;
     for (int j = 1; j <= shl.NULAY(c); ++j) {
       const std::string& kind = shl.J_TYLAY(shl.I_LAY(c) + j);
@@ -153,7 +159,9 @@ void DKTOPT_COROTATIONAL_EVALLAYERSTRAINS() {
       else if (rt::feq(kind, "SP"))
         DKTOPT_COROTATIONAL_EVALLAYERSTRAINS_SP(e, j);
     }
-  }
+  };
+  if (!shellElementLoop(ctl->NELEM, one))
+    for (int e = 1; e <= ctl->NELEM; ++e) one(e);
 }
 
 void DKTOPT_COROTATIONAL_EVALLAYERSTRAINS_P(int IELEM, int ILAY) {

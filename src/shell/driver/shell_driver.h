@@ -26,6 +26,8 @@ struct ShellDriverState {
   // Seconds of the increment in hand: assembly of the matrices, solution
   // (ZELK_SHELL_TIMES=1 prints them after every increment; benchmarks).
   double tAssembly = 0.0, tSolve = 0.0;
+  // Seconds of the internal forces (strains, smoothing, layer integration).
+  double tForces = 0.0;
   void reset() { *this = ShellDriverState{}; }
 };
 inline ShellDriverState shd;
@@ -60,5 +62,14 @@ int shellElementThreads(int nelem);
 // came to a write, an allocation or a stop): the caller runs it again on
 // one thread.
 bool shellElementLoop(int nelem, const std::function<void(int e)>& body);
+// Loops given up over the process's life (their results are those of one
+// thread: only this count tells that the threads no longer work).
+long shellLoopsGivenUp();
+// Elements 1..nelem in chunks of `chunk`: form(e, slot) on the free
+// processors into the caller's scratch slot (0..chunk-1), then add(e, slot)
+// on the calling thread in element order, so that every sum the adds make
+// is the same on any number of threads.
+void shellFormThenAdd(int nelem, int chunk, const std::function<void(int e, int slot)>& form,
+                      const std::function<void(int e, int slot)>& add);
 
 }  // namespace zelk

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kParallelShellElements = 2000;
 constexpr int kMaxShellThreads = 16;
-constexpr int kBlock = 64;  // elements per block of work
+constexpr int kMaxBlock = 64;  // elements per block of work, at most
 
 struct ShellThreadState {
   ControlVars ctl;
@@ -41,20 +41,32 @@ std::vector<std::unique_ptr<ShellThreadState>>& states() {
   return s;
 }
 
+long loopsGivenUp = 0;
+
 }  // namespace
 
 int shellElementThreads(int nelem) {
   return elementLoopThreads(nelem, kParallelShellElements, kMaxShellThreads);
 }
 
+long shellLoopsGivenUp() { return loopsGivenUp; }
+
 bool shellElementLoop(int nelem, const std::function<void(int e)>& body) {
-  const int nblocks = (nelem + kBlock - 1) / kBlock;
-  const int threads = std::min(shellElementThreads(nelem), nblocks);
+  if (nelem <= 0) return true;
+  int threads = std::min(shellElementThreads(nelem), nelem);
   if (threads <= 1) {
     for (int e = 1; e <= nelem; ++e) body(e);
     return true;
   }
+  // Blocks small enough that every thread gets several; they only share the
+  // work out, each element's result stays its own.
+  const int block = std::clamp(nelem / (4 * threads), 1, kMaxBlock);
+  const int nblocks = (nelem + block - 1) / block;
+  threads = std::min(threads, nblocks);
   const rt::FpSettings caller = rt::FpSettings::current();
+  // The caller's own state, put back if the loop is given up half way.
+  const ControlVars ctlBefore = *ctl;
+  const ConstMod cmodBefore = *cmod;
   auto& st = states();
   while (static_cast<int>(st.size()) < threads - 1) st.push_back(std::make_unique<ShellThreadState>());
   for (int k = 0; k < threads - 1; ++k) {
@@ -70,8 +82,8 @@ bool shellElementLoop(int nelem, const std::function<void(int e)>& body) {
         if (failed.load(std::memory_order_relaxed)) break;
         const int b = next.fetch_add(1);
         if (b >= nblocks) break;
-        const int last = std::min(nelem, (b + 1) * kBlock);
-        for (int e = b * kBlock + 1; e <= last; ++e) body(e);
+        const int last = std::min(nelem, (b + 1) * block);
+        for (int e = b * block + 1; e <= last; ++e) body(e);
       }
     } catch (...) {
       failed = true;
@@ -98,28 +110,43 @@ bool shellElementLoop(int nelem, const std::function<void(int e)>& body) {
     cmod = ownCmod;
     tsmBuf = ownTsm;
   });
-  return !failed.load();
+  if (failed.load()) {
+    ++loopsGivenUp;
+    *ctl = ctlBefore;
+    *cmod = cmodBefore;
+    return false;
+  }
+  return true;
+}
+
+void shellFormThenAdd(int nelem, int chunk, const std::function<void(int e, int slot)>& form,
+                      const std::function<void(int e, int slot)>& add) {
+  chunk = std::max(chunk, 1);
+  for (int first = 1; first <= nelem; first += chunk) {
+    const int count = std::min(chunk, nelem - first + 1);
+    auto one = [&](int k) { form(first + k - 1, k - 1); };
+    if (!shellElementLoop(count, one))
+      for (int k = 1; k <= count; ++k) one(k);
+    for (int k = 0; k < count; ++k) add(first + k, k);
+  }
 }
 
 void shellAssembleElements(bool tangent) {
-  const int nelem = ctl->NELEM;
   // Matrices of a chunk of elements are formed on the threads, then added
   // in element order on the calling thread.
-  const int chunk = std::min(std::max(nelem, 1), 4096);
+  const int chunk = std::min(std::max(ctl->NELEM, 1), 4096);
   std::vector<ShMat18> K(static_cast<std::size_t>(chunk));
   std::vector<std::array<int, 3>> nodes(static_cast<std::size_t>(chunk));
-  for (int first = 1; first <= nelem; first += chunk) {
-    const int count = std::min(chunk, nelem - first + 1);
-    auto one = [&](int k) {
-      shellGlobalElementMatrix(first + k - 1, tangent, nodes[static_cast<std::size_t>(k - 1)].data(),
-                               K[static_cast<std::size_t>(k - 1)]);
-    };
-    if (!shellElementLoop(count, one))
-      for (int k = 1; k <= count; ++k) one(k);
-    for (int k = 1; k <= count; ++k)
-      DKTOPTPARDISOASSEMBLE(nodes[static_cast<std::size_t>(k - 1)].data(),
-                            K[static_cast<std::size_t>(k - 1)].a.data(), kShellNodes, kShellDofn, 1);
-  }
+  shellFormThenAdd(
+      ctl->NELEM, chunk,
+      [&](int e, int k) {
+        shellGlobalElementMatrix(e, tangent, nodes[static_cast<std::size_t>(k)].data(),
+                                 K[static_cast<std::size_t>(k)]);
+      },
+      [&](int, int k) {
+        DKTOPTPARDISOASSEMBLE(nodes[static_cast<std::size_t>(k)].data(),
+                              K[static_cast<std::size_t>(k)].a.data(), kShellNodes, kShellDofn, 1);
+      });
 }
 
 }  // namespace zelk

@@ -5,6 +5,7 @@
 
 #include "core/control.h"
 #include "shell/corotational/element_access.h"
+#include "shell/driver/shell_driver.h"
 #include "shell/model/shell_module.h"
 #include "shell/residual/residual.h"
 
@@ -85,7 +86,9 @@ void DKTOPTELEMENTSTRAINSTRESS(const double* DISPLLOC, const double* XYCOORD, do
 }
 
 void DKTOPTEVALGENERALIZEDSTRESSES() {
-  for (int e = 1; e <= ctl->NELEM; ++e) {
+  // Every element writes only its own records: on the free processors, and
+  // again whole on one thread if the loop is given up.
+  auto one = [](int e) {
     ShellElementData d;
     shellElementData(e, false, d);
     double DL[18], GS[6], GN[6], BF[18];
@@ -98,11 +101,13 @@ void DKTOPTEVALGENERALIZEDSTRESSES() {
       shl.J_BAS1EL(b + 16 + i) = GS[i - 1];
       shl.J_BAS1EL(b + 24 + i) = active(e) ? GN[i - 1] : 0.0;
     }
-  }
+  };
+  if (!shellElementLoop(ctl->NELEM, one))
+    for (int e = 1; e <= ctl->NELEM; ++e) one(e);
   DKTOPTSETSFASESSTRAINS(2);
 }
 
-void shellElementForces(int IELEM, const double* GSTRE, bool elasticPoints) {
+void shellElementForceVector(int IELEM, const double* GSTRE, bool elasticPoints, double* FG) {
   ShellElementData d;
   shellElementData(IELEM, false, d);
   const double area = shl.VBAS5SH(IELEM).EAREA;
@@ -137,17 +142,29 @@ void shellElementForces(int IELEM, const double* GSTRE, bool elasticPoints) {
         Fb[c] += area * BT[c + 9 * r] * P[3 + r + 6 * p];
       }
   }
-  const ShellElementRecord& rec = shl.VBAS5SH(IELEM);
   for (int k = 0; k < 3; ++k) {
     const double loc[6] = {Fm[3 * k], Fm[3 * k + 1], Fb[3 * k], Fb[3 * k + 1], Fb[3 * k + 2], Fm[3 * k + 2]};
-    const int n = rec.ENOD(k + 1);
     for (int h = 0; h < 2; ++h)
       for (int j = 0; j < 3; ++j) {
         double s = 0.0;
         for (int i = 0; i < 3; ++i) s += d.BASE[i + 3 * j] * loc[3 * h + i];
-        shl.J_LHS(6 * (n - 1) + 3 * h + j + 1) += s;
+        FG[6 * k + 3 * h + j] = s;
       }
   }
+}
+
+void shellAddElementForces(int IELEM, const double* FG) {
+  const ShellElementRecord& rec = shl.VBAS5SH(IELEM);
+  for (int k = 0; k < 3; ++k) {
+    const long o = 6L * (rec.ENOD(k + 1) - 1);
+    for (int i = 1; i <= 6; ++i) shl.J_LHS(o + i) += FG[6 * k + i - 1];
+  }
+}
+
+void shellElementForces(int IELEM, const double* GSTRE, bool elasticPoints) {
+  double FG[18];
+  shellElementForceVector(IELEM, GSTRE, elasticPoints, FG);
+  shellAddElementForces(IELEM, FG);
 }
 
 void DKTOPTEVALELASTICLOADS(int IELEM, const double* GSTRE) { shellElementForces(IELEM, GSTRE, false); }

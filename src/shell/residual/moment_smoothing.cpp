@@ -6,6 +6,7 @@
 #include "core/control.h"
 #include "core/small_inverse.h"
 #include "shell/corotational/element_access.h"
+#include "shell/driver/shell_driver.h"
 #include "shell/model/shell_module.h"
 #include "shell/residual/residual.h"
 
@@ -51,9 +52,11 @@ void DKTOPTEVALMOMENDERIVATIVE(const int* ENOD, const double* E, const double* M
 void smoothShearForces(void (*frameOf)(int e, double* R), bool currentCoords, int readPos, int writePos) {
   const int NPOIN = ctl->NPOIN, NELEM = ctl->NELEM;
   shl.SMOBEND.fill(0.0);
-  double R[9];
-  // Node pass: area-weighted mean of the moment tensors R^T M R.
-  for (int n = 1; n <= NPOIN; ++n) {
+  // Node pass: area-weighted mean of the moment tensors R^T M R. Each node
+  // sums its own elements in their order, on whichever thread.
+  auto nodeMean = [&](int n) {
+    double R[9];
+    for (int k = 1; k <= 9; ++k) shl.SMOBEND(k, n) = 0.0;
     for (int p = shl.I_AREA(n); p < shl.I_AREA(n + 1); ++p) {
       const int e = shl.J_AREA(p);
       const double w = shl.VBAS5SH(e).EAREA / shl.ARSUELEM(n);
@@ -69,10 +72,11 @@ void smoothShearForces(void (*frameOf)(int e, double* R), bool currentCoords, in
           shl.SMOBEND(1 + i + 3 * j, n) += w * v;
         }
     }
-  }
+  };
   // Element pass: the nodal tensors in the element's axes, differentiated.
   const double* coords = currentCoords ? shl.COORD_ITERATED.data() : shl.COORD.data();
-  for (int e = 1; e <= NELEM; ++e) {
+  auto elementShear = [&](int e) {
+    double R[9];
     const ShellElementRecord& rec = shl.VBAS5SH(e);
     const int ENOD[3] = {rec.ENOD(1), rec.ENOD(2), rec.ENOD(3)};
     frameOf(e, R);
@@ -93,7 +97,13 @@ void smoothShearForces(void (*frameOf)(int e, double* R), bool currentCoords, in
     const long b = shellElementBlock(e);
     shl.J_BAS1EL(b + writePos) = QX;
     shl.J_BAS1EL(b + writePos + 1) = QY;
-  }
+  };
+  // Both passes write only their own node's or element's values: a loop
+  // given up is run again whole on one thread.
+  if (!shellElementLoop(NPOIN, nodeMean))
+    for (int n = 1; n <= NPOIN; ++n) nodeMean(n);
+  if (!shellElementLoop(NELEM, elementShear))
+    for (int e = 1; e <= NELEM; ++e) elementShear(e);
 }
 
 namespace {

@@ -40,6 +40,10 @@ void DKTOPTEVALELASTICLOADS(int IELEM, const double* GSTRE);
 // Element forces into J_LHS: from GSTRE spread by the element's factors, or,
 // for an element that stayed elastic, by its elastic point stresses.
 void shellElementForces(int IELEM, const double* GSTRE, bool elasticPoints);
+// The same forces (global axes, nodal order) into FG, and their addition
+// into J_LHS: the element loops form them on threads and add in order.
+void shellElementForceVector(int IELEM, const double* GSTRE, bool elasticPoints, double* FG);
+void shellAddElementForces(int IELEM, const double* FG);
 bool shellElementDamaged(int IELEM, int IC);
 void DKTOPTREADSLAYERINFO(int IELEM, int K, double ZH, const double* YPSOFF, int IC, double* VB1, double* VB2,
                           double* VB4, double* LEPSM, double* LEPSB, double* LVEC1, double* LVEC2,

@@ -9,12 +9,15 @@
 // companion arrays of the same shape.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
 #include "core/control.h"
 #include "runtime/text.h"
+#include "shell/driver/shell_driver.h"
 #include "shell/model/shell_module.h"
 #include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
@@ -35,6 +38,45 @@ long recordOf(int IELEM, int K, int u) { return shl.I_BAS1MS(shl.I_BAS1L(IELEM) 
 rt::Array<double> propsByMaterial;  // PROPS with the material first, for the library's import
 rt::Array<double> noCurve;
 
+}  // namespace
+
+namespace {
+// The through-thickness point the layer routines move (per thread: the
+// element loops run on several).
+thread_local int pointInHand = 1;
+
+// Layer buffers of one thread, kept from element to element and from loop
+// to loop; reshaped only when the model's largest composite changes.
+struct IntegrationScratch {
+  rt::Array<double> VB1, VB2, VB4, LSTRSG;
+  rt::Array<double> keep1, keep2, keep4;  // a layer's records in hand
+  void size(int NM1, int NLM) {
+    if (VB1.allocated() && VB1.extent(3) == NM1 && VB1.extent(4) == NLM) return;
+    VB1.allocate(N1, 2, NM1, NLM);
+    VB2.allocate(N2, 2, NM1, NLM);
+    VB4.allocate(N4, NM1, NLM);
+    LSTRSG.allocate(6, 2 * NLM);
+  }
+};
+thread_local IntegrationScratch scratch;
+
+// `a` zeroed with extents n (rank 1) or n x m, reshaped only when they
+// differ: the transfer of every element reuses the storage of the last.
+template <class T>
+void fresh(rt::Array<T>& a, long n) {
+  if (a.allocated() && a.rank() == 1 && a.extent(1) == n && a.lbound(1) == 1)
+    a.fill(T{});
+  else
+    a.allocate(n);
+}
+template <class T>
+void fresh(rt::Array<T>& a, long n, long m) {
+  if (a.allocated() && a.rank() == 2 && a.extent(1) == n && a.extent(2) == m && a.lbound(1) == 1 &&
+      a.lbound(2) == 1)
+    a.fill(T{});
+  else
+    a.allocate(n, m);
+}
 }  // namespace
 
 void DKTOPTGET_BUFFER_PARAMETERS(int& P1, int& P2, int& NM1, int& NLM, int& P4) {
@@ -72,7 +114,7 @@ void DKTOPTIMPORTCONSTITUTIVEINFO(int MODE) {
   c.IELEM = IELEM;
   c.IGAUS = 1;
   c.ISHELL = 1;
-  c.ELVAR.allocate(7);
+  fresh(c.ELVAR, 7);
   c.ELVAR(1) = static_cast<int>(rec.FRACL);
   c.ELVAR(2) = rec.NTYPE;
   c.ELVAR(3) = rec.NNODE;
@@ -81,10 +123,10 @@ void DKTOPTIMPORTCONSTITUTIVEINFO(int MODE) {
   c.NTYPEL = c.ELVAR(3);
   const int NL = std::max(shl.NULAY(IC), 0);
   c.NLAYR = NL;
-  c.NUMATS.allocate(NL);
-  c.TYPELAY.allocate(NL);
-  c.VOLFLAY.allocate(NL);
-  c.VOLFMAT.allocate(c.NMAT, NL);
+  fresh(c.NUMATS, NL);
+  fresh(c.TYPELAY, NL);
+  fresh(c.VOLFLAY, NL);
+  fresh(c.VOLFMAT, c.NMAT, NL);
   int MX = 0;
   for (int k = 1; k <= NL; ++k) {
     const int g = shl.I_LAY(IC) + k;
@@ -94,15 +136,15 @@ void DKTOPTIMPORTCONSTITUTIVEINFO(int MODE) {
     for (int j = 1; j <= c.NUMATS(k); ++j) c.VOLFMAT(j, k) = shl.J_PARTV(shl.I_MATS(g) + j);
     MX = std::max(MX, c.NUMATS(k));
   }
-  c.IDMATS.allocate(MX, NL);
+  fresh(c.IDMATS, MX, NL);
   for (int k = 1; k <= NL; ++k) {
     const int g = shl.I_LAY(IC) + k;
     for (int j = 1; j <= c.NUMATS(k); ++j) c.IDMATS(j, k) = shl.J_MATS(shl.I_MATS(g) + j);
   }
-  c.ELEMAEULER.allocate(3);
+  fresh(c.ELEMAEULER, 3);
   for (int j = 1; j <= 3; ++j) c.ELEMAEULER(j) = rec.EANGLES(j);
-  c.LAYAEULER.allocate(3, NL);
-  c.SPCOMP.allocate(6, NL);
+  fresh(c.LAYAEULER, 3, NL);
+  fresh(c.SPCOMP, 6, NL);
   for (int k = 1; k <= NL; ++k) {
     const int g = shl.I_LAY(IC) + k;
     for (int j = 1; j <= 3; ++j) c.LAYAEULER(j, k) = shl.J_LAEULER(j, g);
@@ -111,7 +153,7 @@ void DKTOPTIMPORTCONSTITUTIVEINFO(int MODE) {
     static const int fromShell[6] = {1, 2, 4, 3, 5, 6};
     for (int i = 1; i <= 6; ++i) c.SPCOMP(i, k) = shl.J_SPDFLAG(fromShell[i - 1], g);
   }
-  c.MATAEULER.allocate(3, ctl->NMATS);
+  fresh(c.MATAEULER, 3, ctl->NMATS);
   for (int m = 1; m <= ctl->NMATS; ++m)
     for (int j = 1; j <= 3; ++j) c.MATAEULER(j, m) = shl.MAEULER(j, m);
   if (!c.MATFLAGANI.allocated()) {
@@ -125,7 +167,7 @@ void DKTOPTIMPORTCONSTITUTIVEINFO(int MODE) {
   for (int p = 0; p < 39; ++p) c.LAYOUT[1 + p] = layout[p];
   c.NINTV = 17;
   c.LTANG = c.LAYOUT[39];
-  c.INTVAR.allocate(53);
+  fresh(c.INTVAR, 53);
 }
 
 // The layer's work arrays for CONSTITUTIVEMAIN at height ZH.
@@ -162,10 +204,6 @@ void DKTOPTEVALLAYERSTRAINS(double ZH, const double* YPSOFF, const double* VB1L,
   LVEC1[5] = V(15, 1);
   for (int i = 0; i < 6; ++i) LVEC3[i] = V(23 + i, 1);
   for (double* v : {LVEC1, LVEC2, LVEC3, LVEC4}) std::swap(v[2], v[3]);
-}
-
-namespace {
-int pointInHand = 1;  // the through-thickness point the layer routines move
 }
 
 void DKTOPTREADSLAYERINFO(int IELEM, int K, double ZH, const double* YPSOFF, int IC, double* VB1, double* VB2,
@@ -224,7 +262,8 @@ void DKTOPTWRITESLAYERINFO(int IELEM, const double* VB1, const double* VB2) {
 namespace {
 // Adds the share of one through-thickness point (height z of a layer of
 // thickness t, stresses s in the layer's axes T) to the generalized stresses.
-void addPointStresses(const double* T, double t, double z, const double* YPSOFF, const double* s, double* GSTRE) {
+void addPointStresses(const double* T, double t, double z, const double* YPSOFF, const double* s,
+                      double* GSTRE) {
   // Layer stresses come in the layer's axes: back to the element's, T^T s.
   double se[3];
   for (int i = 0; i < 3; ++i) se[i] = T[0 + 3 * i] * s[0] + T[1 + 3 * i] * s[1] + T[2 + 3 * i] * s[2];
@@ -250,7 +289,8 @@ void DKTOPTDAMAGEDSTRESSES(int IC, int NLAY, const double* YPSOFF, const double*
     double T[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     if (shl.J_LAEULER(1, g) != 0.0) DKTOPTEVALROTATIONMATRIX2DCASE(shl.J_LAEULER(1, g), T);
     for (int p = 0; p < 2; ++p)
-      addPointStresses(T, t, zh + (p == 0 ? -GAUSS : GAUSS) * t, YPSOFF, LSTRSG + 6 * (2 * (k - 1) + p), GSTRE);
+      addPointStresses(T, t, zh + (p == 0 ? -GAUSS : GAUSS) * t, YPSOFF, LSTRSG + 6 * (2 * (k - 1) + p),
+                       GSTRE);
   }
 }
 
@@ -264,11 +304,15 @@ void shellLayerStresses(int IELEM, int IC, int LAYER, int L, int n, double* VB1,
   // incoming records back, then its own material state over them.
   const long s1 = static_cast<long>(N1) * 2 * (n + 1), s2 = static_cast<long>(N2) * 2 * (n + 1),
              s4 = static_cast<long>(N4) * (n + 1);
-  rt::Array<double> keep1(s1), keep2(s2), keep4(s4);
+  IntegrationScratch& w = scratch;
+  for (auto [a, size] : {std::pair{&w.keep1, s1}, {&w.keep2, s2}, {&w.keep4, s4}})
+    if (!a->allocated() || static_cast<long>(a->size()) < size) a->allocate(size);
+  rt::Array<double>&keep1 = w.keep1, &keep2 = w.keep2, &keep4 = w.keep4;
   std::copy(VB1, VB1 + s1, keep1.data());
   std::copy(VB2, VB2 + s2, keep2.data());
   std::copy(VB4, VB4 + s4, keep4.data());
-  double LEPSM[3], LEPSB[3], LVEC1[6], LVEC2[6], LVEC3[6], LVEC4[6], LEPST[9], ONESC, LWORK[8] = {}, S[6];
+  double LEPSM[3], LEPSB[3], LVEC1[6] = {}, LVEC2[6] = {}, LVEC3[6] = {}, LVEC4[6] = {}, LEPST[9], ONESC,
+                             LWORK[8] = {}, S[6];
   for (int p = 0; p < 2; ++p) {
     if (p == 1) {
       std::copy(keep1.data(), keep1.data() + s1, VB1);
@@ -288,10 +332,10 @@ void shellLayerStresses(int IELEM, int IC, int LAYER, int L, int n, double* VB1,
       }
     }
     const double z = Z + (p == 0 ? -GAUSS : GAUSS) * TLAY;
-    DKTOPTEVALLAYERSTRAINS(z, YPSOFF, VB1 + static_cast<long>(N1) * 2 * n, T, LEPSM, LEPSB, LVEC1, LVEC2, LVEC3,
-                           LVEC4, LEPST, ONESC);
-    CONSTITUTIVEMAIN(VB1, VB2, VB4, LVEC1, LVEC2, LVEC3, LVEC4, LEPST, VOLUME, ONESC, 6, ctl->DAMNUM, ctl->DISINC,
-                     ctl->DAMDEN, S, LWORK, 0.0);
+    DKTOPTEVALLAYERSTRAINS(z, YPSOFF, VB1 + static_cast<long>(N1) * 2 * n, T, LEPSM, LEPSB, LVEC1, LVEC2,
+                           LVEC3, LVEC4, LEPST, ONESC);
+    CONSTITUTIVEMAIN(VB1, VB2, VB4, LVEC1, LVEC2, LVEC3, LVEC4, LEPST, VOLUME, ONESC, 6, ctl->DAMNUM,
+                     ctl->DISINC, ctl->DAMDEN, S, LWORK, 0.0);
     addPointStresses(T, TLAY, z, YPSOFF, S, GSTRE);
   }
 }
@@ -321,53 +365,97 @@ void DKTOPTCHECKDAMAGEDELEMENT(int IELEM, int IC, double* GSTRE) {
   }
 }
 
+namespace {
+
+// One element's layers through the library (its records updated), its
+// generalized stresses and, when it is in the model, its internal forces
+// FG. False for an element of a later stage.
+bool integrateElement(int IELEM, int NM1, double* FG) {
+  IntegrationScratch& w = scratch;
+  // The layer strains leave the transverse shear words of the total strain
+  // unset: zero, not what the stack held before.
+  double LEPSM[3], LEPSB[3], LVEC1[6] = {}, LVEC2[6] = {}, LVEC3[6] = {}, LVEC4[6] = {}, LEPST[9], ONESC,
+                             LWORK[8] = {}, GSTRE[6];
+  ctl->IELEM = IELEM;
+  const ShellElementRecord& rec = shl.VBAS5SH(IELEM);
+  const int c = rec.IMATC;
+  ctl->IMATC = c;
+  const int NLAY = shl.NULAY(c);
+  const double T = shl.J_THTOT(c), VOLEL = rec.EAREA * T;
+  double YPSOFF[9];
+  elementOffsets(IELEM, c, YPSOFF);
+  DKTOPTIMPORTCONSTITUTIVEINFO(2);
+  for (int k = 1; k <= NLAY; ++k) {
+    cmod->ILAY = k;
+    const int g = shl.I_LAY(c) + k;
+    for (int p = 1; p <= 2; ++p) {
+      pointInHand = p;
+      const double ZH = shl.J_ZHLAY(g) + (p == 1 ? -GAUSS : GAUSS) * shl.J_THLAY(g);
+      double* v1 = w.VB1.data() + static_cast<long>(N1) * 2 * NM1 * (k - 1);
+      double* v2 = w.VB2.data() + static_cast<long>(N2) * 2 * NM1 * (k - 1);
+      double* v4 = w.VB4.ptr(1, 1, k);
+      DKTOPTREADSLAYERINFO(IELEM, k, ZH, YPSOFF, c, v1, v2, v4, LEPSM, LEPSB, LVEC1, LVEC2, LVEC3, LVEC4,
+                           LEPST, ONESC);
+      CONSTITUTIVEMAIN(v1, v2, v4, LVEC1, LVEC2, LVEC3, LVEC4, LEPST, VOLEL, ONESC, 6, ctl->DAMNUM,
+                       ctl->DISINC, ctl->DAMDEN, w.LSTRSG.ptr(1, 2 * (k - 1) + p), LWORK, 0.0);
+      DKTOPTWRITESLAYERINFO(IELEM, v1, v2);
+    }
+  }
+  pointInHand = 1;
+  DKTOPTDAMAGEDSTRESSES(c, NLAY, YPSOFF, w.LSTRSG.data(), GSTRE);
+  const bool damaged = shellElementDamaged(IELEM, c);
+  DKTOPTCHECKDAMAGEDELEMENT(IELEM, c, GSTRE);
+  DEALLOCTRANSFERDATA();
+  if (rec.IFASE > shl.ISTAGE_ACT) return false;
+  shellElementForceVector(IELEM, GSTRE, !damaged, FG);
+  return true;
+}
+
+}  // namespace
+
 void DKTOPTINTEGRATIONSCHEME() {
   int P1, P2, NM1, NLM, P4;
   DKTOPTGET_BUFFER_PARAMETERS(P1, P2, NM1, NLM, P4);
-  rt::Array<double> VB1, VB2, VB4(N4, NM1, NLM), LSTRSG(6, 2 * NLM);
-  VB1.allocate(N1, 2, NM1, NLM);
-  VB2.allocate(N2, 2, NM1, NLM);
   if (!shl.J_BAS1MS_P2.allocated()) {
     // The upper points start where the lower ones do.
     shl.J_BAS1MS_P2 = shl.J_BAS1MS;
     shl.J_BAS2MS_P2 = shl.J_BAS2MS;
   }
-  ctl->DAMNUM = ctl->DISINC = ctl->DAMDEN = 0.0;
   shl.J_LHS.fill(0.0);
-  double LEPSM[3], LEPSB[3], LVEC1[6], LVEC2[6], LVEC3[6], LVEC4[6], LEPST[9], ONESC, LWORK[8] = {}, GSTRE[6];
-  for (int IELEM = 1; IELEM <= ctl->NELEM; ++IELEM) {
-    ctl->IELEM = IELEM;
-    const ShellElementRecord& rec = shl.VBAS5SH(IELEM);
-    const int c = rec.IMATC;
-    ctl->IMATC = c;
-    const int NLAY = shl.NULAY(c);
-    const double T = shl.J_THTOT(c), VOLEL = rec.EAREA * T;
-    double YPSOFF[9];
-    elementOffsets(IELEM, c, YPSOFF);
-    DKTOPTIMPORTCONSTITUTIVEINFO(2);
-    for (int k = 1; k <= NLAY; ++k) {
-      cmod->ILAY = k;
-      const int g = shl.I_LAY(c) + k;
-      for (int p = 1; p <= 2; ++p) {
-        pointInHand = p;
-        const double ZH = shl.J_ZHLAY(g) + (p == 1 ? -GAUSS : GAUSS) * shl.J_THLAY(g);
-        double* v1 = VB1.data() + static_cast<long>(N1) * 2 * NM1 * (k - 1);
-        double* v2 = VB2.data() + static_cast<long>(N2) * 2 * NM1 * (k - 1);
-        double* v4 = VB4.ptr(1, 1, k);
-        DKTOPTREADSLAYERINFO(IELEM, k, ZH, YPSOFF, c, v1, v2, v4, LEPSM, LEPSB, LVEC1, LVEC2, LVEC3, LVEC4,
-                             LEPST, ONESC);
-        CONSTITUTIVEMAIN(v1, v2, v4, LVEC1, LVEC2, LVEC3, LVEC4, LEPST, VOLEL, ONESC, 6, ctl->DAMNUM,
-                         ctl->DISINC, ctl->DAMDEN, LSTRSG.ptr(1, 2 * (k - 1) + p), LWORK, 0.0);
-        DKTOPTWRITESLAYERINFO(IELEM, v1, v2);
-      }
-    }
-    pointInHand = 1;
-    DKTOPTDAMAGEDSTRESSES(c, NLAY, YPSOFF, LSTRSG.data(), GSTRE);
-    const bool damaged = shellElementDamaged(IELEM, c);
-    DKTOPTCHECKDAMAGEDELEMENT(IELEM, c, GSTRE);
-    DEALLOCTRANSFERDATA();
-    if (rec.IFASE <= shl.ISTAGE_ACT) shellElementForces(IELEM, GSTRE, !damaged);
-  }
+  const int nelem = ctl->NELEM;
+  if (nelem <= 0) return;
+  // Elements are integrated on the free processors, each into its own slot
+  // (forces, dissipation shares), and added in element order: the forces
+  // and the sums are the same on any number of threads.
+  const int chunk = std::min(nelem, 8192);
+  std::vector<double> F(18 * static_cast<std::size_t>(chunk)), dis(3 * static_cast<std::size_t>(chunk));
+  std::vector<char> inModel(static_cast<std::size_t>(chunk));
+  double damnum = 0.0, disinc = 0.0, damden = 0.0;
+  shellFormThenAdd(
+      nelem, chunk,
+      [&](int e, int k) {
+        scratch.size(NM1, NLM);
+        ctl->DAMNUM = ctl->DISINC = ctl->DAMDEN = 0.0;
+        inModel[static_cast<std::size_t>(k)] = integrateElement(e, NM1, &F[18 * static_cast<std::size_t>(k)]);
+        double* d = &dis[3 * static_cast<std::size_t>(k)];
+        d[0] = ctl->DAMNUM;
+        d[1] = ctl->DISINC;
+        d[2] = ctl->DAMDEN;
+      },
+      [&](int e, int k) {
+        const double* d = &dis[3 * static_cast<std::size_t>(k)];
+        damnum += d[0];
+        disinc += d[1];
+        damden += d[2];
+        if (inModel[static_cast<std::size_t>(k)])
+          shellAddElementForces(e, &F[18 * static_cast<std::size_t>(k)]);
+      });
+  ctl->DAMNUM = damnum;
+  ctl->DISINC = disinc;
+  ctl->DAMDEN = damden;
+  // What a loop on one thread leaves in hand.
+  ctl->IELEM = nelem;
+  ctl->IMATC = shl.VBAS5SH(nelem).IMATC;
 }
 
 }  // namespace zelk
