@@ -7,6 +7,7 @@
 #include "core/model_arrays.h"
 #include "solvers/band_columns.h"
 #include "solvers/factor_threads.h"
+#include "solvers/phase_clock.h"
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
 
@@ -152,9 +153,14 @@ void solveColumnsLU(int MODE) {
   const SolverProgram& prog = slv.b3d;
   KGLOB_B3D(MODE);
   double t1 = solv::clockNow();
-  if (solv::rebuildDue()) factoriseColumns(prog);
+  if (solv::rebuildDue()) {
+    phase::Scope timing(phase::factorisation);
+    phase::countFactorisation();
+    factoriseColumns(prog);
+  }
   double t2 = solv::clockNow();
   solv::clockAdd(t1, t2);
+  phase::Scope timing(phase::solution);
   lowerColumns(prog);
   t1 = solv::clockNow();
   solv::clockAdd(t2, t1);

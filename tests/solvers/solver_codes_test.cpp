@@ -239,6 +239,36 @@ TEST(BeamBand, WiderThanFiveHundredColumnsSolves) {
   }
 }
 
+// The beam program's front is as wide as the element order needs; the other
+// programs keep their front of 100.
+TEST(BeamFront, WiderThanAHundredSolvesInTheBeamProgramOnly) {
+  for (Entry entry : {Entry::B3D, Entry::V3D}) {
+    ScratchDir dir;
+    Model m = crossedChain(400, 150, true);  // the front is stored symmetric
+    m.install(1);
+    m.restrain(1, 1, 0.1);
+    shareHooks(m);
+    const std::vector<double> ref = denseSolution(m);
+    try {
+      solveWith(entry, 1);
+      ASSERT_EQ(entry, Entry::B3D) << "the 3D front went past 100";
+      EXPECT_GT(slv.MAXFRONT, 100);
+      double umax = 0.0;
+      for (double v : ref) umax = std::max(umax, std::fabs(v));
+      const auto u = result(1);
+      for (std::size_t d = 0; d < u.size(); ++d) ASSERT_NEAR(u[d], ref[d], 1e-11 * umax) << "DOF " << d + 1;
+      ctl->IREAS = 2;  // the stored factors serve the reference loads
+      solveWith(entry, 2);
+      const auto v = result(2);
+      for (std::size_t d = 1; d < v.size(); ++d) ASSERT_NEAR(v[d], ref[d], 1e-11 * umax) << "DOF " << d + 1;
+    } catch (const rt::RunStop& s) {
+      ASSERT_EQ(entry, Entry::V3D) << s.message;
+      EXPECT_NE(dir.read("fort.2").find(">>>> FRONTAL SOLVER: FRONT WIDER THAN ITS CAPACITY"),
+                std::string::npos);
+    }
+  }
+}
+
 TEST(BeamBand, BandTheMemoryCannotHoldEndsTheRunWithItsNumbers) {
   // 200,000 equations and a half band as wide: 640 GB by columns.
   ScratchDir dir;
