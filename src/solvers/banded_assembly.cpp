@@ -12,6 +12,11 @@ namespace zelk {
 
 namespace {
 
+// The beam program's LU keeps its band by columns (K(i, j) at
+// STIFFG(NBAND + i - j, j)); every other path by rows, K(i, j) at
+// STIFFG(i, j - i + NBAND).
+bool bandByColumns(const SolverProgram& prog) { return &prog == &slv.b3d && ctl->NSOLV == 2; }
+
 void ensamb(const SolverProgram& prog, int MODE, int OPT, const SolverElement& e) {
   static std::vector<int> dofs;  // sized once for the largest element
   solv::elementDofs(prog, e, dofs);
@@ -26,6 +31,7 @@ void ensamb(const SolverProgram& prog, int MODE, int OPT, const SolverElement& e
   double* k = mdl.STIFFG.data();
   const long ld = mdl.STIFFG.allocated() ? mdl.STIFFG.extent(1) : 0;
   const long ncol = mdl.STIFFG.allocated() ? mdl.STIFFG.extent(2) : 0;
+  const bool byColumns = OPT != 1 && bandByColumns(prog);
 
   for (int u = 0; u < nevab; ++u) {
     const int er = iperm[dofs[u] - 1];
@@ -42,6 +48,14 @@ void ensamb(const SolverProgram& prog, int MODE, int OPT, const SolverElement& e
       const int c = es - er + nband;
       if (OPT == 1) {
         if (c == nband) k[er - 1] += kuv;
+        continue;
+      }
+      if (byColumns) {
+        const int row = nband + er - es;
+        if (row < 1 || row > ld || es > ncol)
+          solv::runEnd(prog, ">>>> MAXIMO ANCHO DE BANDA SUPERADO SOLVER ASIMETRICO", 2.0 * nband,
+                       ctl->MBANDA);
+        k[(row - 1) + (es - 1) * ld] += kuv;
         continue;
       }
       if (lowerOnly && c > nband) continue;

@@ -5,6 +5,9 @@
 
 #include "core/control.h"
 #include "core/model_arrays.h"
+#include "solvers/band_columns.h"
+#include "solvers/factor_threads.h"
+#include "solvers/phase_clock.h"
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
 
@@ -104,19 +107,80 @@ void solveLU(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
   solv::clockAdd(t1, solv::clockNow());
 }
 
+// ---- the beam program's band, stored by columns -----------------------------
+// STIFFG(NBAND + i - j, j) holds K(i, j): a rectangle of the band is then a
+// plain matrix, and the factorisation runs on matrix products.
+
+struct ColumnBand {
+  double* a;
+  long ld;
+  int neq, w;  // equations and off-diagonals on each side (NBAND - 1)
+};
+
+ColumnBand columnBand(const SolverProgram& prog) {
+  const int neq = ctl->NEQ, nband = ctl->NBAND;
+  // Only the sizing of the beam's bandwidth evaluation gives this shape.
+  if (neq > 0 && (nband < 1 || !mdl.STIFFG.allocated() || mdl.STIFFG.extent(1) < 2L * nband - 1 ||
+                  mdl.STIFFG.extent(2) < neq))
+    solv::runEnd(prog, ">>>> MAXIMO ANCHO DE BANDA SUPERADO SOLVER ASIMETRICO", 2.0 * nband, ctl->MBANDA);
+  return {mdl.STIFFG.data(), neq > 0 ? mdl.STIFFG.extent(1) : 1, neq, std::max(nband - 1, 0)};
+}
+
+void factoriseColumns(const SolverProgram& prog) {
+  const ColumnBand B = columnBand(prog);
+  if (B.neq < 1) return;
+  std::vector<double> diag(static_cast<std::size_t>(B.neq));
+  for (int i = 0; i < B.neq; ++i) diag[i] = B.a[B.w + i * B.ld];
+  solv::applyFactorThreads(2.0 * B.neq * double(B.w) * B.w);
+  const int lost = solv::factorColumnBand(B.a, B.ld, B.neq, B.w, B.w, diag.data(), kSingularPivot);
+  solv::applySolveThreads();
+  if (lost >= 0) singular(prog, lost + 1);
+}
+
+void lowerColumns(const SolverProgram& prog) {
+  const ColumnBand B = columnBand(prog);
+  solv::lowerColumnBand(B.a, B.ld, B.neq, B.w, B.w, mdl.ELOADG.data());
+}
+
+void upperColumns(const SolverProgram& prog, int MODE) {
+  const ColumnBand B = columnBand(prog);
+  double* b = mdl.ELOADG.data();
+  solv::upperColumnBand(B.a, B.ld, B.neq, B.w, b);
+  solv::scatterSolution(prog, MODE, b);
+}
+
+void solveColumnsLU(int MODE) {
+  const SolverProgram& prog = slv.b3d;
+  KGLOB_B3D(MODE);
+  double t1 = solv::clockNow();
+  if (solv::rebuildDue()) {
+    phase::Scope timing(phase::factorisation);
+    phase::countFactorisation();
+    factoriseColumns(prog);
+  }
+  double t2 = solv::clockNow();
+  solv::clockAdd(t1, t2);
+  phase::Scope timing(phase::solution);
+  lowerColumns(prog);
+  t1 = solv::clockNow();
+  solv::clockAdd(t2, t1);
+  upperColumns(prog, MODE);
+  solv::clockAdd(t1, solv::clockNow());
+}
+
 }  // namespace
 
 void SOLV_LU_V3D(int MODE) { solveLU(slv.v3d, MODE, KGLOB_V3D); }
 void SOLV_LU_V2D(int MODE) { solveLU(slv.v2d, MODE, KGLOB_V2D); }
-void SOLV_LU_B3D(int MODE) { solveLU(slv.b3d, MODE, KGLOB_B3D); }
+void SOLV_LU_B3D(int MODE) { solveColumnsLU(MODE); }
 void COMP_LU_V3D() { factorise(slv.v3d); }
 void COMP_LU_V2D() { factorise(slv.v2d); }
-void COMP_LU_B3D() { factorise(slv.b3d); }
+void COMP_LU_B3D() { factoriseColumns(slv.b3d); }
 void S_LOWER_V3D() { lower(); }
 void S_LOWER_V2D() { lower(); }
-void S_LOWER_B3D() { lower(); }
+void S_LOWER_B3D() { lowerColumns(slv.b3d); }
 void S_UPPER_V3D(int MODE) { upper(slv.v3d, MODE); }
 void S_UPPER_V2D(int MODE) { upper(slv.v2d, MODE); }
-void S_UPPER_B3D(int MODE) { upper(slv.b3d, MODE); }
+void S_UPPER_B3D(int MODE) { upperColumns(slv.b3d, MODE); }
 
 }  // namespace zelk

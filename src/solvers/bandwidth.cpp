@@ -2,6 +2,8 @@
 // the listing and the checks that the band fits the columns of STIFFG.
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,6 +20,67 @@ namespace zelk {
 namespace {
 
 enum class Copy { V3D, V2D, B3D };
+
+// Share of the memory the system can still give that the band may take:
+// the rest of the run (element tables, section points, output) needs room.
+constexpr double kBandMemoryShare = 0.8;
+
+// The beam program sizes STIFFG from the band it has just measured: by
+// columns, 2 NBAND rows a column, for the LU (code 2); NBAND columns for
+// the symmetric codes 4 and 5; the diagonal for GMRES (code 3); nothing for
+// the other codes. A band the memory cannot hold is not allocated and
+// MBANDA is set to the width that could be, so that the checks below end
+// the run with their numbers; the console line gives the megabytes.
+std::string sizeBandB3D() {
+  const int code = ctl->NSOLV, nband = std::max(ctl->NBAND, 1);
+  const long neqns = std::max(ctl->NEQNS, 1);
+  long rows = 0, cols = 0;
+  int mbanda = 2 * nband;
+  switch (code) {
+    case 2:
+      rows = 2L * nband;
+      cols = neqns;
+      break;
+    case 3:
+      rows = neqns;
+      cols = 1;
+      mbanda = 1;
+      break;
+    case 4:
+    case 5:
+      rows = neqns;
+      cols = nband;
+      mbanda = nband;
+      break;
+    default:
+      mdl.STIFFG.deallocate();
+      ctl->MBANDA = mbanda;
+      return {};
+  }
+  if (mdl.STIFFG.allocated() && mdl.STIFFG.rank() == 2 && mdl.STIFFG.extent(1) == rows &&
+      mdl.STIFFG.extent(2) == cols) {
+    ctl->MBANDA = mbanda;
+    return {};
+  }
+  const double held = mdl.STIFFG.allocated() ? 8.0 * static_cast<double>(mdl.STIFFG.size()) : 0.0;
+  const double avail = solv::availableMegabytes() * 1048576.0;
+  const double need = 8.0 * static_cast<double>(rows) * static_cast<double>(cols);
+  const double budget = kBandMemoryShare * (avail + held);
+  mdl.STIFFG.deallocate();
+  if (code != 3 && avail > 0.0 && need > budget) {
+    // The width per equation that would fit, in the units MBANDA counts.
+    const double fits = std::floor(budget / (8.0 * static_cast<double>(neqns)));
+    ctl->MBANDA = static_cast<int>(std::min(fits, static_cast<double>(mbanda - 1)));
+    char why[200];
+    std::snprintf(why, sizeof why,
+                  "ZELK: a band of %d columns for %ld equations needs %.0f MB; %.0f MB of memory are free",
+                  code == 2 ? 2 * nband - 1 : nband, neqns, need / 1048576.0, avail / 1048576.0);
+    return why;
+  }
+  mdl.STIFFG.allocate(rows, cols);
+  ctl->MBANDA = mbanda;
+  return {};
+}
 
 void evaluateBand(const SolverProgram& prog, Copy copy) {
   ctl->NBANDR = 0;
@@ -100,6 +163,8 @@ void evaluateBand(const SolverProgram& prog, Copy copy) {
     rt::writeRecord(lu, ind + third + rt::fmtI(ctl->NBAND, 5) + "  ELEMENTO: " + rt::fmtI(elemBand, w));
   }
 
+  const std::string why = copy == Copy::B3D ? sizeBandB3D() : std::string();
+  if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
   const bool luTooNarrow =
       copy == Copy::V2D ? 100L * ctl->MBANDA < 2L * ctl->NBAND : ctl->MBANDA < 2 * ctl->NBAND;
   if (ctl->NSOLV == 2 && luTooNarrow)

@@ -1,5 +1,6 @@
 // Frontal solver (solver code 1): the elements in element order enter a
-// dense front of at most 100 variables; a variable is eliminated at the
+// dense front of at most 100 variables (the beam program's front is as wide
+// as its element order needs); a variable is eliminated at the
 // last appearance of its node. The eliminated equations go out of core,
 // buffer by buffer, to the equation file; the destination file keeps the
 // front bookkeeping of every element so that a reuse pass (reassemble flag
@@ -29,6 +30,8 @@ namespace zelk {
 namespace {
 constexpr int kFrontCapacity = 100;
 constexpr int kFrontMatrixLength = 10000;
+// Share of the free memory the beam program's front and its buffer may take.
+constexpr double kFrontMemoryShare = 0.5;
 // A free pivot that kept less than this share of its variable's assembled
 // stiffness is round-off of a singular front, as good as a zero pivot.
 constexpr double kLostPivot = 1.0e-11;
@@ -44,6 +47,7 @@ class ScratchFile {
     if (f_) std::fclose(f_);
   }
   bool open(const std::string& name) {
+    if (f_) std::fclose(f_);
     f_ = std::fopen(name.c_str(), "w+b");
     if (!f_) return false;
     ::unlink(name.c_str());
@@ -80,6 +84,7 @@ struct FrontalState {
   int B = 0;            // buffer capacity: NELEM + 1 eliminated equations
   int capacity = 0;     // element-variable capacity: largest NEVAB
   int maxWidth = 0;     // maximum front width of the element order
+  int frontRows = 0;    // capacity of the front: the rows of EQUAT
   bool formed = false;  // a formation pass has written factors in this run
 
   std::vector<double> GSTIF, GLOAD, VECRV, EQUAT, EQRHS, diagSum;
@@ -93,7 +98,7 @@ struct FrontalState {
   bool filesOpen = false;
 
   double& equat(int q, int k) {
-    return EQUAT[static_cast<std::size_t>(q - 1) + static_cast<std::size_t>(k - 1) * kFrontCapacity];
+    return EQUAT[static_cast<std::size_t>(q - 1) + static_cast<std::size_t>(k - 1) * frontRows];
   }
   double& front(int i, int j) {
     return GSTIF[static_cast<std::size_t>(NFUNS(std::min(i, j), std::max(i, j)) - 1)];
@@ -171,19 +176,33 @@ void prefront(const SolverProgram& prog, FrontalState& F) {
     }
     while (width >= 1 && held[width - 1] == 0) --width;
   }
-  if (widest > kFrontCapacity)
-    solv::runEnd(prog, ">>>> FRONTAL SOLVER: FRONT WIDER THAN ITS CAPACITY", widest, kFrontCapacity);
+  if (&prog == &slv.b3d) {
+    // The beam program's front is the widest its element order needs, as
+    // long as the buffer of eliminated equations fits in memory.
+    const double B = ctl->NELEM + 1.0;
+    const double need = 8.0 * widest * (B + 2.0 + (widest + 1.0) / 2.0);
+    const double avail = solv::availableMegabytes() * 1048576.0;
+    if (avail > 0.0 && need > kFrontMemoryShare * avail)
+      solv::runEnd(prog, ">>>> FRONTAL SOLVER: FRONT WIDER THAN ITS CAPACITY", widest,
+                   std::floor(kFrontMemoryShare * avail / (8.0 * (B + 2.0))));
+    F.frontRows = std::max(widest, 1);
+  } else {
+    if (widest > kFrontCapacity)
+      solv::runEnd(prog, ">>>> FRONTAL SOLVER: FRONT WIDER THAN ITS CAPACITY", widest, kFrontCapacity);
+    F.frontRows = kFrontCapacity;
+  }
   F.maxWidth = widest;
   slv.MAXFRONT = widest;
 }
 
 void allocate(const SolverProgram& prog, FrontalState& F) {
   F.B = ctl->NELEM + 1;
-  F.GSTIF.assign(kFrontMatrixLength, 0.0);
-  F.GLOAD.assign(kFrontCapacity, 0.0);
-  F.VECRV.assign(kFrontCapacity, 0.0);
-  F.NACVA.assign(kFrontCapacity, 0);
-  F.EQUAT.assign(static_cast<std::size_t>(kFrontCapacity) * F.B, 0.0);
+  const std::size_t w = static_cast<std::size_t>(F.frontRows);
+  F.GSTIF.assign(std::max<std::size_t>(kFrontMatrixLength, w * (w + 1) / 2), 0.0);
+  F.GLOAD.assign(w, 0.0);
+  F.VECRV.assign(w, 0.0);
+  F.NACVA.assign(w, 0);
+  F.EQUAT.assign(w * F.B, 0.0);
   F.EQRHS.assign(static_cast<std::size_t>(F.B), 0.0);
   F.NPIVO.assign(static_cast<std::size_t>(F.B), 0);
   F.NAMEV.assign(static_cast<std::size_t>(F.B), 0);
@@ -196,9 +215,9 @@ void allocate(const SolverProgram& prog, FrontalState& F) {
       !F.destinations.open(stem + ".dst"))
     solv::runEnd(prog, ">>>> FRONTAL SOLVER CANNOT OPEN ITS SCRATCH FILES", 0.0, 0.0);
   F.filesOpen = true;
-  F.equations.setRecordLength(816L * F.B);
+  F.equations.setRecordLength(8L * (F.frontRows + 2) * F.B);
   F.reducedLoads.setRecordLength(8L * F.B);
-  F.destinations.setRecordLength(8L * F.capacity + 4L * kFrontCapacity + 4);
+  F.destinations.setRecordLength(8L * F.capacity + 4L * F.frontRows + 4);
 }
 
 void writeEquations(const SolverProgram& prog, FrontalState& F) {
@@ -264,7 +283,8 @@ void solveFront(Copy copy, int MODE) {
   // has none yet, as after a restart).
   const bool firstOfStage = ctl->IINCS <= 1 && ctl->IITER <= 1 && MODE == 1;
   if (firstOfStage || F.markStart.empty()) prefront(prog, F);
-  if (!F.filesOpen || F.B != ctl->NELEM + 1) allocate(prog, F);
+  if (!F.filesOpen || F.B != ctl->NELEM + 1 || F.GLOAD.size() != static_cast<std::size_t>(F.frontRows))
+    allocate(prog, F);
 
   // A reuse pass needs the factors of an earlier formation pass of this run;
   // without them the only sound answer is to form them now.

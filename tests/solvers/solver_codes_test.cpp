@@ -18,17 +18,23 @@ void shareHooks(Model& m) {
   ctl->MDOFN = m.ndofn;
 }
 
-// Numbering, band and diagonal storage as each program prepares its stage.
-void prepare(int code) {
+enum class Entry { V3D, V2D, B3D };
+
+// Numbering, band and diagonal storage as each program prepares its stage;
+// the beam program sizes its band in its bandwidth evaluation.
+void prepare(int code, Entry entry = Entry::V3D) {
   if (code == 1) return;  // the frontal solver needs neither
   if (code == 6) {
     prepareSparse();
     return;
   }
+  if (entry == Entry::B3D) {
+    PERMUT_B3D();
+    CALC_NBA_B3D();
+    return;
+  }
   prepareBanded();
 }
-
-enum class Entry { V3D, V2D, B3D };
 
 void solveWith(Entry entry, int mode) {
   switch (entry) {
@@ -100,7 +106,7 @@ std::vector<double> solveSystem(const System& s, Entry entry, int code, int mode
   ctl->NKRYLO = 40;
   ctl->NITER = 400;
   if (dense) *dense = denseSolution(m);
-  prepare(code);
+  prepare(code, entry);
   solveWith(entry, mode);
   return result(mode);
 }
@@ -130,6 +136,7 @@ TEST(SolverCodes, EveryPathGivesTheDenseSolution) {
       {Entry::V2D, 4, 1e-12},
       {Entry::V2D, 5, 1e-12},
       {Entry::B3D, 1, 1e-12},
+      {Entry::B3D, 2, 1e-12},
       {Entry::B3D, 3, 1e-9},
       {Entry::B3D, 4, 1e-12},
       {Entry::B3D, 5, 1e-12},
@@ -175,6 +182,118 @@ TEST(SolverCodes, CodeWithoutAPathEndsTheRun) {
       EXPECT_NE(dir.read("fort.2").find("SOLVER CODE WITHOUT A SOLUTION PATH"), std::string::npos) << c.code;
     }
   }
+}
+
+// ---- the beam program's band, sized from the model ------------------------
+
+// A chain of 1-DOF elements with a second chain of long elements across it,
+// so that the half band is `reach` + 1 equations; the chain elements are
+// unsymmetric (as a large-rotation tangent is) unless `symmetric`.
+Model crossedChain(int n, int reach, bool symmetric) {
+  Model m;
+  m.ndofn = 1;
+  for (int i = 0; i < n; ++i) m.X.push_back({double(i), 0, 0});
+  for (int e = 1; e < n; ++e) {
+    const double k = 100.0 + e % 7;
+    m.addElement({e, e + 1}, symmetric ? std::vector<double>{2 * k, -k, -k, 2 * k}
+                                       : std::vector<double>{2 * k, -0.7 * k, -1.3 * k, 2 * k});
+  }
+  for (int a = 1; a + reach <= n; a += 3) m.addElement({a, a + reach}, {10, -10, -10, 10});
+  for (int i = 2; i <= n; i += 5) m.force(i, 1, 1.0 + i % 3);
+  return m;
+}
+
+TEST(BeamBand, WiderThanFiveHundredColumnsSolves) {
+  struct Case {
+    int code;
+    bool symmetric;
+  };
+  for (const Case& c : {Case{2, false}, Case{4, true}, Case{5, true}}) {
+    ScratchDir dir;
+    Model m = crossedChain(760, 560, c.symmetric);
+    m.install(c.code);
+    m.restrain(1, 1, 0.1);
+    shareHooks(m);
+    const std::vector<double> ref = denseSolution(m);
+    prepare(c.code, Entry::B3D);
+    ASSERT_EQ(ctl->NBAND, 561);
+    // By columns for the LU, NBAND columns for the symmetric codes.
+    if (c.code == 2) {
+      EXPECT_EQ(ctl->MBANDA, 2 * 561);
+      EXPECT_EQ(mdl.STIFFG.extent(1), 2 * 561);
+      EXPECT_EQ(mdl.STIFFG.extent(2), ctl->NEQNS);
+    } else {
+      EXPECT_EQ(ctl->MBANDA, 561);
+      EXPECT_EQ(mdl.STIFFG.extent(2), 561);
+    }
+    for (int mode : {1, 2}) {
+      SOLVER_B3D(mode);
+      double umax = 0.0;
+      for (double v : ref) umax = std::max(umax, std::fabs(v));
+      const auto u = result(mode);
+      for (std::size_t d = 0; d < u.size(); ++d)
+        ASSERT_NEAR(u[d], ref[d], 1e-11 * umax)
+            << "code " << c.code << ", mode " << mode << ", DOF " << d + 1;
+      ctl->IREAS = 2;  // the second solution reuses the factors
+    }
+  }
+}
+
+// The beam program's front is as wide as the element order needs; the other
+// programs keep their front of 100.
+TEST(BeamFront, WiderThanAHundredSolvesInTheBeamProgramOnly) {
+  for (Entry entry : {Entry::B3D, Entry::V3D}) {
+    ScratchDir dir;
+    Model m = crossedChain(400, 150, true);  // the front is stored symmetric
+    m.install(1);
+    m.restrain(1, 1, 0.1);
+    shareHooks(m);
+    const std::vector<double> ref = denseSolution(m);
+    try {
+      solveWith(entry, 1);
+      ASSERT_EQ(entry, Entry::B3D) << "the 3D front went past 100";
+      EXPECT_GT(slv.MAXFRONT, 100);
+      double umax = 0.0;
+      for (double v : ref) umax = std::max(umax, std::fabs(v));
+      const auto u = result(1);
+      for (std::size_t d = 0; d < u.size(); ++d) ASSERT_NEAR(u[d], ref[d], 1e-11 * umax) << "DOF " << d + 1;
+      ctl->IREAS = 2;  // the stored factors serve the reference loads
+      solveWith(entry, 2);
+      const auto v = result(2);
+      for (std::size_t d = 1; d < v.size(); ++d) ASSERT_NEAR(v[d], ref[d], 1e-11 * umax) << "DOF " << d + 1;
+    } catch (const rt::RunStop& s) {
+      ASSERT_EQ(entry, Entry::V3D) << s.message;
+      EXPECT_NE(dir.read("fort.2").find(">>>> FRONTAL SOLVER: FRONT WIDER THAN ITS CAPACITY"),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(BeamBand, BandTheMemoryCannotHoldEndsTheRunWithItsNumbers) {
+  // 200,000 equations and a half band as wide: 640 GB by columns.
+  ScratchDir dir;
+  Model m;
+  m.ndofn = 1;
+  const int n = 200000;
+  m.X.resize(n);
+  m.addElement({1, n}, {1, -1, -1, 1});
+  for (int e = 1; e < n; ++e) m.addElement({e, e + 1}, {1, -1, -1, 1});
+  m.install(2);
+  shareHooks(m);
+  testing::internal::CaptureStderr();
+  try {
+    prepare(2, Entry::B3D);
+    ADD_FAILURE() << "a band of " << ctl->NBAND << " was allocated";
+  } catch (const rt::RunStop& s) {
+    EXPECT_NE(s.status, 0);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(mdl.STIFFG.allocated());
+  EXPECT_LT(ctl->MBANDA, 2 * n);
+  EXPECT_NE(err.find("a band of 399999 columns for 200000 equations needs 610352 MB"), std::string::npos)
+      << err;
+  EXPECT_NE(dir.read("fort.2").find(">>>> MAXIMO ANCHO DE BANDA SUPERADO SOLVER ASIMETRICO"),
+            std::string::npos);
 }
 
 // ---- banded Cholesky and LDLT ---------------------------------------------

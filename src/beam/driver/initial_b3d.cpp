@@ -33,8 +33,6 @@ void ZERO_B3D() {
   c.TREAL = 0.0;
   c.FACTA = 0.0;
   db3.reset();
-  // The band the banded solvers may use is the width of STIFFG.
-  if (mdl.STIFFG.allocated() && mdl.STIFFG.rank() == 2) c.MBANDA = static_cast<int>(mdl.STIFFG.extent(2));
   allocatePointTableB3D();
   initialSectionPointsB3D();
   const int E = c.NNODM * c.MDOFN;

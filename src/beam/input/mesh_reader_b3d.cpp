@@ -192,8 +192,9 @@ void CHECK2_B3D() {
   // Only small (0) and large (1) rotations have a path: any other code
   // would leave the internal forces unassembled.
   if (c.LARGE != 0 && c.LARGE != 1)
-    stopB3D("  >>>> DETENIDO EN LA RUTINA CHECK2", c.LARGE, 0.0,
-            "LARGE " + num(c.LARGE) + " ON THE SECOND LINE OF THE DATA FILE: 0 (SMALL) OR 1 (LARGE ROTATIONS)");
+    stopB3D(
+        "  >>>> DETENIDO EN LA RUTINA CHECK2", c.LARGE, 0.0,
+        "LARGE " + num(c.LARGE) + " ON THE SECOND LINE OF THE DATA FILE: 0 (SMALL) OR 1 (LARGE ROTATIONS)");
   if (!beamSolverCode(c.NSOLV)) {
     c.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK2", 64);
     c.DIAG_TEXT = rt::fpad("*** CODIGO DE SOLVER SIN CAMINO EN VIGAS (1-5, 10)", 64);
@@ -242,8 +243,8 @@ void CHECK2_B3D() {
       for (int n = 1; n <= c.NNODE; ++n) e.LNODS(n) = std::abs(e.LNODS(n));
       BASE5I_B3D(ie);
     }
+    // The frontal solver sizes its front from the model: no fixed limit here.
     rt::write(2, "(/,/,' MAXIMO ANCHO DE FRENTE ENCONTRADO = ',I5)", {largest});
-    if (largest > b3d::kFrontLimit) count[20] = 1;
   }
   std::string why;
   for (int code = 15; code <= 20; ++code)

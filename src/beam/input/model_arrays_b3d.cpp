@@ -68,7 +68,8 @@ void ALOKA_B3D() {
 void ALOKA2_B3D() {
   const int n = ctl->NEQNS;
   allocateEquationArrays(n, ctl->NPOIN);
-  mdl.STIFFG.allocate(n, b3d::kBandColumns);
+  // STIFFG is sized by the bandwidth evaluation, once the numbering is known.
+  mdl.STIFFG.deallocate();
   mb3.STFOR.allocate(n);
   mb3.TOFOR.allocate(n);
   mdl.ELOADG.allocate(10, n);

@@ -40,8 +40,6 @@ namespace zelk {
 namespace b3d {
 constexpr int kTableRows = 5000;      // rows of the load and time tables
 constexpr int kPairRows = 500;        // arc-length point pairs
-constexpr int kFrontLimit = 100;      // largest front of the frontal solver
-constexpr int kBandColumns = 500;     // columns of the banded STIFFG
 constexpr int kConnections = 50;      // nodes connected to one node
 constexpr int kMaxNodes = 6;          // nodes of an element
 constexpr int kMaxGauss = 2;          // axis points an element may ask for
