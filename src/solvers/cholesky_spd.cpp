@@ -49,7 +49,12 @@ struct SpdCholesky {
   std::uint64_t pattern = 0;
   bool factorised = false;
   bool current = false;              // the factor is that of the values in A
-  int lastKrylov = 0;                // iterations of the last preconditioned solution
+  // Since the last factorisation, in conjugate-gradient iterations: its
+  // cost and the iterations of the systems solved on it, and the systems
+  // (the factorised one counted); whether the next system factorises.
+  double epochCost = 0.0;
+  int epochSystems = 0;
+  bool refactorise = false;
   std::vector<double> diag;          // diagonal of A in the factor's order
   std::vector<double> r, z, p, q;    // conjugate-gradient work vectors
   solv::SupernodalSolve own;         // threaded solves on the factor, when it is supernodal
@@ -75,8 +80,9 @@ struct SpdCholesky {
     if (A) cholmod_l_free_sparse(&A, &c);
     L = nullptr;
     A = nullptr;
-    factorised = current = false;
-    lastKrylov = 0;
+    factorised = current = refactorise = false;
+    epochCost = 0.0;
+    epochSystems = 0;
     pattern = 0;
   }
   ~SpdCholesky() {
@@ -361,25 +367,40 @@ double dot(const std::vector<double>& a, const std::vector<double>& b) {
   return t;
 }
 
-// Iterations of conjugate gradients that cost about one factorisation: each
-// applies the factor twice (forward and back, memory-bound, some 4 flops per
-// stored entry) where the factorisation runs at matrix-matrix speed: 10 to
-// 60 times the rate per flop on this machine (busy to quiet), 20 taken.
-int krylovBudget(const SpdCholesky& s) {
+// Iterations of conjugate gradients that cost about as much as a new
+// factorisation, by a cost model of counts alone (so that a run does the
+// same on any machine and load): an iteration streams the factor twice, in
+// the preconditioner's precision, and the matrix once (values and column
+// indices of both triangles) beside a few vectors; the factorisation path
+// is its flops at kFlopsPerByte flops per byte an iteration streams, then a
+// solve and a refinement step on the double factor and the single copy.
+// kFlopsPerByte is the ratio of the two speeds: about 180 GFLOP/s for the
+// factorisation of the 40^3 cube on 16 threads against about 19 GB/s for
+// its iterations on a quiet machine.
+constexpr double kFlopsPerByte = 10.0;
+
+double krylovBudget(const SpdCholesky& s, bool single) {
   if (slv.krylovBudget > 0) return slv.krylovBudget;
   if (const char* v = std::getenv("ZELK_SPD_KRYLOV"); v && std::atoi(v) > 1) return std::atoi(v);
-  const double perIteration = 4.0 * static_cast<double>(s.L->xsize) + 4.0 * static_cast<double>(s.A->nzmax);
-  const double ratio = s.c.fl / (20.0 * std::max(perIteration, 1.0));
-  return static_cast<int>(std::min(ratio, 200.0));
+  const double factor = static_cast<double>(s.L->xsize), lower = static_cast<double>(s.A->nzmax);
+  const double n = static_cast<double>(s.A->nrow);
+  const double iteration = 2.0 * factor * (single ? 4.0 : 8.0) + 2.0 * lower * 12.0 + 10.0 * n * 8.0;
+  const double factorise = s.c.fl / kFlopsPerByte + 2.0 * (2.0 * factor * 8.0) + (single ? factor * 12.0 : 0.0);
+  return std::min(factorise / std::max(iteration, 1.0), 200.0);
 }
+
+bool singleWanted(const SpdCholesky& s) { return s.own.ready() && !switchedOff("ZELK_SPD_SINGLE"); }
 
 // Solves A x = b (column by column) by conjugate gradients preconditioned
 // with the kept factor of an earlier matrix of the pattern: the Newton
 // iterations of a plastic analysis change the tangent a little at a time,
 // so a few iterations reach what a new factorisation would give. Stops at
 // |b - A x| <= kKrylovTolerance |b| (2-norms). False when the budget runs
-// out or A shows a direction of no positive curvature: the caller then
-// factorises A itself.
+// out, when the rate of the last iterations says it would, or when A shows
+// a direction of no positive curvature: the caller then factorises A
+// itself. The residual falls at a nearly steady rate from the first
+// iterations on, so a solution that will not fit is given up after a few
+// instead of after the whole budget.
 //
 // The preconditioner is the factor rounded to single precision where it can
 // be kept (ZELK_SPD_SINGLE=0 keeps the double one): each iteration streams
@@ -394,14 +415,17 @@ constexpr double kKrylovTolerance = 1.0e-10;
 // switched off, when CHOLMOD's solve serves, or when half the factor's
 // bytes again would take more than half the memory still available.
 bool singlePreconditioner(SpdCholesky& s) {
-  if (!s.own.ready() || switchedOff("ZELK_SPD_SINGLE")) return false;
+  if (!singleWanted(s)) return false;
   if (s.own.hasSingle()) return true;
   if (static_cast<double>(s.L->xsize) * 4.0 / (1024.0 * 1024.0) > 0.5 * availableMegabytes()) return false;
   return s.own.keepSingle(s.solveThreads);
 }
 
+// Iterations before the rate of the residual is trusted.
+constexpr int kRateFrom = 3;
+
 bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, const int* IA, const int* JA,
-                 int N, int NRHS, int budget) {
+                 int N, int NRHS, double budget) {
   const std::size_t n = static_cast<std::size_t>(N);
   applySolveThreads();
   s.solveThreads = solveThreadCount(s.own.factorEntries());
@@ -411,6 +435,11 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
   s.q.resize(n);
   const bool single = singlePreconditioner(s);
   int used = 0;
+  auto giveUp = [&](int it) {
+    slv.krylovAbandoned += used + it;
+    phase::times.abandoned += used + it;
+    return false;
+  };
   for (int k = 0; k < std::max(1, NRHS); ++k) {
     const double* bk = B + static_cast<long>(k) * N;
     double* xk = X + static_cast<long>(k) * N;
@@ -423,16 +452,25 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
     s.p = s.z;
     double rz = dot(s.r, s.z);
     for (int it = 1;; ++it) {
-      if (used + it > budget || !(rz > 0.0)) return false;
+      if (used + it > budget || !(rz > 0.0)) return giveUp(it - 1);
       multiply(A, IA, JA, N, s.p.data(), s.q.data(), s.solveThreads);
       const double pq = dot(s.p, s.q);
-      if (!(pq > 0.0)) return false;  // not positive definite along p
+      if (!(pq > 0.0)) return giveUp(it);  // not positive definite along p
       const double alpha = rz / pq;
       for (std::size_t i = 0; i < n; ++i) {
         xk[i] += alpha * s.p[i];
         s.r[i] -= alpha * s.q[i];
       }
-      if (std::sqrt(dot(s.r, s.r)) <= stop) {
+      const double rnorm = std::sqrt(dot(s.r, s.r));
+      if (rnorm > stop && it >= kRateFrom) {
+        // The iterations done are spent either way: go on only while those
+        // the mean rate so far promises still fit in the budget. (The rate
+        // of the last few alone gives up too soon where the residual stalls
+        // for a while before the iterations find the changed zone.)
+        const double rate = std::pow(rnorm / bnorm, 1.0 / it);
+        if (!(rate < 1.0) || used + it + std::log(stop / rnorm) / std::log(rate) > budget) return giveUp(it);
+      }
+      if (rnorm <= stop) {
         // The recurrence drifts from the true residual: confirm on it.
         multiply(A, IA, JA, N, xk, s.q.data(), s.solveThreads);
         double t = 0.0;
@@ -452,7 +490,12 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
       for (std::size_t i = 0; i < n; ++i) s.p[i] = s.z[i] + beta * s.p[i];
     }
   }
-  s.lastKrylov = used;
+  // The next system is expected to take at least as many: once that is more
+  // than the mean cost per system since the factorisation (its own cost
+  // shared among them), a new factorisation is the cheaper start.
+  s.epochCost += used;
+  ++s.epochSystems;
+  s.refactorise = used * s.epochSystems > s.epochCost;
   slv.lastKrylovIterations = used;
   slv.lastKrylovSingle = single;
   slv.krylovIterations += used;
@@ -508,10 +551,10 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
   slv.lastKrylovIterations = -1;
   slv.lastKrylovSingle = false;
   if ((changed || !s.current) && s.factorised && krylovWanted()) {
-    // A budget too small to pay, or a last solution that used most of it
-    // (the kept factor has drifted too far): factorise instead.
-    const int budget = krylovBudget(s);
-    if (budget >= slv.krylovMinIterations && 2 * s.lastKrylov <= budget) {
+    // A budget too small to pay, or a last solution that says the kept
+    // factor has drifted too far: factorise instead.
+    const double budget = krylovBudget(s, singleWanted(s));
+    if (budget >= slv.krylovMinIterations && !s.refactorise) {
       phase::Scope timing(phase::solution);
       if (krylovSolve(s, A, B, X, IA, JA, N, NRHS, budget)) {
         s.current = false;
@@ -524,8 +567,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     phase::Scope timing(phase::factorisation);
     phase::countFactorisation();
     ++slv.factorCount;
-    s.factorised = s.current = false;
-    s.lastKrylov = 0;
+    s.factorised = s.current = s.refactorise = false;
     s.own.release();  // its single-precision copy too, before the factorisation's workspace is taken
     const double flops = s.c.fl;
     const bool ours = s.ownFactor.ready();
@@ -548,6 +590,8 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     // CHOLMOD's solve where the threaded one does not apply (ZELK_SPD_OWN_SOLVE=0 forces it).
     if (!switchedOff("ZELK_SPD_OWN_SOLVE")) s.own.prepare(s.L);
     s.factorised = s.current = true;
+    s.epochCost = krylovBudget(s, singleWanted(s));
+    s.epochSystems = 1;
     slv.lastFactorSeconds = seconds() - t0;
     slv.lastFactorFlops = flops;
     slv.lastSymmetric = true;

@@ -104,6 +104,7 @@ struct SolverState {
   long factorCount = 0;           // numeric factorisations (both libraries)
   long krylovSolves = 0;          // solutions by preconditioned conjugate gradients
   long krylovIterations = 0;      // their iterations, all together
+  long krylovAbandoned = 0;       // iterations of solutions given up for a factorisation
   int lastKrylovIterations = -1;  // of the last solution; -1: solved by its own factor
   bool lastKrylovSingle = false;  // ... preconditioned by the factor's single-precision copy
 

@@ -7,11 +7,14 @@
 //   each thread takes whole subtrees (largest first). A supernode's update
 //   of rows inside its subtree goes straight to x; that of rows above the
 //   cut (the ancestors of the subtree's root, all above the cut) goes to the
-//   thread's own buffer, added to x once every subtree is done.
+//   subtree's own sums, added to x in the order of the subtrees once every
+//   subtree is done.
 // - The supernodes above the cut (the large separators of a nested
 //   dissection) are done one after the other, each by all threads: the
 //   panel is cut into tiles, and a thread takes the next row block (forward)
 //   or column block (back) and waits only for the blocks its tiles need.
+// The cut and the tiles are fixed by the plan, and one thread does the same
+// tasks in turn: the solution is the same to the bit on any thread count.
 // Waiting threads sleep (futex) after a short spin: the machine is shared.
 //
 // Supernode s holds columns super[s] .. super[s+1]-1; its row indices are
@@ -385,9 +388,8 @@ struct SupernodalSolve::Plan {
     lowerSolveTransposed(nc, A, nr, x + super[s]);
   }
 
-  bool shared(int s, int threads) const {
-    return threads > 1 && nscol(s) * nsrow(s) >= tuning.parallelEntries;
-  }
+  // Tiled by the plan, whatever the thread count: the tiles fix the order of the sums.
+  bool tiled(int s) const { return nscol(s) * nsrow(s) >= tuning.parallelEntries; }
 
   void resetFlags(Long count) {
     for (Long k = 0; k < count; ++k) flags[k].store(0, std::memory_order_relaxed);
@@ -459,51 +461,47 @@ struct SupernodalSolve::Plan {
     });
   }
 
+  // The same partition and order of the sums on any count of threads (one
+  // thread runs the tasks in turn), so that the solution is too.
   template <class T>
   void solve(const double* b, double* x, int threads) {
     threads = std::clamp(threads, 1, tuning.threadCap);
     double* v = y.data();
     for (Long k = 0; k < n; ++k) v[k] = b[perm ? perm[k] : k];
-    if (threads == 1) {
-      double* work = scratch[0].data();
-      for (int s = 0; s < nsuper; ++s) forward<T>(s, v, work, nsrow(s) - nscol(s), nullptr);
-      for (int s = nsuper - 1; s >= 0; --s) back<T>(s, v, work);
-    } else {
-      const int nsub = static_cast<int>(subtreeStart.size()) - 1;
-      next.store(0, std::memory_order_relaxed);
-      team().run(threads, [&](int member, int) {
-        double* work = scratch[member].data();
-        for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
-             t = next.fetch_add(1, std::memory_order_relaxed)) {
-          std::fill(sums[t].begin(), sums[t].end(), 0.0);
-          for (int k = subtreeStart[t]; k < subtreeStart[t + 1]; ++k)
-            forward<T>(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[t].data());
-        }
-      });
-      for (std::size_t i = 0; i < topColumns.size(); ++i) {
-        double t = 0.0;
-        for (int k = 0; k < nsub; ++k) t += sums[k][i];
-        v[topColumns[i]] += t;
+    const int nsub = static_cast<int>(subtreeStart.size()) - 1;
+    next.store(0, std::memory_order_relaxed);
+    team().run(std::min(threads, nsub), [&](int member, int) {
+      double* work = scratch[member].data();
+      for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
+           t = next.fetch_add(1, std::memory_order_relaxed)) {
+        std::fill(sums[t].begin(), sums[t].end(), 0.0);
+        for (int k = subtreeStart[t]; k < subtreeStart[t + 1]; ++k)
+          forward<T>(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[t].data());
       }
-      double* work = scratch[0].data();
-      for (int s : top)
-        if (shared(s, threads))
-          forwardShared<T>(s, v, threads);
-        else
-          forward<T>(s, v, work, nsrow(s) - nscol(s), nullptr);
-      for (auto s = top.rbegin(); s != top.rend(); ++s)
-        if (shared(*s, threads))
-          backShared<T>(*s, v, threads);
-        else
-          back<T>(*s, v, work);
-      next.store(0, std::memory_order_relaxed);
-      team().run(threads, [&](int member, int) {
-        double* work = scratch[member].data();
-        for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
-             t = next.fetch_add(1, std::memory_order_relaxed))
-          for (int k = subtreeStart[t + 1] - 1; k >= subtreeStart[t]; --k) back<T>(subtreeNodes[k], v, work);
-      });
+    });
+    for (std::size_t i = 0; i < topColumns.size(); ++i) {
+      double t = 0.0;
+      for (int k = 0; k < nsub; ++k) t += sums[k][i];
+      v[topColumns[i]] += t;
     }
+    double* work = scratch[0].data();
+    for (int s : top)
+      if (tiled(s))
+        forwardShared<T>(s, v, threads);
+      else
+        forward<T>(s, v, work, nsrow(s) - nscol(s), nullptr);
+    for (auto s = top.rbegin(); s != top.rend(); ++s)
+      if (tiled(*s))
+        backShared<T>(*s, v, threads);
+      else
+        back<T>(*s, v, work);
+    next.store(0, std::memory_order_relaxed);
+    team().run(std::min(threads, nsub), [&](int member, int) {
+      double* work = scratch[member].data();
+      for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
+           t = next.fetch_add(1, std::memory_order_relaxed))
+        for (int k = subtreeStart[t + 1] - 1; k >= subtreeStart[t]; --k) back<T>(subtreeNodes[k], v, work);
+    });
     for (Long k = 0; k < n; ++k) x[perm ? perm[k] : k] = v[k];
   }
 };
@@ -641,7 +639,7 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
   const int members = P.tuning.threadCap;
   P.y.resize(static_cast<std::size_t>(P.n));
   P.scratch.assign(members, std::vector<double>(static_cast<std::size_t>(std::max<Long>(P.maxBelow, 1))));
-  P.sums.assign(members > 1 ? P.subtreeStart.size() - 1 : 0, std::vector<double>(P.topColumns.size()));
+  P.sums.assign(P.subtreeStart.size() - 1, std::vector<double>(P.topColumns.size()));
   P.flagCount = (maxCols + P.tuning.block - 1) / P.tuning.block;
   P.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(std::max<Long>(P.flagCount, 1)));
   plan_ = std::move(p);
@@ -705,7 +703,7 @@ int solveThreadCount(double entries) {
   // Below a few million values a solve takes a millisecond or so: waking
   // threads would cost about as much as it saves.
   if (entries < 4.0e6) return 1;
-  return chooseThreads(sampleCpuLoad(3, 1000), 8).threads;
+  return chooseThreads(sampleCpuLoad(3, 1000), 16).threads;
 }
 
 int rowSplit(const int* IA, int N, int part, int parts) {

@@ -15,8 +15,8 @@ namespace zelk::solv {
 // Sizes that shape the parallel work. The defaults suit large factors; the
 // tests shrink them so that small factors reach every path.
 struct SupernodalTuning {
-  int threadCap = 8;                // the most threads a solve is planned for
-  int subtreesPerThread = 4;        // the tree is cut until no lower subtree holds more than
+  int threadCap = 16;               // the most threads a solve runs on
+  int subtreesPerThread = 2;        // the tree is cut until no lower subtree holds more than
                                     // 1 / (subtreesPerThread x threadCap) of the factor
   int block = 256;                  // rows and columns of the tiles of a panel shared by threads
   long parallelEntries = 1L << 16;  // a top supernode with fewer entries is done by one thread
@@ -77,7 +77,7 @@ int runOnTeam(int threads, const std::function<void(int member, int members)>& j
 
 // Threads for a run of solves on a factor of `entries` stored values: a
 // count forced by setSolverThreads or ZELK_BLAS_THREADS, else the
-// processors free now (at most 8), one for a small factor.
+// processors free now (at most 16), one for a small factor.
 int solveThreadCount(double entries);
 
 // Sleeping and waking on a word (Linux futex): the team's threads and the

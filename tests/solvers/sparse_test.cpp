@@ -297,8 +297,10 @@ struct GridSystem {
 // A positive definite matrix of a kept factor's pattern with new values is
 // solved by conjugate gradients on the kept factor: no new factorisation
 // while that converges within its budget; a new factorisation when the
-// budget runs out or the matrix is not positive definite (which then goes
-// to the pivoting path as before). Every answer is the exact solution.
+// budget runs out, when the rate of the residual says it would (given up
+// after a few iterations, not the whole budget), or when the matrix is not
+// positive definite (which then goes to the pivoting path as before). Every
+// answer is the exact solution.
 TEST(SparseDirect, NewValuesOnAKeptFactorByPreconditionedIterations) {
   struct Case {
     const char* name;
@@ -306,13 +308,17 @@ TEST(SparseDirect, NewValuesOnAKeptFactorByPreconditionedIterations) {
     int budget;
     long factorisations;  // after the first system's one
     bool krylov, cholmod;
+    long abandoned;  // iterations given up, at most
   };
   const Case cases[] = {
-      {"softened zone", 0.3, 0.01, 60, 1, true, true},
-      {"same values: the factor itself", 1.0, 0.01, 60, 1, false, true},
-      {"budget too small", 0.05, 0.01, 2, 2, false, true},
+      {"softened zone (16 iterations)", 0.3, 0.01, 60, 1, true, true, 0},
+      {"same values: the factor itself", 1.0, 0.01, 60, 1, false, true, 0},
+      {"budget too small", 0.05, 0.01, 2, 2, false, true, 2},
+      {"the rate says 16 iterations will not fit in 12", 0.3, 0.01, 12, 2, false, true, 4},
+      // the residual stalls at 1e-2 for a few iterations, then falls
+      {"strongly softened (42 iterations)", 0.01, 0.01, 60, 1, true, true, 0},
       // tried by Cholesky, then factorised again with pivoting
-      {"not positive definite", 1.0, -3.0, 60, 3, false, false},
+      {"not positive definite", 1.0, -3.0, 60, 3, false, false, 1},
   };
   const int m = 8;
   const GridSystem base(m, 1.0, 0.01);
@@ -342,10 +348,40 @@ TEST(SparseDirect, NewValuesOnAKeptFactorByPreconditionedIterations) {
     EXPECT_EQ(slv.factorCount, c.factorisations) << c.name;
     EXPECT_EQ(slv.lastKrylovIterations > 0, c.krylov) << c.name;
     EXPECT_EQ(slv.lastCholmod, c.cholmod) << c.name;
+    EXPECT_LE(slv.krylovAbandoned, c.abandoned) << c.name;
     if (c.krylov) {
       EXPECT_LE(slv.lastKrylovIterations, c.budget) << c.name;
       EXPECT_EQ(slv.analysisCount, 1) << c.name;
     }
+  }
+}
+
+// Which system factorises again: the next one after a solution on the kept
+// factor that took more iterations than the mean cost per system since the
+// factorisation (its budget and the iterations, over the systems).
+TEST(SparseDirect, KeptFactorUntilASolutionCostsMoreThanTheMean) {
+  ScratchDir dir;
+  slv.reset();
+  slv.krylovBudget = 40;
+  slv.krylovMinIterations = 1;
+  const int m = 8;
+  std::vector<double> x0(static_cast<std::size_t>(m * m * m));
+  for (std::size_t i = 0; i < x0.size(); ++i) x0[i] = std::cos(0.21 * static_cast<double>(i));
+  struct Step {
+    double soft;
+    long factorisations;  // after the step
+    bool krylov;
+  };
+  // 16 iterations: (40 + 16) / 2 above 16; 29: (40 + 16 + 29) / 3 below 29.
+  const Step steps[] = {{1.0, 1, false}, {0.3, 1, true}, {0.05, 1, true}, {0.3, 2, false}, {1.0, 2, true}};
+  for (const Step& st : steps) {
+    const GridSystem g(m, st.soft, 0.01);
+    const std::vector<double> b = g.times(x0);
+    std::vector<double> x(b.size());
+    SOLVER_PARDISO_NON_SYM(g.a.data(), b.data(), x.data(), g.ia.data(), g.ja.data(), g.n, 0, 1);
+    EXPECT_EQ(slv.factorCount, st.factorisations) << st.soft;
+    EXPECT_EQ(slv.lastKrylovIterations > 0, st.krylov) << st.soft;
+    for (std::size_t i = 0; i < x0.size(); ++i) ASSERT_NEAR(x[i], x0[i], 1e-6) << st.soft;
   }
 }
 

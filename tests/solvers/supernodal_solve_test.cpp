@@ -1,7 +1,8 @@
 // Threaded solves on CHOLMOD's supernodal factor: the same solution as
 // CHOLMOD's own solve, and as the matrix itself says (residual), on factors
 // of several shapes, with one and many threads and tiles small enough that
-// small factors take every parallel path.
+// small factors take every parallel path; bit for bit the same solution on
+// any count of threads.
 #include "solvers/supernodal_solve.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -49,7 +51,8 @@ TEST(SupernodalSolve, SameSolutionAsCholmodOnEveryShapeAndThreadCount) {
     for (const Tuning& tuning : tunings) {
       solv::SupernodalSolve own;
       ASSERT_TRUE(own.prepare(f.L, tuning.t)) << shape.name;
-      for (int threads : {1, 2, 3, 8}) {
+      std::vector<double> first[2];  // the one-thread solutions, which every count must give bit for bit
+      for (int threads : {1, 2, 3, 8, 16}) {
         for (int rhs = 0; rhs < 2; ++rhs) {
           std::vector<double> b(static_cast<std::size_t>(shape.a.n));
           for (int i = 0; i < shape.a.n; ++i) b[i] = rhs == 0 ? 1.0 : std::cos(0.3 * i * i);
@@ -65,6 +68,10 @@ TEST(SupernodalSolve, SameSolutionAsCholmodOnEveryShapeAndThreadCount) {
           double res = 0.0;
           for (int i = 0; i < shape.a.n; ++i) res = std::max(res, std::fabs(ax[i] - b[i]));
           EXPECT_LE(res, 1e-11 * maxAbs(b)) << where;
+          if (threads == 1)
+            first[rhs] = x;
+          else
+            EXPECT_EQ(std::memcmp(x.data(), first[rhs].data(), sizeof(double) * x.size()), 0) << where;
         }
       }
     }
@@ -94,9 +101,12 @@ TEST(SupernodalSolve, SinglePrecisionCopyIsTheSolveOfTheRoundedFactor) {
       std::vector<double> rounded = b;
       own.solve(rounded.data(), rounded.data(), 1);
       std::copy(exact.begin(), exact.end(), lx);
-      for (int threads : {1, 3, 8}) {
+      std::vector<double> first;
+      for (int threads : {1, 3, 8, 16}) {
         std::vector<double> x(b.size());
         own.solveSingle(b.data(), x.data(), threads);
+        if (threads == 1) first = x;
+        EXPECT_EQ(std::memcmp(x.data(), first.data(), sizeof(double) * x.size()), 0) << threads << " threads";
         double diff = 0.0, fromExact = 0.0;
         for (int i = 0; i < a.n; ++i) {
           diff = std::max(diff, std::fabs(x[i] - rounded[i]));
