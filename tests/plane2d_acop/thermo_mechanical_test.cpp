@@ -342,12 +342,13 @@ TEST(ThermoMechanicalPlate, ThermalStrainsExpandAFreePlateAndStressARestrainedOn
 }
 
 TEST(ThermoMechanicalPlate, SerialParallelLayerExpandsByItsMixingRules) {
-  // One layer of two materials, fractions 0.6 and 0.4, Poisson 0, free
-  // (held at its centre) and heated by dT: along the fibres (x) the
-  // components share the strain and their thermal forces cancel,
+  // One layer of two materials, fractions 0.6 and 0.4, Poisson 0, heated by
+  // dT. Free (held at its centre): along the fibres (x) the components share
+  // the strain and their thermal forces cancel,
   // eps_x = (f1 E1 a1 + f2 E2 a2) / (f1 E1 + f2 E2) dT; across them (y) they
-  // share a zero stress, eps_y = (f1 a1 + f2 a2) dT. The layer carries no
-  // stress.
+  // share a zero stress, eps_y = (f1 a1 + f2 a2) dT; the layer carries no
+  // stress. On rollers all round: sigma_x = -(f1 E1 a1 + f2 E2 a2) dT and
+  // sigma_y = -(f1 a1 + f2 a2) dT / (f1 / E1 + f2 / E2).
   const double f1 = 0.6, f2 = 0.4, E1 = 2.0e5, E2 = 7.0e4, a1 = 1e-5, a2 = 2.3e-5, Tref = 20.0, dT = 100.0;
   Grid g;
   g.serialParallel = true;
@@ -357,24 +358,38 @@ TEST(ThermoMechanicalPlate, SerialParallelLayerExpandsByItsMixingRules) {
   std::vector<std::pair<int, double>> temps;
   for (int n = 1; n <= g.nodes(); ++n)
     if (n != g.node(1, 1)) temps.push_back({n, Tref + dT});
-  ZelkRun run;
-  run.write("sp.dts", gridModel(g, {thermalCase("0 0 0", "", {{5, "11"}, {2, "10"}}, temps)}));
-  const RunResult r = run.run("sp.dts");
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string l = run.read("sp.mec.sal");
-  const double ex = (f1 * E1 * a1 + f2 * E2 * a2) / (f1 * E1 + f2 * E2) * dT, ey = (f1 * a1 + f2 * a2) * dT;
-  const auto disp = lastBlock(l, "X-DESP.", 3);
-  ASSERT_EQ(disp.size(), 9u);
-  for (const auto& d : disp) {
-    const int n = static_cast<int>(d[0]);
-    // Six printed digits: 5e-6 of the largest displacement.
-    EXPECT_NEAR(d[1], ex * (g.x(n) - 1.0), 5e-6 * ey) << "node " << n;
-    EXPECT_NEAR(d[2], ey * (g.y(n) - 1.0), 5e-6 * ey) << "node " << n;
+  std::vector<std::pair<int, const char*>> rollers;
+  for (int n = 1; n <= g.nodes(); ++n) {
+    const bool xs = g.x(n) == 0.0 || g.x(n) == g.Lx, ys = g.y(n) == 0.0 || g.y(n) == g.Ly;
+    if (xs || ys) rollers.push_back({n, xs && ys ? "11" : xs ? "10" : "01"});
   }
-  const auto gp = lastBlock(l, "XX-STRESS", 3);
-  ASSERT_EQ(gp.size(), 16u);
-  for (const auto& p : gp)
-    for (int c = 3; c <= 5; ++c) EXPECT_NEAR(p[c], 0.0, 1e-6 * E1 * ey) << "component " << c;
+  const double ex = (f1 * E1 * a1 + f2 * E2 * a2) / (f1 * E1 + f2 * E2) * dT, ey = (f1 * a1 + f2 * a2) * dT;
+  const double sx = -(f1 * E1 * a1 + f2 * E2 * a2) * dT, sy = -ey / (f1 / E1 + f2 / E2);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "on rollers" : "free");
+    ZelkRun run;
+    const auto fix = held ? rollers : std::vector<std::pair<int, const char*>>{{5, "11"}, {2, "10"}};
+    run.write("sp.dts", gridModel(g, {thermalCase("0 0 0", "", fix, temps)}));
+    const RunResult r = run.run("sp.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string l = run.read("sp.mec.sal");
+    const auto disp = lastBlock(l, "X-DESP.", 3);
+    ASSERT_EQ(disp.size(), 9u);
+    for (const auto& d : disp) {
+      const int n = static_cast<int>(d[0]);
+      // Six printed digits: 5e-6 of the largest displacement.
+      EXPECT_NEAR(d[1], held ? 0.0 : ex * (g.x(n) - 1.0), 5e-6 * ey) << "node " << n;
+      EXPECT_NEAR(d[2], held ? 0.0 : ey * (g.y(n) - 1.0), 5e-6 * ey) << "node " << n;
+    }
+    const auto gp = lastBlock(l, "XX-STRESS", 3);
+    ASSERT_EQ(gp.size(), 16u);
+    const double tol = 5e-6 * std::abs(sx);
+    for (const auto& p : gp) {
+      EXPECT_NEAR(p[3], held ? sx : 0.0, tol);
+      EXPECT_NEAR(p[4], held ? sy : 0.0, tol);
+      EXPECT_NEAR(p[5], 0.0, tol);
+    }
+  }
 }
 
 TEST(ThermoMechanicalPlate, LinearTemperatureStretchesAStripByItsIntegral) {
