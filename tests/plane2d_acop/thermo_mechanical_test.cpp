@@ -115,7 +115,9 @@ struct Grid {
   int ntype = 3, nx = 2, ny = 2;
   double Lx = 2.0, Ly = 2.0, x0 = 0.0;
   const char* heat = "1.0 1.0 0 0 0 0 1e-5 1e-5 1e-5 20";  // properties 55 to 64
-  bool serialParallel = false;  // one layer of two equal materials mixed serial/parallel
+  bool serialParallel = false;  // one layer of two materials (0.6, 0.4) mixed serial/parallel
+  double E = kE, nu = kNu, E2 = kE;
+  const char* heat2 = nullptr;  // properties 55 to 64 of the second material (default: heat)
   int node(int i, int j) const { return j * (nx + 1) + i + 1; }
   double x(int n) const { return x0 + Lx * ((n - 1) % (nx + 1)) / nx; }
   double y(int n) const { return Ly * ((n - 1) / (nx + 1)) / ny; }
@@ -135,8 +137,8 @@ std::string gridModel(const Grid& g, const std::vector<std::string>& cases) {
         << g.node(i + 1, j + 1) << ' ' << g.node(i, j + 1) << '\n';
   s << (g.serialParallel ? "1 SP 1\n1.0 1 0.6 2 0.4 0 0 0 0 0\n" : "1 P 1\n1 1.0\n");
   for (int n = 1; n <= g.nodes(); ++n) s << n << ' ' << g.x(n) << ' ' << g.y(n) << '\n';
-  s << e2e::elasticCard(1, kE, kNu, 0.0, 0.0, 0.0, g.heat);
-  if (g.serialParallel) s << e2e::elasticCard(2, kE, kNu, 0.0, 0.0, 0.0, g.heat);
+  s << e2e::elasticCard(1, g.E, g.nu, 0.0, 0.0, 0.0, g.heat);
+  if (g.serialParallel) s << e2e::elasticCard(2, g.E2, g.nu, 0.0, 0.0, 0.0, g.heat2 ? g.heat2 : g.heat);
   s << "END_MATERIALS\nCURV,    0\n" << cases.size() << '\n';
   for (const std::string& c : cases) s << "CASE\n" << c;
   return s.str();
@@ -339,6 +341,57 @@ TEST(ThermoMechanicalPlate, ThermalStrainsExpandAFreePlateAndStressARestrainedOn
   }
 }
 
+TEST(ThermoMechanicalPlate, SerialParallelLayerExpandsByItsMixingRules) {
+  // One layer of two materials, fractions 0.6 and 0.4, Poisson 0, heated by
+  // dT. Free (held at its centre): along the fibres (x) the components share
+  // the strain and their thermal forces cancel,
+  // eps_x = (f1 E1 a1 + f2 E2 a2) / (f1 E1 + f2 E2) dT; across them (y) they
+  // share a zero stress, eps_y = (f1 a1 + f2 a2) dT; the layer carries no
+  // stress. On rollers all round: sigma_x = -(f1 E1 a1 + f2 E2 a2) dT and
+  // sigma_y = -(f1 a1 + f2 a2) dT / (f1 / E1 + f2 / E2).
+  const double f1 = 0.6, f2 = 0.4, E1 = 2.0e5, E2 = 7.0e4, a1 = 1e-5, a2 = 2.3e-5, Tref = 20.0, dT = 100.0;
+  Grid g;
+  g.serialParallel = true;
+  g.E = E1, g.E2 = E2, g.nu = 0.0;
+  g.heat = "1.0 1.0 0 0 0 0 1e-5 1e-5 1e-5 20";
+  g.heat2 = "1.0 1.0 0 0 0 0 2.3e-5 2.3e-5 2.3e-5 20";
+  std::vector<std::pair<int, double>> temps;
+  for (int n = 1; n <= g.nodes(); ++n)
+    if (n != g.node(1, 1)) temps.push_back({n, Tref + dT});
+  std::vector<std::pair<int, const char*>> rollers;
+  for (int n = 1; n <= g.nodes(); ++n) {
+    const bool xs = g.x(n) == 0.0 || g.x(n) == g.Lx, ys = g.y(n) == 0.0 || g.y(n) == g.Ly;
+    if (xs || ys) rollers.push_back({n, xs && ys ? "11" : xs ? "10" : "01"});
+  }
+  const double ex = (f1 * E1 * a1 + f2 * E2 * a2) / (f1 * E1 + f2 * E2) * dT, ey = (f1 * a1 + f2 * a2) * dT;
+  const double sx = -(f1 * E1 * a1 + f2 * E2 * a2) * dT, sy = -ey / (f1 / E1 + f2 / E2);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "on rollers" : "free");
+    ZelkRun run;
+    const auto fix = held ? rollers : std::vector<std::pair<int, const char*>>{{5, "11"}, {2, "10"}};
+    run.write("sp.dts", gridModel(g, {thermalCase("0 0 0", "", fix, temps)}));
+    const RunResult r = run.run("sp.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string l = run.read("sp.mec.sal");
+    const auto disp = lastBlock(l, "X-DESP.", 3);
+    ASSERT_EQ(disp.size(), 9u);
+    for (const auto& d : disp) {
+      const int n = static_cast<int>(d[0]);
+      // Six printed digits: 5e-6 of the largest displacement.
+      EXPECT_NEAR(d[1], held ? 0.0 : ex * (g.x(n) - 1.0), 5e-6 * ey) << "node " << n;
+      EXPECT_NEAR(d[2], held ? 0.0 : ey * (g.y(n) - 1.0), 5e-6 * ey) << "node " << n;
+    }
+    const auto gp = lastBlock(l, "XX-STRESS", 3);
+    ASSERT_EQ(gp.size(), 16u);
+    const double tol = 5e-6 * std::abs(sx);
+    for (const auto& p : gp) {
+      EXPECT_NEAR(p[3], held ? sx : 0.0, tol);
+      EXPECT_NEAR(p[4], held ? sy : 0.0, tol);
+      EXPECT_NEAR(p[5], 0.0, tol);
+    }
+  }
+}
+
 TEST(ThermoMechanicalPlate, LinearTemperatureStretchesAStripByItsIntegral) {
   // A plane-stress strip held in y along its length and free in x, between
   // ends at Tref and Tref + b L: sigma_xx = 0 and eps_yy = 0 give
@@ -398,8 +451,6 @@ TEST(ThermoMechanicalPlate, BadThermalRecordsEndNamingThem) {
   cut = cut.substr(0, cut.find("3 1 50"));  // the file ends inside the temperatures
   Grid insulating = g;
   insulating.heat = "0 0 0 0 0 0 1e-5 1e-5 1e-5 20";
-  Grid layered = g;
-  layered.serialParallel = true;
   const std::vector<e2e::BadRun> cases = {
       {"node outside the mesh", model({{1, 50.0}, {99, 50.0}}), "LPNTN"},
       {"node given twice", model({{2, 50.0}, {1, 50.0}, {2, 60.0}}),
@@ -411,8 +462,6 @@ TEST(ThermoMechanicalPlate, BadThermalRecordsEndNamingThem) {
       {"missing temperature record", cut, "thermal restrained node 3 of load case 1"},
       {"no conductivity", gridModel(insulating, {thermalCase("0 0 0", "", fix, {{1, 50.0}})}),
        "NODE WITHOUT HEAT CONDUCTION"},
-      {"serial/parallel composite", gridModel(layered, {thermalCase("0 0 0", "", fix, {{1, 50.0}})}),
-       "NO THERMAL STRAINS IN SERIAL/PARALLEL COMPOSITES"},
   };
   e2e::expectEachFails(cases);
 }

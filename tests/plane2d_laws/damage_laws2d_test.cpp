@@ -156,6 +156,25 @@ TEST_F(IterativeDamage2D, TensionPathSpendsTheEnergyPerUnitArea) {
   EXPECT_NEAR(word(4), 30.0 * (1.0 - kappa), 1e-6);
 }
 
+// A mixed stress state weighs the tension and compression curves: the slope
+// handed on is the derivative of the weighted threshold, for exponents that
+// make a coefficient differ from a slope.
+TEST_F(IterativeDamage2D, ThresholdSlopeIsTheDerivativeOfTheWeightedCurves) {
+  material(10.0);
+  mdl.PROPS(1, 20) = 2.0;
+  mdl.PROPS(1, 10) = 2.0, mdl.PROPS(1, 16) = 0.5;
+  mdl.PROPS(1, 18) = 1.0, mdl.PROPS(1, 17) = -12.0;  // an imposed compression coefficient
+  const double RT = 0.7, RC = 0.3;
+  for (double k : {0.1, 0.4, 0.8}) {
+    const double h = 1e-6;
+    double r, H, rp, rm, dummy;
+    DAEQUI_V2D(r, H, RT, RC, k);
+    DAEQUI_V2D(rp, dummy, RT, RC, k + h);
+    DAEQUI_V2D(rm, dummy, RT, RC, k - h);
+    EXPECT_NEAR(H, (rp - rm) / (2 * h), 1e-6 * (1 + std::abs(H))) << k;
+  }
+}
+
 TEST_F(IterativeDamage2D, LengthLimitIsTheEnergyPerArea) {
   // 2 E Gc / s0^2 = 66.7: a 10-long element damages, a 70-long one cannot.
   testsupport::ScratchDir dir("dam2d");

@@ -148,8 +148,6 @@ void conductionSolve2D(int NCONVE) {
     // Their thermal strains are not built: a silent answer without them would be wrong.
     if (ctl->NTYPE < 3 || ctl->NTYPE > 5)
       stop2D(" >>>> THERMAL STRAINS OF BAR ELEMENTS NOT AVAILABLE", e, ctl->NTYPE);
-    if (m2d.TYCOM(m2d.MATNO(1)).compare(0, 2, "SP") == 0)
-      stop2D(" >>>> NO THERMAL STRAINS IN SERIAL/PARALLEL COMPOSITES", e, m2d.MATNO(1));
     ctl->IELEM = e;
     ctl->IMATC = m2d.MATNO(1);
     ctl->NCOMP = mdl.NUCOM(ctl->IMATC);

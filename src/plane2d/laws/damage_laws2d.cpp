@@ -267,18 +267,22 @@ void DAEQUI_V2D(double& PREYS, double& HARD, double RT, double RC, double KAPPA)
     DAEQF1_V2D(KAPPA, C[i], F[i], base, prop(b + 2), prop(b + 5), static_cast<int>(prop(b + 4)), prop(b + 3));
   }
   PREYS = F[0] * RT + F[1] * RC;
-  // An exhausted curve (value 0) adds no slope.
-  HARD = 0.0;
-  if (F[0] != 0.0) HARD += C[0] * RT / F[0] * PREYS;
-  if (F[1] != 0.0) HARD += C[1] * RC / F[1] * PREYS;
+  // The slope of the weighted threshold itself, C being each curve's slope.
+  HARD = C[0] * RT + C[1] * RC;
 }
 
 void DAEQF1_V2D(double KAPPA, double& COEF, double& VALUE, double BASE, double QEXP, double, int KSWIT,
                 double ACOEF) {
-  COEF = KSWIT == 0 ? -BASE : ACOEF;
+  const double K = KSWIT == 0 ? -BASE : ACOEF;
   if (QEXP == 0.0)
     check2D("  >>>> DETENIDO EN LA RUTINA PLEQS1_EP", "*** EXPONENTE Q DEBE SER MAYOR A CERO", 0.0, 0.0);
-  VALUE = COEF * std::pow(KAPPA, QEXP) + BASE;
+  VALUE = K * std::pow(KAPPA, QEXP) + BASE;
+  // The slope of the curve (K is the coefficient of kappa^Q); at kappa = 0 a
+  // power below 1 has no finite slope and the coefficient stands in.
+  if (KAPPA > 0.0)
+    COEF = K * QEXP * std::pow(KAPPA, QEXP - 1.0);
+  else
+    COEF = QEXP <= 1.0 ? K : 0.0;
 }
 
 void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double& MARKER, double& KAPPA,

@@ -180,6 +180,7 @@ void DAVARI_V2D(double& AHARD, const double* SIGMA, double& KAPPA, double& PREYS
 void DECAPA_V2D(double RT, double RC, double ST, double SC, double& KAPPA, double& ZERO, double& GT,
                 double& GC, double YIELD, double ENERG, double DDAMA);
 void DAEQUI_V2D(double& PREYS, double& HARD, double RT, double RC, double KAPPA);
+// COEF returns the curve's slope at KAPPA (the coefficient itself when Q = 1).
 void DAEQF1_V2D(double KAPPA, double& COEF, double& VALUE, double BASE, double QEXP, double ENERGY, int KSWIT,
                 double ACOEF);
 void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double& MARKER, double& KAPPA,
