@@ -16,6 +16,9 @@ Diffs diffs(const ShXY& xy) {
           xy(1, 2) - xy(2, 2), xy(2, 2) - xy(3, 2), xy(3, 2) - xy(1, 2)};
 }
 
+// The element's signed area, as SHAP2H forms it.
+double signedArea(const ShXY& xy);
+
 // Area coordinates (xi, eta) of the mid-points of sides 1-2, 2-3 and 3-1:
 // the membrane's higher-order blocks are taken at the same points.
 constexpr double kMid[3][2] = {{0.5, 0.0}, {0.5, 0.5}, {0.0, 0.5}};
@@ -28,11 +31,7 @@ constexpr double kMid[3][2] = {{0.5, 0.0}, {0.5, 0.5}, {0.0, 0.5}};
 // DKT one at the same point. The matrices enter as given (B^T D B).
 void triangleStiffness(const ShXY& xy, const ShMat3& emem, const ShMat3& Dmm, const ShMat3& Dbb,
                        const ShMat3& Dmb, const ShMat3& Dbm, const Diffs& p, ShMat18& KE) {
-  ShMat<2, 6> dn;
-  double A = 0.0;
-  ShVec<3> sl;
-  ShMat<2, 3> sd;
-  SHAP2H(xy, dn, A, sl, sd);
+  const double A = signedArea(xy);
   ShMat<3, 36> BM;
   OPTBMAT(xy, emem, BM);
   KE = ShMat18{};
@@ -71,6 +70,15 @@ void triangleStiffness(const ShXY& xy, const ShMat3& emem, const ShMat3& Dmm, co
         KE(9 + r, c) += w * bm;
       }
   }
+}
+
+double signedArea(const ShXY& xy) {
+  ShMat<2, 6> dn;
+  double A = 0.0;
+  ShVec<3> sl;
+  ShMat<2, 3> sd;
+  SHAP2H(xy, dn, A, sl, sd);
+  return A;
 }
 
 ShMat3 scaled(const ShMat3& D, double f) {
@@ -325,6 +333,37 @@ void DKTOPT_COROTATIONAL_SCHEME_DKTOPTKMAT(const ShXY& XYCOORD, double THICK, co
 void TSM_DKTOPTKMAT(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat3& CTGMM,
                     const ShMat3& CTGBB, const ShMat3& CTGMB, const ShMat3& CTGBM, ShMat18& KE) {
   triangleStiffness(XYCOORD, scaled(DMANX, 1.0 / THICK), CTGMM, CTGBB, CTGMB, CTGBM, diffs(XYCOORD), KE);
+}
+
+void shellMeanStrainStiffness(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat<6, 6>& DC,
+                              ShMat18& KE) {
+  const double A = signedArea(XYCOORD);
+  ShMat<3, 36> BM;
+  OPTBMAT(XYCOORD, scaled(DMANX, 1.0 / THICK), BM);
+  // The higher-order membrane blocks sum to zero: the mean membrane strain
+  // is the basic block's. The curvature is linear: its mean is the mean of
+  // the three mid-side matrices.
+  ShMat<6, 18> Bbar;
+  for (int i = 1; i <= 3; ++i)
+    for (int k = 1; k <= 9; ++k) Bbar(i, k) = BM(i, k);
+  const Diffs p = diffs(XYCOORD);
+  for (int m = 0; m < 3; ++m) {
+    ShMat<9, 3> BB;
+    DKTOPT_COROTATIONAL_SCHEME_BMAT(kMid[m][0], kMid[m][1], p.x12, p.x23, p.x31, p.y12, p.y23, p.y31, BB);
+    for (int i = 1; i <= 3; ++i)
+      for (int k = 1; k <= 9; ++k) Bbar(3 + i, 9 + k) += BB(k, i) / 3.0;
+  }
+  ShMat<6, 18> DB;
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j)
+      if (const double d = DC(i, j); d != 0.0)
+        for (int k = 1; k <= 18; ++k) DB(i, k) += d * Bbar(j, k);
+  for (int r = 1; r <= 18; ++r)
+    for (int c = 1; c <= 18; ++c) {
+      double s = 0.0;
+      for (int i = 1; i <= 6; ++i) s += Bbar(i, r) * DB(i, c);
+      KE(r, c) += A * s;
+    }
 }
 
 void DKTOPTEXPANSTIFFMAT(ShMat18& KE) {

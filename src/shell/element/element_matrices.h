@@ -42,6 +42,11 @@ void DKTOPT_COROTATIONAL_SCHEME_DKTOPTKMAT(const ShXY& XYCOORD, double THICK, co
 // Stiffness from the four blocks of a 6 x 6 generalized tangent.
 void TSM_DKTOPTKMAT(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat3& CTGMM,
                     const ShMat3& CTGBB, const ShMat3& CTGMB, const ShMat3& CTGBM, ShMat18& KE);
+// Adds A Bbar^T DC Bbar to KE (formulation order), Bbar the operator of
+// the element-mean generalized strains and DC a 6 x 6 generalized matrix
+// (forces, then moments, per membrane strain, then curvature).
+void shellMeanStrainStiffness(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat<6, 6>& DC,
+                              ShMat18& KE);
 // Formulation order to nodal order, in place.
 void DKTOPTEXPANSTIFFMAT(ShMat18& KE);
 // L = diag(BASE x 6) (entries off the blocks left as passed), LT = L^T.

@@ -36,10 +36,9 @@ void DKTOPTGET_BUFFER_PARAMETERS(int& N1, int& N2, int& NM1, int& NLM, int& N4);
 // LSTRSG (6, 2 NLAY): the stresses of the lower and upper point of each layer.
 void DKTOPTDAMAGEDSTRESSES(int IC, int NLAY, const double* YPSOFF, const double* LSTRSG, double* GSTRE);
 void DKTOPTCHECKDAMAGEDELEMENT(int IELEM, int IC, double* GSTRE);
+// Element forces into J_LHS: GSTRE at the element's mean strains, each
+// point's departure from the mean carried by its elastic stresses.
 void DKTOPTEVALELASTICLOADS(int IELEM, const double* GSTRE);
-// Element forces into J_LHS: from GSTRE spread by the element's factors, or,
-// for an element that stayed elastic, by its elastic point stresses.
-void shellElementForces(int IELEM, const double* GSTRE, bool elasticPoints);
 bool shellElementDamaged(int IELEM, int IC);
 void DKTOPTREADSLAYERINFO(int IELEM, int K, double ZH, const double* YPSOFF, int IC, double* VB1, double* VB2,
                           double* VB4, double* LEPSM, double* LEPSB, double* LVEC1, double* LVEC2,
