@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <string>
 
 #include "e2e/run_zelk.h"
@@ -56,37 +58,70 @@ double sectionCurvature(double mom) {
   return 0.5 * (lo + hi);
 }
 
-TEST(ShellPlastic, StripBentPastYieldCarriesTheMomentAndBendsPlastically) {
-  const double Mp = kS0 * kT * kT / 4.0, My = kS0 * kT * kT / 6.0, L = 4.0;
-  ASSERT_NEAR(sectionMoment(1.0), Mp, 1e-9 * Mp);
-  ShellModel m;
-  m.materials = {ShellMaterial::isotropic(kE, 0.0)};
-  m.composites = {std::vector<ShellLayer>(kLayers, ShellLayer{kT / kLayers, {{1, 1.0}}, 0.0})};
-  const int nx = 4, ny = 2;
-  auto id = m.grid(nx, ny, [&](double s, double t) { return std::array<double, 3>{L * s, t - 0.5, 0.0}; });
-  ShellPhase p;
-  for (int i = 0; i <= nx; ++i)
-    for (int j = 0; j <= ny; ++j)
-      p.fix.push_back({id[i][j], i > 0 ? "000001" : j == ny / 2 ? "111111" : "100011", {}});
-  // The end moment per unit width about y: 0.9 My in one increment, then on
-  // to 0.95 Mp, far past first yield.
-  const double M = 0.95 * Mp, f1 = 0.9 * My / M;
-  const int nplastic = 8;
-  for (int j = 0; j < ny; ++j) p.edges.push_back({{id[nx][j], id[nx][j + 1]}, {0, 0, 0, 0, M, 0}});
-  p.lines = {{1, f1, 1e-4, 60}, {double(nplastic), (1.0 - f1) / nplastic, 1e-4, 60}};
-  m.phases = {p};
-  std::string text = m.text();
-  const std::size_t a = text.find("STEEL\n"), b = text.find("END_MATERIALS");
-  ASSERT_NE(a, std::string::npos);
-  text = text.substr(0, a) + plasticCard() + text.substr(b);
+// A cantilever strip of length 4 and width 1 in the x-y plane, clamped at
+// x = 0, under an end moment M per unit width about y: 0.9 of first yield
+// in one increment, then nplastic equal increments on to M.
+struct BentStrip {
+  static constexpr int nx = 4, ny = 2;
+  static constexpr double L = 4.0;
+  std::vector<std::vector<int>> id;
+  std::string text;
+  BentStrip(double M, int nplastic) {
+    const double My = kS0 * kT * kT / 6.0, f1 = 0.9 * My / M;
+    ShellModel m;
+    m.materials = {ShellMaterial::isotropic(kE, 0.0)};
+    m.composites = {std::vector<ShellLayer>(kLayers, ShellLayer{kT / kLayers, {{1, 1.0}}, 0.0})};
+    id = m.grid(nx, ny, [&](double s, double t) { return std::array<double, 3>{L * s, t - 0.5, 0.0}; });
+    ShellPhase p;
+    for (int i = 0; i <= nx; ++i)
+      for (int j = 0; j <= ny; ++j)
+        p.fix.push_back({id[i][j], i > 0 ? "000001" : j == ny / 2 ? "111111" : "100011", {}});
+    for (int j = 0; j < ny; ++j) p.edges.push_back({{id[nx][j], id[nx][j + 1]}, {0, 0, 0, 0, M, 0}});
+    p.lines = {{1, f1, 1e-4, 60}, {double(nplastic), (1.0 - f1) / nplastic, 1e-4, 60}};
+    m.phases = {p};
+    text = m.text();
+    const std::size_t a = text.find("STEEL\n"), b = text.find("END_MATERIALS");
+    text = text.substr(0, a) + plasticCard() + text.substr(b);
+  }
+  int tip() const { return id[nx][ny / 2]; }
+};
 
+// The iterations each increment took, from the console lines.
+std::map<int, int> iterationsByStep(const std::string& out) {
+  std::map<int, int> it;
+  for (std::size_t p = out.find("STEP:"); p != std::string::npos; p = out.find("STEP:", p + 1)) {
+    const int step = std::atoi(out.c_str() + p + 5);
+    const std::size_t q = out.find("ITER:", p);
+    if (q != std::string::npos) it[step] = std::max(it[step], std::atoi(out.c_str() + q + 5));
+  }
+  return it;
+}
+
+TEST(ShellPlastic, StripBentPastYieldCarriesTheMomentAndBendsPlastically) {
+  const double Mp = kS0 * kT * kT / 4.0, L = BentStrip::L;
+  ASSERT_NEAR(sectionMoment(1.0), Mp, 1e-9 * Mp);
+  // On to 0.95 Mp, far past first yield.
+  const double M = 0.95 * Mp, f1 = 0.9 * kS0 * kT * kT / 6.0 / M;
+  const int nplastic = 8;
+  const BentStrip strip(M, nplastic);
   ZelkRun run;
   run.cpuLimit = 60;
-  run.write("vm.dts", text);
+  run.write("vm.dts", strip.text);
   const RunResult r = run.run("vm.dts");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string res = run.read("vm.post.res");
-  const int tip = id[nx][ny / 2], last = 1 + nplastic;
+  const int tip = strip.tip(), last = 1 + nplastic;
+  // Newton with the plastic elements' tangent: every increment past yield
+  // converges in a few iterations.
+  EXPECT_EQ(r.out.find("NOT CONVERGED"), std::string::npos);
+  for (const auto& [step, iters] : iterationsByStep(r.out)) EXPECT_LE(iters, 5) << "increment " << step;
+  // The moment is statically determinate: every element, plastic or not,
+  // reports the applied moment as its bending stress.
+  for (int step = 1; step <= last; ++step) {
+    const double Ms = (f1 + (1.0 - f1) * (step - 1) / nplastic) * M;
+    for (const auto& [e, v] : gidResult(res, "Element_Results//Gen_Stresses//Bending", step))
+      EXPECT_NEAR(v[0] / Ms, 1.0, 1e-3) << "element " << e << " increment " << step;
+  }
   const double EI = kE * kT * kT * kT / 12.0;
   // Elastic: w = M L^2 / (2 EI).
   const double w1 = gidResult(res, "Displ//Displacements", 1).at(tip)[2];
@@ -100,6 +135,23 @@ TEST(ShellPlastic, StripBentPastYieldCarriesTheMomentAndBendsPlastically) {
   const double w = std::fabs(gidResult(res, "Displ//Displacements", last).at(tip)[2]);
   EXPECT_GT(w, 1.5 * M * L * L / (2 * EI));
   EXPECT_LE(w, sectionCurvature(M) * L * L / 2);
+}
+
+// The strip collapses at the plastic moment of its section, sigma_y t^2 / 4
+// per unit width: just below it every increment finds equilibrium, just
+// above it none exists and the last increment ends unconverged.
+TEST(ShellPlastic, StripCollapsesAtThePlasticMoment) {
+  const double Mp = kS0 * kT * kT / 4.0;
+  for (const auto& [factor, carried] : {std::pair{0.99, true}, std::pair{1.03, false}}) {
+    const BentStrip strip(factor * Mp, 6);
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("vm.dts", strip.text);
+    const RunResult r = run.run("vm.dts");
+    const bool converged = r.status == 0 && r.out.find("NOT CONVERGED") == std::string::npos;
+    // Beyond collapse the run ends unconverged or as a failure, never silently.
+    EXPECT_EQ(converged, carried) << factor << " Mp: status " << r.status << ", " << r.err;
+  }
 }
 
 }  // namespace
