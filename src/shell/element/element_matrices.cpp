@@ -253,15 +253,11 @@ void OPTFINDBOPARAMETER(const ShMat3& EMEM, double& BETA0) {
   }
 }
 
-void OPTBMAT(const ShXY& XYCOORD, const ShMat3& EMEM, ShMat<3, 36>& BM) {
-  BM = ShMat<3, 36>{};
-  ShVec<11> PAR;
-  OPTFREEPARAMETERS(6, EMEM, PAR);
+void shellOptMembraneParts(const ShVec<11>& PAR, double x12, double x23, double x31, double y12, double y23,
+                           double y31, int NP, const double (*L)[3], ShMat<3, 9>& Bb, ShMat<3, 9>* Bh) {
   const double ab = PAR(1), b0 = PAR(2);
-  auto x = [&](int a) { return XYCOORD(a, 1); };
-  auto y = [&](int a) { return XYCOORD(a, 2); };
-  const double x12 = x(1) - x(2), x21 = -x12, x23 = x(2) - x(3), x32 = -x23, x31 = x(3) - x(1), x13 = -x31;
-  const double y12 = y(1) - y(2), y21 = -y12, y23 = y(2) - y(3), y32 = -y23, y31 = y(3) - y(1), y13 = -y31;
+  const double x21 = -x12, x32 = -x23, x13 = -x31;
+  const double y21 = -y12, y32 = -y23, y13 = -y31;
   const double A = 0.5 * (x21 * y31 - x31 * y21), A2 = 2.0 * A;
   const double l21 = x21 * x21 + y21 * y21, l32 = x32 * x32 + y32 * y32, l13 = x13 * x13 + y13 * y13;
   const double basic[3][9] = {
@@ -272,7 +268,7 @@ void OPTBMAT(const ShXY& XYCOORD, const ShMat3& EMEM, ShMat<3, 36>& BM) {
       {x32, y23, ab / 6.0 * 2.0 * (x31 * y13 - x12 * y21), x13, y31, ab / 6.0 * 2.0 * (x12 * y21 - x23 * y32),
        x21, y12, ab / 6.0 * 2.0 * (x23 * y32 - x31 * y13)}};
   for (int i = 1; i <= 3; ++i)
-    for (int k = 1; k <= 9; ++k) BM(i, k) = basic[i - 1][k - 1] / A2;
+    for (int k = 1; k <= 9; ++k) Bb(i, k) = basic[i - 1][k - 1] / A2;
 
   ShMat<3, 9> Ttu;
   const double rowT[9] = {x32, y32, 0.0, x13, y13, 0.0, x21, y21, 0.0};
@@ -291,30 +287,47 @@ void OPTBMAT(const ShXY& XYCOORD, const ShMat3& EMEM, ShMat<3, 36>& BM) {
                           {{9, 7, 8}, {3, 1, 2}, {6, 4, 5}},
                           {{5, 6, 4}, {8, 9, 7}, {2, 3, 1}}};
   const double rowL[3] = {l21, l32, l13};
-  ShMat3 Q[3];
-  for (int c = 0; c < 3; ++c)
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) Q[c](i, j) = A2 / 3.0 * be(q[c][i - 1][j - 1]) / rowL[i - 1];
   // Scaled so that the three-point rule of the stiffness, (A/3) sum of
   // (Bb + Bm)^T D (Bb + Bm), is the template's higher-order stiffness with
   // the factor 9/4 beta0: with it a rectangle pair in pure in-plane bending
   // stores the exact energy for any aspect ratio and Poisson's ratio (the
   // property beta0 is chosen for); with 3/4 beta0 it stores 5/6 of it.
   const double cf = 1.5 * std::sqrt(b0);
-  for (int m = 0; m < 3; ++m) {
-    const ShMat3 &Qa = Q[m], &Qb = Q[(m + 1) % 3];
-    ShMat3 Qm, TQ;
-    for (int k = 0; k < 9; ++k) Qm.a[k] = 0.5 * (Qa.a[k] + Qb.a[k]);
+  for (int p = 0; p < NP; ++p) {
+    // The corner matrices Q1..Q3 interpolated linearly at the point.
+    ShMat3 Q, TQ;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        double s = 0.0;
+        for (int c = 0; c < 3; ++c) s += L[p][c] * be(q[c][i - 1][j - 1]);
+        Q(i, j) = A2 / 3.0 * s / rowL[i - 1];
+      }
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j)
-        for (int k = 1; k <= 3; ++k) TQ(i, j) += Te(i, k) * Qm(k, j);
+        for (int k = 1; k <= 3; ++k) TQ(i, j) += Te(i, k) * Q(k, j);
     for (int i = 1; i <= 3; ++i)
       for (int k = 1; k <= 9; ++k) {
         double s = 0.0;
         for (int j = 1; j <= 3; ++j) s += TQ(i, j) * Ttu(j, k);
-        BM(i, 9 * (m + 1) + k) = cf * s;
+        Bh[p](i, k) = cf * s;
       }
   }
+}
+
+void OPTBMAT(const ShXY& XYCOORD, const ShMat3& EMEM, ShMat<3, 36>& BM) {
+  BM = ShMat<3, 36>{};
+  ShVec<11> PAR;
+  OPTFREEPARAMETERS(6, EMEM, PAR);
+  const Diffs d = diffs(XYCOORD);
+  // The mid-points of sides 1-2, 2-3 and 3-1.
+  static const double mid[3][3] = {{0.5, 0.5, 0.0}, {0.0, 0.5, 0.5}, {0.5, 0.0, 0.5}};
+  ShMat<3, 9> Bb, Bh[3];
+  shellOptMembraneParts(PAR, d.x12, d.x23, d.x31, d.y12, d.y23, d.y31, 3, mid, Bb, Bh);
+  for (int i = 1; i <= 3; ++i)
+    for (int k = 1; k <= 9; ++k) {
+      BM(i, k) = Bb(i, k);
+      for (int m = 1; m <= 3; ++m) BM(i, 9 * m + k) = Bh[m - 1](i, k);
+    }
 }
 
 void DKTOPTKMAT(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat3& DBENX,
