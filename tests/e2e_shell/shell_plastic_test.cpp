@@ -1,7 +1,7 @@
-// A strip of elastic-perfectly plastic von Mises material bent past first
-// yield by an end moment. Every element leaves the elastic range, so each
-// takes the numerically perturbed tangent of its layers, which runs the
-// constitutive import and the layer integration of the residual.
+// Strips and plates of elastic-perfectly plastic von Mises material bent
+// past first yield, up to and beyond collapse at the plastic moment. The
+// plastic elements take the numerical tangent of their layers, which runs
+// the constitutive import and the layer integration of the residual.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,6 +151,57 @@ TEST(ShellPlastic, StripCollapsesAtThePlasticMoment) {
     const bool converged = r.status == 0 && r.out.find("NOT CONVERGED") == std::string::npos;
     // Beyond collapse the run ends unconverged or as a failure, never silently.
     EXPECT_EQ(converged, carried) << factor << " Mp: status " << r.status << ", " << r.err;
+  }
+}
+
+// A plate in cylindrical bending (plane strain across: v and the rotation
+// about x held everywhere), span 4, simply supported, under a uniform
+// pressure q. The moment q x (L - x) / 2 is statically determinate and the
+// plate collapses when the midspan reaches the plastic moment of the
+// plane-strain section, 2 / sqrt(3) sigma_y t^2 / 4 (von Mises with the
+// lateral stress half the axial one), at q = 8 Mp / L^2. Just below it the
+// spreading plastic zone still converges in a few iterations per
+// increment and the midspan carries the moment of statics, no section more
+// than Mp; just above it there is no equilibrium.
+TEST(ShellPlastic, PlateInCylindricalBendingCollapsesAtThePlasticHingeLoad) {
+  const double Mp = 2.0 / std::sqrt(3.0) * kS0 * kT * kT / 4.0, L = 4.0, qc = 8.0 * Mp / (L * L);
+  for (const auto& [factor, carried] : {std::pair{0.98, true}, std::pair{1.03, false}}) {
+    ShellModel m;
+    m.materials = {ShellMaterial::isotropic(kE, 0.0)};
+    m.composites = {std::vector<ShellLayer>(kLayers, ShellLayer{kT / kLayers, {{1, 1.0}}, 0.0})};
+    const int nx = 16, ny = 2;
+    auto id = m.grid(nx, ny, [&](double s, double t) { return std::array<double, 3>{L * s, t - 0.5, 0.0}; });
+    ShellPhase p;
+    for (int i = 0; i <= nx; ++i)
+      for (int j = 0; j <= ny; ++j) p.fix.push_back({id[i][j], i == 0 ? "111101" : i == nx ? "011101" : "010101", {}});
+    const double q = factor * qc;
+    for (int e = 1; e <= static_cast<int>(m.tris.size()); ++e) p.faces.push_back({e, {0.0, 0.0, -q}});
+    // Below first yield (q = 8 My / L^2 = 0.58 qc) at once, then on.
+    const double f1 = 0.5 / factor;
+    const int nplastic = 6;
+    p.lines = {{1, f1, 1e-4, 60}, {double(nplastic), (1.0 - f1) / nplastic, 1e-4, 60}};
+    m.phases = {p};
+    std::string text = m.text();
+    const std::size_t a = text.find("STEEL\n"), b = text.find("END_MATERIALS");
+    text = text.substr(0, a) + plasticCard() + text.substr(b);
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("cb.dts", text);
+    const RunResult r = run.run("cb.dts");
+    const bool converged = r.status == 0 && r.out.find("NOT CONVERGED") == std::string::npos;
+    EXPECT_EQ(converged, carried) << factor << " qc: status " << r.status << ", " << r.err;
+    if (!carried || !converged) continue;
+    for (const auto& [step, iters] : iterationsByStep(r.out)) EXPECT_LE(iters, 6) << "increment " << step;
+    const GidValues Mx = gidResult(run.read("cb.post.res"), "Element_Results//Gen_Stresses//Bending", 1 + nplastic);
+    // The midspan elements' centres lie within L / 48 of midspan, where the
+    // moment of statics is less than 0.3 % below q L^2 / 8; the triangles'
+    // means of a varying moment scatter a little more about it.
+    double most = 0.0;
+    for (const auto& [e, v] : Mx) {
+      EXPECT_LE(std::fabs(v[0]), Mp * (1.0 + 1e-6)) << "element " << e;
+      most = std::max(most, std::fabs(v[0]));
+    }
+    EXPECT_NEAR(most / (q * L * L / 8.0), 1.0, 1e-2);
   }
 }
 
