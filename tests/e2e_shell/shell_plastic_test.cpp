@@ -66,7 +66,7 @@ struct BentStrip {
   static constexpr double L = 4.0;
   std::vector<std::vector<int>> id;
   std::string text;
-  BentStrip(double M, int nplastic) {
+  BentStrip(double M, int nplastic, bool unload = false) {
     const double My = kS0 * kT * kT / 6.0, f1 = 0.9 * My / M;
     ShellModel m;
     m.materials = {ShellMaterial::isotropic(kE, 0.0)};
@@ -78,6 +78,7 @@ struct BentStrip {
         p.fix.push_back({id[i][j], i > 0 ? "000001" : j == ny / 2 ? "111111" : "100011", {}});
     for (int j = 0; j < ny; ++j) p.edges.push_back({{id[nx][j], id[nx][j + 1]}, {0, 0, 0, 0, M, 0}});
     p.lines = {{1, f1, 1e-4, 60}, {double(nplastic), (1.0 - f1) / nplastic, 1e-4, 60}};
+    if (unload) p.lines.push_back({1, -0.9, 1e-4, 60});
     m.phases = {p};
     text = m.text();
     const std::size_t a = text.find("STEEL\n"), b = text.find("END_MATERIALS");
@@ -103,7 +104,7 @@ TEST(ShellPlastic, StripBentPastYieldCarriesTheMomentAndBendsPlastically) {
   // On to 0.95 Mp, far past first yield.
   const double M = 0.95 * Mp, f1 = 0.9 * kS0 * kT * kT / 6.0 / M;
   const int nplastic = 8;
-  const BentStrip strip(M, nplastic);
+  const BentStrip strip(M, nplastic, true);
   ZelkRun run;
   run.cpuLimit = 60;
   run.write("vm.dts", strip.text);
@@ -135,6 +136,14 @@ TEST(ShellPlastic, StripBentPastYieldCarriesTheMomentAndBendsPlastically) {
   const double w = std::fabs(gidResult(res, "Displ//Displacements", last).at(tip)[2]);
   EXPECT_GT(w, 1.5 * M * L * L / (2 * EI));
   EXPECT_LE(w, sectionCurvature(M) * L * L / 2);
+  // Taking 0.9 of the moment off again, the layers unload elastically (the
+  // outer fibres end at 0.9 x 1.5 x 0.95 - 1 = 0.28 of yield in reverse):
+  // the strip springs back by the elastic line and keeps the rest, and its
+  // elements carry the moment left.
+  const double wr = std::fabs(gidResult(res, "Displ//Displacements", last + 1).at(tip)[2]);
+  EXPECT_NEAR(wr / (w - 0.9 * M * L * L / (2 * EI)), 1.0, 1e-3);
+  for (const auto& [e, v] : gidResult(res, "Element_Results//Gen_Stresses//Bending", last + 1))
+    EXPECT_NEAR(v[0] / (0.1 * M), 1.0, 1e-3) << "element " << e;
 }
 
 // The strip collapses at the plastic moment of its section, sigma_y t^2 / 4
