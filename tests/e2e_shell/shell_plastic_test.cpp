@@ -170,8 +170,9 @@ TEST(ShellPlastic, StripCollapsesAtThePlasticMoment) {
 // plane-strain section, 2 / sqrt(3) sigma_y t^2 / 4 (von Mises with the
 // lateral stress half the axial one), at q = 8 Mp / L^2. Just below it the
 // spreading plastic zone still converges in a few iterations per
-// increment and the midspan carries the moment of statics, no section more
-// than Mp; just above it there is no equilibrium.
+// increment, the midspan carries the moment of statics, no section more
+// than Mp, and the shear forces follow statics; just above it there is no
+// equilibrium.
 TEST(ShellPlastic, PlateInCylindricalBendingCollapsesAtThePlasticHingeLoad) {
   const double Mp = 2.0 / std::sqrt(3.0) * kS0 * kT * kT / 4.0, L = 4.0, qc = 8.0 * Mp / (L * L);
   for (const auto& [factor, carried] : {std::pair{0.98, true}, std::pair{1.03, false}}) {
@@ -211,6 +212,18 @@ TEST(ShellPlastic, PlateInCylindricalBendingCollapsesAtThePlasticHingeLoad) {
       most = std::max(most, std::fabs(v[0]));
     }
     EXPECT_NEAR(most / (q * L * L / 8.0), 1.0, 1e-2);
+    // The shear force is the slope of the moments the elements carry,
+    // q (L/2 - x) (negative in the element's axes, as the sagging moment):
+    // away from the supports the smoothing of the moments gets it within a
+    // tenth of the support value, plastic zone included.
+    const GidValues Q = gidResult(run.read("cb.post.res"), "Element_Results//Gen_Stresses//Shear", 1 + nplastic);
+    for (const auto& [e, v] : Q) {
+      double xc = 0.0;
+      for (int n : m.tris[e - 1]) xc += m.nodes[n - 1][0] / 3.0;
+      if (xc > L / 8 && xc < 7 * L / 8) {
+        EXPECT_NEAR(v[0], -q * (L / 2 - xc), 0.1 * q * L / 2) << "element " << e;
+      }
+    }
   }
 }
 

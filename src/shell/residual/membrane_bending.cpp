@@ -132,9 +132,11 @@ void DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(int IFASE) {
 
 void DKTOPT_EVAL_RESIDUE_SMALL_DEFORMATIONS() {
   DKTOPTEVALGENERALIZEDSTRESSES();
-  DKTOPTSMOOTHBEND();
   DKTOPTIMPORTCONSTITUTIVEINFO(1);
   DKTOPTINTEGRATIONSCHEME();
+  // The shear forces come from the moments the elements carry, which the
+  // integration has just set for the inelastic ones.
+  DKTOPTSMOOTHBEND();
 }
 
 }  // namespace zelk
