@@ -123,7 +123,8 @@ TEST(ShellLaminate, CrossPlyAgainstClassicalLaminationTheory) {
 // off the mid-surface, and the membrane-bending correction of the loads
 // bends it. The problem is linear, so two increments of half the load must
 // end where one increment of the whole load does, at the curvature of
-// lamination theory (w = k_x x^2 / 2 with k_x from the inverse of [A B; B D]).
+// lamination theory (w = k_x x^2 / 2 with k_x from the inverse of [A B; B D]);
+// the corotational road, at a load this small, bends it as much.
 TEST(ShellLaminate, UnsymmetricStripBendsTheSameInOneOrTwoIncrements) {
   const Ply ply;
   // [A B; B D] of the (x, y) normal components, [0/90] of plies 0.5 thick.
@@ -140,7 +141,9 @@ TEST(ShellLaminate, UnsymmetricStripBendsTheSameInOneOrTwoIncrements) {
         K[2 + i][2 + j] += q[i][j] * (z1 * z1 * z1 - z0 * z0 * z0) / 3;
       }
   }
-  const double N = 10.0, Lx = 4.0;
+  // N L^2 / D about 3e-4: too small a pull to stiffen the bending on the
+  // corotational road.
+  const double N = 0.1, Lx = 4.0;
   K[0][4] = N;  // (Nx, Ny, Mx, My) = (N, 0, 0, 0)
   for (int c = 0; c < 4; ++c)
     for (int r = c + 1; r < 4; ++r) {
@@ -155,9 +158,15 @@ TEST(ShellLaminate, UnsymmetricStripBendsTheSameInOneOrTwoIncrements) {
   }
   const double wClt = x[2] * Lx * Lx / 2;
 
-  double w[2] = {0.0, 0.0};
-  for (int ninc : {1, 2}) {
+  struct Road {
+    int large, ninc;
+  };
+  const Road roads[] = {{0, 1}, {0, 2}, {2, 1}};
+  double w[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    const int ninc = roads[k].ninc;
     ShellModel m;
+    m.large = roads[k].large;
     ShellMaterial mat;
     mat.name = "CFRP";
     mat.E1 = ply.E1;
@@ -184,10 +193,12 @@ TEST(ShellLaminate, UnsymmetricStripBendsTheSameInOneOrTwoIncrements) {
     run.write("lam.dts", m.text());
     const RunResult r = run.run("lam.dts");
     ASSERT_EQ(r.status, 0) << r.err;
-    w[ninc - 1] = gidResult(run.read("lam.post.res"), "Displ//Displacements", ninc).at(id[nx][ny / 2])[2];
+    w[k] = gidResult(run.read("lam.post.res"), "Displ//Displacements", ninc).at(id[nx][ny / 2])[2];
   }
   EXPECT_NEAR(std::fabs(w[0]) / std::fabs(wClt), 1.0, 1e-2);
   EXPECT_NEAR(w[1] / w[0], 1.0, 1e-5);
+  // The two roads: a few parts in 1e4 apart.
+  EXPECT_NEAR(w[2] / w[0], 1.0, 1e-3);
 }
 
 }  // namespace

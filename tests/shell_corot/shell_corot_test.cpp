@@ -5,10 +5,13 @@
 // difference of its internal force.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "shell/corotational/corotational.h"
+#include "shell/corotational/element_access.h"
 #include "shell/tensors/shell_tensors.h"
 #include "support/scratch_dir.h"
 #include "support/shell_model.h"
@@ -307,7 +310,7 @@ TEST_F(Strip, CorotationalTangentMatchesFiniteDifference) {
   tipLoad(5, -0.5 * M_PI * EI / L);
   tipLoad(3, 0.5 * EI / (L * L));
   tipPull(1e-4 * E * B * T);
-  for (int s = 0; s < 4; ++s) corotationalIncrement(0.25);
+  for (int s = 0; s < 8; ++s) ASSERT_LE(corotationalIncrement(0.125), 40) << "increment " << s + 1;
   for (int e : {1, 8, 15}) {
     int en[3];
     double K[324], R0[18];
@@ -338,6 +341,45 @@ TEST_F(Strip, CorotationalTangentMatchesFiniteDifference) {
           EXPECT_NEAR(K[i + 18 * j], -(Rp[i] - Rm[i]) / (2 * h), 1e-2 * kmax)
               << "element " << e << " " << i << "," << j;
       }
+  }
+}
+
+// The stress stiffness takes its membrane strains from the element's own
+// strain matrix: at the mid-side points of the stiffness rule it is the
+// basic block plus that point's higher-order block, and at any point a
+// constant-strain field with its mean drilling rotation gives the exact
+// strain and a rigid in-plane motion none.
+TEST(CorotationalMembrane, StrainMatrixAtAnyPointIsTheElementsOwn) {
+  const double XY[6] = {0.1, 1.3, 0.4, -0.2, 0.1, 0.9};  // x1 x2 x3 y1 y2 y3
+  const double EMEM[9] = {1.0, 0.3, 0.0, 0.3, 1.0, 0.0, 0.0, 0.0, 0.35};
+  double BM[108], PAR[11], B[27];
+  shellOptBmat(XY, EMEM, BM);
+  shellOptParameters(EMEM, PAR);
+  const double x12 = XY[0] - XY[1], x23 = XY[1] - XY[2], x31 = XY[2] - XY[0];
+  const double y12 = XY[3] - XY[4], y23 = XY[4] - XY[5], y31 = XY[5] - XY[3];
+  const double mid[3][3] = {{0.5, 0.5, 0.0}, {0.0, 0.5, 0.5}, {0.5, 0.0, 0.5}};
+  for (int m = 0; m < 3; ++m) {
+    DKTOPT_COROTATIONAL_SCHEME_EVALMEMBRANEB(PAR, mid[m][0], mid[m][1], mid[m][2], x12, x23, x31, y12, y23, y31,
+                                             B);
+    for (int k = 0; k < 27; ++k) EXPECT_NEAR(B[k], BM[k] + BM[27 * (m + 1) + k], 1e-13) << m << " " << k;
+  }
+  // u = a x + b y, v = c x + d y, thz = (c - b) / 2: strains (a, d, b + c).
+  const double a = 2e-3, b = -1e-3, c = 3e-3, d = 5e-4;
+  for (const auto& [rigid, want] : {std::pair{false, std::array<double, 3>{a, d, b + c}},
+                                    std::pair{true, std::array<double, 3>{0.0, 0.0, 0.0}}}) {
+    const double bb = rigid ? -c : b, dd = rigid ? 0.0 : d, aa = rigid ? 0.0 : a;
+    double U[9];
+    for (int n = 0; n < 3; ++n) {
+      U[3 * n] = aa * XY[n] + bb * XY[3 + n];
+      U[3 * n + 1] = c * XY[n] + dd * XY[3 + n];
+      U[3 * n + 2] = 0.5 * (c - bb);
+    }
+    DKTOPT_COROTATIONAL_SCHEME_EVALMEMBRANEB(PAR, 0.2, 0.7, 0.1, x12, x23, x31, y12, y23, y31, B);
+    for (int i = 0; i < 3; ++i) {
+      double e = 0.0;
+      for (int k = 0; k < 9; ++k) e += B[i + 3 * k] * U[k];
+      EXPECT_NEAR(e, want[i], 1e-15) << (rigid ? "rigid " : "constant ") << i;
+    }
   }
 }
 

@@ -111,7 +111,7 @@ TEST_F(ShellElementRoutines, NumericalTangentRecoversALinearResponse) {
     int en[3];
     DKTOPTELEMENTINFO(1, "Small_Deform", xy, B, t, en, A, D, C);
     ShMat18 KT, KE;
-    TSM_GET_TANGENT_STIFFNESS_MATRIX(1, xy, t, A, KT);
+    TSM_GET_TANGENT_STIFFNESS_MATRIX(1, xy, t, A, D, KT);
     const rt::Array<double>& CTG = tsm.TANSTIFFMAT(1).CTG;
     for (int i = 1; i <= 6; ++i)
       for (int j = 1; j <= 6; ++j)
@@ -123,11 +123,14 @@ TEST_F(ShellElementRoutines, NumericalTangentRecoversALinearResponse) {
   }
 }
 
-TEST_F(ShellElementRoutines, LayerBuffersHoldTheCurrentState) {
+// The buffers start from the converged state (column 1), as the residual
+// pass does: the current iterate's state (column 2) never reaches them.
+TEST_F(ShellElementRoutines, LayerBuffersHoldTheConvergedState) {
   // Point 2 is the first material of element 1's SP layer.
-  for (int q = 1; q <= 53; ++q) shl.J_BAS2MS(53 + q, 2) = 1000 + q;
-  shl.J_BAS1MS(19 + 1, 2) = 7.0;   // point 2, value 19 of the library's record
-  shl.J_BAS1MS(19 + 2, 2) = 0.25;  // point 2, value 1
+  for (int q = 1; q <= 53; ++q) shl.J_BAS2MS(53 + q, 1) = 1000 + q, shl.J_BAS2MS(53 + q, 2) = -1.0;
+  shl.J_BAS1MS(19 + 1, 1) = 7.0;   // point 2, value 19 of the library's record
+  shl.J_BAS1MS(19 + 2, 1) = 0.25;  // point 2, value 1
+  shl.J_BAS1MS(19 + 1, 2) = shl.J_BAS1MS(19 + 2, 2) = -1.0;
   shellServices.importElement();
   tsmBuf->TSM_VB1.allocate(65, 2, 3, 2);
   tsmBuf->TSM_VB2.allocate(53, 2, 3, 2);

@@ -5,6 +5,7 @@
 // integration, the convergence test and the transfer to the library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -27,6 +28,17 @@ using namespace testsupport;
 
 constexpr double L = 10.0, B = 1.0, T = 0.1, E = 1.2e6, TILT = 30.0 * M_PI / 180.0;
 constexpr double EI = E * B * T * T * T / 12.0;
+
+// The layer services of the numerical tangent, as the shell run connects them.
+void connectLayerServices() {
+  shellServices.bufferParameters = DKTOPTGET_BUFFER_PARAMETERS;
+  shellServices.importElement = [] { DKTOPTIMPORTCONSTITUTIVEINFO(2); };
+  shellServices.layerStresses = [](int IELEM, int IC, int LAYER, int Lg, int n, double* VB1, double* VB2,
+                                   double* VB4, const ShMat3& R, double Z, double TLAY, double VOLUME,
+                                   double GSTRE[6]) {
+    shellLayerStresses(IELEM, IC, LAYER, Lg, n, VB1, VB2, VB4, R.a.data(), Z, TLAY, VOLUME, GSTRE);
+  };
+}
 
 // A cantilever strip rising at 30 degrees: node (x, y) of the strip sits at
 // (x cos 30, y, x sin 30), its normal is (-sin 30, 0, cos 30). The
@@ -137,13 +149,7 @@ TEST_F(InclinedStrip, NumericalTangentThroughTheServicesIsTheElasticSection) {
   pressure(1.0);
   ASSERT_LE(smallIncrement(1.0), 3);
   ASSERT_EQ(tsm.TANSTIFFMAT(1).FLAG, 1);
-  shellServices.bufferParameters = DKTOPTGET_BUFFER_PARAMETERS;
-  shellServices.importElement = [] { DKTOPTIMPORTCONSTITUTIVEINFO(2); };
-  shellServices.layerStresses = [](int IELEM, int IC, int LAYER, int Lg, int n, double* VB1, double* VB2,
-                                   double* VB4, const ShMat3& R, double Z, double TLAY, double VOLUME,
-                                   double GSTRE[6]) {
-    shellLayerStresses(IELEM, IC, LAYER, Lg, n, VB1, VB2, VB4, R.a.data(), Z, TLAY, VOLUME, GSTRE);
-  };
+  connectLayerServices();
   int ENOD[3];
   ShMat18 K;
   shellGlobalElementMatrix(1, true, ENOD, K);
@@ -155,6 +161,71 @@ TEST_F(InclinedStrip, NumericalTangentThroughTheServicesIsTheElasticSection) {
     EXPECT_NEAR(C(3 + i, 3 + i), b, 1e-4 * b) << i;
     EXPECT_NEAR(C(i, 3 + i), 0.0, 1e-4 * m * T) << i;
     EXPECT_NEAR(C(3 + i, i), 0.0, 1e-4 * m * T) << i;
+  }
+}
+
+// A layered von Mises strip bent past first yield, at a displacement field
+// off any converged state: the tangent that the iteration assembles for its
+// plastic elements (numerical generalized tangent) is the derivative of the
+// internal forces the residual pass gives for the same converged state, by
+// central differences of J_LHS.
+TEST_F(InclinedStrip, PlasticTangentIsTheDerivativeOfTheInternalForces) {
+  const double sy = 100.0;
+  ShellProps vm = isotropicShellMaterial(E, 0.3);
+  vm[6] = sy;  // yield stress
+  vm[33] = 1.0;
+  const ShellLayerSpec layer{"P", 0.25 * T, 0.0, {{1, 1.0}}, {}};
+  build(4, {layer, layer, layer, layer}, 0.0, vm);
+  shl.NTINT(1) = 3;
+  shl.NCRIT(1) = shl.NCRIP(1) = 2;
+  // Cylindrical bending to three times the first-yield curvature, with a
+  // twist, a stretch and a drilling field on top.
+  const double k = 3.0 * 2.0 * sy / E / T;
+  for (int nd = 1; nd <= ctl->NPOIN; ++nd) {
+    const double x = shl.COORD(1, nd), y = shl.COORD(2, nd);
+    auto u = [&](int d) -> double& { return shl.TDISP(6 * (nd - 1) + d, 1); };
+    u(1) = 0.2 * sy / E * x;
+    u(3) = 0.5 * k * x * x + 0.1 * k * x * y;
+    u(4) = 0.1 * k * x;
+    u(5) = -k * x - 0.1 * k * y;
+    u(6) = 1e-5 * std::sin(1.3 * nd);
+  }
+  for (int d = 1; d <= 12; ++d) shl.TDISP(d, 1) = 0.0;
+  DKTOPTIMPORTCONSTITUTIVEINFO(1);
+  DKTOPT_EVAL_RESIDUE_SMALL_DEFORMATIONS();
+  for (int e = 1; e <= ctl->NELEM; ++e) ASSERT_EQ(tsm.TANSTIFFMAT(e).FLAG, 1) << e;
+  connectLayerServices();
+  const int ND = 6 * ctl->NPOIN;
+  std::vector<double> K(static_cast<std::size_t>(ND) * ND, 0.0);
+  for (int e = 1; e <= ctl->NELEM; ++e) {
+    int ENOD[3];
+    ShMat18 KE;
+    shellGlobalElementMatrix(e, true, ENOD, KE);
+    for (int a = 0; a < 18; ++a)
+      for (int b = 0; b < 18; ++b)
+        K[(6 * (ENOD[a / 6] - 1) + a % 6) + static_cast<std::size_t>(ND) * (6 * (ENOD[b / 6] - 1) + b % 6)] +=
+            KE(a + 1, b + 1);
+  }
+  shellServices.reset();
+  // Membrane and bending entries differ by orders of magnitude: each entry
+  // is measured against its own row's and column's diagonal.
+  auto diag = [&](int r) { return std::abs(K[(r - 1) + static_cast<std::size_t>(ND) * (r - 1)]); };
+  for (int node : {5, 8}) {
+    for (int d = 1; d <= 6; ++d) {
+      const int c = 6 * (node - 1) + d;
+      const double h = (d <= 3 ? 1e-7 : 1e-6) * k;
+      std::vector<double> fp, fm;
+      for (double s : {h, -h}) {
+        shl.TDISP(c, 1) += s;
+        DKTOPT_EVAL_RESIDUE_SMALL_DEFORMATIONS();
+        (s > 0 ? fp : fm).assign(shl.J_LHS.begin(), shl.J_LHS.end());
+        shl.TDISP(c, 1) -= s;
+      }
+      for (int r = 13; r <= ND; ++r)
+        EXPECT_NEAR((fp[r - 1] - fm[r - 1]) / (2 * h), K[(r - 1) + static_cast<std::size_t>(ND) * (c - 1)],
+                    1e-4 * std::sqrt(diag(r) * diag(c)))
+            << "row " << r << " column " << c;
+    }
   }
 }
 

@@ -247,9 +247,13 @@ void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(const int* ENOD, const doubl
 void DKTOPT_COROTATIONAL_SCHEME_GET_DISPL_RHS() {
   const int ND = 6 * ctl->NPOIN;
   const double lambda = ctl->DFACT;
+  // The membrane-bending correction of laminates whose neutral axes leave
+  // the mid-surface is part of the load (per unit load factor), as on the
+  // small-deformation road: the element matrices are the same.
+  const bool haveMb = shl.RHS_MB.allocated();
   for (int j = 1; j <= ND; ++j) {
     shl.J_DELTA_FIXED(j) = lambda * shl.J_FIXED(j);
-    shl.J_DELTA_RHS(j) = lambda * shl.J_RHS(j);
+    shl.J_DELTA_RHS(j) = lambda * (shl.J_RHS(j) + (haveMb ? shl.RHS_MB(j) : 0.0));
   }
   if (!shl.J_DRHS.allocated()) {
     AMEMRP1(shl.J_DRHS, ND, "J_dRHS", "J_dRHS");

@@ -1,10 +1,12 @@
 // Stress (geometric) stiffness of the corotated triangle: the membrane
 // forces of its deformational displacements acting on the gradients of the
 // in-plane and out-of-plane displacement fields, six-point rule.
+#include <algorithm>
 #include <cmath>
 
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
+#include "shell/element/element_matrices.h"
 
 namespace zelk {
 
@@ -76,74 +78,13 @@ void DKTOPT_COROTATIONAL_SCHEME_STRESTIFF_SHAPEDERIV(double AB, double L1, doubl
 void DKTOPT_COROTATIONAL_SCHEME_EVALMEMBRANEB(const double* PAR, double L1, double L2, double L3, double x12,
                                               double x23, double x31, double y12, double y23, double y31,
                                               double* B) {
-  const double ab = PAR[0], b0 = PAR[1];
-  const double* be = PAR + 1;  // be[1..9] = beta1..beta9
-  const double x21 = -x12, x32 = -x23, x13 = -x31, y21 = -y12, y32 = -y23, y13 = -y31;
-  const double A = 0.5 * (x31 * y12 - x12 * y31);
-  const double l21 = x12 * x12 + y12 * y12, l32 = x23 * x23 + y23 * y23, l13 = x31 * x31 + y31 * y31;
-  double Bb[27] = {};
-  auto bb = [&](int r, int c) -> double& { return Bb[(r - 1) + 3 * (c - 1)]; };
-  bb(1, 1) = y23;
-  bb(1, 3) = ab / 6.0 * y23 * (y13 - y21);
-  bb(1, 4) = y31;
-  bb(1, 6) = ab / 6.0 * y31 * (y21 - y32);
-  bb(1, 7) = y12;
-  bb(1, 9) = ab / 6.0 * y12 * (y32 - y13);
-  bb(2, 2) = x32;
-  bb(2, 3) = ab / 6.0 * x32 * (x31 - x12);
-  bb(2, 5) = x13;
-  bb(2, 6) = ab / 6.0 * x13 * (x12 - x23);
-  bb(2, 8) = x21;
-  bb(2, 9) = ab / 6.0 * x21 * (x23 - x31);
-  bb(3, 1) = x32;
-  bb(3, 2) = y23;
-  bb(3, 3) = ab / 3.0 * (x31 * y13 - x12 * y21);
-  bb(3, 4) = x13;
-  bb(3, 5) = y31;
-  bb(3, 6) = ab / 3.0 * (x12 * y21 - x23 * y32);
-  bb(3, 7) = x21;
-  bb(3, 8) = y12;
-  bb(3, 9) = ab / 3.0 * (x23 * y32 - x31 * y13);
-  for (double& v : Bb) v /= 2.0 * A;
-
-  double Tt[27] = {};
-  for (int r = 0; r < 3; ++r) {
-    const double row[9] = {x32, y32, 0.0, x13, y13, 0.0, x21, y21, 0.0};
-    for (int c = 0; c < 9; ++c) Tt[r + 3 * c] = row[c] / (4.0 * A);
-    Tt[r + 3 * (3 * r + 2)] += 1.0;
-  }
-  const int q1[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9}, q2[9] = {9, 7, 8, 3, 1, 2, 6, 4, 5},
-            q3[9] = {5, 6, 4, 8, 9, 7, 2, 3, 1};  // row by row
-  const double lr[3] = {l21, l32, l13};
-  double Q[9];
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      const int p = 3 * r + c;
-      Q[r + 3 * c] = (2.0 * A / 3.0) * (L1 * be[q1[p]] + L2 * be[q2[p]] + L3 * be[q3[p]]) / lr[r];
-    }
-  const double Te[9] = {y23 * y13 * l21 / (4 * A * A),
-                        x23 * x13 * l21 / (4 * A * A),
-                        (y23 * x31 + x32 * y13) * l21 / (4 * A * A),
-                        y31 * y21 * l32 / (4 * A * A),
-                        x31 * x21 * l32 / (4 * A * A),
-                        (y31 * x12 + x13 * y21) * l32 / (4 * A * A),
-                        y12 * y32 * l13 / (4 * A * A),
-                        x12 * x32 * l13 / (4 * A * A),
-                        (y12 * x23 + x21 * y32) * l13 / (4 * A * A)};
-  double TQ[9];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      double s = 0.0;
-      for (int k = 0; k < 3; ++k) s += Te[i + 3 * k] * Q[k + 3 * j];
-      TQ[i + 3 * j] = s;
-    }
-  const double c = std::sqrt(0.75 * b0);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 9; ++j) {
-      double s = 0.0;
-      for (int k = 0; k < 3; ++k) s += TQ[i + 3 * k] * Tt[k + 3 * j];
-      B[i + 3 * j] = Bb[i + 3 * j] + c * s;
-    }
+  // The element stiffness's own membrane strains, at any point.
+  ShVec<11> P;
+  std::copy(PAR, PAR + 11, P.v.begin());
+  const double L[1][3] = {{L1, L2, L3}};
+  ShMat<3, 9> Bb, Bh;
+  shellOptMembraneParts(P, x12, x23, x31, y12, y23, y31, 1, L, Bb, &Bh);
+  for (int k = 0; k < 27; ++k) B[k] = Bb.a[k] + Bh.a[k];
 }
 
 void DKTOPT_COROTATIONAL_SCHEME_STRESTIFF_GP(double* KP, const double* DMEM, double WA, double THICK,

@@ -16,6 +16,9 @@ Diffs diffs(const ShXY& xy) {
           xy(1, 2) - xy(2, 2), xy(2, 2) - xy(3, 2), xy(3, 2) - xy(1, 2)};
 }
 
+// The element's signed area, as SHAP2H forms it.
+double signedArea(const ShXY& xy);
+
 // Area coordinates (xi, eta) of the mid-points of sides 1-2, 2-3 and 3-1:
 // the membrane's higher-order blocks are taken at the same points.
 constexpr double kMid[3][2] = {{0.5, 0.0}, {0.5, 0.5}, {0.0, 0.5}};
@@ -28,11 +31,7 @@ constexpr double kMid[3][2] = {{0.5, 0.0}, {0.5, 0.5}, {0.0, 0.5}};
 // DKT one at the same point. The matrices enter as given (B^T D B).
 void triangleStiffness(const ShXY& xy, const ShMat3& emem, const ShMat3& Dmm, const ShMat3& Dbb,
                        const ShMat3& Dmb, const ShMat3& Dbm, const Diffs& p, ShMat18& KE) {
-  ShMat<2, 6> dn;
-  double A = 0.0;
-  ShVec<3> sl;
-  ShMat<2, 3> sd;
-  SHAP2H(xy, dn, A, sl, sd);
+  const double A = signedArea(xy);
   ShMat<3, 36> BM;
   OPTBMAT(xy, emem, BM);
   KE = ShMat18{};
@@ -71,6 +70,15 @@ void triangleStiffness(const ShXY& xy, const ShMat3& emem, const ShMat3& Dmm, co
         KE(9 + r, c) += w * bm;
       }
   }
+}
+
+double signedArea(const ShXY& xy) {
+  ShMat<2, 6> dn;
+  double A = 0.0;
+  ShVec<3> sl;
+  ShMat<2, 3> sd;
+  SHAP2H(xy, dn, A, sl, sd);
+  return A;
 }
 
 ShMat3 scaled(const ShMat3& D, double f) {
@@ -245,15 +253,11 @@ void OPTFINDBOPARAMETER(const ShMat3& EMEM, double& BETA0) {
   }
 }
 
-void OPTBMAT(const ShXY& XYCOORD, const ShMat3& EMEM, ShMat<3, 36>& BM) {
-  BM = ShMat<3, 36>{};
-  ShVec<11> PAR;
-  OPTFREEPARAMETERS(6, EMEM, PAR);
+void shellOptMembraneParts(const ShVec<11>& PAR, double x12, double x23, double x31, double y12, double y23,
+                           double y31, int NP, const double (*L)[3], ShMat<3, 9>& Bb, ShMat<3, 9>* Bh) {
   const double ab = PAR(1), b0 = PAR(2);
-  auto x = [&](int a) { return XYCOORD(a, 1); };
-  auto y = [&](int a) { return XYCOORD(a, 2); };
-  const double x12 = x(1) - x(2), x21 = -x12, x23 = x(2) - x(3), x32 = -x23, x31 = x(3) - x(1), x13 = -x31;
-  const double y12 = y(1) - y(2), y21 = -y12, y23 = y(2) - y(3), y32 = -y23, y31 = y(3) - y(1), y13 = -y31;
+  const double x21 = -x12, x32 = -x23, x13 = -x31;
+  const double y21 = -y12, y32 = -y23, y13 = -y31;
   const double A = 0.5 * (x21 * y31 - x31 * y21), A2 = 2.0 * A;
   const double l21 = x21 * x21 + y21 * y21, l32 = x32 * x32 + y32 * y32, l13 = x13 * x13 + y13 * y13;
   const double basic[3][9] = {
@@ -264,7 +268,7 @@ void OPTBMAT(const ShXY& XYCOORD, const ShMat3& EMEM, ShMat<3, 36>& BM) {
       {x32, y23, ab / 6.0 * 2.0 * (x31 * y13 - x12 * y21), x13, y31, ab / 6.0 * 2.0 * (x12 * y21 - x23 * y32),
        x21, y12, ab / 6.0 * 2.0 * (x23 * y32 - x31 * y13)}};
   for (int i = 1; i <= 3; ++i)
-    for (int k = 1; k <= 9; ++k) BM(i, k) = basic[i - 1][k - 1] / A2;
+    for (int k = 1; k <= 9; ++k) Bb(i, k) = basic[i - 1][k - 1] / A2;
 
   ShMat<3, 9> Ttu;
   const double rowT[9] = {x32, y32, 0.0, x13, y13, 0.0, x21, y21, 0.0};
@@ -283,30 +287,47 @@ void OPTBMAT(const ShXY& XYCOORD, const ShMat3& EMEM, ShMat<3, 36>& BM) {
                           {{9, 7, 8}, {3, 1, 2}, {6, 4, 5}},
                           {{5, 6, 4}, {8, 9, 7}, {2, 3, 1}}};
   const double rowL[3] = {l21, l32, l13};
-  ShMat3 Q[3];
-  for (int c = 0; c < 3; ++c)
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) Q[c](i, j) = A2 / 3.0 * be(q[c][i - 1][j - 1]) / rowL[i - 1];
   // Scaled so that the three-point rule of the stiffness, (A/3) sum of
   // (Bb + Bm)^T D (Bb + Bm), is the template's higher-order stiffness with
   // the factor 9/4 beta0: with it a rectangle pair in pure in-plane bending
   // stores the exact energy for any aspect ratio and Poisson's ratio (the
   // property beta0 is chosen for); with 3/4 beta0 it stores 5/6 of it.
   const double cf = 1.5 * std::sqrt(b0);
-  for (int m = 0; m < 3; ++m) {
-    const ShMat3 &Qa = Q[m], &Qb = Q[(m + 1) % 3];
-    ShMat3 Qm, TQ;
-    for (int k = 0; k < 9; ++k) Qm.a[k] = 0.5 * (Qa.a[k] + Qb.a[k]);
+  for (int p = 0; p < NP; ++p) {
+    // The corner matrices Q1..Q3 interpolated linearly at the point.
+    ShMat3 Q, TQ;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        double s = 0.0;
+        for (int c = 0; c < 3; ++c) s += L[p][c] * be(q[c][i - 1][j - 1]);
+        Q(i, j) = A2 / 3.0 * s / rowL[i - 1];
+      }
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j)
-        for (int k = 1; k <= 3; ++k) TQ(i, j) += Te(i, k) * Qm(k, j);
+        for (int k = 1; k <= 3; ++k) TQ(i, j) += Te(i, k) * Q(k, j);
     for (int i = 1; i <= 3; ++i)
       for (int k = 1; k <= 9; ++k) {
         double s = 0.0;
         for (int j = 1; j <= 3; ++j) s += TQ(i, j) * Ttu(j, k);
-        BM(i, 9 * (m + 1) + k) = cf * s;
+        Bh[p](i, k) = cf * s;
       }
   }
+}
+
+void OPTBMAT(const ShXY& XYCOORD, const ShMat3& EMEM, ShMat<3, 36>& BM) {
+  BM = ShMat<3, 36>{};
+  ShVec<11> PAR;
+  OPTFREEPARAMETERS(6, EMEM, PAR);
+  const Diffs d = diffs(XYCOORD);
+  // The mid-points of sides 1-2, 2-3 and 3-1.
+  static const double mid[3][3] = {{0.5, 0.5, 0.0}, {0.0, 0.5, 0.5}, {0.5, 0.0, 0.5}};
+  ShMat<3, 9> Bb, Bh[3];
+  shellOptMembraneParts(PAR, d.x12, d.x23, d.x31, d.y12, d.y23, d.y31, 3, mid, Bb, Bh);
+  for (int i = 1; i <= 3; ++i)
+    for (int k = 1; k <= 9; ++k) {
+      BM(i, k) = Bb(i, k);
+      for (int m = 1; m <= 3; ++m) BM(i, 9 * m + k) = Bh[m - 1](i, k);
+    }
 }
 
 void DKTOPTKMAT(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat3& DBENX,
@@ -325,6 +346,37 @@ void DKTOPT_COROTATIONAL_SCHEME_DKTOPTKMAT(const ShXY& XYCOORD, double THICK, co
 void TSM_DKTOPTKMAT(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat3& CTGMM,
                     const ShMat3& CTGBB, const ShMat3& CTGMB, const ShMat3& CTGBM, ShMat18& KE) {
   triangleStiffness(XYCOORD, scaled(DMANX, 1.0 / THICK), CTGMM, CTGBB, CTGMB, CTGBM, diffs(XYCOORD), KE);
+}
+
+void shellMeanStrainStiffness(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat<6, 6>& DC,
+                              ShMat18& KE) {
+  const double A = signedArea(XYCOORD);
+  ShMat<3, 36> BM;
+  OPTBMAT(XYCOORD, scaled(DMANX, 1.0 / THICK), BM);
+  // The higher-order membrane blocks sum to zero: the mean membrane strain
+  // is the basic block's. The curvature is linear: its mean is the mean of
+  // the three mid-side matrices.
+  ShMat<6, 18> Bbar;
+  for (int i = 1; i <= 3; ++i)
+    for (int k = 1; k <= 9; ++k) Bbar(i, k) = BM(i, k);
+  const Diffs p = diffs(XYCOORD);
+  for (int m = 0; m < 3; ++m) {
+    ShMat<9, 3> BB;
+    DKTOPT_COROTATIONAL_SCHEME_BMAT(kMid[m][0], kMid[m][1], p.x12, p.x23, p.x31, p.y12, p.y23, p.y31, BB);
+    for (int i = 1; i <= 3; ++i)
+      for (int k = 1; k <= 9; ++k) Bbar(3 + i, 9 + k) += BB(k, i) / 3.0;
+  }
+  ShMat<6, 18> DB;
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j)
+      if (const double d = DC(i, j); d != 0.0)
+        for (int k = 1; k <= 18; ++k) DB(i, k) += d * Bbar(j, k);
+  for (int r = 1; r <= 18; ++r)
+    for (int c = 1; c <= 18; ++c) {
+      double s = 0.0;
+      for (int i = 1; i <= 6; ++i) s += Bbar(i, r) * DB(i, c);
+      KE(r, c) += A * s;
+    }
 }
 
 void DKTOPTEXPANSTIFFMAT(ShMat18& KE) {

@@ -30,6 +30,12 @@ void OPTFINDBOPARAMETER(const ShMat3& EMEM, double& BETA0);
 // Basic (columns 1-9) and scaled higher-order parts at the mid-points of
 // sides 1-2, 2-3, 3-1 (columns 10-18, 19-27, 28-36).
 void OPTBMAT(const ShXY& XYCOORD, const ShMat3& EMEM, ShMat<3, 36>& BM);
+// The OPT membrane strain matrices of a triangle from its side projections
+// (xij = xi - xj) and free parameters: the basic part Bb and the scaled
+// higher-order part Bh[p] at each of NP points of area coordinates L[p];
+// the strain matrix at point p is Bb + Bh[p].
+void shellOptMembraneParts(const ShVec<11>& PAR, double x12, double x23, double x31, double y12, double y23,
+                           double y31, int NP, const double (*L)[3], ShMat<3, 9>& Bb, ShMat<3, 9>* Bh);
 
 // Elastic stiffness in element axes, formulation order.
 void DKTOPTKMAT(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat3& DBENX,
@@ -42,6 +48,11 @@ void DKTOPT_COROTATIONAL_SCHEME_DKTOPTKMAT(const ShXY& XYCOORD, double THICK, co
 // Stiffness from the four blocks of a 6 x 6 generalized tangent.
 void TSM_DKTOPTKMAT(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat3& CTGMM,
                     const ShMat3& CTGBB, const ShMat3& CTGMB, const ShMat3& CTGBM, ShMat18& KE);
+// Adds A Bbar^T DC Bbar to KE (formulation order), Bbar the operator of
+// the element-mean generalized strains and DC a 6 x 6 generalized matrix
+// (forces, then moments, per membrane strain, then curvature).
+void shellMeanStrainStiffness(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat<6, 6>& DC,
+                              ShMat18& KE);
 // Formulation order to nodal order, in place.
 void DKTOPTEXPANSTIFFMAT(ShMat18& KE);
 // L = diag(BASE x 6) (entries off the blocks left as passed), LT = L^T.

@@ -25,12 +25,12 @@ void shellGlobalElementMatrix(int IELEM, bool TANGENT, int ENOD[3], ShMat18& EST
 
 // Numerical generalized tangent of a flagged element and the stiffness from it.
 void TSM_GET_TANGENT_STIFFNESS_MATRIX(int IELEM, const ShXY& XYCOORD, double THICK, const ShMat3& DMANX,
-                                      ShMat18& KT);
+                                      const ShMat3& DBENX, ShMat18& KT);
 // Perturbations of the base strains in column 7 of TSM_GSTRA (6 x 7),
 // perturbed states in columns 1..6. THICK turns the strain floor into a
 // curvature floor.
 void TSM_GET_STRAINS_PERT(ShMat<6, 7>& TSM_GSTRA, ShVec<6>& PERT, double THICK);
-// Loads the layer buffers of the element from its current material state.
+// Loads the layer buffers of the element from its converged material state.
 void TSM_SET_VB1_VB2(int IELEM, int NL, int IC);
 
 }  // namespace zelk

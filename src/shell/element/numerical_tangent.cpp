@@ -2,8 +2,9 @@
 // stresses for seven states of its six generalized strains (each strain
 // perturbed in turn, then the base state), forward differences, and the
 // element stiffness formed from the result. The material state is taken
-// from the current iteration into per-thread layer buffers and the
-// databases are never written.
+// from the last converged increment, as the residual pass takes it, into
+// per-thread layer buffers, and the databases are never written: the
+// tangent is then the derivative of the residual's own stresses.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -57,12 +58,12 @@ void TSM_SET_VB1_VB2(int IELEM, int NL, int IC) {
     for (int m = 1; m <= n; ++m) {
       const long P = shl.I_BAS1MS(EB + layer) + m - 1;
       const int MAT = cmod->IDMATS(m, layer);
-      for (int i = 1; i <= 53; ++i) B.TSM_VB2(i, 1, m, layer) = shl.J_BAS2MS(R2 * P + i, 2);
+      for (int i = 1; i <= 53; ++i) B.TSM_VB2(i, 1, m, layer) = shl.J_BAS2MS(R2 * P + i, 1);
       for (int i = 1; i <= 177; ++i) B.TSM_VB4(i, m, layer) = shl.VBAS4_3D(i, MAT);
-      // The material's database-1 record, from the current state, in the
+      // The material's database-1 record, from the converged state, in the
       // library's component order, beside its database-2 record.
       double VB1_SH[65];
-      shellDatabase1Record(shl.J_BAS1MS, P, 2, VB1_SH);
+      shellDatabase1Record(shl.J_BAS1MS, P, 1, VB1_SH);
       TRADDATABASE1(VB1_SH);
       for (int i = 1; i <= 65; ++i) B.TSM_VB1(i, 1, m, layer) = VB1_SH[i - 1];
     }
@@ -79,7 +80,7 @@ void TSM_SET_VB1_VB2(int IELEM, int NL, int IC) {
 }
 
 void TSM_GET_TANGENT_STIFFNESS_MATRIX(int IELEM, const ShXY& XYCOORD, double THICK, const ShMat3& DMANX,
-                                      ShMat18& KT) {
+                                      const ShMat3& DBENX, ShMat18& KT) {
   if (!shellServices.bufferParameters) missing("layer buffer sizes");
   if (!shellServices.importElement) missing("constitutive import");
   if (!shellServices.layerStresses) missing("layer evaluation");
@@ -135,15 +136,20 @@ void TSM_GET_TANGENT_STIFFNESS_MATRIX(int IELEM, const ShXY& XYCOORD, double THI
   if (!rec.CTG.allocated()) rec.CTG.allocate(6, 6);
   for (int k = 1; k <= 6; ++k)
     for (int i = 1; i <= 6; ++i) rec.CTG(i, k) = (GSTRE(i, k) - GSTRE(i, 7)) / PERT(k);
-  ShMat3 MM, BB, MB, BM;
+  // The internal forces of the element take the integrated stresses at its
+  // mean strains and carry the points' departures from the mean elastically
+  // (residual pass): the stiffness is the elastic one with the mean part's
+  // laminate replaced by the tangent.
+  ShMat<6, 6> DC;
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j) DC(i, j) = rec.CTG(i, j);
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) {
-      MM(i, j) = rec.CTG(i, j);
-      BB(i, j) = rec.CTG(3 + i, 3 + j);
-      MB(i, j) = rec.CTG(i, 3 + j);
-      BM(i, j) = rec.CTG(3 + i, j);
+      DC(i, j) -= DMANX(i, j);
+      DC(3 + i, 3 + j) -= DBENX(i, j);
     }
-  TSM_DKTOPTKMAT(XYCOORD, THICK, DMANX, MM, BB, MB, BM, KT);
+  DKTOPTKMAT(XYCOORD, THICK, DMANX, DBENX, ShMat3{}, KT);
+  shellMeanStrainStiffness(XYCOORD, THICK, DMANX, DC, KT);
   DEALLOCTRANSFERDATA();
 }
 

@@ -107,24 +107,20 @@ void DKTOPTEVALGENERALIZEDSTRESSES() {
   DKTOPTSETSFASESSTRAINS(2);
 }
 
-void shellElementForceVector(int IELEM, const double* GSTRE, bool elasticPoints, double* FG) {
+void shellElementForceVector(int IELEM, const double* GSTRE, double* FG) {
   ShellElementData d;
   shellElementData(IELEM, false, d);
   const double area = shl.VBAS5SH(IELEM).EAREA;
   double DL[18], SA[18], SE[18], P[18];
-  if (elasticPoints) {
-    // An element that stayed elastic spreads its stresses as its elastic
-    // points carry them; a stage shift of its mean goes evenly to the points.
-    DKTOPTELEMENTDISPL(IELEM, d.BASE, DL);
-    pointStrainsStresses(DL, d.XY, d.THICK, d.A, d.D, SA, SE);
-    for (int j = 0; j < 6; ++j) {
-      const double mean = SE[j] + SE[j + 6] + SE[j + 12];
-      for (int i = 0; i < 3; ++i) P[j + 6 * i] = SE[j + 6 * i] + (GSTRE[j] - mean) / 3.0;
-    }
-  } else {
-    const ShellElementRecord& rec = shl.VBAS5SH(IELEM);
-    for (int j = 0; j < 6; ++j)
-      for (int i = 0; i < 3; ++i) P[j + 6 * i] = GSTRE[j] * rec.BFACT.data()[j + 6 * i];
+  // The element's stresses act at its mean strains; each point adds its
+  // elastic departure from the mean. Scaling the elastic point stresses by
+  // the ratio of the means instead would divide by a mean that may vanish,
+  // and no stiffness is the derivative of it.
+  DKTOPTELEMENTDISPL(IELEM, d.BASE, DL);
+  pointStrainsStresses(DL, d.XY, d.THICK, d.A, d.D, SA, SE);
+  for (int j = 0; j < 6; ++j) {
+    const double mean = SE[j] + SE[j + 6] + SE[j + 12];
+    for (int i = 0; i < 3; ++i) P[j + 6 * i] = SE[j + 6 * i] + (GSTRE[j] - mean) / 3.0;
   }
   double EMEM[9], BM[108], BT[27];
   for (int i = 0; i < 9; ++i) EMEM[i] = d.A[i] / d.THICK;
@@ -161,12 +157,10 @@ void shellAddElementForces(int IELEM, const double* FG) {
   }
 }
 
-void shellElementForces(int IELEM, const double* GSTRE, bool elasticPoints) {
+void DKTOPTEVALELASTICLOADS(int IELEM, const double* GSTRE) {
   double FG[18];
-  shellElementForceVector(IELEM, GSTRE, elasticPoints, FG);
+  shellElementForceVector(IELEM, GSTRE, FG);
   shellAddElementForces(IELEM, FG);
 }
-
-void DKTOPTEVALELASTICLOADS(int IELEM, const double* GSTRE) { shellElementForces(IELEM, GSTRE, false); }
 
 }  // namespace zelk

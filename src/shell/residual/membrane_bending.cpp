@@ -35,6 +35,10 @@ void localStiffness(int e, ShellElementData& d, double* K) {
   shellSmallStiffness(d, K);
 }
 
+// A DOF held at a prescribed value: restrained, or on the corotational
+// road numbered in the main system but not free.
+bool heldDof(int g) { return shl.IPERM(g) == 0 || (ctl->LARGE == 2 && shl.IPERM_CO(g) == 0); }
+
 // The elastic increment of load factor lambda into ASDIS.
 void elasticIncrement(double lambda) {
   const int ND = 6 * ctl->NPOIN;
@@ -42,21 +46,26 @@ void elasticIncrement(double lambda) {
   slv.B_PARD.fill(0.0);
   slv.A_PARD.fill(0.0);
   for (int k = 1; k <= ND; ++k)
-    if (shl.IPERM(k) != 0) slv.B_PARD(shl.IPERM(k)) = lambda * shl.J_RHS(k);
+    if (shl.IPERM(k) != 0) {
+      // A numbered DOF held at its value keeps it through a unit row.
+      const bool held = heldDof(k);
+      slv.B_PARD(shl.IPERM(k)) = lambda * (held ? shl.J_FIXED(k) : shl.J_RHS(k));
+      if (held) slv.A_PARD(position(shl.IPERM(k), shl.IPERM(k))) = 1.0;
+    }
   double KG[324];
   int ENOD[3];
   for (int e = 1; e <= ctl->NELEM; ++e) {
     shellGlobalSmallStiffness(e, ENOD, KG);
     for (int a = 0; a < 3; ++a)
       for (int p = 1; p <= 6; ++p) {
-        const int r = shl.IPERM(6 * (ENOD[a] - 1) + p);
-        if (r == 0) continue;
+        const int gr = 6 * (ENOD[a] - 1) + p, r = shl.IPERM(gr);
+        if (heldDof(gr)) continue;
         for (int b = 0; b < 3; ++b)
           for (int q = 1; q <= 6; ++q) {
             const int gc = 6 * (ENOD[b] - 1) + q;
             const double k = KG[(6 * a + p - 1) + 18 * (6 * b + q - 1)];
             const int s = shl.IPERM(gc);
-            if (s == 0)
+            if (heldDof(gc))
               slv.B_PARD(r) -= k * lambda * shl.J_FIXED(gc);
             else
               slv.A_PARD(position(r, s)) += k;
@@ -66,7 +75,7 @@ void elasticIncrement(double lambda) {
   SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD,
                          slv.NNZ_PARD, 1);
   for (int k = 1; k <= ND; ++k)
-    shl.ASDIS(k) = shl.IPERM(k) != 0 ? slv.X_PARD(shl.IPERM(k)) : lambda * shl.J_FIXED(k);
+    shl.ASDIS(k) = heldDof(k) ? lambda * shl.J_FIXED(k) : slv.X_PARD(shl.IPERM(k));
 }
 
 bool offsetElement(int e) {
@@ -123,9 +132,11 @@ void DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(int IFASE) {
 
 void DKTOPT_EVAL_RESIDUE_SMALL_DEFORMATIONS() {
   DKTOPTEVALGENERALIZEDSTRESSES();
-  DKTOPTSMOOTHBEND();
   DKTOPTIMPORTCONSTITUTIVEINFO(1);
   DKTOPTINTEGRATIONSCHEME();
+  // The shear forces come from the moments the elements carry, which the
+  // integration has just set for the inelastic ones.
+  DKTOPTSMOOTHBEND();
 }
 
 }  // namespace zelk

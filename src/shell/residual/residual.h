@@ -36,13 +36,12 @@ void DKTOPTGET_BUFFER_PARAMETERS(int& N1, int& N2, int& NM1, int& NLM, int& N4);
 // LSTRSG (6, 2 NLAY): the stresses of the lower and upper point of each layer.
 void DKTOPTDAMAGEDSTRESSES(int IC, int NLAY, const double* YPSOFF, const double* LSTRSG, double* GSTRE);
 void DKTOPTCHECKDAMAGEDELEMENT(int IELEM, int IC, double* GSTRE);
+// Element forces into J_LHS: GSTRE at the element's mean strains, each
+// point's departure from the mean carried by its elastic stresses.
 void DKTOPTEVALELASTICLOADS(int IELEM, const double* GSTRE);
-// Element forces into J_LHS: from GSTRE spread by the element's factors, or,
-// for an element that stayed elastic, by its elastic point stresses.
-void shellElementForces(int IELEM, const double* GSTRE, bool elasticPoints);
 // The same forces (global axes, nodal order) into FG, and their addition
 // into J_LHS: the element loops form them on threads and add in order.
-void shellElementForceVector(int IELEM, const double* GSTRE, bool elasticPoints, double* FG);
+void shellElementForceVector(int IELEM, const double* GSTRE, double* FG);
 void shellAddElementForces(int IELEM, const double* FG);
 bool shellElementDamaged(int IELEM, int IC);
 void DKTOPTREADSLAYERINFO(int IELEM, int K, double ZH, const double* YPSOFF, int IC, double* VB1, double* VB2,

@@ -318,14 +318,15 @@ void shellLayerStresses(int IELEM, int IC, int LAYER, int L, int n, double* VB1,
       std::copy(keep1.data(), keep1.data() + s1, VB1);
       std::copy(keep2.data(), keep2.data() + s2, VB2);
       std::copy(keep4.data(), keep4.data() + s4, VB4);
-      // The upper point has its own material state (current iterate).
+      // The upper point has its own material state (converged, as the
+      // lower point's in the buffers).
       if (shl.J_BAS1MS_P2.allocated()) {
         const int R2 = shl.LREC_BAS2MS;
         for (int m = 1; m <= n; ++m) {
           const long P = shl.I_BAS1MS(shl.I_BAS1L(IELEM) + LAYER) + m - 1;
-          for (int i = 0; i < N2; ++i) VB2[N2 * 2 * (m - 1) + i] = shl.J_BAS2MS_P2(R2 * P + i + 1, 2);
+          for (int i = 0; i < N2; ++i) VB2[N2 * 2 * (m - 1) + i] = shl.J_BAS2MS_P2(R2 * P + i + 1, 1);
           double rec[N1];
-          shellDatabase1Record(shl.J_BAS1MS_P2, P, 2, rec);
+          shellDatabase1Record(shl.J_BAS1MS_P2, P, 1, rec);
           TRADDATABASE1(rec);
           std::copy(rec, rec + N1, VB1 + N1 * 2 * (m - 1));
         }
@@ -353,16 +354,23 @@ bool shellElementDamaged(int IELEM, int IC) {
 }
 
 void DKTOPTCHECKDAMAGEDELEMENT(int IELEM, int IC, double* GSTRE) {
-  if (!shellElementDamaged(IELEM, IC)) {
-    const long b = shellElementBlock(IELEM);
+  ShellTangentRecord& t = tsm.TANSTIFFMAT(IELEM);
+  const long b = shellElementBlock(IELEM);
+  // An element that once left the elastic range keeps its layer stresses
+  // when it steps back elastically: they carry its inelastic strains, the
+  // laminate times the strains does not.
+  if (t.FLAG == 0 && !shellElementDamaged(IELEM, IC)) {
     for (int i = 0; i < 6; ++i) GSTRE[i] = shl.J_BAS1EL(b + 25 + i);
     return;
   }
-  ShellTangentRecord& t = tsm.TANSTIFFMAT(IELEM);
   if (t.FLAG == 0) {
     t.FLAG = 1;
     t.CTG.allocate(6, 6);
   }
+  // The element's generalized stresses are those its layers carry (an
+  // element of a later stage keeps none).
+  if (shl.VBAS5SH(IELEM).IFASE <= shl.ISTAGE_ACT)
+    for (int i = 0; i < 6; ++i) shl.J_BAS1EL(b + 25 + i) = GSTRE[i];
 }
 
 namespace {
@@ -403,11 +411,10 @@ bool integrateElement(int IELEM, int NM1, double* FG) {
   }
   pointInHand = 1;
   DKTOPTDAMAGEDSTRESSES(c, NLAY, YPSOFF, w.LSTRSG.data(), GSTRE);
-  const bool damaged = shellElementDamaged(IELEM, c);
   DKTOPTCHECKDAMAGEDELEMENT(IELEM, c, GSTRE);
   DEALLOCTRANSFERDATA();
   if (rec.IFASE > shl.ISTAGE_ACT) return false;
-  shellElementForceVector(IELEM, GSTRE, !damaged, FG);
+  shellElementForceVector(IELEM, GSTRE, FG);
   return true;
 }
 
