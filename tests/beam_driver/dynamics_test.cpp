@@ -58,7 +58,7 @@ TEST_F(BeamDynamics, SectionViscosityDampsWithoutRayleighTerms) {
   beamtest::build(model);
   // Viscosity equal to the axial stiffness in the axial row.
   BASE4_B3D(1, 0, 0, 2);
-  tb3.VB4(cb3.KVCVISC + 1) = 10.0;
+  wb3->VB4(cb3->KVCVISC + 1) = 10.0;
   BASE4_B3D(1, 0, 0, 1);
   ControlVars& c = *ctl;
   c.IDINA = 1;

@@ -24,7 +24,7 @@ void MODULI_B3D(double* STRSG, double* STRES, const double* STRAT, const double*
                 double& SW1, int IGAUS) {
   CALTEN_B3D(DMATX, STRES, STRAT);
   BASE2_B3D(ctl->IELEM, IGAUS, 0, 0, 2, 2);
-  pt3.VB2(b3d::kKAPAD) = 1.0;
+  wb3->VB2(b3d::kKAPAD) = 1.0;
   BASE2_B3D(ctl->IELEM, IGAUS, 0, 0, 2, 1);
   for (int i = 0; i < ctl->NSTRE; ++i) {
     const double presg = STRSG[i];
@@ -69,7 +69,7 @@ void elementForces(const BeamElement& el, const double* u, double* f) {
       for (int i = 0; i < 3; ++i) deinc[a][i] = el.du[6 * a + 3 + i];
   for (int g = 1; g <= el.ngaus; ++g) {
     BASE1_B3D(el.ielem, g, 0, 1, 2);
-    double* r = pt3.VB1.data();
+    double* r = wb3->VB1.data();
     double* strsg = r + b3d::kSTRSG;
     double* strat = r + b3d::kSTRAT;
     double* vstrat = r + b3d::kVSTRAT;
@@ -99,7 +99,7 @@ void elementForces(const BeamElement& el, const double* u, double* f) {
     double stres[6];
     MODULI_B3D(strsg, stres, strat, D.v, r[b3d::kSW2 - 1], r[b3d::kSW1 - 1], g);
     BASE1_B3D(el.ielem, g, 0, 2, 1);
-    sectionPointStressesB3D(el.ielem, g, cb3.LSECC, el.ntype, strat);
+    sectionPointStressesB3D(el.ielem, g, cb3->LSECC, el.ntype, strat);
     for (int k = 1; k <= el.nevab; ++k)
       for (int s = 1; s <= ctl->NSTRE; ++s) f[k - 1] += w * B(s, k) * strsg[s - 1];
   }

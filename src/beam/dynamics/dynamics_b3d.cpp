@@ -23,7 +23,7 @@ void newmarkConstantsB3D() {
 void MASMATB3D(const BeamElement& el, BeamElemMat& M) {
   M.zero();
   if (el.ntype != 1 && el.ntype != 2 && el.ntype != 30) badBeamType(el.ntype);
-  const int s = cb3.LSECC;
+  const int s = cb3->LSECC;
   for (int g = 1; g <= el.ngaus; ++g) {
     const AxisPoint p = beamAxisPoint(el, g);
     const double w = beamPointWeight(el, g, p);

@@ -29,7 +29,7 @@ void requireNewmark() {
 // Translational mass and rotational inertia of point g in global and local
 // axes: the translational block turned by the point's triad L.
 void pointInertia(const BeamElement& el, double f, const Mat3& L, Mat3& M, Mat3& J) {
-  const int s = cb3.LSECC;
+  const int s = cb3->LSECC;
   Mat3 Ml;
   for (int j = 1; j <= 3; ++j)
     for (int i = 1; i <= 3; ++i) {
