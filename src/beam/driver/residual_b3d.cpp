@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "beam/driver/beam_threads.h"
 #include "beam/driver/point_table_b3d.h"
 #include "beam/dynamics/dynamics_b3d.h"
 #include "beam/kinematics/beam_element.h"
@@ -109,8 +110,8 @@ void elementForces(const BeamElement& el, const double* u, double* f) {
 }  // namespace
 
 void RESIDU_B3D() {
-  ControlVars& c = *ctl;
-  for (int ie = 1; ie <= c.NELEM; ++ie) {
+  beamElementLoop(ctl->NELEM, [](int ie) {
+    ControlVars& c = *ctl;
     BeamElement el;
     fetchBeamElement(ie, el);
     double u[kBeamMaxDofs], f[kBeamMaxDofs];
@@ -133,7 +134,7 @@ void RESIDU_B3D() {
     elementForces(el, u, f);
     for (int k = 1; k <= el.nevab; ++k) elm->ELOAD(k, 1) = elm->ELOAD(k, 2) = f[k - 1];
     BASE5I_B3D(ie);
-  }
+  });
 }
 
 }  // namespace zelk

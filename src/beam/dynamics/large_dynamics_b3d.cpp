@@ -3,6 +3,7 @@
 // section density at the points (no element mass matrix).
 #include <string>
 
+#include "beam/driver/beam_threads.h"
 #include "beam/dynamics/dynamics_b3d.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
@@ -161,7 +162,7 @@ void EQFOR0L_B3D() {
   const double beta = c.BETAN, gamma = c.GAMMN, dt = c.DTIME;
   const double a3 = 1.0 / (beta * dt), a4 = 0.5 / beta - 1.0, cW = 1.0 - gamma / beta,
                cA = dt * (1.0 - gamma / (beta + beta));
-  forEachBeamElement([&](const BeamElement& el) {
+  forEachBeamElementOnThreads([&](const BeamElement& el) {
     double f[kBeamMaxDofs];
     spreadInertia(el, f, [&](int g, const Mat3& L, const Mat3& M, const Mat3& J, Vec3& force, Vec3& torque) {
       Vec3 A, W, acc;
@@ -204,7 +205,7 @@ double kineticPowerL(const BeamElement& el) {
 
 void EQFOR1L_B3D() {
   requireNewmark();
-  forEachBeamElement([&](const BeamElement& el) {
+  forEachBeamElementOnThreads([&](const BeamElement& el) {
     double f[kBeamMaxDofs];
     spreadInertia(el, f, [&](int g, const Mat3& L, const Mat3& M, const Mat3& J, Vec3& force, Vec3& torque) {
       Vec3 w, al, acc;
