@@ -64,6 +64,7 @@ void beamDynamicTail(const BeamElement& el, int ITASK) {
     // The inertia tangent holds its Newmark factors; no damping.
     BeamElemMat K;
     MASMATLB3D(el, K);
+    releasedEndsCarryNoInertia(el, K);
     ElementArrays& e = *elm;
     for (int j = 1; j <= el.nevab; ++j)
       for (int i = 1; i <= el.nevab; ++i) {

@@ -104,6 +104,13 @@ void DEFO1VL_B3D(const BeamElement& el, int g, const AxisPoint& p) {
   for (int k = 1; k <= 3; ++k) giro(e, g, k, 2) = giro(e, g, k, 1);
 }
 
+void releasedEndsCarryNoInertia(const BeamElement& el, BeamElemMat& K) {
+  if (!el.anyReleased) return;
+  for (int k = 1; k <= el.nevab; ++k)
+    if (el.released[k - 1])
+      for (int l = 1; l <= el.nevab; ++l) K(k, l) = K(l, k) = 0.0;
+}
+
 void MASMATLB3D(const BeamElement& el, BeamElemMat& K) {
   ControlVars& c = *ctl;
   K.zero();
@@ -178,7 +185,8 @@ void EQFOR0L_B3D() {
       const Vec3 JA = J * A, gyro = cross(W, J * W);
       torque = L * Vec3{JA[0] - gyro[0], JA[1] - gyro[1], JA[2] - gyro[2]};
     });
-    for (int k = 1; k <= el.nevab; ++k) elm->ELOAD(k, 1) = elm->TLOAD(k) - elm->ELOAD(k, 2) + f[k - 1];
+    for (int k = 1; k <= el.nevab; ++k)
+      elm->ELOAD(k, 1) = elm->TLOAD(k) - elm->ELOAD(k, 2) + (el.released[k - 1] ? 0.0 : f[k - 1]);
     BASE5I_B3D(el.ielem);
   });
 }
@@ -218,7 +226,8 @@ void EQFOR1L_B3D() {
       const Vec3 Ja = J * al, gyro = cross(w, J * w);
       torque = L * Vec3{Ja[0] + gyro[0], Ja[1] + gyro[1], Ja[2] + gyro[2]};
     });
-    for (int k = 1; k <= el.nevab; ++k) elm->ELOAD(k, 1) += f[k - 1];
+    for (int k = 1; k <= el.nevab; ++k)
+      if (!el.released[k - 1]) elm->ELOAD(k, 1) += f[k - 1];
     BASE5I_B3D(el.ielem);
   });
 }
