@@ -33,16 +33,21 @@ struct ThreadedOutcome {
   long increments = 0, givenUp = 0;          // of the phase-times file
   // Per increment: Newton iterations, factorisations, conjugate-gradient iterations.
   std::vector<long> iterations, factorisations, krylov;
+  std::vector<std::string> phaseRows;  // the phase-times file: header, one row per increment
 };
 
-// The column `key` of a phase-times row, by the header's keys.
-inline long phaseField(const std::string& head, const std::string& row, const std::string& key) {
+// The column `key` of a phase-times row, by the header's keys: a count, or
+// seconds.
+inline double phaseValue(const std::string& head, const std::string& row, const std::string& key) {
   std::istringstream h(head), r(row);
   std::string k, v;
   while (h >> k && r >> v)
-    if (k == key) return std::stol(v);
+    if (k == key) return std::stod(v);
   ADD_FAILURE() << key << " not in " << head;
   return -1;
+}
+inline long phaseField(const std::string& head, const std::string& row, const std::string& key) {
+  return static_cast<long>(phaseValue(head, row, key));
 }
 
 // Writes `inputs` (name, text) and runs zelk on the first with
@@ -64,7 +69,8 @@ inline ThreadedOutcome runOnThreads(const std::vector<std::pair<std::string, std
   for (const auto& [k, v] : env) unsetenv(k);
   o.files = run.files();
   for (const std::string& f : o.files) o.contents.push_back(run.read(f));
-  const std::vector<std::string> rows = ZelkRun::lines(ZelkRun::slurp(phases));
+  o.phaseRows = ZelkRun::lines(ZelkRun::slurp(phases));
+  const std::vector<std::string>& rows = o.phaseRows;
   for (std::size_t r = 1; r < rows.size(); ++r) {
     o.givenUp += phaseField(rows[0], rows[r], "given_up");
     ++o.increments;

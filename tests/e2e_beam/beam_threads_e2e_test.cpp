@@ -77,6 +77,13 @@ TEST(BeamThreads, ManyThreadsWriteWhatOneWrites) {
     const ThreadedOutcome one = runWith(c.frame, "1");
     ASSERT_EQ(one.result.status, 0) << one.result.err;
     EXPECT_EQ(one.increments, c.frame.increments);
+    // Every increment's time is split among the phases of the driver.
+    for (std::size_t r = 1; r < one.phaseRows.size(); ++r) {
+      EXPECT_GT(phaseField(one.phaseRows[0], one.phaseRows[r], "iterations"), 0);
+      for (const char* phase : {"element", "assembly", "factorisation", "forces", "output"})
+        EXPECT_GT(phaseValue(one.phaseRows[0], one.phaseRows[r], std::string(phase) + "_wall"), 0.0)
+            << phase << " of increment " << r;
+    }
     for (const char* threads : {"4", "16"}) {
       SCOPED_TRACE(threads);
       const ThreadedOutcome many = runWith(c.frame, threads);
