@@ -60,6 +60,7 @@ ElementTeam<BeamThreadState>& team() {
 struct MatrixRun {
   int first = 1, last = 0, served = 0, E = 0;
   bool dynamic = false;
+  bool direct = true;  // one thread: each element formed as the solver asks
   std::vector<double> K, C, M;
 };
 
@@ -130,15 +131,24 @@ void beamElementLoop(int nelem, const std::function<void(int ie)>& body) {
 }
 
 void beamElementMatrices(int ie, SolverElement& e) {
-  if (beamElementThreads(ctl->NELEM) <= 1) {
+  MatrixRun& m = matrices();
+  // A solver's sweep asks for the elements in ascending order; anything
+  // else (a new sweep, another solution) starts a new run of them, and the
+  // threads are chosen once for it.
+  if (ie < m.first || ie > m.last || ie <= m.served) {
+    m.direct = beamElementThreads(ctl->NELEM) <= 1;
+    if (m.direct) {
+      m.first = ie;
+      m.last = ctl->NELEM;
+    } else {
+      formRun(ie);
+    }
+  }
+  m.served = ie;
+  if (m.direct) {
     const phase::LightScope timing(phase::elementMatrices);
     RIGIB3D(ie, 1);
   } else {
-    MatrixRun& m = matrices();
-    // A solver's sweep asks for the elements in ascending order; anything
-    // else (a new sweep, another solution) forms them again.
-    if (ie < m.first || ie > m.last || ie <= m.served) formRun(ie);
-    m.served = ie;
     BeamElement el;
     fetchBeamElement(ie, el);
     const std::size_t at = static_cast<std::size_t>(ie - m.first) * m.E * m.E;
