@@ -117,6 +117,47 @@ TEST_F(BeamStatic, InternalHingeFreesTheReleasedRotation) {
   }
 }
 
+// Two members meet at a clamped node: member A leaves it through a hinge
+// (its first element releases the rotation about Y there) and is propped
+// at its far end, member B is a cantilever. B's load is held by the clamp's
+// moment alone: A, simply supported, sags under its own load only, as
+// though B were not loaded.
+TEST_F(BeamStatic, ClampMomentStaysOutOfAHingedMember) {
+  const int n = 10;
+  const double L = 2.0, PA = 1000.0, PB = 3000.0, kGA = 5.0 / 6 * G * A;
+  for (int large = 0; large <= 1; ++large) {
+    double sag[2], clamp[2];
+    for (int loadB = 0; loadB <= 1; ++loadB) {
+      beamtest::Model m;
+      m.xyz.push_back({0, 0, 0});
+      for (int i = 1; i <= n; ++i) m.xyz.push_back({L * i / n, 0, 0});   // A: nodes 2 .. n + 1
+      for (int i = 1; i <= n; ++i) m.xyz.push_back({-L * i / n, 0, 0});  // B: nodes n + 2 .. 2n + 1
+      for (int i = 1; i <= n; ++i) m.elems.push_back(beamtest::Elem{{i == 1 ? 1 : i, i + 1}});
+      for (int i = 1; i <= n; ++i) m.elems.push_back(beamtest::Elem{{i == 1 ? 1 : n + i, n + i + 1}});
+      beamtest::setDiagonalSection(m, E * A, E * Iy, E * Iz, G * J, kGA, kGA);
+      m.large = large;
+      if (large) m.toler = 1e-4;
+      m.fixed = {{1, {1, 1, 1, 1, 1, 1}}, {n + 1, {1, 1, 1, 1, 0, 0}}};
+      m.elems[0].release = 1;
+      m.releasedElems = {1};
+      m.released = {{1, 5}};
+      m.loads.push_back({n / 2 + 1, 3, PA});
+      m.loads.push_back({2 * n + 1, 3, loadB * PB});
+      beamtest::build(m);
+      ctl->DTIME = 0.0;
+      beamtest::increment(1, 1.0);
+      sag[loadB] = disp(n / 2 + 1, 3);
+      clamp[loadB] = mdl.TREACM(1, 5);
+    }
+    const double w = PA * L * L * L / (48 * E * Iy) + PA * L / (4 * kGA);
+    EXPECT_NEAR(sag[0], w, 0.02 * w) << "large " << large;
+    EXPECT_NEAR(sag[1], sag[0], 1e-6 * w) << "large " << large;
+    // The clamp's moment is B's alone.
+    EXPECT_NEAR(clamp[0], 0.0, 1e-6 * PB * L) << "large " << large;
+    EXPECT_NEAR(std::fabs(clamp[1]), PB * L, 1e-6 * PB * L) << "large " << large;
+  }
+}
+
 // Simply supported beam under a uniform load q (nodal shares q Le / 2):
 // mid-span 5 q L^4 / (384 E I) + q L^2 / (8 k G A), approached as 1/n^2 by
 // the one-point elements. The supports are given right end first: the
