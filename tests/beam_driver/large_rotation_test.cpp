@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "beam/driver/residual_b3d.h"
 #include "beam_driver/beam_model.h"
@@ -157,76 +159,80 @@ TEST_F(BeamLarge, PinnedBarsTurnAsATruss) {
 }
 
 // A beam clamped at both ends with a hinge in the middle sags by a twentieth
-// of its length. At that state the tangent of the element released at the
-// hinge (its released end condensed out) is the derivative of its internal
-// forces (the released end balanced anew): central differences of the
-// forces over every DOF of the element, the node's own rotation at the
-// hinge among them (the element does not see it).
+// of its length, and sideways. At that state the tangent of the element
+// released at the hinge (its released end condensed out) is the derivative
+// of its internal forces (the released end balanced anew): central
+// differences of the forces over every DOF of the element, the node's own
+// rotations at the hinge among them (the element does not see those it
+// releases). One, two and three rotations released.
 TEST_F(BeamLarge, ReleasedElementTangentIsTheDerivativeOfItsForces) {
   const int nel = 8, mid = nel / 2 + 1, e = mid - 1;
   const double L = 2.0;
-  beamtest::Model m = cantilever(nel, L, 1);
-  m.fixed.push_back({nel + 1, {1, 1, 1, 1, 1, 1}});
-  m.elems[e - 1].release = 1;
-  m.releasedElems = {e};
-  m.released = {{mid, 5}};
-  m.loads.push_back({mid, 3, 1.5e4});
-  m.loads.push_back({mid, 2, 3.0e3});  // and sideways: every block of the tangent
-  m.toler = 1e-8;
-  beamtest::build(m);
-  ctl->DTIME = 0.0;
-  for (int i = 1; i <= 3; ++i) beamtest::increment(i, 1.0 / 3);
-  ASSERT_GT(disp(mid, 3), 0.04 * L / 2);
-  // The released end rotated away from the node.
-  BeamElement el;
-  fetchBeamElement(e, el);
-  ASSERT_TRUE(el.anyReleased);
+  const std::vector<std::vector<int>> releases = {{5}, {5, 6}, {4, 5, 6}};
+  for (const std::vector<int>& dofs : releases) {
+    SCOPED_TRACE("released " + std::to_string(dofs.size()));
+    beamtest::Model m = cantilever(nel, L, 1);
+    m.fixed.push_back({nel + 1, {1, 1, 1, 1, 1, 1}});
+    m.elems[e - 1].release = 1;
+    m.releasedElems = {e};
+    for (int d : dofs) m.released.push_back({mid, d});
+    m.loads.push_back({mid, 3, 1.5e4});
+    m.loads.push_back({mid, 2, 3.0e3});  // and sideways: every block of the tangent
+    m.toler = 1e-8;
+    beamtest::build(m);
+    ctl->DTIME = 0.0;
+    for (int i = 1; i <= 3; ++i) beamtest::increment(i, 1.0 / 3);
+    ASSERT_GT(disp(mid, 3), 0.04 * L / 2);
+    BeamElement el;
+    fetchBeamElement(e, el);
+    ASSERT_TRUE(el.anyReleased);
 
-  const auto locglob = mb3.LOCGLOB;
-  const auto curvat = mb3.CURVAT;
-  const auto base1 = pt3.BASE1, base2 = pt3.BASE2, base3 = pt3.BASE3;
-  const auto base5 = tb3.BASE5;
-  const auto tdisp = mdl.TDISP;
-  auto restore = [&] {
-    mb3.LOCGLOB = locglob;
-    mb3.CURVAT = curvat;
-    pt3.BASE1 = base1;
-    pt3.BASE2 = base2;
-    pt3.BASE3 = base3;
-    tb3.BASE5 = base5;
-    mdl.TDISP = tdisp;
-    mdl.ASDIS.fill(0.0);
-  };
-  restore();
-  RIGIB3D(e, 1);
-  BeamElemMat K;
-  double big = 0.0;
-  for (int j = 1; j <= el.nevab; ++j)
-    for (int i = 1; i <= el.nevab; ++i) {
-      K(i, j) = elm->ESTIF(i, j);
-      big = std::fmax(big, std::fabs(K(i, j)));
-    }
-  auto forces = [&](int g, double d, double* f) {
+    const auto locglob = mb3.LOCGLOB;
+    const auto curvat = mb3.CURVAT;
+    const auto base1 = pt3.BASE1, base2 = pt3.BASE2, base3 = pt3.BASE3;
+    const auto base5 = tb3.BASE5;
+    const auto tdisp = mdl.TDISP;
+    auto restore = [&] {
+      mb3.LOCGLOB = locglob;
+      mb3.CURVAT = curvat;
+      pt3.BASE1 = base1;
+      pt3.BASE2 = base2;
+      pt3.BASE3 = base3;
+      tb3.BASE5 = base5;
+      mdl.TDISP = tdisp;
+      mdl.ASDIS.fill(0.0);
+    };
     restore();
-    mdl.ASDIS(g) = d;
-    if ((g - 1) % 6 < 3) mdl.TDISP(g, 1) += d;  // a translation moves the node
-    beamElementResidual(e);
-    BASE5O_B3D(e);
-    for (int k = 1; k <= el.nevab; ++k) f[k - 1] = elm->ELOAD(k, 1);
-  };
-  for (int j = 1; j <= el.nevab; ++j) {
-    const int g = el.dof(j);
-    ASSERT_GT(g, 0);
-    const double d = j % 6 >= 1 && j % 6 <= 3 ? 1e-7 * L : 1e-7;
-    double fp[kBeamMaxDofs], fm[kBeamMaxDofs];
-    forces(g, d, fp);
-    forces(g, -d, fm);
-    for (int i = 1; i <= el.nevab; ++i) {
-      const double fd = (fp[i - 1] - fm[i - 1]) / (2 * d);
-      EXPECT_NEAR(fd, K(i, j), 1e-6 * big + 1e-5 * std::fabs(K(i, j))) << "row " << i << " column " << j;
+    RIGIB3D(e, 1);
+    BeamElemMat K;
+    double big = 0.0;
+    for (int j = 1; j <= el.nevab; ++j)
+      for (int i = 1; i <= el.nevab; ++i) {
+        K(i, j) = elm->ESTIF(i, j);
+        big = std::fmax(big, std::fabs(K(i, j)));
+      }
+    auto forces = [&](int g, double d, double* f) {
+      restore();
+      mdl.ASDIS(g) = d;
+      if ((g - 1) % 6 < 3) mdl.TDISP(g, 1) += d;  // a translation moves the node
+      beamElementResidual(e);
+      BASE5O_B3D(e);
+      for (int k = 1; k <= el.nevab; ++k) f[k - 1] = elm->ELOAD(k, 1);
+    };
+    for (int j = 1; j <= el.nevab; ++j) {
+      const int g = el.dof(j);
+      ASSERT_GT(g, 0);
+      const double d = j % 6 >= 1 && j % 6 <= 3 ? 1e-7 * L : 1e-7;
+      double fp[kBeamMaxDofs], fm[kBeamMaxDofs];
+      forces(g, d, fp);
+      forces(g, -d, fm);
+      for (int i = 1; i <= el.nevab; ++i) {
+        const double fd = (fp[i - 1] - fm[i - 1]) / (2 * d);
+        EXPECT_NEAR(fd, K(i, j), 1e-6 * big + 1e-5 * std::fabs(K(i, j))) << "row " << i << " column " << j;
+      }
     }
+    restore();
   }
-  restore();
 }
 
 }  // namespace
