@@ -179,6 +179,34 @@ TEST(BeamSectionPoints, LargeStressesKeepTheirDigits) {
   }
 }
 
+// A frame drawn in millimetres lies thousands of units from the origin, on
+// either side: every node's coordinates reach the GiD mesh file as numbers
+// of their own (a negative one of four digits ran into the one before it).
+TEST(BeamSectionPoints, MeshCoordinatesKeepTheirDigits) {
+  ZelkRun run;
+  Beam m = cantilever(4, -3.0e5, 2.1e5, nu, 7.85e-9);
+  run.write("mm.dts", m.model() + "1\n" + nodalLoads("TIP", 1, {{m.nodes(), "0 0 10 0 0 0"}}) +
+                          fixity({{1, "111111"}}) + increments(1, 1.0));
+  run.write("mm.sec", sectionFile(rectangle(-50, 50, -100, 100, 2, 4)));
+  const RunResult r = run.run("mm.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream in(run.read("mm.post.msh"));
+  std::string line;
+  while (std::getline(in, line) && line.find("Coordinates") == std::string::npos) {
+  }
+  for (int n = 1; n <= m.nodes(); ++n) {
+    ASSERT_TRUE(std::getline(in, line));
+    std::istringstream row(line);
+    int id = 0;
+    double x = 1, y = 1, z = 1;
+    ASSERT_TRUE(row >> id >> x >> y >> z) << line;
+    EXPECT_EQ(id, n);
+    EXPECT_NEAR(x, -3.0e5 * (n - 1) / 4, 1e-6) << line;
+    EXPECT_EQ(y, 0.0);
+    EXPECT_EQ(z, 0.0);
+  }
+}
+
 // Without the list the section file ends after its sections and no
 // section-point file is made. Listing code 3 adds the component lines of
 // every axis point under its own line.

@@ -233,8 +233,10 @@ void GEOPOST() {
             "('MESH',1X,'TRESNODOS',1X,'dimension',1X,I12,1X,'Elemtype',1X,'Linear',1X,'Nnode',1X,I12)",
             {3, 3});
   rt::writeList(kMeshUnit, {"Coordinates"});
+  // Exponent form, each value after a blank: a model in millimetres keeps
+  // its coordinates whole, on either side of the origin.
   for (int j = 1; j <= c.NPOIN; ++j)
-    rt::write(kMeshUnit, "(I9,3F12.6)", {j, mdl.COORD(j, 1), mdl.COORD(j, 2), mdl.COORD(j, 3)});
+    rt::write(kMeshUnit, "(I9,3(1X,E16.8E3))", {j, mdl.COORD(j, 1), mdl.COORD(j, 2), mdl.COORD(j, 3)});
   for (const char* t : {"End Coordinates", "Elements", "End elements"}) rt::writeList(kMeshUnit, {t});
   for (int N : {2, 3}) {
     rt::writeList(kMeshUnit, {"MESH ", " dimension ", 3, " Elemtype ", "Linear", " Nnode ", N});
