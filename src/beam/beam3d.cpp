@@ -20,6 +20,7 @@
 #include "core/run_clock.h"
 #include "core/runend.h"
 #include "runtime/stop.h"
+#include "solvers/phase_clock.h"
 #include "solvers/solvers.h"
 
 namespace zelk {
@@ -27,21 +28,60 @@ namespace zelk {
 namespace {
 
 void EQFOR0_SEL() {
-  if (ctl->LARGE == 0) EQFOR0_B3D();
-  if (ctl->LARGE == 1) EQFOR0L_B3D();
+  const phase::Scope p(phase::forces);
+  timed([] {
+    if (ctl->LARGE == 0) EQFOR0_B3D();
+    if (ctl->LARGE == 1) EQFOR0L_B3D();
+  });
 }
 void EQFOR1_SEL() {
-  if (ctl->LARGE == 0) EQFOR1_B3D();
-  if (ctl->LARGE == 1) EQFOR1L_B3D();
+  const phase::Scope p(phase::forces);
+  timed([] {
+    if (ctl->LARGE == 0) EQFOR1_B3D();
+    if (ctl->LARGE == 1) EQFOR1L_B3D();
+  });
 }
 
-// The beam program's routines of an equilibrium iteration.
-constexpr IterationRoutines kBeamIteration{ALGOR_B3D,  EQFOR0_SEL, SOLVER_B3D,  ARCLE_B3D,  UPDAT_B3D,
-                                           RESIDU_B3D, EQFOR1_SEL, CONVER2_B3D, FINISH_B3D, OUTPUT_B3D};
+// The beam program's routines of an equilibrium iteration, each charged to
+// its phase. The solution starts as assembly; the element hook turns it to
+// factorisation once the last element is in (the frontal solver eliminates
+// as it assembles: its elimination stays in the assembly).
+constexpr IterationRoutines kBeamIteration{ALGOR_B3D,
+                                           EQFOR0_SEL,
+                                           [](int k) {
+                                             const phase::Scope p(phase::assembly);
+                                             SOLVER_B3D(k);
+                                           },
+                                           [] {
+                                             const phase::Scope p(phase::assembly);
+                                             ARCLE_B3D();
+                                           },
+                                           [](int k) {
+                                             const phase::Scope p(phase::forces);
+                                             UPDAT_B3D(k);
+                                           },
+                                           [] {
+                                             const phase::Scope p(phase::forces);
+                                             RESIDU_B3D();
+                                           },
+                                           EQFOR1_SEL,
+                                           [] {
+                                             const phase::Scope p(phase::forces);
+                                             CONVER2_B3D();
+                                           },
+                                           [] {
+                                             const phase::Scope p(phase::forces);
+                                             FINISH_B3D();
+                                           },
+                                           [](int k) {
+                                             const phase::Scope p(phase::output);
+                                             OUTPUT_B3D(k);
+                                           }};
 
 }  // namespace
 
 void convergedIncrementB3D() {
+  const phase::Scope p(phase::output);
   closeConvergedIncrement({FINISH_B3D, MENERG_B3D, DAMAGE_B3D, OUTPUT_B3D, POSPRO_B3D});
 }
 
@@ -56,6 +96,7 @@ void iterationsB3D() {
                 " iterations; it must allow at least one");
   c.ICONV = 1;
   for (c.IITER = 1;; ++c.IITER) {
+    ++phase::times.iterations;
     equilibriumIteration(kBeamIteration);
     if (c.ICONV == 0) break;
   }
@@ -64,6 +105,7 @@ void iterationsB3D() {
 void BEAM3D(RunRecords& R) {
   ControlVars& c = *ctl;
   int neltot = 0;
+  phase::times.start();
   BEGINS_B3D(R, neltot);
   c.MSTRE = 6;
   if (c.IPASS == 1) {
@@ -115,6 +157,7 @@ void BEAM3D(RunRecords& R) {
       iterationsB3D();
       convergedIncrementB3D();
       TERMECB3D(2);
+      phase::times.endIncrement(c.IINCS);
     }
   }
 }

@@ -102,8 +102,8 @@ inline void build(const Model& m) {
   c.IRENU = m.renumber;
   c.NINCM = 1000;
   c.ICOUP = 1;
-  cb3.NSECC = 1;
-  cb3.MAXC = 1;
+  cb3->NSECC = 1;
+  cb3->MAXC = 1;
   OTABR_B3D();
   ALOKA_B3D();
   for (int i = 1; i <= c.NPOIN; ++i) {
@@ -114,12 +114,12 @@ inline void build(const Model& m) {
     const Elem& el = m.elems[e - 1];
     for (int k = 1; k <= c.NNODM; ++k) elm->LNODS(k) = 0;
     for (std::size_t k = 0; k < el.nodes.size(); ++k) elm->LNODS(static_cast<int>(k) + 1) = el.nodes[k];
-    mb3.MATNO(1) = 1;
-    mb3.MATNO(2) = el.release;
-    mb3.VAREL(2) = el.ntype;
-    mb3.VAREL(3) = static_cast<double>(el.nodes.size());
-    mb3.VAREL(4) = el.ngaus;
-    mb3.VAREL(5) = el.ninte;
+    wb3->MATNO(1) = 1;
+    wb3->MATNO(2) = el.release;
+    wb3->VAREL(2) = el.ntype;
+    wb3->VAREL(3) = static_cast<double>(el.nodes.size());
+    wb3->VAREL(4) = el.ngaus;
+    wb3->VAREL(5) = el.ninte;
     BASE5I_B3D(e);
   }
   // Six DOFs for every node an element holds, none for a loose node.
@@ -138,10 +138,10 @@ inline void build(const Model& m) {
   c.NEQNS = sum;
   ALOKA2_B3D();
   LOCVERT(1);
-  tb3.VB4.fill(0.0);
+  wb3->VB4.fill(0.0);
   int k = 0;
   for (int i = 0; i < 6; ++i)
-    for (int j = i; j < 6; ++j, ++k) tb3.VB4(cb3.KVDMANX + 1 + k) = m.D[i][j];
+    for (int j = i; j < 6; ++j, ++k) wb3->VB4(cb3->KVDMANX + 1 + k) = m.D[i][j];
   BASE4_B3D(1, 0, 0, 1);
   mb3.MDENSY.allocate(1, 6, 6);
   for (int i = 0; i < 6; ++i)

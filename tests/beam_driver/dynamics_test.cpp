@@ -1,6 +1,9 @@
 // Mass, damping and inertia forces of beam elements built in the tables.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "beam/dynamics/dynamics_b3d.h"
 #include "beam_driver/beam_model.h"
 #include "runtime/stop.h"
@@ -58,7 +61,7 @@ TEST_F(BeamDynamics, SectionViscosityDampsWithoutRayleighTerms) {
   beamtest::build(model);
   // Viscosity equal to the axial stiffness in the axial row.
   BASE4_B3D(1, 0, 0, 2);
-  tb3.VB4(cb3.KVCVISC + 1) = 10.0;
+  wb3->VB4(cb3->KVCVISC + 1) = 10.0;
   BASE4_B3D(1, 0, 0, 1);
   ControlVars& c = *ctl;
   c.IDINA = 1;
@@ -76,6 +79,46 @@ TEST_F(BeamDynamics, SectionViscosityDampsWithoutRayleighTerms) {
   // C = 10 / L on the axial pair: forces -3 and +3 at the two nodes.
   EXPECT_NEAR(elm->ELOAD(1, 1), -3.0, 1e-12);
   EXPECT_NEAR(elm->ELOAD(7, 1), 3.0, 1e-12);
+}
+
+// A hinged beam set swinging by a small step load: the large-rotation path,
+// its released end balanced on the element, follows the small-rotation
+// path step by step (the swing is a thousandth of the span).
+TEST_F(BeamDynamics, HingedBeamSwingsAlikeOnBothPaths) {
+  const int nel = 8, mid = nel / 2 + 1, steps = 20;
+  const double L = 2.0, EI = 2.0e4, P = 20.0;
+  std::vector<double> sway[2];
+  for (int large = 0; large <= 1; ++large) {
+    beamtest::Model m = beamtest::straightBeam(nel, L);
+    beamtest::setDiagonalSection(m, 1e8, EI, EI, EI, 1e8, 1e8);
+    for (int i = 0; i < 6; ++i) m.density[i][i] = i < 3 ? 10.0 : 0.01;
+    m.large = large;
+    m.toler = 1e-5;
+    m.fixed = {{1, {1, 1, 1, 1, 1, 1}}, {nel + 1, {1, 1, 1, 1, 1, 1}}};
+    m.elems[mid - 2].release = 1;
+    m.releasedElems = {mid - 1};
+    m.released = {{mid, 5}};
+    m.loads.push_back({mid, 3, P});
+    beamtest::build(m);
+    ControlVars& c = *ctl;
+    c.IDINA = 1;
+    c.ITIMS = 1;
+    c.BETAN = 0.25;
+    c.GAMMN = 0.5;
+    c.DTIME = 2e-3;
+    c.RAYLM = c.RAYLK = 0.0;
+    for (int i = 1; i <= steps; ++i) {
+      beamtest::increment(i, i == 1 ? 1.0 : 0.0);
+      sway[large].push_back(beamtest::disp(mid, 3));
+    }
+  }
+  const double wst = P * L * L * L / (48 * EI);
+  double peak = 0.0;
+  for (int i = 0; i < steps; ++i) {
+    peak = std::fmax(peak, sway[0][i]);
+    EXPECT_NEAR(sway[1][i], sway[0][i], 1e-3 * wst) << "step " << i + 1;
+  }
+  EXPECT_GT(peak, 0.5 * wst);  // the beam swings within the steps run
 }
 
 // Newmark's beta must be positive: a dynamic stage with beta 0 ends the run.

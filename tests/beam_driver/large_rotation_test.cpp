@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "beam/driver/residual_b3d.h"
 #include "beam_driver/beam_model.h"
 #include "support/scratch_dir.h"
 
@@ -114,6 +117,122 @@ TEST_F(BeamLarge, CoupledSectionBendsAlikeOnBothPaths) {
   ASSERT_GT(std::fabs(uy[0]), 0.1 * std::fabs(uz[0]));
   EXPECT_NEAR(uy[1], uy[0], 1e-3 * std::fabs(uy[0]));
   EXPECT_NEAR(uz[1], uz[0], 1e-3 * std::fabs(uz[0]));
+}
+
+// Two bars pinned to the ground at (-a, 0, 0) and (a, 0, 0) and to each
+// other at (0, 0, h), their bending ends released: a pin-jointed truss.
+// Under a vertical load P at the apex the bars turn as the apex sinks by
+// w, each carrying N = EA (l / L0 - 1) along its chord of length
+// l = sqrt(a^2 + (h - w)^2), and P = 2 EA (1 - l / L0) (h - w) / l.
+beamtest::Model pinnedTwoBars(double a, double h) {
+  beamtest::Model m;
+  m.xyz = {{-a, 0, 0}, {0, 0, h}, {a, 0, 0}};
+  m.elems = {beamtest::Elem{{1, 2}, 1, 1, 1, 1}, beamtest::Elem{{2, 3}, 1, 1, 1, 1}};
+  beamtest::setDiagonalSection(m, EA, EI, EI, EI, GA, GA);
+  // The nodes' own rotations touch no released bending end: held.
+  m.fixed = {{1, {1, 1, 1, 1, 1, 1}}, {2, {0, 1, 0, 1, 1, 1}}, {3, {1, 1, 1, 1, 1, 1}}};
+  m.released = {{1, 5}, {2, 5}, {3, 5}};
+  m.releasedElems = {1, 2};
+  m.large = 1;
+  m.toler = 1e-6;
+  return m;
+}
+
+TEST_F(BeamLarge, PinnedBarsTurnAsATruss) {
+  const double a = 1.0, h = 1.0, w = 0.3, L0 = std::hypot(a, h), l = std::hypot(a, h - w);
+  const double N = EA * (l / L0 - 1), P = -2 * N * (h - w) / l;
+  beamtest::Model m = pinnedTwoBars(a, h);
+  m.loads.push_back({2, 3, -P});
+  beamtest::build(m);
+  ctl->DTIME = 0.0;
+  const int steps = 6;
+  for (int i = 1; i <= steps; ++i) beamtest::increment(i, 1.0 / steps);
+  // The bars turn by a tenth of a radian and more.
+  ASSERT_GT(std::atan2(h, a) - std::atan2(h - w, a), 0.17);
+  EXPECT_NEAR(disp(2, 3), -w, 1e-6 * h);
+  EXPECT_NEAR(disp(2, 1), 0.0, 1e-9 * h);
+  // The feet take the bars' forces along their chords, no moment.
+  EXPECT_NEAR(mdl.TREACM(1, 1), -N * a / l, 1e-6 * std::fabs(N));
+  EXPECT_NEAR(mdl.TREACM(1, 3), P / 2, 1e-6 * P);
+  EXPECT_NEAR(mdl.TREACM(3, 1), N * a / l, 1e-6 * std::fabs(N));
+  EXPECT_NEAR(mdl.TREACM(1, 5), 0.0, 1e-6 * std::fabs(N) * a);
+}
+
+// A beam clamped at both ends with a hinge in the middle sags by a twentieth
+// of its length, and sideways. At that state the tangent of the element
+// released at the hinge (its released end condensed out) is the derivative
+// of its internal forces (the released end balanced anew): central
+// differences of the forces over every DOF of the element, the node's own
+// rotations at the hinge among them (the element does not see those it
+// releases). One, two and three rotations released.
+TEST_F(BeamLarge, ReleasedElementTangentIsTheDerivativeOfItsForces) {
+  const int nel = 8, mid = nel / 2 + 1, e = mid - 1;
+  const double L = 2.0;
+  const std::vector<std::vector<int>> releases = {{5}, {5, 6}, {4, 5, 6}};
+  for (const std::vector<int>& dofs : releases) {
+    SCOPED_TRACE("released " + std::to_string(dofs.size()));
+    beamtest::Model m = cantilever(nel, L, 1);
+    m.fixed.push_back({nel + 1, {1, 1, 1, 1, 1, 1}});
+    m.elems[e - 1].release = 1;
+    m.releasedElems = {e};
+    for (int d : dofs) m.released.push_back({mid, d});
+    m.loads.push_back({mid, 3, 1.5e4});
+    m.loads.push_back({mid, 2, 3.0e3});  // and sideways: every block of the tangent
+    m.toler = 1e-8;
+    beamtest::build(m);
+    ctl->DTIME = 0.0;
+    for (int i = 1; i <= 3; ++i) beamtest::increment(i, 1.0 / 3);
+    ASSERT_GT(disp(mid, 3), 0.04 * L / 2);
+    BeamElement el;
+    fetchBeamElement(e, el);
+    ASSERT_TRUE(el.anyReleased);
+
+    const auto locglob = mb3.LOCGLOB;
+    const auto curvat = mb3.CURVAT;
+    const auto base1 = pt3.BASE1, base2 = pt3.BASE2, base3 = pt3.BASE3;
+    const auto base5 = tb3.BASE5;
+    const auto tdisp = mdl.TDISP;
+    auto restore = [&] {
+      mb3.LOCGLOB = locglob;
+      mb3.CURVAT = curvat;
+      pt3.BASE1 = base1;
+      pt3.BASE2 = base2;
+      pt3.BASE3 = base3;
+      tb3.BASE5 = base5;
+      mdl.TDISP = tdisp;
+      mdl.ASDIS.fill(0.0);
+    };
+    restore();
+    RIGIB3D(e, 1);
+    BeamElemMat K;
+    double big = 0.0;
+    for (int j = 1; j <= el.nevab; ++j)
+      for (int i = 1; i <= el.nevab; ++i) {
+        K(i, j) = elm->ESTIF(i, j);
+        big = std::fmax(big, std::fabs(K(i, j)));
+      }
+    auto forces = [&](int g, double d, double* f) {
+      restore();
+      mdl.ASDIS(g) = d;
+      if ((g - 1) % 6 < 3) mdl.TDISP(g, 1) += d;  // a translation moves the node
+      beamElementResidual(e);
+      BASE5O_B3D(e);
+      for (int k = 1; k <= el.nevab; ++k) f[k - 1] = elm->ELOAD(k, 1);
+    };
+    for (int j = 1; j <= el.nevab; ++j) {
+      const int g = el.dof(j);
+      ASSERT_GT(g, 0);
+      const double d = j % 6 >= 1 && j % 6 <= 3 ? 1e-7 * L : 1e-7;
+      double fp[kBeamMaxDofs], fm[kBeamMaxDofs];
+      forces(g, d, fp);
+      forces(g, -d, fm);
+      for (int i = 1; i <= el.nevab; ++i) {
+        const double fd = (fp[i - 1] - fm[i - 1]) / (2 * d);
+        EXPECT_NEAR(fd, K(i, j), 1e-6 * big + 1e-5 * std::fabs(K(i, j))) << "row " << i << " column " << j;
+      }
+    }
+    restore();
+  }
 }
 
 }  // namespace

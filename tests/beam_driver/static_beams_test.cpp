@@ -87,28 +87,75 @@ namespace {
 // A beam clamped at both ends with a hinge at mid-span, loaded there: the
 // halves are cantilevers carrying P/2 each, P L^3 / (48 E I) + P L / (4 k G A).
 // The released end is condensed out of its element, not held at zero (a
-// sliding clamp would give the clamped-clamped P L^3 / (192 E I)).
+// sliding clamp would give the clamped-clamped P L^3 / (192 E I)); the
+// large-rotation path, under a load this small, gives the same.
 TEST_F(BeamStatic, InternalHingeFreesTheReleasedRotation) {
-  const int nel = 40, mid = nel / 2 + 1;
-  const double L = 3.0, P = 2000.0, kGA = 5.0 / 6 * G * A;
-  beamtest::Model m = beamtest::straightBeam(nel, L);
-  beamtest::setDiagonalSection(m, E * A, E * Iy, E * Iz, G * J, kGA, kGA);
-  m.fixed.push_back({1, {1, 1, 1, 1, 1, 1}});
-  m.fixed.push_back({nel + 1, {1, 1, 1, 1, 1, 1}});
-  m.loads.push_back({mid, 3, P});
-  // The element left of the middle node lets its end turn about Y.
-  m.elems[mid - 2].release = 1;
-  m.releasedElems.push_back(mid - 1);
-  m.released.push_back({mid, 5});
-  beamtest::build(m);
-  beamtest::increment(1, 1.0);
-  const double w = P * L * L * L / (48 * E * Iy) + P * L / (4 * kGA);
-  const double fe = 2 * (P / 2) * std::pow(L / 2, 3) / (12 * (nel / 2) * (nel / 2) * E * Iy);
-  EXPECT_NEAR(disp(mid, 3), w, fe + 1e-9 * w);
-  // Each clamp takes half the load and the moment P L / 4.
-  EXPECT_NEAR(mdl.TREACM(1, 3), -P / 2, 1e-6 * P);
-  EXPECT_NEAR(mdl.TREACM(2, 3), -P / 2, 1e-6 * P);
-  EXPECT_NEAR(std::fabs(mdl.TREACM(1, 5)), P * L / 4, 1e-6 * P * L);
+  for (int large = 0; large <= 1; ++large) {
+    const int nel = 40, mid = nel / 2 + 1;
+    const double L = 3.0, P = 2000.0, kGA = 5.0 / 6 * G * A;
+    beamtest::Model m = beamtest::straightBeam(nel, L);
+    beamtest::setDiagonalSection(m, E * A, E * Iy, E * Iz, G * J, kGA, kGA);
+    m.large = large;
+    if (large) m.toler = 1e-4;  // percent: round-off of the rotation updates stays below
+    m.fixed.push_back({1, {1, 1, 1, 1, 1, 1}});
+    m.fixed.push_back({nel + 1, {1, 1, 1, 1, 1, 1}});
+    m.loads.push_back({mid, 3, P});
+    // The element left of the middle node lets its end turn about Y.
+    m.elems[mid - 2].release = 1;
+    m.releasedElems.push_back(mid - 1);
+    m.released.push_back({mid, 5});
+    beamtest::build(m);
+    ctl->DTIME = 0.0;
+    beamtest::increment(1, 1.0);
+    const double w = P * L * L * L / (48 * E * Iy) + P * L / (4 * kGA);
+    const double fe = 2 * (P / 2) * std::pow(L / 2, 3) / (12 * (nel / 2) * (nel / 2) * E * Iy);
+    EXPECT_NEAR(disp(mid, 3), w, fe + 1e-6 * w) << "large " << large;
+    // Each clamp takes half the load and the moment P L / 4.
+    EXPECT_NEAR(mdl.TREACM(1, 3), -P / 2, 1e-6 * P) << "large " << large;
+    EXPECT_NEAR(mdl.TREACM(2, 3), -P / 2, 1e-6 * P) << "large " << large;
+    EXPECT_NEAR(std::fabs(mdl.TREACM(1, 5)), P * L / 4, 1e-6 * P * L) << "large " << large;
+  }
+}
+
+// Two members meet at a clamped node: member A leaves it through a hinge
+// (its first element releases the rotation about Y there) and is propped
+// at its far end, member B is a cantilever. B's load is held by the clamp's
+// moment alone: A, simply supported, sags under its own load only, as
+// though B were not loaded.
+TEST_F(BeamStatic, ClampMomentStaysOutOfAHingedMember) {
+  const int n = 10;
+  const double L = 2.0, PA = 1000.0, PB = 3000.0, kGA = 5.0 / 6 * G * A;
+  for (int large = 0; large <= 1; ++large) {
+    double sag[2], clamp[2];
+    for (int loadB = 0; loadB <= 1; ++loadB) {
+      beamtest::Model m;
+      m.xyz.push_back({0, 0, 0});
+      for (int i = 1; i <= n; ++i) m.xyz.push_back({L * i / n, 0, 0});   // A: nodes 2 .. n + 1
+      for (int i = 1; i <= n; ++i) m.xyz.push_back({-L * i / n, 0, 0});  // B: nodes n + 2 .. 2n + 1
+      for (int i = 1; i <= n; ++i) m.elems.push_back(beamtest::Elem{{i == 1 ? 1 : i, i + 1}});
+      for (int i = 1; i <= n; ++i) m.elems.push_back(beamtest::Elem{{i == 1 ? 1 : n + i, n + i + 1}});
+      beamtest::setDiagonalSection(m, E * A, E * Iy, E * Iz, G * J, kGA, kGA);
+      m.large = large;
+      if (large) m.toler = 1e-4;
+      m.fixed = {{1, {1, 1, 1, 1, 1, 1}}, {n + 1, {1, 1, 1, 1, 0, 0}}};
+      m.elems[0].release = 1;
+      m.releasedElems = {1};
+      m.released = {{1, 5}};
+      m.loads.push_back({n / 2 + 1, 3, PA});
+      m.loads.push_back({2 * n + 1, 3, loadB * PB});
+      beamtest::build(m);
+      ctl->DTIME = 0.0;
+      beamtest::increment(1, 1.0);
+      sag[loadB] = disp(n / 2 + 1, 3);
+      clamp[loadB] = mdl.TREACM(1, 5);
+    }
+    const double w = PA * L * L * L / (48 * E * Iy) + PA * L / (4 * kGA);
+    EXPECT_NEAR(sag[0], w, 0.02 * w) << "large " << large;
+    EXPECT_NEAR(sag[1], sag[0], 1e-6 * w) << "large " << large;
+    // The clamp's moment is B's alone.
+    EXPECT_NEAR(clamp[0], 0.0, 1e-6 * PB * L) << "large " << large;
+    EXPECT_NEAR(std::fabs(clamp[1]), PB * L, 1e-6 * PB * L) << "large " << large;
+  }
 }
 
 // Simply supported beam under a uniform load q (nodal shares q Le / 2):

@@ -112,7 +112,7 @@ TEST_F(Beam, LoadedSideOfAnElement) {
   NODEG1_B3D(2, nside, ngaus);  // type 30 with 3 nodes: a triangle's side
   EXPECT_EQ(nside, 2);
   EXPECT_EQ(ngaus, 2);
-  EXPECT_EQ(cb3.NNODB, 3);
+  EXPECT_EQ(cb3->NNODB, 3);
 }
 
 }  // namespace

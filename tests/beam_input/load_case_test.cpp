@@ -171,7 +171,7 @@ TEST_F(LoadCase, AccelerogramResampledToTheTimeStep) {
   EXPECT_EQ(ctl->ILASTI, 4);
   EXPECT_EQ(mdl.FACTDM(5), 0.0);
   EXPECT_EQ(mdl.FACTDM(4), 1.0);
-  EXPECT_DOUBLE_EQ(cb3.TOFFS, 0.5);
+  EXPECT_DOUBLE_EQ(cb3->TOFFS, 0.5);
 }
 
 // A record sampled more finely than the time step: each step interpolates

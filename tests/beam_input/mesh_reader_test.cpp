@@ -17,7 +17,7 @@ TEST_F(Beam, ReadsElementsNodesAndMaterialsAndCountsTheEquations) {
   BASE5O_B3D(2);
   EXPECT_EQ(elm->LNODS(1), 2);
   EXPECT_EQ(elm->LNODS(2), 3);
-  EXPECT_EQ(mb3.MATNO(1), 1);
+  EXPECT_EQ(wb3->MATNO(1), 1);
   EXPECT_EQ(ctl->NEVAB, 12);
   EXPECT_DOUBLE_EQ(elm->POSGP(2), 0.5773502691896258);
   EXPECT_DOUBLE_EQ(mdl.COORD(3, 1), 3.0);
@@ -130,7 +130,7 @@ TEST_F(Beam, ElementTypesAndAxisRules) {
     ctl->NTYPE = k.ntype, ctl->NNODE = k.nnode, ctl->NGAUS = k.ngaus;
     TYPE_B3D();
     EXPECT_EQ(ctl->NDOFN, k.ndofn) << k.ntype;
-    EXPECT_EQ(cb3.NGAUA, k.axis) << k.ntype;
+    EXPECT_EQ(cb3->NGAUA, k.axis) << k.ntype;
     EXPECT_EQ(ctl->NEVAB, k.ndofn * k.nnode) << k.ntype;
   }
   // Each rule integrates the polynomials it is exact for.
@@ -171,9 +171,9 @@ TEST_F(Beam, FrontWidthOfTheFrontalSolver) {
   begin(model(materialCard(1, 2.0e11, 0.3, 7850.0)), sectionFile({kRect}), s);
   ASSERT_EQ(run([&] { sections(); }), 0) << message();
   BASE5O_B3D(1);
-  EXPECT_EQ(cb3.NCHFR, 12);
+  EXPECT_EQ(cb3->NCHFR, 12);
   BASE5O_B3D(2);
-  EXPECT_EQ(cb3.NCHFR, 0);
+  EXPECT_EQ(cb3->NCHFR, 0);
   EXPECT_NE(listing().find(" MAXIMO ANCHO DE FRENTE ENCONTRADO =    12"), std::string::npos);
 }
 

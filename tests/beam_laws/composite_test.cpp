@@ -15,11 +15,12 @@ struct Composite : LawFixture {
   Mat6 aux = identity();
   void SetUp() override {
     LawFixture::SetUp();
-    cb3.reset();
+    cb3->reset();
     tb3.reset();
+    wb3->reset();
     mb3.reset();
     tables.connect();
-    cb3.NSECC = cb3.MAXC = 1;
+    cb3->NSECC = cb3->MAXC = 1;
     ctl->NMATS = 2;
     ctl->NNODM = 2;
     ctl->MDOFN = 6;
@@ -34,11 +35,11 @@ struct Composite : LawFixture {
       for (int j = 1; j <= 6; ++j) A(i, j) = D[(i - 1) + 6 * (j - 1)];
     for (int k = 1; k <= 2; ++k) {
       mdl.LCPRO(1, 1, k) = k;
-      for (int w = 1; w <= cb3.LREC4; ++w) tb3.VB4(w) = 0.0;
-      COMPON_B3D(&tb3.VB4(cb3.KVDMATB + 1), A, 2);
-      COMPON_B3D(&tb3.VB4(cb3.KVDMANB + 1), A, 2);
-      for (int start : {cb3.KAEMB, cb3.KAEMBI, cb3.KASMT, cb3.KASMTI})
-        for (int i = 1; i <= 6; ++i) tb3.VB4(start + (i - 1) * 6 + i) = 1.0;
+      for (int w = 1; w <= cb3->LREC4; ++w) wb3->VB4(w) = 0.0;
+      COMPON_B3D(&wb3->VB4(cb3->KVDMATB + 1), A, 2);
+      COMPON_B3D(&wb3->VB4(cb3->KVDMANB + 1), A, 2);
+      for (int start : {cb3->KAEMB, cb3->KAEMBI, cb3->KASMT, cb3->KASMTI})
+        for (int i = 1; i <= 6; ++i) wb3->VB4(start + (i - 1) * 6 + i) = 1.0;
       BASE4_B3D(1, 1, k, 1);
       P(1, k) = 1000.0;
       P(2, k) = 0.25;
@@ -53,8 +54,9 @@ struct Composite : LawFixture {
     lb3.NCOMP = 2;
   }
   void TearDown() override {
-    cb3.reset();
+    cb3->reset();
     tb3.reset();
+    wb3->reset();
     mb3.reset();
     LawFixture::TearDown();
   }

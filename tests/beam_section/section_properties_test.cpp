@@ -12,7 +12,7 @@ namespace {
 // Patch 1 of section 1 with the four corners given, centre at (cy, cz).
 void onePatch(const double y[4], const double z[4], double cy = 0.0, double cz = 0.0) {
   resetBeamState();
-  cb3.NSECC = cb3.MAXC = 1;
+  cb3->NSECC = cb3->MAXC = 1;
   mb3.CDVER.allocate(1, 4, 2);
   mb3.LVERT.allocate(1, 1, 4);
   for (auto* a : {&mb3.AREA, &mb3.YCG, &mb3.ZCG}) a->allocate(1, 1);
@@ -25,7 +25,7 @@ void onePatch(const double y[4], const double z[4], double cy = 0.0, double cz =
   }
   mb3.CGY(1) = cy;
   mb3.CGZ(1) = cz;
-  cb3.LSECC = cb3.JTRAP = 1;
+  cb3->LSECC = cb3->JTRAP = 1;
 }
 
 TEST(SectionPatch, AreaCentreAndSecondMoments) {
@@ -102,9 +102,9 @@ TEST_F(SectionGeometry, RectangleCentreInertiasAndShearFactors) {
     EXPECT_NEAR(mb3.GAMAY(1), k.gamay, k.tol) << k.ny << "x" << k.nz;
     EXPECT_NEAR(mb3.GAMAZ(1), k.gamaz, k.tol) << k.ny << "x" << k.nz;
     double A = 0, I1 = 0, I2 = 0;
-    cb3.LSECC = 1;
-    for (cb3.JTRAP = 1; cb3.JTRAP <= mb3.NTRAP(1); ++cb3.JTRAP) {
-      A += mb3.AREA(1, cb3.JTRAP);
+    cb3->LSECC = 1;
+    for (cb3->JTRAP = 1; cb3->JTRAP <= mb3.NTRAP(1); ++cb3->JTRAP) {
+      A += mb3.AREA(1, cb3->JTRAP);
       GEOINER(I1, I2);
     }
     EXPECT_NEAR(A, b * h, 1e-15);
@@ -199,8 +199,8 @@ TEST_F(SectionGeometry, ISectionCentreInertiaAndShearFactor) {
   };
   const double Iyy = part(0.2, 0.02, 0.01) + part(0.01, 0.2, 0.12) + part(0.1, 0.02, 0.23);
   double I1 = 0, I2 = 0;
-  cb3.LSECC = 1;
-  for (cb3.JTRAP = 1; cb3.JTRAP <= mb3.NTRAP(1); ++cb3.JTRAP) GEOINER(I1, I2);
+  cb3->LSECC = 1;
+  for (cb3->JTRAP = 1; cb3->JTRAP <= mb3.NTRAP(1); ++cb3->JTRAP) GEOINER(I1, I2);
   EXPECT_NEAR(I2 / Iyy, 1.0, 1e-6);
   const double k =
       referenceShearFactor({{0.0, 0.02, 0.2, kE}, {0.02, 0.22, 0.01, kE}, {0.22, 0.24, 0.1, kE}});

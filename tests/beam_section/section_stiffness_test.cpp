@@ -24,18 +24,18 @@ class SectionStiffness : public Beam {
     BASE4_B3D(1, 0, 0, 2);
     X.allocate(6, 6);
     XI.allocate(6, 6);
-    COMPON_B3D(&tb3.VB4(cb3.KVDMANX + 1), X, 1);
-    COMPON_B3D(&tb3.VB4(cb3.KVDMANXI + 1), XI, 1);
+    COMPON_B3D(&wb3->VB4(cb3->KVDMANX + 1), X, 1);
+    COMPON_B3D(&wb3->VB4(cb3->KVDMANXI + 1), XI, 1);
   }
   rt::Array<double> X, XI;
 };
 
 TEST(SectionMaterial, IsotropicMaterialMatrix) {
   resetBeamState();
-  cb3.LPACK = 21;
+  cb3->LPACK = 21;
   ctl->NTYPE = 2;
   mb3.AREA.allocate(1, 1);
-  cb3.LSECC = cb3.JTRAP = 1;
+  cb3->LSECC = cb3->JTRAP = 1;
   double X[21], B[21];
   MODAN_B3D(X, B, 1, 0.25, 0.25, 1, 0.25, 0.25, 1, 0.25, 0.25, 0.4, 0.4, 0.4);
   // lambda + 2 mu = 1.2 and lambda = 0.4 for E = 1, nu = 0.25.
@@ -65,7 +65,7 @@ TEST_F(SectionStiffness, RectangleSectionMatrixAndItsInverse) {
       EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-9) << i << j;
     }
   EXPECT_NEAR(mdl.DENSV(1), 7850.0 * A, 1e-9);
-  for (int w = 1; w <= 21; ++w) EXPECT_EQ(tb3.VB4(cb3.KVDMANBI + w), 0.0);
+  for (int w = 1; w <= 21; ++w) EXPECT_EQ(wb3->VB4(cb3->KVDMANBI + w), 0.0);
 }
 
 TEST_F(SectionStiffness, MaterialAxesTurnTheMaterialMatrixNotTheSectionMatrix) {
@@ -78,18 +78,18 @@ TEST_F(SectionStiffness, MaterialAxesTurnTheMaterialMatrixNotTheSectionMatrix) {
   // The material matrix of the component record is turned: xx takes yy's modulus.
   BASE4_B3D(1, 1, 1, 2);
   rt::Array<double> B(6, 6);
-  COMPON_B3D(&tb3.VB4(cb3.KVDMANB + 1), B, 1);
+  COMPON_B3D(&wb3->VB4(cb3->KVDMANB + 1), B, 1);
   EXPECT_NEAR(B(1, 1) / (kE / 2), 1.0, 1e-12);
   EXPECT_NEAR(B(2, 2) / kE, 1.0, 1e-12);
-  EXPECT_NEAR(tb3.VB4(cb3.KROT + 2), -1.0, 1e-15);  // R(1,2) of 90 degrees about Z
+  EXPECT_NEAR(wb3->VB4(cb3->KROT + 2), -1.0, 1e-15);  // R(1,2) of 90 degrees about Z
 }
 
 TEST_F(SectionStiffness, ZeroStrengthRatiosNeedNoInverse) {
   build(materialCard(1, kE, kNu, 7850.0, 1.0, "0 0 0", "1 0 1 0 1 1"), 0.1, 0.2);
   EXPECT_NEAR(X(1, 1) / (kE * 0.02), 1.0, 1e-12);
   BASE4_B3D(1, 1, 1, 2);
-  EXPECT_EQ(tb3.VB4(cb3.KASMTI + 8), 0.0);  // (2,2): ratio 0 maps to nothing
-  EXPECT_EQ(tb3.VB4(cb3.KASMTI + 1), 1.0);
+  EXPECT_EQ(wb3->VB4(cb3->KASMTI + 8), 0.0);  // (2,2): ratio 0 maps to nothing
+  EXPECT_EQ(wb3->VB4(cb3->KASMTI + 1), 1.0);
 }
 
 TEST(VoigtRotation, PushForwardAndPullBack) {

@@ -14,7 +14,6 @@ namespace {
 
 using namespace beam;
 
-// Units that keep the stresses within the F14.8 fields of the GiD files.
 constexpr double E = 2.1e5, nu = 0.3, rho = 7.85e-9;
 constexpr double b = 0.1, h = 0.2, A = b * h, I = b * h * h * h / 12;
 constexpr double Px = 40, My = 4;
@@ -156,6 +155,58 @@ TEST(BeamSectionPoints, StressesOfTheHalvesInCurvesAndFiles) {
   EXPECT_NE(report.find("CODIGO PARA TENSIONES...........:           1 1 0 0 0 0"), std::string::npos);
 }
 
+// Stresses in pascals run to millions: every digit reaches the GiD file,
+// none is lost to a field too narrow. The axial stress is P / A on every
+// patch vertex.
+TEST(BeamSectionPoints, LargeStressesKeepTheirDigits) {
+  ZelkRun run;
+  const double Es = 2.1e11, P = 3.0e5;
+  Beam m = cantilever(2, 2.0, Es, nu, 7850.0);
+  run.write("big.dts", m.model() + "1\n" + nodalLoads("TIP", 1, {{m.nodes(), num(P) + " 0 0 0 0 0"}}) +
+                           fixity({{1, "111111"}}) + "1 1.0 1.0 1e-4 30 0 3 0 0 2 0 0 0 0 1\n");
+  run.write("big.sec", halvesSection(true));
+  const RunResult r = run.run("big.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string res = run.read("big_E1_G1_M0.post.res");
+  EXPECT_EQ(res.find('*'), std::string::npos);
+  const auto stres = blocks(res, "STRES");
+  ASSERT_EQ(stres.size(), 1u);
+  ASSERT_EQ(stres[0].size(), 6u);
+  ASSERT_GT(P / A, 1e7);
+  for (const auto& row : stres[0]) {
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_NEAR(row[1], P / A, 1e-7 * P / A) << "vertex " << row[0];
+  }
+}
+
+// A frame drawn in millimetres lies thousands of units from the origin, on
+// either side: every node's coordinates reach the GiD mesh file as numbers
+// of their own (a negative one of four digits ran into the one before it).
+TEST(BeamSectionPoints, MeshCoordinatesKeepTheirDigits) {
+  ZelkRun run;
+  Beam m = cantilever(4, -3.0e5, 2.1e5, nu, 7.85e-9);
+  run.write("mm.dts", m.model() + "1\n" + nodalLoads("TIP", 1, {{m.nodes(), "0 0 10 0 0 0"}}) +
+                          fixity({{1, "111111"}}) + increments(1, 1.0));
+  run.write("mm.sec", sectionFile(rectangle(-50, 50, -100, 100, 2, 4)));
+  const RunResult r = run.run("mm.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream in(run.read("mm.post.msh"));
+  std::string line;
+  while (std::getline(in, line) && line.find("Coordinates") == std::string::npos) {
+  }
+  for (int n = 1; n <= m.nodes(); ++n) {
+    ASSERT_TRUE(std::getline(in, line));
+    std::istringstream row(line);
+    int id = 0;
+    double x = 1, y = 1, z = 1;
+    ASSERT_TRUE(row >> id >> x >> y >> z) << line;
+    EXPECT_EQ(id, n);
+    EXPECT_NEAR(x, -3.0e5 * (n - 1) / 4, 1e-6) << line;
+    EXPECT_EQ(y, 0.0);
+    EXPECT_EQ(z, 0.0);
+  }
+}
+
 // Without the list the section file ends after its sections and no
 // section-point file is made. Listing code 3 adds the component lines of
 // every axis point under its own line.
@@ -204,8 +255,8 @@ TEST(BeamSectionPoints, BadListsAndRequestsEndWithAMessage) {
       {"an element outside the model", "T\n    1\n1\n9 1 0\n0 0 0 0 0 0 0 0 0 0 0 0\n1 0 0 0 0 0\n", none,
        "element 9 outside 1..2"},
       {"points out of order", "T\n    1\n2\n" + point, none, "point 1 is numbered 2"},
-      {"a component beyond the materials", "T\n    1\n1\n1 1 3\n0 0 0 0 0 0 0 0 0 0 0 0\n1 0 0 0 0 0\n",
-       none, "component 3 (0..1)"},
+      {"a component beyond the materials", "T\n    1\n1\n1 1 3\n0 0 0 0 0 0 0 0 0 0 0 0\n1 0 0 0 0 0\n", none,
+       "component 3 (0..1)"},
       {"more points than channels", "T\n   26\n", none, "26 points listed, at most 25"},
       {"a list cut short", "T\n    1\n1\n1 1 0\n0 0 0\n", none, "twelve internal-variable flags"},
       {"a curve word beyond the record", "T\n    0\n",
@@ -278,7 +329,8 @@ TEST(BeamSectionPoints, CompositeHalvesCarryTheirModuli) {
   const double EA = (E1 + E2) * Ah,
                EI = E1 * (Ih + Ah * std::pow(-h / 4 - zc, 2)) + E2 * (Ih + Ah * std::pow(h / 4 - zc, 2));
   const auto n = runWith(num(Px) + " 0 0 0 " + num(My) + " 0", "cn");
-  const double lower = E1 * (Px / EA + My * (-h / 4 - zc) / EI), upper = E2 * (Px / EA + My * (h / 4 - zc) / EI);
+  const double lower = E1 * (Px / EA + My * (-h / 4 - zc) / EI),
+               upper = E2 * (Px / EA + My * (h / 4 - zc) / EI);
   EXPECT_NEAR(n[0], lower, 1e-6 * std::abs(lower));
   EXPECT_NEAR(n[1], upper, 1e-6 * std::abs(upper));
   // The resultants are the applied force and moment, the latter with the

@@ -1,6 +1,7 @@
 // Static beam analyses run from data files, against beam theory.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "e2e_beam/beam_data.h"
@@ -209,6 +210,42 @@ TEST(BeamRuns, InternalHingeStaticAndDamped) {
     // One-point elements: 2 (P/2)(L/2)^3 / (12 E I (nel/2)^2) at most.
     EXPECT_NEAR(d[mid - 1][2], w, P * L * L * L / (96 * E * I * (nel / 2) * (nel / 2)) + 1e-3 * w * dynamic)
         << (dynamic ? "dynamic" : "static");
+  }
+}
+
+// Two bars pinned to the ground at (-1, 0, 0) and (1, 0, 0) and to each
+// other at (0, 0, 1), every bending end released (release records of both
+// elements at the apex), turned by a tenth of a radian and more under a
+// load at the apex with large rotations: the truss answer. An apex sunk by
+// w leaves each bar the chord l = sqrt(1 + (1 - w)^2) of L0 = sqrt(2),
+// N = EA (l / L0 - 1), and P = -2 N (1 - w) / l.
+TEST(BeamRuns, PinnedBarsUnderLargeRotationsCarryTheTrussForces) {
+  const double b = 0.1, h = 0.2, EA = E * b * h, w = 0.3, L0 = std::sqrt(2.0), l = std::hypot(1.0, 1.0 - w);
+  const double N = EA * (l / L0 - 1), P = -2 * N * (1 - w) / l;
+  const int steps = 6;
+  std::ostringstream o;
+  o << "RUVUV3O\n1 1 0\nSTART1\nTITLE: Pinned bars\n3 2 1 1 1000 0 2 0 0\n";
+  o << "1 1 1 0.0 1 2 1 1 1 2\n2 1 1 0.0 1 2 1 1 2 3\n1 1 1\n1 -1 0 0\n2 0 0 1\n3 1 0 0\n";
+  o << materialCard(1, E, nu, rho) << "END_MATERIALS\nCURV,    0\n1\n";
+  o << nodalLoads("APEX LOAD", steps, {{2, "0 0 " + num(-P) + " 0 0 0"}, {3, "0 0 0 0 0 0"}});
+  // The nodes' own rotations touch no released bending end: held.
+  o << "3 4\n1 111111 0 0 0 0 0 0\n2 010111 0 0 0 0 0 0\n3 111111 0 0 0 0 0 0\n";
+  o << "1 000010 1\n2 000010 1\n2 000010 2\n3 000010 2\n0\n0\n";
+  o << increments(steps, 1.0 / steps, 1.0, 1e-6);
+  ZelkRun run;
+  run.write("bars.dts", o.str());
+  run.write("bars.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+  const RunResult r = run.run("bars.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto all = allDisplacements(run.read("bars.mec.sal"));
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(steps));
+  EXPECT_NEAR(all.back()[1][2], -w, 1e-5 * w);
+  EXPECT_NEAR(all.back()[1][0], 0.0, 1e-9);
+  // Each step on the closed form: the load P(w) of the apex's sinking.
+  for (int i = 1; i < steps; ++i) {
+    const double wi = -all[i - 1][1][2], li = std::hypot(1.0, 1.0 - wi);
+    const double Pi = 2 * EA * (1 - li / L0) * (1 - wi) / li;
+    EXPECT_NEAR(Pi, P * i / steps, 1e-4 * P) << "step " << i;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "beam/driver/beam_threads.h"
 #include "beam/driver/driver_b3d.h"
 #include "beam/driver/driver_state_b3d.h"
 #include "beam/driver/point_table_b3d.h"
@@ -123,11 +124,7 @@ void connectSolversB3D() {
     BASE5O_B3D(ie);
     takeElementInHand(e);
   };
-  slv.b3d.elementMatrices = [](int ie, SolverElement& e) {
-    RIGIB3D(ie, 1);
-    takeElementMatricesInHand(e);
-    e.active = true;
-  };
+  slv.b3d.elementMatrices = beamElementMatrices;
   slv.b3d.inputNode = [](int n) { return mdl.LPNINV(n); };
   slv.b3d.runEnd = [](double V1, double V2) { RUNEND_B3D(V1, V2); };
 }

@@ -27,7 +27,7 @@ long sectionRecord(int IELEM, int IGAUS, int IQUAD, int KCOMP, int ISTAT, int wo
 
 void moveSection(rt::Array<double>& table, rt::Array<double>& work, int words, const char* message, int IELEM,
                  int IGAUS, int IQUAD, int KCOMP, int ISTAT, int ITASK) {
-  if (IELEM > ctl->NELEM || IQUAD > cb3.MAXC || IELEM < 1 || IQUAD < 0 || IGAUS < 1 ||
+  if (IELEM > ctl->NELEM || IQUAD > cb3->MAXC || IELEM < 1 || IQUAD < 0 || IGAUS < 1 ||
       IGAUS > b3d::kAxisPoints || KCOMP < 0 || KCOMP >= pt3.NCOMPS || ISTAT < 1 || ISTAT > 2)
     stopB3D(message, IELEM, IQUAD);
   double* rec = table.data() + sectionRecord(IELEM, IGAUS, IQUAD, KCOMP, ISTAT, words);
@@ -51,23 +51,23 @@ bool hasSections(int s) { return mb3.NTRAP.allocated() && s >= 1 && s <= mb3.NTR
 
 void allocatePointTableB3D() {
   const ControlVars& c = *ctl;
-  pt3.NPATCH = cb3.MAXC + 1;
+  pt3.NPATCH = cb3->MAXC + 1;
   pt3.NCOMPS = c.NMATS + 1;
   pt3.BASE1.allocate(b3d::kPointWords, 2, pt3.NCOMPS, static_cast<long>(b3d::kAxisPoints) * c.NELEM);
-  pt3.VB1.allocate(b3d::kPointWords);
+  wb3->VB1.allocate(b3d::kPointWords);
   const long records = 2L * b3d::kAxisPoints * c.NELEM * pt3.NPATCH * pt3.NCOMPS;
   // The tables hold every patch and component for every element, whatever
   // its own section: refuse sizes no machine of ours holds.
   const double words = static_cast<double>(records) * (b3d::kMaterialWords + b3d::kTensorWords);
   if (words > kMaxSectionPointWords)
-    stopB3D(" >>>> TABLAS DE PUNTOS DE SECCION DEMASIADO GRANDES", c.NELEM, cb3.MAXC,
+    stopB3D(" >>>> TABLAS DE PUNTOS DE SECCION DEMASIADO GRANDES", c.NELEM, cb3->MAXC,
             "ZELK: " + std::to_string(c.NELEM) + " elements x " + std::to_string(pt3.NPATCH) + " patches x " +
                 std::to_string(pt3.NCOMPS) + " components ask for section-point tables of " +
                 numberText(words) + " words, more than " + numberText(kMaxSectionPointWords));
   pt3.BASE2.allocate(records * b3d::kMaterialWords);
   pt3.BASE3.allocate(records * b3d::kTensorWords);
-  pt3.VB2.allocate(b3d::kMaterialWords);
-  pt3.VB3.allocate(b3d::kTensorWords);
+  wb3->VB2.allocate(b3d::kMaterialWords);
+  wb3->VB3.allocate(b3d::kTensorWords);
 }
 
 void BASE1_B3D(int IELEM, int IGAUS, int KCOMP, int ISTAT, int ITASK) {
@@ -76,18 +76,18 @@ void BASE1_B3D(int IELEM, int IGAUS, int KCOMP, int ISTAT, int ITASK) {
     stopB3D("  >>>>ERROR DE LECTURA EN BASE DE DATOS -1-", IELEM, IGAUS);
   double* rec = &pt3.BASE1(1, ISTAT, KCOMP + 1, (IELEM - 1) * b3d::kAxisPoints + IGAUS);
   if (ITASK == 1)
-    std::copy_n(pt3.VB1.data(), b3d::kPointWords, rec);
+    std::copy_n(wb3->VB1.data(), b3d::kPointWords, rec);
   else
-    std::copy_n(rec, b3d::kPointWords, pt3.VB1.data());
+    std::copy_n(rec, b3d::kPointWords, wb3->VB1.data());
 }
 
 void BASE2_B3D(int IELEM, int IGAUS, int IQUAD, int KCOMP, int ISTAT, int ITASK) {
-  moveSection(pt3.BASE2, pt3.VB2, b3d::kMaterialWords, "  >>>>ERROR DE LECTURA EN BASE DE DATOS -2-", IELEM,
+  moveSection(pt3.BASE2, wb3->VB2, b3d::kMaterialWords, "  >>>>ERROR DE LECTURA EN BASE DE DATOS -2-", IELEM,
               IGAUS, IQUAD, KCOMP, ISTAT, ITASK);
 }
 
 void BASE3_B3D(int IELEM, int IGAUS, int IQUAD, int KCOMP, int ISTAT, int ITASK) {
-  moveSection(pt3.BASE3, pt3.VB3, b3d::kTensorWords, "  >>>>ERROR DE LECTURA ENBASE DE DATOS -3-", IELEM,
+  moveSection(pt3.BASE3, wb3->VB3, b3d::kTensorWords, "  >>>>ERROR DE LECTURA ENBASE DE DATOS -3-", IELEM,
               IGAUS, IQUAD, KCOMP, ISTAT, ITASK);
 }
 
@@ -101,24 +101,24 @@ void initialSectionPointsB3D() {
   ControlVars& c = *ctl;
   for (int ie = 1; ie <= c.NELEM; ++ie) {
     BASE5O_B3D(ie);
-    const int s = mb3.MATNO(1), nt = c.NTYPE;
+    const int s = wb3->MATNO(1), nt = c.NTYPE;
     if (!(nt == 1 || nt == 2 || nt == 10 || nt == 30) || !hasSections(s)) continue;
     for (int g = 1; g <= c.NGAUS && g <= b3d::kAxisPoints; ++g) {
-      pt3.VB3.fill(0.0);
+      wb3->VB3.fill(0.0);
       for (int q = 1; q <= mb3.NTRAP(s); ++q) {
         const int m = mb3.NTPMAT(s, q);
         for (int k = 1; k <= mdl.NUCOM(m); ++k) {
           const int w = mdl.LCPRO(m, 1, k);
           auto P = [w](int p) { return mdl.PROPS(w, p); };
-          pt3.VB2.fill(0.0);
-          pt3.VB2(2) = P(6);
-          pt3.VB2(3) = P(5);
-          pt3.VB2(4) = P(7);
-          pt3.VB2(5) = P(33);
-          pt3.VB2(8) = mdl.NTINT(w) == 5 ? P(7) : P(30);
-          pt3.VB2(9) = 1.0;
-          pt3.VB2(11) = 1.0;
-          pt3.VB2(12) = P(7);
+          wb3->VB2.fill(0.0);
+          wb3->VB2(2) = P(6);
+          wb3->VB2(3) = P(5);
+          wb3->VB2(4) = P(7);
+          wb3->VB2(5) = P(33);
+          wb3->VB2(8) = mdl.NTINT(w) == 5 ? P(7) : P(30);
+          wb3->VB2(9) = 1.0;
+          wb3->VB2(11) = 1.0;
+          wb3->VB2(12) = P(7);
           for (int quad : {q, 0}) {
             if (quad == 0 && q != 1) continue;
             for (int st : {1, 2}) {
@@ -152,7 +152,7 @@ void sectionPointStressesB3D(int IELEM, int IGAUS, int ISECC, int NTYPE, const d
     for (int k = 1; k <= mdl.NUCOM(m) && k < pt3.NCOMPS; ++k) {
       int kk = k;
       BASE4_B3D(s, q, kk, 2);
-      COMPON_B3D(tb3.VB4.data() + cb3.KVDMANB, D, 1);
+      COMPON_B3D(wb3->VB4.data() + cb3->KVDMANB, D, 1);
       // The fibre is free of lateral stress: its lateral strains are the ones
       // that leave yy and zz unloaded.
       double ec[6];
@@ -183,7 +183,7 @@ void sectionPointStressesB3D(int IELEM, int IGAUS, int ISECC, int NTYPE, const d
         for (int quad : {q, 0}) {
           if (quad == 0 && q != 1) continue;
           BASE3_B3D(IELEM, IGAUS, quad, comp, 1, 2);
-          double* r = pt3.VB3.data();
+          double* r = wb3->VB3.data();
           for (int i = 0; i < 6; ++i) {
             r[b3d::kSTRESC + i] = sv[i] - r[b3d::kSTRSGC + i];
             r[b3d::kSTRANC + i] = ev[i] - r[b3d::kSTRATC + i];

@@ -6,6 +6,7 @@
 // point as a whole).
 #pragma once
 
+#include "beam/model/beam_state.h"
 #include "runtime/array.h"
 
 namespace zelk {
@@ -27,13 +28,11 @@ constexpr int kSTRSGC = 0, kSTRATC = 6, kSTRAPC = 12, kSTRESC = 18, kSTRANC = 24
 
 struct PointTableB3D {
   rt::Array<double> BASE1;  // 53 x 2 x (0..NMATS) x 3 x NELEM: word, state, component, point, element
-  rt::Array<double> VB1;    // 53
   // Section-point records, word fastest, then state, component, patch,
   // axis point, element.
   rt::Array<double> BASE2, BASE3;
-  rt::Array<double> VB2, VB3;  // 48, 36
-  int NPATCH = 0;              // MAXC + 1 places of the patch index
-  int NCOMPS = 0;              // NMATS + 1 places of the component index
+  int NPATCH = 0;  // MAXC + 1 places of the patch index
+  int NCOMPS = 0;  // NMATS + 1 places of the component index
   void reset() { *this = PointTableB3D{}; }
 };
 inline PointTableB3D pt3;

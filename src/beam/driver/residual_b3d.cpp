@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "beam/driver/beam_threads.h"
 #include "beam/driver/point_table_b3d.h"
 #include "beam/dynamics/dynamics_b3d.h"
 #include "beam/kinematics/beam_element.h"
@@ -24,7 +25,7 @@ void MODULI_B3D(double* STRSG, double* STRES, const double* STRAT, const double*
                 double& SW1, int IGAUS) {
   CALTEN_B3D(DMATX, STRES, STRAT);
   BASE2_B3D(ctl->IELEM, IGAUS, 0, 0, 2, 2);
-  pt3.VB2(b3d::kKAPAD) = 1.0;
+  wb3->VB2(b3d::kKAPAD) = 1.0;
   BASE2_B3D(ctl->IELEM, IGAUS, 0, 0, 2, 1);
   for (int i = 0; i < ctl->NSTRE; ++i) {
     const double presg = STRSG[i];
@@ -56,9 +57,9 @@ void axialMemberFollowsItsAxis(const Vec3& xp, Mat3& triad, double* strat) {
 }
 
 // Strains, stresses and forces of every point of the element in hand from
-// the element values u; the point records go to state 2.
-void elementForces(const BeamElement& el, const double* u, double* f) {
-  ElementArrays& e = *elm;
+// the element values u; the point records go to state 2. The Newmark rates
+// of the points (large rotations) only when `rates`.
+void elementForces(const BeamElement& el, const double* u, double* f, bool rates = true) {
   SectionMat D, V;
   CGLOB1D_B3D(D, V);
   for (int k = 0; k < el.nevab; ++k) f[k] = 0.0;
@@ -69,7 +70,7 @@ void elementForces(const BeamElement& el, const double* u, double* f) {
       for (int i = 0; i < 3; ++i) deinc[a][i] = el.du[6 * a + 3 + i];
   for (int g = 1; g <= el.ngaus; ++g) {
     BASE1_B3D(el.ielem, g, 0, 1, 2);
-    double* r = pt3.VB1.data();
+    double* r = wb3->VB1.data();
     double* strsg = r + b3d::kSTRSG;
     double* strat = r + b3d::kSTRAT;
     double* vstrat = r + b3d::kVSTRAT;
@@ -90,7 +91,7 @@ void elementForces(const BeamElement& el, const double* u, double* f) {
       for (int j = 1; j <= 3; ++j)
         for (int i = 1; i <= 3; ++i) mb3.CURVAT(el.ielem, g, i, j) = curv(i, j);
       beamStrainMatrix(el, g, p, B);
-      if (ctl->IDINA == 1) DEFO1VL_B3D(el, g, p);
+      if (rates && ctl->IDINA == 1) DEFO1VL_B3D(el, g, p);
     } else {
       beamStrainMatrix(el, g, p, B);
       DEFO1DS_B3D(B, u, el.nevab, ctl->NSTRE, stran, strat);
@@ -99,27 +100,58 @@ void elementForces(const BeamElement& el, const double* u, double* f) {
     double stres[6];
     MODULI_B3D(strsg, stres, strat, D.v, r[b3d::kSW2 - 1], r[b3d::kSW1 - 1], g);
     BASE1_B3D(el.ielem, g, 0, 2, 1);
-    sectionPointStressesB3D(el.ielem, g, cb3.LSECC, el.ntype, strat);
+    sectionPointStressesB3D(el.ielem, g, cb3->LSECC, el.ntype, strat);
     for (int k = 1; k <= el.nevab; ++k)
       for (int s = 1; s <= ctl->NSTRE; ++s) f[k - 1] += w * B(s, k) * strsg[s - 1];
   }
-  (void)e;
+}
+
+// Under large rotations the released end rotations are the element's own:
+// the iteration's correction of the node does not turn them. They are found
+// by Newton's method on the element alone, its other DOFs held, until the
+// released ends carry no more than their loads t: the forces f are then
+// those of the element with its released DOFs condensed out, whose
+// derivative is the condensed tangent.
+void balanceReleasedEnds(const BeamElement& el, const double* t, double* f) {
+  constexpr int kMostSteps = 25;
+  constexpr double kBalance = 1e-12;  // of the element's largest force
+  BeamElement own = el;
+  for (int k = 0; k < el.nevab; ++k)
+    if (el.released[k]) own.du[k] = 0.0;
+  elementForces(own, own.u, f, false);
+  BeamElement turn = el;
+  for (int k = 0; k < el.nevab; ++k) turn.du[k] = 0.0;
+  for (int step = 0; step < kMostSteps; ++step) {
+    double scale = 0.0, out = 0.0;
+    for (int k = 0; k < el.nevab; ++k) {
+      scale = std::fmax(scale, std::fmax(std::fabs(f[k]), std::fabs(t[k])));
+      if (el.released[k]) out = std::fmax(out, std::fabs(t[k] - f[k]));
+    }
+    if (out <= kBalance * scale) break;
+    BeamElemMat K;
+    beamStaticTangent(el, K, nullptr);
+    double dc[kBeamMaxDofs] = {};
+    if (!releasedCorrection(K, el, f, t, dc)) break;
+    for (int k = 0; k < el.nevab; ++k) turn.du[k] = dc[k];
+    elementForces(turn, turn.u, f, false);
+  }
+  // The rates of the points from the triads the released ends left and the
+  // iteration's translations.
+  if (ctl->IDINA == 1)
+    for (int g = 1; g <= el.ngaus; ++g) DEFO1VL_B3D(own, g, beamAxisPoint(own, g));
 }
 
 }  // namespace
 
-void RESIDU_B3D() {
-  ControlVars& c = *ctl;
-  for (int ie = 1; ie <= c.NELEM; ++ie) {
-    BeamElement el;
-    fetchBeamElement(ie, el);
-    double u[kBeamMaxDofs], f[kBeamMaxDofs];
-    for (int k = 0; k < el.nevab; ++k) u[k] = el.u[k];
+void beamElementResidual(int ie) {
+  BeamElement el;
+  fetchBeamElement(ie, el);
+  double u[kBeamMaxDofs], f[kBeamMaxDofs];
+  for (int k = 0; k < el.nevab; ++k) u[k] = el.u[k];
+  if (el.anyReleased && ctl->LARGE != 0) {
+    balanceReleasedEnds(el, elm->TLOAD.data(), f);
+  } else {
     if (el.anyReleased) {
-      if (c.LARGE != 0)
-        stopB3D(
-            " >>>> LIBERACIONES SOLO CON PEQUENAS ROTACIONES", ie, 0.0,
-            "ZELK: member-end releases of element " + std::to_string(ie) + " need small rotations (LARGE 0)");
       // The released end takes the rotation that leaves it free of moment.
       BeamElemMat K;
       beamStaticTangent(el, K, nullptr);
@@ -131,9 +163,11 @@ void RESIDU_B3D() {
       releasedCorrection(K, el, ku, elm->TLOAD.data(), u);
     }
     elementForces(el, u, f);
-    for (int k = 1; k <= el.nevab; ++k) elm->ELOAD(k, 1) = elm->ELOAD(k, 2) = f[k - 1];
-    BASE5I_B3D(ie);
   }
+  for (int k = 1; k <= el.nevab; ++k) elm->ELOAD(k, 1) = elm->ELOAD(k, 2) = f[k - 1];
+  BASE5I_B3D(ie);
 }
+
+void RESIDU_B3D() { beamElementLoop(ctl->NELEM, beamElementResidual); }
 
 }  // namespace zelk

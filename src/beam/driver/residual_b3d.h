@@ -7,6 +7,8 @@ namespace zelk {
 // Internal forces of every element into both columns of ELOAD; strains and
 // stresses of every axis point into the state-2 point records.
 void RESIDU_B3D();
+// The same for element ie alone.
+void beamElementResidual(int ie);
 // STRES = DMATX STRAT over NSTRE (DMATX column-major, leading dimension 6).
 void CALTEN_B3D(const double* DMATX, double* STRES, const double* STRAT);
 // New stresses DMATX STRAT into STRSG, their increment into STRES; marks the

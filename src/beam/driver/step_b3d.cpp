@@ -63,7 +63,9 @@ void UPDAT_B3D(int ITASK) {
     const int off = c.LASTEQ - c.NDOFNP;
     for (int l = 1; l <= c.NDOFNP && l <= c.MDOFN; ++l) mdl.TREACM(n, l) += mdl.FIXED(off + l);
   }
-  // Each reaction joins the loads of the first element holding its DOF.
+  // Each reaction joins the loads of the first element holding its DOF; not
+  // those of an end released there, which belongs to its element alone and
+  // would then carry the node's reaction across the hinge.
   std::vector<char> done(c.NEQNS + 1, 0);
   for (int ie = 1; ie <= c.NELEM; ++ie) {
     BeamElement el;
@@ -71,7 +73,7 @@ void UPDAT_B3D(int ITASK) {
     bool changed = false;
     for (int k = 1; k <= el.nevab; ++k) {
       const int g = el.dof(k);
-      if (g <= 0 || done[g] || mdl.IFFIX(g, 1) <= 0) continue;
+      if (g <= 0 || done[g] || mdl.IFFIX(g, 1) <= 0 || el.released[k - 1]) continue;
       done[g] = 1;
       elm->TLOAD(k) += mdl.FIXED(g);
       changed = true;

@@ -1,5 +1,6 @@
 #include "beam/dynamics/dynamics_b3d.h"
 
+#include "beam/driver/beam_threads.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "core/control.h"
@@ -23,7 +24,7 @@ void newmarkConstantsB3D() {
 void MASMATB3D(const BeamElement& el, BeamElemMat& M) {
   M.zero();
   if (el.ntype != 1 && el.ntype != 2 && el.ntype != 30) badBeamType(el.ntype);
-  const int s = cb3.LSECC;
+  const int s = cb3->LSECC;
   for (int g = 1; g <= el.ngaus; ++g) {
     const AxisPoint p = beamAxisPoint(el, g);
     const double w = beamPointWeight(el, g, p);
@@ -63,6 +64,7 @@ void beamDynamicTail(const BeamElement& el, int ITASK) {
     // The inertia tangent holds its Newmark factors; no damping.
     BeamElemMat K;
     MASMATLB3D(el, K);
+    releasedEndsCarryNoInertia(el, K);
     ElementArrays& e = *elm;
     for (int j = 1; j <= el.nevab; ++j)
       for (int i = 1; i <= el.nevab; ++i) {
@@ -101,7 +103,7 @@ namespace {
 // Mass and damping of element ie through its tangent, then the element's
 // velocities v and accelerations a.
 void elementRates(int ie, BeamElement& el, double* v, double* a) {
-  timed([&] { RIGIB3D(ie, 2); });
+  RIGIB3D(ie, 2);
   fetchBeamElement(ie, el);
   for (int k = 1; k <= el.nevab; ++k) {
     const int g = el.dof(k);
@@ -123,7 +125,7 @@ void EQFOR0_B3D() {
     k3 = 1.0 - c.GAMMN / c.BETAN;
     k4 = c.DTIME * (1.0 - 0.5 * c.GAMMN / c.BETAN);
   }
-  for (int ie = 1; ie <= c.NELEM; ++ie) {
+  beamElementLoop(c.NELEM, [&](int ie) {
     BeamElement el;
     double v[kBeamMaxDofs], a[kBeamMaxDofs];
     elementRates(ie, el, v, a);
@@ -140,23 +142,23 @@ void EQFOR0_B3D() {
       e.ELOAD(i, 1) = f;
     }
     BASE5I_B3D(ie);
-  }
+  });
 }
 
 void EQFOR1_B3D() {
-  ControlVars& c = *ctl;
-  for (int ie = 1; ie <= c.NELEM; ++ie) {
+  const bool newmark = ctl->ITIMS == 1;
+  beamElementLoop(ctl->NELEM, [&](int ie) {
     BeamElement el;
     double v[kBeamMaxDofs], a[kBeamMaxDofs];
     elementRates(ie, el, v, a);
     ElementArrays& e = *elm;
     for (int i = 1; i <= el.nevab; ++i)
       for (int j = 1; j <= el.nevab; ++j) {
-        if (c.ITIMS == 1 && el.ntype <= 6) e.ELOAD(i, 1) += e.EMASA(i, j) * a[j - 1];
+        if (newmark && el.ntype <= 6) e.ELOAD(i, 1) += e.EMASA(i, j) * a[j - 1];
         e.ELOAD(i, 1) += e.EDAMP(i, j) * v[j - 1];
       }
     BASE5I_B3D(ie);
-  }
+  });
 }
 
 void FMASIC_B3D() {
@@ -171,7 +173,7 @@ void FMASIC_B3D() {
     dx = mdl.ACL(i, 1) - mdl.ACL(i - 1, 1);
     dy = mdl.ACL(i, 2) - mdl.ACL(i - 1, 2);
   }
-  for (int ie = 1; ie <= c.NELEM; ++ie) {
+  beamElementLoop(c.NELEM, [&](int ie) {
     BeamElement el;
     fetchBeamElement(ie, el);
     BeamElemMat M;
@@ -184,7 +186,7 @@ void FMASIC_B3D() {
       for (int col = 1; col <= el.nevab; ++col) e.RLOAD(r, 1) += (p == 1 ? dx : dy) * M(r, col);
     }
     BASE5I_B3D(ie);
-  }
+  });
 }
 
 }  // namespace zelk

@@ -26,6 +26,10 @@ void EQFOR1_B3D();
 // included), and the first-iteration and iteration inertia forces.
 void DEFO1VL_B3D(const BeamElement& el, int g, const AxisPoint& p);
 void MASMATLB3D(const BeamElement& el, BeamElemMat& K);
+// A released end DOF belongs to the element alone, condensed out of its
+// stiffness: it takes none of the element's inertia (rows and columns of
+// K cleared), as under small rotations.
+void releasedEndsCarryNoInertia(const BeamElement& el, BeamElemMat& K);
 void EQFOR0L_B3D();
 void EQFOR1L_B3D();
 // Rate of the kinetic energy of the element in hand from the rates of its

@@ -3,6 +3,7 @@
 // section density at the points (no element mass matrix).
 #include <string>
 
+#include "beam/driver/beam_threads.h"
 #include "beam/dynamics/dynamics_b3d.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
@@ -29,7 +30,7 @@ void requireNewmark() {
 // Translational mass and rotational inertia of point g in global and local
 // axes: the translational block turned by the point's triad L.
 void pointInertia(const BeamElement& el, double f, const Mat3& L, Mat3& M, Mat3& J) {
-  const int s = cb3.LSECC;
+  const int s = cb3->LSECC;
   Mat3 Ml;
   for (int j = 1; j <= 3; ++j)
     for (int i = 1; i <= 3; ++i) {
@@ -103,6 +104,13 @@ void DEFO1VL_B3D(const BeamElement& el, int g, const AxisPoint& p) {
   for (int k = 1; k <= 3; ++k) giro(e, g, k, 2) = giro(e, g, k, 1);
 }
 
+void releasedEndsCarryNoInertia(const BeamElement& el, BeamElemMat& K) {
+  if (!el.anyReleased) return;
+  for (int k = 1; k <= el.nevab; ++k)
+    if (el.released[k - 1])
+      for (int l = 1; l <= el.nevab; ++l) K(k, l) = K(l, k) = 0.0;
+}
+
 void MASMATLB3D(const BeamElement& el, BeamElemMat& K) {
   ControlVars& c = *ctl;
   K.zero();
@@ -161,7 +169,7 @@ void EQFOR0L_B3D() {
   const double beta = c.BETAN, gamma = c.GAMMN, dt = c.DTIME;
   const double a3 = 1.0 / (beta * dt), a4 = 0.5 / beta - 1.0, cW = 1.0 - gamma / beta,
                cA = dt * (1.0 - gamma / (beta + beta));
-  forEachBeamElement([&](const BeamElement& el) {
+  forEachBeamElementOnThreads([&](const BeamElement& el) {
     double f[kBeamMaxDofs];
     spreadInertia(el, f, [&](int g, const Mat3& L, const Mat3& M, const Mat3& J, Vec3& force, Vec3& torque) {
       Vec3 A, W, acc;
@@ -177,7 +185,8 @@ void EQFOR0L_B3D() {
       const Vec3 JA = J * A, gyro = cross(W, J * W);
       torque = L * Vec3{JA[0] - gyro[0], JA[1] - gyro[1], JA[2] - gyro[2]};
     });
-    for (int k = 1; k <= el.nevab; ++k) elm->ELOAD(k, 1) = elm->TLOAD(k) - elm->ELOAD(k, 2) + f[k - 1];
+    for (int k = 1; k <= el.nevab; ++k)
+      elm->ELOAD(k, 1) = elm->TLOAD(k) - elm->ELOAD(k, 2) + (el.released[k - 1] ? 0.0 : f[k - 1]);
     BASE5I_B3D(el.ielem);
   });
 }
@@ -204,7 +213,7 @@ double kineticPowerL(const BeamElement& el) {
 
 void EQFOR1L_B3D() {
   requireNewmark();
-  forEachBeamElement([&](const BeamElement& el) {
+  forEachBeamElementOnThreads([&](const BeamElement& el) {
     double f[kBeamMaxDofs];
     spreadInertia(el, f, [&](int g, const Mat3& L, const Mat3& M, const Mat3& J, Vec3& force, Vec3& torque) {
       Vec3 w, al, acc;
@@ -217,7 +226,8 @@ void EQFOR1L_B3D() {
       const Vec3 Ja = J * al, gyro = cross(w, J * w);
       torque = L * Vec3{Ja[0] + gyro[0], Ja[1] + gyro[1], Ja[2] + gyro[2]};
     });
-    for (int k = 1; k <= el.nevab; ++k) elm->ELOAD(k, 1) += f[k - 1];
+    for (int k = 1; k <= el.nevab; ++k)
+      if (!el.released[k - 1]) elm->ELOAD(k, 1) += f[k - 1];
     BASE5I_B3D(el.ielem);
   });
 }

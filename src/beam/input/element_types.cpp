@@ -10,14 +10,14 @@ namespace zelk {
 void BEGINS_B3D(const RunRecords& R, int& NELTOT) {
   ControlVars& c = *ctl;
   c.INCR1 = R.RUNCON(1);
-  cb3.NRUN2 = R.RUNCON(2);
+  cb3->NRUN2 = R.RUNCON(2);
   c.ISTAG1 = R.RUNCON(3);
   c.IPASS = R.RUNCON(4);
   c.NOUT1 = R.RUNCON(5);
   c.NOUT2 = R.RUNCON(6);
   c.LURES = R.RUNCON(7);
   c.LUAUX = R.RUNCON(8);
-  cb3.NBASE13 = R.RUNCON(13);
+  cb3->NBASE13 = R.RUNCON(13);
   c.NBASE = R.RUNCON(14);
   c.PTYPE = rt::fpad(R.HEAD[1], 64);
   c.RESTART = rt::fpad(R.HEAD[2], 64);
@@ -37,15 +37,15 @@ void BEGINS_B3D(const RunRecords& R, int& NELTOT) {
   c.NSOLV = K(12);
   c.IRENU = K(13);
   c.MLAYR = K(15);
-  cb3.MAXC = K(16);
-  cb3.MAXV = K(17);
-  cb3.NCTRL18 = K(18);
+  cb3->MAXC = K(16);
+  cb3->MAXV = K(17);
+  cb3->NCTRL18 = K(18);
   c.ICOUP = K(19);
   NELTOT = K(20);
   c.NKRYLO = K(21);
   c.NITER = K(22);
   c.GMTOL = R.GMTOL;
-  cb3.NGMRES4 = K(24);
+  cb3->NGMRES4 = K(24);
   c.NNODM = K(25);
   for (int i = 1; i <= 21; ++i) c.FILES[i] = rt::fpad(R.FILES[i], 64);
   c.MDOFN = 6;
@@ -66,15 +66,15 @@ void TYPE_B3D() {
     case 10:
     case 30:
       c.NSTRE = c.NDOFN = c.NSTR1 = 6;
-      cb3.NGAUA = c.NGAUS;
-      cb3.NGAUI = 1;
+      cb3->NGAUA = c.NGAUS;
+      cb3->NGAUI = 1;
       c.NGAUP = 1;
       break;
     case 50:
       c.NSTRE = 1;
       c.NDOFN = 3;
       c.NSTR1 = 1;
-      cb3.NGAUA = cb3.NGAUI = c.NGAUP = 1;
+      cb3->NGAUA = cb3->NGAUI = c.NGAUP = 1;
       break;
     default:
       break;

@@ -114,7 +114,7 @@ void INPU3_B3D(const std::string&) {
   const int Rn = std::max(R, 0);
   mdl.NOFIXM.allocate(Rn);
   mdl.NOFIXT.allocate(Rn);
-  cb3.NFIXA = Rn;
+  cb3->NFIXA = Rn;
   mdl.NOINT.allocate(L);
   mdl.TREACM.allocate(Rn, c.MDOFN);
   mdl.TREACT.allocate(Rn, c.MDOFN);
@@ -175,7 +175,7 @@ void INPU3_B3D(const std::string&) {
           // A support released since the previous load case leaves no load behind.
           if (mdl.IFFIXM(d, 2) == 1 && mdl.IFFIXM(d, 1) != mdl.IFFIXM(d, 2)) e.TLOAD(w) = 0.0;
           mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);
-          if (cb3.IFIXSW == 0 && e.RLOAD(w, 1) != e.RLOAD(w, 2)) e.TLOAD(w) = 0.0;
+          if (cb3->IFIXSW == 0 && e.RLOAD(w, 1) != e.RLOAD(w, 2)) e.TLOAD(w) = 0.0;
           e.RLOAD(w, 2) = e.RLOAD(w, 1);
         }
       }
@@ -253,15 +253,15 @@ void INPU2T_B3D() {
   if (c.NFIXT != 0) CHECKT_B3D();
   {
     FreeRead r(1, "the convection/radiation count" + caseText());
-    cb3.NCONV = r.integer();
+    cb3->NCONV = r.integer();
   }
   const int limit = c.NPOIN * c.MDOFN;
-  if (cb3.NCONV > limit) {
+  if (cb3->NCONV > limit) {
     c.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA INPU2T ", 64);
     c.DIAG_TEXT = rt::fpad("*** DIAG. DE INPU2T, MAXIMO NUMERO DE RESTR. CONV/RAD SUPERADO", 64);
-    CHECK4_B3D(cb3.NCONV, limit);
+    CHECK4_B3D(cb3->NCONV, limit);
   }
-  for (int r = 1; r <= cb3.NCONV; ++r) {
+  for (int r = 1; r <= cb3->NCONV; ++r) {
     int ie = 0;
     {
       FreeRead rd(1, "convection/radiation element record " + num(r) + caseText());
@@ -291,8 +291,8 @@ void INPU2T_B3D() {
       items.emplace_back(NOPRS[i]);
     }
     rt::write(2, "(I10,5X,3I5)", items);
-    c.IMATC = mb3.MATNO(1);
-    cb3.NCOMC = c.IMATC >= 1 && c.IMATC <= c.NMATC ? mdl.NUCOM(c.IMATC) : 0;
+    c.IMATC = wb3->MATNO(1);
+    cb3->NCOMC = c.IMATC >= 1 && c.IMATC <= c.NMATC ? mdl.NUCOM(c.IMATC) : 0;
     double P = 0.0;
     PROCOM_B3D(P, 57);
     double V = 0.0;

@@ -114,7 +114,7 @@ int INCREM_B3D() {
   if (mdl.NOUTP(4) == 1) echoCard(c.LUAUX);
   for (int u : {c.LURES, mdl.NOUTP(4) == 1 ? c.LUAUX : -1}) {
     if (u < 0) continue;
-    const int mat = cb3.MCOMP;
+    const int mat = cb3->MCOMP;
     if (mat >= 1 && mat <= c.NMATS) {
       const int law = mdl.NTINT(mat);
       if (law == 8 || law == 10 || law == 11) {
@@ -122,10 +122,10 @@ int INCREM_B3D() {
         if (mdl.NMATX(mat) == 2) rt::write(u, "('0',1X,' MATRIZ CONSTITUTIVA:  CONSISTENTE')");
       }
     }
-    if (mb3.VAREL(1) == 0.0)
+    if (wb3->VAREL(1) == 0.0)
       rt::write(u, "('0',1X,' CALCULO DE LA LONGITUD CARACTERISTICA COMO DSQRT(TVOLU)')");
     else
-      rt::write(u, "('0',1X,' LONGITUD CARACTERISTICA IMPUESTA= ',F10.5)", {mb3.VAREL(1)});
+      rt::write(u, "('0',1X,' LONGITUD CARACTERISTICA IMPUESTA= ',F10.5)", {wb3->VAREL(1)});
   }
   const double f = c.DFACT;
   for (int ie = 1; ie <= c.NELEM; ++ie) {

@@ -117,10 +117,10 @@ void gravityLoads() {
     BASE5O_B3D(ie);
     // Only the beam types carry a section mass per length.
     if (c.NTYPE != 1 && c.NTYPE != 2) continue;
-    const double density = mdl.DENSV(mb3.MATNO(1));
+    const double density = mdl.DENSV(wb3->MATNO(1));
     if (density == 0.0) {
       rt::writeRecord(0, " NO PUEDO RESOLVER CON DENSIDAD NULA ");
-      stopNow("GRAVITY" + caseText() + ": CROSS SECTION " + num(mb3.MATNO(1)) + " OF ELEMENT " + num(ie) +
+      stopNow("GRAVITY" + caseText() + ": CROSS SECTION " + num(wb3->MATNO(1)) + " OF ELEMENT " + num(ie) +
               " HAS NO MASS");
     }
     const double GRAV[3] = {0.0, 0.0, -density};
@@ -130,7 +130,7 @@ void gravityLoads() {
       for (int i = 1; i <= 3; ++i) e.ELCOD(i, n) = mdl.COORD(mdl.LPNINV(std::abs(e.LNODS(n))), i);
     c.KGPNT = 0;
     c.IELEM = ie;
-    for (int g = 1; g <= cb3.NGAUA; ++g) {
+    for (int g = 1; g <= cb3->NGAUA; ++g) {
       ++c.KGPNT;
       SFR1D_B3D(e.POSGP(g));
       double J = 0.0;
@@ -231,7 +231,7 @@ void distributedLoads() {
       if (ntype == 1) f3 = std::sqrt(DG[0] * DG[0] + DG[1] * DG[1] + DG[2] * DG[2]) * PG[2];
       for (int s = 1; s <= nside; ++s) {
         int pos = p + s - 1;
-        if (pos > cb3.NNODB) pos = 1;
+        if (pos > cb3->NNODB) pos = 1;
         const int a = (pos - 1) * c.NDOFN;
         const double w = e.WEIGP(g) * e.SHAPEN(s);
         e.RLOAD(a + 1, 1) += w * f1;
@@ -257,11 +257,11 @@ void dynamicData() {
     c.RAYLK = r.real();
     c.BETAN = r.real();
     c.GAMMN = r.real();
-    cb3.IDYN10 = r.integer();
-    cb3.DYN11 = r.real();
-    cb3.DYN12 = r.real();
-    cb3.DYN13 = r.real();
-    cb3.DYN14 = r.real();
+    cb3->IDYN10 = r.integer();
+    cb3->DYN11 = r.real();
+    cb3->DYN12 = r.real();
+    cb3->DYN13 = r.real();
+    cb3->DYN14 = r.real();
     c.NOUTIN = r.integer();
   }
   const int rows = b3d::kTableRows;
@@ -269,7 +269,7 @@ void dynamicData() {
     stopB3D("  >>>> ERROR EN EL ARCHIVO DINAMICO", c.NSTEP, c.NTABL,
             "DYNAMIC DATA" + caseText() + ": " + num(c.NSTEP) + " TIME STEPS AND " + num(c.NTABL) +
                 " TABLE POINTS MUST FIT THE 5000-ROW TABLES");
-  cb3.TOFFS += cb3.DYN12;
+  cb3->TOFFS += cb3->DYN12;
   for (int i = 1; i <= c.NSTEP; ++i) mdl.FACTDM(i) = mdl.FACTDT(i) = i <= c.NTABL ? 1.0 : 0.0;
   if (c.IACCE == 0) {
     FreeRead r(16, "the load-factor table" + caseText());
@@ -306,28 +306,28 @@ void LOADPSB3D() {
   rt::writeRecord(2, "");
   {
     FreeRead r(1, "the header record of the loads block" + caseText());
-    cb3.IFIXSW = r.integer();
-    cb3.NINCC = r.integer();
-    cb3.IPLOD = r.integer();
-    cb3.IGRAV = r.integer();
-    cb3.IFACE = r.integer();
+    cb3->IFIXSW = r.integer();
+    cb3->NINCC = r.integer();
+    cb3->IPLOD = r.integer();
+    cb3->IGRAV = r.integer();
+    cb3->IFACE = r.integer();
     c.IDINA = r.integer();
     c.ITIMS = r.integer();
   }
-  cb3.DYN11 = 0.0;
+  cb3->DYN11 = 0.0;
   auto label = [](const std::string& t) { return "      " + t + std::string(46 - t.size(), '.') + ":  "; };
   auto task = [](int f) { return std::string(f != 0 ? "YES" : "NO "); };
-  rt::writeRecord(2, label("NUMBER OF INCREMENTS") + rt::fmtI(cb3.NINCC, 5));
-  rt::writeRecord(2, label("POINTS LOADS") + task(cb3.IPLOD));
-  rt::writeRecord(2, label("GRAVITY LOADS") + task(cb3.IGRAV));
-  rt::writeRecord(2, label("FACE LOAD") + task(cb3.IFACE));
+  rt::writeRecord(2, label("NUMBER OF INCREMENTS") + rt::fmtI(cb3->NINCC, 5));
+  rt::writeRecord(2, label("POINTS LOADS") + task(cb3->IPLOD));
+  rt::writeRecord(2, label("GRAVITY LOADS") + task(cb3->IGRAV));
+  rt::writeRecord(2, label("FACE LOAD") + task(cb3->IFACE));
   rt::writeRecord(2, label("TYPE OF LOAD") + rt::fpad(c.IDINA != 0 ? "DYNAMIC" : "STATIC", 10));
   rt::writeRecord(2, "");
-  c.ILASTI = cb3.NINCC;
-  if (cb3.IPLOD != 0) nodalLoads();
+  c.ILASTI = cb3->NINCC;
+  if (cb3->IPLOD != 0) nodalLoads();
   rt::write(2, "(/,80('-'),/)");
-  if (cb3.IGRAV != 0) gravityLoads();
-  if (cb3.IFACE != 0) distributedLoads();
+  if (cb3->IGRAV != 0) gravityLoads();
+  if (cb3->IFACE != 0) distributedLoads();
   title72("closing line");
   if (c.IDINA != 0) dynamicData();
   rt::write(2, "(/,'0',5X,' NUMERO TOTAL DE CARGAS POR ELEMENTO',/,/)");
@@ -354,7 +354,7 @@ void ACELER_B3D() {
             "ACCELEROGRAM" + caseText() + ": " + num(npts) + " POINTS DO NOT FIT THE 5000-ROW TABLE");
   std::string t;
   if (!rt::readRecord(16, t)) rt::ioError(16, "end of file: accelerogram title" + caseText());
-  cb3.ACTIT = rt::fpad(t, 80);
+  cb3->ACTIT = rt::fpad(t, 80);
   readAccelerogramPoints(npts, scale, "the accelerogram points" + caseText());
   if (resample == 1) {
     const int n0 = npts;
@@ -378,7 +378,8 @@ void INTERP_B3D(int& NPTS, rt::Array<double>& X1, int column, rt::Array<double>&
   for (int j = 2; j <= m && j <= n + 1; ++j) {
     const double t = (j - 1) * c.DTIME;
     if (t > mdl.TC(NPTS) || s + 1 > NPTS) break;
-    F(j) = recordValueAt(mdl.TC, [&](int k) { return X1(k, column); }, NPTS, s, t);
+    F(j) = recordValueAt(
+        mdl.TC, [&](int k) { return X1(k, column); }, NPTS, s, t);
   }
   NPTS = n + 1;
   for (int i = 1; i <= n + 1; ++i) X1(i, column) = F(i);

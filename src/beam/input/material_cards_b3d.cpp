@@ -9,8 +9,8 @@
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "core/control.h"
-#include "core/material_constants.h"
 #include "core/free_read.h"
+#include "core/material_constants.h"
 #include "core/model_arrays.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
@@ -49,15 +49,16 @@ void checkElasticConstants(int m) {
   const double Exx = P(1), NUxy = P(2), NUyx = P(36), Eyy = P(37), NUxz = P(38), NUzx = P(39), Ezz = P(40),
                NUyz = P(41), NUzy = P(42);
   const auto refuse = [m](const std::string& why) {
-    stopB3D("** CONSTANTES ELASTICAS SIN MATRIZ ELASTICA **", m, 0.0, "MATERIAL " + std::to_string(m) + " " + why);
+    stopB3D("** CONSTANTES ELASTICAS SIN MATRIZ ELASTICA **", m, 0.0,
+            "MATERIAL " + std::to_string(m) + " " + why);
   };
   const auto shear = [&](int slot, const char* G, double nu1, double E1, double nu2, double E2) {
     if (P(slot) != 0.0) return;
     if (E2 <= 0.0) refuse("DERIVES " + std::string(G) + " FROM A ZERO OR NEGATIVE MODULUS " + numberText(E2));
     const double f = (1.0 + nu1) / E1 + (1.0 + nu2) / E2;
     if (!(f > 0.0))
-      refuse("DERIVES " + std::string(G) + " FROM POISSON RATIOS " + numberText(nu1) + " AND " + numberText(nu2) +
-             ": NO POSITIVE SHEAR MODULUS (A RATIO OF -1 OR LESS)");
+      refuse("DERIVES " + std::string(G) + " FROM POISSON RATIOS " + numberText(nu1) + " AND " +
+             numberText(nu2) + ": NO POSITIVE SHEAR MODULUS (A RATIO OF -1 OR LESS)");
   };
   // The isotropic reference matrix of the section takes the larger modulus
   // and the first Poisson ratio.
@@ -68,8 +69,8 @@ void checkElasticConstants(int m) {
   shear(69, "GYZ", NUzy, Eyy, NUyz, Ezz);
   const double d = 1.0 - NUxy * NUyx - NUxz * NUzx - NUyz * NUzy - NUxy * NUzx * NUyz - NUyx * NUxz * NUzy;
   if (!(d > 0.0))
-    refuse("HAS POISSON RATIOS " + numberText(NUxy) + ", " + numberText(NUyx) + ", " + numberText(NUxz) + ", " +
-           numberText(NUzx) + ", " + numberText(NUyz) + ", " + numberText(NUzy) +
+    refuse("HAS POISSON RATIOS " + numberText(NUxy) + ", " + numberText(NUyx) + ", " + numberText(NUxz) +
+           ", " + numberText(NUzx) + ", " + numberText(NUyz) + ", " + numberText(NUzy) +
            " WITH NO ELASTIC MATRIX (1 - SUM OF PRODUCTS = " + numberText(d) + ", ISOTROPIC: BELOW 0.5)");
 }
 
@@ -148,7 +149,7 @@ void CONSTI_B3D() {
     MATLIST_B3D(m);
   }
   readTitle();
-  INTE_B3D(cb3.NGAUA);
+  INTE_B3D(cb3->NGAUA);
   CHECK2_B3D();
   INPCU_B3D();
 }

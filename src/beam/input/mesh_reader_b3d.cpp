@@ -82,20 +82,20 @@ void INPUB3D() {
     if (c.NNODE > c.NNODM)
       refuse("INPUB3D", "*** ELEMENTO CON MAS NODOS QUE NNODM (ELEM, NNODE)", ie, c.NNODE);
     for (int n = 1; n <= c.NNODE; ++n) e.LNODS(n) = r.integer();
-    mb3.MATNO(1) = m1;
-    mb3.MATNO(2) = m2;
+    wb3->MATNO(1) = m1;
+    wb3->MATNO(2) = m2;
     std::vector<rt::Item> items = {ie, m1, fracl, c.NTYPE, c.NNODE, c.NGAUS, c.NINTE};
     for (int n = 1; n <= std::min(c.NNODE, 9); ++n) items.emplace_back(e.LNODS(n));
     rt::write(2, "(1X,I5,2X,I5,1X,F10.3,1X,4I5,2X,9I5)", items);
     if (c.IELEM > 1 && c.NTYPE != 10) c.ISAME = c.NTYPE == previous ? 1 : 0;
     previous = c.NTYPE;
-    mb3.VAREL(1) = fracl;
-    mb3.VAREL(2) = c.NTYPE;
-    mb3.VAREL(3) = c.NNODE;
-    mb3.VAREL(4) = c.NGAUS;
-    mb3.VAREL(5) = c.NINTE;
+    wb3->VAREL(1) = fracl;
+    wb3->VAREL(2) = c.NTYPE;
+    wb3->VAREL(3) = c.NNODE;
+    wb3->VAREL(4) = c.NGAUS;
+    wb3->VAREL(5) = c.NINTE;
     TYPE_B3D();
-    if (c.NTYPE != 10) INTE_B3D(cb3.NGAUA);
+    if (c.NTYPE != 10) INTE_B3D(cb3->NGAUA);
     BASE5I_B3D(ie);
     CHECK1_B3D();
   }
@@ -174,19 +174,19 @@ void CHECK2_B3D() {
   int count[21] = {};
   for (int ie = 1; ie <= c.NELEM; ++ie) {
     BASE5O_B3D(ie);
-    cb3.NCHFR = 0;
+    cb3->NCHFR = 0;
     BASE5I_B3D(ie);
   }
   for (int ie = 1; ie <= c.NELEM; ++ie) {
     BASE5O_B3D(ie);
     // Elements name their cross section: the bound is the section count.
-    if (mb3.MATNO(1) <= 0 || mb3.MATNO(1) > cb3.NSECC) {
+    if (wb3->MATNO(1) <= 0 || wb3->MATNO(1) > cb3->NSECC) {
       c.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK2", 64);
       c.DIAG_TEXT = rt::fpad("*** NUMERO DE MATERIAL 0 O MAYOR A NMATC ", 64);
       rt::write(2, "(' -->',A70)", {c.DIAG_TEXT});
-      stopB3D(c.STOP_TEXT.c_str(), c.NELEM, mb3.MATNO(1),
-              "ELEMENT " + num(ie) + " NAMES CROSS SECTION " + num(mb3.MATNO(1)) + ", OUTSIDE 1.." +
-                  num(cb3.NSECC) + " OF THE SECTION FILE");
+      stopB3D(c.STOP_TEXT.c_str(), c.NELEM, wb3->MATNO(1),
+              "ELEMENT " + num(ie) + " NAMES CROSS SECTION " + num(wb3->MATNO(1)) + ", OUTSIDE 1.." +
+                  num(cb3->NSECC) + " OF THE SECTION FILE");
     }
   }
   // Only small (0) and large (1) rotations have a path: any other code
@@ -219,7 +219,7 @@ void CHECK2_B3D() {
         if (seen == 0) continue;
         count[17] += seen - 1;
         if (last == 0) {
-          cb3.NCHFR += c.NDOFN;
+          cb3->NCHFR += c.NDOFN;
           BASE5I_B3D(ie);
         }
         last = ie;
@@ -231,14 +231,14 @@ void CHECK2_B3D() {
           ++count[19];
       } else if (last != c.NELEM) {
         BASE5O_B3D(last + 1);
-        cb3.NCHFR -= c.NDOFN;
+        cb3->NCHFR -= c.NDOFN;
         BASE5I_B3D(last + 1);
       }
     }
     int front = 0, largest = 0;
     for (int ie = 1; ie <= c.NELEM; ++ie) {
       BASE5O_B3D(ie);
-      front += cb3.NCHFR;
+      front += cb3->NCHFR;
       largest = std::max(largest, front);
       for (int n = 1; n <= c.NNODE; ++n) e.LNODS(n) = std::abs(e.LNODS(n));
       BASE5I_B3D(ie);

@@ -10,12 +10,12 @@ namespace zelk {
 void ALOKA_B3D() {
   ControlVars& c = *ctl;
   ElementArrays& e = *elm;
-  const int E = cb3.NEVAM;
+  const int E = cb3->NEVAM;
   const int nn = c.NNODM;
   mdl.LPNTN.allocate(c.NPOIN);
   mdl.LPNINV.allocate(c.NPOIN);
-  mb3.MATNO.allocate(3);
-  mb3.VAREL.allocate(5);
+  wb3->MATNO.allocate(3);
+  wb3->VAREL.allocate(5);
   e.LNODS.allocate(nn);
   e.POSGP.allocate(3);
   e.WEIGP.allocate(3);
@@ -27,16 +27,16 @@ void ALOKA_B3D() {
   e.SHAPEN.allocate(nn);
   e.DERIV.allocate(2, nn);
   e.CARTD.allocate(2, nn);
-  mdl.DENSV.allocate(cb3.NSECC);
+  mdl.DENSV.allocate(cb3->NSECC);
   mb3.LOCGLOB.allocate(c.NELEM, 3, 3, 9);
   mb3.TYCOM.allocate(c.NMATC);
   mb3.ALTU.allocate(c.NMATC);
   e.ANGUI.allocate(nn);
-  mb3.IWORK.allocate(cb3.LIWORK);
+  mb3.IWORK.allocate(cb3->LIWORK);
   mb3.NUMCO.allocate(c.NPOIN);
   mb3.LCONE.allocate(c.NPOIN, b3d::kConnections);
-  mb3.GPCOD.allocate(3, 36);
-  mb3.TRANF.allocate(3);
+  wb3->GPCOD.allocate(3, 36);
+  wb3->TRANF.allocate(3);
   // The large-rotation code reads these whenever LARGE is 1, so a "SUBPROG"
   // run with large rotations gets them too.
   if (c.LARGE == 1) {

@@ -21,8 +21,8 @@ void fetchBeamElement(int IELEM, BeamElement& el) {
   el.ntype = c.NTYPE;
   el.ngaus = c.NGAUS;
   el.nevab = 6 * c.NNODE;
-  cb3.LSECC = mb3.MATNO(1);
-  c.IRELE = mb3.MATNO(2);
+  cb3->LSECC = wb3->MATNO(1);
+  c.IRELE = wb3->MATNO(2);
   for (int g = 1; g <= el.ngaus && g <= 3; ++g) {
     el.posgp[g - 1] = elm->POSGP(g);
     el.weigp[g - 1] = elm->WEIGP(g);
@@ -48,12 +48,12 @@ void fetchBeamElement(int IELEM, BeamElement& el) {
 }
 
 void CGLOB1D_B3D(SectionMat& DMANX, SectionMat& CVISC) {
-  BASE4_B3D(cb3.LSECC, 0, 0, 2);
+  BASE4_B3D(cb3->LSECC, 0, 0, 2);
   int k = 0;
   for (int i = 1; i <= 6; ++i)
     for (int j = i; j <= 6; ++j, ++k) {
-      DMANX(i, j) = DMANX(j, i) = tb3.VB4(cb3.KVDMANX + 1 + k);
-      CVISC(i, j) = CVISC(j, i) = tb3.VB4(cb3.KVCVISC + 1 + k);
+      DMANX(i, j) = DMANX(j, i) = wb3->VB4(cb3->KVDMANX + 1 + k);
+      CVISC(i, j) = CVISC(j, i) = wb3->VB4(cb3->KVCVISC + 1 + k);
     }
 }
 
@@ -181,7 +181,7 @@ void beamStaticTangent(const BeamElement& el, BeamElemMat& K, BeamElemMat* C) {
   for (int g = 1; g <= el.ngaus; ++g) {
     BASE1_B3D(el.ielem, g, 0, 2, 2);
     double strsg[6];
-    for (int i = 0; i < 6; ++i) strsg[i] = pt3.VB1(b3d::kSTRSG + 1 + i);
+    for (int i = 0; i < 6; ++i) strsg[i] = wb3->VB1(b3d::kSTRSG + 1 + i);
     if (el.ntype != 1 && el.ntype != 2 && el.ntype != 30) badBeamType(el.ntype);
     const AxisPoint p = beamAxisPoint(el, g);
     BeamB B;
@@ -215,7 +215,7 @@ void RIGIB3D(int IELEM, int ITASK) {
   beamStaticTangent(el, K, dynamic ? &C : nullptr);
   double measure = 0.0;
   for (int g = 1; g <= el.ngaus; ++g) measure += beamPointWeight(el, g, beamAxisPoint(el, g));
-  cb3.EMEAS = el.ntype == 30 ? 1.0 : measure;
+  cb3->EMEAS = el.ntype == 30 ? 1.0 : measure;
   BASE5I_B3D(IELEM);
   condenseReleased(K, el);
   ElementArrays& e = *elm;

@@ -80,8 +80,8 @@ void JACOB1D_B3D(double& DJACB) {
   JACOB1D_B3D(ctl->NNODE, xyz, p, ctl->IELEM);
   DJACB = p.AXJAC;
   for (int i = 1; i <= 3; ++i) {
-    if (ctl->KGPNT >= 1 && ctl->KGPNT <= 36) mb3.GPCOD(i, ctl->KGPNT) = p.GPCOD[i - 1];
-    mb3.TRANF(i) = p.TRANF[i - 1];
+    if (ctl->KGPNT >= 1 && ctl->KGPNT <= 36) wb3->GPCOD(i, ctl->KGPNT) = p.GPCOD[i - 1];
+    wb3->TRANF(i) = p.TRANF[i - 1];
   }
   for (int j = 1; j <= n; ++j) e.CARTD(1, j) = p.CARTD[j - 1];
 }

@@ -34,31 +34,31 @@ struct Component {
 
 void unpack(int start, Mat& D) {
   rt::Array<double> A(M, M);
-  COMPON_B3D(&tb3.VB4(start + 1), A, 1);
+  COMPON_B3D(&wb3->VB4(start + 1), A, 1);
   for (int j = 1; j <= M; ++j)
     for (int i = 1; i <= M; ++i) D[(i - 1) + M * (j - 1)] = A(i, j);
 }
 // A full matrix of the record, row by row.
 void rows(int start, Mat& A) {
   for (int j = 1; j <= M; ++j)
-    for (int i = 1; i <= M; ++i) A[(j - 1) + M * (i - 1)] = tb3.VB4(start + (j - 1) * M + i);
+    for (int i = 1; i <= M; ++i) A[(j - 1) + M * (i - 1)] = wb3->VB4(start + (j - 1) * M + i);
 }
 
 void DECOMP_B3D(int IGAUS, Component& c, const double* STRAN, const double* STRAT, const double* VSTRAN,
                 const double* VSTRAT) {
   const int n1 = ctl->NSTR1, ns = ctl->NSTRE;
   BASE4_B3D(lb3.ISECC, lb3.IQUAD, lb3.ICOMP, 2);
-  unpack(cb3.KVDMATB, c.DMATX);
-  unpack(cb3.KVDMANB, c.DMANX);
+  unpack(cb3->KVDMATB, c.DMATX);
+  unpack(cb3->KVDMANB, c.DMANX);
   const int t = ctl->NTYPE;
   if (t == 1 || t == 2 || t == 30) {
-    rows(cb3.KAEMB, c.AEMX);
-    rows(cb3.KAEMBI, c.AEMXI);
+    rows(cb3->KAEMB, c.AEMX);
+    rows(cb3->KAEMBI, c.AEMXI);
   }
-  rows(cb3.KASMT, c.ASMT);
-  rows(cb3.KASMTI, c.ASMTI);
+  rows(cb3->KASMT, c.ASMT);
+  rows(cb3->KASMTI, c.ASMTI);
   for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 3; ++i) c.TRAN3[(j - 1) + 3 * (i - 1)] = tb3.VB4(cb3.KROT + 3 * (j - 1) + i);
+    for (int i = 1; i <= 3; ++i) c.TRAN3[(j - 1) + 3 * (i - 1)] = wb3->VB4(cb3->KROT + 3 * (j - 1) + i);
   c.STRANTC = {};
   for (int i = 0; i < ns; ++i) {
     c.STRESC[i] = 0.0;

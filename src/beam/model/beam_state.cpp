@@ -8,9 +8,10 @@ namespace zelk {
 void resetBeamState() {
   ctl->reset();
   mdl.reset();
-  cb3.reset();
+  cb3->reset();
   mb3.reset();
   tb3.reset();
+  wb3->reset();
 }
 
 }  // namespace zelk

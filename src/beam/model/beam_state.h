@@ -1,7 +1,9 @@
 // State of the beam program beside the shared control variables (`ctl`) and
 // model arrays (`mdl`): the beam-only control variables (`cb3`), the
-// beam-only model arrays and section tables (`mb3`) and the beam tables
-// BASE1 to BASE6 with their work records (`tb3`).
+// beam-only model arrays and section tables (`mb3`), the beam tables BASE4
+// to BASE6 (`tb3`) and the work records of the element in hand (`wb3`).
+// `cb3` and `wb3` are reached through per-thread pointers, as `ctl` is: the
+// threads of an element loop point at copies of their own.
 //
 // Shared names the beam program uses as they stand in `ctl` and `mdl`:
 //   ctl: IPATH LARGE ISIME KLAR1 KLAR2 NPOIN NELEM NMATC NMATS NINCM IMICRO
@@ -94,14 +96,10 @@ struct ControlB3D {
   void reset() { *this = ControlB3D{}; }
 };
 
-inline ControlB3D cb3;
+inline ControlB3D mainControlB3D;
+inline thread_local ControlB3D* cb3 = &mainControlB3D;
 
 struct ModelB3D {
-  // --- current element ---
-  rt::Array<int> MATNO;     // 3: section, release switch, third entry
-  rt::Array<double> VAREL;  // 5: FRACL NTYPE NNODE NGAUS NINTE
-  rt::Array<double> GPCOD;  // 3 x 36: point coordinates (JACOB1D_B3D)
-  rt::Array<double> TRANF;  // 3: unit tangent (JACOB1D_B3D)
   // --- model arrays the beam analysis does not read ---
   rt::Array<std::string> TYCOM;  // NMATC, 2 characters
   rt::Array<double> ALTU;        // NMATC
@@ -137,17 +135,33 @@ struct ModelB3D {
 
 inline ModelB3D mb3;
 
-// The beam tables, each with its work record. BASE5 and BASE6 hold one column
-// per element and node; BASE4 one record per section, patch and component.
+// The beam tables. BASE5 and BASE6 hold one column per element and node;
+// BASE4 one record per section, patch and component.
 struct TablesB3D {
   rt::Array<double> BASE4;  // NSECC x (0..MAXC) x (0..NMATS) x LREC4
   rt::Array<double> BASE5;  // LREC5 x NELEM
   rt::Array<double> BASE6;  // 2 x NPOIN
-  rt::Array<double> VB4, VB5, VB6;
   void reset() { *this = TablesB3D{}; }
 };
 
 inline TablesB3D tb3;
+
+// The element in hand and the records the table routines move to and from
+// the tables (BASE1 to BASE6).
+struct WorkB3D {
+  rt::Array<int> MATNO;     // 3: section, release switch, third entry
+  rt::Array<double> VAREL;  // 5: FRACL NTYPE NNODE NGAUS NINTE
+  rt::Array<double> GPCOD;  // 3 x 36: point coordinates (JACOB1D_B3D)
+  rt::Array<double> TRANF;  // 3: unit tangent (JACOB1D_B3D)
+  rt::Array<double> VB1;    // 53: axis-point record
+  rt::Array<double> VB2;    // 48: material record of a section point
+  rt::Array<double> VB3;    // 36: tensor record of a section point
+  rt::Array<double> VB4, VB5, VB6;
+  void reset() { *this = WorkB3D{}; }
+};
+
+inline WorkB3D mainWorkB3D;
+inline thread_local WorkB3D* wb3 = &mainWorkB3D;
 
 // Resets every body of beam state and the shared ones it builds on.
 void resetBeamState();

@@ -28,7 +28,7 @@ void BUSCUR_B3D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
                 std::to_string(K[1]));
   };
   if (key == "IINCS") {
-    if (c.IDINA == 0 || c.IDINA == 1) VALUE = cb3.TOFFS != 0.0 ? cb3.TOFFS : c.TREAL;
+    if (c.IDINA == 0 || c.IDINA == 1) VALUE = cb3->TOFFS != 0.0 ? cb3->TOFFS : c.TREAL;
   } else if (key == "DISPL") {
     if (K[1] < 1 || K[1] > c.NPOIN) badNode("a displacement");
     BASE6O_B3D(mdl.LPNTN(K[1]));
@@ -62,11 +62,11 @@ void BUSCUR_B3D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
                   " of element " + std::to_string(K[1]));
     if (key == "EHIST") {
       BASE2_B3D(K[1], K[2], K[5], K[4], 1, 2);
-      VALUE = pt3.VB2(K[3]);
+      VALUE = wb3->VB2(K[3]);
     } else if ((c.NTYPE == 1 || c.NTYPE == 2 || c.NTYPE == 30) && K[5] != 0) {
       BASE3_B3D(K[1], K[2], K[5], K[4], 1, 2);
       const int before = key == "STRAI" ? b3d::kSTRATC : (key == "STRAP" ? b3d::kSTRAPC : b3d::kSTRSGC);
-      VALUE = pt3.VB3(before + K[3]);
+      VALUE = wb3->VB3(before + K[3]);
     }
   }
   if (desc[0] == 'X')

@@ -57,7 +57,8 @@ constexpr int kMaxSectionPoints = 25;  // channels 51..75 and 76..100
 
 // A failed read of the section-point list names the record.
 [[noreturn]] void badSectionPoints(const std::string& what, double V1, double V2) {
-  stopB3D(" >>>> ERROR EN LA LISTA DE PUNTOS DE SECCION", V1, V2, "SECTION FILE: section-point list: " + what);
+  stopB3D(" >>>> ERROR EN LA LISTA DE PUNTOS DE SECCION", V1, V2,
+          "SECTION FILE: section-point list: " + what);
 }
 
 void readSectionPoints(rt::Targets items, const std::string& record) {
@@ -80,7 +81,7 @@ std::string digits(int v) { return std::to_string(v); }
 void sectionPointFiles() {
   ControlVars& c = *ctl;
   spb3.reset();
-  if (cb3.IPOSEC == 0) return;
+  if (cb3->IPOSEC == 0) return;
   std::string title(50, ' ');
   readSectionPoints({rt::Target(title, 50)}, "the title record");
   rt::write(11, "(/,80('-'),/,10X,'POST PROCESO SECCIONES : ',2X,A50,/)", {title});
@@ -111,8 +112,8 @@ void sectionPointFiles() {
       badSectionPoints(rec + ": element " + std::to_string(e) + " outside 1.." + std::to_string(c.NELEM), e,
                        c.NELEM);
     if (g < 1 || g > b3d::kAxisPoints || m < 0 || m > c.NMATS)
-      badSectionPoints(rec + ": axis point " + std::to_string(g) + " (1..3) or component " + std::to_string(m) +
-                           " (0.." + std::to_string(c.NMATS) + ") outside the tables",
+      badSectionPoints(rec + ": axis point " + std::to_string(g) + " (1..3) or component " +
+                           std::to_string(m) + " (0.." + std::to_string(c.NMATS) + ") outside the tables",
                        g, m);
     spb3.SECELE[K] = e;
     spb3.SECGAU[K] = g;
@@ -135,7 +136,7 @@ void sectionPointFiles() {
     rt::writeList(mesh, {"MESH ", base, " dimension ", 2, " Elemtype ", "Quadrilateral ", "Nnode ", 4});
     rt::writeList(mesh, {"Coordinates"});
     BASE5O_B3D(e);
-    const int s = mb3.MATNO(1);
+    const int s = wb3->MATNO(1);
     for (int v = 1; v <= mb3.NVERT(s); ++v)
       rt::write(mesh, "(10X,I5,10X,F12.6,10X,F12.6,I2)", {v, mb3.CDVER(s, v, 1), mb3.CDVER(s, v, 2), 0});
     rt::writeList(mesh, {"End Coordinates"});
@@ -161,11 +162,11 @@ void sectionPointResults(double G) {
   static const char* const tensors[4] = {"STRES", "STRAI", "STRAN", "VSTRA"};
   static const char* const INTE[12] = {"CAPAP", "ANGFI", "ANGSI", "PREYS", "HARDS", "DEGMA",
                                        "GAMMA", "TAUMA", "KAPAD", "RRESI", "ST   ", "RESFA"};
-  if (cb3.IPOSEC == 0 || spb3.NSECP <= 0) return;
+  if (cb3->IPOSEC == 0 || spb3.NSECP <= 0) return;
   for (int i = 1; i <= spb3.NSECP; ++i) {
     const int unit = 75 + i, e = spb3.SECELE[i], g = spb3.SECGAU[i], m = spb3.SECMAT[i];
     BASE5O_B3D(e);
-    const int s = mb3.MATNO(1), n = mb3.NVERT(s);
+    const int s = wb3->MATNO(1), n = mb3.NVERT(s);
     std::vector<std::array<double, 3>> VALNODE(n + 1);
     std::vector<int> NUMVEC(n + 1);
     // words: the record words (1-based) summed into the columns.
@@ -196,20 +197,21 @@ void sectionPointResults(double G) {
         // A vertex no patch uses has no value to show.
         if (NUMVEC[v] == 0) continue;
         for (int j = 0; j < cols; ++j) VALNODE[v][j] /= static_cast<double>(NUMVEC[v]);
+        // Exponent form: a stress of any size keeps its digits.
         if (vector)
-          rt::write(unit, "(I5,3(F14.8))", {v, VALNODE[v][0], VALNODE[v][1], VALNODE[v][2]});
+          rt::write(unit, "(I5,3(1X,E16.8E3))", {v, VALNODE[v][0], VALNODE[v][1], VALNODE[v][2]});
         else
-          rt::write(unit, "(I5,F14.8)", {v, VALNODE[v][0]});
+          rt::write(unit, "(I5,1X,E16.8E3)", {v, VALNODE[v][0]});
       }
       rt::writeList(unit, {"End Values"});
     };
     auto tensor = [&](int q) {
       BASE3_B3D(e, g, q, m, 1, 2);
-      return static_cast<const double*>(pt3.VB3.data());
+      return static_cast<const double*>(wb3->VB3.data());
     };
     auto material = [&](int q) {
       BASE2_B3D(e, g, q, m, 1, 2);
-      return static_cast<const double*>(pt3.VB2.data());
+      return static_cast<const double*>(wb3->VB2.data());
     };
     for (int I = 1; I <= 4; ++I)
       if (spb3.VARTEN[i][I - 1] != 0) {
@@ -231,8 +233,10 @@ void GEOPOST() {
             "('MESH',1X,'TRESNODOS',1X,'dimension',1X,I12,1X,'Elemtype',1X,'Linear',1X,'Nnode',1X,I12)",
             {3, 3});
   rt::writeList(kMeshUnit, {"Coordinates"});
+  // Exponent form, each value after a blank: a model in millimetres keeps
+  // its coordinates whole, on either side of the origin.
   for (int j = 1; j <= c.NPOIN; ++j)
-    rt::write(kMeshUnit, "(I9,3F12.6)", {j, mdl.COORD(j, 1), mdl.COORD(j, 2), mdl.COORD(j, 3)});
+    rt::write(kMeshUnit, "(I9,3(1X,E16.8E3))", {j, mdl.COORD(j, 1), mdl.COORD(j, 2), mdl.COORD(j, 3)});
   for (const char* t : {"End Coordinates", "Elements", "End elements"}) rt::writeList(kMeshUnit, {t});
   for (int N : {2, 3}) {
     rt::writeList(kMeshUnit, {"MESH ", " dimension ", 3, " Elemtype ", "Linear", " Nnode ", N});
@@ -242,9 +246,9 @@ void GEOPOST() {
       if (c.NNODE != N) continue;
       auto node = [](int k) { return mdl.LPNINV(std::abs(elm->LNODS(k))); };
       if (N == 2)
-        rt::write(kMeshUnit, "(4I9)", {c.IELEM, node(1), node(2), mb3.MATNO(1)});
+        rt::write(kMeshUnit, "(4I9)", {c.IELEM, node(1), node(2), wb3->MATNO(1)});
       else
-        rt::write(kMeshUnit, "(5I9)", {c.IELEM, node(1), node(3), node(2), mb3.MATNO(1)});
+        rt::write(kMeshUnit, "(5I9)", {c.IELEM, node(1), node(3), node(2), wb3->MATNO(1)});
     }
     rt::writeList(kMeshUnit, {"End elements"});
   }
@@ -292,7 +296,7 @@ void GEOPOST() {
 void POSPRO_B3D(int) {
   ControlVars& c = *ctl;
   const bool flagged = mdl.FLEC.allocated() && c.IINCS >= 1 && c.IINCS <= mdl.FLEC.extent(1);
-  if (flagged && mdl.FLEC(c.IINCS, 3) == 0.0 && (cb3.DYN11 != 0.0 || c.IDINA == 1)) return;
+  if (flagged && mdl.FLEC(c.IINCS, 3) == 0.0 && (cb3->DYN11 != 0.0 || c.IDINA == 1)) return;
   const double G = c.IDINA == 0 ? static_cast<double>(c.IINCS) : (c.IDINA == 1 ? c.TREAL : 0.0);
   const int level = c.IPOSTF;
   if (level >= 2) {
@@ -358,7 +362,8 @@ void POSPRO_B3D(int) {
           if (c.NGAUS != K || !(c.NTYPE == 1 || c.NTYPE == 2 || c.NTYPE == 30)) continue;
           for (int g = 1; g <= K; ++g) {
             BASE1_B3D(ie, g, 0, 1, 2);
-            const double v1 = pt3.VB1(r.off + r.w1), v2 = pt3.VB1(r.off + r.w2), v3 = pt3.VB1(r.off + r.w3);
+            const double v1 = wb3->VB1(r.off + r.w1), v2 = wb3->VB1(r.off + r.w2),
+                         v3 = wb3->VB1(r.off + r.w3);
             if (g == 1)
               rt::write(kResUnit, "(I5,1X,3E14.6)", {ie, v1, v2, v3});
             else

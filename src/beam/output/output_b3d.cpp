@@ -52,7 +52,7 @@ void loadsAndForces(rt::Array<double>& loads, rt::Array<double>& forces) {
 
 void OUTPUT_B3D(int ITASK) {
   ControlVars& c = *ctl;
-  if (cb3.DYN11 != 0.0 && mdl.FLEC.allocated() && c.IINCS >= 1 && c.IINCS <= mdl.FLEC.extent(1) &&
+  if (cb3->DYN11 != 0.0 && mdl.FLEC.allocated() && c.IINCS >= 1 && c.IINCS <= mdl.FLEC.extent(1) &&
       mdl.FLEC(c.IINCS, 3) == 0.0)
     return;
   int level = mdl.NOUTP(2);
@@ -127,7 +127,7 @@ void OUTPUT_B3D(int ITASK) {
           if (!beamType(c.NTYPE)) continue;
           // The component records of the element's composite (the beam
           // analysis leaves them as the initialisation made them).
-          const int mat = mb3.MATNO(1);
+          const int mat = wb3->MATNO(1);
           int ncomp = 0;
           if (mdl.NOUTP(3) != 0 && mat >= 1 && mdl.NUCOM.allocated() && mat <= mdl.NUCOM.extent(1))
             ncomp = std::min(mdl.NUCOM(mat), c.NMATS);
@@ -135,7 +135,7 @@ void OUTPUT_B3D(int ITASK) {
             for (int k = 0; k <= ncomp; ++k) {
               BASE1_B3D(ie, g, k, ITASK, 2);
               std::vector<rt::Item> items{g, ncomp, k};
-              for (int w = 1; w <= c.NSTR1; ++w) items.emplace_back(pt3.VB1(b.offset + w));
+              for (int w = 1; w <= c.NSTR1; ++w) items.emplace_back(wb3->VB1(b.offset + w));
               rt::write(2, "(I5,1X,I2,1X,I2,2X,12E14.6)", items);
             }
         }

@@ -48,7 +48,7 @@ void GEODERI(double XI, double ETA, double N[4], double D[2][4]) {
 }
 
 void GEOAREA() {
-  const int s = cb3.LSECC, j = cb3.JTRAP;
+  const int s = cb3->LSECC, j = cb3->JTRAP;
   double c[4][2], N[4], D[2][4];
   corners(s, j, c);
   double area = 0.0;
@@ -69,7 +69,7 @@ void GEOAREA() {
 }
 
 void GEOINER(double& I1, double& I2) {
-  const int s = cb3.LSECC, j = cb3.JTRAP;
+  const int s = cb3->LSECC, j = cb3->JTRAP;
   double c[4][2], N[4], D[2][4];
   corners(s, j, c);
   for (double xi : kPts)
@@ -116,7 +116,7 @@ void GEONODO(int& Q1, int& Q2, int& Q3, int& Q4, int N, int FLAG2, int FLAG3) {
 
 void GEOMEST(double& SMY, double& SMZ, int ITASK, const double ELCOD_I[][2], double BASE[2]) {
   SMY = SMZ = BASE[0] = BASE[1] = 0.0;
-  const int s = cb3.LSECC;
+  const int s = cb3->LSECC;
   double N[4], D[2][4];
   for (double xi : kPts)
     for (double eta : kPts) {
@@ -138,7 +138,7 @@ void GEOMEST(double& SMY, double& SMZ, int ITASK, const double ELCOD_I[][2], dou
 
 void GEOMESTT(double& SMY, double& SMZ, int ITASK, const double ELCOD_I[][2], double BASE[2]) {
   SMY = SMZ = BASE[0] = BASE[1] = 0.0;
-  const int s = cb3.LSECC;
+  const int s = cb3->LSECC;
   const double(*c)[2] = ELCOD_I;
   const double det = (c[1][0] - c[0][0]) * (c[2][1] - c[0][1]) - (c[2][0] - c[0][0]) * (c[1][1] - c[0][1]);
   const int edges[3][2] = {{1, 2}, {0, 1}, {0, 2}};

@@ -108,8 +108,8 @@ void GEOSECY() {
 
 void NODEG1_B3D(int IELEM, int& NNSID, int& NGSID) {
   BASE5O_B3D(IELEM);
-  const int nt = ctl->NTYPE, nn = ctl->NNODE, g = cb3.NGAUA;
-  cb3.NNODB = nn;
+  const int nt = ctl->NTYPE, nn = ctl->NNODE, g = cb3->NGAUA;
+  cb3->NNODB = nn;
   NGSID = g;
   if (nt == 1 || nt == 2) {
     if (nn == 2 || nn == 3) NNSID = nn;
@@ -125,12 +125,12 @@ void NODEG1_B3D(int IELEM, int& NNSID, int& NGSID) {
     NGSID = 2;
   } else if (nn == 8 || nn == 9) {
     NNSID = 3;
-    cb3.NNODB = 8;
+    cb3->NNODB = 8;
   }
 }
 
 void SECCIV3D() {
-  ControlB3D& b = cb3;
+  ControlB3D& b = *cb3;
   std::string title;
   if (!rt::readRecord(10, title)) badSection("the file is empty (title line expected)", 0.0, 0.0);
   b.SECTIT = rt::fpad(rt::fpad(title, 80).substr(30), 50);
@@ -206,7 +206,7 @@ void SECCIV3D() {
       const int j = r.integer();
       if (j < 1 || j > b.MAXC)
         badSection("section " + num(s) + ": patch " + num(j) + " outside 1..MAXC " + num(b.MAXC), j, b.MAXC);
-      cb3.JTRAP = i;
+      cb3->JTRAP = i;
       for (int c = 1; c <= 4; ++c) {
         const int v = r.integer();
         if (v < 1 || v > b.MAXV)

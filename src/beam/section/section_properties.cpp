@@ -18,7 +18,7 @@ namespace {
 // The current patch's composite becomes the current composite.
 void takePatch(int s, int j) {
   ctl->IMATC = mb3.NTPMAT(s, j);
-  cb3.NCOMC = mdl.NUCOM(ctl->IMATC);
+  cb3->NCOMC = mdl.NUCOM(ctl->IMATC);
 }
 
 double patchYoung(int s, int j) {
@@ -38,8 +38,8 @@ struct P2 {
 void beyondCut(const P2 c[4], int axis, double at, double& sm, double& width) {
   int n = 0, f = 0, flag2 = 0, flag3 = 0;
   for (int l = 1; l <= 4; ++l) {
-    const double off = axis == 0 ? (c[l - 1].y - mb3.CGY(cb3.LSECC)) - (at - mb3.CGY(cb3.LSECC))
-                                 : (c[l - 1].z - mb3.CGZ(cb3.LSECC)) - (at - mb3.CGZ(cb3.LSECC));
+    const double off = axis == 0 ? (c[l - 1].y - mb3.CGY(cb3->LSECC)) - (at - mb3.CGY(cb3->LSECC))
+                                 : (c[l - 1].z - mb3.CGZ(cb3->LSECC)) - (at - mb3.CGZ(cb3->LSECC));
     if (off >= 0.0) {
       ++n;
       if (n == 1) f = l;
@@ -101,7 +101,7 @@ void beyondCut(const P2 c[4], int axis, double at, double& sm, double& width) {
 
 void PROCOM_B3D(double& VALUE, int IPROP) {
   VALUE = 0.0;
-  for (int k = 1; k <= cb3.NCOMC; ++k) {
+  for (int k = 1; k <= cb3->NCOMC; ++k) {
     const int m = mdl.LCPRO(ctl->IMATC, 1, k);
     if (IPROP == 33 && mdl.NTINT(m) < 3) continue;
     VALUE = VALUE + mdl.PROPS(m, IPROP) * mdl.PROPS(m, 35);
@@ -112,18 +112,18 @@ void GEOCGME() {
   rt::write(11,
             "(/,95('-'),/,/,20X,'COORDENADAS DEL CENTRO DE GRAVEDAD MECANICO :',/,/,20X,'SECCION',10X,"
             "'CG. Y',10X,'CG. Z',/,20X,38('='))");
-  for (cb3.LSECC = 1; cb3.LSECC <= cb3.NSECC; ++cb3.LSECC) {
-    const int s = cb3.LSECC;
+  for (cb3->LSECC = 1; cb3->LSECC <= cb3->NSECC; ++cb3->LSECC) {
+    const int s = cb3->LSECC;
     double S = 0.0, SY = 0.0, SZ = 0.0;
-    for (cb3.JTRAP = 1; cb3.JTRAP <= mb3.NTRAP(s); ++cb3.JTRAP) {
-      const int j = cb3.JTRAP;
+    for (cb3->JTRAP = 1; cb3->JTRAP <= mb3.NTRAP(s); ++cb3->JTRAP) {
+      const int j = cb3->JTRAP;
       takePatch(s, j);
       mb3.AREA(s, j) = 0.0;
       GEOAREA();
-      for (int k = 1; k <= cb3.NCOMC; ++k) {
+      for (int k = 1; k <= cb3->NCOMC; ++k) {
         const int m = mdl.LCPRO(ctl->IMATC, 1, k);
-        cb3.YOUNG = mdl.PROPS(m, 1);
-        const double w = (cb3.YOUNG * mdl.PROPS(m, 35)) * mb3.AREA(s, j);
+        cb3->YOUNG = mdl.PROPS(m, 1);
+        const double w = (cb3->YOUNG * mdl.PROPS(m, 35)) * mb3.AREA(s, j);
         S += w;
         SY += w * mb3.YCG(s, j);
         SZ += w * mb3.ZCG(s, j);
@@ -138,9 +138,9 @@ void GEOCGME() {
 }
 
 void GEOJOUR() {
-  const int nsecc = cb3.NSECC;
-  for (cb3.LSECC = 1; cb3.LSECC <= nsecc; ++cb3.LSECC) {
-    const int s = cb3.LSECC;
+  const int nsecc = cb3->NSECC;
+  for (cb3->LSECC = 1; cb3->LSECC <= nsecc; ++cb3->LSECC) {
+    const int s = cb3->LSECC;
     const int np = mb3.NTRAP(s);
     for (int j = 1; j <= np; ++j) {
       const double yc = mb3.YCG(s, j), zc = mb3.ZCG(s, j);
@@ -169,20 +169,20 @@ void GEOJOUR() {
 }
 
 void GEODIST() {
-  const int n = cb3.NSECC;
+  const int n = cb3->NSECC;
   rt::write(11,
             "(20X,'FACTORES DE        DISTORCION GEOMETRICA PARA EL CORTE :',/,/,20X,'SECCION',10X,"
             "'FACTOR Y',10X,'FACTOR Z',10X,'AREA MECANICA',/,20X,67('='))");
   rt::Array<double> INZZ(n), INYY(n), ATOT(n);
   mb3.GAMAY.allocate(n);
   mb3.GAMAZ.allocate(n);
-  for (cb3.LSECC = 1; cb3.LSECC <= n; ++cb3.LSECC) {
-    const int s = cb3.LSECC;
+  for (cb3->LSECC = 1; cb3->LSECC <= n; ++cb3->LSECC) {
+    const int s = cb3->LSECC;
     double SY = 0.0, SZ = 0.0;
-    for (cb3.JTRAP = 1; cb3.JTRAP <= mb3.NTRAP(s); ++cb3.JTRAP) {
-      const int j = cb3.JTRAP;
+    for (cb3->JTRAP = 1; cb3->JTRAP <= mb3.NTRAP(s); ++cb3->JTRAP) {
+      const int j = cb3->JTRAP;
       const double E = patchYoung(s, j);
-      cb3.YOUNG = E;
+      cb3->YOUNG = E;
       const double A = mb3.AREA(s, j);
       ATOT(s) += E * A;
       double I1 = 0.0, I2 = 0.0;
@@ -207,12 +207,12 @@ void GEODIST() {
 
 void DENSITY() {
   const int ms = ctl->MSTRE;
-  mb3.MDENSY.allocate(cb3.NSECC, ms, ms);
-  for (cb3.LSECC = 1; cb3.LSECC <= cb3.NSECC; ++cb3.LSECC) {
-    const int s = cb3.LSECC;
+  mb3.MDENSY.allocate(cb3->NSECC, ms, ms);
+  for (cb3->LSECC = 1; cb3->LSECC <= cb3->NSECC; ++cb3->LSECC) {
+    const int s = cb3->LSECC;
     auto M = [s](int i, int j) -> double& { return mb3.MDENSY(s, i, j); };
-    for (cb3.JTRAP = 1; cb3.JTRAP <= mb3.NTRAP(s); ++cb3.JTRAP) {
-      const int j = cb3.JTRAP;
+    for (cb3->JTRAP = 1; cb3->JTRAP <= mb3.NTRAP(s); ++cb3->JTRAP) {
+      const int j = cb3->JTRAP;
       takePatch(s, j);
       double rho = 0.0;
       PROCOM_B3D(rho, 4);
@@ -245,13 +245,13 @@ void sectionMasses() {
   const int ielem = c.IELEM;
   for (int ie = 1; ie <= c.NELEM; ++ie) {
     BASE5O_B3D(ie);
-    const int s = mb3.MATNO(1);
-    if (c.NTYPE == 10 || s < 1 || s > cb3.NSECC) continue;
+    const int s = wb3->MATNO(1);
+    if (c.NTYPE == 10 || s < 1 || s > cb3->NSECC) continue;
     double mass = 0.0;
     const int last = c.NTYPE == 30 ? std::min(1, mb3.NTRAP(s)) : mb3.NTRAP(s);
     for (int j = 1; j <= last; ++j) {
       takePatch(s, j);
-      for (int k = 1; k <= cb3.NCOMC; ++k) {
+      for (int k = 1; k <= cb3->NCOMC; ++k) {
         const int m = mdl.LCPRO(c.IMATC, 1, k);
         const double fr = mdl.PROPS(m, 35) * mdl.PROPS(m, 4);
         mass += c.NTYPE == 30 ? fr : mb3.AREA(s, j) * fr;

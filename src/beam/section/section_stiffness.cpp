@@ -37,7 +37,7 @@ void invertSection(int N, const rt::Array<double>& A, rt::Array<double>& AINV) {
 
 void MODAN_B3D(double* X, double* B, double Exx, double NUxy, double NUyx, double Eyy, double NUxz,
                double NUzx, double Ezz, double NUyz, double NUzy, double Gxy, double Gxz, double Gyz) {
-  const int L = cb3.LPACK;
+  const int L = cb3->LPACK;
   std::fill(X, X + L, 0.0);
   std::fill(B, B + L, 0.0);
   auto material = [&] {
@@ -52,11 +52,11 @@ void MODAN_B3D(double* X, double* B, double Exx, double NUxy, double NUyx, doubl
     B[18] = Gxz;
     B[20] = Gyz;
   };
-  const int s = cb3.LSECC, j = cb3.JTRAP;
+  const int s = cb3->LSECC, j = cb3->JTRAP;
   switch (ctl->NTYPE) {
     case 1: {
       material();
-      const double A = mb3.AREA(s, j), E = cb3.YOUNG;
+      const double A = mb3.AREA(s, j), E = cb3->YOUNG;
       const double dy = mb3.YCG(s, j) - mb3.CGY(s), dz = mb3.ZCG(s, j) - mb3.CGZ(s);
       const double ky = mb3.GAMAY(s), kz = mb3.GAMAZ(s);
       double I1 = 0.0, I2 = 0.0;
@@ -67,20 +67,20 @@ void MODAN_B3D(double* X, double* B, double Exx, double NUxy, double NUyx, doubl
       X[6] = E * I2;
       X[7] = E * A * dz * dy;
       X[11] = E * I1;
-      X[15] = I1 * cb3.GMODXZ * kz + I2 * cb3.GMODXY * ky;
-      X[16] = -cb3.GMODXY * ky * dz * A;
-      X[17] = cb3.GMODXZ * kz * dy * A;
-      X[18] = cb3.GMODXY * ky * A;
-      X[20] = cb3.GMODXZ * kz * A;
+      X[15] = I1 * cb3->GMODXZ * kz + I2 * cb3->GMODXY * ky;
+      X[16] = -cb3->GMODXY * ky * dz * A;
+      X[17] = cb3->GMODXZ * kz * dy * A;
+      X[18] = cb3->GMODXY * ky * A;
+      X[20] = cb3->GMODXZ * kz * A;
       break;
     }
     case 2:
       material();
-      X[0] = mb3.AREA(s, j) * cb3.YOUNG;
+      X[0] = mb3.AREA(s, j) * cb3->YOUNG;
       break;
     case 30:
-      X[0] = cb3.YOUNG;
-      B[0] = cb3.YOUNG;
+      X[0] = cb3->YOUNG;
+      B[0] = cb3->YOUNG;
       break;
     default:
       rt::writeRecord(2, " NTYPE > 2 , REVISAR POR QUE ESTO NO EXISTE");
@@ -157,11 +157,11 @@ void zero(rt::Array<double>& a) { a.fill(0.0); }
 void putFull(int start, const rt::Array<double>& A) {
   const int m = ctl->MSTRE;
   for (int i = 1; i <= m; ++i)
-    for (int j = 1; j <= m; ++j) tb3.VB4(start + (i - 1) * m + j) = A(i, j);
+    for (int j = 1; j <= m; ++j) wb3->VB4(start + (i - 1) * m + j) = A(i, j);
 }
 
 void putPacked(int start, const double* v) {
-  for (int k = 1; k <= cb3.LPACK; ++k) tb3.VB4(start + k) = v[k - 1];
+  for (int k = 1; k <= cb3->LPACK; ++k) wb3->VB4(start + k) = v[k - 1];
 }
 
 void multiply(const rt::Array<double>& A, const rt::Array<double>& B, rt::Array<double>& C) {
@@ -184,7 +184,7 @@ void axialInverse(const rt::Array<double>& A, rt::Array<double>& AI) {
 
 void MODPS_B3D(rt::Array<double>& DMANX, rt::Array<double>& DMANB, rt::Array<double>& DMANXI,
                rt::Array<double>& DMANBI) {
-  const int m = cb3.MCOMP, ms = ctl->MSTRE, L = cb3.LPACK, nt = ctl->NTYPE;
+  const int m = cb3->MCOMP, ms = ctl->MSTRE, L = cb3->LPACK, nt = ctl->NTYPE;
   const auto P = [m](int k) { return mdl.PROPS(m, k); };
   const double Eiso = std::max(P(1), P(37));
   rt::Array<double> ASMT(ms, ms), ASMTI(ms, ms), R(3, 3);
@@ -199,9 +199,9 @@ void MODPS_B3D(rt::Array<double>& DMANX, rt::Array<double>& DMANB, rt::Array<dou
   if (Gxy == 0.0) Gxy = 1.0 / ((1.0 + NUyx) / Exx + (1.0 + NUxy) / Eyy);
   if (Gxz == 0.0) Gxz = 1.0 / ((1.0 + NUzx) / Exx + (1.0 + NUxz) / Ezz);
   if (Gyz == 0.0) Gyz = 1.0 / ((1.0 + NUzy) / Eyy + (1.0 + NUyz) / Ezz);
-  cb3.YOUNG = Exx;
-  cb3.GMODXY = Gxy;
-  cb3.GMODXZ = Gxz;
+  cb3->YOUNG = Exx;
+  cb3->GMODXY = Gxy;
+  cb3->GMODXZ = Gxz;
   std::vector<double> VX(L), VB(L), VXI(L), VBI(L), VTX(L), VTB(L);
   MODAN_B3D(VX.data(), VB.data(), Exx, NUxy, NUyx, Eyy, NUxz, NUzx, Ezz, NUyz, NUzy, Gxy, Gxz, Gyz);
   COMPON_B3D(VX.data(), DMANX, 1);
@@ -224,8 +224,8 @@ void MODPS_B3D(rt::Array<double>& DMANX, rt::Array<double>& DMANB, rt::Array<dou
   COMPON_B3D(VXI.data(), DMANXI, 2);
   COMPON_B3D(VBI.data(), DMANBI, 2);
   const double G = 1.0 / ((1.0 + NUxy) / Eiso + (1.0 + NUxy) / Eiso);
-  cb3.YOUNG = Eiso;
-  cb3.GMODXY = cb3.GMODXZ = G;
+  cb3->YOUNG = Eiso;
+  cb3->GMODXY = cb3->GMODXZ = G;
   MODAN_B3D(VTX.data(), VTB.data(), Eiso, NUxy, NUxy, Eiso, NUxy, NUxy, Eiso, NUxy, NUxy, G, G, G);
   rt::Array<double> DMATX(ms, ms), DMATB(ms, ms), DMATXI(ms, ms), DMATBI(ms, ms), AUX(ms, ms), AEMX(ms, ms),
       AEMB(ms, ms);
@@ -242,32 +242,32 @@ void MODPS_B3D(rt::Array<double>& DMANX, rt::Array<double>& DMANB, rt::Array<dou
   multiply(AUX, DMANB, AEMB);
   // The inverses of the strain mappings are read by nothing and are singular
   // for a zero strength ratio: their slots stay zero.
-  putPacked(cb3.KVDMATX, VTX.data());
-  putPacked(cb3.KVDMATB, VTB.data());
-  putPacked(cb3.KVDMANX, VX.data());
-  putPacked(cb3.KVDMANB, VB.data());
-  putPacked(cb3.KVDMANXI, VXI.data());
-  putPacked(cb3.KVDMANBI, VBI.data());
-  putFull(cb3.KAEMX, AEMX);
-  putFull(cb3.KAEMB, AEMB);
-  putFull(cb3.KASMT, ASMT);
-  putFull(cb3.KASMTI, ASMTI);
+  putPacked(cb3->KVDMATX, VTX.data());
+  putPacked(cb3->KVDMATB, VTB.data());
+  putPacked(cb3->KVDMANX, VX.data());
+  putPacked(cb3->KVDMANB, VB.data());
+  putPacked(cb3->KVDMANXI, VXI.data());
+  putPacked(cb3->KVDMANBI, VBI.data());
+  putFull(cb3->KAEMX, AEMX);
+  putFull(cb3->KAEMB, AEMB);
+  putFull(cb3->KASMT, ASMT);
+  putFull(cb3->KASMTI, ASMTI);
   rt::Array<double> none(ms, ms);
-  putFull(cb3.KAEMXI, none);
-  putFull(cb3.KAEMBI, none);
+  putFull(cb3->KAEMXI, none);
+  putFull(cb3->KAEMBI, none);
   for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) tb3.VB4(cb3.KROT + (i - 1) * 3 + j) = R(i, j);
-  BASE4_B3D(cb3.LSECC, cb3.JTRAP, cb3.JCOMP, 1);
+    for (int j = 1; j <= 3; ++j) wb3->VB4(cb3->KROT + (i - 1) * 3 + j) = R(i, j);
+  BASE4_B3D(cb3->LSECC, cb3->JTRAP, cb3->JCOMP, 1);
 }
 
 void MODCO_B3D(rt::Array<double>& DMANX, rt::Array<double>& DMANB, rt::Array<double>& CVISC,
                rt::Array<double>& DMANXI, double& DENS) {
-  const int ms = ctl->MSTRE, s = cb3.LSECC, j = cb3.JTRAP;
+  const int ms = ctl->MSTRE, s = cb3->LSECC, j = cb3->JTRAP;
   const double A = mb3.AREA(s, j), P = mb3.NTRAP(s);
   rt::Array<double> X(ms, ms), B(ms, ms), XI(ms, ms), BI(ms, ms);
-  for (cb3.JCOMP = 1; cb3.JCOMP <= cb3.NCOMC; ++cb3.JCOMP) {
-    cb3.MCOMP = mdl.LCPRO(ctl->IMATC, 1, cb3.JCOMP);
-    const int m = cb3.MCOMP;
+  for (cb3->JCOMP = 1; cb3->JCOMP <= cb3->NCOMC; ++cb3->JCOMP) {
+    cb3->MCOMP = mdl.LCPRO(ctl->IMATC, 1, cb3->JCOMP);
+    const int m = cb3->MCOMP;
     const double f = mdl.PROPS(m, 35);
     const double t = mdl.NTINT(m) == 7 ? mdl.PROPS(m, 50) : 0.0;
     MODPS_B3D(X, B, XI, BI);
@@ -284,21 +284,21 @@ void MODCO_B3D(rt::Array<double>& DMANX, rt::Array<double>& DMANB, rt::Array<dou
 
 void CALCIN_B3D() {
   ControlVars& c = *ctl;
-  const int ms = c.MSTRE, L = cb3.LPACK;
+  const int ms = c.MSTRE, L = cb3->LPACK;
   rt::Array<double> DMANX(ms, ms), DMANXI(ms, ms), DMANB(ms, ms), CVISC(ms, ms);
   std::vector<double> VX(L), VB(L), VXI(L), VC(L);
   for (c.IELEM = 1; c.IELEM <= c.NELEM; ++c.IELEM) {
     BASE5O_B3D(c.IELEM);
-    cb3.LSECC = mb3.MATNO(1);
+    cb3->LSECC = wb3->MATNO(1);
     if (c.NTYPE == 10) continue;
     for (int g = 1; g <= c.NGAUS; ++g) {
       for (auto* a : {&DMANX, &DMANXI, &DMANB, &CVISC}) zero(*a);
       double dens = 0.0;
-      const int s = cb3.LSECC;
+      const int s = cb3->LSECC;
       if (c.NTYPE == 1 || c.NTYPE == 2) {
-        for (cb3.JTRAP = 1; cb3.JTRAP <= mb3.NTRAP(s); ++cb3.JTRAP) {
-          c.IMATC = mb3.NTPMAT(s, cb3.JTRAP);
-          cb3.NCOMC = mdl.NUCOM(c.IMATC);
+        for (cb3->JTRAP = 1; cb3->JTRAP <= mb3.NTRAP(s); ++cb3->JTRAP) {
+          c.IMATC = mb3.NTPMAT(s, cb3->JTRAP);
+          cb3->NCOMC = mdl.NUCOM(c.IMATC);
           MODCO_B3D(DMANX, DMANB, CVISC, DMANXI, dens);
         }
       } else if (c.NTYPE == 30) {
@@ -313,9 +313,9 @@ void CALCIN_B3D() {
           INICIAL(4);
           rt::stop(1, "ELEMENT " + std::to_string(c.IELEM) + " OF TYPE 30 NEEDS A SECTION OF ONE PATCH");
         }
-        cb3.JTRAP = 1;
+        cb3->JTRAP = 1;
         c.IMATC = mb3.NTPMAT(s, 1);
-        cb3.NCOMC = mdl.NUCOM(c.IMATC);
+        cb3->NCOMC = mdl.NUCOM(c.IMATC);
         MODCO_B3D(DMANX, DMANB, CVISC, DMANXI, dens);
       } else {
         rt::writeRecord(2, " NTYPE.NE.1,2,30, REVISAR POR QUE ESTO NO EXISTE");
@@ -323,21 +323,21 @@ void CALCIN_B3D() {
         INICIAL(4);
         rt::stop(1, "SECTION STIFFNESS OF ELEMENT TYPE " + std::to_string(c.NTYPE) + " DOES NOT EXIST");
       }
-      mdl.DENSV(mb3.MATNO(1)) = dens;
+      mdl.DENSV(wb3->MATNO(1)) = dens;
       COMPON_B3D(VX.data(), DMANX, 2);
       COMPON_B3D(VB.data(), DMANB, 2);
       COMPON_B3D(VXI.data(), DMANXI, 2);
       COMPON_B3D(VC.data(), CVISC, 2);
       for (int k = 1; k <= L; ++k) {
-        tb3.VB4(cb3.KVDMATX + k) = tb3.VB4(cb3.KVDMATB + k) = 0.0;
-        tb3.VB4(cb3.KVDMANX + k) = VX[k - 1];
-        tb3.VB4(cb3.KVDMANB + k) = VB[k - 1];
-        tb3.VB4(cb3.KVDMANXI + k) = VXI[k - 1];
-        tb3.VB4(cb3.KVDMANBI + k) = 0.0;
-        tb3.VB4(cb3.KVCVISC + k) = VC[k - 1];
+        wb3->VB4(cb3->KVDMATX + k) = wb3->VB4(cb3->KVDMATB + k) = 0.0;
+        wb3->VB4(cb3->KVDMANX + k) = VX[k - 1];
+        wb3->VB4(cb3->KVDMANB + k) = VB[k - 1];
+        wb3->VB4(cb3->KVDMANXI + k) = VXI[k - 1];
+        wb3->VB4(cb3->KVDMANBI + k) = 0.0;
+        wb3->VB4(cb3->KVCVISC + k) = VC[k - 1];
       }
-      for (int k = 1; k <= ms * ms; ++k) tb3.VB4(cb3.KAEMX + k) = tb3.VB4(cb3.KAEMB + k) = 0.0;
-      for (int k = 1; k <= 9; ++k) tb3.VB4(cb3.KROT + k) = 0.0;
+      for (int k = 1; k <= ms * ms; ++k) wb3->VB4(cb3->KAEMX + k) = wb3->VB4(cb3->KAEMB + k) = 0.0;
+      for (int k = 1; k <= 9; ++k) wb3->VB4(cb3->KROT + k) = 0.0;
       BASE4_B3D(s, 0, 0, 1);
     }
   }

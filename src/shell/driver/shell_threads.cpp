@@ -1,26 +1,18 @@
-// Element loops of the shell program on the solves' team of threads. Each
+// Element loops of the shell program on the shared element team. Each
 // thread works in its own copies of the control variables and the
-// constitutive module and in its own tangent buffers; the model arrays and
-// databases are shared, each element writing only its own records. A
-// thread that comes to a write, an allocation or a stop gives the loop up
-// (runtime/parallel_guard.h) and the caller runs it again on one thread.
+// constitutive module and in its own tangent buffers.
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <memory>
 #include <vector>
 
 #include "constitutive/interface/constmod.h"
 #include "core/control.h"
-#include "runtime/fpenv.h"
-#include "runtime/parallel_guard.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/element/element_routines.h"
 #include "shell/model/shell_module.h"
 #include "solvers/element_loop_threads.h"
-#include "solvers/factor_threads.h"
+#include "solvers/element_team.h"
 #include "solvers/solver_state.h"
-#include "solvers/supernodal_solve.h"
 
 namespace zelk {
 
@@ -33,15 +25,28 @@ constexpr int kMaxBlock = 64;  // elements per block of work, at most
 struct ShellThreadState {
   ControlVars ctl;
   ConstMod cmod;
-  ShellTangentBuffers tsm;
+  ShellTangentBuffers tsm;  // scratch: nothing to take or give back
+
+  void capture() {
+    ctl = *zelk::ctl;
+    cmod = *zelk::cmod;
+  }
+  void restore() const {
+    *zelk::ctl = ctl;
+    *zelk::cmod = cmod;
+  }
+  struct Bind {
+    explicit Bind(ShellThreadState& s) : c(zelk::ctl, &s.ctl), m(zelk::cmod, &s.cmod), t(tsmBuf, &s.tsm) {}
+    PointAt<ControlVars> c;
+    PointAt<ConstMod> m;
+    PointAt<ShellTangentBuffers> t;
+  };
 };
 
-std::vector<std::unique_ptr<ShellThreadState>>& states() {
-  static std::vector<std::unique_ptr<ShellThreadState>> s;
-  return s;
+ElementTeam<ShellThreadState>& team() {
+  static ElementTeam<ShellThreadState> t;
+  return t;
 }
-
-long loopsGivenUp = 0;
 
 }  // namespace
 
@@ -49,74 +54,19 @@ int shellElementThreads(int nelem) {
   return elementLoopThreads(nelem, kParallelShellElements, kMaxShellThreads);
 }
 
-long shellLoopsGivenUp() { return loopsGivenUp; }
+long shellLoopsGivenUp() { return team().givenUp(); }
 
 bool shellElementLoop(int nelem, const std::function<void(int e)>& body) {
   if (nelem <= 0) return true;
-  int threads = std::min(shellElementThreads(nelem), nelem);
-  if (threads <= 1) {
-    for (int e = 1; e <= nelem; ++e) body(e);
-    return true;
-  }
+  const int threads = std::min(shellElementThreads(nelem), nelem);
   // Blocks small enough that every thread gets several; they only share the
   // work out, each element's result stays its own.
-  const int block = std::clamp(nelem / (4 * threads), 1, kMaxBlock);
+  const int block = threads <= 1 ? nelem : std::clamp(nelem / (4 * threads), 1, kMaxBlock);
   const int nblocks = (nelem + block - 1) / block;
-  threads = std::min(threads, nblocks);
-  const rt::FpSettings caller = rt::FpSettings::current();
-  // The caller's own state, put back if the loop is given up half way.
-  const ControlVars ctlBefore = *ctl;
-  const ConstMod cmodBefore = *cmod;
-  auto& st = states();
-  while (static_cast<int>(st.size()) < threads - 1) st.push_back(std::make_unique<ShellThreadState>());
-  for (int k = 0; k < threads - 1; ++k) {
-    st[static_cast<std::size_t>(k)]->ctl = *ctl;
-    st[static_cast<std::size_t>(k)]->cmod = *cmod;
-  }
-  std::atomic<int> next{0};
-  std::atomic<bool> failed{false};
-  auto take = [&] {
-    rt::inParallelLoop = true;
-    try {
-      for (;;) {
-        if (failed.load(std::memory_order_relaxed)) break;
-        const int b = next.fetch_add(1);
-        if (b >= nblocks) break;
-        const int last = std::min(nelem, (b + 1) * block);
-        for (int e = b * block + 1; e <= last; ++e) body(e);
-      }
-    } catch (...) {
-      failed = true;
-    }
-    rt::inParallelLoop = false;
-  };
-  solv::runOnTeam(threads, [&](int member, int) {
-    if (member == 0) {
-      take();
-      return;
-    }
-    ShellThreadState& s = *st[static_cast<std::size_t>(member - 1)];
-    ControlVars* const ownCtl = ctl;
-    ConstMod* const ownCmod = cmod;
-    ShellTangentBuffers* const ownTsm = tsmBuf;
-    ctl = &s.ctl;
-    cmod = &s.cmod;
-    tsmBuf = &s.tsm;
-    {
-      const rt::AdoptFpSettings fp(caller);
-      take();
-    }
-    ctl = ownCtl;
-    cmod = ownCmod;
-    tsmBuf = ownTsm;
+  return team().run(nblocks, threads, [&](int b) {
+    const int last = std::min(nelem, (b + 1) * block);
+    for (int e = b * block + 1; e <= last; ++e) body(e);
   });
-  if (failed.load()) {
-    ++loopsGivenUp;
-    *ctl = ctlBefore;
-    *cmod = cmodBefore;
-    return false;
-  }
-  return true;
 }
 
 void shellFormThenAdd(int nelem, int chunk, const std::function<void(int e, int slot)>& form,

@@ -1,0 +1,167 @@
+#include "beam/driver/beam_threads.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "beam/kinematics/beam_element.h"
+#include "beam/model/beam_state.h"
+#include "core/control.h"
+#include "core/model_arrays.h"
+#include "solvers/element_in_hand.h"
+#include "solvers/element_loop_threads.h"
+#include "solvers/element_team.h"
+#include "solvers/phase_clock.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr int kParallelBeamElements = 2000;
+constexpr int kMaxBeamThreads = 16;
+constexpr int kBlock = 32;    // elements per block of work
+constexpr int kChunk = 4096;  // elements whose matrices are kept at once
+
+struct BeamThreadState {
+  ControlVars ctl;
+  ElementArrays elm;
+  ControlB3D cb3;
+  WorkB3D wb3;
+
+  void capture() {
+    ctl = *zelk::ctl;
+    elm = *zelk::elm;
+    cb3 = *zelk::cb3;
+    wb3 = *zelk::wb3;
+  }
+  void restore() const {
+    *zelk::ctl = ctl;
+    *zelk::elm = elm;
+    *zelk::cb3 = cb3;
+    *zelk::wb3 = wb3;
+  }
+  struct Bind {
+    explicit Bind(BeamThreadState& s)
+        : c(zelk::ctl, &s.ctl), e(zelk::elm, &s.elm), b(zelk::cb3, &s.cb3), w(zelk::wb3, &s.wb3) {}
+    PointAt<ControlVars> c;
+    PointAt<ElementArrays> e;
+    PointAt<ControlB3D> b;
+    PointAt<WorkB3D> w;
+  };
+};
+
+ElementTeam<BeamThreadState>& team() {
+  static ElementTeam<BeamThreadState> t;
+  return t;
+}
+
+// Tangents of the elements first .. last, E x E each (E the largest element
+// DOF count), and the last element handed out.
+struct MatrixRun {
+  int first = 1, last = 0, served = 0, E = 0;
+  bool dynamic = false;
+  bool direct = true;  // one thread: each element formed as the solver asks
+  std::vector<double> K, C, M;
+};
+
+MatrixRun& matrices() {
+  static MatrixRun m;
+  return m;
+}
+
+void copyOut(const rt::Array<double>& a, int n, double* to, int E) {
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) to[(i - 1) + static_cast<std::size_t>(j - 1) * E] = a(i, j);
+}
+
+void copyIn(const double* from, int n, rt::Array<double>& a, int E) {
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) a(i, j) = from[(i - 1) + static_cast<std::size_t>(j - 1) * E];
+}
+
+void formRun(int first) {
+  MatrixRun& m = matrices();
+  m.first = first;
+  m.last = std::min(ctl->NELEM, first + kChunk - 1);
+  m.served = first - 1;
+  m.E = static_cast<int>(elm->ESTIF.extent(1));
+  m.dynamic = ctl->IDINA == 1;
+  const std::size_t n = static_cast<std::size_t>(m.last - first + 1) * m.E * m.E;
+  m.K.resize(n);
+  m.C.resize(n);
+  if (m.dynamic) m.M.resize(n);
+  const phase::LightScope timing(phase::elementMatrices);
+  beamElementLoop(m.last - first + 1, [&](int k) {
+    const int ie = first + k - 1;
+    RIGIB3D(ie, 1);
+    const std::size_t at = static_cast<std::size_t>(k - 1) * m.E * m.E;
+    const int nevab = 6 * ctl->NNODE;
+    copyOut(elm->ESTIF, nevab, m.K.data() + at, m.E);
+    copyOut(elm->EDAMP, nevab, m.C.data() + at, m.E);
+    if (m.dynamic) copyOut(elm->EMASA, nevab, m.M.data() + at, m.E);
+  });
+}
+
+}  // namespace
+
+int beamElementThreads(int nelem) {
+  return elementLoopThreads(nelem, kParallelBeamElements, kMaxBeamThreads);
+}
+
+void beamElementLoop(int nelem, const std::function<void(int ie)>& body) {
+  const int nblocks = (nelem + kBlock - 1) / kBlock;
+  const int threads = std::min(beamElementThreads(nelem), nblocks);
+  if (threads <= 1) {
+    for (int ie = 1; ie <= nelem; ++ie) body(ie);
+    return;
+  }
+  std::vector<char> done(static_cast<std::size_t>(nelem) + 1, 0);
+  const bool whole = team().run(nblocks, threads, [&](int b) {
+    const int last = std::min(nelem, (b + 1) * kBlock);
+    for (int ie = b * kBlock + 1; ie <= last; ++ie) {
+      body(ie);
+      done[static_cast<std::size_t>(ie)] = 1;
+    }
+  });
+  if (whole) return;
+  // An element's own records are written once: the large-rotation triads
+  // turn by the iteration's increment, so an element done is not run again.
+  for (int ie = 1; ie <= nelem; ++ie)
+    if (!done[static_cast<std::size_t>(ie)]) body(ie);
+}
+
+void beamElementMatrices(int ie, SolverElement& e) {
+  MatrixRun& m = matrices();
+  // A solver's sweep asks for the elements in ascending order; anything
+  // else (a new sweep, another solution) starts a new run of them, and the
+  // threads are chosen once for it.
+  if (ie < m.first || ie > m.last || ie <= m.served) {
+    m.direct = beamElementThreads(ctl->NELEM) <= 1;
+    if (m.direct) {
+      m.first = ie;
+      m.last = ctl->NELEM;
+    } else {
+      formRun(ie);
+    }
+  }
+  m.served = ie;
+  if (m.direct) {
+    const phase::LightScope timing(phase::elementMatrices);
+    RIGIB3D(ie, 1);
+  } else {
+    BeamElement el;
+    fetchBeamElement(ie, el);
+    const std::size_t at = static_cast<std::size_t>(ie - m.first) * m.E * m.E;
+    copyIn(m.K.data() + at, el.nevab, elm->ESTIF, m.E);
+    copyIn(m.C.data() + at, el.nevab, elm->EDAMP, m.E);
+    if (m.dynamic) copyIn(m.M.data() + at, el.nevab, elm->EMASA, m.E);
+  }
+  takeElementMatricesInHand(e);
+  e.active = true;
+  // What the solver does after its last element is the factorisation and
+  // the solution.
+  if (ie == ctl->NELEM && phase::times.on && std::this_thread::get_id() == phase::times.owner)
+    phase::times.enterLight(phase::factorisation);
+}
+
+}  // namespace zelk
