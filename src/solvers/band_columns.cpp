@@ -22,7 +22,7 @@ namespace {
 
 // Columns per step: wide enough for dgemm to run at speed, narrow enough
 // that the panel and the triangular solve beside it stay a small share.
-constexpr int kPanel = 128;
+constexpr int kPanel = 128, kMinPanel = 32;
 // Columns a dense panel leaf does one by one.
 constexpr int kLeaf = 8;
 // Below this many off-diagonals the band is done column by column throughout.
@@ -88,7 +88,9 @@ int factorColumnBand(double* ab, long ld, int n, int kl, int ku, const double* d
   if (n <= 0) return -1;
   const View K{ab + ku, ld - 1};
   const bool blocked = std::min(kl, ku) >= kBlockedFrom;
-  const int step = blocked ? std::min({kPanel, kl, ku}) : n;
+  // About a twelfth of the band a step: the triangular solves beside the
+  // panel, slower than dgemm, then stay near 4 % of the work.
+  const int step = blocked ? std::min({kPanel, kl, ku, std::max(kMinPanel, std::min(kl, ku) / 12)}) : n;
   std::vector<double> w13, w31, panel;
   for (int k = 0; k < n; k += step) {
     const int jb = std::min(step, n - k);
