@@ -51,8 +51,7 @@ def build(nx, ny, nz, per):
     return nodes, elements, feet, top
 
 
-def section_file():
-    ny, nz = 4, 6
+def section_file(ny, nz):
     out = ["RECTANGULAR STEEL SECTION     %.3g X %.3g" % (B, H), "1 %d %d 0 0" % (ny * nz, 4 * ny * nz),
            "1 %d %d" % (ny * nz, 4 * ny * nz)]
     quads = []
@@ -130,11 +129,14 @@ def main():
     p.add_argument("--per", type=int, default=4, help="beam elements per member")
     p.add_argument("--fx", type=float, default=2.0e4, help="horizontal load per top node, N")
     p.add_argument("--fz", type=float, default=-5.0e4, help="vertical load per top node, N")
+    p.add_argument("--patches", type=int, nargs=2, default=[2, 2], metavar=("NY", "NZ"),
+                   help="quadrilaterals across the section's width and depth (the elastic section "
+                   "is integrated exactly with any; each adds section points to every element)")
     p.add_argument("--out", default="frame")
     a = p.parse_args()
     nodes, elements, feet, top = build(a.nx, a.ny, a.nz, a.per)
     open(a.out + ".dts", "w").write(zelk_file(nodes, elements, feet, top, a.large, a.incs, a.fx, a.fz))
-    open(a.out + ".sec", "w").write(section_file())
+    open(a.out + ".sec", "w").write(section_file(*a.patches))
     open(a.out + ".inp", "w").write(calculix_file(nodes, elements, feet, top, a.large, a.incs, a.fx, a.fz))
     print("%s: %d nodes, %d elements, %d DOFs" % (a.out, len(nodes), len(elements), 6 * len(nodes)))
 

@@ -21,8 +21,10 @@ namespace zelk::solv {
 namespace {
 
 // Columns per step: wide enough for dgemm to run at speed, narrow enough
-// that the panel, done column by column, stays a small share of the work.
-constexpr int kPanel = 64;
+// that the panel and the triangular solve beside it stay a small share.
+constexpr int kPanel = 128, kMinPanel = 32;
+// Columns a dense panel leaf does one by one.
+constexpr int kLeaf = 8;
 // Below this many off-diagonals the band is done column by column throughout.
 constexpr int kBlockedFrom = 16;
 
@@ -47,20 +49,69 @@ void unitLowerSolve(int m, int n, const double* l, long ldl, double* b, long ldb
   dtrsm_("L", "L", "N", "U", &m, &n, &one, l, &ll, b, &lb);
 }
 
+bool lostPivot(double p, double diag, double lost) {
+  return !std::isfinite(p) || p == 0.0 || std::fabs(p) <= lost * std::fabs(diag);
+}
+
+// LU without exchanges of a dense m x n panel (m >= n), recursively: halves
+// of its columns, the right one updated by a matrix product, so that the
+// panel too runs on the BLAS. Returns the first lost pivot or -1.
+int densePanelLU(double* a, int m, int n, long lda, const double* diag, double lost) {
+  if (n <= kLeaf) {
+    for (int j = 0; j < n; ++j) {
+      const double p = a[j + j * lda];
+      if (lostPivot(p, diag[j], lost)) return j;
+      const double r = 1.0 / p;
+      double* l = a + j * lda;
+      for (int i = j + 1; i < m; ++i) l[i] *= r;
+      for (int jj = j + 1; jj < n; ++jj) {
+        double* c = a + jj * lda;
+        const double u = c[j];
+        if (u == 0.0) continue;
+        for (int i = j + 1; i < m; ++i) c[i] -= l[i] * u;
+      }
+    }
+    return -1;
+  }
+  const int n1 = n / 2, n2 = n - n1;
+  int bad = densePanelLU(a, m, n1, lda, diag, lost);
+  if (bad >= 0) return bad;
+  unitLowerSolve(n1, n2, a, lda, a + n1 * lda, lda);
+  gemmMinus(m - n1, n2, n1, a + n1, lda, a + n1 * lda, lda, a + n1 + n1 * lda, lda);
+  bad = densePanelLU(a + n1 + n1 * lda, m - n1, n2, lda, diag + n1, lost);
+  return bad >= 0 ? bad + n1 : -1;
+}
+
 }  // namespace
 
 int factorColumnBand(double* ab, long ld, int n, int kl, int ku, const double* diag, double lost) {
   if (n <= 0) return -1;
   const View K{ab + ku, ld - 1};
   const bool blocked = std::min(kl, ku) >= kBlockedFrom;
-  const int step = blocked ? std::min({kPanel, kl, ku}) : n;
-  std::vector<double> w13, w31;
+  // About a twelfth of the band a step: the triangular solves beside the
+  // panel, slower than dgemm, then stay near 4 % of the work.
+  const int step = blocked ? std::min({kPanel, kl, ku, std::max(kMinPanel, std::min(kl, ku) / 12)}) : n;
+  std::vector<double> w13, w31, panel;
   for (int k = 0; k < n; k += step) {
     const int jb = std::min(step, n - k);
-    // Panel: columns k..k+jb-1, each pivot's update kept to the panel.
-    for (int j = k; j < k + jb; ++j) {
+    if (blocked) {
+      // Panel: columns k..k+jb-1 down to the last row they reach, dense,
+      // zeros outside the band (they stay zero: no exchanges, no fill).
+      const int mp = std::min(jb + kl, n - k);
+      panel.assign(static_cast<std::size_t>(mp) * jb, 0.0);
+      for (int c = 0; c < jb; ++c)
+        for (int r = std::max(0, c - ku); r < std::min(mp, c + kl + 1); ++r)
+          panel[r + static_cast<std::size_t>(c) * mp] = K(k + r, k + c);
+      const int bad = densePanelLU(panel.data(), mp, jb, mp, diag + k, lost);
+      if (bad >= 0) return k + bad;
+      for (int c = 0; c < jb; ++c)
+        for (int r = std::max(0, c - ku); r < std::min(mp, c + kl + 1); ++r)
+          K(k + r, k + c) = panel[r + static_cast<std::size_t>(c) * mp];
+    }
+    // Narrow band: columns one by one, each pivot's update over the band.
+    for (int j = k; !blocked && j < k + jb; ++j) {
       const double p = K(j, j);
-      if (!std::isfinite(p) || p == 0.0 || std::fabs(p) <= lost * std::fabs(diag[j])) return j;
+      if (lostPivot(p, diag[j], lost)) return j;
       const int km = std::min(kl, n - 1 - j);
       const double r = 1.0 / p;
       double* l = &K(j + 1, j);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -67,19 +68,27 @@ std::string sizeBandB3D() {
   const double need = 8.0 * static_cast<double>(rows) * static_cast<double>(cols);
   const double budget = kBandMemoryShare * (avail + held);
   mdl.STIFFG.deallocate();
-  if (code != 3 && avail > 0.0 && need > budget) {
-    // The width per equation that would fit, in the units MBANDA counts.
-    const double fits = std::floor(budget / (8.0 * static_cast<double>(neqns)));
-    ctl->MBANDA = static_cast<int>(std::min(fits, static_cast<double>(mbanda - 1)));
-    char why[200];
-    std::snprintf(why, sizeof why,
-                  "ZELK: a band of %d columns for %ld equations needs %.0f MB; %.0f MB of memory are free",
-                  code == 2 ? 2 * nband - 1 : nband, neqns, need / 1048576.0, avail / 1048576.0);
-    return why;
+  bool refused = code != 3 && avail > 0.0 && need > budget;
+  if (!refused) {
+    try {
+      mdl.STIFFG.allocate(rows, cols);
+    } catch (const std::bad_alloc&) {
+      refused = true;  // the system would not give it
+    }
   }
-  mdl.STIFFG.allocate(rows, cols);
-  ctl->MBANDA = mbanda;
-  return {};
+  if (!refused) {
+    ctl->MBANDA = mbanda;
+    return {};
+  }
+  mdl.STIFFG.deallocate();
+  // The width per equation that would fit, in the units MBANDA counts.
+  const double fits = avail > 0.0 ? std::floor(budget / (8.0 * static_cast<double>(neqns))) : 0.0;
+  ctl->MBANDA = static_cast<int>(std::min(fits, static_cast<double>(mbanda - 1)));
+  char why[200];
+  std::snprintf(why, sizeof why,
+                "ZELK: a band of %d columns for %ld equations needs %.0f MB; %.0f MB of memory are free",
+                code == 2 ? 2 * nband - 1 : nband, neqns, need / 1048576.0, avail / 1048576.0);
+  return why;
 }
 
 void evaluateBand(const SolverProgram& prog, Copy copy) {

@@ -544,7 +544,8 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     // No out-of-core mode here: MUMPS takes a factor that would not fit.
     if (slv.lastInCoreEstimateMB > 0.85 * availableMegabytes()) return decline(s, SpdOutcome::declined);
     // CHOLMOD's factorisation where ours does not apply (ZELK_SPD_OWN_FACTOR=0 forces it).
-    if (!switchedOff("ZELK_SPD_OWN_FACTOR")) s.ownFactor.prepare(s.A, s.L);
+    // An analysis done ahead has made the plan already.
+    if (!switchedOff("ZELK_SPD_OWN_FACTOR") && !s.ownFactor.ready()) s.ownFactor.prepare(s.A, s.L);
   }
 
   const bool changed = copyValues(s, A, IA, JA, N);
@@ -638,6 +639,9 @@ void spdCholeskyAnalyseAhead(const int* IA, const int* JA, int N, std::uint64_t 
     try {
       if (!copyPattern(*s, IA, JA, N)) return;
       s->L = analyseByNodes(*s, nodeGroups(IA, JA, N));
+      // The plan of our factorisation (the permuted matrix pattern, the
+      // updates of each supernode) needs only the pattern: made here too.
+      if (s->L && s->c.status >= 0 && !switchedOff("ZELK_SPD_OWN_FACTOR")) s->ownFactor.prepare(s->A, s->L);
     } catch (const std::bad_alloc&) {
       return;  // the solution analyses the pattern itself, or says it cannot
     }

@@ -143,7 +143,8 @@ bool valuesSymmetric(const double* A, const int* IA, const int* JA, int N) {
   std::vector<Count> counts(static_cast<std::size_t>(used));
   solv::runOnTeam(used, [&](int m, int ms) {
     Count& k = counts[static_cast<std::size_t>(m)];
-    for (int r = solv::rowSplit(IA, N, m, ms) + 1; r <= solv::rowSplit(IA, N, m + 1, ms) && k.ok; ++r)
+    const int last = solv::rowSplit(IA, N, m + 1, ms);  // a binary search: not once per row
+    for (int r = solv::rowSplit(IA, N, m, ms) + 1; r <= last && k.ok; ++r)
       for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p) {
         const int c = JA[p];
         if (c < r) {

@@ -46,11 +46,12 @@ TEST(ColumnBandLU, FactorsAndSolutionMatchDenseElimination) {
     int n, kl, ku;
   };
   const Case cases[] = {
-      {1, 0, 0},     {9, 2, 3},      // column by column
-      {300, 40, 40},                 // blocked, last step short
-      {257, 70, 70}, {200, 20, 33},  // unequal sides
-      {90, 89, 89},                  // the whole matrix
-      {130, 64, 64},                 // one panel exactly as wide as a side
+      {1, 0, 0},       {9, 2, 3},        // column by column
+      {300, 40, 40},                     // blocked, last step short
+      {257, 70, 70},   {200, 20, 33},    // unequal sides
+      {90, 89, 89},                      // the whole matrix
+      {130, 64, 64},                     // steps of 32 columns, the last short
+      {600, 150, 150}, {420, 200, 140},  // wider bands, unequal sides
   };
   for (const Case& c : cases) {
     Dense d = randomBand(c.n, c.kl, c.ku, 7u + c.n);
