@@ -218,15 +218,18 @@ void DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(int IELEM, int* ENOD, double* KE, do
   for (int i = 0; i < 18; ++i) RE[i] = -RE[i];
 }
 
-void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(const int* ENOD, const double* KE, const double* RE,
-                                                    int NNODE, int NDOFN) {
+namespace {
+
+// The element's rows among rLo..rHi of the system.
+void assembleProjectedRows(const int* ENOD, const double* KE, const double* RE, int NNODE, int NDOFN, int rLo,
+                           int rHi) {
   const int NEVAB = NNODE * NDOFN;
   const bool first = ctl->IITER == 1;
   for (int a = 0; a < NNODE; ++a)
     for (int d = 1; d <= NDOFN; ++d) {
       const int gr = NDOFN * (ENOD[a] - 1) + d;
       const int r = shl.IPERM(gr);
-      if (r == 0 || prescribed(gr)) continue;
+      if (r == 0 || r < rLo || r > rHi || prescribed(gr)) continue;
       const int lr = NDOFN * a + d - 1;
       slv.B_PARD(r) += RE[lr];
       for (int b = 0; b < NNODE; ++b)
@@ -242,6 +245,13 @@ void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(const int* ENOD, const doubl
           slv.A_PARD(patternPosition(r, s)) += k;
         }
     }
+}
+
+}  // namespace
+
+void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(const int* ENOD, const double* KE, const double* RE,
+                                                    int NNODE, int NDOFN) {
+  assembleProjectedRows(ENOD, KE, RE, NNODE, NDOFN, 1, slv.N_PARD);
 }
 
 void DKTOPT_COROTATIONAL_SCHEME_GET_DISPL_RHS() {
@@ -280,18 +290,24 @@ void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEANDSOLVEPOJECTEDSYSTEM() {
   const int chunk = std::min(std::max(ctl->NELEM, 1), kChunk);
   ElementSlots& w = slots(chunk);
   const double t0 = solv::clockNow();
-  shellFormThenAdd(
-      ctl->NELEM, chunk,
-      [&](int e, int k) {
-        double* KE = w.K(k);
-        double* RE = w.F(k);
-        DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, w.N(k), KE, RE);
-        if (!active(e)) {
-          for (int i = 0; i < 324; ++i) KE[i] *= INACTIVE_SCALE;
-          for (int i = 0; i < 18; ++i) RE[i] *= INACTIVE_SCALE;
-        }
-      },
-      [&](int, int k) { DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(w.N(k), w.K(k), w.F(k), 3, 6); });
+  for (int first = 1; first <= ctl->NELEM; first += chunk) {
+    const int count = std::min(chunk, ctl->NELEM - first + 1);
+    auto form = [&](int j) {
+      const int e = first + j - 1, k = j - 1;
+      double* KE = w.K(k);
+      double* RE = w.F(k);
+      DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, w.N(k), KE, RE);
+      if (!active(e)) {
+        for (int i = 0; i < 324; ++i) KE[i] *= INACTIVE_SCALE;
+        for (int i = 0; i < 18; ++i) RE[i] *= INACTIVE_SCALE;
+      }
+    };
+    if (!shellElementLoop(count, form))
+      for (int j = 1; j <= count; ++j) form(j);
+    shellAddByRows(count, slv.N_PARD, [&](int k, int lo, int hi) {
+      assembleProjectedRows(w.N(k), w.K(k), w.F(k), 3, 6, lo, hi);
+    });
+  }
   for (int m = 1; m <= ND; ++m)
     if (prescribed(m)) {
       const int r = shl.IPERM(m);
