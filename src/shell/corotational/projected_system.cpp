@@ -16,9 +16,11 @@
 #include "core/memory.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/text.h"
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
 #include "shell/driver/shell_driver.h"
+#include "shell/driver/shell_steps.h"
 #include "shell/model/shell_module.h"
 #include "solvers/solver_common.h"
 #include "solvers/solver_state.h"
@@ -232,7 +234,11 @@ void assembleProjectedRows(const int* ENOD, const double* KE, const double* RE, 
       if (r == 0 || r < rLo || r > rHi || prescribed(gr)) continue;
       const int lr = NDOFN * a + d - 1;
       slv.B_PARD(r) += RE[lr];
-      for (int b = 0; b < NNODE; ++b)
+      // A node's numbered DOFs follow one another in ascending order within
+      // the row: one walk forward from the row's start per node.
+      for (int b = 0; b < NNODE; ++b) {
+        long p = slv.IA_PARD(r);
+        const long pend = slv.IA_PARD(r + 1);
         for (int c = 1; c <= NDOFN; ++c) {
           const int gc = NDOFN * (ENOD[b] - 1) + c;
           const int s = shl.IPERM(gc);
@@ -242,8 +248,14 @@ void assembleProjectedRows(const int* ENOD, const double* KE, const double* RE, 
             if (first) slv.B_PARD(r) -= k * shl.J_DELTA_FIXED(gc);
             continue;
           }
-          slv.A_PARD(patternPosition(r, s)) += k;
+          while (p < pend && slv.JA_PARD(p) != s) ++p;
+          if (p >= pend) {
+            ctl->STOP_TEXT = rt::fpad(">>>> SPARSE PATTERN LACKS AN ENTRY (ROW, COLUMN)", 64);
+            shellRunEnd(ctl->STOP_TEXT, r, s);
+          }
+          slv.A_PARD(p) += k;
         }
+      }
     }
 }
 
