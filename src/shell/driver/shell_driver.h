@@ -72,7 +72,9 @@ bool shellElementLoop(int nelem, const std::function<void(int e)>& body, int thr
 // Threads own disjoint row ranges and each takes the slots in order, so
 // every entry receives its elements' values in element order, as on one
 // thread.
-void shellAddByRows(int count, int nrows, const std::function<void(int slot, int lo, int hi)>& add);
+// threads 0: shellElementThreads(NELEM).
+void shellAddByRows(int count, int nrows, const std::function<void(int slot, int lo, int hi)>& add,
+                    int threads = 0);
 // Loops given up over the process's life (their results are those of one
 // thread: only this count tells that the threads no longer work).
 long shellLoopsGivenUp();

@@ -122,17 +122,20 @@ bool shellElementLoop(int nelem, const std::function<void(int e)>& body, int thr
 void shellFormThenAdd(int nelem, int chunk, const std::function<void(int e, int slot)>& form,
                       const std::function<void(int e, int slot)>& add) {
   chunk = std::max(chunk, 1);
+  const int threads = shellElementThreads(nelem);  // once: the choice reads the processors' load
   for (int first = 1; first <= nelem; first += chunk) {
     const int count = std::min(chunk, nelem - first + 1);
     auto one = [&](int k) { form(first + k - 1, k - 1); };
-    if (!shellElementLoop(count, one))
+    if (!shellElementLoop(count, one, threads))
       for (int k = 1; k <= count; ++k) one(k);
     for (int k = 0; k < count; ++k) add(first + k, k);
   }
 }
 
-void shellAddByRows(int count, int nrows, const std::function<void(int slot, int lo, int hi)>& add) {
-  const int parts = std::min(shellElementThreads(ctl->NELEM), std::max(nrows / 64, 1));
+void shellAddByRows(int count, int nrows, const std::function<void(int slot, int lo, int hi)>& add,
+                    int threads) {
+  const int parts =
+      std::min(threads > 0 ? threads : shellElementThreads(ctl->NELEM), std::max(nrows / 64, 1));
   auto rows = [&](int part) {
     const int lo = static_cast<int>(1 + static_cast<long>(nrows) * (part - 1) / parts),
               hi = static_cast<int>(static_cast<long>(nrows) * part / parts);
@@ -151,18 +154,22 @@ void shellAssembleElements(bool tangent) {
   const int chunk = std::min(std::max(nelem, 1), 4096);
   std::vector<ShMat18> K(static_cast<std::size_t>(chunk));
   std::vector<std::array<int, 3>> nodes(static_cast<std::size_t>(chunk));
+  const int threads = shellElementThreads(nelem);
   for (int first = 1; first <= nelem; first += chunk) {
     const int count = std::min(chunk, nelem - first + 1);
     auto one = [&](int k) {
       shellGlobalElementMatrix(first + k - 1, tangent, nodes[static_cast<std::size_t>(k - 1)].data(),
                                K[static_cast<std::size_t>(k - 1)]);
     };
-    if (!shellElementLoop(count, one))
+    if (!shellElementLoop(count, one, threads))
       for (int k = 1; k <= count; ++k) one(k);
-    shellAddByRows(count, slv.N_PARD, [&](int k, int lo, int hi) {
-      shellAssembleRows(nodes[static_cast<std::size_t>(k)].data(), K[static_cast<std::size_t>(k)].a.data(),
-                        kShellNodes, kShellDofn, 1, lo, hi);
-    });
+    shellAddByRows(
+        count, slv.N_PARD,
+        [&](int k, int lo, int hi) {
+          shellAssembleRows(nodes[static_cast<std::size_t>(k)].data(),
+                            K[static_cast<std::size_t>(k)].a.data(), kShellNodes, kShellDofn, 1, lo, hi);
+        },
+        threads);
   }
 }
 
