@@ -2,6 +2,8 @@
 """Shell data files for examples and benchmarks.
 
   shell_models.py plate N [file.dts]       simply supported square plate, N x N cells
+  shell_models.py plate-plastic N [file]   the same plate of four von Mises layers,
+                                           loaded past first yield in five increments
   shell_models.py roof N [file.dts]        Scordelis-Lo roof, a quarter, N x N cells
   shell_models.py roof-full N [file.dts]   the whole Scordelis-Lo roof, 2N x 2N cells
   shell_models.py roof-ccx N file.inp      the whole roof as CalculiX S4 elements on
@@ -37,33 +39,48 @@ def g(v):
     return "%.12g" % v
 
 
-def shell_text(title, nodes, tris, E, nu, t, rho, phase, nfix, iecho=2):
+# A von Mises card without hardening (law 8, associated flow): E 200000,
+# nu 0, yield stress 200.
+VON_MISES = ["STEEL", "1", "2 2 8 2 3 2", "200000 0 0 0 0 0 200 1 1 1 0 1 0",
+             "1 1 1 0 1 0 1 0 0 0 0 0 1 0 0 0", "0 0 0 0 0 0", "0 0 1",
+             "0 200000 0 0 200000 0 0 100000 100000 100000", "0 0 0", "0 0 0 0 0 0 1 1 1 1 1 1",
+             "0 0", "0 0 0 0 0 0 0 0 0 0", "0", "0", "0"]
+
+
+def shell_text(title, nodes, tris, E, nu, t, rho, phase, nfix, iecho=2, layers=1, card=None,
+               lines=((1, 1.0, 1e-6, 10),)):
     o = ["SHELL", "0 0 0 0 0", "START1", "TITLE: " + title,
-         "%d %d 1 1 1 1 1 0 6 0 %d 0 0 0 0" % (len(nodes), len(tris), iecho)]
+         "%d %d 1 %d 1 1 1 0 6 0 %d 0 0 0 0" % (len(nodes), len(tris), layers, iecho)]
     for e, (a, b, c) in enumerate(tris, 1):
         o.append("%d 1 0 0.0 1 1 3 1 1 %d %d %d 0.0 0.0 0.0" % (e, a, b, c))
-    o += ["1 1", "P %s 0 0 0" % g(t), "1 1 1.0"]
+    o.append("1 %d" % layers)
+    for _ in range(layers):
+        o += ["P %s 0 0 0" % g(t / layers), "1 1 1.0"]
     for n, (x, y, z) in enumerate(nodes, 1):
         o.append("%d %s %s %s" % (n, g(x), g(y), g(z)))
-    o += ["ELASTIC", "1", "2 2 0 1 1 1",
-          "%s %s 0.0 %s 0 0 0 0 0 0 0 0 0" % (g(E), g(nu), g(rho)),
-          "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0",
-          "%s %s %s %s %s %s %s 0 0 0" % (g(nu), g(E), g(nu), g(nu), g(E), g(nu), g(nu)),
-          "0 0 0", "0 0 0 0 0 0 1 1 1 1 1 1", "0 0", "0 0 0 0 0 0 0 0 0 0", "0", "0", "0",
-          "END_MATERIALS", "G1", "G2", "G3", "G4", "G5", "G6", "1"]
+    o += card or ["ELASTIC", "1", "2 2 0 1 1 1",
+                  "%s %s 0.0 %s 0 0 0 0 0 0 0 0 0" % (g(E), g(nu), g(rho)),
+                  "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0", "0 0 0",
+                  "%s %s %s %s %s %s %s 0 0 0" % (g(nu), g(E), g(nu), g(nu), g(E), g(nu), g(nu)),
+                  "0 0 0", "0 0 0 0 0 0 1 1 1 1 1 1", "0 0", "0 0 0 0 0 0 0 0 0 0", "0", "0", "0"]
+    o += ["END_MATERIALS", "G1", "G2", "G3", "G4", "G5", "G6", "1"]
     o += phase
     o.append("%d 0" % len(nfix))
     o += ["%d %s 0 0 0 0 0 0" % (n, code) for n, code in nfix]
-    o += ["0.0", "0.0",
-          "1 1.0 1.0 1e-6 10 0 0 0 0 0 0 0 0 0 0 1 1 1 0" + " 0" * 17]
+    o += ["0.0", "0.0"]
+    o += ["%d %s 1.0 %s %d 0 0 0 0 0 0 0 0 0 0 1 1 1 0" % (k, g(f), g(tol), it) + " 0" * 17
+          for k, f, tol, it in lines]
     return "\n".join(o) + "\n"
 
 
-def plate(n):
+def plate(n, plastic=False):
     """Square plate of side 1, D = E t^3 / (12 (1 - nu^2)) = 1, pressure 1,
-    edges simply supported (w held, rotations free)."""
+    edges simply supported (w held, rotations free). Plastic: four von Mises
+    layers of thickness 0.025 (first yield near pressure 7, collapse near 12),
+    pressure 6 in one increment, then 1 more in each of four."""
     nodes, ids, tris, _ = grid(n, n, lambda s, t: (s, t, 0.0))
-    phase = ["PRESSURE", "1", "1 1 0 0 0 1 0 0 0 0 0 0.0", str(len(tris))]
+    incs = 5 if plastic else 1
+    phase = ["PRESSURE", "1", "1 %d 0 0 0 1 0 0 0 0 0 0.0" % incs, str(len(tris))]
     for e in range(1, len(tris) + 1):
         phase += ["%d 0 0" % e, "0.0 0.0 -1.0"]
     phase.append("END")
@@ -76,6 +93,9 @@ def plate(n):
             elif (i, j) == (n, 0):
                 code = "011000"
             fix.append((node, code))
+    if plastic:
+        return shell_text("Simply supported plastic plate under pressure", nodes, tris, 0, 0, 0.1, 0.0, phase,
+                          fix, layers=4, card=VON_MISES, lines=((1, 6.0, 1e-4, 40), (4, 1.0, 1e-4, 40)))
     return shell_text("Simply supported plate under pressure", nodes, tris, 10920.0, 0.3, 0.1, 0.0, phase, fix)
 
 
@@ -135,7 +155,7 @@ def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
     kind, n = argv[1], int(argv[2])
-    text = {"plate": lambda: plate(n), "roof": lambda: roof(n), "roof-full": lambda: roof(n, True),
+    text = {"plate": lambda: plate(n), "plate-plastic": lambda: plate(n, True), "roof": lambda: roof(n), "roof-full": lambda: roof(n, True),
             "roof-ccx": lambda: roof_ccx(n)}[kind]()
     if len(argv) > 3:
         with open(argv[3], "w") as f:

@@ -185,6 +185,23 @@ TEST_F(PlasticStep, SecondDerivativesOfTheVonMisesPotential) {
   for (int i = 0; i < 36; ++i) EXPECT_DOUBLE_EQ(Qi[i], i % 7 == 0 ? 1.0 : 0.0);
 }
 
+// A shell point (six stresses, element kind 3) has second derivatives in
+// its in-plane block only: the transverse shear rows and columns are 0,
+// whatever the caller's array held, and the in-plane block is the solid's.
+TEST_F(PlasticStep, ShellPointSecondDerivativesLeaveTheShearBlockZero) {
+  const Vec6 sig = {120, -40, 60, 10, 0, 0};
+  double scratch[6], f[6] = {}, g[6] = {}, dv[6], plf, eq, solid[36], shell[36];
+  const double zero[6] = {};
+  MODAUX(sig.data(), scratch, zero, F_ID, 1, 1, D.data(), I.data(), I.data(), 2, 1, zero, f, g, dv, plf, eq);
+  PLY2DERI(eq, g, solid);
+  setPoint(6, 3);
+  for (double& h : shell) h = 7.0;  // what an earlier use left
+  PLY2DERI(eq, g, shell);
+  for (int c = 0; c < 6; ++c)
+    for (int r = 0; r < 6; ++r)
+      EXPECT_EQ(shell[r + 6 * c], r < 4 && c < 4 ? solid[r + 6 * c] : 0.0) << r << ", " << c;
+}
+
 // Dissipation-based hardening on a uniaxial tension: the capacity grows by the
 // plastic work over the specific tensile energy, the yield stress follows the
 // tensile curve, and an evolving friction angle is kept by the point.

@@ -101,6 +101,20 @@ Model rolledStrip() {
           "Displ//Displacements"};
 }
 
+// A strip 4 x 1 of 8 x 2 cells held at x = 0 (its middle node fully, the
+// others in x and in their rotations about x and z), every node kept from
+// turning about z, the edge load q per unit length on its far end. Returns
+// the fully held node.
+int endLoadedStrip(ShellModel& m, ShellPhase& p, const std::array<double, 6>& q) {
+  const int nx = 8, ny = 2;
+  auto id = m.grid(nx, ny, [&](double s, double t) { return std::array<double, 3>{4.0 * s, t - 0.5, 0.0}; });
+  for (int i = 0; i <= nx; ++i)
+    for (int j = 0; j <= ny; ++j)
+      p.fix.push_back({id[i][j], i > 0 ? "000001" : j == ny / 2 ? "111111" : "100011", {}});
+  for (int j = 0; j < ny; ++j) p.edges.push_back({{id[nx][j], id[nx][j + 1]}, q});
+  return id[0][ny / 2];
+}
+
 // A strip of ten von Mises layers bent past first yield: every element
 // integrates its layers through the library and takes the numerical
 // tangent; plastic strains and internal variables are written.
@@ -109,13 +123,8 @@ Model plasticStrip() {
   ShellModel m;
   m.materials = {ShellMaterial::isotropic(200000.0, 0.0)};
   m.composites = {std::vector<ShellLayer>(10, ShellLayer{kT / 10, {{1, 1.0}}, 0.0})};
-  const int nx = 8, ny = 2;
-  auto id = m.grid(nx, ny, [&](double s, double t) { return std::array<double, 3>{4.0 * s, t - 0.5, 0.0}; });
   ShellPhase p;
-  for (int i = 0; i <= nx; ++i)
-    for (int j = 0; j <= ny; ++j)
-      p.fix.push_back({id[i][j], i > 0 ? "000001" : j == ny / 2 ? "111111" : "100011", {}});
-  for (int j = 0; j < ny; ++j) p.edges.push_back({{id[nx][j], id[nx][j + 1]}, {0, 0, 0, 0, 0.9 * Mp, 0}});
+  const int held = endLoadedStrip(m, p, {0, 0, 0, 0, 0.9 * Mp, 0});
   p.lines = {{1, 0.6, 1e-4, 60}, {2, 0.2, 1e-4, 60}};
   p.layers = 1;
   p.plastic = 1;
@@ -124,12 +133,35 @@ Model plasticStrip() {
   return {"plastic strip", withMaterialCard(m.text(), shellVonMisesCard()),
           "Iteration_History\nResultsOverElementThickness\n2\n1\n16\n"
           "SumOfNodalReactions\n1\n1 0 0 0 0 1 0\n" +
-              std::to_string(id[0][1]) + "\nFinish_Matlab_Results\n",
+              std::to_string(held) + "\nFinish_Matlab_Results\n",
           "Reactions//Momentus"};
 }
 
+// An unsymmetric [0/90] strip pulled at its end: its neutral axes leave
+// the mid-surface, so the phase starts with the membrane-bending correction
+// (an elastic solution and every element's offset moments).
+Model unsymmetricStrip() {
+  ShellModel m;
+  ShellMaterial mat;
+  mat.name = "CFRP";
+  mat.E1 = 140000.0;
+  mat.E2 = mat.E3 = 10000.0;
+  mat.nu12 = mat.nu13 = 0.3;
+  mat.nu23 = 0.4;
+  mat.G12 = mat.G13 = 5000.0;
+  mat.G23 = 10000.0 / 2.8;
+  m.materials = {mat};
+  m.composites = {{ShellLayer{0.5, {{1, 1.0}}, 0.0}, ShellLayer{0.5, {{1, 1.0}}, 90.0}}};
+  ShellPhase p;
+  endLoadedStrip(m, p, {10.0, 0, 0, 0, 0, 0});
+  p.lines = {{2, 0.5, 1e-8, 20}};
+  p.layers = 1;
+  m.phases = {p};
+  return {"unsymmetric laminate", m.text(), "", "Displ//Displacements"};
+}
+
 TEST(ShellThreads, ManyThreadsWriteWhatOneWrites) {
-  for (const Model& m : {pressedPlate(), rolledStrip(), plasticStrip()}) {
+  for (const Model& m : {pressedPlate(), rolledStrip(), plasticStrip(), unsymmetricStrip()}) {
     SCOPED_TRACE(m.name);
     const Outcome one = runWith(m.data, m.matlab, "1");
     ASSERT_EQ(one.result.status, 0) << one.result.err;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "core/control.h"
@@ -85,7 +86,8 @@ TEST_F(ShellSparseTest, UnnumberedDofsHaveNoRowNorColumnAndIsolatedNodeAnEmptyRo
 
 // Random element matrices assembled through the compressed rows equal a
 // dense assembly; the prescribed increment is moved into the right-hand
-// side at the first iteration only.
+// side at the first iteration only. Assembled by disjoint row ranges (as
+// the threads do) they give the same matrix and right-hand side, bit for bit.
 TEST_F(ShellSparseTest, AssemblyMatchesDenseAndMovesPrescribedTerms) {
   const std::vector<std::array<int, 3>> tri = {{1, 2, 3}, {2, 4, 3}, {3, 4, 5}};
   const std::vector<int> fixed = {1, 2, 3, 20, 24};  // node 1: x,y,z; node 4: y, rz
@@ -101,8 +103,9 @@ TEST_F(ShellSparseTest, AssemblyMatchesDenseAndMovesPrescribedTerms) {
     slv.B_PARD.fill(0.0);
     std::fill(dense.begin(), dense.end(), 0.0);
     std::fill(rhs.begin(), rhs.end(), 0.0);
+    std::vector<std::vector<double>> Ks;
     for (const auto& t : tri) {
-      std::vector<double> K(18 * 18);
+      std::vector<double>& K = Ks.emplace_back(18 * 18);
       for (double& k : K) k = U(rng);
       DKTOPTPARDISOASSEMBLE(t.data(), K.data(), 3, 6, 1);
       for (int r = 0; r < 18; ++r)
@@ -122,6 +125,15 @@ TEST_F(ShellSparseTest, AssemblyMatchesDenseAndMovesPrescribedTerms) {
                     dense[(gr - 1) + static_cast<std::size_t>(gc - 1) * ndof], 1e-13);
       }
     }
+    const std::vector<double> A(slv.A_PARD.data(), slv.A_PARD.data() + slv.NNZ_PARD),
+        B(slv.B_PARD.data(), slv.B_PARD.data() + slv.N_PARD);
+    slv.A_PARD.fill(0.0);
+    slv.B_PARD.fill(0.0);
+    for (auto [lo, hi] : {std::pair{1, 7}, {8, 15}, {16, slv.N_PARD}})
+      for (std::size_t e = 0; e < tri.size(); ++e)
+        shellAssembleRows(tri[e].data(), Ks[e].data(), 3, 6, 1, lo, hi);
+    EXPECT_EQ(std::vector<double>(slv.A_PARD.data(), slv.A_PARD.data() + slv.NNZ_PARD), A);
+    EXPECT_EQ(std::vector<double>(slv.B_PARD.data(), slv.B_PARD.data() + slv.N_PARD), B);
   }
 }
 

@@ -16,9 +16,11 @@
 #include "core/memory.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/text.h"
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
 #include "shell/driver/shell_driver.h"
+#include "shell/driver/shell_steps.h"
 #include "shell/model/shell_module.h"
 #include "solvers/solver_common.h"
 #include "solvers/solver_state.h"
@@ -218,18 +220,25 @@ void DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(int IELEM, int* ENOD, double* KE, do
   for (int i = 0; i < 18; ++i) RE[i] = -RE[i];
 }
 
-void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(const int* ENOD, const double* KE, const double* RE,
-                                                    int NNODE, int NDOFN) {
+namespace {
+
+// The element's rows among rLo..rHi of the system.
+void assembleProjectedRows(const int* ENOD, const double* KE, const double* RE, int NNODE, int NDOFN, int rLo,
+                           int rHi) {
   const int NEVAB = NNODE * NDOFN;
   const bool first = ctl->IITER == 1;
   for (int a = 0; a < NNODE; ++a)
     for (int d = 1; d <= NDOFN; ++d) {
       const int gr = NDOFN * (ENOD[a] - 1) + d;
       const int r = shl.IPERM(gr);
-      if (r == 0 || prescribed(gr)) continue;
+      if (r == 0 || r < rLo || r > rHi || prescribed(gr)) continue;
       const int lr = NDOFN * a + d - 1;
       slv.B_PARD(r) += RE[lr];
-      for (int b = 0; b < NNODE; ++b)
+      // A node's numbered DOFs follow one another in ascending order within
+      // the row: one walk forward from the row's start per node.
+      for (int b = 0; b < NNODE; ++b) {
+        long p = slv.IA_PARD(r);
+        const long pend = slv.IA_PARD(r + 1);
         for (int c = 1; c <= NDOFN; ++c) {
           const int gc = NDOFN * (ENOD[b] - 1) + c;
           const int s = shl.IPERM(gc);
@@ -239,9 +248,22 @@ void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(const int* ENOD, const doubl
             if (first) slv.B_PARD(r) -= k * shl.J_DELTA_FIXED(gc);
             continue;
           }
-          slv.A_PARD(patternPosition(r, s)) += k;
+          while (p < pend && slv.JA_PARD(p) != s) ++p;
+          if (p >= pend) {
+            ctl->STOP_TEXT = rt::fpad(">>>> SPARSE PATTERN LACKS AN ENTRY (ROW, COLUMN)", 64);
+            shellRunEnd(ctl->STOP_TEXT, r, s);
+          }
+          slv.A_PARD(p) += k;
         }
+      }
     }
+}
+
+}  // namespace
+
+void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(const int* ENOD, const double* KE, const double* RE,
+                                                    int NNODE, int NDOFN) {
+  assembleProjectedRows(ENOD, KE, RE, NNODE, NDOFN, 1, slv.N_PARD);
 }
 
 void DKTOPT_COROTATIONAL_SCHEME_GET_DISPL_RHS() {
@@ -284,18 +306,24 @@ void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEANDSOLVEPOJECTEDSYSTEM() {
   const int chunk = std::min(std::max(ctl->NELEM, 1), kChunk);
   ElementSlots& w = slots(chunk);
   const double t0 = solv::clockNow();
-  shellFormThenAdd(
-      ctl->NELEM, chunk,
-      [&](int e, int k) {
-        double* KE = w.K(k);
-        double* RE = w.F(k);
-        DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, w.N(k), KE, RE);
-        if (!active(e)) {
-          for (int i = 0; i < 324; ++i) KE[i] *= INACTIVE_SCALE;
-          for (int i = 0; i < 18; ++i) RE[i] *= INACTIVE_SCALE;
-        }
-      },
-      [&](int, int k) { DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(w.N(k), w.K(k), w.F(k), 3, 6); });
+  for (int first = 1; first <= ctl->NELEM; first += chunk) {
+    const int count = std::min(chunk, ctl->NELEM - first + 1);
+    auto form = [&](int j) {
+      const int e = first + j - 1, k = j - 1;
+      double* KE = w.K(k);
+      double* RE = w.F(k);
+      DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, w.N(k), KE, RE);
+      if (!active(e)) {
+        for (int i = 0; i < 324; ++i) KE[i] *= INACTIVE_SCALE;
+        for (int i = 0; i < 18; ++i) RE[i] *= INACTIVE_SCALE;
+      }
+    };
+    if (!shellElementLoop(count, form))
+      for (int j = 1; j <= count; ++j) form(j);
+    shellAddByRows(count, slv.N_PARD, [&](int k, int lo, int hi) {
+      assembleProjectedRows(w.N(k), w.K(k), w.F(k), 3, 6, lo, hi);
+    });
+  }
   for (int m = 1; m <= ND; ++m)
     if (prescribed(m)) {
       const int r = shl.IPERM(m);

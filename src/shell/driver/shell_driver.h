@@ -44,6 +44,11 @@ void DKTOPTSOLVERPARDISODEALLOCATESPOSVECTORS();
 // axes) into A_PARD; at the first iteration with IFLAG 1 moves the
 // prescribed increments J_DELTA_FIXED of the unnumbered DOFs into B_PARD.
 void DKTOPTPARDISOASSEMBLE(const int* ENOD, const double* ESTIF, int NNODE, int NDOFN, int IFLAG);
+// The same for the rows rowLo..rowHi of the system only: threads that own
+// disjoint row ranges add a chunk of elements at once, every entry still
+// taking its elements' values in element order.
+void shellAssembleRows(const int* ENOD, const double* ESTIF, int NNODE, int NDOFN, int IFLAG, int rowLo,
+                       int rowHi);
 // One small-deformation iteration: right-hand side, assembly, solution,
 // displacement update.
 void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE();
@@ -60,8 +65,16 @@ int shellElementThreads(int nelem);
 // Runs body(e) for e = 1..nelem on the free processors; the elements must
 // write only their own records. False when a thread gave the loop up (it
 // came to a write, an allocation or a stop): the caller runs it again on
-// one thread.
-bool shellElementLoop(int nelem, const std::function<void(int e)>& body);
+// one thread. `threads` 0: shellElementThreads(nelem).
+bool shellElementLoop(int nelem, const std::function<void(int e)>& body, int threads = 0);
+// Adds the `count` element results of a formed chunk into a system of
+// nrows rows: add(slot, lo, hi) adds slot's values to rows lo..hi only.
+// Threads own disjoint row ranges and each takes the slots in order, so
+// every entry receives its elements' values in element order, as on one
+// thread.
+// threads 0: shellElementThreads(NELEM).
+void shellAddByRows(int count, int nrows, const std::function<void(int slot, int lo, int hi)>& add,
+                    int threads = 0);
 // Loops given up over the process's life (their results are those of one
 // thread: only this count tells that the threads no longer work).
 long shellLoopsGivenUp();

@@ -130,6 +130,11 @@ void DKTOPTSOLVERPARDISODEALLOCATESPOSVECTORS() {
 }
 
 void DKTOPTPARDISOASSEMBLE(const int* ENOD, const double* ESTIF, int NNODE, int NDOFN, int IFLAG) {
+  shellAssembleRows(ENOD, ESTIF, NNODE, NDOFN, IFLAG, 1, slv.N_PARD);
+}
+
+void shellAssembleRows(const int* ENOD, const double* ESTIF, int NNODE, int NDOFN, int IFLAG, int rowLo,
+                       int rowHi) {
   const int nevab = NNODE * NDOFN;
   const int* iperm = shl.IPERM.data() - 1;
   const int* ia = slv.IA_PARD.data() - 1;
@@ -149,7 +154,7 @@ void DKTOPTPARDISOASSEMBLE(const int* ENOD, const double* ESTIF, int NNODE, int 
     double* rhs = slv.B_PARD.data() - 1;
     const double* dfix = shl.J_DELTA_FIXED.data() - 1;
     for (int r = 0; r < nevab; ++r) {
-      if (q[r] <= 0) continue;
+      if (q[r] < rowLo || q[r] > rowHi) continue;
       for (int c = 0; c < nevab; ++c)
         if (q[c] == 0) {
           const int gc = (ENOD[c / NDOFN] - 1) * NDOFN + c % NDOFN + 1;
@@ -161,7 +166,7 @@ void DKTOPTPARDISOASSEMBLE(const int* ENOD, const double* ESTIF, int NNODE, int 
   // ascending order: one search per node block, then a forward walk.
   for (int r = 0; r < nevab; ++r) {
     const int row = q[r];
-    if (row == 0) continue;
+    if (row == 0 || row < rowLo || row > rowHi) continue;
     for (int b = 0; b < NNODE; ++b) {
       int p = ia[row];
       const int pend = ia[row + 1];

@@ -7,11 +7,14 @@
 // formed for a unit load factor: it is linear in the phase's load, and each
 // increment applies it scaled by its own factor, so that one or several
 // increments end at the same state.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/control.h"
 #include "core/memory.h"
 #include "shell/corotational/element_access.h"
+#include "shell/driver/shell_driver.h"
 #include "shell/model/shell_module.h"
 #include "shell/residual/residual.h"
 #include "solvers/solver_state.h"
@@ -52,10 +55,16 @@ void elasticIncrement(double lambda) {
       slv.B_PARD(shl.IPERM(k)) = lambda * (held ? shl.J_FIXED(k) : shl.J_RHS(k));
       if (held) slv.A_PARD(position(shl.IPERM(k), shl.IPERM(k))) = 1.0;
     }
-  double KG[324];
-  int ENOD[3];
-  for (int e = 1; e <= ctl->NELEM; ++e) {
-    shellGlobalSmallStiffness(e, ENOD, KG);
+  // Element matrices on the free processors, added in element order.
+  const int chunk = std::min(std::max(ctl->NELEM, 1), 4096);
+  std::vector<double> K(324 * static_cast<std::size_t>(chunk));
+  std::vector<int> N(3 * static_cast<std::size_t>(chunk));
+  auto form = [&](int e, int k) {
+    shellGlobalSmallStiffness(e, &N[3 * static_cast<std::size_t>(k)], &K[324 * static_cast<std::size_t>(k)]);
+  };
+  auto add = [&](int, int k) {
+    const int* ENOD = &N[3 * static_cast<std::size_t>(k)];
+    const double* KG = &K[324 * static_cast<std::size_t>(k)];
     for (int a = 0; a < 3; ++a)
       for (int p = 1; p <= 6; ++p) {
         const int gr = 6 * (ENOD[a] - 1) + p, r = shl.IPERM(gr);
@@ -71,7 +80,8 @@ void elasticIncrement(double lambda) {
               slv.A_PARD(position(r, s)) += k;
           }
       }
-  }
+  };
+  shellFormThenAdd(ctl->NELEM, chunk, form, add);
   SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD,
                          slv.NNZ_PARD, 1);
   for (int k = 1; k <= ND; ++k)
@@ -97,8 +107,18 @@ void DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(int IFASE) {
   if (!any) return;
   (void)IFASE;
   elasticIncrement(1.0);
-  for (int e = 1; e <= ctl->NELEM; ++e) {
-    if (!offsetElement(e)) continue;
+  // Each element's nodal moments (global axes) on the free processors,
+  // added in element order.
+  const int chunk = std::min(ctl->NELEM, 4096);
+  std::vector<double> moments(9 * static_cast<std::size_t>(chunk));
+  std::vector<int> nodes(3 * static_cast<std::size_t>(chunk));
+  auto form = [&](int e, int slot) {
+    int* ENOD = &nodes[3 * static_cast<std::size_t>(slot)];
+    double* MG = &moments[9 * static_cast<std::size_t>(slot)];
+    if (!offsetElement(e)) {
+      ENOD[0] = 0;
+      return;
+    }
     ShellElementData d;
     double K[324], u[18], F[18];
     localStiffness(e, d, K);
@@ -123,10 +143,18 @@ void DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(int IFASE) {
       // the moment -e z x F = (e22 Fy, -e11 Fx, 0), element axes.
       const double m[3] = {e22 * F[6 * a + 1], -e11 * F[6 * a], 0.0};
       for (int j = 0; j < 3; ++j)
-        shl.RHS_MB(6 * (d.ENOD[a] - 1) + 4 + j) +=
-            d.BASE[0 + 3 * j] * m[0] + d.BASE[1 + 3 * j] * m[1] + d.BASE[2 + 3 * j] * m[2];
+        MG[3 * a + j] = d.BASE[0 + 3 * j] * m[0] + d.BASE[1 + 3 * j] * m[1] + d.BASE[2 + 3 * j] * m[2];
+      ENOD[a] = d.ENOD[a];
     }
-  }
+  };
+  auto add = [&](int, int slot) {
+    const int* ENOD = &nodes[3 * static_cast<std::size_t>(slot)];
+    const double* MG = &moments[9 * static_cast<std::size_t>(slot)];
+    if (ENOD[0] == 0) return;
+    for (int a = 0; a < 3; ++a)
+      for (int j = 0; j < 3; ++j) shl.RHS_MB(6 * (ENOD[a] - 1) + 4 + j) += MG[3 * a + j];
+  };
+  shellFormThenAdd(ctl->NELEM, chunk, form, add);
   shl.ASDIS.fill(0.0);
 }
 

@@ -100,9 +100,10 @@ void smoothShearForces(void (*frameOf)(int e, double* R), bool currentCoords, in
   };
   // Both passes write only their own node's or element's values: a loop
   // given up is run again whole on one thread.
-  if (!shellElementLoop(NPOIN, nodeMean))
+  const int threads = shellElementThreads(NELEM);
+  if (!shellElementLoop(NPOIN, nodeMean, threads))
     for (int n = 1; n <= NPOIN; ++n) nodeMean(n);
-  if (!shellElementLoop(NELEM, elementShear))
+  if (!shellElementLoop(NELEM, elementShear, threads))
     for (int e = 1; e <= NELEM; ++e) elementShear(e);
 }
 

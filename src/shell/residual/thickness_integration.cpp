@@ -38,9 +38,6 @@ long recordOf(int IELEM, int K, int u) { return shl.I_BAS1MS(shl.I_BAS1L(IELEM) 
 rt::Array<double> propsByMaterial;  // PROPS with the material first, for the library's import
 rt::Array<double> noCurve;
 
-}  // namespace
-
-namespace {
 // The through-thickness point the layer routines move (per thread: the
 // element loops run on several).
 thread_local int pointInHand = 1;
