@@ -5,7 +5,7 @@
 // hand); every element writes only its own records of the tables. A thread
 // that comes to a write, an allocation or a stop gives the loop up
 // (runtime/parallel_guard.h); the caller's own state is put back and the
-// caller runs what is left on one thread.
+// caller runs the loop again, or the elements not done, on one thread.
 //
 // State is the per-thread copy of one program:
 //   void capture();        takes the calling thread's state

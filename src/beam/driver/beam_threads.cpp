@@ -19,8 +19,8 @@ namespace {
 
 constexpr int kParallelBeamElements = 2000;
 constexpr int kMaxBeamThreads = 16;
-constexpr int kBlock = 32;    // elements per block of work
-constexpr int kChunk = 4096;  // elements whose matrices are kept at once
+constexpr int kBlock = 32;   // elements per block of work
+constexpr int kChunk = 512;  // elements whose matrices are kept at once
 
 struct BeamThreadState {
   ControlVars ctl;
