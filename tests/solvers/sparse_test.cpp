@@ -174,6 +174,48 @@ TEST(SparseDirect, ValuesChangeOnAKeptPattern) {
   EXPECT_EQ(slv.analysisCount, 2);
 }
 
+// Repeated solutions on one model, as the iterations of a stage make them:
+// from the third on the element matrices go to positions kept from the
+// second. Every solution is the dense one, also after the held DOFs change
+// (a new pattern, or one element's equations moved under an equal pattern).
+TEST(SparseAssembly, KeptPositionsFollowTheEquations) {
+  struct Case {
+    int nx;
+    std::vector<std::vector<int>> heldNodes;  // one list per stage
+  };
+  const Case cases[] = {
+      {2, {{1, 4, 7, 10}, {1, 4, 7, 10, 2}, {1, 4, 7, 10}}},
+      // one hexahedron: a full 12 x 12 pattern whichever face is held
+      {1, {{1, 2, 3, 4}, {5, 6, 7, 8}}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Model m = hexBox(c.nx, 1, 1, 1000.0, 0.3);
+    for (int n = 1; n <= m.npoin(); ++n) m.force(n, 1, 0.1 * n), m.force(n, 3, -0.05 * n);
+    m.install(6);
+    ctl->MDOFN = 3;
+    ctl->NNODM = 8;
+    for (const std::vector<int>& held : c.heldNodes) {
+      mdl.IFFIX.fill(0);
+      mdl.FIXED.fill(0.0);
+      mdl.FIXWO.fill(0.0);
+      for (int n : held) m.restrain(n, 1, 1e-3 * n), m.restrain(n, 2), m.restrain(n, 3);
+      PERMUTV3D();
+      const std::vector<double> ref = denseSolution(m);
+      double umax = 0.0;
+      for (double v : ref) umax = std::max(umax, std::fabs(v));
+      for (int k = 1; k <= 4; ++k) {
+        SOLVER_V3D(1);
+        for (int d = 1; d <= ctl->NEQNS; ++d)
+          ASSERT_NEAR(mdl.ASDIS(d), ref[d - 1], 1e-11 * umax)
+              << "nx " << c.nx << ", held " << held.size() << ", solution " << k << ", DOF " << d;
+      }
+      EXPECT_FALSE(slv.scatter.pos.empty());
+    }
+  }
+  solv::spdCholeskyRelease();
+}
+
 // Free chains of springs (singular: a rigid-body mode). With unit
 // stiffness the last pivot is exactly zero; with k = 0.1 or 1/3 round-off
 // leaves it a tiny number of either sign, which a Cholesky factor would
