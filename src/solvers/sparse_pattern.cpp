@@ -103,10 +103,15 @@ void neighbourNodes(const SolverProgram& prog, const Alloc& al) {
     return static_cast<int>(std::unique(cand, cand + w) - cand);
   };
 
+  // Each node's neighbours are kept from the counting pass for the table.
+  std::vector<long> sstart(static_cast<std::size_t>(npoin) + 2, 0);
+  std::vector<int> selected;
   int mmax = 0;
   for (int i = 1; i <= npoin; ++i) {
     AUXPOINTER1_NEIG(i) = select(i);
     mmax = std::max(mmax, AUXPOINTER1_NEIG(i));
+    selected.insert(selected.end(), cand, cand + AUXPOINTER1_NEIG(i));
+    sstart[static_cast<std::size_t>(i) + 1] = static_cast<long>(selected.size());
   }
   al.free1(AUXPOINTER1_NEIG, "AuxPointer1_Neig", "solver_macro");
   // A kept adjacency that is too small for this mesh is replaced.
@@ -114,10 +119,11 @@ void neighbourNodes(const SolverProgram& prog, const Alloc& al) {
     al.free2(slv.NEIG_NODES, "Neig_Nodes", "Solver");
   if (!slv.NEIG_NODES.allocated()) al.int2(slv.NEIG_NODES, mmax + 1, npoin, "Neig_Nodes", "Solver_solver");
   for (int i = 1; i <= npoin; ++i) {
-    const int c = select(i);
+    const int c = static_cast<int>(sstart[static_cast<std::size_t>(i) + 1] - sstart[i]);
     int* col = slv.NEIG_NODES.ptr(1, i);
     col[0] = c;
-    std::copy(cand, cand + c, col + 1);
+    std::copy(selected.begin() + sstart[i], selected.begin() + sstart[static_cast<std::size_t>(i) + 1],
+              col + 1);
     std::fill(col + 1 + c, col + slv.NEIG_NODES.extent(1), 0);
   }
   al.free1(AUXPOINTER_PARD, "AuxPointer_Pard", "solver");
