@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
+#include <string>
 
 #include "solver_fixture.h"
 #include "solvers/cholesky_spd.h"
@@ -84,6 +86,48 @@ TEST(SparsePattern, HexMeshesMatchElementAdjacency) {
       EXPECT_EQ(got, std::vector<int>(rows[r].begin(), rows[r].end())) << "row " << r;
     }
   }
+}
+
+// A mesh large enough for the pattern to be built on threads: any count of
+// threads gives the pattern of one.
+TEST(SparsePattern, ThreadsBuildTheOneThreadPattern) {
+  const int nx = 28, ny = 28, nz = 27;  // 24,389 nodes
+  Model m;
+  m.ndofn = 3;
+  auto id = [&](int i, int j, int k) { return 1 + i + (nx + 1) * (j + (ny + 1) * k); };
+  m.X.resize(static_cast<std::size_t>((nx + 1) * (ny + 1) * (nz + 1)));
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i)
+        m.addElement({id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k), id(i, j, k + 1),
+                      id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)},
+                     {});
+  const char* before = std::getenv("ZELK_ELEMENT_THREADS");
+  const std::string kept = before ? before : "";
+  std::vector<int> ia1, ja1;
+  for (const char* threads : {"1", "5", "16"}) {
+    ScratchDir dir;
+    setenv("ZELK_ELEMENT_THREADS", threads, 1);
+    m.install(6);
+    slv.analyseAheadEntries = 1L << 40;  // the pattern only
+    // held nodes scattered through the mesh, some DOFs only
+    for (int n = 1; n <= m.npoin(); n += 97) m.restrain(n, 1 + n % 3);
+    PERMUTV3D();
+    STARTENDPARDISO_V3D(1);
+    if (ia1.empty()) {
+      ia1 = iaOf();
+      ja1 = jaOf();
+      ASSERT_EQ(ia1.back() - 1, slv.NNZ_PARD);
+      continue;
+    }
+    EXPECT_EQ(iaOf(), ia1) << threads << " threads";
+    EXPECT_EQ(jaOf(), ja1) << threads << " threads";
+  }
+  if (before)
+    setenv("ZELK_ELEMENT_THREADS", kept.c_str(), 1);
+  else
+    unsetenv("ZELK_ELEMENT_THREADS");
+  solv::spdCholeskyRelease();
 }
 
 TEST(SparseSetUp, PlaneReleaseAndRefill) {
