@@ -1,6 +1,6 @@
 #include "core/free_read.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,16 +11,15 @@
 
 namespace zelk {
 
-
 std::string stageText() { return " of stage " + std::to_string(ctl->ISTAGE); }
 
 FreeRead::FreeRead(int unit, std::string what) : unit_(unit), what_(std::move(what)) {}
 
 void FreeRead::fail(const std::string& why) { rt::ioError(unit_, why + " in " + what_); }
 
-bool FreeRead::next(std::string& tok) {
+bool FreeRead::next(std::string_view& tok) {
   if (slash_) {
-    tok.clear();
+    tok = {};
     return true;
   }
   if (repeatLeft_ > 0) {
@@ -29,40 +28,49 @@ bool FreeRead::next(std::string& tok) {
     return true;
   }
   while (pos_ >= toks_.size()) {
-    std::string line;
-    if (!rt::readRecord(unit_, line)) return false;
+    if (!rt::readRecord(unit_, line_)) return false;
     toks_.clear();
     pos_ = 0;
     // Split on blanks, tabs and commas; a comma with no value before it is a null value.
-    std::string cur;
-    bool have = false, afterComma = false;
-    for (char c : line) {
+    const std::size_t n = line_.size();
+    std::size_t k = 0;
+    bool afterComma = false;
+    while (k < n) {
+      const char c = line_[k];
       if (c == ' ' || c == '\t' || c == '\r') {
-        if (have) toks_.push_back(cur), cur.clear(), have = false, afterComma = false;
-      } else if (c == ',') {
-        if (have) {
-          toks_.push_back(cur), cur.clear(), have = false;
-        } else if (afterComma || toks_.empty()) {
-          toks_.emplace_back();
-        }
+        ++k;
+        continue;
+      }
+      if (c == ',') {
+        if (afterComma || toks_.empty()) toks_.emplace_back(k, 0);
         afterComma = true;
-      } else {
-        cur += c, have = true;
+        ++k;
+        continue;
+      }
+      const std::size_t from = k;
+      while (k < n && line_[k] != ' ' && line_[k] != '\t' && line_[k] != '\r' && line_[k] != ',') ++k;
+      toks_.emplace_back(from, k - from);
+      afterComma = false;
+      // A comma right after a value only ends it.
+      if (k < n && line_[k] == ',') {
+        afterComma = true;
+        ++k;
       }
     }
-    if (have) toks_.push_back(cur);
   }
-  tok = toks_[pos_++];
+  tok = std::string_view(line_).substr(toks_[pos_].first, toks_[pos_].second);
+  ++pos_;
   if (tok == "/") {
     slash_ = true;
-    tok.clear();
+    tok = {};
     return true;
   }
   const auto star = tok.find('*');
-  if (star != std::string::npos && star > 0) {
-    char* end = nullptr;
-    const long r = std::strtol(tok.c_str(), &end, 10);
-    if (end == tok.c_str() + star && r > 0) {
+  if (star != std::string_view::npos && star > 0) {
+    long r = 0;
+    const char* from = tok.data() + (tok[0] == '+' ? 1 : 0);
+    const auto [end, ec] = std::from_chars(from, tok.data() + star, r);
+    if (ec == std::errc() && end == tok.data() + star && r > 0) {
       repeatTok_ = tok.substr(star + 1);
       repeatLeft_ = r - 1;
       tok = repeatTok_;
@@ -72,27 +80,32 @@ bool FreeRead::next(std::string& tok) {
 }
 
 bool FreeRead::integer(int& v) {
-  std::string t;
+  std::string_view t;
   if (!next(t)) return false;
   if (t.empty()) return true;
   std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
   bool ok = i < t.size();
   for (std::size_t k = i; k < t.size(); ++k) ok = ok && t[k] >= '0' && t[k] <= '9';
-  errno = 0;
-  const long x = ok ? std::strtol(t.c_str(), nullptr, 10) : 0;
-  if (!ok || errno != 0 || x > 2147483647L || x < -2147483648L)
-    fail("an integer was expected, found \"" + t + "\"");
+  long long x = 0;
+  if (ok) {
+    // from_chars takes a minus but no plus.
+    const char* from = t.data() + (t[0] == '+' ? 1 : 0);
+    const auto [end, ec] = std::from_chars(from, t.data() + t.size(), x);
+    ok = ec == std::errc() && end == t.data() + t.size();
+  }
+  if (!ok || x > 2147483647LL || x < -2147483648LL)
+    fail("an integer was expected, found \"" + std::string(t) + "\"");
   v = static_cast<int>(x);
   return true;
 }
 
 bool FreeRead::real(double& v) {
-  std::string t;
+  std::string_view t;
   if (!next(t)) return false;
   if (t.empty()) return true;
   const auto x = rt::parseNumber(t);
-  if (!x) fail("a number was expected, found \"" + t + "\"");
-  if (std::fabs(*x) > kLargestDataValue) fail("the value " + t + " is beyond +-1e50");
+  if (!x) fail("a number was expected, found \"" + std::string(t) + "\"");
+  if (std::fabs(*x) > kLargestDataValue) fail("the value " + std::string(t) + " is beyond +-1e50");
   v = *x;
   return true;
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zelk {
@@ -32,13 +34,17 @@ class FreeRead {
   void need(double& v) { v = real(); }
 
  private:
-  bool next(std::string& tok);  // false at end of file; tok "" = null value
+  // false at end of file; tok "" = null value. The token lies in line_ and
+  // stays valid until the next line is read.
+  bool next(std::string_view& tok);
   [[noreturn]] void fail(const std::string& why);
   int unit_;
   std::string what_;
-  std::vector<std::string> toks_;
+  std::string line_;
+  // Tokens of line_: offset and length (length 0: a null value).
+  std::vector<std::pair<std::size_t, std::size_t>> toks_;
   std::size_t pos_ = 0;
-  std::string repeatTok_;
+  std::string_view repeatTok_;
   long repeatLeft_ = 0;
   bool slash_ = false;
 };

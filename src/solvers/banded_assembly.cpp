@@ -78,6 +78,7 @@ void assembleGlobal(const SolverProgram& prog, int MODE, Copy copy) {
   solv::clockAdd(t1, solv::clockNow());
 
   if (prog.startAssembly) prog.startAssembly();
+  if (sparse && copy == Copy::V3D) solv::prepareScatter(prog, ctl->MDOFN * ctl->NNODM);
   if (sparse && copy == Copy::V3D && prog.parallelElements) {
     t1 = solv::clockNow();
     const bool done = prog.parallelElements([&](int ielem) {

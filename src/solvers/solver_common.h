@@ -25,6 +25,10 @@ struct NodeDofTable {
 // DOF indices of the element's NEVAB DOFs, node by node.
 void elementDofs(const SolverProgram& prog, const SolverElement& e, std::vector<int>& dofs);
 
+// Readies the table of matrix positions of the elements (at most `stride`
+// DOFs each) for the assembly about to run on the sparse path.
+void prepareScatter(const SolverProgram& prog, int stride);
+
 // A new matrix is due in this solution: reassemble flag below 2 or ICOUP 2.
 bool rebuildDue();
 

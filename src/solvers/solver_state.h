@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "runtime/array.h"
 
@@ -62,6 +63,22 @@ struct SolverState {
   rt::Array<int> IA_PARD, JA_PARD;  // N_PARD+1 row pointers, NNZ_PARD columns (one-based)
   rt::Array<double> A_PARD, B_PARD, X_PARD;
   rt::Array<int> NEIG_NODES;  // (largest neighbour count + 1, NPOIN)
+  // The values' storage between the 3D program's solutions (the memory log
+  // still shows them released and allocated again): a fresh allocation of
+  // the largest array of the system zero-filled it on one thread, page by
+  // page.
+  rt::Array<double> keptA;
+  // Where each entry of an element's matrix goes in A_PARD (zero-based; -1
+  // for a restrained row or column), stride x stride per element, made at
+  // the second assembly on one numbering of the equations and used while it
+  // stays (the mesh, and so the pattern, does not change in a run).
+  struct Scatter {
+    std::vector<int> pos;
+    std::vector<int> iperm;  // equations of the DOFs the positions belong to
+    int stride = 0;
+    bool ready = false;  // positions filled (else being filled, when sized)
+    const SolverProgram* prog = nullptr;
+  } scatter;
 
   SolverProgram v3d, v2d, b3d;
   const SolverProgram* caller = nullptr;  // program whose solution is under way (run end)

@@ -1,6 +1,8 @@
 // Element assembly into the compressed-row system and the sparse solution
 // driver of the 3D and plane programs.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <numeric>
 #include <vector>
@@ -8,14 +10,25 @@
 #include "core/control.h"
 #include "core/memory.h"
 #include "core/model_arrays.h"
+#include "solvers/element_loop_threads.h"
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
+#include "solvers/supernodal_solve.h"
 
 namespace zelk {
 
 namespace {
 
-void assembleElement(const SolverProgram& prog, int MODE, const SolverElement& e) {
+// The element's matrix positions, when kept for this pattern: its own slice
+// of the table (elements of one assembly write only their own).
+int* scatterSlice(const SolverProgram& prog, int IELEM, int nevab, bool& filling) {
+  SolverState::Scatter& s = slv.scatter;
+  if (s.prog != &prog || s.pos.empty() || IELEM < 1 || nevab > s.stride) return nullptr;
+  filling = !s.ready;
+  return s.pos.data() + static_cast<std::size_t>(IELEM - 1) * s.stride * s.stride;
+}
+
+void assembleElement(const SolverProgram& prog, int MODE, int IELEM, const SolverElement& e) {
   static thread_local std::vector<int> dofs, eq, order;  // sized once for the largest element
   solv::elementDofs(prog, e, dofs);
   const int nevab = e.nevab();
@@ -34,13 +47,30 @@ void assembleElement(const SolverProgram& prog, int MODE, const SolverElement& e
     if (eq[u] > 0) order.push_back(u);
   }
   // Right-hand side: loads of the free rows, prescribed columns moved over.
+  const bool prescribed = static_cast<int>(order.size()) < nevab;
   for (int u = 0; u < nevab; ++u) {
     const int r = eq[u];
     if (r == 0) continue;
     b[r] += load[u];
+    if (!prescribed) continue;
     for (int v = 0; v < nevab; ++v)
       if (eq[v] == 0) b[r] -= e.ESTIF[u + static_cast<long>(v) * e.LDE] * fix[dofs[v] - 1];
   }
+  bool filling = false;
+  int* pos = scatterSlice(prog, IELEM, nevab, filling);
+  const long stride = slv.scatter.stride;
+  if (pos && !filling) {
+    // The same sums in the same order as the search below, without it.
+    double* a0 = slv.A_PARD.data();
+    for (int v = 0; v < nevab; ++v) {
+      const int* pv = pos + v * stride;
+      const double* kv = e.ESTIF + static_cast<long>(v) * e.LDE;
+      for (int u = 0; u < nevab; ++u)
+        if (pv[u] >= 0) a0[pv[u]] += kv[u];
+    }
+    return;
+  }
+  if (pos) std::fill(pos, pos + stride * stride, -1);
   // Matrix: the element's free columns in ascending equation order, matched
   // against each row in one forward pass.
   std::sort(order.begin(), order.end(), [&](int x, int y) { return eq[x] < eq[y]; });
@@ -54,8 +84,28 @@ void assembleElement(const SolverProgram& prog, int MODE, const SolverElement& e
       if (p >= pend || ja[p] != c)
         solv::runEnd(prog, ">>>> SPARSE PATTERN LACKS AN ENTRY (ROW, COLUMN)", r, c);
       a[p] += e.ESTIF[u + static_cast<long>(v) * e.LDE];
+      if (pos) pos[u + v * stride] = p - 1;
     }
   }
+}
+
+// Zeroes the system's values on the element threads.
+void zeroValues(double* a, long n) {
+  constexpr long kPiece = 1L << 18;
+  const long pieces = (n + kPiece - 1) / kPiece;
+  const int threads =
+      static_cast<int>(std::min<long>(pieces, elementLoopThreads(static_cast<int>(pieces), 4, 16)));
+  if (threads <= 1) {
+    std::fill(a, a + n, 0.0);
+    return;
+  }
+  std::atomic<long> next{0};
+  solv::runOnTeam(threads, [&](int, int) {
+    for (long k = next++; k < pieces; k = next++) {
+      double* from = a + k * kPiece;
+      std::fill(from, from + std::min(kPiece, n - k * kPiece), 0.0);
+    }
+  });
 }
 
 void solveSparse(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
@@ -69,21 +119,57 @@ void solveSparse(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
 
 }  // namespace
 
-void ASSEMBLEPARDISO_V3D(int MODE, int /*IELEM*/, const SolverElement& e) {
-  assembleElement(slv.v3d, MODE, e);
+void ASSEMBLEPARDISO_V3D(int MODE, int IELEM, const SolverElement& e) {
+  assembleElement(slv.v3d, MODE, IELEM, e);
 }
-void ASSEMBLEPARDISO_V2D(int MODE, const SolverElement& e) { assembleElement(slv.v2d, MODE, e); }
+void ASSEMBLEPARDISO_V2D(int MODE, const SolverElement& e) { assembleElement(slv.v2d, MODE, 0, e); }
+
+void solv::prepareScatter(const SolverProgram& prog, int stride) {
+  SolverState::Scatter& s = slv.scatter;
+  if (s.prog != &prog || !std::equal(mdl.IPERM.begin(), mdl.IPERM.end(), s.iperm.begin(), s.iperm.end())) {
+    // The first assembly on a numbering only notes it: a run of one
+    // solution would pay for positions it never uses.
+    s.prog = &prog;
+    s.iperm.assign(mdl.IPERM.begin(), mdl.IPERM.end());
+    std::vector<int>().swap(s.pos);
+    s.ready = false;
+    return;
+  }
+  if (!s.pos.empty()) {
+    s.ready = true;  // filled by the assembly before
+    return;
+  }
+  // At most one and a half times the values' bytes (hexahedra of 8 nodes
+  // need about 1.2: 576 positions per element, 81 x 3 values per node), or
+  // 4 MB.
+  const double entries = static_cast<double>(ctl->NELEM) * stride * stride;
+  if (stride < 1 || (entries > 3.0 * slv.NNZ_PARD && entries > (1 << 20))) return;
+  s.pos.resize(static_cast<std::size_t>(entries));
+  s.stride = stride;
+  s.ready = false;
+}
 
 void MAINSOLVERPARDISO_V3D(int MODE) {
   AMEMRP1(slv.X_PARD, slv.N_PARD, "x_pard", "Solver_macro");
   AMEMRP1(slv.B_PARD, slv.N_PARD, "b_pard", "Solver_macro");
-  AMEMRP1(slv.A_PARD, slv.NNZ_PARD, "a_pard", "Solver_macro");
+  if (slv.keptA.allocated() && static_cast<long>(slv.keptA.size()) == slv.NNZ_PARD &&
+      !slv.A_PARD.allocated()) {
+    slv.A_PARD = std::move(slv.keptA);
+    slv.keptA = rt::Array<double>{};
+    zeroValues(slv.A_PARD.data(), slv.NNZ_PARD);
+    MEMCTR(8 * static_cast<std::int64_t>(slv.NNZ_PARD), "a_pard");
+  } else {
+    slv.keptA.deallocate();
+    AMEMRP1(slv.A_PARD, slv.NNZ_PARD, "a_pard", "Solver_macro");
+  }
   if (!slv.X_PARD.allocated() || !slv.B_PARD.allocated() || !slv.A_PARD.allocated())
     solv::runEnd(slv.v3d, ">>>> NO MEMORY FOR THE SPARSE SYSTEM (EQUATIONS, ENTRIES)", slv.N_PARD,
                  slv.NNZ_PARD);
   solveSparse(slv.v3d, MODE, KGLOB_V3D);
   DMEMRP1(slv.B_PARD, "b_pard", "Solver_macro");
-  DMEMRP1(slv.A_PARD, "a_pard", "Solver_macro");
+  MEMCTR(-8 * static_cast<std::int64_t>(slv.A_PARD.size()), "a_pard");
+  slv.keptA = std::move(slv.A_PARD);
+  slv.A_PARD = rt::Array<double>{};
   DMEMRP1(slv.X_PARD, "x_pard", "Solver_macro");
 }
 

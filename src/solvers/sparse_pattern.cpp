@@ -8,14 +8,17 @@
 // renumbering, mixed element sizes and nodes of any DOF count.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/control.h"
 #include "core/memory.h"
 #include "core/model_arrays.h"
 #include "solvers/cholesky_spd.h"
+#include "solvers/element_loop_threads.h"
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
+#include "solvers/supernodal_solve.h"
 
 namespace zelk {
 
@@ -49,6 +52,30 @@ struct Alloc {
       a.deallocate();
   }
 };
+
+// Below this many nodes the pattern is built on one thread.
+constexpr int kParallelNodes = 20000;
+
+// body(from, to, member) over the nodes 1..npoin in contiguous blocks, one
+// per member of the team; returns the members. The blocks change the order
+// of nothing: each node's results go to its own places.
+template <class Body>
+int forNodeBlocks(int npoin, int threads, Body&& body) {
+  if (threads <= 1) {
+    body(1, npoin + 1, 0);
+    return 1;
+  }
+  return solv::runOnTeam(threads, [&](int member, int members) {
+    const long per = (static_cast<long>(npoin) + members - 1) / members;
+    const int from = static_cast<int>(std::min<long>(npoin + 1L, 1 + per * member));
+    const int to = static_cast<int>(std::min<long>(npoin + 1L, from + per));
+    body(from, to, member);
+  });
+}
+
+int patternThreads(int npoin) {
+  return npoin < kParallelNodes ? 1 : std::min(elementLoopThreads(npoin, kParallelNodes, 16), 16);
+}
 
 void neighbourNodes(const SolverProgram& prog, const Alloc& al) {
   const int npoin = ctl->NPOIN, nelem = ctl->NELEM;
@@ -90,9 +117,9 @@ void neighbourNodes(const SolverProgram& prog, const Alloc& al) {
       elems[nstart[n] + 1 + cnt++] = ielem;
     }
 
-  // Distinct neighbours of node i, ascending, in row 1 of the candidate table.
-  int* cand = AXP_NODE.data();
-  auto select = [&](int i) -> int {
+  // Distinct neighbours of node i, ascending, into cand (row 1 of the
+  // candidate table on one thread, a buffer of the thread's own on several).
+  auto select = [&](int i, int* cand) -> int {
     const int k = elems[nstart[i]];
     int w = 0;
     for (int j = 1; j <= k; ++j) {
@@ -103,23 +130,50 @@ void neighbourNodes(const SolverProgram& prog, const Alloc& al) {
     return static_cast<int>(std::unique(cand, cand + w) - cand);
   };
 
-  int mmax = 0;
-  for (int i = 1; i <= npoin; ++i) {
-    AUXPOINTER1_NEIG(i) = select(i);
-    mmax = std::max(mmax, AUXPOINTER1_NEIG(i));
+  // Each block of nodes keeps its nodes' neighbours in order, for the table.
+  const int threads = patternThreads(npoin);
+  std::vector<std::vector<int>> selected(static_cast<std::size_t>(threads));
+  std::vector<long> sstart(static_cast<std::size_t>(npoin) + 1, 0);  // within the block's list
+  const long candSize = static_cast<long>(AXP_NODE.size());
+  std::vector<std::pair<int, int>> blocks(static_cast<std::size_t>(threads), {1, 1});
+  forNodeBlocks(npoin, threads, [&](int from, int to, int member) {
+    std::vector<int> own(threads > 1 ? static_cast<std::size_t>(candSize) : 0);
+    int* cand = threads > 1 ? own.data() : AXP_NODE.data();
+    std::vector<int>& sel = selected[static_cast<std::size_t>(member)];
+    blocks[static_cast<std::size_t>(member)] = {from, to};
+    for (int i = from; i < to; ++i) {
+      const int c = select(i, cand);
+      AUXPOINTER1_NEIG(i) = c;
+      sstart[static_cast<std::size_t>(i)] = static_cast<long>(sel.size());
+      sel.insert(sel.end(), cand, cand + c);
+    }
+  });
+  // The blocks' lists one after the other: the nodes in order.
+  std::vector<int> flat;
+  for (std::size_t m = 0; m < blocks.size(); ++m) {
+    const long base = static_cast<long>(flat.size());
+    for (int i = blocks[m].first; i < blocks[m].second; ++i) sstart[static_cast<std::size_t>(i)] += base;
+    flat.insert(flat.end(), selected[m].begin(), selected[m].end());
+    std::vector<int>().swap(selected[m]);
   }
+  int mmax = 0;
+  for (int i = 1; i <= npoin; ++i) mmax = std::max(mmax, AUXPOINTER1_NEIG(i));
+  std::vector<int> counts(AUXPOINTER1_NEIG.begin(), AUXPOINTER1_NEIG.end());
   al.free1(AUXPOINTER1_NEIG, "AuxPointer1_Neig", "solver_macro");
   // A kept adjacency that is too small for this mesh is replaced.
   if (slv.NEIG_NODES.allocated() && (slv.NEIG_NODES.extent(1) < mmax + 1 || slv.NEIG_NODES.extent(2) < npoin))
     al.free2(slv.NEIG_NODES, "Neig_Nodes", "Solver");
   if (!slv.NEIG_NODES.allocated()) al.int2(slv.NEIG_NODES, mmax + 1, npoin, "Neig_Nodes", "Solver_solver");
-  for (int i = 1; i <= npoin; ++i) {
-    const int c = select(i);
-    int* col = slv.NEIG_NODES.ptr(1, i);
-    col[0] = c;
-    std::copy(cand, cand + c, col + 1);
-    std::fill(col + 1 + c, col + slv.NEIG_NODES.extent(1), 0);
-  }
+  const long height = slv.NEIG_NODES.extent(1);
+  forNodeBlocks(npoin, threads, [&](int from, int to, int) {
+    for (int i = from; i < to; ++i) {
+      const int c = counts[static_cast<std::size_t>(i) - 1];
+      int* col = slv.NEIG_NODES.ptr(1, i);
+      col[0] = c;
+      std::copy(flat.begin() + sstart[i], flat.begin() + sstart[i] + c, col + 1);
+      std::fill(col + 1 + c, col + height, 0);
+    }
+  });
   al.free1(AUXPOINTER_PARD, "AuxPointer_Pard", "solver");
   al.free2(AXP_NODE, "Axp_node", "solver");
 }
@@ -131,29 +185,26 @@ void positionVectors(const SolverProgram& prog, const Alloc& al) {
   const int* iperm = mdl.IPERM.data() - 1;
   const int n = slv.N_PARD;
 
-  // Pass 1 counts the free columns of every free row; pass 2 fills them.
-  auto sweep = [&](int* ja) -> long {
-    long nnz = 0;
-    for (int i = 1; i <= npoin; ++i) {
+  // Every free row of a node holds the free columns of all its neighbours:
+  // the rows' lengths, and where each node's rows start, come from the free
+  // DOF counts alone; the columns are then written node by node.
+  std::vector<int> freeDofs(static_cast<std::size_t>(npoin) + 1, 0), rowLength(freeDofs.size(), 0);
+  for (int i = 1; i <= npoin; ++i)
+    for (int k = 0; k < nd.count[i]; ++k) freeDofs[i] += iperm[nd.first[i] + k] != 0;
+  const int threads = patternThreads(npoin);
+  forNodeBlocks(npoin, threads, [&](int from, int to, int) {
+    for (int i = from; i < to; ++i) {
       const int* col = slv.NEIG_NODES.ptr(1, i);
-      const int m = col[0];
-      for (int k = 0; k < nd.count[i]; ++k) {
-        const int row = iperm[nd.first[i] + k];
-        if (row == 0) continue;
-        for (int j = 1; j <= m; ++j) {
-          const int nb = col[j];
-          for (int l = 0; l < nd.count[nb]; ++l) {
-            const int c = iperm[nd.first[nb] + l];
-            if (c == 0) continue;
-            if (ja) ja[nnz] = c;
-            ++nnz;
-          }
-        }
-        slv.IA_PARD(row + 1) = static_cast<int>(nnz + 1);
-      }
+      long len = 0;
+      for (int j = 1; j <= col[0]; ++j) len += freeDofs[static_cast<std::size_t>(col[j])];
+      rowLength[static_cast<std::size_t>(i)] = static_cast<int>(len);
     }
-    return nnz;
-  };
+  });
+  std::vector<long> start(static_cast<std::size_t>(npoin) + 2, 0);
+  for (int i = 1; i <= npoin; ++i)
+    start[static_cast<std::size_t>(i) + 1] =
+        start[i] + static_cast<long>(freeDofs[i]) * rowLength[static_cast<std::size_t>(i)];
+  const long nnz = start[static_cast<std::size_t>(npoin) + 1];
 
   if (slv.IA_PARD.allocated() && slv.IA_PARD.extent(1) < n + 1)
     al.free1(slv.IA_PARD, "ia_pard", "Solver_macro");
@@ -162,7 +213,15 @@ void positionVectors(const SolverProgram& prog, const Alloc& al) {
   slv.IA_PARD(1) = 1;
   // Rows are met in ascending order; a free row no node owns stays empty.
   for (int r = 1; r <= n; ++r) slv.IA_PARD(r + 1) = 0;
-  const long nnz = sweep(nullptr);
+  for (int i = 1; i <= npoin; ++i) {
+    long end = start[i];
+    for (int k = 0; k < nd.count[i]; ++k) {
+      const int row = iperm[nd.first[i] + k];
+      if (row == 0) continue;
+      end += rowLength[static_cast<std::size_t>(i)];
+      slv.IA_PARD(row + 1) = static_cast<int>(end + 1);
+    }
+  }
   for (int r = 1; r <= n; ++r)
     if (slv.IA_PARD(r + 1) < slv.IA_PARD(r)) slv.IA_PARD(r + 1) = slv.IA_PARD(r);
   slv.NNZ_PARD = static_cast<int>(nnz);
@@ -171,7 +230,23 @@ void positionVectors(const SolverProgram& prog, const Alloc& al) {
     al.free1(slv.JA_PARD, "ja_pard", "Solver_macro");
   if (!slv.JA_PARD.allocated()) al.int1(slv.JA_PARD, nnz, "ja_pard", "Solver_macro");
   if (!al.logged) slv.JA_PARD.fill(0);
-  sweep(slv.JA_PARD.data());
+  int* ja = slv.JA_PARD.data();
+  forNodeBlocks(npoin, threads, [&](int from, int to, int) {
+    for (int i = from; i < to; ++i) {
+      const int* col = slv.NEIG_NODES.ptr(1, i);
+      long p = start[i];
+      for (int k = 0; k < nd.count[i]; ++k) {
+        if (iperm[nd.first[i] + k] == 0) continue;
+        for (int j = 1; j <= col[0]; ++j) {
+          const int nb = col[j];
+          for (int l = 0; l < nd.count[nb]; ++l) {
+            const int c = iperm[nd.first[nb] + l];
+            if (c != 0) ja[p++] = c;
+          }
+        }
+      }
+    }
+  });
 
   if (al.logged) {
     al.free2(slv.NEIG_NODES, "Neig_Nodes", "Solver");

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
+#include <string>
 
 #include "solver_fixture.h"
 #include "solvers/cholesky_spd.h"
@@ -84,6 +86,48 @@ TEST(SparsePattern, HexMeshesMatchElementAdjacency) {
       EXPECT_EQ(got, std::vector<int>(rows[r].begin(), rows[r].end())) << "row " << r;
     }
   }
+}
+
+// A mesh large enough for the pattern to be built on threads: any count of
+// threads gives the pattern of one.
+TEST(SparsePattern, ThreadsBuildTheOneThreadPattern) {
+  const int nx = 28, ny = 28, nz = 27;  // 24,389 nodes
+  Model m;
+  m.ndofn = 3;
+  auto id = [&](int i, int j, int k) { return 1 + i + (nx + 1) * (j + (ny + 1) * k); };
+  m.X.resize(static_cast<std::size_t>((nx + 1) * (ny + 1) * (nz + 1)));
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i)
+        m.addElement({id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k), id(i, j, k + 1),
+                      id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)},
+                     {});
+  const char* before = std::getenv("ZELK_ELEMENT_THREADS");
+  const std::string kept = before ? before : "";
+  std::vector<int> ia1, ja1;
+  for (const char* threads : {"1", "5", "16"}) {
+    ScratchDir dir;
+    setenv("ZELK_ELEMENT_THREADS", threads, 1);
+    m.install(6);
+    slv.analyseAheadEntries = 1L << 40;  // the pattern only
+    // held nodes scattered through the mesh, some DOFs only
+    for (int n = 1; n <= m.npoin(); n += 97) m.restrain(n, 1 + n % 3);
+    PERMUTV3D();
+    STARTENDPARDISO_V3D(1);
+    if (ia1.empty()) {
+      ia1 = iaOf();
+      ja1 = jaOf();
+      ASSERT_EQ(ia1.back() - 1, slv.NNZ_PARD);
+      continue;
+    }
+    EXPECT_EQ(iaOf(), ia1) << threads << " threads";
+    EXPECT_EQ(jaOf(), ja1) << threads << " threads";
+  }
+  if (before)
+    setenv("ZELK_ELEMENT_THREADS", kept.c_str(), 1);
+  else
+    unsetenv("ZELK_ELEMENT_THREADS");
+  solv::spdCholeskyRelease();
 }
 
 TEST(SparseSetUp, PlaneReleaseAndRefill) {
@@ -172,6 +216,48 @@ TEST(SparseDirect, ValuesChangeOnAKeptPattern) {
   solve({4, 1, 1, 3, 1, 1, 2});  // definite again, but the pattern stays with pivoting
   EXPECT_FALSE(slv.lastDefinite);
   EXPECT_EQ(slv.analysisCount, 2);
+}
+
+// Repeated solutions on one model, as the iterations of a stage make them:
+// from the third on the element matrices go to positions kept from the
+// second. Every solution is the dense one, also after the held DOFs change
+// (a new pattern, or one element's equations moved under an equal pattern).
+TEST(SparseAssembly, KeptPositionsFollowTheEquations) {
+  struct Case {
+    int nx;
+    std::vector<std::vector<int>> heldNodes;  // one list per stage
+  };
+  const Case cases[] = {
+      {2, {{1, 4, 7, 10}, {1, 4, 7, 10, 2}, {1, 4, 7, 10}}},
+      // one hexahedron: a full 12 x 12 pattern whichever face is held
+      {1, {{1, 2, 3, 4}, {5, 6, 7, 8}}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Model m = hexBox(c.nx, 1, 1, 1000.0, 0.3);
+    for (int n = 1; n <= m.npoin(); ++n) m.force(n, 1, 0.1 * n), m.force(n, 3, -0.05 * n);
+    m.install(6);
+    ctl->MDOFN = 3;
+    ctl->NNODM = 8;
+    for (const std::vector<int>& held : c.heldNodes) {
+      mdl.IFFIX.fill(0);
+      mdl.FIXED.fill(0.0);
+      mdl.FIXWO.fill(0.0);
+      for (int n : held) m.restrain(n, 1, 1e-3 * n), m.restrain(n, 2), m.restrain(n, 3);
+      PERMUTV3D();
+      const std::vector<double> ref = denseSolution(m);
+      double umax = 0.0;
+      for (double v : ref) umax = std::max(umax, std::fabs(v));
+      for (int k = 1; k <= 4; ++k) {
+        SOLVER_V3D(1);
+        for (int d = 1; d <= ctl->NEQNS; ++d)
+          ASSERT_NEAR(mdl.ASDIS(d), ref[d - 1], 1e-11 * umax)
+              << "nx " << c.nx << ", held " << held.size() << ", solution " << k << ", DOF " << d;
+      }
+      EXPECT_FALSE(slv.scatter.pos.empty());
+    }
+  }
+  solv::spdCholeskyRelease();
 }
 
 // Free chains of springs (singular: a rigid-body mode). With unit
