@@ -7,7 +7,6 @@
 #include "core/control.h"
 #include "core/model_arrays.h"
 #include "solvers/factor_threads.h"
-#include "solvers/phase_clock.h"
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
 
@@ -191,27 +190,6 @@ void substituteCholeskyColumns(const SolverProgram& prog, const char* trans) {
   dtbsv_("L", trans, "N", &neq, &kd, ab, &ld, mdl.ELOADG.data(), &one);
 }
 
-void solveCholeskyColumns(int MODE) {
-  const SolverProgram& prog = slv.b3d;
-  slv.caller = &prog;
-  KGLOB_B3D(MODE);
-  double t1 = solv::clockNow();
-  if (solv::rebuildDue()) {
-    phase::Scope timing(phase::factorisation);
-    phase::countFactorisation();
-    factoriseCholeskyColumns(prog);
-  }
-  double t2 = solv::clockNow();
-  solv::clockAdd(t1, t2);
-  phase::Scope timing(phase::solution);
-  substituteCholeskyColumns(prog, "N");
-  t1 = solv::clockNow();
-  solv::clockAdd(t2, t1);
-  substituteCholeskyColumns(prog, "T");
-  solv::scatterSolution(prog, MODE, mdl.ELOADG.data());
-  solv::clockAdd(t1, solv::clockNow());
-}
-
 // ---- drivers ----------------------------------------------------------------
 
 void solveCholesky(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
@@ -247,7 +225,10 @@ void solveLDL(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
 
 void SOLV_CHO_V3D(int MODE) { solveCholesky(slv.v3d, MODE, KGLOB_V3D); }
 void SOLV_CHO_V2D(int MODE) { solveCholesky(slv.v2d, MODE, KGLOB_V2D); }
-void SOLV_CHO_B3D(int MODE) { solveCholeskyColumns(MODE); }
+void SOLV_CHO_B3D(int MODE) {
+  slv.caller = &slv.b3d;
+  solv::bandedSolution(MODE, KGLOB_B3D, COMP_CHO_B3D, S_LO_CHO_B3D, S_UP_CHO_B3D);
+}
 void COMP_CHO_V3D() { factoriseCholesky(slv.v3d); }
 void COMP_CHO_V2D() { factoriseCholesky(slv.v2d); }
 void COMP_CHO_B3D() { factoriseCholeskyColumns(slv.b3d); }

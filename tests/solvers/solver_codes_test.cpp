@@ -298,6 +298,16 @@ TEST(BeamBand, BandTheMemoryCannotHoldEndsTheRunWithItsNumbers) {
 
 // ---- banded Cholesky and LDLT ---------------------------------------------
 
+// Two 1-DOF nodes joined by one element of matrix k (column-major) and loads f.
+Model twoDofs(const std::vector<double>& k, const std::vector<double>& f) {
+  Model m;
+  m.ndofn = 1;
+  m.X.resize(2);
+  m.addElement({1, 2}, k);
+  m.F[0] = f;
+  return m;
+}
+
 // The worked 2x2 cases: factors in the band and the solution (1, 1).
 TEST(BandedSymmetric, WorkedTwoByTwoFactors) {
   struct Case {
@@ -312,11 +322,7 @@ TEST(BandedSymmetric, WorkedTwoByTwoFactors) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    Model m;
-    m.ndofn = 1;
-    m.X.resize(2);
-    m.addElement({1, 2}, c.k);
-    m.F[0] = c.f;
+    Model m = twoDofs(c.k, c.f);
     m.install(c.code);
     prepareBanded();
     ASSERT_EQ(ctl->NBAND, 2);
@@ -345,11 +351,7 @@ TEST(BandedSymmetric, CholeskyStopsAtAPivotThatIsNotPositive) {
   for (Entry entry : {Entry::V3D, Entry::B3D}) {
     for (const Case& c : cases) {
       ScratchDir dir;
-      Model m;
-      m.ndofn = 1;
-      m.X.resize(2);
-      m.addElement({1, 2}, c.k);
-      m.F[0] = {1, 1};
+      Model m = twoDofs(c.k, {1, 1});
       m.install(4);
       shareHooks(m);
       prepare(4, entry);
@@ -372,11 +374,7 @@ TEST(BandedSymmetric, CholeskyStopsAtAPivotThatIsNotPositive) {
 
 TEST(BandedSymmetric, LdltSolvesAnIndefiniteSystemAndReusesItsFactors) {
   ScratchDir dir;
-  Model m;
-  m.ndofn = 1;
-  m.X.resize(2);
-  m.addElement({1, 2}, {-2, 0, 0, 3});
-  m.F[0] = {4, 9};
+  Model m = twoDofs({-2, 0, 0, 3}, {4, 9});
   m.install(5);
   prepareBanded();
   SOLVER_V3D(1);
@@ -409,11 +407,7 @@ TEST(GaussElimination, PrescribedValueAndPivotStop) {
     ScratchDir dir;
     std::ostringstream console;
     rt::setConsole(&console, nullptr);
-    Model m;
-    m.ndofn = 1;
-    m.X.resize(2);
-    m.addElement({1, 2}, c.k);
-    m.F[0] = c.fixFirst ? std::vector<double>{0, 0} : std::vector<double>{8, 0};
+    Model m = twoDofs(c.k, c.fixFirst ? std::vector<double>{0, 0} : std::vector<double>{8, 0});
     m.install(10);
     shareHooks(m);
     if (c.fixFirst) m.restrain(1, 1, 1.0);
