@@ -14,6 +14,7 @@ void dgemm_(const char*, const char*, const int*, const int*, const int*, const 
             const int*, const double*, const int*, const double*, double*, const int*);
 void dtrsm_(const char*, const char*, const char*, const char*, const int*, const int*, const double*,
             const double*, const int*, double*, const int*);
+void dtrtri_(const char*, const char*, const int*, double*, const int*, int*);
 }
 
 namespace zelk::solv {
@@ -47,6 +48,30 @@ void unitLowerSolve(int m, int n, const double* l, long ldl, double* b, long ldb
   const double one = 1.0;
   const int ll = static_cast<int>(ldl), lb = static_cast<int>(ldb);
   dtrsm_("L", "L", "N", "U", &m, &n, &one, l, &ll, b, &lb);
+}
+
+// Inverse of the unit lower triangle of a (jb x jb, leading dimension lda)
+// into inv (jb x jb, dense, zero above the diagonal).
+void invertUnitLower(const double* a, long lda, int jb, std::vector<double>& inv) {
+  inv.assign(static_cast<std::size_t>(jb) * jb, 0.0);
+  for (int c = 0; c < jb; ++c)
+    for (int r = c + 1; r < jb; ++r) inv[r + static_cast<std::size_t>(c) * jb] = a[r + c * lda];
+  int info = 0;
+  dtrtri_("L", "U", &jb, inv.data(), &jb, &info);
+  for (int c = 0; c < jb; ++c) inv[c + static_cast<std::size_t>(c) * jb] = 1.0;  // unit, not stored
+}
+
+// b := inv b for the jb x n block b, through a dense product into `tmp`:
+// with the panel's rows strided across the band, dtrsm runs several times
+// slower per operation than dgemm, which here does twice the operations.
+void applyInverse(const std::vector<double>& inv, int jb, int n, double* b, long ldb,
+                  std::vector<double>& tmp) {
+  if (n <= 0) return;
+  tmp.resize(static_cast<std::size_t>(jb) * n);
+  const double one = 1.0, zero = 0.0;
+  const int lb = static_cast<int>(ldb);
+  dgemm_("N", "N", &jb, &n, &jb, &one, inv.data(), &jb, b, &lb, &zero, tmp.data(), &jb);
+  for (int c = 0; c < n; ++c) std::copy_n(tmp.data() + static_cast<std::size_t>(c) * jb, jb, b + c * ldb);
 }
 
 bool lostPivot(double p, double diag, double lost) {
@@ -91,7 +116,7 @@ int factorColumnBand(double* ab, long ld, int n, int kl, int ku, const double* d
   // About a twelfth of the band a step: the triangular solves beside the
   // panel, slower than dgemm, then stay near 4 % of the work.
   const int step = blocked ? std::min({kPanel, kl, ku, std::max(kMinPanel, std::min(kl, ku) / 12)}) : n;
-  std::vector<double> w13, w31, panel;
+  std::vector<double> w13, w31, panel, inv, tmp;
   for (int k = 0; k < n; k += step) {
     const int jb = std::min(step, n - k);
     if (blocked) {
@@ -133,12 +158,13 @@ int factorColumnBand(double* ab, long ld, int n, int kl, int ku, const double* d
     const int r2a = k + jb, r2b = std::min(k + kl, n - 1), i2 = std::max(0, r2b - r2a + 1);
     const int r3a = k + kl + 1, r3b = std::min(k + jb - 1 + kl, n - 1), i3 = std::max(0, r3b - r3a + 1);
     const double* L11 = &K(k, k);
-    unitLowerSolve(jb, j2, L11, K.lda, &K(k, c2a), K.lda);
+    invertUnitLower(L11, K.lda, jb, inv);
+    applyInverse(inv, jb, j2, &K(k, c2a), K.lda, tmp);
     w13.assign(static_cast<std::size_t>(jb) * std::max(j3, 1), 0.0);
     for (int c = 0; c < j3; ++c)
       for (int r = 0; r < jb; ++r)
         if (c3a + c - (k + r) <= ku) w13[r + static_cast<std::size_t>(c) * jb] = K(k + r, c3a + c);
-    unitLowerSolve(jb, j3, L11, K.lda, w13.data(), jb);
+    applyInverse(inv, jb, j3, w13.data(), jb, tmp);
     for (int c = 0; c < j3; ++c)
       for (int r = 0; r < jb; ++r)
         if (c3a + c - (k + r) <= ku) K(k + r, c3a + c) = w13[r + static_cast<std::size_t>(c) * jb];

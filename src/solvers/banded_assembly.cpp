@@ -12,10 +12,13 @@ namespace zelk {
 
 namespace {
 
-// The beam program's LU keeps its band by columns (K(i, j) at
-// STIFFG(NBAND + i - j, j)); every other path by rows, K(i, j) at
+// The beam program keeps its band by columns, as LAPACK does: the LU's
+// K(i, j) at STIFFG(NBAND + i - j, j), the Cholesky's lower half at
+// STIFFG(1 + i - j, j). Every other path by rows, K(i, j) at
 // STIFFG(i, j - i + NBAND).
-bool bandByColumns(const SolverProgram& prog) { return &prog == &slv.b3d && ctl->NSOLV == 2; }
+bool bandByColumns(const SolverProgram& prog) {
+  return &prog == &slv.b3d && (ctl->NSOLV == 2 || ctl->NSOLV == 4);
+}
 
 void ensamb(const SolverProgram& prog, int MODE, int OPT, const SolverElement& e) {
   static std::vector<int> dofs;  // sized once for the largest element
@@ -51,7 +54,8 @@ void ensamb(const SolverProgram& prog, int MODE, int OPT, const SolverElement& e
         continue;
       }
       if (byColumns) {
-        const int row = nband + er - es;
+        if (lowerOnly && es > er) continue;
+        const int row = (lowerOnly ? 1 : nband) + er - es;
         if (row < 1 || row > ld || es > ncol)
           solv::runEnd(prog, ">>>> MAXIMO ANCHO DE BANDA SUPERADO SOLVER ASIMETRICO", 2.0 * nband,
                        ctl->MBANDA);

@@ -7,7 +7,6 @@
 #include "core/model_arrays.h"
 #include "solvers/band_columns.h"
 #include "solvers/factor_threads.h"
-#include "solvers/phase_clock.h"
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
 
@@ -149,30 +148,11 @@ void upperColumns(const SolverProgram& prog, int MODE) {
   solv::scatterSolution(prog, MODE, b);
 }
 
-void solveColumnsLU(int MODE) {
-  const SolverProgram& prog = slv.b3d;
-  KGLOB_B3D(MODE);
-  double t1 = solv::clockNow();
-  if (solv::rebuildDue()) {
-    phase::Scope timing(phase::factorisation);
-    phase::countFactorisation();
-    factoriseColumns(prog);
-  }
-  double t2 = solv::clockNow();
-  solv::clockAdd(t1, t2);
-  phase::Scope timing(phase::solution);
-  lowerColumns(prog);
-  t1 = solv::clockNow();
-  solv::clockAdd(t2, t1);
-  upperColumns(prog, MODE);
-  solv::clockAdd(t1, solv::clockNow());
-}
-
 }  // namespace
 
 void SOLV_LU_V3D(int MODE) { solveLU(slv.v3d, MODE, KGLOB_V3D); }
 void SOLV_LU_V2D(int MODE) { solveLU(slv.v2d, MODE, KGLOB_V2D); }
-void SOLV_LU_B3D(int MODE) { solveColumnsLU(MODE); }
+void SOLV_LU_B3D(int MODE) { solv::bandedSolution(MODE, KGLOB_B3D, COMP_LU_B3D, S_LOWER_B3D, S_UPPER_B3D); }
 void COMP_LU_V3D() { factorise(slv.v3d); }
 void COMP_LU_V2D() { factorise(slv.v2d); }
 void COMP_LU_B3D() { factoriseColumns(slv.b3d); }

@@ -6,8 +6,15 @@
 
 #include "core/control.h"
 #include "core/model_arrays.h"
+#include "solvers/factor_threads.h"
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
+
+extern "C" {
+void dpbtrf_(const char*, const int*, const int*, double*, const int*, int*);
+void dtbsv_(const char*, const char*, const char*, const int*, const int*, const double*, const int*, double*,
+            const int*);
+}
 
 namespace zelk {
 
@@ -137,6 +144,52 @@ void upperLDL(const SolverProgram& prog, int MODE) {
   solv::scatterSolution(prog, MODE, b + 1);
 }
 
+// ---- the beam program's Cholesky, on the lower band stored by columns ----------
+// STIFFG(1 + i - j, j) holds K(i, j), j <= i: LAPACK's band layout, whose
+// blocked factorisation runs on matrix products.
+
+double* lowerColumns(const SolverProgram& prog) {
+  const int neq = ctl->NEQ, nband = ctl->NBAND;
+  // Only the sizing of the beam's bandwidth evaluation gives this shape.
+  if (neq > 0 &&
+      (nband < 1 || !mdl.STIFFG.allocated() || mdl.STIFFG.extent(1) < nband || mdl.STIFFG.extent(2) < neq))
+    solv::runEnd(prog, ">>>> MAXIMO ANCHO DE BANDA SUPERADO SOLVER SIMETRICO", nband, ctl->MBANDA);
+  return mdl.STIFFG.data();
+}
+
+void factoriseCholeskyColumns(const SolverProgram& prog) {
+  const int neq = ctl->NEQ, nband = ctl->NBAND;
+  double* ab = lowerColumns(prog);
+  if (neq < 1) return;
+  const int ld = static_cast<int>(mdl.STIFFG.extent(1)), kd = nband - 1;
+  std::vector<double> diag(static_cast<std::size_t>(neq));
+  for (int i = 0; i < neq; ++i) diag[i] = ab[static_cast<std::size_t>(i) * ld];
+  int info = 0;
+  solv::applyFactorThreads(double(neq) * kd * kd);
+  dpbtrf_("L", &neq, &kd, ab, &ld, &info);
+  solv::applySolveThreads();
+  // LAPACK stops at a pivot that is not positive; one that kept no more than
+  // round-off of its diagonal is as null, and the first such is reported.
+  int bad = info > 0 ? info : 0;
+  for (int i = 0; i < (bad > 0 ? bad - 1 : neq); ++i) {
+    const double l = ab[static_cast<std::size_t>(i) * ld];
+    if (l * l <= kLostPivot * std::fabs(diag[i])) {
+      bad = i + 1;
+      break;
+    }
+  }
+  if (bad > 0) solv::runEnd(prog, "  >>>> MATRIZ DEFINIDA NEGATIVA O PIVOT NULO ", bad, nband);
+}
+
+// L y = b ("N") or L^T x = y ("T") on ELOADG in place.
+void substituteCholeskyColumns(const SolverProgram& prog, const char* trans) {
+  const int neq = ctl->NEQ, kd = ctl->NBAND - 1, one = 1;
+  const double* ab = lowerColumns(prog);
+  if (neq < 1) return;
+  const int ld = static_cast<int>(mdl.STIFFG.extent(1));
+  dtbsv_("L", trans, "N", &neq, &kd, ab, &ld, mdl.ELOADG.data(), &one);
+}
+
 // ---- drivers ----------------------------------------------------------------
 
 void solveCholesky(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
@@ -172,16 +225,22 @@ void solveLDL(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
 
 void SOLV_CHO_V3D(int MODE) { solveCholesky(slv.v3d, MODE, KGLOB_V3D); }
 void SOLV_CHO_V2D(int MODE) { solveCholesky(slv.v2d, MODE, KGLOB_V2D); }
-void SOLV_CHO_B3D(int MODE) { solveCholesky(slv.b3d, MODE, KGLOB_B3D); }
+void SOLV_CHO_B3D(int MODE) {
+  slv.caller = &slv.b3d;
+  solv::bandedSolution(MODE, KGLOB_B3D, COMP_CHO_B3D, S_LO_CHO_B3D, S_UP_CHO_B3D);
+}
 void COMP_CHO_V3D() { factoriseCholesky(slv.v3d); }
 void COMP_CHO_V2D() { factoriseCholesky(slv.v2d); }
-void COMP_CHO_B3D() { factoriseCholesky(slv.b3d); }
+void COMP_CHO_B3D() { factoriseCholeskyColumns(slv.b3d); }
 void S_LO_CHO_V3D() { lowerCholesky(); }
 void S_LO_CHO_V2D() { lowerCholesky(); }
-void S_LO_CHO_B3D() { lowerCholesky(); }
+void S_LO_CHO_B3D() { substituteCholeskyColumns(slv.b3d, "N"); }
 void S_UP_CHO_V3D(int MODE) { upperCholesky(slv.v3d, MODE); }
 void S_UP_CHO_V2D(int MODE) { upperCholesky(slv.v2d, MODE); }
-void S_UP_CHO_B3D(int MODE) { upperCholesky(slv.b3d, MODE); }
+void S_UP_CHO_B3D(int MODE) {
+  substituteCholeskyColumns(slv.b3d, "T");
+  solv::scatterSolution(slv.b3d, MODE, mdl.ELOADG.data());
+}
 
 void SOLV_LDL_V3D(int MODE) { solveLDL(slv.v3d, MODE, KGLOB_V3D); }
 void SOLV_LDL_V2D(int MODE) { solveLDL(slv.v2d, MODE, KGLOB_V2D); }

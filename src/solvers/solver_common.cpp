@@ -10,6 +10,7 @@
 #include "core/run_clock.h"
 #include "core/runend.h"
 #include "runtime/stop.h"
+#include "solvers/phase_clock.h"
 
 namespace zelk::solv {
 
@@ -54,6 +55,24 @@ void elementDofs(const SolverProgram& prog, const SolverElement& e, std::vector<
 }
 
 bool rebuildDue() { return ctl->IREAS < 2 || ctl->ICOUP == 2; }
+
+void bandedSolution(int MODE, void (*assemble)(int), void (*factor)(), void (*lower)(), void (*upper)(int)) {
+  assemble(MODE);
+  double t1 = clockNow();
+  if (rebuildDue()) {
+    phase::Scope timing(phase::factorisation);
+    phase::countFactorisation();
+    factor();
+  }
+  double t2 = clockNow();
+  clockAdd(t1, t2);
+  phase::Scope timing(phase::solution);
+  lower();
+  t1 = clockNow();
+  clockAdd(t2, t1);
+  upper(MODE);
+  clockAdd(t1, clockNow());
+}
 
 static void scaleMatrix(double* m, int n, int ld) {
   if (m == nullptr || n == 0) return;

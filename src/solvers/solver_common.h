@@ -32,6 +32,12 @@ void prepareScatter(const SolverProgram& prog, int stride);
 // A new matrix is due in this solution: reassemble flag below 2 or ICOUP 2.
 bool rebuildDue();
 
+// One banded solution: the assembly of the mode, the factorisation when a
+// new matrix is due, the forward substitution, the backward one with the
+// scatter; each step timed into the computing-time sums and marked for the
+// phase clock.
+void bandedSolution(int MODE, void (*assemble)(int), void (*factor)(), void (*lower)(), void (*upper)(int));
+
 // The single-precision constant by which elements of inactive stages are scaled.
 constexpr double kInactiveScale = static_cast<double>(1.0E-29f);
 void scaleInactive(SolverElement& e);

@@ -39,7 +39,8 @@ TEST(BeamWideBand, RowOfCantileversEachDeflectsAsOne) {
     beamtest::build(m);
     beamtest::increment(1, 1.0);
     ASSERT_EQ(ctl->NBAND, 6 * (rows + 1));
-    EXPECT_EQ(mdl.STIFFG.extent(c.solver == 2 ? 1 : 2), c.solver == 2 ? 2 * ctl->NBAND : ctl->NBAND);
+    // Stored by columns: 2 NBAND rows a column for the LU, NBAND for the Cholesky.
+    EXPECT_EQ(mdl.STIFFG.extent(1), c.solver == 2 ? 2 * ctl->NBAND : ctl->NBAND);
     // Linear beams of one point err by P L^3 / (12 E I n^2); the large-rotation
     // path adds the geometric stiffening of a tip rotation of 1e-3.
     for (int r = 1; r <= rows; ++r) {

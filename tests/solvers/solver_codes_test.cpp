@@ -217,14 +217,14 @@ TEST(BeamBand, WiderThanFiveHundredColumnsSolves) {
     const std::vector<double> ref = denseSolution(m);
     prepare(c.code, Entry::B3D);
     ASSERT_EQ(ctl->NBAND, 561);
-    // By columns for the LU, NBAND columns for the symmetric codes.
-    if (c.code == 2) {
-      EXPECT_EQ(ctl->MBANDA, 2 * 561);
-      EXPECT_EQ(mdl.STIFFG.extent(1), 2 * 561);
-      EXPECT_EQ(mdl.STIFFG.extent(2), ctl->NEQNS);
-    } else {
-      EXPECT_EQ(ctl->MBANDA, 561);
+    // By columns for the LU (2 NBAND rows) and the Cholesky (NBAND rows),
+    // NBAND columns for the LDLT.
+    EXPECT_EQ(ctl->MBANDA, c.code == 2 ? 2 * 561 : 561);
+    if (c.code == 5) {
       EXPECT_EQ(mdl.STIFFG.extent(2), 561);
+    } else {
+      EXPECT_EQ(mdl.STIFFG.extent(1), c.code == 2 ? 2 * 561 : 561);
+      EXPECT_EQ(mdl.STIFFG.extent(2), ctl->NEQNS);
     }
     for (int mode : {1, 2}) {
       SOLVER_B3D(mode);
@@ -298,6 +298,16 @@ TEST(BeamBand, BandTheMemoryCannotHoldEndsTheRunWithItsNumbers) {
 
 // ---- banded Cholesky and LDLT ---------------------------------------------
 
+// Two 1-DOF nodes joined by one element of matrix k (column-major) and loads f.
+Model twoDofs(const std::vector<double>& k, const std::vector<double>& f) {
+  Model m;
+  m.ndofn = 1;
+  m.X.resize(2);
+  m.addElement({1, 2}, k);
+  m.F[0] = f;
+  return m;
+}
+
 // The worked 2x2 cases: factors in the band and the solution (1, 1).
 TEST(BandedSymmetric, WorkedTwoByTwoFactors) {
   struct Case {
@@ -312,11 +322,7 @@ TEST(BandedSymmetric, WorkedTwoByTwoFactors) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    Model m;
-    m.ndofn = 1;
-    m.X.resize(2);
-    m.addElement({1, 2}, c.k);
-    m.F[0] = c.f;
+    Model m = twoDofs(c.k, c.f);
     m.install(c.code);
     prepareBanded();
     ASSERT_EQ(ctl->NBAND, 2);
@@ -336,42 +342,39 @@ TEST(BandedSymmetric, CholeskyStopsAtAPivotThatIsNotPositive) {
     int equation;
   };
   const Case cases[] = {
-      {{-4, 1, 1, 3}, 1},  // negative first pivot
-      {{1, 2, 2, 1}, 2},   // positive diagonal, indefinite: 1 - 4 at the second
-      {{1, 1, 1, 1}, 2},   // singular: the second pivot vanishes
+      {{-4, 1, 1, 3}, 1},         // negative first pivot
+      {{1, 2, 2, 1}, 2},          // positive diagonal, indefinite: 1 - 4 at the second
+      {{1, 1, 1, 1}, 2},          // singular: the second pivot vanishes
+      {{1, 1, 1, 1 + 1e-13}, 2},  // the second pivot is round-off of its diagonal
   };
-  for (const Case& c : cases) {
-    ScratchDir dir;
-    Model m;
-    m.ndofn = 1;
-    m.X.resize(2);
-    m.addElement({1, 2}, c.k);
-    m.F[0] = {1, 1};
-    m.install(4);
-    prepareBanded();
-    try {
-      SOLVER_V3D(1);
-      ADD_FAILURE() << "an indefinite matrix was factorised";
-    } catch (const rt::RunStop& s) {
-      EXPECT_NE(s.status, 0);
-      const std::string listing = dir.read("fort.2");
-      EXPECT_NE(listing.find("AN ERROR HAS BEEN DETECTED :"), std::string::npos) << listing;
-      EXPECT_NE(listing.find(">>>> MATRIZ DEFINIDA NEGATIVA O PIVOT NULO"), std::string::npos) << listing;
-      std::ostringstream numbers;
-      numbers << c.equation;
-      EXPECT_NE(listing.find(numbers.str()), std::string::npos);
+  // The 3D program's band by rows, the beam program's by columns.
+  for (Entry entry : {Entry::V3D, Entry::B3D}) {
+    for (const Case& c : cases) {
+      ScratchDir dir;
+      Model m = twoDofs(c.k, {1, 1});
+      m.install(4);
+      shareHooks(m);
+      prepare(4, entry);
+      try {
+        solveWith(entry, 1);
+        ADD_FAILURE() << "an indefinite matrix was factorised";
+      } catch (const rt::RunStop& s) {
+        EXPECT_NE(s.status, 0);
+        const std::string listing = dir.read("fort.2");
+        EXPECT_NE(listing.find("AN ERROR HAS BEEN DETECTED :"), std::string::npos) << listing;
+        EXPECT_NE(listing.find(">>>> MATRIZ DEFINIDA NEGATIVA O PIVOT NULO"), std::string::npos) << listing;
+        // The equation and NBAND.
+        const std::string numbers = "     0." + std::to_string(c.equation) + "000E+01     0.2000E+01";
+        EXPECT_NE(listing.find(numbers), std::string::npos) << listing;
+      }
+      for (int d = 1; d <= 2; ++d) EXPECT_TRUE(std::isfinite(mdl.ASDIS(d)));
     }
-    for (int d = 1; d <= 2; ++d) EXPECT_TRUE(std::isfinite(mdl.ASDIS(d)));
   }
 }
 
 TEST(BandedSymmetric, LdltSolvesAnIndefiniteSystemAndReusesItsFactors) {
   ScratchDir dir;
-  Model m;
-  m.ndofn = 1;
-  m.X.resize(2);
-  m.addElement({1, 2}, {-2, 0, 0, 3});
-  m.F[0] = {4, 9};
+  Model m = twoDofs({-2, 0, 0, 3}, {4, 9});
   m.install(5);
   prepareBanded();
   SOLVER_V3D(1);
@@ -404,11 +407,7 @@ TEST(GaussElimination, PrescribedValueAndPivotStop) {
     ScratchDir dir;
     std::ostringstream console;
     rt::setConsole(&console, nullptr);
-    Model m;
-    m.ndofn = 1;
-    m.X.resize(2);
-    m.addElement({1, 2}, c.k);
-    m.F[0] = c.fixFirst ? std::vector<double>{0, 0} : std::vector<double>{8, 0};
+    Model m = twoDofs(c.k, c.fixFirst ? std::vector<double>{0, 0} : std::vector<double>{8, 0});
     m.install(10);
     shareHooks(m);
     if (c.fixFirst) m.restrain(1, 1, 1.0);
