@@ -114,11 +114,13 @@ def main():
 
     load = load1()
     wall_p, peak_p, rows = zelk_run(zelk, plastic_cube(a.plastic, a.past), f"pcube{a.plastic}.dts")
-    counts = {k: int(sum(r[k] for r in rows)) for k in ("iterations", "factorisations", "krylov")}
+    counts = {k: int(sum(r.get(k, 0) for r in rows))
+              for k in ("iterations", "factorisations", "krylov", "krylov_abandoned")}
     newton = " ".join(str(int(r["iterations"])) for r in rows)
     psplit = {p: sum(r[p + "_wall"] for r in rows) for p in PHASES}
     print(f"plastic {a.plastic}^3: wall {wall_p:.1f} s, peak {peak_p:.2f} GiB (load {load:.1f}); "
-          f"factorisations {counts['factorisations']}, CG iterations {counts['krylov']}, Newton iterations "
+          f"factorisations {counts['factorisations']}, CG iterations {counts['krylov']} "
+          f"(and {counts['krylov_abandoned']} of solutions given up), Newton iterations "
           f"{newton}; phases, elapsed s: " + ", ".join(f"{p} {psplit[p]:.2f}" for p in PHASES), flush=True)
 
     load = load1()

@@ -49,11 +49,11 @@ struct SpdCholesky {
   std::uint64_t pattern = 0;
   bool factorised = false;
   bool current = false;              // the factor is that of the values in A
-  // Since the last factorisation, in conjugate-gradient iterations: its
-  // cost and the iterations of the systems solved on it, and the systems
-  // (the factorised one counted); whether the next system factorises.
-  double epochCost = 0.0;
-  int epochSystems = 0;
+  // Since the analysis, in conjugate-gradient iterations: the cost of the
+  // factorisations (by the cost model) and of the iterations, those given
+  // up included, and the systems solved; whether the next one factorises.
+  double spent = 0.0;
+  long systems = 0;
   bool refactorise = false;
   std::vector<double> diag;          // diagonal of A in the factor's order
   std::vector<double> r, z, p, q;    // conjugate-gradient work vectors
@@ -81,8 +81,8 @@ struct SpdCholesky {
     L = nullptr;
     A = nullptr;
     factorised = current = refactorise = false;
-    epochCost = 0.0;
-    epochSystems = 0;
+    spent = 0.0;
+    systems = 0;
     pattern = 0;
   }
   ~SpdCholesky() {
@@ -436,6 +436,7 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
   const bool single = singlePreconditioner(s);
   int used = 0;
   auto giveUp = [&](int it) {
+    s.spent += used + it;
     slv.krylovAbandoned += used + it;
     phase::times.abandoned += used + it;
     return false;
@@ -491,11 +492,11 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
     }
   }
   // The next system is expected to take at least as many: once that is more
-  // than the mean cost per system since the factorisation (its own cost
-  // shared among them), a new factorisation is the cheaper start.
-  s.epochCost += used;
-  ++s.epochSystems;
-  s.refactorise = used * s.epochSystems > s.epochCost;
+  // than the mean cost per system so far (the factorisations' cost shared
+  // among the systems), a new factorisation is the cheaper start.
+  s.spent += used;
+  ++s.systems;
+  s.refactorise = used * static_cast<double>(s.systems) > s.spent;
   slv.lastKrylovIterations = used;
   slv.lastKrylovSingle = single;
   slv.krylovIterations += used;
@@ -591,8 +592,8 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     // CHOLMOD's solve where the threaded one does not apply (ZELK_SPD_OWN_SOLVE=0 forces it).
     if (!switchedOff("ZELK_SPD_OWN_SOLVE")) s.own.prepare(s.L);
     s.factorised = s.current = true;
-    s.epochCost = krylovBudget(s, singleWanted(s));
-    s.epochSystems = 1;
+    s.spent += krylovBudget(s, singleWanted(s));
+    ++s.systems;
     slv.lastFactorSeconds = seconds() - t0;
     slv.lastFactorFlops = flops;
     slv.lastSymmetric = true;

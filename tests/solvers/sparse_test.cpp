@@ -443,8 +443,8 @@ TEST(SparseDirect, NewValuesOnAKeptFactorByPreconditionedIterations) {
 }
 
 // Which system factorises again: the next one after a solution on the kept
-// factor that took more iterations than the mean cost per system since the
-// factorisation (its budget and the iterations, over the systems).
+// factor that took more iterations than the mean cost per system so far
+// (the factorisations at their budget and the iterations, over the systems).
 TEST(SparseDirect, KeptFactorUntilASolutionCostsMoreThanTheMean) {
   ScratchDir dir;
   slv.reset();
