@@ -72,6 +72,7 @@ def main():
     p.add_argument("--per", type=int, default=16)
     p.add_argument("--fx", type=float, default=1.0e7, help="horizontal load per roof node, N")
     p.add_argument("--threads", type=int, default=0)
+    p.add_argument("--solver", type=int, default=2, help="ZELK's solver code: 2 banded LU, 6 sparse direct")
     p.add_argument("--calculix", action="store_true", help="run CalculiX on every frame too")
     p.add_argument("--keep", help="keep the runs in this directory")
     a = p.parse_args()
@@ -95,7 +96,7 @@ def main():
             ctx = tempfile.TemporaryDirectory(prefix="zelk-beam-bench-")
             d = ctx.name
         with open(os.path.join(d, "frame.dts"), "w") as f:
-            f.write(beam_frame.zelk_file(nodes, elements, feet, top, True, a.incs, a.fx, -5.0e4))
+            f.write(beam_frame.zelk_file(nodes, elements, feet, top, True, a.incs, a.fx, -5.0e4, a.solver))
         with open(os.path.join(d, "frame.sec"), "w") as f:
             f.write(beam_frame.section_file(2, 2))
         with open(os.path.join(d, "frame.inp"), "w") as f:

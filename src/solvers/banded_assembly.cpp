@@ -74,7 +74,7 @@ enum class Copy { V3D, V2D, B3D };
 
 void assembleGlobal(const SolverProgram& prog, int MODE, Copy copy) {
   double t1 = solv::clockNow();
-  const bool sparse = ctl->NSOLV == 6 && copy != Copy::B3D;
+  const bool sparse = ctl->NSOLV == 6;
   if (!sparse) mdl.ELOADG.fill(0.0);
   double* r = solv::resultVector(MODE);
   for (int d = 0; d < ctl->NEQNS; ++d) r[d] = 0.0;
@@ -108,8 +108,10 @@ void assembleGlobal(const SolverProgram& prog, int MODE, Copy copy) {
     if (sparse) {
       if (copy == Copy::V3D)
         ASSEMBLEPARDISO_V3D(MODE, ielem, e);
-      else
+      else if (copy == Copy::V2D)
         ASSEMBLEPARDISO_V2D(MODE, e);
+      else
+        ASSEMBLEPARDISO_B3D(MODE, e);
     } else {
       ensamb(prog, MODE, 2, e);
     }

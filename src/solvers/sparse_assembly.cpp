@@ -73,6 +73,7 @@ void ASSEMBLEPARDISO_V3D(int MODE, int /*IELEM*/, const SolverElement& e) {
   assembleElement(slv.v3d, MODE, e);
 }
 void ASSEMBLEPARDISO_V2D(int MODE, const SolverElement& e) { assembleElement(slv.v2d, MODE, e); }
+void ASSEMBLEPARDISO_B3D(int MODE, const SolverElement& e) { assembleElement(slv.b3d, MODE, e); }
 
 void MAINSOLVERPARDISO_V3D(int MODE) {
   AMEMRP1(slv.X_PARD, slv.N_PARD, "x_pard", "Solver_macro");
@@ -92,6 +93,13 @@ void MAINSOLVERPARDISO_V2D(int MODE) {
   slv.B_PARD.fill(0.0);
   slv.A_PARD.fill(0.0);
   solveSparse(slv.v2d, MODE, KGLOB_V2D);
+}
+
+void MAINSOLVERPARDISO_B3D(int MODE) {
+  slv.X_PARD.fill(0.0);
+  slv.B_PARD.fill(0.0);
+  slv.A_PARD.fill(0.0);
+  solveSparse(slv.b3d, MODE, KGLOB_B3D);
 }
 
 }  // namespace zelk

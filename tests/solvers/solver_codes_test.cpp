@@ -126,6 +126,8 @@ TEST(SolverCodes, EveryPathGivesTheDenseSolution) {
       {Entry::V3D, 6, 1e-12, Lib::mumps},
       {Entry::V2D, 6, 1e-12, Lib::cholmod},
       {Entry::V2D, 6, 1e-12, Lib::mumps},
+      {Entry::B3D, 6, 1e-12, Lib::cholmod},
+      {Entry::B3D, 6, 1e-12, Lib::mumps},
       {Entry::V3D, 1, 1e-12},
       {Entry::V3D, 2, 1e-12},
       {Entry::V3D, 3, 1e-9},
@@ -168,7 +170,7 @@ TEST(SolverCodes, CodeWithoutAPathEndsTheRun) {
     int code;
   };
   for (const Case& c :
-       {Case{Entry::V3D, 10}, Case{Entry::V2D, 7}, Case{Entry::V2D, 0}, Case{Entry::B3D, 6}}) {
+       {Case{Entry::V3D, 10}, Case{Entry::V2D, 7}, Case{Entry::V2D, 0}, Case{Entry::B3D, 7}}) {
     ScratchDir dir;
     Model m = springChain(2);
     m.install(c.code);
