@@ -185,7 +185,9 @@ void evaluateBand(const SolverProgram& prog, Copy copy) {
                  ctl->MBANDA);
   if (ctl->NSOLV > 3 && ctl->NBAND > ctl->MBANDA)
     solv::runEnd(prog, ">>>> MAXIMO ANCHO DE BANDA SUPERADO SOLVER SIMETRICO", ctl->NBAND, ctl->MBANDA);
-  if (ctl->NBANDR > ctl->NBANDI && ctl->IRENU == 1 && ctl->NSOLV > 2)
+  // The sparse path (the beam program evaluates the band for it too) orders
+  // its equations itself: the band is no measure of its work.
+  if (ctl->NBANDR > ctl->NBANDI && ctl->IRENU == 1 && ctl->NSOLV > 2 && ctl->NSOLV != 6)
     solv::runEnd(prog, "  >>>> RENUMERACION NO OPTIMIZA ANCHO DE BANDA ", 0.0, 0.0);
 }
 
