@@ -56,9 +56,12 @@ void ensamb(const SolverProgram& prog, int MODE, int OPT, const SolverElement& e
       if (byColumns) {
         if (lowerOnly && es > er) continue;
         const int row = (lowerOnly ? 1 : nband) + er - es;
-        if (row < 1 || row > ld || es > ncol)
+        if (row < 1 || row > ld || es > ncol) {
+          if (lowerOnly)
+            solv::runEnd(prog, ">>>> MAXIMO ANCHO DE BANDA SUPERADO SOLVER SIMETRICO", nband, ctl->MBANDA);
           solv::runEnd(prog, ">>>> MAXIMO ANCHO DE BANDA SUPERADO SOLVER ASIMETRICO", 2.0 * nband,
                        ctl->MBANDA);
+        }
         k[(row - 1) + (es - 1) * ld] += kuv;
         continue;
       }
