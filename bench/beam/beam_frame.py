@@ -70,10 +70,10 @@ def section_file(ny, nz):
     return "\n".join(out) + "\n"
 
 
-def zelk_file(nodes, elements, feet, top, large, incs, fx, fz):
+def zelk_file(nodes, elements, feet, top, large, incs, fx, fz, solver=2):
     out = ["RUVUV3O", "1 %d 0" % (1 if large else 0), "START1", "TITLE: Space frame of %d beams" % len(elements),
-           # the unsymmetric banded solver: the large-rotation tangent is not symmetric
-           "%d %d 1 1 %d 0 2 1 0" % (len(nodes), len(elements), max(incs, 1))]
+           # an unsymmetric solver (2 banded, 6 sparse): the large-rotation tangent is not symmetric
+           "%d %d 1 1 %d 0 %d 1 0" % (len(nodes), len(elements), max(incs, 1), solver)]
     for e, (a, b) in enumerate(elements, 1):
         out.append("%d 1 0 0.0 1 2 1 1 %d %d" % (e, a, b))
     out.append("1 1 1")
@@ -132,10 +132,11 @@ def main():
     p.add_argument("--patches", type=int, nargs=2, default=[2, 2], metavar=("NY", "NZ"),
                    help="quadrilaterals across the section's width and depth (the elastic section "
                    "is integrated exactly with any; each adds section points to every element)")
+    p.add_argument("--solver", type=int, default=2, help="solver code: 2 banded LU, 6 sparse direct")
     p.add_argument("--out", default="frame")
     a = p.parse_args()
     nodes, elements, feet, top = build(a.nx, a.ny, a.nz, a.per)
-    open(a.out + ".dts", "w").write(zelk_file(nodes, elements, feet, top, a.large, a.incs, a.fx, a.fz))
+    open(a.out + ".dts", "w").write(zelk_file(nodes, elements, feet, top, a.large, a.incs, a.fx, a.fz, a.solver))
     open(a.out + ".sec", "w").write(section_file(*a.patches))
     open(a.out + ".inp", "w").write(calculix_file(nodes, elements, feet, top, a.large, a.incs, a.fx, a.fz))
     print("%s: %d nodes, %d elements, %d DOFs" % (a.out, len(nodes), len(elements), 6 * len(nodes)))

@@ -44,11 +44,11 @@ def calculix_displacement(dat, node):
     return tuple(float(v) for v in m.groups()) if m else None
 
 
-def run_pair(zelk, ccx, frame, per, fx, fz, incs, patches, workdir, threads):
+def run_pair(zelk, ccx, frame, per, fx, fz, incs, patches, workdir, threads, solver):
     nx, ny, nz = frame
     nodes, elements, feet, top = beam_frame.build(nx, ny, nz, per)
     with open(os.path.join(workdir, "frame.dts"), "w") as f:
-        f.write(beam_frame.zelk_file(nodes, elements, feet, top, True, incs, fx, fz))
+        f.write(beam_frame.zelk_file(nodes, elements, feet, top, True, incs, fx, fz, solver))
     with open(os.path.join(workdir, "frame.sec"), "w") as f:
         f.write(beam_frame.section_file(*patches))
     with open(os.path.join(workdir, "frame.inp"), "w") as f:
@@ -74,6 +74,7 @@ def main():
     p.add_argument("--incs", type=int, default=10)
     p.add_argument("--patches", type=int, nargs=2, default=[2, 2])
     p.add_argument("--threads", type=int, default=2)
+    p.add_argument("--solver", type=int, default=6, help="ZELK's solver code (2 and 6 give the same answers)")
     p.add_argument("--keep", help="keep the runs in this directory")
     a = p.parse_args()
     zelk = os.path.abspath(a.zelk)
@@ -90,7 +91,8 @@ def main():
             else:
                 ctx = tempfile.TemporaryDirectory(prefix="zelk-ccx-")
                 d = ctx.name
-            n, corner, uz, uc, rz, rc = run_pair(zelk, a.ccx, a.frame, per, fx, fz, a.incs, a.patches, d, a.threads)
+            n, corner, uz, uc, rz, rc = run_pair(zelk, a.ccx, a.frame, per, fx, fz, a.incs, a.patches, d, a.threads,
+                                                a.solver)
             if uz is None or uc is None:
                 why = []
                 if uz is None:

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the beam program on building frames of growing size (beam_frame.py,
-large rotations, the banded LU of solver code 2) and prints, per frame:
+large rotations, the sparse direct solver of code 6 or with --solver 2 the
+banded LU) and prints, per frame:
 elements, DOFs, the half band after renumbering, wall time, time per
 increment, peak memory and, when the program writes phase times
 (ZELK_PHASE_TIMES), the elapsed time per increment of assembly (element
@@ -11,8 +12,8 @@ same increments) and prints its wall time, ZELK's share of it and how far
 apart the two roof sways are. Not a test; run it on a quiet machine.
 
     run_frames.py --zelk build/zelk [--sizes 2x2x3 3x2x5 4x3x6 5x4x8 6x5x11]
-                  [--incs 5] [--per 16] [--fx 1e7] [--threads N] [--calculix]
-                  [--keep DIR]
+                  [--incs 5] [--per 16] [--fx 1e7] [--solver 6] [--threads N]
+                  [--calculix] [--keep DIR]
 
 The frames are office buildings: bays of 6 m, storeys of 3.5 m, 0.3 x 0.4 m
 steel members fixed at the feet, each member cut into --per beams (16 keeps
@@ -72,6 +73,7 @@ def main():
     p.add_argument("--per", type=int, default=16)
     p.add_argument("--fx", type=float, default=1.0e7, help="horizontal load per roof node, N")
     p.add_argument("--threads", type=int, default=0)
+    p.add_argument("--solver", type=int, default=6, help="ZELK's solver code: 6 sparse direct, 2 banded LU")
     p.add_argument("--calculix", action="store_true", help="run CalculiX on every frame too")
     p.add_argument("--keep", help="keep the runs in this directory")
     a = p.parse_args()
@@ -95,7 +97,7 @@ def main():
             ctx = tempfile.TemporaryDirectory(prefix="zelk-beam-bench-")
             d = ctx.name
         with open(os.path.join(d, "frame.dts"), "w") as f:
-            f.write(beam_frame.zelk_file(nodes, elements, feet, top, True, a.incs, a.fx, -5.0e4))
+            f.write(beam_frame.zelk_file(nodes, elements, feet, top, True, a.incs, a.fx, -5.0e4, a.solver))
         with open(os.path.join(d, "frame.sec"), "w") as f:
             f.write(beam_frame.section_file(2, 2))
         with open(os.path.join(d, "frame.inp"), "w") as f:

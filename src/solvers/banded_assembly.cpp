@@ -56,9 +56,12 @@ void ensamb(const SolverProgram& prog, int MODE, int OPT, const SolverElement& e
       if (byColumns) {
         if (lowerOnly && es > er) continue;
         const int row = (lowerOnly ? 1 : nband) + er - es;
-        if (row < 1 || row > ld || es > ncol)
+        if (row < 1 || row > ld || es > ncol) {
+          if (lowerOnly)
+            solv::runEnd(prog, ">>>> MAXIMO ANCHO DE BANDA SUPERADO SOLVER SIMETRICO", nband, ctl->MBANDA);
           solv::runEnd(prog, ">>>> MAXIMO ANCHO DE BANDA SUPERADO SOLVER ASIMETRICO", 2.0 * nband,
                        ctl->MBANDA);
+        }
         k[(row - 1) + (es - 1) * ld] += kuv;
         continue;
       }
@@ -74,7 +77,7 @@ enum class Copy { V3D, V2D, B3D };
 
 void assembleGlobal(const SolverProgram& prog, int MODE, Copy copy) {
   double t1 = solv::clockNow();
-  const bool sparse = ctl->NSOLV == 6 && copy != Copy::B3D;
+  const bool sparse = ctl->NSOLV == 6;
   if (!sparse) mdl.ELOADG.fill(0.0);
   double* r = solv::resultVector(MODE);
   for (int d = 0; d < ctl->NEQNS; ++d) r[d] = 0.0;
@@ -109,8 +112,10 @@ void assembleGlobal(const SolverProgram& prog, int MODE, Copy copy) {
     if (sparse) {
       if (copy == Copy::V3D)
         ASSEMBLEPARDISO_V3D(MODE, ielem, e);
-      else
+      else if (copy == Copy::V2D)
         ASSEMBLEPARDISO_V2D(MODE, e);
+      else
+        ASSEMBLEPARDISO_B3D(MODE, e);
     } else {
       ensamb(prog, MODE, 2, e);
     }

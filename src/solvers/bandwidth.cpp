@@ -27,11 +27,12 @@ enum class Copy { V3D, V2D, B3D };
 constexpr double kBandMemoryShare = 0.8;
 
 // The beam program sizes STIFFG from the band it has just measured: by
-// columns, 2 NBAND rows a column, for the LU (code 2), NBAND rows for the
-// Cholesky (code 4); NBAND columns for the LDLT (code 5); the diagonal for GMRES (code 3); nothing for
-// the other codes. A band the memory cannot hold is not allocated and
-// MBANDA is set to the width that could be, so that the checks below end
-// the run with their numbers; the console line gives the megabytes.
+// columns, 2 NBAND rows a column for the LU (code 2) and NBAND rows for the
+// Cholesky (code 4); NBAND columns for the LDLT (code 5); the diagonal for
+// GMRES (code 3); nothing for the other codes. A band the memory cannot
+// hold is not allocated and MBANDA is set to the width that could be, so
+// that the checks below end the run with their numbers; the console line
+// gives the megabytes.
 std::string sizeBandB3D() {
   const int code = ctl->NSOLV, nband = std::max(ctl->NBAND, 1);
   const long neqns = std::max(ctl->NEQNS, 1);
@@ -185,7 +186,9 @@ void evaluateBand(const SolverProgram& prog, Copy copy) {
                  ctl->MBANDA);
   if (ctl->NSOLV > 3 && ctl->NBAND > ctl->MBANDA)
     solv::runEnd(prog, ">>>> MAXIMO ANCHO DE BANDA SUPERADO SOLVER SIMETRICO", ctl->NBAND, ctl->MBANDA);
-  if (ctl->NBANDR > ctl->NBANDI && ctl->IRENU == 1 && ctl->NSOLV > 2)
+  // The sparse path (the beam program evaluates the band for it too) orders
+  // its equations itself: the band is no measure of its work.
+  if (ctl->NBANDR > ctl->NBANDI && ctl->IRENU == 1 && ctl->NSOLV > 2 && ctl->NSOLV != 6)
     solv::runEnd(prog, "  >>>> RENUMERACION NO OPTIMIZA ANCHO DE BANDA ", 0.0, 0.0);
 }
 

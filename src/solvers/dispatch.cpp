@@ -86,6 +86,14 @@ void SOLVER_B3D(int MODE) {
     case 5:
       SOLV_LDL_B3D(MODE);
       break;
+    case 6:
+      // The pattern is built at the first solution of a stage (its
+      // numbering is new) and kept for the rest of it.
+      if ((ctl->IINCS == 1 && ctl->IITER <= 1 && MODE == 1) || slv.N_PARD != ctl->NEQ ||
+          !slv.IA_PARD.allocated())
+        STARTENDPARDISO_B3D(1);
+      MAINSOLVERPARDISO_B3D(MODE);
+      break;
     case 10:
       SOLV_GAUS(MODE);
       break;

@@ -151,10 +151,13 @@ void PARD_POSVECTORS_V2D();
 // (the plane program's arrays; nothing in the 3D program).
 void STARTENDPARDISO_V3D(int MODE);
 void STARTENDPARDISO_V2D(int MODE);
+void STARTENDPARDISO_B3D(int MODE);  // the beam program's: its own element routines
 void ASSEMBLEPARDISO_V3D(int MODE, int IELEM, const SolverElement& e);
 void ASSEMBLEPARDISO_V2D(int MODE, const SolverElement& e);
+void ASSEMBLEPARDISO_B3D(int MODE, const SolverElement& e);
 void MAINSOLVERPARDISO_V3D(int MODE);
 void MAINSOLVERPARDISO_V2D(int MODE);
+void MAINSOLVERPARDISO_B3D(int MODE);
 
 // Solves A x = b for one real matrix in one-based compressed-row form (row
 // pointers IA, N+1 entries; column numbers JA ascending within each row).

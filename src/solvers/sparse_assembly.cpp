@@ -148,6 +148,7 @@ void solv::prepareScatter(const SolverProgram& prog, int stride) {
   s.stride = stride;
   s.ready = false;
 }
+void ASSEMBLEPARDISO_B3D(int MODE, const SolverElement& e) { assembleElement(slv.b3d, MODE, 0, e); }
 
 void MAINSOLVERPARDISO_V3D(int MODE) {
   AMEMRP1(slv.X_PARD, slv.N_PARD, "x_pard", "Solver_macro");
@@ -178,6 +179,13 @@ void MAINSOLVERPARDISO_V2D(int MODE) {
   slv.B_PARD.fill(0.0);
   slv.A_PARD.fill(0.0);
   solveSparse(slv.v2d, MODE, KGLOB_V2D);
+}
+
+void MAINSOLVERPARDISO_B3D(int MODE) {
+  slv.X_PARD.fill(0.0);
+  slv.B_PARD.fill(0.0);
+  slv.A_PARD.fill(0.0);
+  solveSparse(slv.b3d, MODE, KGLOB_B3D);
 }
 
 }  // namespace zelk

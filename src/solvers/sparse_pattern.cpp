@@ -278,6 +278,10 @@ void STARTENDPARDISO_V3D(int MODE) {
   if (MODE == 1) setUp(slv.v3d, Alloc{true});
 }
 
+void STARTENDPARDISO_B3D(int MODE) {
+  if (MODE == 1) setUp(slv.b3d, Alloc{false});
+}
+
 void STARTENDPARDISO_V2D(int MODE) {
   if (MODE == 1) {
     setUp(slv.v2d, Alloc{false});

@@ -2,7 +2,7 @@
 // cantilevers numbered level by level, so that every element spans a whole
 // row of nodes. The band is sized from the model and every tip deflects as
 // the one cantilever of beam theory does, on the small- and large-rotation
-// paths and with the unsymmetric and symmetric banded solvers.
+// paths, with the unsymmetric and symmetric banded solvers and the sparse one.
 #include <gtest/gtest.h>
 
 #include "beam_driver/beam_model.h"
@@ -22,7 +22,7 @@ TEST(BeamWideBand, RowOfCantileversEachDeflectsAsOne) {
   };
   const int rows = 100, nel = 8;  // half band 6 (rows + 1) = 606 equations
   const double L = 2.0, P = 1000.0, kGA = 5.0 / 6 * G * A;
-  for (const Case& c : {Case{2, 0}, Case{2, 1}, Case{4, 0}}) {
+  for (const Case& c : {Case{2, 0}, Case{2, 1}, Case{4, 0}, Case{6, 1}}) {
     testsupport::ScratchDir dir{"beam-wide-band"};
     beamtest::Model m;
     for (int k = 0; k <= nel; ++k)
@@ -40,7 +40,11 @@ TEST(BeamWideBand, RowOfCantileversEachDeflectsAsOne) {
     beamtest::increment(1, 1.0);
     ASSERT_EQ(ctl->NBAND, 6 * (rows + 1));
     // Stored by columns: 2 NBAND rows a column for the LU, NBAND for the Cholesky.
-    EXPECT_EQ(mdl.STIFFG.extent(1), c.solver == 2 ? 2 * ctl->NBAND : ctl->NBAND);
+    if (c.solver != 6) {
+      EXPECT_EQ(mdl.STIFFG.extent(1), c.solver == 2 ? 2 * ctl->NBAND : ctl->NBAND);
+    } else {
+      EXPECT_FALSE(mdl.STIFFG.allocated());  // the sparse path needs no band
+    }
     // Linear beams of one point err by P L^3 / (12 E I n^2); the large-rotation
     // path adds the geometric stiffening of a tip rotation of 1e-3.
     for (int r = 1; r <= rows; ++r) {

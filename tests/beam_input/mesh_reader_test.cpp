@@ -201,8 +201,8 @@ TEST_F(Beam, BrokenDataFilesEndTheRunWithAClearMessage) {
   };
   Sizes frontal;
   frontal.nsolv = 1;
-  Sizes six;
-  six.nsolv = 6;
+  Sizes seven;
+  seven.nsolv = 7;
   Sizes twoComposites;
   twoComposites.nmatc = 2;
   Sizes fiveNodes;
@@ -232,7 +232,7 @@ TEST_F(Beam, BrokenDataFilesEndTheRunWithAClearMessage) {
       {"section above the section count",
        model(good, "1 2 0 0.0 1 2 2 1 1 2\n2 1 0 0.0 1 2 2 1 2 3\n", "1 1 1\n2 1 1\n"), twoComposites,
        "NAMES CROSS SECTION 2, OUTSIDE 1..1", "*** NUMERO DE MATERIAL 0 O MAYOR A NMATC"},
-      {"solver code without a beam path", model(good), six, "CODIGO DE SOLVER SIN CAMINO",
+      {"solver code without a beam path", model(good), seven, "CODIGO DE SOLVER SIN CAMINO",
        "CODIGO DE SOLVER"},
       {"node 0 in an element",
        model(good, "1 1 0 0.0 1 2 2 1 1 0\n2 1 0 0.0 1 2 2 1 2 3\n"),

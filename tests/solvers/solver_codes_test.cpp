@@ -126,6 +126,8 @@ TEST(SolverCodes, EveryPathGivesTheDenseSolution) {
       {Entry::V3D, 6, 1e-12, Lib::mumps},
       {Entry::V2D, 6, 1e-12, Lib::cholmod},
       {Entry::V2D, 6, 1e-12, Lib::mumps},
+      {Entry::B3D, 6, 1e-12, Lib::cholmod},
+      {Entry::B3D, 6, 1e-12, Lib::mumps},
       {Entry::V3D, 1, 1e-12},
       {Entry::V3D, 2, 1e-12},
       {Entry::V3D, 3, 1e-9},
@@ -168,7 +170,7 @@ TEST(SolverCodes, CodeWithoutAPathEndsTheRun) {
     int code;
   };
   for (const Case& c :
-       {Case{Entry::V3D, 10}, Case{Entry::V2D, 7}, Case{Entry::V2D, 0}, Case{Entry::B3D, 6}}) {
+       {Case{Entry::V3D, 10}, Case{Entry::V2D, 7}, Case{Entry::V2D, 0}, Case{Entry::B3D, 7}}) {
     ScratchDir dir;
     Model m = springChain(2);
     m.install(c.code);
@@ -265,6 +267,35 @@ TEST(BeamFront, WiderThanAHundredSolvesInTheBeamProgramOnly) {
       ASSERT_EQ(entry, Entry::V3D) << s.message;
       EXPECT_NE(dir.read("fort.2").find(">>>> FRONTAL SOLVER: FRONT WIDER THAN ITS CAPACITY"),
                 std::string::npos);
+    }
+  }
+}
+
+// Internal nodes 1-3-2 in a chain that input order numbers 1-2-3: the
+// renumbering widened the band (3 against 2). The codes that keep a band
+// beyond the LU stop; the sparse path, which orders its equations itself,
+// goes on.
+TEST(BeamBand, RenumberingThatWidensTheBandStopsTheBandCodesOnly) {
+  for (int code : {2, 4, 6}) {
+    ScratchDir dir;
+    Model m;
+    m.ndofn = 1;
+    m.X.resize(3);
+    m.addElement({1, 3}, {1, -1, -1, 1});
+    m.addElement({3, 2}, {1, -1, -1, 1});
+    m.install(code);
+    shareHooks(m);
+    ctl->IRENU = 1;
+    slv.b3d.inputNode = [](int n) { return n == 1 ? 1 : 5 - n; };
+    PERMUT_B3D();
+    try {
+      CALC_NBA_B3D();
+      EXPECT_NE(code, 4) << "went on";
+      EXPECT_EQ(ctl->NBANDR, 3);
+      EXPECT_EQ(ctl->NBANDI, 2);
+    } catch (const rt::RunStop& s) {
+      EXPECT_EQ(code, 4) << s.message;
+      EXPECT_NE(dir.read("fort.2").find("RENUMERACION NO OPTIMIZA ANCHO DE BANDA"), std::string::npos);
     }
   }
 }

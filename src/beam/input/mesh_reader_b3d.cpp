@@ -164,7 +164,7 @@ void CHECK1_B3D() {
 namespace {
 
 // Solver codes the beam program solves (the paths of SOLVER_B3D).
-bool beamSolverCode(int code) { return (code >= 1 && code <= 5) || code == 10; }
+bool beamSolverCode(int code) { return (code >= 1 && code <= 6) || code == 10; }
 
 }  // namespace
 
@@ -192,12 +192,11 @@ void CHECK2_B3D() {
   // Only small (0) and large (1) rotations have a path: any other code
   // would leave the internal forces unassembled.
   if (c.LARGE != 0 && c.LARGE != 1)
-    stopB3D(
-        "  >>>> DETENIDO EN LA RUTINA CHECK2", c.LARGE, 0.0,
-        "LARGE " + num(c.LARGE) + " ON THE SECOND LINE OF THE DATA FILE: 0 (SMALL) OR 1 (LARGE ROTATIONS)");
+    stopB3D("  >>>> DETENIDO EN LA RUTINA CHECK2", c.LARGE, 0.0,
+            "LARGE " + num(c.LARGE) + " ON THE SECOND LINE OF THE DATA FILE: 0 (SMALL) OR 1 (LARGE ROTATIONS)");
   if (!beamSolverCode(c.NSOLV)) {
     c.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK2", 64);
-    c.DIAG_TEXT = rt::fpad("*** CODIGO DE SOLVER SIN CAMINO EN VIGAS (1-5, 10)", 64);
+    c.DIAG_TEXT = rt::fpad("*** CODIGO DE SOLVER SIN CAMINO EN VIGAS (1-6, 10)", 64);
     CHECK4_B3D(c.NSOLV, 0.0);
   }
   for (int ie = 1; ie <= c.NELEM; ++ie) {
