@@ -324,7 +324,7 @@ struct SupernodalSolve::Plan {
   int nsuper = 0;
   const Long *super = nullptr, *pi = nullptr, *px = nullptr, *ls = nullptr, *perm = nullptr;
   const double* lx = nullptr;
-  std::vector<float> single;  // the values in single precision, when kept
+  std::vector<float> single;   // the values in single precision, when kept
   bool singleRefused = false;  // a value or pivot out of a float's range: not tried again
   SupernodalTuning tuning;
   double entries = 0.0;
@@ -345,7 +345,7 @@ struct SupernodalSolve::Plan {
   // the subtrees so that the solution does not depend on which thread took
   // which subtree.
   std::vector<std::vector<double>> sums;
-  std::vector<double> gathered;
+  std::vector<double> gathered, partial;
   std::unique_ptr<std::atomic<int>[]> flags;
   Long flagCount = 0;
   std::atomic<int> next{0};
@@ -432,31 +432,52 @@ struct SupernodalSolve::Plan {
     });
   }
 
-  // Back step of a top supernode by the whole team: column blocks from the
-  // last; each takes the rows below the triangle, then waits for the blocks
-  // below its diagonal tile.
+  // Back step of a top supernode by the whole team. The rows below the
+  // triangle are cut into row blocks: a task per column block and row block
+  // forms that block's product into `partial` (column blocks from the last),
+  // so that a supernode of few columns over many rows still gives every
+  // thread work. Then the column block's own task adds its partial sums in
+  // the order of the row blocks, takes the blocks of the triangle below its
+  // diagonal tile (waiting for each) and solves. Each task waits only for
+  // earlier ones in the list.
   template <class T>
   void backShared(int s, double* x, int threads) {
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
-    const Long diag = (nc + b - 1) / b;
+    const Long diag = (nc + b - 1) / b, below = (m + b - 1) / b;
     const T* A = values<T>(s);
     double* xs = x + super[s];
     const Long* rows = ls + pi[s] + nc;
     gathered.resize(static_cast<std::size_t>(m));
     for (Long i = 0; i < m; ++i) gathered[i] = x[rows[i]];
-    resetFlags(diag);
+    partial.resize(static_cast<std::size_t>(below * nc));
+    resetFlags(diag * (below + 1));
+    std::atomic<int>* blockDone = flags.get();           // per column block
+    std::atomic<int>* productDone = flags.get() + diag;  // per column block and row block
+    const Long perBlock = below + 1;
     team().run(threads, [&](int, int) {
-      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag;
+      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag * perBlock;
            t = next.fetch_add(1, std::memory_order_relaxed)) {
-        const Long c = diag - 1 - t, c0 = c * b, cn = std::min(b, nc - c0);
-        if (m > 0) subtractTransposedProduct(m, cn, A + c0 * nr + nc, nr, gathered.data(), xs + c0);
+        const Long c = diag - 1 - t / perBlock, c0 = c * b, cn = std::min(b, nc - c0), k = t % perBlock;
+        if (k < below) {
+          const Long r0 = k * b, rn = std::min(b, m - r0);
+          double* sum = partial.data() + k * nc + c0;
+          std::fill(sum, sum + cn, 0.0);
+          subtractTransposedProduct(rn, cn, A + c0 * nr + nc + r0, nr, gathered.data() + r0, sum);
+          markDone(productDone[c * below + k]);
+          continue;
+        }
+        for (Long q = 0; q < below; ++q) {
+          awaitDone(productDone[c * below + q]);
+          const double* sum = partial.data() + q * nc + c0;
+          for (Long j = 0; j < cn; ++j) xs[c0 + j] += sum[j];
+        }
         for (Long r = diag - 1; r > c; --r) {
-          awaitDone(flags[r]);
+          awaitDone(blockDone[r]);
           subtractTransposedProduct(std::min(b, nc - r * b), cn, A + c0 * nr + r * b, nr, xs + r * b,
                                     xs + c0);
         }
         lowerSolveTransposed(cn, A + c0 * nr + c0, nr, xs + c0);
-        markDone(flags[c]);
+        markDone(blockDone[c]);
       }
     });
   }
@@ -627,20 +648,22 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
     }
   }
   P.topIndex.assign(static_cast<std::size_t>(P.n), -1);
-  Long maxCols = 0;
+  Long flagsNeeded = 0;
   for (int s : P.top) {
+    const Long diag = (P.nscol(s) + P.tuning.block - 1) / P.tuning.block;
+    flagsNeeded =
+        std::max(flagsNeeded, diag * (1 + (P.nsrow(s) - P.nscol(s) + P.tuning.block - 1) / P.tuning.block));
     for (Long j = P.super[s]; j < P.super[s + 1]; ++j) {
       P.topIndex[j] = static_cast<Long>(P.topColumns.size());
       P.topColumns.push_back(j);
     }
-    maxCols = std::max(maxCols, P.nscol(s));
   }
 
   const int members = P.tuning.threadCap;
   P.y.resize(static_cast<std::size_t>(P.n));
   P.scratch.assign(members, std::vector<double>(static_cast<std::size_t>(std::max<Long>(P.maxBelow, 1))));
   P.sums.assign(P.subtreeStart.size() - 1, std::vector<double>(P.topColumns.size()));
-  P.flagCount = (maxCols + P.tuning.block - 1) / P.tuning.block;
+  P.flagCount = flagsNeeded;  // the forward step needs a flag per column block, the back step more
   P.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(std::max<Long>(P.flagCount, 1)));
   plan_ = std::move(p);
   return true;
