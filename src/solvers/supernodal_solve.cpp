@@ -396,37 +396,55 @@ struct SupernodalSolve::Plan {
     next.store(0, std::memory_order_relaxed);
   }
 
-  // Forward step of a top supernode by the whole team. Tasks in order: the
-  // row blocks of the triangle (each waits for the blocks left of its
-  // diagonal tile), then the row blocks below it (each waits for all).
+  // Forward step of a top supernode by the whole team. Tasks in order: per
+  // column block k, the row block k of the triangle (it waits for the
+  // blocks left of its diagonal tile and solves), then the products of the
+  // rows below the triangle in block column k, one per row block, into
+  // `partial` (each waits for block k only, so they overlap the triangle's
+  // chain); last, per row block below, the sum of its partial products in
+  // the order of the column blocks, added to x. Each task waits only for
+  // earlier ones in the list.
   template <class T>
   void forwardShared(int s, double* x, int threads) {
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
-    const Long diag = (nc + b - 1) / b, below = (m + b - 1) / b;
+    const Long diag = (nc + b - 1) / b, below = (m + b - 1) / b, perBlock = below + 1;
     const T* A = values<T>(s);
     double* xs = x + super[s];
     const Long* rows = ls + pi[s] + nc;
-    resetFlags(diag);
+    partial.resize(static_cast<std::size_t>(diag * m));
+    resetFlags(diag * perBlock);
+    std::atomic<int>* blockDone = flags.get();           // per column block
+    std::atomic<int>* productDone = flags.get() + diag;  // per column block and row block
     team().run(threads, [&](int member, int) {
       double* work = scratch[member].data();
-      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag + below;
+      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag * perBlock + below;
            t = next.fetch_add(1, std::memory_order_relaxed)) {
-        if (t < diag) {
-          const Long r0 = t * b, rn = std::min(b, nc - r0);
-          for (Long k = 0; k < t; ++k) {
-            awaitDone(flags[k]);
-            subtractProduct(rn, b, A + k * b * nr + r0, nr, xs + k * b, xs + r0);
-          }
-          lowerSolve(rn, A + r0 * nr + r0, nr, xs + r0);
-          markDone(flags[t]);
-        } else {
-          const Long r0 = (t - diag) * b, rn = std::min(b, m - r0);
+        if (t >= diag * perBlock) {
+          const Long r0 = (t - diag * perBlock) * b, rn = std::min(b, m - r0);
           std::fill(work, work + rn, 0.0);
           for (Long k = 0; k < diag; ++k) {
-            awaitDone(flags[k]);
-            subtractProduct(rn, std::min(b, nc - k * b), A + k * b * nr + nc + r0, nr, xs + k * b, work);
+            awaitDone(productDone[k * below + r0 / b]);
+            const double* sum = partial.data() + k * m + r0;
+            for (Long i = 0; i < rn; ++i) work[i] += sum[i];
           }
           for (Long i = 0; i < rn; ++i) x[rows[r0 + i]] += work[i];
+          continue;
+        }
+        const Long k = t / perBlock, j = t % perBlock, k0 = k * b, kn = std::min(b, nc - k0);
+        if (j == 0) {
+          for (Long q = 0; q < k; ++q) {
+            awaitDone(blockDone[q]);
+            subtractProduct(kn, b, A + q * b * nr + k0, nr, xs + q * b, xs + k0);
+          }
+          lowerSolve(kn, A + k0 * nr + k0, nr, xs + k0);
+          markDone(blockDone[k]);
+        } else {
+          const Long r0 = (j - 1) * b, rn = std::min(b, m - r0);
+          double* sum = partial.data() + k * m + r0;
+          std::fill(sum, sum + rn, 0.0);
+          awaitDone(blockDone[k]);
+          subtractProduct(rn, kn, A + k0 * nr + nc + r0, nr, xs + k0, sum);
+          markDone(productDone[k * below + j - 1]);
         }
       }
     });
