@@ -48,7 +48,7 @@ struct SpdCholesky {
   cholmod_dense *X = nullptr, *Y = nullptr, *E = nullptr;  // solve workspace, kept between solves
   std::uint64_t pattern = 0;
   bool factorised = false;
-  bool current = false;              // the factor is that of the values in A
+  bool current = false;  // the factor is that of the values in A
   // Since the analysis, in conjugate-gradient iterations: the cost of the
   // factorisations (by the cost model) and of the iterations, those given
   // up included, and the systems solved; whether the next one factorises.
@@ -385,7 +385,8 @@ double krylovBudget(const SpdCholesky& s, bool single) {
   const double factor = static_cast<double>(s.L->xsize), lower = static_cast<double>(s.A->nzmax);
   const double n = static_cast<double>(s.A->nrow);
   const double iteration = 2.0 * factor * (single ? 4.0 : 8.0) + 2.0 * lower * 12.0 + 10.0 * n * 8.0;
-  const double factorise = s.c.fl / kFlopsPerByte + 2.0 * (2.0 * factor * 8.0) + (single ? factor * 12.0 : 0.0);
+  const double factorise =
+      s.c.fl / kFlopsPerByte + 2.0 * (2.0 * factor * 8.0) + (single ? factor * 12.0 : 0.0);
   return std::min(factorise / std::max(iteration, 1.0), 200.0);
 }
 

@@ -324,7 +324,7 @@ struct SupernodalSolve::Plan {
   int nsuper = 0;
   const Long *super = nullptr, *pi = nullptr, *px = nullptr, *ls = nullptr, *perm = nullptr;
   const double* lx = nullptr;
-  std::vector<float> single;  // the values in single precision, when kept
+  std::vector<float> single;   // the values in single precision, when kept
   bool singleRefused = false;  // a value or pivot out of a float's range: not tried again
   SupernodalTuning tuning;
   double entries = 0.0;
@@ -345,7 +345,7 @@ struct SupernodalSolve::Plan {
   // the subtrees so that the solution does not depend on which thread took
   // which subtree.
   std::vector<std::vector<double>> sums;
-  std::vector<double> gathered;
+  std::vector<double> gathered, partial;
   std::unique_ptr<std::atomic<int>[]> flags;
   Long flagCount = 0;
   std::atomic<int> next{0};
@@ -396,67 +396,106 @@ struct SupernodalSolve::Plan {
     next.store(0, std::memory_order_relaxed);
   }
 
-  // Forward step of a top supernode by the whole team. Tasks in order: the
-  // row blocks of the triangle (each waits for the blocks left of its
-  // diagonal tile), then the row blocks below it (each waits for all).
+  // Forward step of a top supernode by the whole team. Tasks in order: per
+  // column block k, the row block k of the triangle (it waits for the
+  // blocks left of its diagonal tile and solves), then the products of the
+  // rows below the triangle in block column k, one per row block, into
+  // `partial` (each waits for block k only, so they overlap the triangle's
+  // chain); last, per row block below, the sum of its partial products in
+  // the order of the column blocks, added to x. Each task waits only for
+  // earlier ones in the list.
   template <class T>
   void forwardShared(int s, double* x, int threads) {
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
-    const Long diag = (nc + b - 1) / b, below = (m + b - 1) / b;
+    const Long diag = (nc + b - 1) / b, below = (m + b - 1) / b, perBlock = below + 1;
     const T* A = values<T>(s);
     double* xs = x + super[s];
     const Long* rows = ls + pi[s] + nc;
-    resetFlags(diag);
+    partial.resize(static_cast<std::size_t>(diag * m));
+    resetFlags(diag * perBlock);
+    std::atomic<int>* blockDone = flags.get();           // per column block
+    std::atomic<int>* productDone = flags.get() + diag;  // per column block and row block
     team().run(threads, [&](int member, int) {
       double* work = scratch[member].data();
-      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag + below;
+      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag * perBlock + below;
            t = next.fetch_add(1, std::memory_order_relaxed)) {
-        if (t < diag) {
-          const Long r0 = t * b, rn = std::min(b, nc - r0);
-          for (Long k = 0; k < t; ++k) {
-            awaitDone(flags[k]);
-            subtractProduct(rn, b, A + k * b * nr + r0, nr, xs + k * b, xs + r0);
-          }
-          lowerSolve(rn, A + r0 * nr + r0, nr, xs + r0);
-          markDone(flags[t]);
-        } else {
-          const Long r0 = (t - diag) * b, rn = std::min(b, m - r0);
+        if (t >= diag * perBlock) {
+          const Long r0 = (t - diag * perBlock) * b, rn = std::min(b, m - r0);
           std::fill(work, work + rn, 0.0);
           for (Long k = 0; k < diag; ++k) {
-            awaitDone(flags[k]);
-            subtractProduct(rn, std::min(b, nc - k * b), A + k * b * nr + nc + r0, nr, xs + k * b, work);
+            awaitDone(productDone[k * below + r0 / b]);
+            const double* sum = partial.data() + k * m + r0;
+            for (Long i = 0; i < rn; ++i) work[i] += sum[i];
           }
           for (Long i = 0; i < rn; ++i) x[rows[r0 + i]] += work[i];
+          continue;
+        }
+        const Long k = t / perBlock, j = t % perBlock, k0 = k * b, kn = std::min(b, nc - k0);
+        if (j == 0) {
+          for (Long q = 0; q < k; ++q) {
+            awaitDone(blockDone[q]);
+            subtractProduct(kn, b, A + q * b * nr + k0, nr, xs + q * b, xs + k0);
+          }
+          lowerSolve(kn, A + k0 * nr + k0, nr, xs + k0);
+          markDone(blockDone[k]);
+        } else {
+          const Long r0 = (j - 1) * b, rn = std::min(b, m - r0);
+          double* sum = partial.data() + k * m + r0;
+          std::fill(sum, sum + rn, 0.0);
+          awaitDone(blockDone[k]);
+          subtractProduct(rn, kn, A + k0 * nr + nc + r0, nr, xs + k0, sum);
+          markDone(productDone[k * below + j - 1]);
         }
       }
     });
   }
 
-  // Back step of a top supernode by the whole team: column blocks from the
-  // last; each takes the rows below the triangle, then waits for the blocks
-  // below its diagonal tile.
+  // Back step of a top supernode by the whole team. The rows below the
+  // triangle are cut into row blocks: a task per column block and row block
+  // forms that block's product into `partial` (column blocks from the last),
+  // so that a supernode of few columns over many rows still gives every
+  // thread work. Then the column block's own task adds its partial sums in
+  // the order of the row blocks, takes the blocks of the triangle below its
+  // diagonal tile (waiting for each) and solves. Each task waits only for
+  // earlier ones in the list.
   template <class T>
   void backShared(int s, double* x, int threads) {
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
-    const Long diag = (nc + b - 1) / b;
+    const Long diag = (nc + b - 1) / b, below = (m + b - 1) / b;
     const T* A = values<T>(s);
     double* xs = x + super[s];
     const Long* rows = ls + pi[s] + nc;
     gathered.resize(static_cast<std::size_t>(m));
     for (Long i = 0; i < m; ++i) gathered[i] = x[rows[i]];
-    resetFlags(diag);
+    partial.resize(static_cast<std::size_t>(below * nc));
+    resetFlags(diag * (below + 1));
+    std::atomic<int>* blockDone = flags.get();           // per column block
+    std::atomic<int>* productDone = flags.get() + diag;  // per column block and row block
+    const Long perBlock = below + 1;
     team().run(threads, [&](int, int) {
-      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag;
+      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag * perBlock;
            t = next.fetch_add(1, std::memory_order_relaxed)) {
-        const Long c = diag - 1 - t, c0 = c * b, cn = std::min(b, nc - c0);
-        if (m > 0) subtractTransposedProduct(m, cn, A + c0 * nr + nc, nr, gathered.data(), xs + c0);
+        const Long c = diag - 1 - t / perBlock, c0 = c * b, cn = std::min(b, nc - c0), k = t % perBlock;
+        if (k < below) {
+          const Long r0 = k * b, rn = std::min(b, m - r0);
+          double* sum = partial.data() + k * nc + c0;
+          std::fill(sum, sum + cn, 0.0);
+          subtractTransposedProduct(rn, cn, A + c0 * nr + nc + r0, nr, gathered.data() + r0, sum);
+          markDone(productDone[c * below + k]);
+          continue;
+        }
+        for (Long q = 0; q < below; ++q) {
+          awaitDone(productDone[c * below + q]);
+          const double* sum = partial.data() + q * nc + c0;
+          for (Long j = 0; j < cn; ++j) xs[c0 + j] += sum[j];
+        }
         for (Long r = diag - 1; r > c; --r) {
-          awaitDone(flags[r]);
+          awaitDone(blockDone[r]);
           subtractTransposedProduct(std::min(b, nc - r * b), cn, A + c0 * nr + r * b, nr, xs + r * b,
                                     xs + c0);
         }
         lowerSolveTransposed(cn, A + c0 * nr + c0, nr, xs + c0);
-        markDone(flags[c]);
+        markDone(blockDone[c]);
       }
     });
   }
@@ -627,20 +666,22 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
     }
   }
   P.topIndex.assign(static_cast<std::size_t>(P.n), -1);
-  Long maxCols = 0;
+  Long flagsNeeded = 0;
   for (int s : P.top) {
+    const Long diag = (P.nscol(s) + P.tuning.block - 1) / P.tuning.block;
+    flagsNeeded =
+        std::max(flagsNeeded, diag * (1 + (P.nsrow(s) - P.nscol(s) + P.tuning.block - 1) / P.tuning.block));
     for (Long j = P.super[s]; j < P.super[s + 1]; ++j) {
       P.topIndex[j] = static_cast<Long>(P.topColumns.size());
       P.topColumns.push_back(j);
     }
-    maxCols = std::max(maxCols, P.nscol(s));
   }
 
   const int members = P.tuning.threadCap;
   P.y.resize(static_cast<std::size_t>(P.n));
   P.scratch.assign(members, std::vector<double>(static_cast<std::size_t>(std::max<Long>(P.maxBelow, 1))));
   P.sums.assign(P.subtreeStart.size() - 1, std::vector<double>(P.topColumns.size()));
-  P.flagCount = (maxCols + P.tuning.block - 1) / P.tuning.block;
+  P.flagCount = flagsNeeded;  // the forward step needs a flag per column block, the back step more
   P.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(std::max<Long>(P.flagCount, 1)));
   plan_ = std::move(p);
   return true;

@@ -51,6 +51,27 @@ TEST(Nonlinear3dThreads, ManyThreadsWriteWhatOneWrites) {
   }
 }
 
+// The solver's threads change nothing either: the factorisation, the
+// solves on the factor and the conjugate gradients on a kept one give the
+// same bits on any count, so every file of a plastic run is the same.
+TEST(Nonlinear3dThreads, SolverThreadsWriteWhatOneWrites) {
+  const std::string data =
+      ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/tests/data/e2e_nonlinear3d/plastic_cube6.dts");
+  const Outcome one = runWith("cube.dts", data, "1", {{"ZELK_BLAS_THREADS", "1"}, {"ZELK_SPD_KRYLOV", "40"}});
+  ASSERT_EQ(one.result.status, 0) << one.result.err;
+  ASSERT_GT(total(one.krylov), 0);
+  for (const char* threads : {"3", "16"}) {
+    SCOPED_TRACE(threads);
+    const Outcome many =
+        runWith("cube.dts", data, "1", {{"ZELK_BLAS_THREADS", threads}, {"ZELK_SPD_KRYLOV", "40"}});
+    EXPECT_EQ(withoutClock(many.result.out), withoutClock(one.result.out));
+    EXPECT_EQ(many.krylov, one.krylov);
+    ASSERT_EQ(many.files, one.files);
+    for (std::size_t k = 0; k < one.files.size(); ++k)
+      EXPECT_EQ(withoutClock(many.contents[k]), withoutClock(one.contents[k])) << one.files[k];
+  }
+}
+
 // The Newton systems of a plastic cube solved by conjugate gradients on a
 // kept factor, preconditioned by its single-precision copy or by the factor
 // itself, take the Newton iterations of a run that factorises every system:
