@@ -397,7 +397,7 @@ bool singleWanted(const SpdCholesky& s) { return s.own.ready() && !switchedOff("
 // iterations of a plastic analysis change the tangent a little at a time,
 // so a few iterations reach what a new factorisation would give. Stops at
 // |b - A x| <= kKrylovTolerance |b| (2-norms). False when the budget runs
-// out, when the rate of the last iterations says it would, or when A shows
+// out, when the residual's rate so far says it would, or when A shows
 // a direction of no positive curvature: the caller then factorises A
 // itself. The residual falls at a nearly steady rate from the first
 // iterations on, so a solution that will not fit is given up after a few

@@ -335,8 +335,11 @@ struct SupernodalSolve::Plan {
   std::vector<int> subtreeStart, subtreeNodes, top;
   // Per supernode in a subtree: rows below its columns that lie inside the subtree.
   std::vector<Long> inside;
-  std::vector<Long> topIndex;  // column -> position among the columns above the cut, or -1
-  std::vector<Long> topColumns;
+  // Per subtree, the rows above the cut its supernodes update (ascending);
+  // per supernode in a subtree, from sumStart[s], the position there of each
+  // of its rows above the cut.
+  std::vector<std::vector<Long>> sumRows;
+  std::vector<Long> sumStart, sumPosition;
 
   // Work vectors.
   std::vector<double> y;                     // permuted right-hand side and solution
@@ -372,7 +375,8 @@ struct SupernodalSolve::Plan {
     subtractProduct(m, nc, A + nc, nr, x + super[s], work);
     const Long* rows = ls + pi[s] + nc;
     for (Long i = 0; i < keep; ++i) x[rows[i]] += work[i];
-    for (Long i = keep; i < m; ++i) sum[topIndex[rows[i]]] += work[i];
+    const Long* at = sumPosition.data() + sumStart[s] - keep;
+    for (Long i = keep; i < m; ++i) sum[at[i]] += work[i];
   }
 
   // Back step of supernode s by one thread.
@@ -518,11 +522,8 @@ struct SupernodalSolve::Plan {
           forward<T>(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[t].data());
       }
     });
-    for (std::size_t i = 0; i < topColumns.size(); ++i) {
-      double t = 0.0;
-      for (int k = 0; k < nsub; ++k) t += sums[k][i];
-      v[topColumns[i]] += t;
-    }
+    for (int t = 0; t < nsub; ++t)
+      for (std::size_t i = 0; i < sumRows[t].size(); ++i) v[sumRows[t][i]] += sums[t][i];
     double* work = scratch[0].data();
     for (int s : top)
       if (tiled(s))
@@ -665,22 +666,37 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
       P.inside[s] = std::lower_bound(first, P.ls + P.pi[s + 1], last) - first;
     }
   }
-  P.topIndex.assign(static_cast<std::size_t>(P.n), -1);
+  // A subtree's sums hold only the rows above the cut that it updates: a
+  // few separators' worth, not every column above the cut.
+  P.sumRows.resize(roots.size());
+  P.sumStart.assign(ns, 0);
+  for (std::size_t t = 0; t < roots.size(); ++t) {
+    std::vector<Long>& rows = P.sumRows[t];
+    for (int k = P.subtreeStart[t]; k < P.subtreeStart[t + 1]; ++k) {
+      const int s = P.subtreeNodes[k];
+      rows.insert(rows.end(), P.ls + P.pi[s] + P.nscol(s) + P.inside[s], P.ls + P.pi[s + 1]);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int k = P.subtreeStart[t]; k < P.subtreeStart[t + 1]; ++k) {
+      const int s = P.subtreeNodes[k];
+      P.sumStart[s] = static_cast<Long>(P.sumPosition.size());
+      for (Long i = P.pi[s] + P.nscol(s) + P.inside[s]; i < P.pi[s + 1]; ++i)
+        P.sumPosition.push_back(std::lower_bound(rows.begin(), rows.end(), P.ls[i]) - rows.begin());
+    }
+  }
   Long flagsNeeded = 0;
   for (int s : P.top) {
     const Long diag = (P.nscol(s) + P.tuning.block - 1) / P.tuning.block;
     flagsNeeded =
         std::max(flagsNeeded, diag * (1 + (P.nsrow(s) - P.nscol(s) + P.tuning.block - 1) / P.tuning.block));
-    for (Long j = P.super[s]; j < P.super[s + 1]; ++j) {
-      P.topIndex[j] = static_cast<Long>(P.topColumns.size());
-      P.topColumns.push_back(j);
-    }
   }
 
   const int members = P.tuning.threadCap;
   P.y.resize(static_cast<std::size_t>(P.n));
   P.scratch.assign(members, std::vector<double>(static_cast<std::size_t>(std::max<Long>(P.maxBelow, 1))));
-  P.sums.assign(P.subtreeStart.size() - 1, std::vector<double>(P.topColumns.size()));
+  P.sums.resize(roots.size());
+  for (std::size_t t = 0; t < roots.size(); ++t) P.sums[t].resize(P.sumRows[t].size());
   P.flagCount = flagsNeeded;  // the forward step needs a flag per column block, the back step more
   P.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(std::max<Long>(P.flagCount, 1)));
   plan_ = std::move(p);
