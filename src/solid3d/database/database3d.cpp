@@ -42,6 +42,24 @@ inline void getBlock(const double* rec, int offset, rt::Array<double>& a, int co
 
 }  // namespace
 
+bool elementLoads3D(int IELEM, ElementLoads3D& v) {
+  double* rec = db3d.VBAS5.ptr(1, IELEM);
+  v.nodes = rec + ctl->NPOS5[3];
+  if (isDod3a()) {
+    v.TLOAD = rec + ctl->NPOS5[4];
+    v.ELOAD = rec + ctl->NPOS5[5];
+    return true;
+  }
+  if (rt::feq(ctl->PTYPE, "VURI3Z")) {
+    v.TLOAD = rec + ctl->NPOS5[10];
+    v.ELOAD = rec + ctl->NPOS5[11];
+    return true;
+  }
+  return false;
+}
+
+int elementNode3D(double stored) { return loadNode(stored); }
+
 void BASE5I_V3D(int IELEM) {
   double* rec = db3d.VBAS5.ptr(1, IELEM);  // rec[p - 1] is position p
   rec[0] = ctl->IATT1;
