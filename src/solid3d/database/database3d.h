@@ -90,7 +90,7 @@ void BASE5O_V3D(int IELEM);
 // need only these; false for a record layout that keeps no loads.
 struct ElementLoads3D {
   const double* nodes = nullptr;  // stored node values; elementNode3D gives the node
-  const double* TLOAD = nullptr;
+  double* TLOAD = nullptr;
   double* ELOAD = nullptr;
 };
 bool elementLoads3D(int IELEM, ElementLoads3D& v);
