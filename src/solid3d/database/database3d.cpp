@@ -42,20 +42,15 @@ inline void getBlock(const double* rec, int offset, rt::Array<double>& a, int co
 
 }  // namespace
 
-bool elementLoads3D(int IELEM, ElementLoads3D& v) {
-  double* rec = db3d.VBAS5.ptr(1, IELEM);
-  v.nodes = rec + ctl->NPOS5[3];
+ElementLoadRecords3D elementLoadRecords3D() {
+  ElementLoadRecords3D r;
+  r.nodes = ctl->NPOS5[3];
   if (isDod3a()) {
-    v.TLOAD = rec + ctl->NPOS5[4];
-    v.ELOAD = rec + ctl->NPOS5[5];
-    return true;
+    r = {true, ctl->NPOS5[3], ctl->NPOS5[4], ctl->NPOS5[5]};
+  } else if (rt::feq(ctl->PTYPE, "VURI3Z")) {
+    r = {true, ctl->NPOS5[3], ctl->NPOS5[10], ctl->NPOS5[11]};
   }
-  if (rt::feq(ctl->PTYPE, "VURI3Z")) {
-    v.TLOAD = rec + ctl->NPOS5[10];
-    v.ELOAD = rec + ctl->NPOS5[11];
-    return true;
-  }
-  return false;
+  return r;
 }
 
 int elementNode3D(double stored) { return loadNode(stored); }

@@ -98,8 +98,9 @@ void CONVER_V3D() {
   // The loads straight from the records where they keep them (taking each
   // element in hand copied its whole record), in the same order; the last
   // element is left in hand as before.
+  const ElementLoadRecords3D records = elementLoadRecords3D();
+  const bool fromRecords = ctl->NELEM >= 1 && records.kept;
   ElementLoads3D v;
-  const bool fromRecords = ctl->NELEM >= 1 && elementLoads3D(1, v);
   double e2 = 0.0;
   int ndofn = ctl->NDOFN;
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
@@ -107,7 +108,7 @@ void CONVER_V3D() {
     const double *eload = nullptr, *tload = nullptr;
     if (fromRecords) {
       ctl->IELEM = ie;
-      elementLoads3D(ie, v);
+      v = records(ie);
       ndofn = elementDofs3D(mdl.VARELEM(3, ie), ndofn);
       nnode = mdl.VARELEM(5, ie);
       eload = v.ELOAD;
@@ -186,7 +187,7 @@ void CONVER_V3D() {
     ctl->ICONV = 1;
     if (fromRecords) {
       for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-        elementLoads3D(ie, v);
+        v = records(ie);
         for (int i = 0; i < ctl->MEVAB; ++i) v.ELOAD[i] = v.TLOAD[i] - v.ELOAD[i];
       }
       ctl->IELEM = ctl->NELEM;

@@ -75,14 +75,14 @@ void reactionsInHand() {
 
 void REACT_V3D() {
   for (int q = 1; q <= ctl->NEQNS; ++q) mdl.FIXED(q) = 0.0;
-  ElementLoads3D v;
-  if (ctl->NELEM >= 1 && elementLoads3D(1, v)) {
+  const ElementLoadRecords3D records = elementLoadRecords3D();
+  if (ctl->NELEM >= 1 && records.kept) {
     // The loads straight from the records (taking each element in hand
     // copied its whole record); the last element is left in hand as before.
     int ndofn = ctl->NDOFN;
     for (int ie = 1; ie <= ctl->NELEM; ++ie) {
       ctl->IELEM = ie;
-      elementLoads3D(ie, v);
+      const ElementLoads3D v = records(ie);
       ndofn = elementDofs3D(mdl.VARELEM(3, ie), ndofn);
       const int nnode = mdl.VARELEM(5, ie);
       for (int j = 1; j <= nnode; ++j) {

@@ -54,13 +54,13 @@ void reactionsIntoLoads() {
     if (p >= 1 && p <= ctl->NPOIN) listed[mdl.LPNTN(p)] = 1;
   }
   std::vector<double> w(static_cast<std::size_t>(ctl->MEVAB) + 1, 0.0);
-  ElementLoads3D v;
-  if (ctl->NELEM >= 1 && elementLoads3D(1, v)) {
+  const ElementLoadRecords3D records = elementLoadRecords3D();
+  if (ctl->NELEM >= 1 && records.kept) {
     // The loads straight from the records (taking each element in hand
     // copied its whole record); the last element is left in hand as before.
     int ndofn = ctl->NDOFN;
     for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-      elementLoads3D(ie, v);
+      const ElementLoads3D v = records(ie);
       ndofn = elementDofs3D(mdl.VARELEM(3, ie), ndofn);
       for (int i = 1; i <= ctl->MEVAB; ++i) w[i] = v.ELOAD[i - 1] - v.TLOAD[i - 1];
       const int nn = mdl.VARELEM(5, ie);
