@@ -7,8 +7,11 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace zelk::rt {
@@ -16,6 +19,37 @@ namespace zelk::rt {
 struct Bounds {
   long lo = 1;
   long hi = 0;
+};
+
+// Storage that comes zero-filled from calloc: a large array takes fresh
+// pages from the system, which are zero already, so allocating it writes
+// nothing and each page is first touched by whoever first writes it (the
+// element threads, for the databases), not zeroed by one thread at once.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    void* p = std::calloc(n ? n : 1, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  // Default-initialised in place: a scalar keeps the zero bytes of calloc.
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const ZeroedAllocator<U>&) const {
+    return true;
+  }
 };
 
 template <class T>
@@ -30,9 +64,7 @@ class Array {
   void allocate(long n1) { allocateBounds({{1, n1}}); }
   void allocate(long n1, long n2) { allocateBounds({{1, n1}, {1, n2}}); }
   void allocate(long n1, long n2, long n3) { allocateBounds({{1, n1}, {1, n2}, {1, n3}}); }
-  void allocate(long n1, long n2, long n3, long n4) {
-    allocateBounds({{1, n1}, {1, n2}, {1, n3}, {1, n4}});
-  }
+  void allocate(long n1, long n2, long n3, long n4) { allocateBounds({{1, n1}, {1, n2}, {1, n3}, {1, n4}}); }
   void allocateBounds(std::initializer_list<Bounds> b) {
     assert(b.size() >= 1 && b.size() <= 4);
     rank_ = static_cast<int>(b.size());
@@ -48,12 +80,16 @@ class Array {
       lb_[k] = 1;
       ext_[k] = 1;
     }
-    data_.assign(total, T{});
-    data_.shrink_to_fit();
+    if (data_.size() == total) {
+      std::fill(data_.begin(), data_.end(), T{});
+    } else {
+      Storage().swap(data_);
+      data_.resize(total);
+    }
     allocated_ = true;
   }
   void deallocate() {
-    std::vector<T>().swap(data_);
+    Storage().swap(data_);
     allocated_ = false;
     rank_ = 0;
   }
@@ -99,16 +135,17 @@ class Array {
     return off(0, i) + static_cast<std::size_t>(ext_[0]) * off(1, j);
   }
   std::size_t index(long i, long j, long k) const {
-    return off(0, i) + static_cast<std::size_t>(ext_[0]) * (off(1, j) + static_cast<std::size_t>(ext_[1]) * off(2, k));
+    return off(0, i) +
+           static_cast<std::size_t>(ext_[0]) * (off(1, j) + static_cast<std::size_t>(ext_[1]) * off(2, k));
   }
   std::size_t index(long i, long j, long k, long l) const {
-    return off(0, i) +
-           static_cast<std::size_t>(ext_[0]) *
-               (off(1, j) + static_cast<std::size_t>(ext_[1]) *
-                                (off(2, k) + static_cast<std::size_t>(ext_[2]) * off(3, l)));
+    return off(0, i) + static_cast<std::size_t>(ext_[0]) *
+                           (off(1, j) + static_cast<std::size_t>(ext_[1]) *
+                                            (off(2, k) + static_cast<std::size_t>(ext_[2]) * off(3, l)));
   }
 
-  std::vector<T> data_;
+  using Storage = std::vector<T, ZeroedAllocator<T>>;
+  Storage data_;
   std::array<long, 4> lb_{1, 1, 1, 1};
   std::array<long, 4> ext_{0, 1, 1, 1};
   int rank_ = 0;

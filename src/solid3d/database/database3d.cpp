@@ -42,6 +42,19 @@ inline void getBlock(const double* rec, int offset, rt::Array<double>& a, int co
 
 }  // namespace
 
+ElementLoadRecords3D elementLoadRecords3D() {
+  ElementLoadRecords3D r;
+  r.nodes = ctl->NPOS5[3];
+  if (isDod3a()) {
+    r = {true, ctl->NPOS5[3], ctl->NPOS5[4], ctl->NPOS5[5]};
+  } else if (rt::feq(ctl->PTYPE, "VURI3Z")) {
+    r = {true, ctl->NPOS5[3], ctl->NPOS5[10], ctl->NPOS5[11]};
+  }
+  return r;
+}
+
+int elementNode3D(double stored) { return loadNode(stored); }
+
 void BASE5I_V3D(int IELEM) {
   double* rec = db3d.VBAS5.ptr(1, IELEM);  // rec[p - 1] is position p
   rec[0] = ctl->IATT1;

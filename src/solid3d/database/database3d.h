@@ -84,6 +84,28 @@ inline int gaussPointCount(int nnode, int ngaus) {
 // Element database: store / load the current element (column IELEM).
 void BASE5I_V3D(int IELEM);
 void BASE5O_V3D(int IELEM);
+
+// The loads of an element's record where BASE5O_V3D reads them (TLOAD and
+// column 1 of ELOAD), and its nodes, for the loops over every element that
+// need only these.
+struct ElementLoads3D {
+  const double* nodes = nullptr;  // stored node values; elementNode3D gives the node
+  double* TLOAD = nullptr;
+  double* ELOAD = nullptr;
+};
+struct ElementLoadRecords3D {
+  bool kept = false;  // false for a record layout that keeps no loads
+  int nodes = 0, tload = 0, eload = 0;
+  ElementLoads3D operator()(int IELEM) const {
+    double* rec = db3d.VBAS5.ptr(1, IELEM);
+    return {rec + nodes, rec + tload, rec + eload};
+  }
+};
+ElementLoadRecords3D elementLoadRecords3D();
+int elementNode3D(double stored);
+// The DOFs per node BASE5O_V3D sets for an element of type ntype (`was`
+// for a type that sets none).
+inline int elementDofs3D(int ntype, int was) { return ntype == 6 || ntype == 8 ? 3 : ntype == 30 ? 1 : was; }
 // Node database: store / load the current node (NDOFNP, LASTEQ); a negative number loads |IPOIN|.
 void BASE6I_V3D(int IPOIN);
 void BASE6O_V3D(int IPOIN);

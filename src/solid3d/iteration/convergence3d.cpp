@@ -95,29 +95,56 @@ void CONVER_V3D() {
     RUNEND_V3D(neq, 0.0, ctl->STOP_TEXT);
   }
 
+  // The loads straight from the records where they keep them (taking each
+  // element in hand copied its whole record), in the same order; the last
+  // element is left in hand as before.
+  const ElementLoadRecords3D records = elementLoadRecords3D();
+  const bool fromRecords = ctl->NELEM >= 1 && records.kept;
+  ElementLoads3D v;
   double e2 = 0.0;
+  int ndofn = ctl->NDOFN;
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-    ctl->IELEM = ie;
-    BASE5O_V3D(ie);
+    int nnode = 0;
+    const double *eload = nullptr, *tload = nullptr;
+    if (fromRecords) {
+      ctl->IELEM = ie;
+      v = records(ie);
+      ndofn = elementDofs3D(mdl.VARELEM(3, ie), ndofn);
+      nnode = mdl.VARELEM(5, ie);
+      eload = v.ELOAD;
+      tload = v.TLOAD;
+    } else {
+      ctl->IELEM = ie;
+      BASE5O_V3D(ie);
+      ndofn = ctl->NDOFN;
+      nnode = ctl->NNODE;
+      eload = elm->ELOAD.data();
+      tload = elm->TLOAD.data();
+    }
     int l = 0;
-    for (int k = 1; k <= ctl->NNODE; ++k) {
-      const int n = std::abs(elm->LNODS(k));
+    for (int k = 1; k <= nnode; ++k) {
+      const int n = std::abs(fromRecords ? elementNode3D(v.nodes[k - 1]) : elm->LNODS(k));
       if (n < 1 || n > ctl->NPOIN) {
-        l += ctl->NDOFN;
+        l += ndofn;
         continue;
       }
       BASE6O_V3D(n);
-      for (int m = 1; m <= ctl->NDOFN; ++m) {
+      for (int m = 1; m <= ndofn; ++m) {
         ++l;
         const int g = ctl->LASTEQ - ctl->NDOFNP + m;
         if (g < 1 || g > neq) continue;
-        const double e = elm->ELOAD(l, 1), t = elm->TLOAD(l);
+        const double e = eload[l - 1], t = tload[l - 1];
         if (!std::isfinite(e) || !std::isfinite(t)) nonFinite();
         STFOR(g) += e;
         TOFOR(g) += t;
         e2 += e * e;
       }
     }
+  }
+  if (fromRecords) {
+    ctl->NDOFN = ndofn;
+    ctl->IELEM = ctl->NELEM;
+    BASE5O_V3D(ctl->NELEM);
   }
 
   double remax = -DBL_MAX, r2 = 0.0, f2 = 0.0;
@@ -158,11 +185,20 @@ void CONVER_V3D() {
 
   if (ctl->RATIO > ctl->TOLER) {
     ctl->ICONV = 1;
-    for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-      ctl->IELEM = ie;
-      BASE5O_V3D(ie);
-      for (int i = 1; i <= ctl->MEVAB; ++i) elm->ELOAD(i, 1) = elm->TLOAD(i) - elm->ELOAD(i, 1);
-      BASE5I_V3D(ie);
+    if (fromRecords) {
+      for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+        v = records(ie);
+        for (int i = 0; i < ctl->MEVAB; ++i) v.ELOAD[i] = v.TLOAD[i] - v.ELOAD[i];
+      }
+      ctl->IELEM = ctl->NELEM;
+      BASE5O_V3D(ctl->NELEM);
+    } else {
+      for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+        ctl->IELEM = ie;
+        BASE5O_V3D(ie);
+        for (int i = 1; i <= ctl->MEVAB; ++i) elm->ELOAD(i, 1) = elm->TLOAD(i) - elm->ELOAD(i, 1);
+        BASE5I_V3D(ie);
+      }
     }
   }
   if (ctl->ICONV == 0) db3d.FORCEMAX = std::max(db3d.FORCEMAX, f);

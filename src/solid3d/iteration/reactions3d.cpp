@@ -55,10 +55,8 @@ void convectionNodes() {
   }
 }
 
-}  // namespace
-
-void REACT_V3D() {
-  for (int q = 1; q <= ctl->NEQNS; ++q) mdl.FIXED(q) = 0.0;
+// The same, each element taken in hand.
+void reactionsInHand() {
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     ctl->IELEM = ie;
     BASE5O_V3D(ie);
@@ -70,6 +68,37 @@ void REACT_V3D() {
         if (mdl.IFFIX(q, 1) > 0) mdl.FIXED(q) += elm->ELOAD(l, 1) - elm->TLOAD(l);
       }
     }
+  }
+}
+
+}  // namespace
+
+void REACT_V3D() {
+  for (int q = 1; q <= ctl->NEQNS; ++q) mdl.FIXED(q) = 0.0;
+  const ElementLoadRecords3D records = elementLoadRecords3D();
+  if (ctl->NELEM >= 1 && records.kept) {
+    // The loads straight from the records (taking each element in hand
+    // copied its whole record); the last element is left in hand as before.
+    int ndofn = ctl->NDOFN;
+    for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+      ctl->IELEM = ie;
+      const ElementLoads3D v = records(ie);
+      ndofn = elementDofs3D(mdl.VARELEM(3, ie), ndofn);
+      const int nnode = mdl.VARELEM(5, ie);
+      for (int j = 1; j <= nnode; ++j) {
+        BASE6O_V3D(std::abs(elementNode3D(v.nodes[j - 1])));
+        const int q0 = ctl->LASTEQ - ctl->NDOFNP;
+        for (int m = 1; m <= ndofn; ++m) {
+          const int q = q0 + m, l = (j - 1) * ndofn + m;
+          if (mdl.IFFIX(q, 1) > 0) mdl.FIXED(q) += v.ELOAD[l - 1] - v.TLOAD[l - 1];
+        }
+      }
+    }
+    ctl->NDOFN = ndofn;
+    ctl->IELEM = ctl->NELEM;
+    BASE5O_V3D(ctl->NELEM);
+  } else {
+    reactionsInHand();
   }
   if (ctl->NCONVE > 0 && ctl->NTYPE >= 20 && mdl.ICONVE.allocated()) convectionNodes();
   UPDAT_V3D(2);

@@ -54,6 +54,31 @@ void reactionsIntoLoads() {
     if (p >= 1 && p <= ctl->NPOIN) listed[mdl.LPNTN(p)] = 1;
   }
   std::vector<double> w(static_cast<std::size_t>(ctl->MEVAB) + 1, 0.0);
+  const ElementLoadRecords3D records = elementLoadRecords3D();
+  if (ctl->NELEM >= 1 && records.kept) {
+    // The loads straight from the records (taking each element in hand
+    // copied its whole record); the last element is left in hand as before.
+    int ndofn = ctl->NDOFN;
+    for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+      const ElementLoads3D v = records(ie);
+      ndofn = elementDofs3D(mdl.VARELEM(3, ie), ndofn);
+      for (int i = 1; i <= ctl->MEVAB; ++i) w[i] = v.ELOAD[i - 1] - v.TLOAD[i - 1];
+      const int nn = mdl.VARELEM(5, ie);
+      for (int j = 1; j <= nn; ++j) {
+        const int n = std::abs(elementNode3D(v.nodes[j - 1]));
+        if (n < 1 || n > ctl->NPOIN || !listed[n]) continue;
+        BASE6O_V3D(n);
+        for (int m = 1; m <= ndofn; ++m) {
+          if (!restrained(ctl->LASTEQ - ctl->NDOFNP + m)) continue;
+          const int l = (j - 1) * ndofn + m;
+          v.TLOAD[l - 1] += w[l];
+        }
+      }
+    }
+    ctl->NDOFN = ndofn;
+    BASE5O_V3D(ctl->NELEM);
+    return;
+  }
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
     for (int i = 1; i <= ctl->MEVAB; ++i) w[i] = elm->ELOAD(i, 1) - elm->TLOAD(i);
