@@ -91,19 +91,19 @@ void assembleElement(const SolverProgram& prog, int MODE, int IELEM, const Solve
 
 // Zeroes the system's values on the element threads.
 void zeroValues(double* a, long n) {
-  constexpr long kPiece = 1L << 18;
-  const long pieces = (n + kPiece - 1) / kPiece;
+  constexpr long kChunk = 1L << 18;
+  const long chunks = (n + kChunk - 1) / kChunk;
   const int threads =
-      static_cast<int>(std::min<long>(pieces, elementLoopThreads(static_cast<int>(pieces), 4, 16)));
+      static_cast<int>(std::min<long>(chunks, elementLoopThreads(static_cast<int>(chunks), 4, 16)));
   if (threads <= 1) {
     std::fill(a, a + n, 0.0);
     return;
   }
   std::atomic<long> next{0};
   solv::runOnTeam(threads, [&](int, int) {
-    for (long k = next++; k < pieces; k = next++) {
-      double* from = a + k * kPiece;
-      std::fill(from, from + std::min(kPiece, n - k * kPiece), 0.0);
+    for (long k = next++; k < chunks; k = next++) {
+      double* from = a + k * kChunk;
+      std::fill(from, from + std::min(kChunk, n - k * kChunk), 0.0);
     }
   });
 }
