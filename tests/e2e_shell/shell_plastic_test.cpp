@@ -51,7 +51,7 @@ struct BentStrip {
   static constexpr double L = 4.0;
   std::vector<std::vector<int>> id;
   std::string text;
-  BentStrip(double M, int nplastic, bool unload = false) {
+  BentStrip(double M, int nplastic, bool unload = false, double unloadBy = 0.9) {
     const double My = kS0 * kT * kT / 6.0, f1 = 0.9 * My / M;
     ShellModel m;
     m.materials = {ShellMaterial::isotropic(kE, 0.0)};
@@ -63,7 +63,7 @@ struct BentStrip {
         p.fix.push_back({id[i][j], i > 0 ? "000001" : j == ny / 2 ? "111111" : "100011", {}});
     for (int j = 0; j < ny; ++j) p.edges.push_back({{id[nx][j], id[nx][j + 1]}, {0, 0, 0, 0, M, 0}});
     p.lines = {{1, f1, 1e-4, 60}, {double(nplastic), (1.0 - f1) / nplastic, 1e-4, 60}};
-    if (unload) p.lines.push_back({1, -0.9, 1e-4, 60});
+    if (unload) p.lines.push_back({1, -unloadBy, 1e-4, 60});
     m.phases = {p};
     text = withMaterialCard(m.text(), shellVonMisesCard());
   }
@@ -206,6 +206,23 @@ TEST(ShellPlastic, PlateInCylindricalBendingCollapsesAtThePlasticHingeLoad) {
       }
     }
   }
+}
+
+// Unloaded to exactly nothing: the residual and the reactions are then
+// round-off, and the increment must still converge, measured against the
+// forces the phase has carried rather than against no load at all.
+TEST(ShellPlastic, StripUnloadedToNoLoadConverges) {
+  const double Mp = kS0 * kT * kT / 4.0;
+  const BentStrip strip(0.95 * Mp, 4, true, 1.0);
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("z.dts", strip.text);
+  const RunResult r = run.run("z.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("NOT CONVERGED"), std::string::npos) << r.out;
+  const std::map<int, int> it = iterationsByStep(r.out);
+  ASSERT_FALSE(it.empty());
+  EXPECT_LE(it.rbegin()->second, 3) << r.out;
 }
 
 }  // namespace

@@ -229,6 +229,7 @@ struct ModuleShells {
   rt::Array<double> J_TOTAL_RHS;         // (6 NPOIN) corotational: load applied so far
   rt::Array<double> COROT_REFCOORD;      // (3, 3, NELEM) corotational reference of each element
   double COROT_NREF = 0.0;               // norm of the first correction of the increment
+  double LOADNORM_MAX = 0.0;             // largest load-and-reaction norm of the run so far
   // State of the upper through-thickness point of every layer (the lower
   // point keeps J_BAS1MS and J_BAS2MS): same shapes, allocated on first use.
   rt::Array<double> J_BAS1MS_P2, J_BAS2MS_P2;

@@ -13,6 +13,7 @@ namespace zelk {
 namespace {
 // The single-precision literal 1.0E-12 of the load-norm floor.
 constexpr double LOAD_FLOOR = 9.999999960041972e-13;
+constexpr double LOAD_SHARE = 1e-6;
 }  // namespace
 
 void DKTOPT_SEEK_CONVERGENCE(int& CONV) {
@@ -39,10 +40,16 @@ void DKTOPT_SEEK_CONVERGENCE(int& CONV) {
   }
   ctl->REMAX = rmax;
   const double r = std::sqrt(r2), f = std::sqrt(f2);
+  shl.LOADNORM_MAX = std::fmax(shl.LOADNORM_MAX, f);
+  // Forces below a millionth of the largest the run has carried count as
+  // none: unloaded to nothing, load and reactions are round-off, and a
+  // ratio to them never falls. The residual is then measured against that
+  // floor.
+  const double scale = std::fmax(f, LOAD_SHARE * shl.LOADNORM_MAX);
   // Without load the residual itself must vanish: a force out of balance is
   // not converged because nothing was applied.
-  if (f > LOAD_FLOOR)
-    ctl->RATIO = 100.0 * r / f;
+  if (scale > LOAD_FLOOR)
+    ctl->RATIO = 100.0 * r / scale;
   else
     ctl->RATIO = r <= LOAD_FLOOR ? LOAD_FLOOR : 100.0;
   if (ctl->RATIO > ctl->TOLER) CONV = 0;
