@@ -162,6 +162,11 @@ void MAINSOLVERPARDISO_V3D(int MODE) {
   } else {
     slv.keptA.deallocate();
     AMEMRP1(slv.A_PARD, slv.NNZ_PARD, "a_pard", "Solver_macro");
+    // Fresh pages written before the assembly adds into them: an add first
+    // maps the shared zero page and then copies it, with a TLB shootdown on
+    // every processor of the team, and threads faulting pages of one table
+    // of the page map wait on its lock.
+    if (slv.A_PARD.allocated()) zeroValues(slv.A_PARD.data(), slv.NNZ_PARD);
   }
   if (!slv.X_PARD.allocated() || !slv.B_PARD.allocated() || !slv.A_PARD.allocated())
     solv::runEnd(slv.v3d, ">>>> NO MEMORY FOR THE SPARSE SYSTEM (EQUATIONS, ENTRIES)", slv.N_PARD,

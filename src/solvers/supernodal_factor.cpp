@@ -147,7 +147,8 @@ struct SupernodalFactor::Plan {
   struct Work {
     std::vector<int> map;  // row -> its position in the supernode `mapped`
     int mapped = -1;
-    std::vector<double> c;
+    std::unique_ptr<double[]> c;
+    Long cSize = 0;
     std::vector<int> rel;
   };
   std::vector<Work> work;
@@ -216,7 +217,7 @@ struct SupernodalFactor::Plan {
     const double* Ld = values(d) + p0;
     double* Ls = values(s);
     const Long c1 = std::min(u1, rows1), m = u1 - u0, n1 = std::min(u0, c1);
-    double* C = w.c.data();
+    double* C = w.c.get();
     product(m, n1, ndc, Ld + u0, ldd, Ld, ldd, C, m);
     if (c1 > u0) {
       const int N = static_cast<int>(c1 - u0), K = static_cast<int>(ndc), la = static_cast<int>(ldd),
@@ -568,7 +569,16 @@ bool SupernodalFactor::prepare(const cholmod_sparse* A, const cholmod_factor* L,
 
 bool SupernodalFactor::factorize(const cholmod_sparse* A, cholmod_factor* L, cholmod_common* c, int threads) {
   Plan& P = *plan_;
-  if (L->xtype == CHOLMOD_PATTERN || !L->is_ll || !L->is_super) {
+  if (L->xtype == CHOLMOD_PATTERN && L->is_super) {
+    // The values uninitialised: every supernode's gather writes all of its
+    // block before anything reads it, so the pages are first touched there,
+    // on the thread that factorises it, not zeroed on one thread before.
+    L->x = cholmod_l_malloc(L->xsize, sizeof(double), c);
+    if (!L->x) return false;
+    L->xtype = CHOLMOD_REAL;
+    L->is_ll = 1;
+    L->minor = L->n;
+  } else if (L->xtype == CHOLMOD_PATTERN || !L->is_ll || !L->is_super) {
     if (!cholmod_l_change_factor(CHOLMOD_REAL, 1, 1, 1, 1, L, c) || L->xtype != CHOLMOD_REAL || !L->x)
       return false;
   }
@@ -581,7 +591,11 @@ bool SupernodalFactor::factorize(const cholmod_sparse* A, cholmod_factor* L, cho
   for (Plan::Work& w : P.work) {
     w.map.resize(static_cast<std::size_t>(P.n));
     w.mapped = -1;
-    w.c.resize(static_cast<std::size_t>(P.workSize));
+    // Uninitialised: its pages are first touched by the thread it serves.
+    if (w.cSize < P.workSize) {
+      w.c.reset(new double[static_cast<std::size_t>(P.workSize)]);
+      w.cSize = P.workSize;
+    }
     w.rel.resize(static_cast<std::size_t>(P.maxRows));
   }
   P.tiles.clear();
@@ -608,6 +622,9 @@ bool SupernodalFactor::factorize(const cholmod_sparse* A, cholmod_factor* L, cho
   P.tiles.clear();
 
   L->minor = static_cast<std::size_t>(P.failed.load());
+  // Supernodes past a failure were never gathered: no stale or unwritten
+  // values are left behind for whoever looks at the factor.
+  if (L->minor < L->n) std::fill(P.lx, P.lx + L->xsize, 0.0);
   c->status = L->minor < L->n ? CHOLMOD_NOT_POSDEF : CHOLMOD_OK;
   return true;
 }

@@ -324,7 +324,7 @@ struct SupernodalSolve::Plan {
   int nsuper = 0;
   const Long *super = nullptr, *pi = nullptr, *px = nullptr, *ls = nullptr, *perm = nullptr;
   const double* lx = nullptr;
-  std::vector<float> single;   // the values in single precision, when kept
+  std::unique_ptr<float[]> single;  // the values in single precision, when kept
   bool singleRefused = false;  // a value or pivot out of a float's range: not tried again
   SupernodalTuning tuning;
   double entries = 0.0;
@@ -358,7 +358,7 @@ struct SupernodalSolve::Plan {
   template <class T>
   const T* values(int s) const {
     if constexpr (std::is_same_v<T, float>)
-      return single.data() + px[s];
+      return single.get() + px[s];
     else
       return lx + px[s];
   }
@@ -708,11 +708,12 @@ void SupernodalSolve::solve(const double* b, double* x, int threads) { plan_->so
 bool SupernodalSolve::keepSingle(int threads) {
   if (!plan_) return false;
   Plan& P = *plan_;
-  if (!P.single.empty()) return true;
+  if (P.single) return true;
   if (P.singleRefused) return false;
   const std::size_t size = static_cast<std::size_t>(P.L->xsize);
   try {
-    P.single.resize(size);
+    // Uninitialised: the team's rounding below first touches its pages.
+    P.single.reset(new float[size]);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -738,12 +739,12 @@ bool SupernodalSolve::keepSingle(int threads) {
       if (!(std::fabs(P.single[P.px[s] + j * P.nsrow(s) + j]) >= std::numeric_limits<float>::min()))
         ok = false;
   fesetenv(&env);
-  if (!ok) std::vector<float>().swap(P.single);
+  if (!ok) P.single.reset();
   P.singleRefused = !ok;
   return ok;
 }
 
-bool SupernodalSolve::hasSingle() const { return plan_ && !plan_->single.empty(); }
+bool SupernodalSolve::hasSingle() const { return plan_ && plan_->single; }
 
 void SupernodalSolve::solveSingle(const double* b, double* x, int threads) {
   plan_->solve<float>(b, x, threads);
