@@ -1,8 +1,13 @@
 #include "runtime/records.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "runtime/channel_table.h"
 #include "runtime/stop.h"
@@ -14,6 +19,97 @@ static_assert(std::endian::native == std::endian::little, "record files are litt
 
 std::uint32_t frameLength(const unsigned char* b) {
   return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+// A record of this many bytes or more goes to the file past the page cache.
+// Its pages would be fresh memory, and on a virtual machine whose host backs
+// the guest's memory on first touch, filling half a gigabyte of page cache
+// after a large analysis took several times as long as writing it to the
+// disk directly.
+constexpr std::size_t kDirectFrom = std::size_t(64) << 20;
+constexpr std::size_t kDirectAlign = 4096;
+constexpr std::size_t kDirectStage = std::size_t(8) << 20;
+
+struct FreeBytes {
+  void operator()(char* p) const { std::free(p); }
+};
+
+bool writeAll(int fd, const char* p, std::size_t n, off_t at) {
+  while (n > 0) {
+    const ssize_t w = ::pwrite(fd, p, n, at);
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+    at += w;
+  }
+  return true;
+}
+
+enum class Direct { Written, NotApplicable, Failed };
+
+// The framed record written whole blocks at a time through a descriptor of
+// its own opened for direct output, the part of a block before the record
+// and after it through the stream. NotApplicable (nothing changed in the
+// file's contents) where the file system takes no direct output.
+Direct writeDirect(detail::Channel& c, const RecordOut& rec, std::uint32_t n) {
+  if (c.file.empty() || std::fflush(c.fp) != 0) return Direct::NotApplicable;
+  const long off = std::ftell(c.fp);
+  if (off < 0) return Direct::NotApplicable;
+  const int fd = ::open(c.file.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC);
+  if (fd < 0) return Direct::NotApplicable;
+  std::unique_ptr<char, FreeBytes> stage(static_cast<char*>(std::aligned_alloc(kDirectAlign, kDirectStage)));
+  if (!stage) {
+    ::close(fd);
+    return Direct::NotApplicable;
+  }
+  // The block that holds the record's start begins with bytes already in the file.
+  const std::size_t head = static_cast<std::size_t>(off) % kDirectAlign;
+  const off_t start = off - static_cast<off_t>(head);
+  if (head > 0 && ::pread(::fileno(c.fp), stage.get(), head, start) != static_cast<ssize_t>(head)) {
+    ::close(fd);
+    return Direct::NotApplicable;
+  }
+  std::size_t fill = head;
+  off_t at = start;
+  bool first = true, ok = true;
+  Direct failed = Direct::Failed;
+  auto flushStage = [&](std::size_t bytes) {
+    if (!ok || bytes == 0) return;
+    errno = 0;
+    ok = writeAll(fd, stage.get(), bytes, at);
+    // A file system that refuses the first direct write takes the stream's.
+    if (!ok && first && errno == EINVAL) failed = Direct::NotApplicable;
+    first = false;
+    at += static_cast<off_t>(bytes);
+    std::memmove(stage.get(), stage.get() + bytes, fill - bytes);
+    fill -= bytes;
+  };
+  auto put = [&](const char* p, std::size_t m) {
+    while (ok && m > 0) {
+      const std::size_t k = std::min(m, kDirectStage - fill);
+      std::memcpy(stage.get() + fill, p, k);
+      fill += k;
+      p += k;
+      m -= k;
+      if (fill == kDirectStage) flushStage(fill);
+    }
+  };
+  put(reinterpret_cast<const char*>(&n), 4);
+  for (const RecordOut::Piece& p : rec.pieces())
+    put(p.block >= 0 ? rec.block(p.block).data() : p.data, p.size);
+  put(reinterpret_cast<const char*>(&n), 4);
+  flushStage(fill - fill % kDirectAlign);
+  const int saved = errno;
+  ::close(fd);
+  if (!ok) {
+    errno = saved;
+    return failed;
+  }
+  // The last part block through the stream, which then stands at the record's end.
+  if (std::fseek(c.fp, static_cast<long>(at), SEEK_SET) != 0 ||
+      std::fwrite(stage.get(), 1, fill, c.fp) != fill)
+    return Direct::Failed;
+  return Direct::Written;
 }
 
 }  // namespace
@@ -112,6 +208,17 @@ void writeRecord(int unit, const RecordOut& rec) {
   if (rec.size() > 0x7fffffffu) ioError(unit, "record longer than 2 GiB");
   std::uint32_t n = static_cast<std::uint32_t>(rec.size());
   detail::beginWrite(c);
+  if (rec.size() >= kDirectFrom) {
+    const long off = std::ftell(c.fp);
+    const Direct d = writeDirect(c, rec, n);
+    if (d == Direct::Failed) ioError(unit, std::string("write failed: ") + std::strerror(errno));
+    if (d == Direct::Written) {
+      detail::endWrite(c);
+      return;
+    }
+    if (off < 0 || std::fseek(c.fp, off, SEEK_SET) != 0)
+      ioError(unit, std::string("write failed: ") + std::strerror(errno));
+  }
   // In pieces of at most kBlock bytes: one huge write was several times
   // slower on the page cache.
   bool ok = std::fwrite(&n, 4, 1, c.fp) == 1;

@@ -325,7 +325,7 @@ struct SupernodalSolve::Plan {
   const Long *super = nullptr, *pi = nullptr, *px = nullptr, *ls = nullptr, *perm = nullptr;
   const double* lx = nullptr;
   std::unique_ptr<float[]> single;  // the values in single precision, when kept
-  bool singleRefused = false;  // a value or pivot out of a float's range: not tried again
+  bool singleRefused = false;       // a value or pivot out of a float's range: not tried again
   SupernodalTuning tuning;
   double entries = 0.0;
   Long maxBelow = 0;  // most rows of a supernode below its own columns

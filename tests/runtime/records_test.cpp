@@ -1,7 +1,10 @@
 #include "runtime/records.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "runtime/channels.h"
@@ -141,6 +144,44 @@ TEST(Records, DamagedFramesAreErrorsNotEnd) {
   rt::writeRecord(14, rt::RecordOut().put(2.5));
   rt::close(14);
   EXPECT_EQ(readFile("fort.14").size(), 16u);
+}
+
+// A record large enough to be written past the page cache, starting inside
+// a disk block after a short record and followed by another, leaves the
+// file byte for byte as the stream writes it; written again from the start
+// of the file, it is the file's last record. Alike on a disk file system
+// and on one in memory.
+TEST(Records, LargeRecordIsWrittenByteForByte) {
+  std::vector<double> big((std::size_t(64) << 20) / 8 + 12345);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<double>(i) * 0.25 - 7.0;
+  const std::string body(reinterpret_cast<const char*>(big.data()), big.size() * 8);
+  auto framed = [](const std::string& b) {
+    const std::uint32_t n = static_cast<std::uint32_t>(b.size());
+    const std::string len(reinterpret_cast<const char*>(&n), 4);
+    return len + b + len;
+  };
+  const std::string small = "thirteen byte";
+  ScratchDir dir;
+  for (const std::string& name :
+       {std::string("big.bin"), "/dev/shm/zelk-records-" + std::to_string(::getpid()) + ".bin"}) {
+    SCOPED_TRACE(name);
+    rt::open(7, name, {.form = rt::Form::Unformatted});
+    rt::writeRecord(7, rt::RecordOut().put(small));
+    rt::writeRecord(7, rt::RecordOut().putInPlace(std::span<const double>(big)));
+    rt::writeRecord(7, rt::RecordOut().put(std::int32_t{5}));
+    rt::close(7);
+    std::string bytes = readFile(name);
+    const std::int32_t five = 5;
+    EXPECT_TRUE(bytes ==
+                framed(small) + framed(body) + framed(std::string(reinterpret_cast<const char*>(&five), 4)));
+
+    rt::open(7, name, {.form = rt::Form::Unformatted});
+    rt::writeRecord(7, rt::RecordOut().putInPlace(std::span<const double>(big)));
+    rt::close(7);
+    bytes = readFile(name);
+    EXPECT_TRUE(bytes == framed(body)) << bytes.size();
+    std::remove(name.c_str());
+  }
 }
 
 }  // namespace
