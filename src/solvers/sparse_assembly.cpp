@@ -14,6 +14,7 @@
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
 #include "solvers/supernodal_solve.h"
+#include "solvers/team_ranges.h"
 
 namespace zelk {
 
@@ -90,23 +91,7 @@ void assembleElement(const SolverProgram& prog, int MODE, int IELEM, const Solve
 }
 
 // Zeroes the system's values on the element threads.
-void zeroValues(double* a, long n) {
-  constexpr long kChunk = 1L << 18;
-  const long chunks = (n + kChunk - 1) / kChunk;
-  const int threads =
-      static_cast<int>(std::min<long>(chunks, elementLoopThreads(static_cast<int>(chunks), 4, 16)));
-  if (threads <= 1) {
-    std::fill(a, a + n, 0.0);
-    return;
-  }
-  std::atomic<long> next{0};
-  solv::runOnTeam(threads, [&](int, int) {
-    for (long k = next++; k < chunks; k = next++) {
-      double* from = a + k * kChunk;
-      std::fill(from, from + std::min(kChunk, n - k * kChunk), 0.0);
-    }
-  });
-}
+void zeroValues(double* a, long n) { solv::fillOnTeam(a, n, 0.0); }
 
 void solveSparse(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
   assemble(MODE);

@@ -6,6 +6,7 @@
 #include "core/model_arrays.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
+#include "solvers/team_ranges.h"
 
 namespace zelk {
 
@@ -98,10 +99,14 @@ void OTABR02_V3D() {
   AMEMRP1(vb3d->VB2_V3D, ctl->LREC2, "VB2_V3D", "basedatos2");
   AMEMRP2(db3d.BAS2_V3D, ctl->LREC2, ctl->NREC, "BAS2_V3D", "basedatos2");
   AMEMRP2(db3d.AUXBAS2_V3D, ctl->LREC2, ctl->NREC, "auxBAS2_V3D", "basedatos2");
-  for (int r = 1; r <= ctl->NREC; ++r) {
-    if (db3d.BAS2_V3D.allocated()) db3d.BAS2_V3D(9, r) = 1.0;
-    if (db3d.AUXBAS2_V3D.allocated()) db3d.AUXBAS2_V3D(9, r) = 1.0;
-  }
+  // Every record's slot 9 starts at 1: the first write into each page, on
+  // the team.
+  solv::forRangesOnTeam(ctl->NREC, 8192, [](long r0, long r1) {
+    for (int r = static_cast<int>(r0) + 1; r <= r1; ++r) {
+      if (db3d.BAS2_V3D.allocated()) db3d.BAS2_V3D(9, r) = 1.0;
+      if (db3d.AUXBAS2_V3D.allocated()) db3d.AUXBAS2_V3D(9, r) = 1.0;
+    }
+  });
 
   // One tangent per Gauss point. Sized from the Gauss-point count of every
   // element: the count of the last element times NELEM would be short for
