@@ -18,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -258,12 +259,17 @@ int main(int argc, char** argv) {
   const std::vector<double>& ref = factor.ref;
   auto report = [&](const char* what, int t, std::array<double, 2> ms, double load) {
     double diff = 0.0, size = 0.0;
+    std::uint64_t bits = 1469598103934665603u;  // FNV-1a of the solution's bytes: the same to the bit?
     for (Long i = 0; i < N; ++i) {
       diff = std::max(diff, std::fabs(x[i] - ref[i]));
       size = std::max(size, std::fabs(ref[i]));
+      unsigned char c[sizeof(double)];
+      std::memcpy(c, &x[i], sizeof c);
+      for (unsigned char v : c) bits = (bits ^ v) * 1099511628211u;
     }
-    std::printf("%-8s %2d thr   %8.1f ms per solve (median %.1f)   load %.1f   max diff %.1e of max |x|\n",
-                what, t, ms[0], ms[1], load, diff / size);
+    std::printf(
+        "%-8s %2d thr   %8.1f ms per solve (median %.1f)   load %.1f   max diff %.1e of max |x|   %016llx\n",
+        what, t, ms[0], ms[1], load, diff / size, static_cast<unsigned long long>(bits));
     std::fflush(stdout);
   };
 
