@@ -325,7 +325,7 @@ struct SupernodalSolve::Plan {
   const Long *super = nullptr, *pi = nullptr, *px = nullptr, *ls = nullptr, *perm = nullptr;
   const double* lx = nullptr;
   std::unique_ptr<float[]> single;  // the values in single precision, when kept
-  bool singleRefused = false;  // a value or pivot out of a float's range: not tried again
+  bool singleRefused = false;       // a value or pivot out of a float's range: not tried again
   SupernodalTuning tuning;
   double entries = 0.0;
   Long maxBelow = 0;  // most rows of a supernode below its own columns
@@ -348,10 +348,37 @@ struct SupernodalSolve::Plan {
   // the subtrees so that the solution does not depend on which thread took
   // which subtree.
   std::vector<std::vector<double>> sums;
-  std::vector<double> gathered, partial;
+
+  // A solve is one list of tasks for the whole team, each waiting only for
+  // tasks before it (so that the first open task can always run): the
+  // subtrees' forward steps, the addition of their sums, the supernodes
+  // above the cut forward (ascending) and back (descending), the subtrees'
+  // back steps. A top supernode waits for the ones it needs, not for all
+  // before it, so that independent branches of the top of the tree overlap.
+  struct Top {
+    int s = 0;
+    bool tiled = false;
+    Long diag = 0, below = 0;  // column blocks, row blocks under the triangle
+    Long forwardTasks = 0, backTasks = 0;
+    Long forwardPartial = 0, backPartial = 0;  // offsets in `partial`
+    Long forwardFlags = 0, backFlags = 0;      // offsets in `flags`
+    Long entry = 0;  // flag of what its columns wait for: its last child above the cut, or the subtrees' sums
+    Long previous = -1;    // complete flag of the one before (forward): x gets its additions in this order
+    Long complete = 0;     // forward complete: its additions to x made, and those of all before it
+    Long backDone = 0;     // back step done
+    Long parentBack = -1;  // its parent's backDone
+  };
+  std::vector<Top> tops;              // in the order of `top`
+  std::vector<Long> subtreeBackWait;  // per subtree, the flag its back step waits for
+  std::vector<Long> segmentStart;     // first task of each segment below, and the count at the end
+  enum class Segment { subtreeForward, subtreeSums, topForward, topBack, subtreeBack };
+  std::vector<std::pair<Segment, int>> segments;
+  Long subtreeDoneFlags = 0, sumsAddedFlag = 0;
+  std::vector<double> partial;
   std::unique_ptr<std::atomic<int>[]> flags;
+  std::unique_ptr<std::atomic<int>[]> left;  // per top supernode, its row blocks not yet added to x
   Long flagCount = 0;
-  std::atomic<int> next{0};
+  std::atomic<Long> next{0};
 
   Long nscol(int s) const { return super[s + 1] - super[s]; }
   Long nsrow(int s) const { return pi[s + 1] - pi[s]; }
@@ -395,113 +422,122 @@ struct SupernodalSolve::Plan {
   // Tiled by the plan, whatever the thread count: the tiles fix the order of the sums.
   bool tiled(int s) const { return nscol(s) * nsrow(s) >= tuning.parallelEntries; }
 
-  void resetFlags(Long count) {
-    for (Long k = 0; k < count; ++k) flags[k].store(0, std::memory_order_relaxed);
-    next.store(0, std::memory_order_relaxed);
+  void await(Long flag) {
+    if (flag >= 0) awaitDone(flags[flag]);
   }
 
-  // Forward step of a top supernode by the whole team. Tasks in order: per
-  // column block k, the row block k of the triangle (it waits for the
-  // blocks left of its diagonal tile and solves), then the products of the
-  // rows below the triangle in block column k, one per row block, into
+  // Forward step of top supernode `i`, task `t` of its tasks. Tasks in
+  // order: per column block k, the row block k of the triangle (it waits for
+  // the blocks left of its diagonal tile and solves), then the products of
+  // the rows below the triangle in block column k, one per row block, into
   // `partial` (each waits for block k only, so they overlap the triangle's
   // chain); last, per row block below, the sum of its partial products in
-  // the order of the column blocks, added to x. Each task waits only for
-  // earlier ones in the list.
+  // the order of the column blocks, added to x once the supernode before
+  // has made its additions.
   template <class T>
-  void forwardShared(int s, double* x, int threads) {
+  void forwardTask(const Top& top, Long t, double* x, double* work) {
+    const int s = top.s;
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
-    const Long diag = (nc + b - 1) / b, below = (m + b - 1) / b, perBlock = below + 1;
+    if (!top.tiled) {
+      await(top.previous >= 0 ? top.previous : top.entry);
+      forward<T>(s, x, work, m, nullptr);
+      markDone(flags[top.complete]);
+      return;
+    }
+    const Long diag = top.diag, below = top.below, perBlock = below + 1;
     const T* A = values<T>(s);
     double* xs = x + super[s];
     const Long* rows = ls + pi[s] + nc;
-    partial.resize(static_cast<std::size_t>(diag * m));
-    resetFlags(diag * perBlock);
-    std::atomic<int>* blockDone = flags.get();           // per column block
-    std::atomic<int>* productDone = flags.get() + diag;  // per column block and row block
-    team().run(threads, [&](int member, int) {
-      double* work = scratch[member].data();
-      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag * perBlock + below;
-           t = next.fetch_add(1, std::memory_order_relaxed)) {
-        if (t >= diag * perBlock) {
-          const Long r0 = (t - diag * perBlock) * b, rn = std::min(b, m - r0);
-          std::fill(work, work + rn, 0.0);
-          for (Long k = 0; k < diag; ++k) {
-            awaitDone(productDone[k * below + r0 / b]);
-            const double* sum = partial.data() + k * m + r0;
-            for (Long i = 0; i < rn; ++i) work[i] += sum[i];
-          }
-          for (Long i = 0; i < rn; ++i) x[rows[r0 + i]] += work[i];
-          continue;
-        }
-        const Long k = t / perBlock, j = t % perBlock, k0 = k * b, kn = std::min(b, nc - k0);
-        if (j == 0) {
-          for (Long q = 0; q < k; ++q) {
-            awaitDone(blockDone[q]);
-            subtractProduct(kn, b, A + q * b * nr + k0, nr, xs + q * b, xs + k0);
-          }
-          lowerSolve(kn, A + k0 * nr + k0, nr, xs + k0);
-          markDone(blockDone[k]);
-        } else {
-          const Long r0 = (j - 1) * b, rn = std::min(b, m - r0);
-          double* sum = partial.data() + k * m + r0;
-          std::fill(sum, sum + rn, 0.0);
-          awaitDone(blockDone[k]);
-          subtractProduct(rn, kn, A + k0 * nr + nc + r0, nr, xs + k0, sum);
-          markDone(productDone[k * below + j - 1]);
-        }
+    double* partials = partial.data() + top.forwardPartial;
+    std::atomic<int>* blockDone = flags.get() + top.forwardFlags;
+    std::atomic<int>* productDone = blockDone + diag;
+    if (t >= diag * perBlock) {
+      const Long r0 = (t - diag * perBlock) * b, rn = std::min(b, m - r0);
+      std::fill(work, work + rn, 0.0);
+      for (Long k = 0; k < diag; ++k) {
+        awaitDone(productDone[k * below + r0 / b]);
+        const double* sum = partials + k * m + r0;
+        for (Long i = 0; i < rn; ++i) work[i] += sum[i];
       }
-    });
+      await(top.previous);
+      for (Long i = 0; i < rn; ++i) x[rows[r0 + i]] += work[i];
+      if (left[&top - tops.data()].fetch_sub(1, std::memory_order_acq_rel) == 1)
+        markDone(flags[top.complete]);
+      return;
+    }
+    const Long k = t / perBlock, j = t % perBlock, k0 = k * b, kn = std::min(b, nc - k0);
+    if (j == 0) {
+      await(top.entry);
+      for (Long q = 0; q < k; ++q) {
+        awaitDone(blockDone[q]);
+        subtractProduct(kn, b, A + q * b * nr + k0, nr, xs + q * b, xs + k0);
+      }
+      lowerSolve(kn, A + k0 * nr + k0, nr, xs + k0);
+      markDone(blockDone[k]);
+      if (below == 0 && k == diag - 1) {  // nothing below: the last block completes it
+        await(top.previous);
+        markDone(flags[top.complete]);
+      }
+    } else {
+      const Long r0 = (j - 1) * b, rn = std::min(b, m - r0);
+      double* sum = partials + k * m + r0;
+      std::fill(sum, sum + rn, 0.0);
+      awaitDone(blockDone[k]);
+      subtractProduct(rn, kn, A + k0 * nr + nc + r0, nr, xs + k0, sum);
+      markDone(productDone[k * below + j - 1]);
+    }
   }
 
-  // Back step of a top supernode by the whole team. The rows below the
-  // triangle are cut into row blocks: a task per column block and row block
-  // forms that block's product into `partial` (column blocks from the last),
-  // so that a supernode of few columns over many rows still gives every
-  // thread work. Then the column block's own task adds its partial sums in
-  // the order of the row blocks, takes the blocks of the triangle below its
-  // diagonal tile (waiting for each) and solves. Each task waits only for
-  // earlier ones in the list.
+  // Back step of top supernode `i`, task `t`. The rows below the triangle
+  // are cut into row blocks: a task per column block and row block forms
+  // that block's product into `partial` (column blocks from the last), once
+  // the parent's back step is done, so that a supernode of few columns over
+  // many rows still gives every thread work. Then the column block's own
+  // task adds its partial sums in the order of the row blocks, takes the
+  // blocks of the triangle below its diagonal tile (waiting for each) and
+  // solves.
   template <class T>
-  void backShared(int s, double* x, int threads) {
+  void backTask(const Top& top, Long t, double* x, double* work) {
+    const int s = top.s;
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
-    const Long diag = (nc + b - 1) / b, below = (m + b - 1) / b;
+    // Without rows below, its own forward step is all it needs.
+    const Long ready = m > 0 ? top.parentBack : top.complete;
+    if (!top.tiled) {
+      await(ready);
+      back<T>(s, x, work);
+      markDone(flags[top.backDone]);
+      return;
+    }
+    const Long diag = top.diag, below = top.below, perBlock = below + 1;
     const T* A = values<T>(s);
     double* xs = x + super[s];
     const Long* rows = ls + pi[s] + nc;
-    gathered.resize(static_cast<std::size_t>(m));
-    for (Long i = 0; i < m; ++i) gathered[i] = x[rows[i]];
-    partial.resize(static_cast<std::size_t>(below * nc));
-    resetFlags(diag * (below + 1));
-    std::atomic<int>* blockDone = flags.get();           // per column block
-    std::atomic<int>* productDone = flags.get() + diag;  // per column block and row block
-    const Long perBlock = below + 1;
-    team().run(threads, [&](int, int) {
-      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag * perBlock;
-           t = next.fetch_add(1, std::memory_order_relaxed)) {
-        const Long c = diag - 1 - t / perBlock, c0 = c * b, cn = std::min(b, nc - c0), k = t % perBlock;
-        if (k < below) {
-          const Long r0 = k * b, rn = std::min(b, m - r0);
-          double* sum = partial.data() + k * nc + c0;
-          std::fill(sum, sum + cn, 0.0);
-          subtractTransposedProduct(rn, cn, A + c0 * nr + nc + r0, nr, gathered.data() + r0, sum);
-          markDone(productDone[c * below + k]);
-          continue;
-        }
-        for (Long q = 0; q < below; ++q) {
-          awaitDone(productDone[c * below + q]);
-          const double* sum = partial.data() + q * nc + c0;
-          for (Long j = 0; j < cn; ++j) xs[c0 + j] += sum[j];
-        }
-        for (Long r = diag - 1; r > c; --r) {
-          awaitDone(blockDone[r]);
-          subtractTransposedProduct(std::min(b, nc - r * b), cn, A + c0 * nr + r * b, nr, xs + r * b,
-                                    xs + c0);
-        }
-        lowerSolveTransposed(cn, A + c0 * nr + c0, nr, xs + c0);
-        markDone(blockDone[c]);
-      }
-    });
+    double* partials = partial.data() + top.backPartial;
+    std::atomic<int>* blockDone = flags.get() + top.backFlags;
+    std::atomic<int>* productDone = blockDone + diag;
+    const Long c = diag - 1 - t / perBlock, c0 = c * b, cn = std::min(b, nc - c0), k = t % perBlock;
+    if (k < below) {
+      const Long r0 = k * b, rn = std::min(b, m - r0);
+      await(ready);
+      for (Long i = 0; i < rn; ++i) work[i] = x[rows[r0 + i]];
+      double* sum = partials + k * nc + c0;
+      std::fill(sum, sum + cn, 0.0);
+      subtractTransposedProduct(rn, cn, A + c0 * nr + nc + r0, nr, work, sum);
+      markDone(productDone[c * below + k]);
+      return;
+    }
+    if (below == 0) await(ready);
+    for (Long q = 0; q < below; ++q) {
+      awaitDone(productDone[c * below + q]);
+      const double* sum = partials + q * nc + c0;
+      for (Long j = 0; j < cn; ++j) xs[c0 + j] += sum[j];
+    }
+    for (Long r = diag - 1; r > c; --r) {
+      awaitDone(blockDone[r]);
+      subtractTransposedProduct(std::min(b, nc - r * b), cn, A + c0 * nr + r * b, nr, xs + r * b, xs + c0);
+    }
+    lowerSolveTransposed(cn, A + c0 * nr + c0, nr, xs + c0);
+    markDone(blockDone[c]);
   }
 
   // The same partition and order of the sums on any count of threads (one
@@ -511,36 +547,50 @@ struct SupernodalSolve::Plan {
     threads = std::clamp(threads, 1, tuning.threadCap);
     double* v = y.data();
     for (Long k = 0; k < n; ++k) v[k] = b[perm ? perm[k] : k];
-    const int nsub = static_cast<int>(subtreeStart.size()) - 1;
+    for (Long k = 0; k < flagCount; ++k) flags[k].store(0, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < tops.size(); ++i)
+      left[i].store(static_cast<int>(tops[i].below), std::memory_order_relaxed);
     next.store(0, std::memory_order_relaxed);
-    team().run(std::min(threads, nsub), [&](int member, int) {
+    const Long tasks = segmentStart.back();
+    team().run(threads, [&](int member, int) {
       double* work = scratch[member].data();
-      for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
+      std::size_t seg = 0;
+      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < tasks;
            t = next.fetch_add(1, std::memory_order_relaxed)) {
-        std::fill(sums[t].begin(), sums[t].end(), 0.0);
-        for (int k = subtreeStart[t]; k < subtreeStart[t + 1]; ++k)
-          forward<T>(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[t].data());
+        while (segmentStart[seg + 1] <= t) ++seg;  // a member's tasks come in ascending order
+        const auto [kind, index] = segments[seg];
+        const Long local = t - segmentStart[seg];
+        switch (kind) {
+          case Segment::subtreeForward: {
+            const int st = static_cast<int>(local);
+            std::fill(sums[st].begin(), sums[st].end(), 0.0);
+            for (int k = subtreeStart[st]; k < subtreeStart[st + 1]; ++k)
+              forward<T>(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[st].data());
+            markDone(flags[subtreeDoneFlags + st]);
+            break;
+          }
+          case Segment::subtreeSums:
+            for (std::size_t st = 0; st < sums.size(); ++st) {
+              awaitDone(flags[subtreeDoneFlags + static_cast<Long>(st)]);
+              for (std::size_t i = 0; i < sumRows[st].size(); ++i) v[sumRows[st][i]] += sums[st][i];
+            }
+            markDone(flags[sumsAddedFlag]);
+            break;
+          case Segment::topForward:
+            forwardTask<T>(tops[index], local, v, work);
+            break;
+          case Segment::topBack:
+            backTask<T>(tops[index], local, v, work);
+            break;
+          case Segment::subtreeBack: {
+            const int st = static_cast<int>(local);
+            await(subtreeBackWait[st]);
+            for (int k = subtreeStart[st + 1] - 1; k >= subtreeStart[st]; --k)
+              back<T>(subtreeNodes[k], v, work);
+            break;
+          }
+        }
       }
-    });
-    for (int t = 0; t < nsub; ++t)
-      for (std::size_t i = 0; i < sumRows[t].size(); ++i) v[sumRows[t][i]] += sums[t][i];
-    double* work = scratch[0].data();
-    for (int s : top)
-      if (tiled(s))
-        forwardShared<T>(s, v, threads);
-      else
-        forward<T>(s, v, work, nsrow(s) - nscol(s), nullptr);
-    for (auto s = top.rbegin(); s != top.rend(); ++s)
-      if (tiled(*s))
-        backShared<T>(*s, v, threads);
-      else
-        back<T>(*s, v, work);
-    next.store(0, std::memory_order_relaxed);
-    team().run(std::min(threads, nsub), [&](int member, int) {
-      double* work = scratch[member].data();
-      for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
-           t = next.fetch_add(1, std::memory_order_relaxed))
-        for (int k = subtreeStart[t + 1] - 1; k >= subtreeStart[t]; --k) back<T>(subtreeNodes[k], v, work);
     });
     for (Long k = 0; k < n; ++k) x[perm ? perm[k] : k] = v[k];
   }
@@ -685,20 +735,81 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
         P.sumPosition.push_back(std::lower_bound(rows.begin(), rows.end(), P.ls[i]) - rows.begin());
     }
   }
-  Long flagsNeeded = 0;
-  for (int s : P.top) {
-    const Long diag = (P.nscol(s) + P.tuning.block - 1) / P.tuning.block;
-    flagsNeeded =
-        std::max(flagsNeeded, diag * (1 + (P.nsrow(s) - P.nscol(s) + P.tuning.block - 1) / P.tuning.block));
+  // The task list and its flags.
+  std::vector<int> topIndex(ns, -1);
+  for (std::size_t i = 0; i < P.top.size(); ++i) topIndex[P.top[i]] = static_cast<int>(i);
+  const Long nsub = static_cast<Long>(roots.size());
+  Long flagsNeeded = 0, partials = 0;
+  P.subtreeDoneFlags = flagsNeeded;
+  flagsNeeded += nsub;
+  P.sumsAddedFlag = flagsNeeded++;
+  P.tops.resize(P.top.size());
+  for (std::size_t i = 0; i < P.top.size(); ++i) {
+    Plan::Top& t = P.tops[i];
+    t.s = P.top[i];
+    const Long nc = P.nscol(t.s), m = P.nsrow(t.s) - nc, b = P.tuning.block;
+    t.tiled = P.tiled(t.s);
+    t.entry = P.sumsAddedFlag;
+    t.previous = i > 0 ? P.tops[i - 1].complete : -1;
+    if (t.tiled) {
+      t.diag = (nc + b - 1) / b;
+      t.below = (m + b - 1) / b;
+      t.forwardTasks = t.diag * (t.below + 1) + t.below;
+      t.backTasks = t.diag * (t.below + 1);
+      t.forwardPartial = partials;
+      partials += t.diag * m;
+      t.backPartial = partials;
+      partials += t.below * nc;
+      t.forwardFlags = flagsNeeded;
+      flagsNeeded += t.diag * (t.below + 1);
+      t.backFlags = flagsNeeded;
+      flagsNeeded += t.diag * (t.below + 1);
+      t.backDone = t.backFlags;  // its first column block is done last
+    } else {
+      t.forwardTasks = t.backTasks = 1;
+      t.backDone = flagsNeeded++;
+    }
+    t.complete = flagsNeeded++;
   }
+  // Children come before their parent: the last child complete means all
+  // before it are, the parent's whole subtree among them.
+  for (std::size_t i = 0; i < P.top.size(); ++i) {
+    const int parent = cut.parent[P.top[i]];
+    if (parent < 0) continue;
+    Plan::Top& up = P.tops[topIndex[parent]];
+    up.entry = P.tops[i].complete;
+    P.tops[i].parentBack = up.backDone;
+  }
+  P.subtreeBackWait.resize(roots.size());
+  for (std::size_t t = 0; t < roots.size(); ++t) {
+    const int parent = cut.parent[roots[t]];
+    P.subtreeBackWait[t] =
+        parent >= 0 ? P.tops[topIndex[parent]].backDone : P.subtreeDoneFlags + static_cast<Long>(t);
+  }
+  using Segment = Plan::Segment;
+  P.segmentStart.assign(1, 0);
+  auto segment = [&](Segment kind, int index, Long count) {
+    if (count == 0) return;
+    P.segments.emplace_back(kind, index);
+    P.segmentStart.push_back(P.segmentStart.back() + count);
+  };
+  segment(Segment::subtreeForward, 0, nsub);
+  segment(Segment::subtreeSums, 0, 1);  // also when there are no subtrees: the top waits for it
+  for (std::size_t i = 0; i < P.tops.size(); ++i)
+    segment(Segment::topForward, static_cast<int>(i), P.tops[i].forwardTasks);
+  for (std::size_t i = P.tops.size(); i-- > 0;)
+    segment(Segment::topBack, static_cast<int>(i), P.tops[i].backTasks);
+  segment(Segment::subtreeBack, 0, nsub);
 
   const int members = P.tuning.threadCap;
   P.y.resize(static_cast<std::size_t>(P.n));
   P.scratch.assign(members, std::vector<double>(static_cast<std::size_t>(std::max<Long>(P.maxBelow, 1))));
   P.sums.resize(roots.size());
   for (std::size_t t = 0; t < roots.size(); ++t) P.sums[t].resize(P.sumRows[t].size());
-  P.flagCount = flagsNeeded;  // the forward step needs a flag per column block, the back step more
-  P.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(std::max<Long>(P.flagCount, 1)));
+  P.partial.resize(static_cast<std::size_t>(partials));
+  P.flagCount = flagsNeeded;
+  P.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(flagsNeeded));
+  P.left = std::make_unique<std::atomic<int>[]>(std::max<std::size_t>(P.tops.size(), 1));
   plan_ = std::move(p);
   return true;
 }
