@@ -7,15 +7,18 @@
 //   each thread takes whole subtrees (largest first). A supernode's update
 //   of rows inside its subtree goes straight to x; that of rows above the
 //   cut (the ancestors of the subtree's root, all above the cut) goes to the
-//   subtree's own sums, added to x in the order of the subtrees once every
-//   subtree is done.
+//   subtree's own sums.
 // - The supernodes above the cut (the large separators of a nested
-//   dissection) are done one after the other, each by all threads: the
-//   panel is cut into tiles, and a thread takes the next row block (forward)
-//   or column block (back) and waits only for the blocks its tiles need.
-// The cut and the tiles are fixed by the plan, and one thread does the same
-// tasks in turn: the solution is the same to the bit on any thread count.
-// Waiting threads sleep (futex) after a short spin: the machine is shared.
+//   dissection) are cut into tiles that any thread takes; a tile waits only
+//   for the tiles and supernodes it reads, so that independent branches of
+//   the top of the tree run side by side, and the threads run one job per
+//   solve. Forward, a supernode's updates of the rows below it go to its
+//   own sums, which its parent adds, with its other children's and the
+//   subtrees', in a fixed order.
+// The cut and the tiles are fixed by the plan, no two threads add into the
+// same value, and one thread does the same tasks in turn: the solution is
+// the same to the bit on any thread count. Waiting threads spin a little,
+// then sleep (futex): the machine is shared.
 //
 // Supernode s holds columns super[s] .. super[s+1]-1; its row indices are
 // s[pi[s] .. pi[s+1]), the first nscol of them its own columns, and its
@@ -31,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +53,8 @@
 
 namespace zelk::solv {
 
+constexpr int spinMicroseconds = 100;
+
 // Sleeping and waking on a word (Linux futex). std::atomic's wait of this
 // library lost wake-ups under load here: a solve hung until a debugger
 // interrupted its threads.
@@ -61,18 +67,24 @@ void wake(std::atomic<int>& word, int count) {
 }
 
 // A block's flag: 0 open, 1 done, 2 open with a thread asleep on it. A
-// waiter tries a little before it sleeps: the block it needs is usually
-// being finished by another thread.
+// waiter spins for a while before it sleeps: the block it needs is usually
+// being finished by another thread within a tile's time (some 50 us), and a
+// thread woken from a futex on a busy machine may take far longer than that
+// to run again. The spin is bounded in time, as the machine is shared.
 void markDone(std::atomic<int>& f) {
   if (f.exchange(1, std::memory_order_acq_rel) == 2) wake(f, INT32_MAX);
 }
 void awaitDone(std::atomic<int>& f) {
-  for (int k = 0; k < 100; ++k) {
-    if (f.load(std::memory_order_acquire) == 1) return;
+  if (f.load(std::memory_order_acquire) == 1) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spinMicroseconds);
+  do {
+    for (int k = 0; k < 16; ++k) {
+      if (f.load(std::memory_order_acquire) == 1) return;
 #if defined(__x86_64__)
-    __builtin_ia32_pause();
+      __builtin_ia32_pause();
 #endif
-  }
+    }
+  } while (std::chrono::steady_clock::now() < until);
   for (;;) {
     int open = 0;
     if (!f.compare_exchange_strong(open, 2, std::memory_order_acq_rel, std::memory_order_acquire) &&
@@ -351,32 +363,47 @@ struct SupernodalSolve::Plan {
 
   // A solve is one list of tasks for the whole team, each waiting only for
   // tasks before it (so that the first open task can always run): the
-  // subtrees' forward steps, the addition of their sums, the supernodes
-  // above the cut forward (ascending) and back (descending), the subtrees'
-  // back steps. A top supernode waits for the ones it needs, not for all
-  // before it, so that independent branches of the top of the tree overlap.
+  // subtrees' forward steps, the supernodes above the cut forward
+  // (ascending) and back (descending), the subtrees' back steps. A
+  // supernode above the cut waits only for its children and its parent.
+  // Its forward step leaves its updates of the rows below it in its own
+  // sums; its parent adds them, and the subtrees' sums, in the order of the
+  // children, to its columns and its own sums (the rows below a supernode
+  // are among its parent's columns and rows): no two threads add into the
+  // same value, and the order of the additions is fixed.
   struct Top {
     int s = 0;
     bool tiled = false;
     Long diag = 0, below = 0;  // column blocks, row blocks under the triangle
     Long forwardTasks = 0, backTasks = 0;
+    Long update = 0;                           // offset in `updates` of its sums for the rows below it
     Long forwardPartial = 0, backPartial = 0;  // offsets in `partial`
     Long forwardFlags = 0, backFlags = 0;      // offsets in `flags`
-    Long entry = 0;  // flag of what its columns wait for: its last child above the cut, or the subtrees' sums
-    Long previous = -1;    // complete flag of the one before (forward): x gets its additions in this order
-    Long complete = 0;     // forward complete: its additions to x made, and those of all before it
-    Long backDone = 0;     // back step done
-    Long parentBack = -1;  // its parent's backDone
+    Long assembled = 0;                        // its children's sums added
+    Long complete = 0;                         // its own sums made
+    Long backDone = 0;
+    Long parentBack = -1;
+    Long childStart = 0, childEnd = 0;  // in `children`
+    Long rowWait = 0;                   // in `rowBlockWait`
   };
-  std::vector<Top> tops;              // in the order of `top`
+  struct Child {
+    bool subtree = false;  // a subtree's sums, else a supernode above the cut
+    int index = 0;
+    Long done = 0;    // flag of its sums made
+    Long target = 0;  // in `targets`: per sum, below nc a column of the parent, else nc + a row below
+  };
+  std::vector<Top> tops;        // in the order of `top`
+  std::vector<Child> children;  // per top supernode, ascending
+  std::vector<Long> targets;
+  std::vector<Long> rowBlockWait;     // per row block of a top supernode, the back step its rows wait for
   std::vector<Long> subtreeBackWait;  // per subtree, the flag its back step waits for
   std::vector<Long> segmentStart;     // first task of each segment below, and the count at the end
-  enum class Segment { subtreeForward, subtreeSums, topForward, topBack, subtreeBack };
+  enum class Segment { subtreeForward, topForward, topBack, subtreeBack };
   std::vector<std::pair<Segment, int>> segments;
-  Long subtreeDoneFlags = 0, sumsAddedFlag = 0;
-  std::vector<double> partial;
+  Long subtreeDoneFlags = 0;
+  std::vector<double> partial, updates;
   std::unique_ptr<std::atomic<int>[]> flags;
-  std::unique_ptr<std::atomic<int>[]> left;  // per top supernode, its row blocks not yet added to x
+  std::unique_ptr<std::atomic<int>[]> left;  // per top supernode, its row blocks not yet summed
   Long flagCount = 0;
   std::atomic<Long> next{0};
 
@@ -426,84 +453,115 @@ struct SupernodalSolve::Plan {
     if (flag >= 0) awaitDone(flags[flag]);
   }
 
-  // Forward step of top supernode `i`, task `t` of its tasks. Tasks in
-  // order: per column block k, the row block k of the triangle (it waits for
-  // the blocks left of its diagonal tile and solves), then the products of
-  // the rows below the triangle in block column k, one per row block, into
-  // `partial` (each waits for block k only, so they overlap the triangle's
-  // chain); last, per row block below, the sum of its partial products in
-  // the order of the column blocks, added to x once the supernode before
-  // has made its additions.
+  // The children's sums into the columns of top supernode `top` and into
+  // its own sums, child by child.
+  void assemble(const Top& top, double* x) {
+    const int s = top.s;
+    const Long nc = nscol(s), m = nsrow(s) - nc;
+    double* xs = x + super[s];
+    double* u = updates.data() + top.update;
+    std::fill(u, u + m, 0.0);
+    for (Long c = top.childStart; c < top.childEnd; ++c) {
+      const Child& child = children[c];
+      awaitDone(flags[child.done]);
+      const double* from;
+      Long count;
+      if (child.subtree) {
+        from = sums[child.index].data();
+        count = static_cast<Long>(sums[child.index].size());
+      } else {
+        const Top& below = tops[child.index];
+        from = updates.data() + below.update;
+        count = nsrow(below.s) - nscol(below.s);
+      }
+      const Long* to = targets.data() + child.target;
+      for (Long q = 0; q < count; ++q) {
+        if (to[q] < nc)
+          xs[to[q]] += from[q];
+        else
+          u[to[q] - nc] += from[q];
+      }
+    }
+  }
+
+  // Forward step of top supernode `top`, its task `t`. Tasks in order: the
+  // children's sums; per column block k, the row block k of the triangle
+  // (it waits for the blocks left of its diagonal tile and solves), then
+  // the products of the rows below the triangle in block column k, one per
+  // row block, into `partial` (each waits for block k only, so they overlap
+  // the triangle's chain); last, per row block below, the sum of its
+  // partial products in the order of the column blocks, added to its sums.
   template <class T>
   void forwardTask(const Top& top, Long t, double* x, double* work) {
     const int s = top.s;
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
+    const T* A = values<T>(s);
+    double* xs = x + super[s];
+    double* u = updates.data() + top.update;
     if (!top.tiled) {
-      await(top.previous >= 0 ? top.previous : top.entry);
-      forward<T>(s, x, work, m, nullptr);
+      assemble(top, x);
+      lowerSolve(nc, A, nr, xs);
+      if (m > 0) subtractProduct(m, nc, A + nc, nr, xs, u);
       markDone(flags[top.complete]);
       return;
     }
+    if (t == 0) {
+      assemble(top, x);
+      markDone(flags[top.assembled]);
+      return;
+    }
+    --t;
     const Long diag = top.diag, below = top.below, perBlock = below + 1;
-    const T* A = values<T>(s);
-    double* xs = x + super[s];
-    const Long* rows = ls + pi[s] + nc;
     double* partials = partial.data() + top.forwardPartial;
     std::atomic<int>* blockDone = flags.get() + top.forwardFlags;
     std::atomic<int>* productDone = blockDone + diag;
     if (t >= diag * perBlock) {
       const Long r0 = (t - diag * perBlock) * b, rn = std::min(b, m - r0);
-      std::fill(work, work + rn, 0.0);
+      double* sum = u + r0;
       for (Long k = 0; k < diag; ++k) {
         awaitDone(productDone[k * below + r0 / b]);
-        const double* sum = partials + k * m + r0;
-        for (Long i = 0; i < rn; ++i) work[i] += sum[i];
+        const double* part = partials + k * m + r0;
+        for (Long i = 0; i < rn; ++i) sum[i] += part[i];
       }
-      await(top.previous);
-      for (Long i = 0; i < rn; ++i) x[rows[r0 + i]] += work[i];
       if (left[&top - tops.data()].fetch_sub(1, std::memory_order_acq_rel) == 1)
         markDone(flags[top.complete]);
       return;
     }
     const Long k = t / perBlock, j = t % perBlock, k0 = k * b, kn = std::min(b, nc - k0);
     if (j == 0) {
-      await(top.entry);
+      awaitDone(flags[top.assembled]);
       for (Long q = 0; q < k; ++q) {
         awaitDone(blockDone[q]);
         subtractProduct(kn, b, A + q * b * nr + k0, nr, xs + q * b, xs + k0);
       }
       lowerSolve(kn, A + k0 * nr + k0, nr, xs + k0);
       markDone(blockDone[k]);
-      if (below == 0 && k == diag - 1) {  // nothing below: the last block completes it
-        await(top.previous);
-        markDone(flags[top.complete]);
-      }
+      if (below == 0 && k == diag - 1)
+        markDone(flags[top.complete]);  // nothing below: the last block ends it
     } else {
       const Long r0 = (j - 1) * b, rn = std::min(b, m - r0);
-      double* sum = partials + k * m + r0;
-      std::fill(sum, sum + rn, 0.0);
+      double* part = partials + k * m + r0;
+      std::fill(part, part + rn, 0.0);
       awaitDone(blockDone[k]);
-      subtractProduct(rn, kn, A + k0 * nr + nc + r0, nr, xs + k0, sum);
+      subtractProduct(rn, kn, A + k0 * nr + nc + r0, nr, xs + k0, part);
       markDone(productDone[k * below + j - 1]);
     }
   }
 
-  // Back step of top supernode `i`, task `t`. The rows below the triangle
-  // are cut into row blocks: a task per column block and row block forms
-  // that block's product into `partial` (column blocks from the last), once
-  // the parent's back step is done, so that a supernode of few columns over
-  // many rows still gives every thread work. Then the column block's own
-  // task adds its partial sums in the order of the row blocks, takes the
-  // blocks of the triangle below its diagonal tile (waiting for each) and
-  // solves.
+  // Back step of top supernode `top`, its task `t`. The rows below the
+  // triangle are cut into row blocks: a task per column block and row block
+  // forms that block's product into `partial` (column blocks from the last)
+  // once the supernodes owning those rows are done, so that a supernode of
+  // few columns over many rows still gives every thread work. Then the
+  // column block's own task adds its partial sums in the order of the row
+  // blocks, takes the blocks of the triangle below its diagonal tile
+  // (waiting for each) and solves.
   template <class T>
   void backTask(const Top& top, Long t, double* x, double* work) {
     const int s = top.s;
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
-    // Without rows below, its own forward step is all it needs.
-    const Long ready = m > 0 ? top.parentBack : top.complete;
     if (!top.tiled) {
-      await(ready);
+      await(m > 0 ? top.parentBack : top.complete);
       back<T>(s, x, work);
       markDone(flags[top.backDone]);
       return;
@@ -518,7 +576,7 @@ struct SupernodalSolve::Plan {
     const Long c = diag - 1 - t / perBlock, c0 = c * b, cn = std::min(b, nc - c0), k = t % perBlock;
     if (k < below) {
       const Long r0 = k * b, rn = std::min(b, m - r0);
-      await(ready);
+      awaitDone(flags[rowBlockWait[top.rowWait + k]]);
       for (Long i = 0; i < rn; ++i) work[i] = x[rows[r0 + i]];
       double* sum = partials + k * nc + c0;
       std::fill(sum, sum + cn, 0.0);
@@ -526,7 +584,7 @@ struct SupernodalSolve::Plan {
       markDone(productDone[c * below + k]);
       return;
     }
-    if (below == 0) await(ready);
+    if (below == 0) awaitDone(flags[top.complete]);
     for (Long q = 0; q < below; ++q) {
       awaitDone(productDone[c * below + q]);
       const double* sum = partials + q * nc + c0;
@@ -569,13 +627,6 @@ struct SupernodalSolve::Plan {
             markDone(flags[subtreeDoneFlags + st]);
             break;
           }
-          case Segment::subtreeSums:
-            for (std::size_t st = 0; st < sums.size(); ++st) {
-              awaitDone(flags[subtreeDoneFlags + static_cast<Long>(st)]);
-              for (std::size_t i = 0; i < sumRows[st].size(); ++i) v[sumRows[st][i]] += sums[st][i];
-            }
-            markDone(flags[sumsAddedFlag]);
-            break;
           case Segment::topForward:
             forwardTask<T>(tops[index], local, v, work);
             break;
@@ -584,7 +635,7 @@ struct SupernodalSolve::Plan {
             break;
           case Segment::subtreeBack: {
             const int st = static_cast<int>(local);
-            await(subtreeBackWait[st]);
+            awaitDone(flags[subtreeBackWait[st]]);
             for (int k = subtreeStart[st + 1] - 1; k >= subtreeStart[st]; --k)
               back<T>(subtreeNodes[k], v, work);
             break;
@@ -736,25 +787,25 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
     }
   }
   // The task list and its flags.
-  std::vector<int> topIndex(ns, -1);
+  std::vector<int> topIndex(ns, -1), owner(static_cast<std::size_t>(P.n));
   for (std::size_t i = 0; i < P.top.size(); ++i) topIndex[P.top[i]] = static_cast<int>(i);
+  for (int s = 0; s < ns; ++s) std::fill(owner.begin() + P.super[s], owner.begin() + P.super[s + 1], s);
   const Long nsub = static_cast<Long>(roots.size());
-  Long flagsNeeded = 0, partials = 0;
+  Long flagsNeeded = 0, partials = 0, updates = 0;
   P.subtreeDoneFlags = flagsNeeded;
   flagsNeeded += nsub;
-  P.sumsAddedFlag = flagsNeeded++;
   P.tops.resize(P.top.size());
   for (std::size_t i = 0; i < P.top.size(); ++i) {
     Plan::Top& t = P.tops[i];
     t.s = P.top[i];
     const Long nc = P.nscol(t.s), m = P.nsrow(t.s) - nc, b = P.tuning.block;
     t.tiled = P.tiled(t.s);
-    t.entry = P.sumsAddedFlag;
-    t.previous = i > 0 ? P.tops[i - 1].complete : -1;
+    t.update = updates;
+    updates += m;
     if (t.tiled) {
       t.diag = (nc + b - 1) / b;
       t.below = (m + b - 1) / b;
-      t.forwardTasks = t.diag * (t.below + 1) + t.below;
+      t.forwardTasks = 1 + t.diag * (t.below + 1) + t.below;
       t.backTasks = t.diag * (t.below + 1);
       t.forwardPartial = partials;
       partials += t.diag * m;
@@ -765,26 +816,81 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
       t.backFlags = flagsNeeded;
       flagsNeeded += t.diag * (t.below + 1);
       t.backDone = t.backFlags;  // its first column block is done last
+      t.assembled = flagsNeeded++;
     } else {
       t.forwardTasks = t.backTasks = 1;
       t.backDone = flagsNeeded++;
     }
     t.complete = flagsNeeded++;
   }
-  // Children come before their parent: the last child complete means all
-  // before it are, the parent's whole subtree among them.
-  for (std::size_t i = 0; i < P.top.size(); ++i) {
-    const int parent = cut.parent[P.top[i]];
-    if (parent < 0) continue;
-    Plan::Top& up = P.tops[topIndex[parent]];
-    up.entry = P.tops[i].complete;
-    P.tops[i].parentBack = up.backDone;
+  // Where each child's sums go in its parent: the rows below a supernode
+  // are among its parent's columns and rows (else no plan).
+  struct Edge {
+    int parent, node;  // the child's first supernode: its order among its siblings
+    bool subtree;
+    int index;
+  };
+  std::vector<Edge> edges;
+  for (std::size_t t = 0; t < roots.size(); ++t)
+    if (const int up = cut.parent[roots[t]]; up >= 0)
+      edges.push_back({topIndex[up], roots[t], true, static_cast<int>(t)});
+  for (std::size_t i = 0; i < P.top.size(); ++i)
+    if (const int up = cut.parent[P.top[i]]; up >= 0)
+      edges.push_back({topIndex[up], P.top[i], false, static_cast<int>(i)});
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+    return a.parent != b.parent ? a.parent < b.parent : a.node < b.node;
+  });
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const Edge& edge = edges[e];
+    if (edge.parent < 0) return false;  // a parent below the cut: not a cut of this tree
+    Plan::Top& up = P.tops[edge.parent];
+    if (e == 0 || edges[e - 1].parent != edge.parent) up.childStart = static_cast<Long>(P.children.size());
+    up.childEnd = static_cast<Long>(P.children.size()) + 1;
+    Plan::Child child;
+    child.subtree = edge.subtree;
+    child.index = edge.index;
+    child.done = edge.subtree ? P.subtreeDoneFlags + edge.index : P.tops[edge.index].complete;
+    child.target = static_cast<Long>(P.targets.size());
+    P.children.push_back(child);
+    const int s = up.s;
+    const Long nc = P.nscol(s);
+    const Long *first = P.ls + P.pi[s] + nc, *last = P.ls + P.pi[s + 1];
+    auto place = [&](Long row) {
+      if (row >= P.super[s] && row < P.super[s + 1]) return row - P.super[s];
+      const Long* at = std::lower_bound(first, last, row);
+      return at != last && *at == row ? nc + (at - first) : Long{-1};
+    };
+    const Long *from, *to;
+    if (edge.subtree) {
+      from = P.sumRows[edge.index].data();
+      to = from + P.sumRows[edge.index].size();
+    } else {
+      from = P.ls + P.pi[edge.node] + P.nscol(edge.node);
+      to = P.ls + P.pi[edge.node + 1];
+    }
+    for (const Long* r = from; r != to; ++r) {
+      const Long where = place(*r);
+      if (where < 0) return false;
+      P.targets.push_back(where);
+    }
+    if (!edge.subtree) P.tops[edge.index].parentBack = up.backDone;
+  }
+  // A row block's values below a top supernode are final once the nearest
+  // supernode owning one of them is done (its ancestors are done before it).
+  for (Plan::Top& t : P.tops) {
+    t.rowWait = static_cast<Long>(P.rowBlockWait.size());
+    const Long* rows = P.ls + P.pi[t.s] + P.nscol(t.s);
+    for (Long k = 0; k < t.below; ++k) {
+      const int at = topIndex[owner[rows[k * P.tuning.block]]];
+      if (at < 0) return false;
+      P.rowBlockWait.push_back(P.tops[at].backDone);
+    }
   }
   P.subtreeBackWait.resize(roots.size());
   for (std::size_t t = 0; t < roots.size(); ++t) {
-    const int parent = cut.parent[roots[t]];
+    const int up = cut.parent[roots[t]];
     P.subtreeBackWait[t] =
-        parent >= 0 ? P.tops[topIndex[parent]].backDone : P.subtreeDoneFlags + static_cast<Long>(t);
+        up >= 0 ? P.tops[topIndex[up]].backDone : P.subtreeDoneFlags + static_cast<Long>(t);
   }
   using Segment = Plan::Segment;
   P.segmentStart.assign(1, 0);
@@ -794,7 +900,6 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
     P.segmentStart.push_back(P.segmentStart.back() + count);
   };
   segment(Segment::subtreeForward, 0, nsub);
-  segment(Segment::subtreeSums, 0, 1);  // also when there are no subtrees: the top waits for it
   for (std::size_t i = 0; i < P.tops.size(); ++i)
     segment(Segment::topForward, static_cast<int>(i), P.tops[i].forwardTasks);
   for (std::size_t i = P.tops.size(); i-- > 0;)
@@ -807,6 +912,7 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
   P.sums.resize(roots.size());
   for (std::size_t t = 0; t < roots.size(); ++t) P.sums[t].resize(P.sumRows[t].size());
   P.partial.resize(static_cast<std::size_t>(partials));
+  P.updates.resize(static_cast<std::size_t>(updates));
   P.flagCount = flagsNeeded;
   P.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(flagsNeeded));
   P.left = std::make_unique<std::atomic<int>[]>(std::max<std::size_t>(P.tops.size(), 1));
