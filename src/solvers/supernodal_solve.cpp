@@ -28,6 +28,7 @@
 #include <fenv.h>
 #include <linux/futex.h>
 #include <suitesparse/cholmod.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -336,8 +337,11 @@ struct SupernodalSolve::Plan {
   int nsuper = 0;
   const Long *super = nullptr, *pi = nullptr, *px = nullptr, *ls = nullptr, *perm = nullptr;
   const double* lx = nullptr;
-  std::unique_ptr<float[]> single;  // the values in single precision, when kept
-  bool singleRefused = false;       // a value or pivot out of a float's range: not tried again
+  struct Release {
+    void operator()(float* p) const { std::free(p); }
+  };
+  std::unique_ptr<float[], Release> single;  // the values in single precision, when kept
+  bool singleRefused = false;                // a value or pivot out of a float's range: not tried again
   SupernodalTuning tuning;
   double entries = 0.0;
   Long maxBelow = 0;  // most rows of a supernode below its own columns
@@ -930,7 +934,14 @@ bool SupernodalSolve::keepSingle(int threads) {
   const std::size_t size = static_cast<std::size_t>(P.L->xsize);
   try {
     // Uninitialised: the team's rounding below first touches its pages.
-    P.single.reset(new float[size]);
+    // On huge pages where the system gives them: a tile of a large panel
+    // reads a short run of each of its columns, a 4 KiB page apart.
+    constexpr std::size_t huge = std::size_t{1} << 21;
+    const std::size_t bytes = (size * sizeof(float) + huge - 1) / huge * huge;
+    float* values = static_cast<float*>(std::aligned_alloc(huge, bytes));
+    if (!values) throw std::bad_alloc();
+    madvise(values, bytes, MADV_HUGEPAGE);
+    P.single.reset(values);
   } catch (const std::bad_alloc&) {
     return false;
   }
