@@ -389,6 +389,7 @@ struct SupernodalSolve::Plan {
     Long parentBack = -1;
     Long childStart = 0, childEnd = 0;  // in `children`
     Long rowWait = 0;                   // in `rowBlockWait`
+    Long tiles = 0;                     // in `tileStart`: per row block R and column block C <= R
   };
   struct Child {
     bool subtree = false;  // a subtree's sums, else a supernode above the cut
@@ -399,6 +400,11 @@ struct SupernodalSolve::Plan {
   std::vector<Top> tops;        // in the order of `top`
   std::vector<Child> children;  // per top supernode, ascending
   std::vector<Long> targets;
+  // The single-precision copy holds the panel of a tiled top supernode tile
+  // by tile (row blocks of the triangle, then those below), each tile
+  // column-major on its own: a tile is one run of memory the prefetchers
+  // follow. Offset of tile (R, C) from px[s].
+  std::vector<Long> tileStart;
   std::vector<Long> rowBlockWait;     // per row block of a top supernode, the back step its rows wait for
   std::vector<Long> subtreeBackWait;  // per subtree, the flag its back step waits for
   std::vector<Long> segmentStart;     // first task of each segment below, and the count at the end
@@ -419,6 +425,21 @@ struct SupernodalSolve::Plan {
       return single.get() + px[s];
     else
       return lx + px[s];
+  }
+
+  // Rows of row block R of a tiled top supernode: those of the triangle, then those below.
+  Long blockRows(const Top& t, Long R) const {
+    const Long b = tuning.block, nc = nscol(t.s);
+    return R < t.diag ? std::min(b, nc - R * b) : std::min(b, nsrow(t.s) - nc - (R - t.diag) * b);
+  }
+  template <class T>
+  std::pair<const T*, Long> tile(const Top& t, Long R, Long C) const {
+    if constexpr (std::is_same_v<T, float>) {
+      return {single.get() + px[t.s] + tileStart[t.tiles + R * t.diag + C], blockRows(t, R)};
+    } else {
+      const Long b = tuning.block, nc = nscol(t.s);
+      return {lx + px[t.s] + C * b * nsrow(t.s) + (R < t.diag ? R * b : nc + (R - t.diag) * b), nsrow(t.s)};
+    }
   }
 
   // Forward step of supernode s by one thread. Rows below its columns from
@@ -499,10 +520,10 @@ struct SupernodalSolve::Plan {
   void forwardTask(const Top& top, Long t, double* x, double* work) {
     const int s = top.s;
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
-    const T* A = values<T>(s);
     double* xs = x + super[s];
     double* u = updates.data() + top.update;
     if (!top.tiled) {
+      const T* A = values<T>(s);
       assemble(top, x);
       lowerSolve(nc, A, nr, xs);
       if (m > 0) subtractProduct(m, nc, A + nc, nr, xs, u);
@@ -536,9 +557,11 @@ struct SupernodalSolve::Plan {
       awaitDone(flags[top.assembled]);
       for (Long q = 0; q < k; ++q) {
         awaitDone(blockDone[q]);
-        subtractProduct(kn, b, A + q * b * nr + k0, nr, xs + q * b, xs + k0);
+        const auto [A, lda] = tile<T>(top, k, q);
+        subtractProduct(kn, b, A, lda, xs + q * b, xs + k0);
       }
-      lowerSolve(kn, A + k0 * nr + k0, nr, xs + k0);
+      const auto [A, lda] = tile<T>(top, k, k);
+      lowerSolve(kn, A, lda, xs + k0);
       markDone(blockDone[k]);
       if (below == 0 && k == diag - 1)
         markDone(flags[top.complete]);  // nothing below: the last block ends it
@@ -547,7 +570,8 @@ struct SupernodalSolve::Plan {
       double* part = partials + k * m + r0;
       std::fill(part, part + rn, 0.0);
       awaitDone(blockDone[k]);
-      subtractProduct(rn, kn, A + k0 * nr + nc + r0, nr, xs + k0, part);
+      const auto [A, lda] = tile<T>(top, diag + j - 1, k);
+      subtractProduct(rn, kn, A, lda, xs + k0, part);
       markDone(productDone[k * below + j - 1]);
     }
   }
@@ -571,7 +595,6 @@ struct SupernodalSolve::Plan {
       return;
     }
     const Long diag = top.diag, below = top.below, perBlock = below + 1;
-    const T* A = values<T>(s);
     double* xs = x + super[s];
     const Long* rows = ls + pi[s] + nc;
     double* partials = partial.data() + top.backPartial;
@@ -584,7 +607,8 @@ struct SupernodalSolve::Plan {
       for (Long i = 0; i < rn; ++i) work[i] = x[rows[r0 + i]];
       double* sum = partials + k * nc + c0;
       std::fill(sum, sum + cn, 0.0);
-      subtractTransposedProduct(rn, cn, A + c0 * nr + nc + r0, nr, work, sum);
+      const auto [A, lda] = tile<T>(top, diag + k, c);
+      subtractTransposedProduct(rn, cn, A, lda, work, sum);
       markDone(productDone[c * below + k]);
       return;
     }
@@ -596,9 +620,11 @@ struct SupernodalSolve::Plan {
     }
     for (Long r = diag - 1; r > c; --r) {
       awaitDone(blockDone[r]);
-      subtractTransposedProduct(std::min(b, nc - r * b), cn, A + c0 * nr + r * b, nr, xs + r * b, xs + c0);
+      const auto [A, lda] = tile<T>(top, r, c);
+      subtractTransposedProduct(std::min(b, nc - r * b), cn, A, lda, xs + r * b, xs + c0);
     }
-    lowerSolveTransposed(cn, A + c0 * nr + c0, nr, xs + c0);
+    const auto [A, lda] = tile<T>(top, c, c);
+    lowerSolveTransposed(cn, A, lda, xs + c0);
     markDone(blockDone[c]);
   }
 
@@ -827,6 +853,17 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
     }
     t.complete = flagsNeeded++;
   }
+  for (Plan::Top& t : P.tops) {
+    if (!t.tiled) continue;
+    t.tiles = static_cast<Long>(P.tileStart.size());
+    P.tileStart.resize(P.tileStart.size() + static_cast<std::size_t>((t.diag + t.below) * t.diag));
+    Long offset = 0;
+    for (Long c = 0; c < t.diag; ++c)
+      for (Long r = c; r < t.diag + t.below; ++r) {
+        P.tileStart[t.tiles + r * t.diag + c] = offset;
+        offset += P.blockRows(t, r) * std::min<Long>(P.tuning.block, P.nscol(t.s) - c * P.tuning.block);
+      }
+  }
   // Where each child's sums go in its parent: the rows below a supernode
   // are among its parent's columns and rows (else no plan).
   struct Edge {
@@ -950,13 +987,51 @@ bool SupernodalSolve::keepSingle(int threads) {
   std::fenv_t env;
   feholdexcept(&env);
   std::atomic<bool> ok{true};
+  // Panels of tiled top supernodes tile by tile, column block by column
+  // block; the rest as it lies.
+  std::vector<std::pair<std::size_t, std::size_t>> tiledRanges;
+  std::vector<std::pair<std::size_t, Long>> columnBlocks;  // (top, column block)
+  for (std::size_t i = 0; i < P.tops.size(); ++i) {
+    const Plan::Top& t = P.tops[i];
+    if (!t.tiled) continue;
+    tiledRanges.emplace_back(P.px[t.s], P.px[t.s + 1]);
+    for (Long c = 0; c < t.diag; ++c) columnBlocks.emplace_back(i, c);
+  }
+  std::sort(tiledRanges.begin(), tiledRanges.end());
+  std::atomic<std::size_t> nextBlock{0};
   runOnTeam(threads, [&](int member, int members) {
-    const std::size_t k0 = size * member / members, k1 = size * (member + 1) / members;
     bool fine = true;
-    for (std::size_t k = k0; k < k1; ++k) {
-      const float v = static_cast<float>(P.lx[k]);
-      fine = fine && std::isfinite(v);
-      P.single[k] = v;
+    auto copy = [&](std::size_t from, std::size_t to) {
+      for (std::size_t k = from; k < to; ++k) {
+        const float v = static_cast<float>(P.lx[k]);
+        fine = fine && std::isfinite(v);
+        P.single[k] = v;
+      }
+    };
+    const std::size_t k0 = size * member / members, k1 = size * (member + 1) / members;
+    std::size_t k = k0;
+    for (const auto& [from, to] : tiledRanges) {
+      if (to <= k) continue;
+      if (from >= k1) break;
+      copy(k, std::min(from, k1));
+      k = std::max(k, to);
+    }
+    if (k < k1) copy(k, k1);
+    for (std::size_t job = nextBlock.fetch_add(1); job < columnBlocks.size(); job = nextBlock.fetch_add(1)) {
+      const Plan::Top& t = P.tops[columnBlocks[job].first];
+      const Long c = columnBlocks[job].second, nr = P.nsrow(t.s);
+      const Long cn = std::min<Long>(P.tuning.block, P.nscol(t.s) - c * P.tuning.block);
+      for (Long r = c; r < t.diag + t.below; ++r) {
+        const double* from = P.tile<double>(t, r, c).first;
+        float* to = P.single.get() + P.px[t.s] + P.tileStart[t.tiles + r * t.diag + c];
+        const Long rn = P.blockRows(t, r);
+        for (Long j = 0; j < cn; ++j)
+          for (Long i = 0; i < rn; ++i) {
+            const float v = static_cast<float>(from[j * nr + i]);
+            fine = fine && std::isfinite(v);
+            to[j * rn + i] = v;
+          }
+      }
     }
     if (!fine) ok = false;
   });
@@ -964,7 +1039,8 @@ bool SupernodalSolve::keepSingle(int threads) {
   // which flush-to-zero makes 0) would divide by zero.
   for (int s = 0; s < P.nsuper && ok; ++s)
     for (Long j = 0; j < P.nscol(s); ++j)
-      if (!(std::fabs(P.single[P.px[s] + j * P.nsrow(s) + j]) >= std::numeric_limits<float>::min()))
+      if (!(std::fabs(static_cast<float>(P.lx[P.px[s] + j * P.nsrow(s) + j])) >=
+            std::numeric_limits<float>::min()))
         ok = false;
   fesetenv(&env);
   if (!ok) P.single.reset();
