@@ -405,8 +405,9 @@ struct SupernodalSolve::Plan {
   // column-major on its own: a tile is one run of memory the prefetchers
   // follow. Offset of tile (R, C) from px[s].
   std::vector<Long> tileStart;
-  std::vector<Long> rowBlockWait;     // per row block of a top supernode, the back step its rows wait for
-  std::vector<Long> subtreeBackWait;  // per subtree, the flag its back step waits for
+  std::vector<Long> rowBlockWait;  // per row block of a top supernode, the back step its rows wait for
+  std::vector<Long> subtreeBackWait;
+  std::vector<int> subtreeBackOrder;  // per subtree, the flag its back step waits for
   std::vector<Long> segmentStart;     // first task of each segment below, and the count at the end
   enum class Segment { subtreeForward, topForward, topBack, subtreeBack };
   std::vector<std::pair<Segment, int>> segments;
@@ -664,7 +665,7 @@ struct SupernodalSolve::Plan {
             backTask<T>(tops[index], local, v, work);
             break;
           case Segment::subtreeBack: {
-            const int st = static_cast<int>(local);
+            const int st = subtreeBackOrder[local];
             awaitDone(flags[subtreeBackWait[st]]);
             for (int k = subtreeStart[st + 1] - 1; k >= subtreeStart[st]; --k)
               back<T>(subtreeNodes[k], v, work);
@@ -940,11 +941,33 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
     P.segments.emplace_back(kind, index);
     P.segmentStart.push_back(P.segmentStart.back() + count);
   };
+  // Threads take tasks in the order of the list and wait there: forward,
+  // the supernodes above the cut by height (those over subtrees only
+  // first), back by depth (the root's children side by side, not one
+  // branch after the other), the subtrees by the depth of their parents.
+  const int ntop = static_cast<int>(P.tops.size());
+  std::vector<int> height(ntop, 0), depth(ntop, 0), forwardOrder(ntop), backOrder(ntop);
+  for (int i = 0; i < ntop; ++i)
+    if (const int up = cut.parent[P.top[i]]; up >= 0)
+      height[topIndex[up]] = std::max(height[topIndex[up]], height[i] + 1);
+  for (int i = ntop - 1; i >= 0; --i)
+    if (const int up = cut.parent[P.top[i]]; up >= 0) depth[i] = depth[topIndex[up]] + 1;
+  for (int i = 0; i < ntop; ++i) forwardOrder[i] = backOrder[i] = i;
+  std::sort(forwardOrder.begin(), forwardOrder.end(),
+            [&](int a, int b) { return height[a] != height[b] ? height[a] < height[b] : a < b; });
+  std::sort(backOrder.begin(), backOrder.end(),
+            [&](int a, int b) { return depth[a] != depth[b] ? depth[a] < depth[b] : a > b; });
+  P.subtreeBackOrder.resize(roots.size());
+  std::vector<int> parentDepth(roots.size(), -1);
+  for (std::size_t t = 0; t < roots.size(); ++t) {
+    P.subtreeBackOrder[t] = static_cast<int>(t);
+    if (const int up = cut.parent[roots[t]]; up >= 0) parentDepth[t] = depth[topIndex[up]];
+  }
+  std::stable_sort(P.subtreeBackOrder.begin(), P.subtreeBackOrder.end(),
+                   [&](int a, int b) { return parentDepth[a] < parentDepth[b]; });
   segment(Segment::subtreeForward, 0, nsub);
-  for (std::size_t i = 0; i < P.tops.size(); ++i)
-    segment(Segment::topForward, static_cast<int>(i), P.tops[i].forwardTasks);
-  for (std::size_t i = P.tops.size(); i-- > 0;)
-    segment(Segment::topBack, static_cast<int>(i), P.tops[i].backTasks);
+  for (int i : forwardOrder) segment(Segment::topForward, i, P.tops[i].forwardTasks);
+  for (int i : backOrder) segment(Segment::topBack, i, P.tops[i].backTasks);
   segment(Segment::subtreeBack, 0, nsub);
 
   const int members = P.tuning.threadCap;
