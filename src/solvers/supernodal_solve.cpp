@@ -360,16 +360,16 @@ struct SupernodalSolve::Plan {
   // Work vectors.
   std::vector<double> y;                     // permuted right-hand side and solution
   std::vector<std::vector<double>> scratch;  // per member: panel rows
-  // Per subtree: its sums for the rows above the cut, added in the order of
-  // the subtrees so that the solution does not depend on which thread took
+  // Per subtree: its sums for the rows above the cut, added by the parent
+  // of its root so that the solution does not depend on which thread took
   // which subtree.
   std::vector<std::vector<double>> sums;
 
   // A solve is one list of tasks for the whole team, each waiting only for
   // tasks before it (so that the first open task can always run): the
-  // subtrees' forward steps, the supernodes above the cut forward
-  // (ascending) and back (descending), the subtrees' back steps. A
-  // supernode above the cut waits only for its children and its parent.
+  // subtrees' forward steps, the supernodes above the cut forward and back,
+  // the subtrees' back steps. A supernode above the cut waits only for its
+  // children (forward) and for the supernodes owning its rows (back).
   // Its forward step leaves its updates of the rows below it in its own
   // sums; its parent adds them, and the subtrees' sums, in the order of the
   // children, to its columns and its own sums (the rows below a supernode
@@ -405,9 +405,9 @@ struct SupernodalSolve::Plan {
   // column-major on its own: a tile is one run of memory the prefetchers
   // follow. Offset of tile (R, C) from px[s].
   std::vector<Long> tileStart;
-  std::vector<Long> rowBlockWait;  // per row block of a top supernode, the back step its rows wait for
-  std::vector<Long> subtreeBackWait;
-  std::vector<int> subtreeBackOrder;  // per subtree, the flag its back step waits for
+  std::vector<Long> rowBlockWait;     // per row block of a top supernode, the back step its rows wait for
+  std::vector<Long> subtreeBackWait;  // per subtree, the flag its back step waits for
+  std::vector<int> subtreeBackOrder;  // the subtrees in the order of their back steps
   std::vector<Long> segmentStart;     // first task of each segment below, and the count at the end
   enum class Segment { subtreeForward, topForward, topBack, subtreeBack };
   std::vector<std::pair<Segment, int>> segments;
