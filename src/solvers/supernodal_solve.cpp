@@ -417,6 +417,8 @@ struct SupernodalSolve::Plan {
   std::unique_ptr<std::atomic<int>[]> left;  // per top supernode, its row blocks not yet summed
   Long flagCount = 0;
   std::atomic<Long> next{0};
+  const double* input = nullptr;  // of the solve under way
+  double* output = nullptr;
 
   Long nscol(int s) const { return super[s + 1] - super[s]; }
   Long nsrow(int s) const { return pi[s + 1] - pi[s]; }
@@ -479,12 +481,24 @@ struct SupernodalSolve::Plan {
     if (flag >= 0) awaitDone(flags[flag]);
   }
 
+  // The right-hand side into the columns of supernode s, and its solution
+  // out, by the tasks that first and last touch them: the permutation costs
+  // no pass of its own. (b and x may be one array: the permutation is a
+  // bijection, so the columns read and written at once are never the same.)
+  void takeIn(int s, double* x) const {
+    for (Long k = super[s]; k < super[s + 1]; ++k) x[k] = input[perm ? perm[k] : k];
+  }
+  void putOut(int s, const double* x) const {
+    for (Long k = super[s]; k < super[s + 1]; ++k) output[perm ? perm[k] : k] = x[k];
+  }
+
   // The children's sums into the columns of top supernode `top` and into
   // its own sums, child by child.
   void assemble(const Top& top, double* x) {
     const int s = top.s;
     const Long nc = nscol(s), m = nsrow(s) - nc;
     double* xs = x + super[s];
+    takeIn(s, x);
     double* u = updates.data() + top.update;
     std::fill(u, u + m, 0.0);
     for (Long c = top.childStart; c < top.childEnd; ++c) {
@@ -592,6 +606,7 @@ struct SupernodalSolve::Plan {
     if (!top.tiled) {
       await(m > 0 ? top.parentBack : top.complete);
       back<T>(s, x, work);
+      putOut(s, x);
       markDone(flags[top.backDone]);
       return;
     }
@@ -626,6 +641,7 @@ struct SupernodalSolve::Plan {
     }
     const auto [A, lda] = tile<T>(top, c, c);
     lowerSolveTransposed(cn, A, lda, xs + c0);
+    if (c == 0) putOut(s, x);  // the last of its column blocks
     markDone(blockDone[c]);
   }
 
@@ -635,7 +651,8 @@ struct SupernodalSolve::Plan {
   void solve(const double* b, double* x, int threads) {
     threads = std::clamp(threads, 1, tuning.threadCap);
     double* v = y.data();
-    for (Long k = 0; k < n; ++k) v[k] = b[perm ? perm[k] : k];
+    input = b;
+    output = x;
     for (Long k = 0; k < flagCount; ++k) flags[k].store(0, std::memory_order_relaxed);
     for (std::size_t i = 0; i < tops.size(); ++i)
       left[i].store(static_cast<int>(tops[i].below), std::memory_order_relaxed);
@@ -653,6 +670,7 @@ struct SupernodalSolve::Plan {
           case Segment::subtreeForward: {
             const int st = static_cast<int>(local);
             std::fill(sums[st].begin(), sums[st].end(), 0.0);
+            for (int k = subtreeStart[st]; k < subtreeStart[st + 1]; ++k) takeIn(subtreeNodes[k], v);
             for (int k = subtreeStart[st]; k < subtreeStart[st + 1]; ++k)
               forward<T>(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[st].data());
             markDone(flags[subtreeDoneFlags + st]);
@@ -667,14 +685,15 @@ struct SupernodalSolve::Plan {
           case Segment::subtreeBack: {
             const int st = subtreeBackOrder[local];
             awaitDone(flags[subtreeBackWait[st]]);
-            for (int k = subtreeStart[st + 1] - 1; k >= subtreeStart[st]; --k)
+            for (int k = subtreeStart[st + 1] - 1; k >= subtreeStart[st]; --k) {
               back<T>(subtreeNodes[k], v, work);
+              putOut(subtreeNodes[k], v);
+            }
             break;
           }
         }
       }
     });
-    for (Long k = 0; k < n; ++k) x[perm ? perm[k] : k] = v[k];
   }
 };
 
