@@ -887,7 +887,7 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
   // Where each child's sums go in its parent: the rows below a supernode
   // are among its parent's columns and rows (else no plan).
   struct Edge {
-    int parent, node;  // the child's first supernode: its order among its siblings
+    int parent, node;  // node: the child supernode (a subtree: its root), which orders the siblings
     bool subtree;
     int index;
   };
