@@ -7,14 +7,22 @@
 //
 //   bench_factor_solve n [reps] [threads ...]     default: 40 20, threads 1 2 4 6 8
 //   BENCH_BLOCK=128 BENCH_SUBTREES=2 bench_factor_solve 40   (tile size, subtrees per thread)
+//   BENCH_FACTOR=/tmp/cube40.factor bench_factor_solve 40    (the factor and CHOLMOD's solution
+//       kept in that file: made and written when it is missing, else read; the
+//       factorisation takes minutes at 40^3, reading the file seconds)
+//
+// Times per solve are the minimum and median of the reps.
 #include <suitesparse/cholmod.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "runtime/fpenv.h"
@@ -98,6 +106,80 @@ cholmod_sparse* cube(int n, cholmod_common* c) {
   return A;
 }
 
+// A supernodal factor as plain arrays, enough for the threaded solves: the
+// factor read back from a file needs no CHOLMOD workspace.
+struct KeptFactor {
+  Long n = 0, nsuper = 0, ssize = 0, xsize = 0;
+  std::vector<Long> super, pi, px, s, perm;
+  std::vector<double> x, ref;
+  cholmod_factor view{};
+
+  void point() {
+    view = cholmod_factor{};
+    view.n = static_cast<std::size_t>(n);
+    view.nsuper = static_cast<std::size_t>(nsuper);
+    view.ssize = static_cast<std::size_t>(ssize);
+    view.xsize = static_cast<std::size_t>(xsize);
+    view.super = super.data();
+    view.pi = pi.data();
+    view.px = px.data();
+    view.s = s.data();
+    view.Perm = perm.data();
+    view.x = x.data();
+    view.is_super = 1;
+    view.is_ll = 1;
+    view.xtype = CHOLMOD_REAL;
+    view.dtype = CHOLMOD_DOUBLE;
+    view.itype = CHOLMOD_LONG;
+  }
+};
+
+template <class T>
+bool io(std::FILE* f, T* p, std::size_t count, bool write) {
+  return (write ? std::fwrite(p, sizeof(T), count, f) : std::fread(p, sizeof(T), count, f)) == count;
+}
+
+bool transfer(std::FILE* f, KeptFactor& k, bool write) {
+  Long head[4] = {k.n, k.nsuper, k.ssize, k.xsize};
+  if (!io(f, head, 4, write)) return false;
+  if (!write) {
+    k.n = head[0], k.nsuper = head[1], k.ssize = head[2], k.xsize = head[3];
+    k.super.resize(k.nsuper + 1), k.pi.resize(k.nsuper + 1), k.px.resize(k.nsuper + 1);
+    k.s.resize(k.ssize), k.perm.resize(k.n), k.x.resize(k.xsize), k.ref.resize(k.n);
+  }
+  return io(f, k.super.data(), k.super.size(), write) && io(f, k.pi.data(), k.pi.size(), write) &&
+         io(f, k.px.data(), k.px.size(), write) && io(f, k.s.data(), k.s.size(), write) &&
+         io(f, k.perm.data(), k.perm.size(), write) && io(f, k.x.data(), k.x.size(), write) &&
+         io(f, k.ref.data(), k.ref.size(), write);
+}
+
+void keep(KeptFactor& k, const cholmod_factor* L, const double* ref) {
+  k.n = static_cast<Long>(L->n), k.nsuper = static_cast<Long>(L->nsuper);
+  k.ssize = static_cast<Long>(L->ssize), k.xsize = static_cast<Long>(L->xsize);
+  const Long* super = static_cast<const Long*>(L->super);
+  const Long* pi = static_cast<const Long*>(L->pi);
+  const Long* px = static_cast<const Long*>(L->px);
+  const Long* s = static_cast<const Long*>(L->s);
+  const Long* perm = static_cast<const Long*>(L->Perm);
+  const double* x = static_cast<const double*>(L->x);
+  k.super.assign(super, super + k.nsuper + 1), k.pi.assign(pi, pi + k.nsuper + 1);
+  k.px.assign(px, px + k.nsuper + 1), k.s.assign(s, s + k.ssize), k.perm.assign(perm, perm + k.n);
+  k.x.assign(x, x + k.xsize), k.ref.assign(ref, ref + k.n);
+}
+
+// Minimum and median of the times of `reps` calls, in ms.
+template <class F>
+std::array<double, 2> timed(int reps, F&& f) {
+  std::vector<double> t(static_cast<std::size_t>(reps));
+  for (double& v : t) {
+    const double t0 = now();
+    f();
+    v = 1e3 * (now() - t0);
+  }
+  std::sort(t.begin(), t.end());
+  return {t.front(), reps % 2 ? t[reps / 2] : 0.5 * (t[reps / 2 - 1] + t[reps / 2])};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,42 +189,89 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) threads.push_back(std::atoi(argv[i]));
   if (threads.empty()) threads = {1, 2, 4, 6, 8};
   rt::FpTrapsOff off;
-  cholmod_common c;
-  cholmod_l_start(&c);
-  c.supernodal = CHOLMOD_SUPERNODAL;
-  c.final_ll = 1;
-  c.nmethods = 1;
-  c.method[0].ordering = CHOLMOD_METIS;
-  double t0 = now();
-  cholmod_sparse* A = cube(n, &c);
-  cholmod_factor* L = cholmod_l_analyze(A, &c);
-  cholmod_l_factorize(A, L, &c);
-  if (c.status != CHOLMOD_OK || !L->is_super) {
-    std::fprintf(stderr, "factorisation failed (status %d)\n", c.status);
-    return 1;
-  }
   openblas_set_num_threads(1);  // the solves run on one BLAS thread, as in the program
-  const Long N = static_cast<Long>(L->n);
-  std::printf("%d^3: %ld equations, %zu supernodes, %.3g factor values (%.2f GiB), set-up %.1f s\n", n,
-              static_cast<long>(N), L->nsuper, static_cast<double>(L->xsize),
-              static_cast<double>(L->xsize) * 8.0 / (1u << 30), now() - t0);
+  const char* kept = std::getenv("BENCH_FACTOR");
+  KeptFactor factor;
+  double t0 = now();
+  std::FILE* in = kept ? std::fopen(kept, "rb") : nullptr;
+  if (in) {
+    const bool read = transfer(in, factor, false);
+    std::fclose(in);
+    if (!read) {
+      std::fprintf(stderr, "%s: short or broken factor file\n", kept);
+      return 1;
+    }
+    std::printf("%s: read in %.1f s\n", kept, now() - t0);
+  } else {
+    cholmod_common c;
+    cholmod_l_start(&c);
+    c.supernodal = CHOLMOD_SUPERNODAL;
+    c.final_ll = 1;
+    c.nmethods = 1;
+    c.method[0].ordering = CHOLMOD_METIS;
+    cholmod_sparse* A = cube(n, &c);
+    cholmod_factor* L = cholmod_l_analyze(A, &c);
+    cholmod_l_factorize(A, L, &c);
+    if (c.status != CHOLMOD_OK || !L->is_super) {
+      std::fprintf(stderr, "factorisation failed (status %d)\n", c.status);
+      return 1;
+    }
+    std::printf("%d^3: factorised in %.1f s\n", n, now() - t0);
+    const Long N = static_cast<Long>(L->n);
+    std::vector<double> b(N);
+    for (Long i = 0; i < N; ++i) b[i] = std::sin(0.001 * i) + (i % 3 == 2 ? -1.0 : 0.0);
+    cholmod_dense bd{};
+    bd.nrow = bd.d = bd.nzmax = N;
+    bd.ncol = 1;
+    bd.x = b.data();
+    bd.xtype = CHOLMOD_REAL;
+    bd.dtype = CHOLMOD_DOUBLE;
+    cholmod_dense *X = nullptr, *Y = nullptr, *E = nullptr;
+    cholmod_l_solve2(CHOLMOD_A, L, &bd, nullptr, &X, nullptr, &Y, &E, &c);  // warm-up, workspace
+    double load = load1();
+    const auto tc =
+        timed(reps, [&] { cholmod_l_solve2(CHOLMOD_A, L, &bd, nullptr, &X, nullptr, &Y, &E, &c); });
+    std::printf("CHOLMOD solve      %8.1f ms per solve (median %.1f)   load %.1f\n", tc[0], tc[1], load);
+    keep(factor, L, static_cast<const double*>(X->x));
+    cholmod_l_free_dense(&X, &c);
+    cholmod_l_free_dense(&Y, &c);
+    cholmod_l_free_dense(&E, &c);
+    cholmod_l_free_factor(&L, &c);
+    cholmod_l_free_sparse(&A, &c);
+    cholmod_l_finish(&c);
+    if (kept) {
+      std::FILE* out = std::fopen(kept, "wb");
+      if (!out || !transfer(out, factor, true) || std::fclose(out) != 0) {
+        std::fprintf(stderr, "%s: not written\n", kept);
+        return 1;
+      }
+    }
+  }
+  factor.point();
+  const cholmod_factor* L = &factor.view;
+  const Long N = factor.n;
+  std::printf("%ld equations, %ld supernodes, %.3g factor values (%.2f GiB)\n", static_cast<long>(N),
+              static_cast<long>(factor.nsuper), static_cast<double>(factor.xsize),
+              static_cast<double>(factor.xsize) * 8.0 / (1u << 30));
 
-  std::vector<double> b(N), x(N), ref(N);
+  std::vector<double> b(N), x(N);
   for (Long i = 0; i < N; ++i) b[i] = std::sin(0.001 * i) + (i % 3 == 2 ? -1.0 : 0.0);
-  cholmod_dense bd{};
-  bd.nrow = bd.d = bd.nzmax = N;
-  bd.ncol = 1;
-  bd.x = b.data();
-  bd.xtype = CHOLMOD_REAL;
-  bd.dtype = CHOLMOD_DOUBLE;
-  cholmod_dense *X = nullptr, *Y = nullptr, *E = nullptr;
-  cholmod_l_solve2(CHOLMOD_A, L, &bd, nullptr, &X, nullptr, &Y, &E, &c);  // warm-up, workspace
-  double load = load1();
-  t0 = now();
-  for (int r = 0; r < reps; ++r) cholmod_l_solve2(CHOLMOD_A, L, &bd, nullptr, &X, nullptr, &Y, &E, &c);
-  const double tc = (now() - t0) / reps;
-  std::copy_n(static_cast<const double*>(X->x), N, ref.begin());
-  std::printf("CHOLMOD solve      %8.1f ms per solve   load %.1f\n", 1e3 * tc, load);
+  const std::vector<double>& ref = factor.ref;
+  auto report = [&](const char* what, int t, std::array<double, 2> ms, double load) {
+    double diff = 0.0, size = 0.0;
+    std::uint64_t bits = 1469598103934665603u;  // FNV-1a of the solution's bytes: the same to the bit?
+    for (Long i = 0; i < N; ++i) {
+      diff = std::max(diff, std::fabs(x[i] - ref[i]));
+      size = std::max(size, std::fabs(ref[i]));
+      unsigned char c[sizeof(double)];
+      std::memcpy(c, &x[i], sizeof c);
+      for (unsigned char v : c) bits = (bits ^ v) * 1099511628211u;
+    }
+    std::printf(
+        "%-8s %2d thr   %8.1f ms per solve (median %.1f)   load %.1f   max diff %.1e of max |x|   %016llx\n",
+        what, t, ms[0], ms[1], load, diff / size, static_cast<unsigned long long>(bits));
+    std::fflush(stdout);
+  };
 
   solv::SupernodalSolve own;
   solv::SupernodalTuning tuning;
@@ -152,49 +281,23 @@ int main(int argc, char** argv) {
   std::printf("cut: %zu subtrees, %zu supernodes above\n", own.subtrees(), own.topSupernodes());
   for (int t : threads) {
     own.solve(b.data(), x.data(), t);
-    load = load1();
-    t0 = now();
-    for (int r = 0; r < reps; ++r) own.solve(b.data(), x.data(), t);
-    const double to = (now() - t0) / reps;
-    double diff = 0.0, size = 0.0;
-    for (Long i = 0; i < N; ++i) {
-      diff = std::max(diff, std::fabs(x[i] - ref[i]));
-      size = std::max(size, std::fabs(ref[i]));
-    }
-    std::printf("threaded, %d thr   %8.1f ms per solve   %5.2fx   load %.1f   max diff %.1e of max |x|\n", t,
-                1e3 * to, tc / to, load, diff / size);
-    std::fflush(stdout);
+    const double load = load1();
+    report("double", t, timed(reps, [&] { own.solve(b.data(), x.data(), t); }), load);
   }
   // The conjugate gradients' preconditioner: the factor in single precision,
   // half the bytes streamed per solve.
   t0 = now();
   if (!own.keepSingle(threads.back())) {
     std::printf("no single-precision copy\n");
-  } else {
-    std::printf("single-precision copy: %.2f GiB against %.2f GiB, made in %.2f s on %d threads\n",
-                static_cast<double>(L->xsize) * 4.0 / (1u << 30),
-                static_cast<double>(L->xsize) * 8.0 / (1u << 30), now() - t0, threads.back());
-    for (int t : threads) {
-      own.solveSingle(b.data(), x.data(), t);
-      load = load1();
-      t0 = now();
-      for (int r = 0; r < reps; ++r) own.solveSingle(b.data(), x.data(), t);
-      const double ts = (now() - t0) / reps;
-      double diff = 0.0, size = 0.0;
-      for (Long i = 0; i < N; ++i) {
-        diff = std::max(diff, std::fabs(x[i] - ref[i]));
-        size = std::max(size, std::fabs(ref[i]));
-      }
-      std::printf("single, %d thr     %8.1f ms per solve   %5.2fx   load %.1f   max diff %.1e of max |x|\n",
-                  t, 1e3 * ts, tc / ts, load, diff / size);
-      std::fflush(stdout);
-    }
+    return 0;
   }
-  cholmod_l_free_dense(&X, &c);
-  cholmod_l_free_dense(&Y, &c);
-  cholmod_l_free_dense(&E, &c);
-  cholmod_l_free_factor(&L, &c);
-  cholmod_l_free_sparse(&A, &c);
-  cholmod_l_finish(&c);
+  std::printf("single-precision copy: %.2f GiB against %.2f GiB, made in %.2f s on %d threads\n",
+              static_cast<double>(L->xsize) * 4.0 / (1u << 30),
+              static_cast<double>(L->xsize) * 8.0 / (1u << 30), now() - t0, threads.back());
+  for (int t : threads) {
+    own.solveSingle(b.data(), x.data(), t);
+    const double load = load1();
+    report("single", t, timed(reps, [&] { own.solveSingle(b.data(), x.data(), t); }), load);
+  }
   return 0;
 }

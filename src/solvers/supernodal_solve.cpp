@@ -7,15 +7,18 @@
 //   each thread takes whole subtrees (largest first). A supernode's update
 //   of rows inside its subtree goes straight to x; that of rows above the
 //   cut (the ancestors of the subtree's root, all above the cut) goes to the
-//   subtree's own sums, added to x in the order of the subtrees once every
-//   subtree is done.
+//   subtree's own sums.
 // - The supernodes above the cut (the large separators of a nested
-//   dissection) are done one after the other, each by all threads: the
-//   panel is cut into tiles, and a thread takes the next row block (forward)
-//   or column block (back) and waits only for the blocks its tiles need.
-// The cut and the tiles are fixed by the plan, and one thread does the same
-// tasks in turn: the solution is the same to the bit on any thread count.
-// Waiting threads sleep (futex) after a short spin: the machine is shared.
+//   dissection) are cut into tiles that any thread takes; a tile waits only
+//   for the tiles and supernodes it reads, so that independent branches of
+//   the top of the tree run side by side, and the threads run one job per
+//   solve. Forward, a supernode's updates of the rows below it go to its
+//   own sums, which its parent adds, with its other children's and the
+//   subtrees', in a fixed order.
+// The cut and the tiles are fixed by the plan, no two threads add into the
+// same value, and one thread does the same tasks in turn: the solution is
+// the same to the bit on any thread count. Waiting threads spin a little,
+// then sleep (futex): the machine is shared.
 //
 // Supernode s holds columns super[s] .. super[s+1]-1; its row indices are
 // s[pi[s] .. pi[s+1]), the first nscol of them its own columns, and its
@@ -25,12 +28,14 @@
 #include <fenv.h>
 #include <linux/futex.h>
 #include <suitesparse/cholmod.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +54,8 @@
 
 namespace zelk::solv {
 
+constexpr int spinMicroseconds = 100;
+
 // Sleeping and waking on a word (Linux futex). std::atomic's wait of this
 // library lost wake-ups under load here: a solve hung until a debugger
 // interrupted its threads.
@@ -61,18 +68,24 @@ void wake(std::atomic<int>& word, int count) {
 }
 
 // A block's flag: 0 open, 1 done, 2 open with a thread asleep on it. A
-// waiter tries a little before it sleeps: the block it needs is usually
-// being finished by another thread.
+// waiter spins for a while before it sleeps: the block it needs is usually
+// being finished by another thread within a tile's time (some 50 us), and a
+// thread woken from a futex on a busy machine may take far longer than that
+// to run again. The spin is bounded in time, as the machine is shared.
 void markDone(std::atomic<int>& f) {
   if (f.exchange(1, std::memory_order_acq_rel) == 2) wake(f, INT32_MAX);
 }
 void awaitDone(std::atomic<int>& f) {
-  for (int k = 0; k < 100; ++k) {
-    if (f.load(std::memory_order_acquire) == 1) return;
+  if (f.load(std::memory_order_acquire) == 1) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spinMicroseconds);
+  do {
+    for (int k = 0; k < 16; ++k) {
+      if (f.load(std::memory_order_acquire) == 1) return;
 #if defined(__x86_64__)
-    __builtin_ia32_pause();
+      __builtin_ia32_pause();
 #endif
-  }
+    }
+  } while (std::chrono::steady_clock::now() < until);
   for (;;) {
     int open = 0;
     if (!f.compare_exchange_strong(open, 2, std::memory_order_acq_rel, std::memory_order_acquire) &&
@@ -324,8 +337,11 @@ struct SupernodalSolve::Plan {
   int nsuper = 0;
   const Long *super = nullptr, *pi = nullptr, *px = nullptr, *ls = nullptr, *perm = nullptr;
   const double* lx = nullptr;
-  std::unique_ptr<float[]> single;  // the values in single precision, when kept
-  bool singleRefused = false;       // a value or pivot out of a float's range: not tried again
+  struct Release {
+    void operator()(float* p) const { std::free(p); }
+  };
+  std::unique_ptr<float[], Release> single;  // the values in single precision, when kept
+  bool singleRefused = false;                // a value or pivot out of a float's range: not tried again
   SupernodalTuning tuning;
   double entries = 0.0;
   Long maxBelow = 0;  // most rows of a supernode below its own columns
@@ -344,14 +360,65 @@ struct SupernodalSolve::Plan {
   // Work vectors.
   std::vector<double> y;                     // permuted right-hand side and solution
   std::vector<std::vector<double>> scratch;  // per member: panel rows
-  // Per subtree: its sums for the rows above the cut, added in the order of
-  // the subtrees so that the solution does not depend on which thread took
+  // Per subtree: its sums for the rows above the cut, added by the parent
+  // of its root so that the solution does not depend on which thread took
   // which subtree.
   std::vector<std::vector<double>> sums;
-  std::vector<double> gathered, partial;
+
+  // A solve is one list of tasks for the whole team, each waiting only for
+  // tasks before it (so that the first open task can always run): the
+  // subtrees' forward steps, the supernodes above the cut forward and back,
+  // the subtrees' back steps. A supernode above the cut waits only for its
+  // children (forward) and for the supernodes owning its rows (back).
+  // Its forward step leaves its updates of the rows below it in its own
+  // sums; its parent adds them, and the subtrees' sums, in the order of the
+  // children, to its columns and its own sums (the rows below a supernode
+  // are among its parent's columns and rows): no two threads add into the
+  // same value, and the order of the additions is fixed.
+  struct Top {
+    int s = 0;
+    bool tiled = false;
+    Long diag = 0, below = 0;  // column blocks, row blocks under the triangle
+    Long forwardTasks = 0, backTasks = 0;
+    Long update = 0;                           // offset in `updates` of its sums for the rows below it
+    Long forwardPartial = 0, backPartial = 0;  // offsets in `partial`
+    Long forwardFlags = 0, backFlags = 0;      // offsets in `flags`
+    Long assembled = 0;                        // its children's sums added
+    Long complete = 0;                         // its own sums made
+    Long backDone = 0;
+    Long parentBack = -1;
+    Long childStart = 0, childEnd = 0;  // in `children`
+    Long rowWait = 0;                   // in `rowBlockWait`
+    Long tiles = 0;                     // in `tileStart`: per row block R and column block C <= R
+  };
+  struct Child {
+    bool subtree = false;  // a subtree's sums, else a supernode above the cut
+    int index = 0;
+    Long done = 0;    // flag of its sums made
+    Long target = 0;  // in `targets`: per sum, below nc a column of the parent, else nc + a row below
+  };
+  std::vector<Top> tops;        // in the order of `top`
+  std::vector<Child> children;  // per top supernode, ascending
+  std::vector<Long> targets;
+  // The single-precision copy holds the panel of a tiled top supernode tile
+  // by tile (row blocks of the triangle, then those below), each tile
+  // column-major on its own: a tile is one run of memory the prefetchers
+  // follow. Offset of tile (R, C) from px[s].
+  std::vector<Long> tileStart;
+  std::vector<Long> rowBlockWait;     // per row block of a top supernode, the back step its rows wait for
+  std::vector<Long> subtreeBackWait;  // per subtree, the flag its back step waits for
+  std::vector<int> subtreeBackOrder;  // the subtrees in the order of their back steps
+  std::vector<Long> segmentStart;     // first task of each segment below, and the count at the end
+  enum class Segment { subtreeForward, topForward, topBack, subtreeBack };
+  std::vector<std::pair<Segment, int>> segments;
+  Long subtreeDoneFlags = 0;
+  std::vector<double> partial, updates;
   std::unique_ptr<std::atomic<int>[]> flags;
+  std::unique_ptr<std::atomic<int>[]> left;  // per top supernode, its row blocks not yet summed
   Long flagCount = 0;
-  std::atomic<int> next{0};
+  std::atomic<Long> next{0};
+  const double* input = nullptr;  // of the solve under way
+  double* output = nullptr;
 
   Long nscol(int s) const { return super[s + 1] - super[s]; }
   Long nsrow(int s) const { return pi[s + 1] - pi[s]; }
@@ -361,6 +428,21 @@ struct SupernodalSolve::Plan {
       return single.get() + px[s];
     else
       return lx + px[s];
+  }
+
+  // Rows of row block R of a tiled top supernode: those of the triangle, then those below.
+  Long blockRows(const Top& t, Long R) const {
+    const Long b = tuning.block, nc = nscol(t.s);
+    return R < t.diag ? std::min(b, nc - R * b) : std::min(b, nsrow(t.s) - nc - (R - t.diag) * b);
+  }
+  template <class T>
+  std::pair<const T*, Long> tile(const Top& t, Long R, Long C) const {
+    if constexpr (std::is_same_v<T, float>) {
+      return {single.get() + px[t.s] + tileStart[t.tiles + R * t.diag + C], blockRows(t, R)};
+    } else {
+      const Long b = tuning.block, nc = nscol(t.s);
+      return {lx + px[t.s] + C * b * nsrow(t.s) + (R < t.diag ? R * b : nc + (R - t.diag) * b), nsrow(t.s)};
+    }
   }
 
   // Forward step of supernode s by one thread. Rows below its columns from
@@ -395,113 +477,172 @@ struct SupernodalSolve::Plan {
   // Tiled by the plan, whatever the thread count: the tiles fix the order of the sums.
   bool tiled(int s) const { return nscol(s) * nsrow(s) >= tuning.parallelEntries; }
 
-  void resetFlags(Long count) {
-    for (Long k = 0; k < count; ++k) flags[k].store(0, std::memory_order_relaxed);
-    next.store(0, std::memory_order_relaxed);
+  void await(Long flag) {
+    if (flag >= 0) awaitDone(flags[flag]);
   }
 
-  // Forward step of a top supernode by the whole team. Tasks in order: per
-  // column block k, the row block k of the triangle (it waits for the
-  // blocks left of its diagonal tile and solves), then the products of the
-  // rows below the triangle in block column k, one per row block, into
-  // `partial` (each waits for block k only, so they overlap the triangle's
-  // chain); last, per row block below, the sum of its partial products in
-  // the order of the column blocks, added to x. Each task waits only for
-  // earlier ones in the list.
-  template <class T>
-  void forwardShared(int s, double* x, int threads) {
-    const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
-    const Long diag = (nc + b - 1) / b, below = (m + b - 1) / b, perBlock = below + 1;
-    const T* A = values<T>(s);
+  // The right-hand side into the columns of supernode s, and its solution
+  // out, by the tasks that first and last touch them: the permutation costs
+  // no pass of its own. (b and x may be one array: the permutation is a
+  // bijection, so the columns read and written at once are never the same.)
+  void takeIn(int s, double* x) const {
+    for (Long k = super[s]; k < super[s + 1]; ++k) x[k] = input[perm ? perm[k] : k];
+  }
+  void putOut(int s, const double* x) const {
+    for (Long k = super[s]; k < super[s + 1]; ++k) output[perm ? perm[k] : k] = x[k];
+  }
+
+  // The children's sums into the columns of top supernode `top` and into
+  // its own sums, child by child.
+  void assemble(const Top& top, double* x) {
+    const int s = top.s;
+    const Long nc = nscol(s), m = nsrow(s) - nc;
     double* xs = x + super[s];
-    const Long* rows = ls + pi[s] + nc;
-    partial.resize(static_cast<std::size_t>(diag * m));
-    resetFlags(diag * perBlock);
-    std::atomic<int>* blockDone = flags.get();           // per column block
-    std::atomic<int>* productDone = flags.get() + diag;  // per column block and row block
-    team().run(threads, [&](int member, int) {
-      double* work = scratch[member].data();
-      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag * perBlock + below;
-           t = next.fetch_add(1, std::memory_order_relaxed)) {
-        if (t >= diag * perBlock) {
-          const Long r0 = (t - diag * perBlock) * b, rn = std::min(b, m - r0);
-          std::fill(work, work + rn, 0.0);
-          for (Long k = 0; k < diag; ++k) {
-            awaitDone(productDone[k * below + r0 / b]);
-            const double* sum = partial.data() + k * m + r0;
-            for (Long i = 0; i < rn; ++i) work[i] += sum[i];
-          }
-          for (Long i = 0; i < rn; ++i) x[rows[r0 + i]] += work[i];
-          continue;
-        }
-        const Long k = t / perBlock, j = t % perBlock, k0 = k * b, kn = std::min(b, nc - k0);
-        if (j == 0) {
-          for (Long q = 0; q < k; ++q) {
-            awaitDone(blockDone[q]);
-            subtractProduct(kn, b, A + q * b * nr + k0, nr, xs + q * b, xs + k0);
-          }
-          lowerSolve(kn, A + k0 * nr + k0, nr, xs + k0);
-          markDone(blockDone[k]);
-        } else {
-          const Long r0 = (j - 1) * b, rn = std::min(b, m - r0);
-          double* sum = partial.data() + k * m + r0;
-          std::fill(sum, sum + rn, 0.0);
-          awaitDone(blockDone[k]);
-          subtractProduct(rn, kn, A + k0 * nr + nc + r0, nr, xs + k0, sum);
-          markDone(productDone[k * below + j - 1]);
-        }
+    takeIn(s, x);
+    double* u = updates.data() + top.update;
+    std::fill(u, u + m, 0.0);
+    for (Long c = top.childStart; c < top.childEnd; ++c) {
+      const Child& child = children[c];
+      awaitDone(flags[child.done]);
+      const double* from;
+      Long count;
+      if (child.subtree) {
+        from = sums[child.index].data();
+        count = static_cast<Long>(sums[child.index].size());
+      } else {
+        const Top& below = tops[child.index];
+        from = updates.data() + below.update;
+        count = nsrow(below.s) - nscol(below.s);
       }
-    });
+      const Long* to = targets.data() + child.target;
+      for (Long q = 0; q < count; ++q) {
+        if (to[q] < nc)
+          xs[to[q]] += from[q];
+        else
+          u[to[q] - nc] += from[q];
+      }
+    }
   }
 
-  // Back step of a top supernode by the whole team. The rows below the
+  // Forward step of top supernode `top`, its task `t`. Tasks in order: the
+  // children's sums; per column block k, the row block k of the triangle
+  // (it waits for the blocks left of its diagonal tile and solves), then
+  // the products of the rows below the triangle in block column k, one per
+  // row block, into `partial` (each waits for block k only, so they overlap
+  // the triangle's chain); last, per row block below, the sum of its
+  // partial products in the order of the column blocks, added to its sums.
+  template <class T>
+  void forwardTask(const Top& top, Long t, double* x, double* work) {
+    const int s = top.s;
+    const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
+    double* xs = x + super[s];
+    double* u = updates.data() + top.update;
+    if (!top.tiled) {
+      const T* A = values<T>(s);
+      assemble(top, x);
+      lowerSolve(nc, A, nr, xs);
+      if (m > 0) subtractProduct(m, nc, A + nc, nr, xs, u);
+      markDone(flags[top.complete]);
+      return;
+    }
+    if (t == 0) {
+      assemble(top, x);
+      markDone(flags[top.assembled]);
+      return;
+    }
+    --t;
+    const Long diag = top.diag, below = top.below, perBlock = below + 1;
+    double* partials = partial.data() + top.forwardPartial;
+    std::atomic<int>* blockDone = flags.get() + top.forwardFlags;
+    std::atomic<int>* productDone = blockDone + diag;
+    if (t >= diag * perBlock) {
+      const Long r0 = (t - diag * perBlock) * b, rn = std::min(b, m - r0);
+      double* sum = u + r0;
+      for (Long k = 0; k < diag; ++k) {
+        awaitDone(productDone[k * below + r0 / b]);
+        const double* part = partials + k * m + r0;
+        for (Long i = 0; i < rn; ++i) sum[i] += part[i];
+      }
+      if (left[&top - tops.data()].fetch_sub(1, std::memory_order_acq_rel) == 1)
+        markDone(flags[top.complete]);
+      return;
+    }
+    const Long k = t / perBlock, j = t % perBlock, k0 = k * b, kn = std::min(b, nc - k0);
+    if (j == 0) {
+      awaitDone(flags[top.assembled]);
+      for (Long q = 0; q < k; ++q) {
+        awaitDone(blockDone[q]);
+        const auto [A, lda] = tile<T>(top, k, q);
+        subtractProduct(kn, b, A, lda, xs + q * b, xs + k0);
+      }
+      const auto [A, lda] = tile<T>(top, k, k);
+      lowerSolve(kn, A, lda, xs + k0);
+      markDone(blockDone[k]);
+      if (below == 0 && k == diag - 1)
+        markDone(flags[top.complete]);  // nothing below: the last block ends it
+    } else {
+      const Long r0 = (j - 1) * b, rn = std::min(b, m - r0);
+      double* part = partials + k * m + r0;
+      std::fill(part, part + rn, 0.0);
+      awaitDone(blockDone[k]);
+      const auto [A, lda] = tile<T>(top, diag + j - 1, k);
+      subtractProduct(rn, kn, A, lda, xs + k0, part);
+      markDone(productDone[k * below + j - 1]);
+    }
+  }
+
+  // Back step of top supernode `top`, its task `t`. The rows below the
   // triangle are cut into row blocks: a task per column block and row block
-  // forms that block's product into `partial` (column blocks from the last),
-  // so that a supernode of few columns over many rows still gives every
-  // thread work. Then the column block's own task adds its partial sums in
-  // the order of the row blocks, takes the blocks of the triangle below its
-  // diagonal tile (waiting for each) and solves. Each task waits only for
-  // earlier ones in the list.
+  // forms that block's product into `partial` (column blocks from the last)
+  // once the supernodes owning those rows are done, so that a supernode of
+  // few columns over many rows still gives every thread work. Then the
+  // column block's own task adds its partial sums in the order of the row
+  // blocks, takes the blocks of the triangle below its diagonal tile
+  // (waiting for each) and solves.
   template <class T>
-  void backShared(int s, double* x, int threads) {
+  void backTask(const Top& top, Long t, double* x, double* work) {
+    const int s = top.s;
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc, b = tuning.block;
-    const Long diag = (nc + b - 1) / b, below = (m + b - 1) / b;
-    const T* A = values<T>(s);
+    if (!top.tiled) {
+      await(m > 0 ? top.parentBack : top.complete);
+      back<T>(s, x, work);
+      putOut(s, x);
+      markDone(flags[top.backDone]);
+      return;
+    }
+    const Long diag = top.diag, below = top.below, perBlock = below + 1;
     double* xs = x + super[s];
     const Long* rows = ls + pi[s] + nc;
-    gathered.resize(static_cast<std::size_t>(m));
-    for (Long i = 0; i < m; ++i) gathered[i] = x[rows[i]];
-    partial.resize(static_cast<std::size_t>(below * nc));
-    resetFlags(diag * (below + 1));
-    std::atomic<int>* blockDone = flags.get();           // per column block
-    std::atomic<int>* productDone = flags.get() + diag;  // per column block and row block
-    const Long perBlock = below + 1;
-    team().run(threads, [&](int, int) {
-      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < diag * perBlock;
-           t = next.fetch_add(1, std::memory_order_relaxed)) {
-        const Long c = diag - 1 - t / perBlock, c0 = c * b, cn = std::min(b, nc - c0), k = t % perBlock;
-        if (k < below) {
-          const Long r0 = k * b, rn = std::min(b, m - r0);
-          double* sum = partial.data() + k * nc + c0;
-          std::fill(sum, sum + cn, 0.0);
-          subtractTransposedProduct(rn, cn, A + c0 * nr + nc + r0, nr, gathered.data() + r0, sum);
-          markDone(productDone[c * below + k]);
-          continue;
-        }
-        for (Long q = 0; q < below; ++q) {
-          awaitDone(productDone[c * below + q]);
-          const double* sum = partial.data() + q * nc + c0;
-          for (Long j = 0; j < cn; ++j) xs[c0 + j] += sum[j];
-        }
-        for (Long r = diag - 1; r > c; --r) {
-          awaitDone(blockDone[r]);
-          subtractTransposedProduct(std::min(b, nc - r * b), cn, A + c0 * nr + r * b, nr, xs + r * b,
-                                    xs + c0);
-        }
-        lowerSolveTransposed(cn, A + c0 * nr + c0, nr, xs + c0);
-        markDone(blockDone[c]);
-      }
-    });
+    double* partials = partial.data() + top.backPartial;
+    std::atomic<int>* blockDone = flags.get() + top.backFlags;
+    std::atomic<int>* productDone = blockDone + diag;
+    const Long c = diag - 1 - t / perBlock, c0 = c * b, cn = std::min(b, nc - c0), k = t % perBlock;
+    if (k < below) {
+      const Long r0 = k * b, rn = std::min(b, m - r0);
+      awaitDone(flags[rowBlockWait[top.rowWait + k]]);
+      for (Long i = 0; i < rn; ++i) work[i] = x[rows[r0 + i]];
+      double* sum = partials + k * nc + c0;
+      std::fill(sum, sum + cn, 0.0);
+      const auto [A, lda] = tile<T>(top, diag + k, c);
+      subtractTransposedProduct(rn, cn, A, lda, work, sum);
+      markDone(productDone[c * below + k]);
+      return;
+    }
+    if (below == 0) awaitDone(flags[top.complete]);
+    for (Long q = 0; q < below; ++q) {
+      awaitDone(productDone[c * below + q]);
+      const double* sum = partials + q * nc + c0;
+      for (Long j = 0; j < cn; ++j) xs[c0 + j] += sum[j];
+    }
+    for (Long r = diag - 1; r > c; --r) {
+      awaitDone(blockDone[r]);
+      const auto [A, lda] = tile<T>(top, r, c);
+      subtractTransposedProduct(std::min(b, nc - r * b), cn, A, lda, xs + r * b, xs + c0);
+    }
+    const auto [A, lda] = tile<T>(top, c, c);
+    lowerSolveTransposed(cn, A, lda, xs + c0);
+    if (c == 0) putOut(s, x);  // the last of its column blocks
+    markDone(blockDone[c]);
   }
 
   // The same partition and order of the sums on any count of threads (one
@@ -510,39 +651,49 @@ struct SupernodalSolve::Plan {
   void solve(const double* b, double* x, int threads) {
     threads = std::clamp(threads, 1, tuning.threadCap);
     double* v = y.data();
-    for (Long k = 0; k < n; ++k) v[k] = b[perm ? perm[k] : k];
-    const int nsub = static_cast<int>(subtreeStart.size()) - 1;
+    input = b;
+    output = x;
+    for (Long k = 0; k < flagCount; ++k) flags[k].store(0, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < tops.size(); ++i)
+      left[i].store(static_cast<int>(tops[i].below), std::memory_order_relaxed);
     next.store(0, std::memory_order_relaxed);
-    team().run(std::min(threads, nsub), [&](int member, int) {
+    const Long tasks = segmentStart.back();
+    team().run(threads, [&](int member, int) {
       double* work = scratch[member].data();
-      for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
+      std::size_t seg = 0;
+      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < tasks;
            t = next.fetch_add(1, std::memory_order_relaxed)) {
-        std::fill(sums[t].begin(), sums[t].end(), 0.0);
-        for (int k = subtreeStart[t]; k < subtreeStart[t + 1]; ++k)
-          forward<T>(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[t].data());
+        while (segmentStart[seg + 1] <= t) ++seg;  // a member's tasks come in ascending order
+        const auto [kind, index] = segments[seg];
+        const Long local = t - segmentStart[seg];
+        switch (kind) {
+          case Segment::subtreeForward: {
+            const int st = static_cast<int>(local);
+            std::fill(sums[st].begin(), sums[st].end(), 0.0);
+            for (int k = subtreeStart[st]; k < subtreeStart[st + 1]; ++k) takeIn(subtreeNodes[k], v);
+            for (int k = subtreeStart[st]; k < subtreeStart[st + 1]; ++k)
+              forward<T>(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[st].data());
+            markDone(flags[subtreeDoneFlags + st]);
+            break;
+          }
+          case Segment::topForward:
+            forwardTask<T>(tops[index], local, v, work);
+            break;
+          case Segment::topBack:
+            backTask<T>(tops[index], local, v, work);
+            break;
+          case Segment::subtreeBack: {
+            const int st = subtreeBackOrder[local];
+            awaitDone(flags[subtreeBackWait[st]]);
+            for (int k = subtreeStart[st + 1] - 1; k >= subtreeStart[st]; --k) {
+              back<T>(subtreeNodes[k], v, work);
+              putOut(subtreeNodes[k], v);
+            }
+            break;
+          }
+        }
       }
     });
-    for (int t = 0; t < nsub; ++t)
-      for (std::size_t i = 0; i < sumRows[t].size(); ++i) v[sumRows[t][i]] += sums[t][i];
-    double* work = scratch[0].data();
-    for (int s : top)
-      if (tiled(s))
-        forwardShared<T>(s, v, threads);
-      else
-        forward<T>(s, v, work, nsrow(s) - nscol(s), nullptr);
-    for (auto s = top.rbegin(); s != top.rend(); ++s)
-      if (tiled(*s))
-        backShared<T>(*s, v, threads);
-      else
-        back<T>(*s, v, work);
-    next.store(0, std::memory_order_relaxed);
-    team().run(std::min(threads, nsub), [&](int member, int) {
-      double* work = scratch[member].data();
-      for (int t = next.fetch_add(1, std::memory_order_relaxed); t < nsub;
-           t = next.fetch_add(1, std::memory_order_relaxed))
-        for (int k = subtreeStart[t + 1] - 1; k >= subtreeStart[t]; --k) back<T>(subtreeNodes[k], v, work);
-    });
-    for (Long k = 0; k < n; ++k) x[perm ? perm[k] : k] = v[k];
   }
 };
 
@@ -685,20 +836,169 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
         P.sumPosition.push_back(std::lower_bound(rows.begin(), rows.end(), P.ls[i]) - rows.begin());
     }
   }
-  Long flagsNeeded = 0;
-  for (int s : P.top) {
-    const Long diag = (P.nscol(s) + P.tuning.block - 1) / P.tuning.block;
-    flagsNeeded =
-        std::max(flagsNeeded, diag * (1 + (P.nsrow(s) - P.nscol(s) + P.tuning.block - 1) / P.tuning.block));
+  // The task list and its flags.
+  std::vector<int> topIndex(ns, -1), owner(static_cast<std::size_t>(P.n));
+  for (std::size_t i = 0; i < P.top.size(); ++i) topIndex[P.top[i]] = static_cast<int>(i);
+  for (int s = 0; s < ns; ++s) std::fill(owner.begin() + P.super[s], owner.begin() + P.super[s + 1], s);
+  const Long nsub = static_cast<Long>(roots.size());
+  Long flagsNeeded = 0, partials = 0, updates = 0;
+  P.subtreeDoneFlags = flagsNeeded;
+  flagsNeeded += nsub;
+  P.tops.resize(P.top.size());
+  for (std::size_t i = 0; i < P.top.size(); ++i) {
+    Plan::Top& t = P.tops[i];
+    t.s = P.top[i];
+    const Long nc = P.nscol(t.s), m = P.nsrow(t.s) - nc, b = P.tuning.block;
+    t.tiled = P.tiled(t.s);
+    t.update = updates;
+    updates += m;
+    if (t.tiled) {
+      t.diag = (nc + b - 1) / b;
+      t.below = (m + b - 1) / b;
+      t.forwardTasks = 1 + t.diag * (t.below + 1) + t.below;
+      t.backTasks = t.diag * (t.below + 1);
+      t.forwardPartial = partials;
+      partials += t.diag * m;
+      t.backPartial = partials;
+      partials += t.below * nc;
+      t.forwardFlags = flagsNeeded;
+      flagsNeeded += t.diag * (t.below + 1);
+      t.backFlags = flagsNeeded;
+      flagsNeeded += t.diag * (t.below + 1);
+      t.backDone = t.backFlags;  // its first column block is done last
+      t.assembled = flagsNeeded++;
+    } else {
+      t.forwardTasks = t.backTasks = 1;
+      t.backDone = flagsNeeded++;
+    }
+    t.complete = flagsNeeded++;
   }
+  for (Plan::Top& t : P.tops) {
+    if (!t.tiled) continue;
+    t.tiles = static_cast<Long>(P.tileStart.size());
+    P.tileStart.resize(P.tileStart.size() + static_cast<std::size_t>((t.diag + t.below) * t.diag));
+    Long offset = 0;
+    for (Long c = 0; c < t.diag; ++c)
+      for (Long r = c; r < t.diag + t.below; ++r) {
+        P.tileStart[t.tiles + r * t.diag + c] = offset;
+        offset += P.blockRows(t, r) * std::min<Long>(P.tuning.block, P.nscol(t.s) - c * P.tuning.block);
+      }
+  }
+  // Where each child's sums go in its parent: the rows below a supernode
+  // are among its parent's columns and rows (else no plan).
+  struct Edge {
+    int parent, node;  // node: the child supernode (a subtree: its root), which orders the siblings
+    bool subtree;
+    int index;
+  };
+  std::vector<Edge> edges;
+  for (std::size_t t = 0; t < roots.size(); ++t)
+    if (const int up = cut.parent[roots[t]]; up >= 0)
+      edges.push_back({topIndex[up], roots[t], true, static_cast<int>(t)});
+  for (std::size_t i = 0; i < P.top.size(); ++i)
+    if (const int up = cut.parent[P.top[i]]; up >= 0)
+      edges.push_back({topIndex[up], P.top[i], false, static_cast<int>(i)});
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+    return a.parent != b.parent ? a.parent < b.parent : a.node < b.node;
+  });
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const Edge& edge = edges[e];
+    if (edge.parent < 0) return false;  // a parent below the cut: not a cut of this tree
+    Plan::Top& up = P.tops[edge.parent];
+    if (e == 0 || edges[e - 1].parent != edge.parent) up.childStart = static_cast<Long>(P.children.size());
+    up.childEnd = static_cast<Long>(P.children.size()) + 1;
+    Plan::Child child;
+    child.subtree = edge.subtree;
+    child.index = edge.index;
+    child.done = edge.subtree ? P.subtreeDoneFlags + edge.index : P.tops[edge.index].complete;
+    child.target = static_cast<Long>(P.targets.size());
+    P.children.push_back(child);
+    const int s = up.s;
+    const Long nc = P.nscol(s);
+    const Long *first = P.ls + P.pi[s] + nc, *last = P.ls + P.pi[s + 1];
+    auto place = [&](Long row) {
+      if (row >= P.super[s] && row < P.super[s + 1]) return row - P.super[s];
+      const Long* at = std::lower_bound(first, last, row);
+      return at != last && *at == row ? nc + (at - first) : Long{-1};
+    };
+    const Long *from, *to;
+    if (edge.subtree) {
+      from = P.sumRows[edge.index].data();
+      to = from + P.sumRows[edge.index].size();
+    } else {
+      from = P.ls + P.pi[edge.node] + P.nscol(edge.node);
+      to = P.ls + P.pi[edge.node + 1];
+    }
+    for (const Long* r = from; r != to; ++r) {
+      const Long where = place(*r);
+      if (where < 0) return false;
+      P.targets.push_back(where);
+    }
+    if (!edge.subtree) P.tops[edge.index].parentBack = up.backDone;
+  }
+  // A row block's values below a top supernode are final once the nearest
+  // supernode owning one of them is done (its ancestors are done before it).
+  for (Plan::Top& t : P.tops) {
+    t.rowWait = static_cast<Long>(P.rowBlockWait.size());
+    const Long* rows = P.ls + P.pi[t.s] + P.nscol(t.s);
+    for (Long k = 0; k < t.below; ++k) {
+      const int at = topIndex[owner[rows[k * P.tuning.block]]];
+      if (at < 0) return false;
+      P.rowBlockWait.push_back(P.tops[at].backDone);
+    }
+  }
+  P.subtreeBackWait.resize(roots.size());
+  for (std::size_t t = 0; t < roots.size(); ++t) {
+    const int up = cut.parent[roots[t]];
+    P.subtreeBackWait[t] =
+        up >= 0 ? P.tops[topIndex[up]].backDone : P.subtreeDoneFlags + static_cast<Long>(t);
+  }
+  using Segment = Plan::Segment;
+  P.segmentStart.assign(1, 0);
+  auto segment = [&](Segment kind, int index, Long count) {
+    if (count == 0) return;
+    P.segments.emplace_back(kind, index);
+    P.segmentStart.push_back(P.segmentStart.back() + count);
+  };
+  // Threads take tasks in the order of the list and wait there: forward,
+  // the supernodes above the cut by height (those over subtrees only
+  // first), back by depth (the root's children side by side, not one
+  // branch after the other), the subtrees by the depth of their parents.
+  const int ntop = static_cast<int>(P.tops.size());
+  std::vector<int> height(ntop, 0), depth(ntop, 0), forwardOrder(ntop), backOrder(ntop);
+  for (int i = 0; i < ntop; ++i)
+    if (const int up = cut.parent[P.top[i]]; up >= 0)
+      height[topIndex[up]] = std::max(height[topIndex[up]], height[i] + 1);
+  for (int i = ntop - 1; i >= 0; --i)
+    if (const int up = cut.parent[P.top[i]]; up >= 0) depth[i] = depth[topIndex[up]] + 1;
+  for (int i = 0; i < ntop; ++i) forwardOrder[i] = backOrder[i] = i;
+  std::sort(forwardOrder.begin(), forwardOrder.end(),
+            [&](int a, int b) { return height[a] != height[b] ? height[a] < height[b] : a < b; });
+  std::sort(backOrder.begin(), backOrder.end(),
+            [&](int a, int b) { return depth[a] != depth[b] ? depth[a] < depth[b] : a > b; });
+  P.subtreeBackOrder.resize(roots.size());
+  std::vector<int> parentDepth(roots.size(), -1);
+  for (std::size_t t = 0; t < roots.size(); ++t) {
+    P.subtreeBackOrder[t] = static_cast<int>(t);
+    if (const int up = cut.parent[roots[t]]; up >= 0) parentDepth[t] = depth[topIndex[up]];
+  }
+  std::stable_sort(P.subtreeBackOrder.begin(), P.subtreeBackOrder.end(),
+                   [&](int a, int b) { return parentDepth[a] < parentDepth[b]; });
+  segment(Segment::subtreeForward, 0, nsub);
+  for (int i : forwardOrder) segment(Segment::topForward, i, P.tops[i].forwardTasks);
+  for (int i : backOrder) segment(Segment::topBack, i, P.tops[i].backTasks);
+  segment(Segment::subtreeBack, 0, nsub);
 
   const int members = P.tuning.threadCap;
   P.y.resize(static_cast<std::size_t>(P.n));
   P.scratch.assign(members, std::vector<double>(static_cast<std::size_t>(std::max<Long>(P.maxBelow, 1))));
   P.sums.resize(roots.size());
   for (std::size_t t = 0; t < roots.size(); ++t) P.sums[t].resize(P.sumRows[t].size());
-  P.flagCount = flagsNeeded;  // the forward step needs a flag per column block, the back step more
-  P.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(std::max<Long>(P.flagCount, 1)));
+  P.partial.resize(static_cast<std::size_t>(partials));
+  P.updates.resize(static_cast<std::size_t>(updates));
+  P.flagCount = flagsNeeded;
+  P.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(flagsNeeded));
+  P.left = std::make_unique<std::atomic<int>[]>(std::max<std::size_t>(P.tops.size(), 1));
   plan_ = std::move(p);
   return true;
 }
@@ -713,7 +1013,14 @@ bool SupernodalSolve::keepSingle(int threads) {
   const std::size_t size = static_cast<std::size_t>(P.L->xsize);
   try {
     // Uninitialised: the team's rounding below first touches its pages.
-    P.single.reset(new float[size]);
+    // On huge pages where the system gives them: a tile of a large panel
+    // reads a short run of each of its columns, a 4 KiB page apart.
+    constexpr std::size_t huge = std::size_t{1} << 21;
+    const std::size_t bytes = (size * sizeof(float) + huge - 1) / huge * huge;
+    float* values = static_cast<float*>(std::aligned_alloc(huge, bytes));
+    if (!values) throw std::bad_alloc();
+    madvise(values, bytes, MADV_HUGEPAGE);
+    P.single.reset(values);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -722,13 +1029,51 @@ bool SupernodalSolve::keepSingle(int threads) {
   std::fenv_t env;
   feholdexcept(&env);
   std::atomic<bool> ok{true};
+  // Panels of tiled top supernodes tile by tile, column block by column
+  // block; the rest as it lies.
+  std::vector<std::pair<std::size_t, std::size_t>> tiledRanges;
+  std::vector<std::pair<std::size_t, Long>> columnBlocks;  // (top, column block)
+  for (std::size_t i = 0; i < P.tops.size(); ++i) {
+    const Plan::Top& t = P.tops[i];
+    if (!t.tiled) continue;
+    tiledRanges.emplace_back(P.px[t.s], P.px[t.s + 1]);
+    for (Long c = 0; c < t.diag; ++c) columnBlocks.emplace_back(i, c);
+  }
+  std::sort(tiledRanges.begin(), tiledRanges.end());
+  std::atomic<std::size_t> nextBlock{0};
   runOnTeam(threads, [&](int member, int members) {
-    const std::size_t k0 = size * member / members, k1 = size * (member + 1) / members;
     bool fine = true;
-    for (std::size_t k = k0; k < k1; ++k) {
-      const float v = static_cast<float>(P.lx[k]);
-      fine = fine && std::isfinite(v);
-      P.single[k] = v;
+    auto copy = [&](std::size_t from, std::size_t to) {
+      for (std::size_t k = from; k < to; ++k) {
+        const float v = static_cast<float>(P.lx[k]);
+        fine = fine && std::isfinite(v);
+        P.single[k] = v;
+      }
+    };
+    const std::size_t k0 = size * member / members, k1 = size * (member + 1) / members;
+    std::size_t k = k0;
+    for (const auto& [from, to] : tiledRanges) {
+      if (to <= k) continue;
+      if (from >= k1) break;
+      copy(k, std::min(from, k1));
+      k = std::max(k, to);
+    }
+    if (k < k1) copy(k, k1);
+    for (std::size_t job = nextBlock.fetch_add(1); job < columnBlocks.size(); job = nextBlock.fetch_add(1)) {
+      const Plan::Top& t = P.tops[columnBlocks[job].first];
+      const Long c = columnBlocks[job].second, nr = P.nsrow(t.s);
+      const Long cn = std::min<Long>(P.tuning.block, P.nscol(t.s) - c * P.tuning.block);
+      for (Long r = c; r < t.diag + t.below; ++r) {
+        const double* from = P.tile<double>(t, r, c).first;
+        float* to = P.single.get() + P.px[t.s] + P.tileStart[t.tiles + r * t.diag + c];
+        const Long rn = P.blockRows(t, r);
+        for (Long j = 0; j < cn; ++j)
+          for (Long i = 0; i < rn; ++i) {
+            const float v = static_cast<float>(from[j * nr + i]);
+            fine = fine && std::isfinite(v);
+            to[j * rn + i] = v;
+          }
+      }
     }
     if (!fine) ok = false;
   });
@@ -736,7 +1081,8 @@ bool SupernodalSolve::keepSingle(int threads) {
   // which flush-to-zero makes 0) would divide by zero.
   for (int s = 0; s < P.nsuper && ok; ++s)
     for (Long j = 0; j < P.nscol(s); ++j)
-      if (!(std::fabs(P.single[P.px[s] + j * P.nsrow(s) + j]) >= std::numeric_limits<float>::min()))
+      if (!(std::fabs(static_cast<float>(P.lx[P.px[s] + j * P.nsrow(s) + j])) >=
+            std::numeric_limits<float>::min()))
         ok = false;
   fesetenv(&env);
   if (!ok) P.single.reset();

@@ -31,8 +31,10 @@ class SupernodalSolve {
 
   // Plans the solves on the factor's structure. False (and nothing kept)
   // when the factor is not a numeric supernodal L L^T of doubles with
-  // 64-bit indices: CHOLMOD's own solve must serve then. The factor must
-  // outlive the plan and keep its structure; its values may change.
+  // 64-bit indices, or when the rows below a supernode are not all among
+  // its parent's columns and rows: CHOLMOD's own solve must serve then. The
+  // factor must outlive the plan and keep its structure; its values may
+  // change.
   bool prepare(const cholmod_factor_struct* L, const SupernodalTuning& tuning = {});
   bool ready() const { return plan_ != nullptr; }
   void release();

@@ -186,6 +186,33 @@ TEST(SupernodalSolve, ProgramPathOnThreads) {
   EXPECT_LE(std::abs(iterations[0] - iterations[1]), 2) << iterations[0] << " against " << iterations[1];
 }
 
+// Threads that read values another thread has not finished give a solution
+// that differs from run to run: many solves on many threads, with tiles so
+// small that each supernode above the cut is many tasks (for each of which
+// a thread may come too early), all agree with the one-thread solution.
+TEST(SupernodalSolve, RepeatedSolvesOnManyThreadsAgreeToTheBit) {
+  Factor f(hexCube(7));
+  for (const solv::SupernodalTuning& t :
+       {solv::SupernodalTuning{16, 8, 3, 0}, solv::SupernodalTuning{16, 2, 5, 0}}) {
+    solv::SupernodalSolve own;
+    ASSERT_TRUE(own.prepare(f.L, t));
+    ASSERT_TRUE(own.keepSingle(4));
+    const int n = static_cast<int>(f.L->n);
+    std::vector<double> b(static_cast<std::size_t>(n)), one(b.size()), oneSingle(b.size()), x(b.size());
+    for (int i = 0; i < n; ++i) b[i] = std::sin(0.7 * i) + 0.1;
+    own.solve(b.data(), one.data(), 1);
+    own.solveSingle(b.data(), oneSingle.data(), 1);
+    int differ = 0;
+    for (int r = 0; r < 100; ++r) {
+      own.solve(b.data(), x.data(), 16);
+      differ += std::memcmp(x.data(), one.data(), sizeof(double) * x.size()) != 0;
+      own.solveSingle(b.data(), x.data(), 16);
+      differ += std::memcmp(x.data(), oneSingle.data(), sizeof(double) * x.size()) != 0;
+    }
+    EXPECT_EQ(differ, 0) << "block " << t.block;
+  }
+}
+
 // The cut leaves the large supernodes above it and lower subtrees that
 // share the rest; one thread planned for means no cut.
 TEST(SupernodalSolve, CutOfTheTree) {
