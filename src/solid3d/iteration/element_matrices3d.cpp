@@ -86,6 +86,7 @@ void RIGIV3D(int IELEM, int MODE) {
   double* BMATX = w.BMATX.data();
   double* CMAT = w.CMAT.data();
   const int npg = elementGaussPoints(IELEM);
+  if (!hybrid) startHexStiffness3D();
   for (int ig = 1; ig <= npg; ++ig) {
     double weight = 0.0, djacb = 0.0;
     POSIPI(IELEM, ig, POS, weight);
@@ -105,6 +106,7 @@ void RIGIV3D(int IELEM, int MODE) {
       KMAT_V3D(BMATX, dvolu, CMAT, IELEM, ig);
     if (ctl->IDINA == 1) DMAT_V3D(BMATX, dvolu);
   }
+  finishHexStiffness3D();
   BASE5I_V3D(IELEM);
   if (ctl->IDINA == 1) dynamicMatrices(IELEM, MODE);
   if (!hybrid) return;

@@ -24,6 +24,10 @@ struct ElementWork3D {
   std::vector<double> DCOMP;  // MSTRE x MSTRE, composite compliance
   std::vector<double> TANG;   // MSTRE^2 point tangent
   std::vector<double> FINT;   // MEVAB, the internal force of one point
+  // Material stiffness of a small-strain hexahedron, rows by direction
+  // (startHexStiffness3D), while hexK.
+  std::vector<double> KDIR;
+  bool hexK = false;
   // Tangent store addressing: first entry - 1 of each element (NELEM + 1 values).
   std::vector<long> tanFirst;
   // Record kept by the writer of "Csec.txt" between calls.
@@ -61,6 +65,11 @@ void RIGIV3D(int IELEM, int MODE);
 void CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS);
 // Viscous damping of one point added to EDAMP.
 void DMAT_V3D(const double* BMATX, double DVOLU);
+// The material stiffness of the element in hand summed apart, rows by
+// direction, where it is a small-strain 8-node hexahedron without released
+// DOFs (true then); finishHexStiffness3D adds it to ESTIF.
+bool startHexStiffness3D();
+void finishHexStiffness3D();
 // Material and geometric stiffness of one point added to ESTIF.
 void KMAT_V3D(const double* BMATX, double DVOLU, const double* CMAT, int IELEM, int IGAUS);
 // The same for the hybrid element, with its pressure coupling.
