@@ -65,6 +65,10 @@ void RIGIV3D(int IELEM, int MODE);
 void CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS);
 // Viscous damping of one point added to EDAMP.
 void DMAT_V3D(const double* BMATX, double DVOLU);
+// Whether the element in hand is an 8-node hexahedron of small strains
+// without released DOFs: each column of its B holds the three derivatives of
+// one node at fixed rows (x: 1, 3, 5; y: 2, 3, 6; z: 4, 5, 6) and zeros.
+bool smallStrainHexahedron3D();
 // The material stiffness of the element in hand summed apart, rows by
 // direction, where it is a small-strain 8-node hexahedron without released
 // DOFs (true then); finishHexStiffness3D adds it to ESTIF.

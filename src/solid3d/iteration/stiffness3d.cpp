@@ -235,14 +235,14 @@ void geometricTerm(int IELEM, int IGAUS, double DVOLU) {
 
 }  // namespace
 
-bool hexStiffnessApplies() {
+bool smallStrainHexahedron3D() {
   return ctl->LARGE == 0 && ctl->MSTRE == 6 && ctl->MDOFN == 3 && ctl->NNODM == 8 && ctl->NNODE == 8 &&
-         ctl->IRELE == 0 && (ctl->NTYPE == 6 || ctl->NTYPE == 8) && elm->ESTIF.extent(1) == 24;
+         ctl->IRELE == 0 && (ctl->NTYPE == 6 || ctl->NTYPE == 8);
 }
 
 bool startHexStiffness3D() {
   ElementWork3D& w = *elw3d;
-  w.hexK = hexStiffnessApplies();
+  w.hexK = smallStrainHexahedron3D() && elm->ESTIF.extent(1) == 24;
   if (w.hexK) w.KDIR.assign(24 * 24, 0.0);
   return w.hexK;
 }
