@@ -59,7 +59,8 @@ void RIGIV3D(int IELEM, int MODE) {
   ctl->IMATC = mdl.VARELEM(1, IELEM);
   ctl->IRELE = mdl.VARELEM(2, IELEM);
   gatherElement(IELEM, w.ELDIS.data(), false);
-  elm->ESTIF.fill(0.0);
+  const bool hexahedron = !isHybrid(ctl->NTYPE, ctl->NNODE) && startHexStiffness3D();
+  if (!hexahedron) elm->ESTIF.fill(0.0);
   if (elm->EDAMP.allocated()) elm->EDAMP.fill(0.0);
 
   const bool first = ctl->IINCS == 1 && ctl->IITER == 1 && ctl->IFRONT == 1;
@@ -86,7 +87,6 @@ void RIGIV3D(int IELEM, int MODE) {
   double* BMATX = w.BMATX.data();
   double* CMAT = w.CMAT.data();
   const int npg = elementGaussPoints(IELEM);
-  if (!hybrid) startHexStiffness3D();
   for (int ig = 1; ig <= npg; ++ig) {
     double weight = 0.0, djacb = 0.0;
     POSIPI(IELEM, ig, POS, weight);

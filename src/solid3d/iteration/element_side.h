@@ -25,9 +25,9 @@ struct ElementWork3D {
   std::vector<double> TANG;   // MSTRE^2 point tangent
   std::vector<double> FINT;   // MEVAB, the internal force of one point
   // Material stiffness of a small-strain hexahedron, rows by direction
-  // (startHexStiffness3D), while hexK.
+  // (startHexStiffness3D), while hexK; hexFirst until its first point.
   std::vector<double> KDIR;
-  bool hexK = false;
+  bool hexK = false, hexFirst = false;
   // Tangent store addressing: first entry - 1 of each element (NELEM + 1 values).
   std::vector<long> tanFirst;
   // Record kept by the writer of "Csec.txt" between calls.
@@ -71,7 +71,8 @@ void DMAT_V3D(const double* BMATX, double DVOLU);
 bool smallStrainHexahedron3D();
 // The material stiffness of the element in hand summed apart, rows by
 // direction, where it is a small-strain 8-node hexahedron without released
-// DOFs (true then); finishHexStiffness3D adds it to ESTIF.
+// DOFs (true then: ESTIF need not be zeroed); finishHexStiffness3D puts it
+// into ESTIF as adding it to the zero matrix would.
 bool startHexStiffness3D();
 void finishHexStiffness3D();
 // Material and geometric stiffness of one point added to ESTIF.

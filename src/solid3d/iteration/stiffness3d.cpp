@@ -158,8 +158,11 @@ __attribute__((target_clones("avx2", "default"))) void materialTerm(const double
 constexpr int kHexRow[3][3] = {{0, 2, 4}, {1, 2, 5}, {3, 4, 5}};
 constexpr int kHexDer[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
 
-template <int J>
-inline void hexColumn(const double* C, const double* u, const Quad* g, const Quad& dq, double* k) {
+// Inlined into each clone of hexMaterialTerm, so that it takes that clone's
+// instructions.
+template <int J, bool First>
+[[gnu::always_inline]] inline void hexColumn(const double* C, const double* u, const Quad* g, const Quad& dq,
+                                             double* k) {
   double D[6];
   for (int i = 0; i < 6; ++i)
     D[i] = C[i + 6 * kHexRow[J][0]] * u[kHexDer[J][0]] + C[i + 6 * kHexRow[J][1]] * u[kHexDer[J][1]] +
@@ -171,8 +174,9 @@ inline void hexColumn(const double* C, const double* u, const Quad* g, const Qua
       const Quad& p = g[2 * kHexDer[d][0] + h];
       const Quad& r = g[2 * kHexDer[d][1] + h];
       const Quad& s = g[2 * kHexDer[d][2] + h];
-      Quad old;
-      load4(old, k + 8 * d + 4 * h);
+      // The first point adds to zero, as to the zeroed matrix.
+      Quad old = {0.0, 0.0, 0.0, 0.0};
+      if constexpr (!First) load4(old, k + 8 * d + 4 * h);
       store4(k + 8 * d + 4 * h, old + dq * (p * q0 + r * q1 + s * q2));
     }
   }
@@ -185,8 +189,8 @@ inline void hexColumn(const double* C, const double* u, const Quad* g, const Qua
 // order. Rows are kept by direction, node within (x of nodes 1..8, then y,
 // then z), so that the sums of eight nodes run in two registers; the
 // element's matrix is put back in node order once its points are summed.
-__attribute__((target_clones("avx2", "default"))) void hexMaterialTerm(const double* B, double dv,
-                                                                       const double* C, double* Kd) {
+template <bool First>
+[[gnu::always_inline]] inline void hexPoint(const double* B, double dv, const double* C, double* Kd) {
   alignas(32) double G[3][8];  // the derivatives x, y, z of the 8 nodes
   for (int a = 0; a < 8; ++a) {
     G[0][a] = B[18 * a];
@@ -202,10 +206,19 @@ __attribute__((target_clones("avx2", "default"))) void hexMaterialTerm(const dou
   for (int b = 0; b < 8; ++b) {
     const double u[3] = {G[0][b], G[1][b], G[2][b]};
     double* k = Kd + 24 * 3 * b;
-    hexColumn<0>(C, u, g, dq, k);
-    hexColumn<1>(C, u, g, dq, k + 24);
-    hexColumn<2>(C, u, g, dq, k + 48);
+    hexColumn<0, First>(C, u, g, dq, k);
+    hexColumn<1, First>(C, u, g, dq, k + 24);
+    hexColumn<2, First>(C, u, g, dq, k + 48);
   }
+}
+
+__attribute__((target_clones("avx2", "default"))) void hexMaterialTerm(const double* B, double dv,
+                                                                       const double* C, double* Kd,
+                                                                       bool first) {
+  if (first)
+    hexPoint<true>(B, dv, C, Kd);
+  else
+    hexPoint<false>(B, dv, C, Kd);
 }
 
 // Initial-stress stiffness dV grad(Na)^T sigma grad(Nb), the same on the
@@ -242,8 +255,9 @@ bool smallStrainHexahedron3D() {
 
 bool startHexStiffness3D() {
   ElementWork3D& w = *elw3d;
-  w.hexK = smallStrainHexahedron3D() && elm->ESTIF.extent(1) == 24;
-  if (w.hexK) w.KDIR.assign(24 * 24, 0.0);
+  w.hexK = smallStrainHexahedron3D() && elm->ESTIF.extent(1) == 24 && elm->ESTIF.size() == 24 * 24;
+  w.hexFirst = true;
+  if (w.KDIR.size() != 24 * 24) w.KDIR.assign(24 * 24, 0.0);
   return w.hexK;
 }
 
@@ -252,14 +266,20 @@ void finishHexStiffness3D() {
   if (!w.hexK) return;
   w.hexK = false;
   double* K = elm->ESTIF.data();
+  if (w.hexFirst) {  // no point: the zero matrix
+    std::fill(K, K + 24 * 24, 0.0);
+    return;
+  }
+  // ESTIF was not zeroed: each entry is what adding to zero gives.
   for (int q = 0; q < 24; ++q)
     for (int d = 0; d < 3; ++d)
-      for (int a = 0; a < 8; ++a) K[3 * a + d + 24 * q] += w.KDIR[8 * d + a + 24 * q];
+      for (int a = 0; a < 8; ++a) K[3 * a + d + 24 * q] = 0.0 + w.KDIR[8 * d + a + 24 * q];
 }
 
 void KMAT_V3D(const double* BMATX, double DVOLU, const double* CMAT, int IELEM, int IGAUS) {
   if (elw3d->hexK) {
-    hexMaterialTerm(BMATX, DVOLU, CMAT, elw3d->KDIR.data());
+    hexMaterialTerm(BMATX, DVOLU, CMAT, elw3d->KDIR.data(), elw3d->hexFirst);
+    elw3d->hexFirst = false;
     return;
   }
   materialTerm(BMATX, DVOLU, CMAT);
