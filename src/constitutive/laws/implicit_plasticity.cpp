@@ -111,9 +111,11 @@ bool edgeStep(const double* SIGMA, double* STRAP, double* FGRAD, double DETF, do
 // both |r| and |R| are within the tolerance: a pass that overshoots inside
 // the surface is not accepted. NF > 0 fixes the order at compile time.
 template <int NF>
-void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX,
-                    double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
-                    double* DMATP, double& IELAS, bool numerical, const char* stopText) {
+[[gnu::always_inline]] inline void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF,
+                                                  double DVOLU, double* DMATX, double* AEMX, double* ASMT,
+                                                  double* ASMTI, double& DAMNUM, double& DISINC,
+                                                  double* SGTOT, double* DMATP, double& IELAS, bool numerical,
+                                                  const char* stopText) {
   ConstMod& c = *cmod;
   const int n = NF > 0 ? NF : c.NSTRE, m = c.NUMAT;
   auto matVec = [n](const double* M, const double* v, double* out, int) { matVecOf<NF>(M, v, out, n); };
@@ -244,10 +246,28 @@ void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF, do
   account(SGTOT, STRAP, DEEPP, DETF, DVOLU, DAMNUM, DISINC);
 }
 
+// Order 6 in the registers of the machine: the products vectorise on four
+// doubles where it has them (neither clone fuses multiply and add: the same
+// roundings).
+__attribute__((target_clones("avx2", "default"))) void implicitReturn6(
+    double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX, double* AEMX,
+    double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT, double* DMATP, double& IELAS,
+    bool numerical, const char* stopText) {
+  implicitReturn<6>(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
+                    IELAS, numerical, stopText);
+}
+
+void implicitReturnN(double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX,
+                     double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
+                     double* DMATP, double& IELAS, bool numerical, const char* stopText) {
+  implicitReturn<0>(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
+                    IELAS, numerical, stopText);
+}
+
 void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX,
                     double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
                     double* DMATP, double& IELAS, bool numerical, const char* stopText) {
-  auto* f = cmod->NSTRE == 6 ? implicitReturn<6> : implicitReturn<0>;
+  auto* f = cmod->NSTRE == 6 ? implicitReturn6 : implicitReturnN;
   f(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP, IELAS,
     numerical, stopText);
 }
