@@ -30,7 +30,7 @@ int* scatterSlice(const SolverProgram& prog, int IELEM, int nevab, bool& filling
 }
 
 void assembleElement(const SolverProgram& prog, int MODE, int IELEM, const SolverElement& e) {
-  static thread_local std::vector<int> dofs, eq, order;  // sized once for the largest element
+  static thread_local std::vector<int> dofs, eq, order, fixed;  // sized once for the largest element
   solv::elementDofs(prog, e, dofs);
   const int nevab = e.nevab();
   const int* iperm = mdl.IPERM.data();
@@ -43,19 +43,21 @@ void assembleElement(const SolverProgram& prog, int MODE, int IELEM, const Solve
 
   eq.resize(static_cast<std::size_t>(nevab));
   order.clear();
+  fixed.clear();
   for (int u = 0; u < nevab; ++u) {
     eq[u] = iperm[dofs[u] - 1];
-    if (eq[u] > 0) order.push_back(u);
+    if (eq[u] > 0)
+      order.push_back(u);
+    else if (eq[u] == 0)
+      fixed.push_back(u);
   }
-  // Right-hand side: loads of the free rows, prescribed columns moved over.
-  const bool prescribed = static_cast<int>(order.size()) < nevab;
+  // Right-hand side: loads of the free rows, prescribed columns moved over
+  // (in ascending column order, as a scan of every column takes them).
   for (int u = 0; u < nevab; ++u) {
     const int r = eq[u];
     if (r == 0) continue;
     b[r] += load[u];
-    if (!prescribed) continue;
-    for (int v = 0; v < nevab; ++v)
-      if (eq[v] == 0) b[r] -= e.ESTIF[u + static_cast<long>(v) * e.LDE] * fix[dofs[v] - 1];
+    for (int v : fixed) b[r] -= e.ESTIF[u + static_cast<long>(v) * e.LDE] * fix[dofs[v] - 1];
   }
   bool filling = false;
   int* pos = scatterSlice(prog, IELEM, nevab, filling);

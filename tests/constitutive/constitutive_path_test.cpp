@@ -146,6 +146,45 @@ TEST_F(ConstitutivePath, ParallelLayerOfTwoElasticComponents) {
   DEALLOCTRANSFERDATA();
 }
 
+// Fatigue: the cycle counters come from the last eight slots of the
+// accepted record and go out in those of the iteration copy, while the
+// layer copy keeps its own values there.
+TEST_F(ConstitutivePath, FatigueCountersTravelWithTheRecords) {
+  test::Model m(1);
+  m.isotropic(1, 200.0, 0.3);
+  m.parallelLayer({1}, {1.0});
+  m.buildRecords();
+  connectFakeDb(m);
+  m.importPoint();
+  cmod->ICYCL = 1;
+  cmod->VARFAT.allocate(8);
+  cmod->ILAY = 1;
+  LayerCopies L;
+  const int L1 = cmod->LREC1();
+  std::vector<double>& accepted = fake.db1[{1, 1}];
+  accepted.assign(L1, 0.0);
+  accepted[0] = 5.0;
+  for (int s = 1; s <= 8; ++s) accepted[L1 - 8 + s - 1] = 10.0 + s;
+  IMPORTINFON3(1, 1, 1, 1, 2, m.LOCMA, 1, L.vb1.data(), L.vb2.data(), L.vb4.data());
+  EXPECT_EQ(L.v1(1, 1, 1), 5.0);
+  for (int s = 1; s <= 8; ++s) EXPECT_EQ(cmod->VARFAT(s), 10.0 + s) << s;
+
+  L.v1(1, 2, 1) = 7.0;
+  for (int s = 1; s <= 8; ++s) {
+    cmod->VARFAT(s) = 20.0 + s;
+    L.v1(L1 - 8 + s, 2, 1) = -1.0;
+  }
+  IMPORTINFON3(1, 1, 1, 1, 1, m.LOCMA, 1, L.vb1.data(), L.vb2.data(), L.vb4.data());
+  const std::vector<double>& copy = fake.db1[{2, 1}];
+  EXPECT_EQ(copy[0], 7.0);
+  for (int s = 1; s <= 8; ++s) {
+    EXPECT_EQ(copy[L1 - 8 + s - 1], 20.0 + s) << s;
+    EXPECT_EQ(L.v1(L1 - 8 + s, 2, 1), -1.0) << s;
+  }
+  EXPECT_EQ(accepted[L1 - 1], 18.0);
+  DEALLOCTRANSFERDATA();
+}
+
 TEST_F(ConstitutivePath, RotatedComponentAnswersInLayerAxes) {
   test::Model m(1);
   m.PROPS(1, 1) = 300;

@@ -9,6 +9,7 @@
 
 #include "iteration_fixture.h"
 #include "runtime/stop.h"
+#include "solid3d/elements/kinematics.h"
 
 extern "C" void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
                        double* work, const int* lwork, int* info, std::size_t, std::size_t);
@@ -156,6 +157,53 @@ TEST_F(ElementMatrices, FiniteStrainTangentMatchesInternalForceDerivative) {
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i) EXPECT_NEAR(elm->ESTIF(i + 1, j + 1), D[i + n * j], 1e-6 * kmax);
   }
+}
+
+// Small strains: the stiffness is the sum over the points of dV B^T C B
+// with each point's own tangent (the 8-node element is summed apart, with
+// B's zeros left out). Unsymmetric tangents, different at every point, so
+// that a product that took C or B the wrong way round shows.
+TEST_F(ElementMatrices, StiffnessSumsEachPointsTangent) {
+  resetAll();
+  build(distortedElement(8));
+  const double G[9] = {0.01, 0.02, -0.01, 0.0, 0.015, 0.005, -0.02, 0.01, 0.03};
+  linearField(G, {0, 0, 0});
+  RESIDU_V3D();
+  ctl->IINCS = 2;
+  const int ngp = elementGaussPoints(1);
+  for (int g = 1; g <= ngp; ++g) {
+    TangentRecord& t = db3d.TANCOMP(tangentEntry(1, g));
+    if (!t.REDATA.allocated()) AMEMRP1(t.REDATA, 36, "TANCOMP%ReData", "Ctangcomp");
+    for (int k = 1; k <= 36; ++k) t.REDATA(k) = 1000.0 * (1 + (k * 7 + g * 3) % 11) + (k % 6 == 1 ? 2e5 : 0);
+    BASE2_V3D(1, g, 0, 2, 2);
+    vb3d->VB2_V3D(9) = 0.0;
+    BASE2_V3D(1, g, 0, 2, 1);
+  }
+  RIGIV3D(1, 1);
+  const int n = ctl->NEVAB;
+  const auto K = stiffness(n);
+
+  std::vector<double> R(static_cast<std::size_t>(n) * n, 0.0), B(6 * n);
+  double kmax = 0.0;
+  for (int g = 1; g <= ngp; ++g) {
+    double pos[3], w = 0.0, xj[9], dj = 0.0, F[9];
+    POSIPI(1, g, pos, w);
+    SFR3D(pos[0], pos[1], pos[2]);
+    JACOB3D(xj, dj);
+    GRADEF_V3D(F, elw3d->ELDIS.data());
+    BMATSOL_V3D(B.data(), F);
+    const TangentRecord& t = db3d.TANCOMP(tangentEntry(1, g));
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        double s = 0.0;
+        for (int k = 0; k < 6; ++k)
+          for (int l = 0; l < 6; ++l) s += B[k + 6 * i] * t.REDATA(6 * k + l + 1) * B[l + 6 * j];
+        R[i + n * j] += dj * w * s;
+      }
+  }
+  for (double v : R) kmax = std::max(kmax, std::fabs(v));
+  // Round-off of sums of 288 terms.
+  for (int i = 0; i < n * n; ++i) EXPECT_NEAR(K[i], R[i], 1e-13 * kmax) << "entry " << i;
 }
 
 struct TangentCase {

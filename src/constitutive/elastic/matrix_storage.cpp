@@ -5,7 +5,12 @@
 
 namespace zelk {
 
-void COMPON(double* VECT, double* DMAT, int NVECT, int ISYMM, int MODE, int N) {
+namespace {
+
+// NF > 0 fixes the order at compile time (6 for the solids' records).
+template <int NF>
+void compon(double* VECT, double* DMAT, int ISYMM, int MODE, int NR) {
+  const int N = NF > 0 ? NF : NR;
   int p = 0;
   if (MODE == 1) {
     for (int j = 0; j < N; ++j)
@@ -17,6 +22,15 @@ void COMPON(double* VECT, double* DMAT, int NVECT, int ISYMM, int MODE, int N) {
     for (int j = 0; j < N; ++j)
       for (int k = (ISYMM == 0 ? j : 0); k < N; ++k) VECT[p++] = DMAT[j + k * N];
   }
+}
+
+}  // namespace
+
+void COMPON(double* VECT, double* DMAT, int, int ISYMM, int MODE, int N) {
+  if (N == 6)
+    compon<6>(VECT, DMAT, ISYMM, MODE, 6);
+  else
+    compon<0>(VECT, DMAT, ISYMM, MODE, N);
 }
 
 void mapVector(const double* M, double* v, int N) {

@@ -1,6 +1,7 @@
 // The two halves wrapped around the law of one component: into material
 // axes with the component's matrices and start-of-increment state, and
 // back to layer axes with the new state stored in block 2 of its records.
+#include "constitutive/elastic/small_products.h"
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/constmod.h"
@@ -78,9 +79,7 @@ void RECOMP(const double* DMANX, double* STRSGC, double* STRPLC, double* STRAPC,
   }
   VB1B2[L[5] - 1] = EQSTR;
   for (int i = 0; i < c.LREC2L(); ++i) VB2B2[i] = c.INTVAR(i + 1);
-  for (int i = 0; i < N; ++i) STRPLC[i] = 0.0;
-  for (int j = 0; j < N; ++j)
-    for (int i = 0; i < N; ++i) STRPLC[i] += DMANX[i + j * N] * STRAPC[j];
+  smallMatVec(DMANX, STRAPC, STRPLC, N);
   const double* ang = &c.MATAEULER(1, c.NUMAT);
   if (hasAngles(ang)) {
     ROTV(STRAPC, ang, N, 2, 1);
@@ -91,9 +90,7 @@ void RECOMP(const double* DMANX, double* STRSGC, double* STRPLC, double* STRAPC,
 
 void CALTEN(const double* D, double* S, const double* E, int N) {
   if (N <= 0) return;
-  for (int i = 0; i < N; ++i) S[i] = 0.0;
-  for (int j = 0; j < N; ++j)
-    for (int i = 0; i < N; ++i) S[i] += D[i + j * N] * E[j];
+  smallMatVec(D, E, S, N);
 }
 
 void OBCTAN(double* CMAT, int K, int N, const double* VB2) {

@@ -1,5 +1,7 @@
 // The layer-record mover's access to the 3D program's Gauss-point databases,
 // through their work vectors.
+#include <algorithm>
+
 #include "constitutive/interface/transfer.h"
 #include "solid3d/database/database3d.h"
 
@@ -10,11 +12,11 @@ namespace {
 void move(rt::Array<double>& work, int len, int ITASK, double* REC, void (*base)(int, int, int, int, int),
           int IELEM, int IGAUS, int ILAYC, int IBASE) {
   if (ITASK == 1) {
-    for (int i = 1; i <= len; ++i) work(i) = REC[i - 1];
+    std::copy_n(REC, len, work.data());
     base(IELEM, IGAUS, ILAYC, IBASE, ITASK);
   } else {
     base(IELEM, IGAUS, ILAYC, IBASE, ITASK);
-    for (int i = 1; i <= len; ++i) REC[i - 1] = work(i);
+    std::copy_n(work.data(), len, REC);
   }
 }
 
@@ -30,11 +32,9 @@ void base2From3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* 
 
 void base4From3D(int IMAT, int IREC, int ITASK, double* REC) {
   const int len = cmod->LREC4();
-  if (ITASK == 1)
-    for (int i = 1; i <= len; ++i) vb3d->VB4_V3D(i) = REC[i - 1];
+  if (ITASK == 1) std::copy_n(REC, len, vb3d->VB4_V3D.data());
   BASE4_V3D(IMAT, IREC, ITASK);
-  if (ITASK != 1)
-    for (int i = 1; i <= len; ++i) REC[i - 1] = vb3d->VB4_V3D(i);
+  if (ITASK != 1) std::copy_n(vb3d->VB4_V3D.data(), len, REC);
 }
 
 }  // namespace zelk

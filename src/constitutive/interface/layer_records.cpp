@@ -27,34 +27,36 @@ void IMPORTINFON3(int ICO, int NMATC, int MLAYR, int NMATS, int MODE, const rt::
     return VB4_V3DL[(slot - 1) + static_cast<size_t>(L4) * (comp - 1)];
   };
 
+  // The movers read and write the layer copies in place: each block of a
+  // component is one contiguous record.
   for (int i = 1; i <= NC; ++i) {
     const int R = LOCMA(ICO, c.ILAY, i);
     if (MODE != 1) {
-      gaussDb.base1(c.IELEM, IGAUS, R, 1, MODE, rec.data());
-      for (int s = 1; s <= L1; ++s) vb1(s, 1, i) = rec[s - 1];
+      gaussDb.base1(c.IELEM, IGAUS, R, 1, MODE, &vb1(1, 1, i));
       if (fatigue)
-        for (int s = 1; s <= 8; ++s) c.VARFAT(s) = rec[L1 - 8 + s - 1];
-      gaussDb.base2(c.IELEM, IGAUS, R, 1, MODE, rec.data());
-      for (int s = 1; s <= L2; ++s) vb2(s, 1, i) = rec[s - 1];
+        for (int s = 1; s <= 8; ++s) c.VARFAT(s) = vb1(L1 - 8 + s, 1, i);
+      gaussDb.base2(c.IELEM, IGAUS, R, 1, MODE, &vb2(1, 1, i));
       vb2(9, 1, i) = 1.0;
-      gaussDb.base4(ICO, c.IDMATS(i, c.ILAY), MODE, rec.data());
-      for (int s = 1; s <= L4; ++s) vb4(s, i) = rec[s - 1];
+      gaussDb.base4(ICO, c.IDMATS(i, c.ILAY), MODE, &vb4(1, i));
     } else {
-      for (int s = 1; s <= L1; ++s) rec[s - 1] = vb1(s, 2, i);
-      if (fatigue)
+      double* own = &vb1(1, 2, i);
+      if (fatigue) {
+        // The fatigue counters go out with the record, not into the copy.
+        std::copy_n(own, L1, rec.data());
         for (int s = 1; s <= 8; ++s) rec[L1 - 8 + s - 1] = c.VARFAT(s);
-      gaussDb.base1(c.IELEM, IGAUS, R, 2, MODE, rec.data());
-      for (int s = 1; s <= L2; ++s) rec[s - 1] = vb2(s, 2, i);
-      gaussDb.base2(c.IELEM, IGAUS, R, 2, MODE, rec.data());
+        own = rec.data();
+      }
+      gaussDb.base1(c.IELEM, IGAUS, R, 2, MODE, own);
+      gaussDb.base2(c.IELEM, IGAUS, R, 2, MODE, &vb2(1, 2, i));
     }
   }
   const int L = NC + 1;
   for (int copy = 1; copy <= 2; ++copy) {
-    for (int s = 1; s <= L1; ++s) vb1(s, copy, L) = 0.0;
-    for (int s = 1; s <= LI; ++s) vb2(s, copy, L) = 0.0;
+    std::fill_n(&vb1(1, copy, L), L1, 0.0);
+    std::fill_n(&vb2(1, copy, L), LI, 0.0);
     vb2(9, copy, L) = 1.0;
   }
-  for (int s = 1; s <= L4; ++s) vb4(s, L) = 0.0;
+  std::fill_n(&vb4(1, L), L4, 0.0);
 }
 
 void TRADDATABASE1(double* REC) {

@@ -4,6 +4,7 @@
 // (law 9).
 #include <cmath>
 
+#include "constitutive/elastic/small_products.h"
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/laws/laws.h"
@@ -21,13 +22,7 @@ thread_local int passes = 0;  // corrector passes of the last plastic step
 // engineering (doubled) ones.
 double shearWeight(int i) { return (i == 2 || i == 4 || i == 5) ? 0.5 : 1.0; }
 
-void matVec(const double* M, const double* v, double* out, int n) {
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (int j = 0; j < n; ++j) s += M[i + n * j] * v[j];
-    out[i] = s;
-  }
-}
+void matVec(const double* M, const double* v, double* out, int n) { smallMatVec(M, v, out, n); }
 
 // The internal variables a plastic evaluation advances: hardening variable,
 // threshold, slope, its copy, and the back stress of a material that has one.
@@ -114,12 +109,16 @@ bool edgeStep(const double* SIGMA, double* STRAP, double* FGRAD, double DETF, do
 // handed the plastic strain of the whole step, so that the hardening (and
 // the back stress) grow once by the step's multiplier. A pass converges when
 // both |r| and |R| are within the tolerance: a pass that overshoots inside
-// the surface is not accepted.
-void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX,
-                    double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
-                    double* DMATP, double& IELAS, bool numerical, const char* stopText) {
+// the surface is not accepted. NF > 0 fixes the order at compile time.
+template <int NF>
+[[gnu::always_inline]] inline void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF,
+                                                  double DVOLU, double* DMATX, double* AEMX, double* ASMT,
+                                                  double* ASMTI, double& DAMNUM, double& DISINC,
+                                                  double* SGTOT, double* DMATP, double& IELAS, bool numerical,
+                                                  const char* stopText) {
   ConstMod& c = *cmod;
-  const int n = c.NSTRE, m = c.NUMAT;
+  const int n = NF > 0 ? NF : c.NSTRE, m = c.NUMAT;
+  auto matVec = [n](const double* M, const double* v, double* out, int) { matVecOf<NF>(M, v, out, n); };
   double DEEPP[6] = {}, DP[6] = {}, DB[6], R[6], SCR[6];
   double DERVECTF[36], QINV[36];
   const HardeningState start(n);
@@ -245,6 +244,32 @@ void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF, do
     }
   }
   account(SGTOT, STRAP, DEEPP, DETF, DVOLU, DAMNUM, DISINC);
+}
+
+// Order 6 in the registers of the machine: the products vectorise on four
+// doubles where it has them (neither clone fuses multiply and add: the same
+// roundings).
+__attribute__((target_clones("avx2", "default"))) void implicitReturn6(
+    double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX, double* AEMX,
+    double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT, double* DMATP, double& IELAS,
+    bool numerical, const char* stopText) {
+  implicitReturn<6>(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
+                    IELAS, numerical, stopText);
+}
+
+void implicitReturnN(double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX,
+                     double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
+                     double* DMATP, double& IELAS, bool numerical, const char* stopText) {
+  implicitReturn<0>(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
+                    IELAS, numerical, stopText);
+}
+
+void implicitReturn(double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX,
+                    double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
+                    double* DMATP, double& IELAS, bool numerical, const char* stopText) {
+  auto* f = cmod->NSTRE == 6 ? implicitReturn6 : implicitReturnN;
+  f(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP, IELAS,
+    numerical, stopText);
 }
 
 }  // namespace

@@ -8,11 +8,15 @@
 
 namespace zelk {
 
-void P_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, double DVOLU, double* VSTRAT,
-                 double* VSTRAN, double* FGRAD, double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL,
-                 int MSTRE, double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, double TEMPL) {
+namespace {
+
+// KF > 0 fixes the order at compile time (the same sums in the same order).
+template <int KF>
+void parallelLayer(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, double DVOLU, double* VSTRAT,
+                   double* VSTRAN, double* FGRAD, double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL,
+                   int MSTRE, double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, double TEMPL) {
   ConstMod& c = *cmod;
-  const int K = MSTRE;
+  const int K = KF > 0 ? KF : MSTRE;
   const int L1 = c.LREC1(), L2 = c.LREC2(), LI = c.LREC2L(), L4 = c.LREC4();
   const int NC = c.NUMATS(c.ILAY);
   const int L = NC + 1;
@@ -51,6 +55,16 @@ void P_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, d
   if (hasAngles(la)) ROTM(CLAY, la, K, 2);
   for (int i = 0; i < K; ++i)
     for (int j = 0; j < K; ++j) layer[L2 + i * K + j] = CLAY[i + j * K];
+}
+
+}  // namespace
+
+void P_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, double DVOLU, double* VSTRAT,
+                 double* VSTRAN, double* FGRAD, double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL,
+                 int MSTRE, double DETF, double& DAMNUM, double& DISINC, double& DAMDEN, double TEMPL) {
+  auto* f = MSTRE == 6 ? parallelLayer<6> : parallelLayer<0>;
+  f(LSTRSG, LSTRPL, STRAT, STRAN, DVOLU, VSTRAT, VSTRAN, FGRAD, VB1_V3DL, VB2_V3DL, VB4_V3DL, MSTRE, DETF,
+    DAMNUM, DISINC, DAMDEN, TEMPL);
 }
 
 }  // namespace zelk

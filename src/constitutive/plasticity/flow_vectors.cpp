@@ -16,12 +16,24 @@ namespace plast {
 // solid gradients share them.
 void criterionCoefficients(int KCRIT, double FRANG, double SIGMX, double J2DEV, double LODE, double RATCT,
                            double ALPHT, double GAMMT, double DELTP, double& C1, double& C2, double& C3) {
+  C1 = C2 = C3 = 0.0;
+  // Criteria without the Lode angle take no functions of it.
+  if (KCRIT == 2 || KCRIT == 7) {
+    C2 = SQ3;
+    return;
+  }
+  if (KCRIT == 4) {
+    const double s = std::sin(FRANG);
+    C2 = -(3.0 - s) * SQ3 / (3.0 * s - 3.0);
+    C1 = 2.0 * C2 * s / ((3.0 - s) * SQ3);
+    return;
+  }
+  if (KCRIT != 1 && KCRIT != 3 && KCRIT != 5) return;
   const double th = LODE;
   const double tt = std::tan(th), t3 = std::tan(3.0 * th), st = std::sin(th), ct = std::cos(th),
                c3 = std::cos(3.0 * th);
   const double deg = std::fabs(th) * 57.29577951308;
   const bool smooth = deg < 29.0;
-  C1 = C2 = C3 = 0.0;
   switch (KCRIT) {
     case 1:
       if (smooth) {
@@ -30,10 +42,6 @@ void criterionCoefficients(int KCRIT, double FRANG, double SIGMX, double J2DEV, 
       } else {
         C2 = SQ3;
       }
-      break;
-    case 2:
-    case 7:
-      C2 = SQ3;
       break;
     case 3: {
       const double phi = FRANG, b = 0.25 * PI + phi / 2.0, sp = std::sin(phi);
@@ -50,12 +58,6 @@ void criterionCoefficients(int KCRIT, double FRANG, double SIGMX, double J2DEV, 
         const double s = th > 0.0 ? -1.0 : 1.0;
         C2 = (A / 2.0) * (SQ3 * B + s * K * sp / SQ3);
       }
-      break;
-    }
-    case 4: {
-      const double s = std::sin(FRANG);
-      C2 = -(3.0 - s) * SQ3 / (3.0 * s - 3.0);
-      C1 = 2.0 * C2 * s / ((3.0 - s) * SQ3);
       break;
     }
     case 5: {

@@ -110,9 +110,11 @@ void PLEQS1(double DVOLA, double CAPAP, double& PREYS, double& HMODU, double DVO
   double K = prop(11);
   if (prop(12) == 0.0) K = -s0 * s0 / (2.0 * prop(13) / elementLength(DVOLA, DVOLB));
   const double k = CAPAP;
+  // Linear hardening (w = 1) is the common case: x^1 and x^0 are exact.
+  auto power = [](double x, double y) { return y == 1.0 ? x : y == 0.0 ? 1.0 : std::pow(x, y); };
   // Slope d/dkappa of K (c kappa)^w; at kappa = 0 its limit for w >= 1.
   auto slope = [&] {
-    if (k > 0.0) return K * w * std::pow(c, w) * std::pow(k, w - 1.0);
+    if (k > 0.0) return K * w * power(c, w) * power(k, w - 1.0);
     return w == 1.0 ? K * c : 0.0;
   };
   if (k == 0.0) {
@@ -122,7 +124,7 @@ void PLEQS1(double DVOLA, double CAPAP, double& PREYS, double& HMODU, double DVO
   }
   if (w == 0.0) ENDSERROR("  >>>> ERROR AT PLEQS1  *** Q RATIO MUST BE HIGHER THAN ZERO", 0.0, 0.0);
   HMODU = slope();
-  PREYS = s0 + K * std::pow(c * k, w);
+  PREYS = s0 + K * power(c * k, w);
   constexpr double FLOOR = 0.019999999552965164;
   if (PREYS / s0 < FLOOR) PREYS = FLOOR * s0;
 }

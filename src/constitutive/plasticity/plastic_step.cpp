@@ -4,6 +4,7 @@
 // plastic-multiplier denominator.
 #include <cmath>
 
+#include "constitutive/elastic/small_products.h"
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/plasticity/plasticity.h"
 #include "constitutive/plasticity/plasticity_detail.h"
@@ -66,16 +67,8 @@ void MODAUX(const double* SGTOT, double* SCRATCH, const double* STRAP, const dou
   const bool planeOrSolid = kind() >= 3 && kind() <= 6;
   if (cmod->LARGE != 0 && cmod->NLARG == 2 && planeOrSolid) PFB_STR(VECTG, FGRAD, 4);
   double t[6];
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (int j = 0; j < n; ++j) s += ASMT[j + i * n] * VECTG[j];
-    t[i] = s;
-  }
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (int j = 0; j < n; ++j) s += AEMX[i + j * n] * t[j];
-    VECTG[i] = s;
-  }
+  smallMatTVec(ASMT, VECTG, t, n);
+  smallMatVec(AEMX, t, VECTG, n);
   if (cmod->LARGE != 0) {
     if (cmod->NLARG == 2) {
       if (planeOrSolid) PFB_STR(VECTG, FGRAD, 3);
@@ -103,11 +96,7 @@ void MODAUX_R(const double* SGTOT, const double* STRAP, const double* FGRAD, int
 void PLFLOW(const double* DMATX, const double* VECTF, const double* VECTG, double HKIN, double& PLFACT,
             double* DVECT) {
   const int n = cmod->NSTRE;
-  for (int k = 0; k < n; ++k) {
-    double s = 0.0;
-    for (int i = 0; i < n; ++i) s += DMATX[k + i * n] * VECTF[i];
-    DVECT[k] = s;
-  }
+  smallMatVec(DMATX, VECTF, DVECT, n);
   if (kind() == 3) DVECT[3] = 0.0;
   double den = iv(5) / iv(11);
   for (int i = 0; i < n; ++i) den += VECTG[i] * DVECT[i];

@@ -86,17 +86,35 @@ void PLY2DERI(double FVAL, const double* VECTG, double* DERVECTF) {
   vonMisesHessian(solidKind() ? n : std::min(n, 4), n, FVAL, VECTG, DERVECTF);
 }
 
-void plast::vonMisesHessian(int n, int ld, double F, const double* g, double* H) {
+namespace {
+
+// NF > 0 fixes the order and the leading dimension at compile time.
+template <int NF>
+void vonMisesHessianOf(int nr, int ldr, double F, const double* g, double* H) {
+  const int n = NF > 0 ? NF : nr, ld = NF > 0 ? NF : ldr;
   auto normal = [](int i) { return i == 0 || i == 1 || i == 3; };
+  // K / F takes four values, and g_r g_c = g_c g_r: the lower triangle is
+  // the upper one, to the bit.
+  const double normalDiagonal = 1.0 / F, normalPair = -0.5 / F, shearDiagonal = 3.0 / F, none = 0.0 / F;
   for (int c = 0; c < n; ++c)
-    for (int r = 0; r < n; ++r) {
-      double K = 0.0;
+    for (int r = 0; r <= c; ++r) {
+      double KF = none;
       if (normal(r) && normal(c))
-        K = r == c ? 1.0 : -0.5;
+        KF = r == c ? normalDiagonal : normalPair;
       else if (r == c)
-        K = 3.0;
-      H[r + c * ld] = K / F - g[r] * g[c] / F;
+        KF = shearDiagonal;
+      H[r + c * ld] = KF - g[r] * g[c] / F;
+      H[c + r * ld] = H[r + c * ld];
     }
+}
+
+}  // namespace
+
+void plast::vonMisesHessian(int n, int ld, double F, const double* g, double* H) {
+  if (n == 6 && ld == 6)
+    vonMisesHessianOf<6>(6, 6, F, g, H);
+  else
+    vonMisesHessianOf<0>(n, ld, F, g, H);
 }
 
 void PLY2DENU(const double* SGTOT, const double* STRAP, const double* FGRAD, double& FVAL, double* VECTF,

@@ -2,6 +2,7 @@
 // current element, node or work vector.
 #include "solid3d/database/database3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -134,11 +135,10 @@ void moveGaussRecord(rt::Array<double>& base, rt::Array<double>& aux, rt::Array<
   if (a == nullptr) return;
   const long n = vb.extent(1);
   double* col = a->ptr(1, r);
-  if (ITASK == 1) {
-    for (long i = 0; i < n; ++i) col[i] = vb.data()[i];
-  } else {
-    for (long i = 0; i < n; ++i) vb.data()[i] = col[i];
-  }
+  if (ITASK == 1)
+    std::copy_n(vb.data(), n, col);
+  else
+    std::copy_n(col, n, vb.data());
 }
 
 }  // namespace
@@ -155,11 +155,10 @@ void BASE4_V3D(int IMAT, int IREC, int ITASK) {
   const int r = IREC != 0 ? IREC : ctl->NMATS + IMAT;
   double* col = db3d.BAS4_V3D.ptr(1, r);
   double* vb = vb3d->VB4_V3D.data();
-  if (ITASK == 1) {
-    for (int i = 0; i < ctl->LREC4; ++i) col[i] = vb[i];
-  } else {
-    for (int i = 0; i < ctl->LREC4; ++i) vb[i] = col[i];
-  }
+  if (ITASK == 1)
+    std::copy_n(vb, ctl->LREC4, col);
+  else
+    std::copy_n(col, ctl->LREC4, vb);
 }
 
 }  // namespace zelk

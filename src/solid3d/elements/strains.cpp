@@ -11,18 +11,33 @@
 
 namespace zelk {
 
-void GRADEF_V3D(double* FGRAD, const double* ELDIS) {
-  const int nnode = ctl->NNODE, mdofn = ctl->MDOFN, ntype = ctl->NTYPE;
-  const bool large = ctl->LARGE != 0;
-  requireWorkColumns(nnode, "GRADEF_V3D");
-  const double* cd = elm->CARTD.data();
-  // Columns of CARTD past NNODE are zero, so the sums stop at NNODE.
+namespace {
+
+// sum_k u_ik dN_k/dx_j; NF, MF > 0 fix the node and DOF counts at compile
+// time (the same sums in the same order, unrolled).
+template <int NF, int MF>
+void displacementGradient(const double* ELDIS, const double* cd, double* FGRAD, int nr, int mr) {
+  const int nnode = NF > 0 ? NF : nr, mdofn = MF > 0 ? MF : mr;
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
       double s = 0.0;
       for (int k = 0; k < nnode; ++k) s += ELDIS[i + mdofn * k] * cd[j + 3 * k];
       FGRAD[i + 3 * j] = s;
     }
+}
+
+}  // namespace
+
+void GRADEF_V3D(double* FGRAD, const double* ELDIS) {
+  const int nnode = ctl->NNODE, mdofn = ctl->MDOFN, ntype = ctl->NTYPE;
+  const bool large = ctl->LARGE != 0;
+  requireWorkColumns(nnode, "GRADEF_V3D");
+  const double* cd = elm->CARTD.data();
+  // Columns of CARTD past NNODE are zero, so the sums stop at NNODE.
+  if (nnode == 8 && mdofn == 3)
+    displacementGradient<8, 3>(ELDIS, cd, FGRAD, 8, 3);
+  else
+    displacementGradient<0, 0>(ELDIS, cd, FGRAD, nnode, mdofn);
   FGRAD[0] += 1.0;
   FGRAD[4] += 1.0;
   if (ntype == 6 || ntype == 8) {

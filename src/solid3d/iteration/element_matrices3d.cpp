@@ -59,7 +59,8 @@ void RIGIV3D(int IELEM, int MODE) {
   ctl->IMATC = mdl.VARELEM(1, IELEM);
   ctl->IRELE = mdl.VARELEM(2, IELEM);
   gatherElement(IELEM, w.ELDIS.data(), false);
-  elm->ESTIF.fill(0.0);
+  const bool hexahedron = !isHybrid(ctl->NTYPE, ctl->NNODE) && startHexStiffness3D();
+  if (!hexahedron) elm->ESTIF.fill(0.0);
   if (elm->EDAMP.allocated()) elm->EDAMP.fill(0.0);
 
   const bool first = ctl->IINCS == 1 && ctl->IITER == 1 && ctl->IFRONT == 1;
@@ -105,6 +106,7 @@ void RIGIV3D(int IELEM, int MODE) {
       KMAT_V3D(BMATX, dvolu, CMAT, IELEM, ig);
     if (ctl->IDINA == 1) DMAT_V3D(BMATX, dvolu);
   }
+  finishHexStiffness3D();
   BASE5I_V3D(IELEM);
   if (ctl->IDINA == 1) dynamicMatrices(IELEM, MODE);
   if (!hybrid) return;

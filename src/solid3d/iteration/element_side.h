@@ -24,6 +24,10 @@ struct ElementWork3D {
   std::vector<double> DCOMP;  // MSTRE x MSTRE, composite compliance
   std::vector<double> TANG;   // MSTRE^2 point tangent
   std::vector<double> FINT;   // MEVAB, the internal force of one point
+  // Material stiffness of a small-strain hexahedron, rows by direction
+  // (startHexStiffness3D), while hexK; hexFirst until its first point.
+  std::vector<double> KDIR;
+  bool hexK = false, hexFirst = false;
   // Tangent store addressing: first entry - 1 of each element (NELEM + 1 values).
   std::vector<long> tanFirst;
   // Record kept by the writer of "Csec.txt" between calls.
@@ -61,6 +65,16 @@ void RIGIV3D(int IELEM, int MODE);
 void CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS);
 // Viscous damping of one point added to EDAMP.
 void DMAT_V3D(const double* BMATX, double DVOLU);
+// Whether the element in hand is an 8-node hexahedron of small strains
+// without released DOFs: each column of its B holds the three derivatives of
+// one node at fixed rows (x: 1, 3, 5; y: 2, 3, 6; z: 4, 5, 6) and zeros.
+bool smallStrainHexahedron3D();
+// The material stiffness of the element in hand summed apart, rows by
+// direction, where it is a small-strain 8-node hexahedron without released
+// DOFs (true then: ESTIF need not be zeroed); finishHexStiffness3D puts it
+// into ESTIF as adding it to the zero matrix would.
+bool startHexStiffness3D();
+void finishHexStiffness3D();
 // Material and geometric stiffness of one point added to ESTIF.
 void KMAT_V3D(const double* BMATX, double DVOLU, const double* CMAT, int IELEM, int IGAUS);
 // The same for the hybrid element, with its pressure coupling.

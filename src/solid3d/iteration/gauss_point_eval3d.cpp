@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "constitutive/elastic/elastic.h"
+#include "constitutive/elastic/small_products.h"
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/transfer.h"
@@ -179,11 +180,7 @@ void RESI2D_V3D(double* STRSG, double* STRAT, double* STRAN, double* STRAP, doub
 
   layerPass(eStrat, eStran, eVstrat, eVstran, IGAUS, DVOLU, FGRAD, DETF, true, STRSG, PLSUM, VB2COM, TANG);
 
-  for (int i = 0; i < M; ++i) {
-    double p = 0.0;
-    for (int k = 0; k < M; ++k) p += DCOMP[i + M * k] * PLSUM[k];
-    STRAP[i] = p;
-  }
+  smallMatVec(DCOMP, PLSUM, STRAP, M);
   if (turn) {
     ROTV(STRSG, eul, M, 2, 2);
     ROTV(STRAP, eul, M, 2, 1);

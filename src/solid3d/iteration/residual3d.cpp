@@ -226,6 +226,7 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
   COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[7], DCOMP, M * M, 1, 1, M);
 
   const int ngp = elementGaussPoints(ie);
+  const bool hex = smallStrainHexahedron3D();
   const bool active = mdl.ACTIV(mdl.VARELEM(4, ie)) == 1;
   const bool anp = ntype == 8 && nnode == 4;
   if (anp && ngp > 1) residualStop("ERROR      : ANP elements must have 1 gauss point");
@@ -265,7 +266,7 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
     JACOB3D(XJACM, djacb);
     GRADEF_V3D(FGRAD, ELDIS);
     double dvolu = djacb * weight;
-    BMATSOL_V3D(BMATX, FGRAD);
+    if (!hex) BMATSOL_V3D(BMATX, FGRAD);
 
     BASE1_V3D(ie, ig, 0, 1, 2);
     const double* vb1 = vb3d->VB1_V3D.data();
@@ -298,11 +299,23 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
       for (int i = 0; i < 16; ++i) VB2COM[i] = vb3d->VB2_V3D(i + 1);
     }
 
-    for (int k = 0; k < MV; ++k) {
-      const double* col = BMATX + static_cast<std::size_t>(M) * k;
-      double s = 0.0;
-      for (int i = 0; i < M; ++i) s += col[i] * STRSG[i];
-      FINT[k] = dvolu * s;
+    if (hex) {
+      // B^T sigma with B's zeros left out, the sums in the same order.
+      const double* cd = elm->CARTD.data();
+      const double* S = STRSG;
+      for (int a = 0; a < 8; ++a) {
+        const double d1 = cd[3 * a], d2 = cd[3 * a + 1], d3 = cd[3 * a + 2];
+        FINT[3 * a] = dvolu * (d1 * S[0] + d2 * S[2] + d3 * S[4]);
+        FINT[3 * a + 1] = dvolu * (d2 * S[1] + d1 * S[2] + d3 * S[5]);
+        FINT[3 * a + 2] = dvolu * (d3 * S[3] + d1 * S[4] + d2 * S[5]);
+      }
+    } else {
+      for (int k = 0; k < MV; ++k) {
+        const double* col = BMATX + static_cast<std::size_t>(M) * k;
+        double s = 0.0;
+        for (int i = 0; i < M; ++i) s += col[i] * STRSG[i];
+        FINT[k] = dvolu * s;
+      }
     }
     for (int k = 1; k <= ctl->NEVAB; ++k) elm->ELOAD(k, 1) += FINT[k - 1];
 

@@ -153,6 +153,74 @@ __attribute__((target_clones("avx2", "default"))) void materialTerm(const double
   }
 }
 
+// Rows of B that direction J of a node fills, and which of the node's
+// derivatives (x, y, z) each holds.
+constexpr int kHexRow[3][3] = {{0, 2, 4}, {1, 2, 5}, {3, 4, 5}};
+constexpr int kHexDer[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
+
+// Inlined into each clone of hexMaterialTerm, so that it takes that clone's
+// instructions.
+template <int J, bool First>
+[[gnu::always_inline]] inline void hexColumn(const double* C, const double* u, const Quad* g, const Quad& dq,
+                                             double* k) {
+  double D[6];
+  for (int i = 0; i < 6; ++i)
+    D[i] = C[i + 6 * kHexRow[J][0]] * u[kHexDer[J][0]] + C[i + 6 * kHexRow[J][1]] * u[kHexDer[J][1]] +
+           C[i + 6 * kHexRow[J][2]] * u[kHexDer[J][2]];
+  for (int d = 0; d < 3; ++d) {
+    const double e0 = D[kHexRow[d][0]], e1 = D[kHexRow[d][1]], e2 = D[kHexRow[d][2]];
+    const Quad q0 = {e0, e0, e0, e0}, q1 = {e1, e1, e1, e1}, q2 = {e2, e2, e2, e2};
+    for (int h = 0; h < 2; ++h) {
+      const Quad& p = g[2 * kHexDer[d][0] + h];
+      const Quad& r = g[2 * kHexDer[d][1] + h];
+      const Quad& s = g[2 * kHexDer[d][2] + h];
+      // The first point adds to zero, as to the zeroed matrix.
+      Quad old = {0.0, 0.0, 0.0, 0.0};
+      if constexpr (!First) load4(old, k + 8 * d + 4 * h);
+      store4(k + 8 * d + 4 * h, old + dq * (p * q0 + r * q1 + s * q2));
+    }
+  }
+}
+
+// The small-strain 8-node hexahedron without released DOFs: a column of B
+// holds three derivatives of one node, at rows (0, 2, 4), (1, 2, 5) or (3, 4,
+// 5) for x, y and z, and every other entry is zero. Its sums are those of
+// materialTerm with the zero terms left out (they add nothing), in the same
+// order. Rows are kept by direction, node within (x of nodes 1..8, then y,
+// then z), so that the sums of eight nodes run in two registers; the
+// element's matrix is put back in node order once its points are summed.
+template <bool First>
+[[gnu::always_inline]] inline void hexPoint(const double* B, double dv, const double* C, double* Kd) {
+  alignas(32) double G[3][8];  // the derivatives x, y, z of the 8 nodes
+  for (int a = 0; a < 8; ++a) {
+    G[0][a] = B[18 * a];
+    G[1][a] = B[18 * a + 2];
+    G[2][a] = B[18 * a + 4];
+  }
+  Quad g[6];
+  for (int c = 0; c < 3; ++c) {
+    load4(g[2 * c], G[c]);
+    load4(g[2 * c + 1], G[c] + 4);
+  }
+  const Quad dq = {dv, dv, dv, dv};
+  for (int b = 0; b < 8; ++b) {
+    const double u[3] = {G[0][b], G[1][b], G[2][b]};
+    double* k = Kd + 24 * 3 * b;
+    hexColumn<0, First>(C, u, g, dq, k);
+    hexColumn<1, First>(C, u, g, dq, k + 24);
+    hexColumn<2, First>(C, u, g, dq, k + 48);
+  }
+}
+
+__attribute__((target_clones("avx2", "default"))) void hexMaterialTerm(const double* B, double dv,
+                                                                       const double* C, double* Kd,
+                                                                       bool first) {
+  if (first)
+    hexPoint<true>(B, dv, C, Kd);
+  else
+    hexPoint<false>(B, dv, C, Kd);
+}
+
 // Initial-stress stiffness dV grad(Na)^T sigma grad(Nb), the same on the
 // three displacement directions of every node pair; sigma is the stress the
 // residual stored in the iteration copy.
@@ -180,7 +248,40 @@ void geometricTerm(int IELEM, int IGAUS, double DVOLU) {
 
 }  // namespace
 
+bool smallStrainHexahedron3D() {
+  return ctl->LARGE == 0 && ctl->MSTRE == 6 && ctl->MDOFN == 3 && ctl->NNODM == 8 && ctl->NNODE == 8 &&
+         ctl->IRELE == 0 && (ctl->NTYPE == 6 || ctl->NTYPE == 8);
+}
+
+bool startHexStiffness3D() {
+  ElementWork3D& w = *elw3d;
+  w.hexK = smallStrainHexahedron3D() && elm->ESTIF.extent(1) == 24 && elm->ESTIF.size() == 24 * 24;
+  w.hexFirst = true;
+  if (w.KDIR.size() != 24 * 24) w.KDIR.assign(24 * 24, 0.0);
+  return w.hexK;
+}
+
+void finishHexStiffness3D() {
+  ElementWork3D& w = *elw3d;
+  if (!w.hexK) return;
+  w.hexK = false;
+  double* K = elm->ESTIF.data();
+  if (w.hexFirst) {  // no point: the zero matrix
+    std::fill(K, K + 24 * 24, 0.0);
+    return;
+  }
+  // ESTIF was not zeroed: each entry is what adding to zero gives.
+  for (int q = 0; q < 24; ++q)
+    for (int d = 0; d < 3; ++d)
+      for (int a = 0; a < 8; ++a) K[3 * a + d + 24 * q] = 0.0 + w.KDIR[8 * d + a + 24 * q];
+}
+
 void KMAT_V3D(const double* BMATX, double DVOLU, const double* CMAT, int IELEM, int IGAUS) {
+  if (elw3d->hexK) {
+    hexMaterialTerm(BMATX, DVOLU, CMAT, elw3d->KDIR.data(), elw3d->hexFirst);
+    elw3d->hexFirst = false;
+    return;
+  }
   materialTerm(BMATX, DVOLU, CMAT);
   if (ctl->LARGE == 0) return;
   if (ctl->NTYPE != 6) refuse(">>>>EVALUATION IN KMATRIX_V3D NOT IMPLEMENTED FOR THIS PROBLEM TYPE");

@@ -1,0 +1,52 @@
+// Products of the small column-major matrices of a material point. Each
+// entry is summed over the inner index in ascending order from 0.0, as the
+// plain loops of the laws do, so that results do not change by a bit; the
+// order 6 of the solids is fixed at compile time, where the loops unroll.
+#pragma once
+
+namespace zelk {
+
+// out = M v (M n x n, leading dimension n); out must not be v.
+template <int NF>
+inline void matVecOf(const double* M, const double* v, double* out, int nr) {
+  if constexpr (NF > 0) {
+    // By columns, which vectorise; each entry still sums in ascending order.
+    double s[NF] = {};
+    for (int j = 0; j < NF; ++j)
+      for (int i = 0; i < NF; ++i) s[i] += M[i + NF * j] * v[j];
+    for (int i = 0; i < NF; ++i) out[i] = s[i];
+  } else {
+    for (int i = 0; i < nr; ++i) {
+      double s = 0.0;
+      for (int j = 0; j < nr; ++j) s += M[i + nr * j] * v[j];
+      out[i] = s;
+    }
+  }
+}
+
+inline void smallMatVec(const double* M, const double* v, double* out, int n) {
+  if (n == 6)
+    matVecOf<6>(M, v, out, 6);
+  else
+    matVecOf<0>(M, v, out, n);
+}
+
+// out = M^T v.
+template <int NF>
+inline void matTVecOf(const double* M, const double* v, double* out, int nr) {
+  const int n = NF > 0 ? NF : nr;
+  for (int i = 0; i < n; ++i) {
+    double s = 0.0;
+    for (int j = 0; j < n; ++j) s += M[j + n * i] * v[j];
+    out[i] = s;
+  }
+}
+
+inline void smallMatTVec(const double* M, const double* v, double* out, int n) {
+  if (n == 6)
+    matTVecOf<6>(M, v, out, 6);
+  else
+    matTVecOf<0>(M, v, out, n);
+}
+
+}  // namespace zelk
