@@ -627,6 +627,13 @@ void spdCholeskyRelease() {
   if (slv.cholesky) slv.cholesky->freeAll();
 }
 
+std::jthread spdCholeskyReleaseAside() {
+  ahead.discard();
+  std::shared_ptr<SpdCholesky> s = std::move(slv.cholesky);
+  if (!s) return {};
+  return std::jthread([s = std::move(s)]() mutable { s.reset(); });
+}
+
 void spdCholeskyAnalyseAhead(const int* IA, const int* JA, int N, std::uint64_t pattern) {
   ahead.discard();
   if (N <= 0) return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <thread>
 
 namespace zelk::solv {
 
@@ -21,6 +22,10 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
 
 // Releases the kept analysis and factor, and an analysis started ahead.
 void spdCholeskyRelease();
+// The same for a run that solves no more, on a thread of its own while the
+// run writes its results (freeing gigabytes takes the system a while): join
+// the thread (it joins when it goes) before the program ends.
+std::jthread spdCholeskyReleaseAside();
 
 // Starts the analysis of a pattern on a thread of its own; the first
 // spdCholeskySolve with the same `pattern` takes it over, the next call of

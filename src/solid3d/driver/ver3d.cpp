@@ -3,6 +3,7 @@
 #include "solid3d/driver/ver3d.h"
 
 #include <string>
+#include <thread>
 
 #include "core/control.h"
 #include "core/iteration_step.h"
@@ -22,6 +23,7 @@
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/output/output3d.h"
+#include "solvers/cholesky_spd.h"
 #include "solvers/phase_clock.h"
 #include "solvers/solvers.h"
 
@@ -259,6 +261,10 @@ void VER3D(RunRecords& R) {
       }
       if (ctl->IPATH == 1) FINISH_V3D();
       if (ctl->IDINA == 1) MENERG_V3D();
+      // The run's last increment solves no more: its factor goes while the
+      // results are written.
+      std::jthread releasing;
+      if (ctl->ISTAGE == ctl->ILAST && ctl->IINCS == lastInc) releasing = solv::spdCholeskyReleaseAside();
       phase::Scope out(phase::output);
       timed([] {
         DAMAGE_V3D();
@@ -272,6 +278,7 @@ void VER3D(RunRecords& R) {
       if (sumOf(db3d.IPOST3D) > 0 || sumOf(db3d.IIFLAG) > 0) timed([] { POSPRO_V3D(); });
       TERMECV3D(2);
       if (ctl->NSTAGC == 1 || ctl->IINCS == lastInc) SAVE_START_V3D(ctl->NSTAGC);
+      if (releasing.joinable()) releasing.join();
       phase::times.endIncrement(ctl->IINCS);
       ctl->IINCS += 1;
       ctl->NSTAGC += 1;
