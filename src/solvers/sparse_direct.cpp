@@ -121,11 +121,56 @@ namespace {
   solv::singularAt(prog, eq);
 }
 
+// Where each entry above the diagonal finds its transpose, for one pattern
+// (the Newton iterations of a model check the same pattern again and
+// again): one forward walk per row below, each row's cursor moving on as
+// the rows above are taken in order.
+struct Transposes {
+  std::uint64_t pattern = 0;
+  const int* IA = nullptr;
+  const int* JA = nullptr;
+  int N = -1;
+  long nnz = -1;
+  bool symmetric = false;  // every entry has its transpose
+  std::vector<int> at;     // per entry above the diagonal, its transpose's position
+};
+Transposes transposes;
+
+const Transposes& transposesOf(const int* IA, const int* JA, int N, std::uint64_t pattern) {
+  Transposes& t = transposes;
+  const long nnz = IA[N] - 1;
+  if (t.pattern == pattern && t.IA == IA && t.JA == JA && t.N == N && t.nnz == nnz) return t;
+  t = Transposes{pattern, IA, JA, N, nnz, false, {}};
+  t.at.assign(static_cast<std::size_t>(nnz), -1);
+  std::vector<int> cursor(static_cast<std::size_t>(N));
+  for (int r = 0; r < N; ++r) cursor[static_cast<std::size_t>(r)] = IA[r] - 1;
+  long lower = 0, matched = 0;
+  for (int r = 1; r <= N; ++r)
+    for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p) {
+      const int c = JA[p];
+      if (c < r) {
+        ++lower;
+        continue;
+      }
+      if (c == r) continue;
+      if (c > N) return t;
+      int& q = cursor[static_cast<std::size_t>(c - 1)];
+      while (q < IA[c] - 1 && JA[q] < r) ++q;
+      if (q == IA[c] - 1 || JA[q] != r) return t;
+      t.at[static_cast<std::size_t>(p)] = q;
+      ++matched;
+    }
+  t.symmetric = matched == lower;
+  return t;
+}
+
 // True when the pattern is structurally symmetric and every entry equals
 // its transpose to round-off. Rows are checked on the solves' threads: at
 // every Newton iteration of a large model this pass cost as much as
 // assembling the matrix.
-bool valuesSymmetric(const double* A, const int* IA, const int* JA, int N) {
+bool valuesSymmetric(const double* A, const int* IA, const int* JA, int N, std::uint64_t pattern) {
+  const Transposes& t = transposesOf(IA, JA, N, pattern);
+  if (!t.symmetric) return false;
   const long nnz = IA[N] - 1;
   const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
   std::vector<double> amaxOf(static_cast<std::size_t>(threads), 0.0);
@@ -136,49 +181,21 @@ bool valuesSymmetric(const double* A, const int* IA, const int* JA, int N) {
     amaxOf[static_cast<std::size_t>(m)] = a;
   });
   const double amax = *std::max_element(amaxOf.begin(), amaxOf.begin() + used);
-  struct Count {
-    long lower = 0, matched = 0;
-    bool ok = true;
-  };
-  std::vector<Count> counts(static_cast<std::size_t>(used));
+  std::vector<char> ok(static_cast<std::size_t>(used), 1);
   solv::runOnTeam(used, [&](int m, int ms) {
-    Count& k = counts[static_cast<std::size_t>(m)];
-    const int last = solv::rowSplit(IA, N, m + 1, ms);  // a binary search: not once per row
-    for (int r = solv::rowSplit(IA, N, m, ms) + 1; r <= last && k.ok; ++r)
-      for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p) {
-        const int c = JA[p];
-        if (c < r) {
-          ++k.lower;
-          continue;
-        }
-        if (c == r) continue;
-        if (c > N) {
-          k.ok = false;
-          break;
-        }
-        const int* row = JA + IA[c - 1] - 1;
-        const int* end = JA + IA[c] - 1;
-        const int* q = std::lower_bound(row, end, r);
-        if (q == end || *q != r) {
-          k.ok = false;
-          break;
-        }
-        const double x = A[p], y = A[q - JA];
-        const double d = std::fabs(x - y);
-        if (d > kSymTol * std::max(std::fabs(x), std::fabs(y)) && d > 1.0e-15 * amax) {
-          k.ok = false;
-          break;
-        }
-        ++k.matched;
+    const long p1 = IA[solv::rowSplit(IA, N, m + 1, ms)] - 1;
+    for (long p = IA[solv::rowSplit(IA, N, m, ms)] - 1; p < p1; ++p) {
+      const int q = t.at[static_cast<std::size_t>(p)];
+      if (q < 0) continue;  // on or below the diagonal
+      const double x = A[p], y = A[q];
+      const double d = std::fabs(x - y);
+      if (d > kSymTol * std::max(std::fabs(x), std::fabs(y)) && d > 1.0e-15 * amax) {
+        ok[static_cast<std::size_t>(m)] = 0;
+        return;
       }
+    }
   });
-  long lower = 0, matched = 0;
-  for (const Count& k : counts) {
-    if (!k.ok) return false;
-    lower += k.lower;
-    matched += k.matched;
-  }
-  return matched == lower;
+  return std::find(ok.begin(), ok.end(), 0) == ok.end();
 }
 
 // A hash of the pattern, formed over fixed blocks of rows on the solves'
@@ -293,8 +310,8 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
   if (N <= 0) return;
   if (!slv.sparse) slv.sparse = std::make_shared<SparseDirect>();
   SparseDirect& s = *slv.sparse;
-  const bool symmetric = slv.symmetricMode && valuesSymmetric(A, IA, JA, N);
   const std::uint64_t pattern = patternHash(IA, JA, N);
+  const bool symmetric = slv.symmetricMode && valuesSymmetric(A, IA, JA, N, pattern);
   slv.lastCholmod = false;
   // A symmetric matrix is tried as positive definite first (no pivot search,
   // the fastest kernels); one that shows a negative or null pivot there is
