@@ -217,6 +217,20 @@ struct SupernodalFactor::Plan {
     const double* Ld = values(d) + p0;
     double* Ls = values(s);
     const Long c1 = std::min(u1, rows1), m = u1 - u0, n1 = std::min(u0, c1);
+    int* rel = w.rel.data();
+    for (Long i = u0; i < u1; ++i) rel[i - u0] = w.map[rd[i]];
+    // Rows and columns that are each one run in s (a quarter of the work
+    // in a cube): the products go straight into s, with no scatter.
+    if (rel[m - 1] - rel[0] == m - 1 && (c1 == 0 || rd[c1 - 1] - rd[0] == c1 - 1)) {
+      double* T = Ls + rel[0] + (rd[0] - k1) * nr;
+      subtractProduct(m, n1, ndc, Ld + u0, ldd, Ld, ldd, T, nr, false);
+      if (c1 > u0) {
+        subtractProduct(c1 - u0, c1 - u0, ndc, Ld + u0, ldd, Ld + u0, ldd, T + u0 * nr, nr, true);
+        subtractProduct(u1 - c1, c1 - u0, ndc, Ld + c1, ldd, Ld + u0, ldd, T + (c1 - u0) + u0 * nr, nr,
+                        false);
+      }
+      return;
+    }
     double* C = w.c.get();
     product(m, n1, ndc, Ld + u0, ldd, Ld, ldd, C, m);
     if (c1 > u0) {
@@ -226,8 +240,6 @@ struct SupernodalFactor::Plan {
       dsyrk_("L", "N", &N, &K, &one, Ld + u0, &la, &zero, C + u0 * m, &lc);
       product(u1 - c1, c1 - u0, ndc, Ld + c1, ldd, Ld + u0, ldd, C + (c1 - u0) + u0 * m, m);
     }
-    int* rel = w.rel.data();
-    for (Long i = u0; i < u1; ++i) rel[i - u0] = w.map[rd[i]];
     for (Long jj = 0; jj < c1; ++jj) {
       double* col = Ls + (rd[jj] - k1) * nr;
       const double* cj = C + jj * m;
