@@ -112,6 +112,9 @@ struct SupernodalFactor::Plan {
   const Long *super = nullptr, *pi = nullptr, *ls = nullptr;
   const Long* px = nullptr;  // set per factorisation
   double* lx = nullptr;
+  // The upper triangles of the diagonal blocks are known to be zero (fresh
+  // zeroed values): nothing writes them, and their pages need not be touched.
+  bool upperZero = false;
 
   // The matrix permuted, lower triangle by columns: rows ascending and where
   // each value sits in A->x.
@@ -186,7 +189,8 @@ struct SupernodalFactor::Plan {
     double* Ls = values(s);
     const Long* rows = ls + pi[s];
     const Long g0 = rows[r0], g1 = r1 < nr ? rows[r1] : n;  // the rows as global indices
-    for (Long c = 0; c < nc; ++c) std::fill(Ls + c * nr + r0, Ls + c * nr + r1, 0.0);
+    for (Long c = 0; c < nc; ++c)
+      std::fill(Ls + c * nr + (upperZero ? std::clamp(c, r0, r1) : r0), Ls + c * nr + r1, 0.0);
     mapRows(s, w);
     for (Long j = k1; j < super[s + 1]; ++j) {
       const Long* first = aRow.data() + aStart[j];
@@ -217,6 +221,20 @@ struct SupernodalFactor::Plan {
     const double* Ld = values(d) + p0;
     double* Ls = values(s);
     const Long c1 = std::min(u1, rows1), m = u1 - u0, n1 = std::min(u0, c1);
+    int* rel = w.rel.data();
+    for (Long i = u0; i < u1; ++i) rel[i - u0] = w.map[rd[i]];
+    // Rows and columns that are each one run in s (a quarter of the work
+    // in a cube): the products go straight into s, with no scatter.
+    if (rel[m - 1] - rel[0] == m - 1 && (c1 == 0 || rd[c1 - 1] - rd[0] == c1 - 1)) {
+      double* T = Ls + rel[0] + (rd[0] - k1) * nr;
+      subtractProduct(m, n1, ndc, Ld + u0, ldd, Ld, ldd, T, nr, false);
+      if (c1 > u0) {
+        subtractProduct(c1 - u0, c1 - u0, ndc, Ld + u0, ldd, Ld + u0, ldd, T + u0 * nr, nr, true);
+        subtractProduct(u1 - c1, c1 - u0, ndc, Ld + c1, ldd, Ld + u0, ldd, T + (c1 - u0) + u0 * nr, nr,
+                        false);
+      }
+      return;
+    }
     double* C = w.c.get();
     product(m, n1, ndc, Ld + u0, ldd, Ld, ldd, C, m);
     if (c1 > u0) {
@@ -226,8 +244,6 @@ struct SupernodalFactor::Plan {
       dsyrk_("L", "N", &N, &K, &one, Ld + u0, &la, &zero, C + u0 * m, &lc);
       product(u1 - c1, c1 - u0, ndc, Ld + c1, ldd, Ld + u0, ldd, C + (c1 - u0) + u0 * m, m);
     }
-    int* rel = w.rel.data();
-    for (Long i = u0; i < u1; ++i) rel[i - u0] = w.map[rd[i]];
     for (Long jj = 0; jj < c1; ++jj) {
       double* col = Ls + (rd[jj] - k1) * nr;
       const double* cj = C + jj * m;
@@ -569,12 +585,16 @@ bool SupernodalFactor::prepare(const cholmod_sparse* A, const cholmod_factor* L,
 
 bool SupernodalFactor::factorize(const cholmod_sparse* A, cholmod_factor* L, cholmod_common* c, int threads) {
   Plan& P = *plan_;
+  P.upperZero = false;
   if (L->xtype == CHOLMOD_PATTERN && L->is_super) {
-    // The values uninitialised: every supernode's gather writes all of its
-    // block before anything reads it, so the pages are first touched there,
-    // on the thread that factorises it, not zeroed on one thread before.
-    L->x = cholmod_l_malloc(L->xsize, sizeof(double), c);
+    // Zeroed by the system, not by us: a large array comes as fresh pages,
+    // first touched by the gather of each supernode on the thread that
+    // factorises it. The upper triangles of the diagonal blocks (more than
+    // a tenth of a cube's factor) stay untouched and zero, as the solves and
+    // the single-precision copy, which read them, need.
+    L->x = cholmod_l_calloc(L->xsize, sizeof(double), c);
     if (!L->x) return false;
+    P.upperZero = true;
     L->xtype = CHOLMOD_REAL;
     L->is_ll = 1;
     L->minor = L->n;

@@ -16,7 +16,7 @@ namespace zelk::solv {
 struct FactorTuning {
   int threadCap = 16;              // the most threads the cut of the tree is planned for
   int subtreesPerThread = 4;       // no lower subtree holds more than 1 / (this x threadCap) of the work
-  int block = 256;                 // rows and columns of the tiles of a shared supernode
+  int block = 384;                 // rows and columns of the tiles of a shared supernode
   double sharedEntries = 1 << 18;  // a supernode of at least this many values is done in tiles
 };
 

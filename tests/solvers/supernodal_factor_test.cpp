@@ -60,6 +60,22 @@ std::vector<double> lowerValues(const cholmod_factor* L) {
   return v;
 }
 
+// Entries of the upper triangles of the diagonal blocks that are not zero:
+// the factor leaves them alone, and the single-precision copy reads them.
+int upperNonZeros(const cholmod_factor* L) {
+  const Long* super = static_cast<const Long*>(L->super);
+  const Long* pi = static_cast<const Long*>(L->pi);
+  const Long* px = static_cast<const Long*>(L->px);
+  const double* x = static_cast<const double*>(L->x);
+  int count = 0;
+  for (std::size_t s = 0; s < L->nsuper; ++s) {
+    const Long nc = super[s + 1] - super[s], nr = pi[s + 1] - pi[s];
+    for (Long c = 1; c < nc; ++c)
+      for (Long r = 0; r < c; ++r) count += x[px[s] + c * nr + r] != 0.0;
+  }
+  return count;
+}
+
 // Our factorisation on a copy of the analysis of f; the factor is f's to free.
 cholmod_factor* ownFactor(Factor& f, const solv::FactorTuning& tuning, int threads,
                           solv::SupernodalFactor& own) {
@@ -112,6 +128,7 @@ TEST(SupernodalFactor, SameFactorAsCholmodOnEveryShapeTilingAndThreadCount) {
         EXPECT_EQ(L->minor, L->n) << where;
         ASSERT_TRUE(L->is_super && L->is_ll && L->xtype == CHOLMOD_REAL) << where;
         const std::vector<double> mine = lowerValues(L);
+        EXPECT_EQ(upperNonZeros(L), 0) << where;
         double diff = 0.0;
         for (std::size_t k = 0; k < ref.size(); ++k) diff = std::max(diff, std::fabs(mine[k] - ref[k]));
         EXPECT_LE(diff, 1e-12 * maxAbs(ref)) << where;
