@@ -6,6 +6,7 @@
 //   ZELK_BLAS_THREADS=8 bench_solvers 45
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -100,14 +101,21 @@ void run(int n) {
   AMEMRP1(slv.X_PARD, slv.N_PARD, "x_pard", "Solver_macro");
   AMEMRP1(slv.B_PARD, slv.N_PARD, "b_pard", "Solver_macro");
   AMEMRP1(slv.A_PARD, slv.NNZ_PARD, "a_pard", "Solver_macro");
+  const double tPatternEnd = now();
   t0 = now();
   KGLOB_V3D(1);
   const double tAssembly = now() - t0;
   t0 = now();
+  const long aheadBefore = slv.analysesAhead;
   SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD,
                          slv.NNZ_PARD, 1);
   const double tSolver = now() - t0;
-  const double tSolve = tSolver - slv.lastAnalysisSeconds - slv.lastFactorSeconds;
+  // An analysis started with the pattern ran beside the assembly: only what
+  // was left of it when the solver was called falls inside the call.
+  const double analysisInCall = slv.analysesAhead != aheadBefore
+                                    ? std::max(0.0, slv.lastAnalysisSeconds - (t0 - tPatternEnd))
+                                    : slv.lastAnalysisSeconds;
+  const double tSolve = tSolver - analysisInCall - slv.lastFactorSeconds;
 
   // Top face: total load n*n... spread as 4 quarter loads per element; the
   // centre of the top face moves by about -load/(E A) * height.
