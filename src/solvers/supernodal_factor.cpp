@@ -642,9 +642,6 @@ bool SupernodalFactor::factorize(const cholmod_sparse* A, cholmod_factor* L, cho
   P.tiles.clear();
 
   L->minor = static_cast<std::size_t>(P.failed.load());
-  // Supernodes past a failure were never gathered: no stale or unwritten
-  // values are left behind for whoever looks at the factor.
-  if (L->minor < L->n) std::fill(P.lx, P.lx + L->xsize, 0.0);
   c->status = L->minor < L->n ? CHOLMOD_NOT_POSDEF : CHOLMOD_OK;
   return true;
 }
