@@ -169,14 +169,14 @@ void MAINSOLVERPARDISO_V3D(int MODE) {
 void MAINSOLVERPARDISO_V2D(int MODE) {
   slv.X_PARD.fill(0.0);
   slv.B_PARD.fill(0.0);
-  slv.A_PARD.fill(0.0);
+  zeroValues(slv.A_PARD.data(), static_cast<long>(slv.A_PARD.size()));
   solveSparse(slv.v2d, MODE, KGLOB_V2D);
 }
 
 void MAINSOLVERPARDISO_B3D(int MODE) {
   slv.X_PARD.fill(0.0);
   slv.B_PARD.fill(0.0);
-  slv.A_PARD.fill(0.0);
+  zeroValues(slv.A_PARD.data(), static_cast<long>(slv.A_PARD.size()));
   solveSparse(slv.b3d, MODE, KGLOB_B3D);
 }
 
