@@ -208,16 +208,14 @@ void writeRecord(int unit, const RecordOut& rec) {
   if (rec.size() > 0x7fffffffu) ioError(unit, "record longer than 2 GiB");
   std::uint32_t n = static_cast<std::uint32_t>(rec.size());
   detail::beginWrite(c);
+  // Where direct output does not apply, the stream has not moved.
   if (rec.size() >= kDirectFrom) {
-    const long off = std::ftell(c.fp);
     const Direct d = writeDirect(c, rec, n);
     if (d == Direct::Failed) ioError(unit, std::string("write failed: ") + std::strerror(errno));
     if (d == Direct::Written) {
       detail::endWrite(c);
       return;
     }
-    if (off < 0 || std::fseek(c.fp, off, SEEK_SET) != 0)
-      ioError(unit, std::string("write failed: ") + std::strerror(errno));
   }
   // In pieces of at most kBlock bytes: one huge write was several times
   // slower on the page cache.

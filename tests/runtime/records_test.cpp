@@ -1,10 +1,12 @@
 #include "runtime/records.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/channels.h"
@@ -182,6 +184,26 @@ TEST(Records, LargeRecordIsWrittenByteForByte) {
     EXPECT_TRUE(bytes == framed(body)) << bytes.size();
     std::remove(name.c_str());
   }
+}
+
+// A large record on a unit that cannot seek (a pipe) goes through the
+// stream whole.
+TEST(Records, LargeRecordThroughAPipe) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  const std::vector<double> big((std::size_t(64) << 20) / 8 + 3, 0.5);
+  std::size_t received = 0;
+  std::thread reader([&] {
+    std::FILE* f = std::fopen("pipe", "rb");
+    std::vector<char> buf(1 << 20);
+    for (std::size_t k; f && (k = std::fread(buf.data(), 1, buf.size(), f)) > 0;) received += k;
+    if (f) std::fclose(f);
+  });
+  rt::open(7, "pipe", {.form = rt::Form::Unformatted});
+  rt::writeRecord(7, rt::RecordOut().putInPlace(std::span<const double>(big)));
+  rt::close(7);
+  reader.join();
+  EXPECT_EQ(received, big.size() * 8 + 8);
 }
 
 }  // namespace
