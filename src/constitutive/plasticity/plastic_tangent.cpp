@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "constitutive/elastic/small_products.h"
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/plasticity/plasticity.h"
 #include "constitutive/plasticity/plasticity_detail.h"
@@ -18,11 +19,7 @@ void PLRIGI(const double* FGRAD, const double* DMATX, const double* AEMX, const 
   if (cmod->FLXCRIT(m) == cmod->POTSCH(m) && std::fabs(iv(2) - iv(3)) <= 0.001) {
     for (int i = 0; i < n; ++i) DGVEC[i] = DVECT[i];
   } else {
-    for (int r = 0; r < n; ++r) {
-      double s = 0.0;
-      for (int k = 0; k < n; ++k) s += DMATX[r + k * n] * VECTG[k];
-      DGVEC[r] = s;
-    }
+    smallMatVec(DMATX, VECTG, DGVEC, n);
     if (kind() == 3) DGVEC[3] = 0.0;
   }
   for (int c = 0; c < n; ++c)
