@@ -76,6 +76,20 @@ int orderingChoice() {
 
 }  // namespace
 
+// Where each entry above the diagonal finds its transpose, for one pattern
+// (the Newton iterations of a model check the same pattern again and
+// again): one forward walk per row below, each row's cursor moving on as
+// the rows above are taken in order.
+struct Transposes {
+  std::uint64_t pattern = 0;
+  const int* IA = nullptr;
+  const int* JA = nullptr;
+  int N = -1;
+  long nnz = -1;
+  bool symmetric = false;  // every entry has its transpose
+  std::vector<int> at;     // per entry above the diagonal, its transpose's position
+};
+
 struct SparseDirect {
   DMUMPS_STRUC_C id{};
   bool live = false;
@@ -86,6 +100,7 @@ struct SparseDirect {
   std::uint64_t declined = 0;      // pattern whose Cholesky factor would not fit in memory
   std::vector<int> irn, jcn, src;  // entries handed over and their places in A
   std::vector<double> a, anew;
+  Transposes transposes;  // of the last pattern checked for symmetry
 
   int infog(int k) const { return id.infog[k - 1]; }
   void call(int job) {
@@ -121,23 +136,7 @@ namespace {
   solv::singularAt(prog, eq);
 }
 
-// Where each entry above the diagonal finds its transpose, for one pattern
-// (the Newton iterations of a model check the same pattern again and
-// again): one forward walk per row below, each row's cursor moving on as
-// the rows above are taken in order.
-struct Transposes {
-  std::uint64_t pattern = 0;
-  const int* IA = nullptr;
-  const int* JA = nullptr;
-  int N = -1;
-  long nnz = -1;
-  bool symmetric = false;  // every entry has its transpose
-  std::vector<int> at;     // per entry above the diagonal, its transpose's position
-};
-Transposes transposes;
-
-const Transposes& transposesOf(const int* IA, const int* JA, int N, std::uint64_t pattern) {
-  Transposes& t = transposes;
+const Transposes& transposesOf(Transposes& t, const int* IA, const int* JA, int N, std::uint64_t pattern) {
   const long nnz = IA[N] - 1;
   if (t.pattern == pattern && t.IA == IA && t.JA == JA && t.N == N && t.nnz == nnz) return t;
   t = Transposes{pattern, IA, JA, N, nnz, false, {}};
@@ -168,8 +167,9 @@ const Transposes& transposesOf(const int* IA, const int* JA, int N, std::uint64_
 // its transpose to round-off. Rows are checked on the solves' threads: at
 // every Newton iteration of a large model this pass cost as much as
 // assembling the matrix.
-bool valuesSymmetric(const double* A, const int* IA, const int* JA, int N, std::uint64_t pattern) {
-  const Transposes& t = transposesOf(IA, JA, N, pattern);
+bool valuesSymmetric(Transposes& kept, const double* A, const int* IA, const int* JA, int N,
+                     std::uint64_t pattern) {
+  const Transposes& t = transposesOf(kept, IA, JA, N, pattern);
   if (!t.symmetric) return false;
   const long nnz = IA[N] - 1;
   const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
@@ -311,7 +311,7 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
   if (!slv.sparse) slv.sparse = std::make_shared<SparseDirect>();
   SparseDirect& s = *slv.sparse;
   const std::uint64_t pattern = patternHash(IA, JA, N);
-  const bool symmetric = slv.symmetricMode && valuesSymmetric(A, IA, JA, N, pattern);
+  const bool symmetric = slv.symmetricMode && valuesSymmetric(s.transposes, A, IA, JA, N, pattern);
   slv.lastCholmod = false;
   // A symmetric matrix is tried as positive definite first (no pivot search,
   // the fastest kernels); one that shows a negative or null pivot there is
