@@ -18,6 +18,7 @@
 #include "runtime/text.h"
 #include "shell/dktoptmainfile.h"
 #include "solid3d/driver/ver3d.h"
+#include "solvers/node_ordering.h"
 
 namespace zelk {
 
@@ -66,6 +67,7 @@ void FILEDEF(std::string& CPROB) {
 void MAIN__() {
   rt::setFpEnvironment();
   R.reset();
+  solv::dropNodeOrdering();  // of a model run before in this process
 
   std::string cprob;
   FILEDEF(cprob);

@@ -29,10 +29,13 @@
 #include <memory>
 #include <new>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/fpenv.h"
+#include "solvers/cholmod_pattern.h"
 #include "solvers/factor_threads.h"
+#include "solvers/node_ordering.h"
 #include "solvers/phase_clock.h"
 #include "solvers/solver_common.h"
 #include "solvers/solver_state.h"
@@ -143,6 +146,15 @@ std::vector<Long> nodeGroups(const int* IA, const int* JA, int N) {
 // three DOFs per node, and METIS on it took most of the analysis time.
 // CHOLMOD's own choice (AMD and METIS on the equations) where nothing
 // compresses.
+cholmod_factor* analyseGiven(SpdCholesky& s, std::vector<Long>& perm) {
+  rt::FpTrapsOff off;
+  s.c.nmethods = 1;
+  s.c.method[0].ordering = CHOLMOD_GIVEN;
+  cholmod_factor* L = cholmod_l_analyze_p(s.A, perm.data(), nullptr, 0, &s.c);
+  s.c.nmethods = 0;
+  return L;
+}
+
 cholmod_factor* analyseByNodes(SpdCholesky& s, const std::vector<Long>& first) {
   const Long N = static_cast<Long>(s.A->ncol);
   const Long ng = static_cast<Long>(first.size()) - 1;
@@ -166,28 +178,26 @@ cholmod_factor* analyseByNodes(SpdCholesky& s, const std::vector<Long>& first) {
     }
   }
   gp[ng] = static_cast<Long>(gi.size());
-  cholmod_sparse G{};
-  G.nrow = G.ncol = static_cast<std::size_t>(ng);
-  G.nzmax = std::max<std::size_t>(gi.size(), 1);
-  G.p = gp.data();
-  G.i = gi.data();
-  G.stype = -1;
-  G.itype = CHOLMOD_LONG;
-  G.xtype = CHOLMOD_PATTERN;
-  G.dtype = CHOLMOD_DOUBLE;
-  G.sorted = 1;
-  G.packed = 1;
+  cholmod_sparse G = patternView(gp, gi, -1);
   std::vector<Long> gperm(static_cast<std::size_t>(ng));
   if (!cholmod_l_metis(&G, nullptr, 0, 1, gperm.data(), &s.c)) return cholmod_l_analyze(s.A, &s.c);
   std::vector<Long> perm;
   perm.reserve(static_cast<std::size_t>(N));
   for (Long k = 0; k < ng; ++k)
     for (Long d = first[gperm[k]]; d < first[gperm[k] + 1]; ++d) perm.push_back(d);
-  s.c.nmethods = 1;
-  s.c.method[0].ordering = CHOLMOD_GIVEN;
-  cholmod_factor* L = cholmod_l_analyze_p(s.A, perm.data(), nullptr, 0, &s.c);
-  s.c.nmethods = 0;
-  return L;
+  return analyseGiven(s, perm);
+}
+
+// The analysis of the pattern in s.A (compressed rows IA, JA): on the
+// ordering of the mesh's nodes found ahead when the program gave the node
+// of every equation, else on the node groups of the pattern.
+cholmod_factor* analyse(SpdCholesky& s, const int* IA, const int* JA, int N,
+                        const std::vector<int>& equationNode, int npoin) {
+  static_assert(std::is_same_v<Long, std::int64_t>);
+  std::vector<Long> perm;
+  if (equationNode.size() == static_cast<std::size_t>(N) && equationsInNodeOrder(equationNode, npoin, perm))
+    return analyseGiven(s, perm);
+  return analyseByNodes(s, nodeGroups(IA, JA, N));
 }
 
 // An analysis started on a thread of its own when a pattern is built, so
@@ -532,7 +542,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     phase::Scope timing(phase::analysis);
     const double t0 = seconds();
     if (!copyPattern(s, IA, JA, N)) return decline(s, SpdOutcome::declined);
-    s.L = analyseByNodes(s, nodeGroups(IA, JA, N));
+    s.L = analyse(s, IA, JA, N, slv.equationNode, slv.equationNodeCount);
     if (!s.L || s.c.status < 0) return decline(s, SpdOutcome::declined);
     s.pattern = pattern;
     analysisSeconds = seconds() - t0;
@@ -643,19 +653,23 @@ void spdCholeskyAnalyseAhead(const int* IA, const int* JA, int N, std::uint64_t 
   auto s = std::make_shared<SpdCholesky>();
   s->pattern = pattern;
   ahead.s = s;
-  ahead.worker = std::thread([s, IA, JA, N] {
-    const double t0 = seconds();
-    try {
-      if (!copyPattern(*s, IA, JA, N)) return;
-      s->L = analyseByNodes(*s, nodeGroups(IA, JA, N));
-      // The plan of our factorisation (the permuted matrix pattern, the
-      // updates of each supernode) needs only the pattern: made here too.
-      if (s->L && s->c.status >= 0 && !switchedOff("ZELK_SPD_OWN_FACTOR")) s->ownFactor.prepare(s->A, s->L);
-    } catch (const std::bad_alloc&) {
-      return;  // the solution analyses the pattern itself, or says it cannot
-    }
-    ahead.seconds = seconds() - t0;
-  });
+  std::vector<int> equationNode =
+      slv.equationNode.size() == static_cast<std::size_t>(N) ? slv.equationNode : std::vector<int>();
+  ahead.worker =
+      std::thread([s, IA, JA, N, equationNode = std::move(equationNode), npoin = slv.equationNodeCount] {
+        const double t0 = seconds();
+        try {
+          if (!copyPattern(*s, IA, JA, N)) return;
+          s->L = analyse(*s, IA, JA, N, equationNode, npoin);
+          // The plan of our factorisation (the permuted matrix pattern, the
+          // updates of each supernode) needs only the pattern: made here too.
+          if (s->L && s->c.status >= 0 && !switchedOff("ZELK_SPD_OWN_FACTOR"))
+            s->ownFactor.prepare(s->A, s->L);
+        } catch (const std::bad_alloc&) {
+          return;  // the solution analyses the pattern itself, or says it cannot
+        }
+        ahead.seconds = seconds() - t0;
+      });
 }
 
 void spdCholeskyWaitAhead() { ahead.join(); }

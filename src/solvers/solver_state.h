@@ -80,6 +80,12 @@ struct SolverState {
     const SolverProgram* prog = nullptr;
   } scatter;
 
+  // The node (1-based) of each equation of the sparse pattern, 0 for none,
+  // and the program's node count: the ordering of the mesh's nodes found
+  // ahead orders the equations by them.
+  std::vector<int> equationNode;
+  int equationNodeCount = 0;
+
   SolverProgram v3d, v2d, b3d;
   const SolverProgram* caller = nullptr;  // program whose solution is under way (run end)
 

@@ -51,6 +51,7 @@
 #include "runtime/stop.h"
 #include "solvers/cholesky_spd.h"
 #include "solvers/factor_threads.h"
+#include "solvers/node_ordering.h"
 #include "solvers/phase_clock.h"
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
@@ -308,6 +309,7 @@ void solv::analyseSparseAhead(const int* IA, const int* JA, int N) {
 void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const int* IA, const int* JA, int N,
                             int /*NNZ*/, int NRHS) {
   if (N <= 0) return;
+  solv::awaitNodeOrdering();  // MUMPS's analysis orders with the same library
   if (!slv.sparse) slv.sparse = std::make_shared<SparseDirect>();
   SparseDirect& s = *slv.sparse;
   const std::uint64_t pattern = patternHash(IA, JA, N);

@@ -224,6 +224,13 @@ void positionVectors(const SolverProgram& prog, const Alloc& al) {
   }
   for (int r = 1; r <= n; ++r)
     if (slv.IA_PARD(r + 1) < slv.IA_PARD(r)) slv.IA_PARD(r + 1) = slv.IA_PARD(r);
+  slv.equationNode.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
+  slv.equationNodeCount = npoin;
+  for (int i = 1; i <= npoin; ++i)
+    for (int k = 0; k < nd.count[i]; ++k) {
+      const int row = iperm[nd.first[i] + k];
+      if (row >= 1 && row <= n) slv.equationNode[static_cast<std::size_t>(row) - 1] = i;
+    }
   slv.NNZ_PARD = static_cast<int>(nnz);
 
   if (slv.JA_PARD.allocated() && static_cast<long>(slv.JA_PARD.size()) < nnz)

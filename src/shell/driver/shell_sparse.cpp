@@ -118,6 +118,7 @@ void DKTOPTSOLVERPARDISOPOSITIONVECTORS() {
     AMEMRP1(slv.B_PARD, n, "b_pard", "b_pard");
     AMEMRP1(slv.A_PARD, nnz, "a_pard", "a_pard");
   }
+  slv.equationNode.clear();  // the node ordering is the 3D program's
   if (n > 0) solv::analyseSparseAhead(slv.IA_PARD.data(), slv.JA_PARD.data(), n);
 }
 

@@ -1,9 +1,11 @@
 // The 3D model reader: element block, composite block, coordinate block,
 // then the material, micro-cell and curve blocks.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/control.h"
 #include "core/model_arrays.h"
@@ -19,6 +21,7 @@
 #include "solid3d/input/input3d.h"
 #include "solid3d/input/model_reader_ext.h"
 #include "solid3d/materials/materials.h"
+#include "solvers/node_ordering.h"
 
 namespace zelk {
 
@@ -59,6 +62,21 @@ std::string nodeGroup(int p) {
 }  // namespace
 
 bool modelCheck2Done = false;
+
+// The sparse solver's ordering of the nodes, started from the element
+// records while the rest of the model is read.
+void orderNodesFromElements() {
+  std::vector<long> start(static_cast<std::size_t>(ctl->NELEM) + 1, 0);
+  std::vector<int> nodes;
+  nodes.reserve(static_cast<std::size_t>(ctl->NELEM) * static_cast<std::size_t>(std::max(ctl->NNODM, 0)));
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+    const double* rec = db3d.VBAS5.ptr(1, ie);
+    const int nn = std::min(mdl.VARELEM(5, ie), ctl->NNODM);
+    for (int i = 1; i <= nn; ++i) nodes.push_back(std::abs(elementNode3D(rec[ctl->NPOS5[3] + i - 1])));
+    start[static_cast<std::size_t>(ie)] = static_cast<long>(nodes.size());
+  }
+  solv::orderNodesAhead(ctl->NPOIN, std::move(start), std::move(nodes));
+}
 
 void INPUV3D() {
   const bool fresh = freshRun();
@@ -151,6 +169,8 @@ void INPUV3D() {
     mdl.ELECOMT(m) += 1;
     mdl.ELECOM(m, mdl.ELECOMT(m)) = n;
   }
+
+  if (ctl->NSOLV == 6) orderNodesFromElements();
 
   // Degrees of freedom.
   ctl->LASTEQ = 0;
