@@ -146,11 +146,28 @@ std::vector<Long> nodeGroups(const int* IA, const int* JA, int N) {
 // three DOFs per node, and METIS on it took most of the analysis time.
 // CHOLMOD's own choice (AMD and METIS on the equations) where nothing
 // compresses.
+// The symbolic factor on the ordering `perm`, kept as it is: the orderings
+// given are postorders of their trees already (the nodes', with each node's
+// DOFs in a row), and a postorder here would change the ordering only after
+// the analysis. So the matrix permuted for our factorisation, which needs
+// nothing but the ordering, is made beside the analysis.
 cholmod_factor* analyseGiven(SpdCholesky& s, std::vector<Long>& perm) {
+  std::thread permuting;
+  if (!switchedOff("ZELK_SPD_OWN_FACTOR"))
+    permuting = std::thread([&s, &perm] {
+      try {
+        s.ownFactor.permuteAhead(s.A, perm.data());
+      } catch (const std::bad_alloc&) {
+        s.ownFactor.release();  // the plan permutes the matrix itself, or says it cannot
+      }
+    });
   rt::FpTrapsOff off;
   s.c.nmethods = 1;
   s.c.method[0].ordering = CHOLMOD_GIVEN;
+  s.c.postorder = 0;
   cholmod_factor* L = cholmod_l_analyze_p(s.A, perm.data(), nullptr, 0, &s.c);
+  if (permuting.joinable()) permuting.join();
+  s.c.postorder = 1;
   s.c.nmethods = 0;
   return L;
 }

@@ -33,9 +33,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "solvers/supernodal_solve.h"
@@ -101,6 +103,55 @@ void solveRight(Long m, Long n, const double* A, Long lda, double* B, Long ldb) 
             lb = static_cast<int>(ldb);
   const double one = 1.0;
   dtrsm_("R", "L", "T", "N", &M, &N, &one, A, &la, B, &lb);
+}
+
+}  // namespace
+
+// The matrix permuted, lower triangle by columns: rows ascending and where
+// each value sits in A->x; and the ordering it was made for.
+struct SupernodalFactor::Permuted {
+  std::vector<Long> perm, aStart, aRow, aSource;
+};
+
+namespace {
+
+// Counted by row, then placed by column in order of rows.
+void permuteLower(const cholmod_sparse* A, const Long* perm, Long n, std::vector<Long>& aStart,
+                  std::vector<Long>& aRow, std::vector<Long>& aSource) {
+  const Long* cp = static_cast<const Long*>(A->p);
+  const Long* ri = static_cast<const Long*>(A->i);
+  std::vector<Long> inv(static_cast<std::size_t>(n));
+  for (Long k = 0; k < n; ++k) inv[perm[k]] = k;
+  std::vector<Long> byRow(n + 1, 0);
+  for (Long c = 0; c < n; ++c)
+    for (Long q = cp[c]; q < cp[c + 1]; ++q)
+      if (ri[q] >= c) ++byRow[std::max(inv[ri[q]], inv[c]) + 1];
+  for (Long r = 0; r < n; ++r) byRow[r + 1] += byRow[r];
+  std::vector<Long> rowCol(static_cast<std::size_t>(byRow[n])), rowSrc(rowCol.size());
+  aStart.assign(n + 1, 0);
+  for (Long c = 0; c < n; ++c)
+    for (Long q = cp[c]; q < cp[c + 1]; ++q)
+      if (ri[q] >= c) {
+        const Long a = inv[ri[q]], b = inv[c], r = std::max(a, b), col = std::min(a, b);
+        rowCol[byRow[r]] = col;
+        rowSrc[byRow[r]++] = q;
+        ++aStart[col + 1];
+      }
+  for (Long j = 0; j < n; ++j) aStart[j + 1] += aStart[j];
+  aRow.resize(rowCol.size());
+  aSource.resize(rowCol.size());
+  std::vector<Long> fill(aStart.begin(), aStart.end() - 1);
+  for (Long r = 0, q = 0; r < n; ++r)
+    for (; q < byRow[r]; ++q) {  // byRow[r] is now the end of row r
+      aRow[fill[rowCol[q]]] = r;
+      aSource[fill[rowCol[q]]++] = rowSrc[q];
+    }
+}
+
+bool matrixFits(const cholmod_sparse* A) {
+  return A && A->stype < 0 && A->itype == CHOLMOD_LONG && A->xtype == CHOLMOD_REAL &&
+         A->dtype == CHOLMOD_DOUBLE && A->packed && A->nrow == A->ncol &&
+         A->nrow <= static_cast<std::size_t>(INT32_MAX);
 }
 
 }  // namespace
@@ -456,7 +507,21 @@ struct SupernodalFactor::Plan {
 
 SupernodalFactor::SupernodalFactor() = default;
 SupernodalFactor::~SupernodalFactor() = default;
-void SupernodalFactor::release() { plan_.reset(); }
+void SupernodalFactor::release() {
+  plan_.reset();
+  permuted_.reset();
+}
+
+void SupernodalFactor::permuteAhead(const cholmod_sparse* A, const std::int64_t* perm) {
+  static_assert(std::is_same_v<Long, std::int64_t>);
+  permuted_.reset();
+  if (!matrixFits(A) || !perm) return;
+  auto p = std::make_unique<Permuted>();
+  const Long n = static_cast<Long>(A->nrow);
+  p->perm.assign(perm, perm + n);
+  permuteLower(A, perm, n, p->aStart, p->aRow, p->aSource);
+  permuted_ = std::move(p);
+}
 
 int SupernodalFactor::subtrees() const { return plan_ ? plan_->subtreeCount() : 0; }
 int SupernodalFactor::topSupernodes() const { return plan_ ? static_cast<int>(plan_->cut.top.size()) : 0; }
@@ -466,11 +531,11 @@ int SupernodalFactor::tiledSupernodes() const {
 
 bool SupernodalFactor::prepare(const cholmod_sparse* A, const cholmod_factor* L, const FactorTuning& tuning) {
   plan_.reset();
-  if (!A || !L || A->stype >= 0 || A->itype != CHOLMOD_LONG || A->xtype != CHOLMOD_REAL ||
-      A->dtype != CHOLMOD_DOUBLE || !A->packed || A->nrow != A->ncol || A->nrow != L->n || !L->is_super ||
-      L->itype != CHOLMOD_LONG || !L->super || !L->pi || !L->s || !L->Perm || L->nsuper == 0 ||
-      L->nsuper > static_cast<std::size_t>(INT32_MAX / 2) || L->n > static_cast<std::size_t>(INT32_MAX))
+  if (!matrixFits(A) || !L || A->nrow != L->n || !L->is_super || L->itype != CHOLMOD_LONG || !L->super ||
+      !L->pi || !L->s || !L->Perm || L->nsuper == 0 || L->nsuper > static_cast<std::size_t>(INT32_MAX / 2)) {
+    permuted_.reset();
     return false;
+  }
   auto p = std::make_unique<Plan>();
   Plan& P = *p;
   P.tuning = tuning;
@@ -485,39 +550,17 @@ bool SupernodalFactor::prepare(const cholmod_sparse* A, const cholmod_factor* L,
   const int ns = P.nsuper;
   const Long n = P.n;
 
-  // The permuted lower triangle, columns of rows ascending: counted by row,
-  // then placed by column in order of rows.
-  {
-    const Long* perm = static_cast<const Long*>(L->Perm);
-    const Long* cp = static_cast<const Long*>(A->p);
-    const Long* ri = static_cast<const Long*>(A->i);
-    std::vector<Long> inv(static_cast<std::size_t>(n));
-    for (Long k = 0; k < n; ++k) inv[perm[k]] = k;
-    std::vector<Long> byRow(n + 1, 0);
-    for (Long c = 0; c < n; ++c)
-      for (Long q = cp[c]; q < cp[c + 1]; ++q)
-        if (ri[q] >= c) ++byRow[std::max(inv[ri[q]], inv[c]) + 1];
-    for (Long r = 0; r < n; ++r) byRow[r + 1] += byRow[r];
-    std::vector<Long> rowCol(static_cast<std::size_t>(byRow[n])), rowSrc(rowCol.size());
-    P.aStart.assign(n + 1, 0);
-    for (Long c = 0; c < n; ++c)
-      for (Long q = cp[c]; q < cp[c + 1]; ++q)
-        if (ri[q] >= c) {
-          const Long a = inv[ri[q]], b = inv[c], r = std::max(a, b), col = std::min(a, b);
-          rowCol[byRow[r]] = col;
-          rowSrc[byRow[r]++] = q;
-          ++P.aStart[col + 1];
-        }
-    for (Long j = 0; j < n; ++j) P.aStart[j + 1] += P.aStart[j];
-    P.aRow.resize(rowCol.size());
-    P.aSource.resize(rowCol.size());
-    std::vector<Long> fill(P.aStart.begin(), P.aStart.end() - 1);
-    for (Long r = 0, q = 0; r < n; ++r)
-      for (; q < byRow[r]; ++q) {  // byRow[r] is now the end of row r
-        P.aRow[fill[rowCol[q]]] = r;
-        P.aSource[fill[rowCol[q]]++] = rowSrc[q];
-      }
+  // The permuted lower triangle: the one made ahead for this ordering, if any.
+  const Long* perm = static_cast<const Long*>(L->Perm);
+  if (permuted_ && permuted_->perm.size() == static_cast<std::size_t>(n) &&
+      std::equal(permuted_->perm.begin(), permuted_->perm.end(), perm)) {
+    P.aStart = std::move(permuted_->aStart);
+    P.aRow = std::move(permuted_->aRow);
+    P.aSource = std::move(permuted_->aSource);
+  } else {
+    permuteLower(A, perm, n, P.aStart, P.aRow, P.aSource);
   }
+  permuted_.reset();
 
   // Descendants of each supernode, by the runs of their rows that fall in
   // its columns.

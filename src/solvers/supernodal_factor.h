@@ -3,6 +3,7 @@
 // the large supernodes above them in tiles shared by the threads.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 struct cholmod_sparse_struct;
@@ -37,6 +38,11 @@ class SupernodalFactor {
   bool ready() const { return plan_ != nullptr; }
   void release();
 
+  // The first part of the plan, A permuted to the factor's order, needs the
+  // ordering alone: made beside an analysis that keeps `perm` as it is
+  // (no postordering), the next prepare takes it when L's ordering is perm.
+  void permuteAhead(const cholmod_sparse_struct* A, const std::int64_t* perm);
+
   // L = chol(P A P^T) with the current values of A, on `threads` threads
   // (single-threaded BLAS in each). As cholmod_l_factorize: L becomes a
   // numeric supernodal L L^T; when A is not positive definite, L->minor is
@@ -53,7 +59,9 @@ class SupernodalFactor {
 
  private:
   struct Plan;
+  struct Permuted;
   std::unique_ptr<Plan> plan_;
+  std::unique_ptr<Permuted> permuted_;
 };
 
 }  // namespace zelk::solv

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <suitesparse/cholmod.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -155,6 +157,31 @@ TEST(SupernodalFactor, SameFactorAsCholmodOnEveryShapeTilingAndThreadCount) {
       }
     }
   }
+}
+
+// The matrix permuted ahead of the plan serves the ordering it was made
+// for, and only that one: the factor is the same to the bit either way.
+TEST(SupernodalFactor, MatrixPermutedAheadServesItsOrderingOnly) {
+  Factor f(hexCube(6));
+  solv::SupernodalFactor plain;
+  cholmod_factor* L0 = ownFactor(f, {}, 2, plain);
+  const std::vector<double> ref = lowerValues(L0);
+  const auto* perm = static_cast<const std::int64_t*>(f.symbolic->Perm);
+  std::vector<std::int64_t> other(perm, perm + f.symbolic->n);
+  std::reverse(other.begin(), other.end());
+  for (const std::int64_t* ahead : {perm, static_cast<const std::int64_t*>(other.data())}) {
+    solv::SupernodalFactor own;
+    own.permuteAhead(f.A, ahead);
+    cholmod_factor* L = ownFactor(f, {}, 2, own);
+    const std::vector<double> mine = lowerValues(L);
+    ASSERT_EQ(mine.size(), ref.size());
+    EXPECT_EQ(std::memcmp(mine.data(), ref.data(), sizeof(double) * ref.size()), 0)
+        << (ahead == perm ? "made for this ordering" : "made for another ordering");
+    rt::FpTrapsOff off;
+    cholmod_l_free_factor(&L, &f.c);
+  }
+  rt::FpTrapsOff off;
+  cholmod_l_free_factor(&L0, &f.c);
 }
 
 // Small tiles put the cube's large supernodes in tiles and cut its tree
