@@ -37,7 +37,9 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "solvers/supernodal_solve.h"
@@ -115,37 +117,69 @@ struct SupernodalFactor::Permuted {
 
 namespace {
 
-// Counted by row, then placed by column in order of rows.
+// Counted by column and placed on a few threads of its own (it runs beside
+// the symbolic analysis, or before a plan), then each column's rows sorted:
+// the same arrays on any count of threads.
 void permuteLower(const cholmod_sparse* A, const Long* perm, Long n, std::vector<Long>& aStart,
-                  std::vector<Long>& aRow, std::vector<Long>& aSource) {
+                  std::vector<Long>& aRow, std::vector<Long>& aSource, int threads = 0) {
   const Long* cp = static_cast<const Long*>(A->p);
   const Long* ri = static_cast<const Long*>(A->i);
+  const Long nnz = cp[n];
+  if (threads <= 0)
+    threads =
+        nnz < 1000000 ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u));
+  auto onThreads = [threads](auto&& body) {
+    std::vector<std::thread> team;
+    for (int t = 1; t < threads; ++t) team.emplace_back(body, t);
+    body(0);
+    for (std::thread& th : team) th.join();
+  };
+  // Original columns in ranges of about equal entries.
+  auto columns = [&](int t) {
+    const Long c0 = std::lower_bound(cp, cp + n, nnz * t / threads) - cp;
+    const Long c1 = std::lower_bound(cp, cp + n, nnz * (t + 1) / threads) - cp;
+    return std::pair<Long, Long>{c0, t + 1 == threads ? n : c1};
+  };
   std::vector<Long> inv(static_cast<std::size_t>(n));
   for (Long k = 0; k < n; ++k) inv[perm[k]] = k;
-  std::vector<Long> byRow(n + 1, 0);
-  for (Long c = 0; c < n; ++c)
-    for (Long q = cp[c]; q < cp[c + 1]; ++q)
-      if (ri[q] >= c) ++byRow[std::max(inv[ri[q]], inv[c]) + 1];
-  for (Long r = 0; r < n; ++r) byRow[r + 1] += byRow[r];
-  std::vector<Long> rowCol(static_cast<std::size_t>(byRow[n])), rowSrc(rowCol.size());
   aStart.assign(n + 1, 0);
-  for (Long c = 0; c < n; ++c)
-    for (Long q = cp[c]; q < cp[c + 1]; ++q)
-      if (ri[q] >= c) {
-        const Long a = inv[ri[q]], b = inv[c], r = std::max(a, b), col = std::min(a, b);
-        rowCol[byRow[r]] = col;
-        rowSrc[byRow[r]++] = q;
-        ++aStart[col + 1];
-      }
+  onThreads([&](int t) {
+    const auto [c0, c1] = columns(t);
+    for (Long c = c0; c < c1; ++c)
+      for (Long q = cp[c]; q < cp[c + 1]; ++q)
+        if (ri[q] >= c)
+          std::atomic_ref<Long>(aStart[std::min(inv[ri[q]], inv[c]) + 1])
+              .fetch_add(1, std::memory_order_relaxed);
+  });
   for (Long j = 0; j < n; ++j) aStart[j + 1] += aStart[j];
-  aRow.resize(rowCol.size());
-  aSource.resize(rowCol.size());
+  aRow.resize(static_cast<std::size_t>(aStart[n]));
+  aSource.resize(aRow.size());
   std::vector<Long> fill(aStart.begin(), aStart.end() - 1);
-  for (Long r = 0, q = 0; r < n; ++r)
-    for (; q < byRow[r]; ++q) {  // byRow[r] is now the end of row r
-      aRow[fill[rowCol[q]]] = r;
-      aSource[fill[rowCol[q]]++] = rowSrc[q];
-    }
+  onThreads([&](int t) {
+    const auto [c0, c1] = columns(t);
+    for (Long c = c0; c < c1; ++c)
+      for (Long q = cp[c]; q < cp[c + 1]; ++q)
+        if (ri[q] >= c) {
+          const Long a = inv[ri[q]], b = inv[c];
+          const Long at = std::atomic_ref<Long>(fill[std::min(a, b)]).fetch_add(1, std::memory_order_relaxed);
+          aRow[at] = std::max(a, b);
+          aSource[at] = q;
+        }
+  });
+  onThreads([&](int t) {
+    const Long j0 = n * t / threads, j1 = n * (t + 1) / threads;
+    for (Long j = j0; j < j1; ++j)
+      for (Long k = aStart[j] + 1; k < aStart[j + 1]; ++k) {  // short columns: insertion
+        const Long r = aRow[k], q = aSource[k];
+        Long m = k;
+        for (; m > aStart[j] && aRow[m - 1] > r; --m) {
+          aRow[m] = aRow[m - 1];
+          aSource[m] = aSource[m - 1];
+        }
+        aRow[m] = r;
+        aSource[m] = q;
+      }
+  });
 }
 
 bool matrixFits(const cholmod_sparse* A) {
@@ -512,14 +546,14 @@ void SupernodalFactor::release() {
   permuted_.reset();
 }
 
-void SupernodalFactor::permuteAhead(const cholmod_sparse* A, const std::int64_t* perm) {
+void SupernodalFactor::permuteAhead(const cholmod_sparse* A, const std::int64_t* perm, int threads) {
   static_assert(std::is_same_v<Long, std::int64_t>);
   permuted_.reset();
   if (!matrixFits(A) || !perm) return;
   auto p = std::make_unique<Permuted>();
   const Long n = static_cast<Long>(A->nrow);
   p->perm.assign(perm, perm + n);
-  permuteLower(A, perm, n, p->aStart, p->aRow, p->aSource);
+  permuteLower(A, perm, n, p->aStart, p->aRow, p->aSource, threads);
   permuted_ = std::move(p);
 }
 

@@ -41,7 +41,8 @@ class SupernodalFactor {
   // The first part of the plan, A permuted to the factor's order, needs the
   // ordering alone: made beside an analysis that keeps `perm` as it is
   // (no postordering), the next prepare takes it when L's ordering is perm.
-  void permuteAhead(const cholmod_sparse_struct* A, const std::int64_t* perm);
+  // On `threads` threads of its own (0: by the matrix's size).
+  void permuteAhead(const cholmod_sparse_struct* A, const std::int64_t* perm, int threads = 0);
 
   // L = chol(P A P^T) with the current values of A, on `threads` threads
   // (single-threaded BLAS in each). As cholmod_l_factorize: L becomes a

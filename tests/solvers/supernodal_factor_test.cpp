@@ -169,14 +169,20 @@ TEST(SupernodalFactor, MatrixPermutedAheadServesItsOrderingOnly) {
   const auto* perm = static_cast<const std::int64_t*>(f.symbolic->Perm);
   std::vector<std::int64_t> other(perm, perm + f.symbolic->n);
   std::reverse(other.begin(), other.end());
-  for (const std::int64_t* ahead : {perm, static_cast<const std::int64_t*>(other.data())}) {
+  struct Case {
+    const std::int64_t* ahead;
+    int threads;
+  };
+  for (const Case& k : {Case{perm, 1}, Case{perm, 3}, Case{other.data(), 1}}) {
+    const std::int64_t* ahead = k.ahead;
     solv::SupernodalFactor own;
-    own.permuteAhead(f.A, ahead);
+    own.permuteAhead(f.A, ahead, k.threads);
     cholmod_factor* L = ownFactor(f, {}, 2, own);
     const std::vector<double> mine = lowerValues(L);
     ASSERT_EQ(mine.size(), ref.size());
     EXPECT_EQ(std::memcmp(mine.data(), ref.data(), sizeof(double) * ref.size()), 0)
-        << (ahead == perm ? "made for this ordering" : "made for another ordering");
+        << (ahead == perm ? "made for this ordering" : "made for another ordering") << " on " << k.threads
+        << " threads";
     rt::FpTrapsOff off;
     cholmod_l_free_factor(&L, &f.c);
   }
