@@ -36,6 +36,7 @@
 #include "solvers/cholmod_pattern.h"
 #include "solvers/factor_threads.h"
 #include "solvers/node_ordering.h"
+#include "solvers/node_symbolic.h"
 #include "solvers/phase_clock.h"
 #include "solvers/solver_common.h"
 #include "solvers/solver_state.h"
@@ -151,7 +152,12 @@ std::vector<Long> nodeGroups(const int* IA, const int* JA, int N) {
 // DOFs in a row), and a postorder here would change the ordering only after
 // the analysis. So the matrix permuted for our factorisation, which needs
 // nothing but the ordering, is made beside the analysis.
-cholmod_factor* analyseGiven(SpdCholesky& s, std::vector<Long>& perm) {
+// Below this many equations CHOLMOD chooses between its simplicial and
+// supernodal factors itself, on the equations.
+constexpr std::size_t kNodeAnalysisEquations = 20000;
+
+cholmod_factor* analyseGiven(SpdCholesky& s, std::vector<Long>& perm,
+                             const std::vector<int>* equationNode = nullptr) {
   std::thread permuting;
   if (!switchedOff("ZELK_SPD_OWN_FACTOR"))
     permuting = std::thread([&s, &perm] {
@@ -162,13 +168,19 @@ cholmod_factor* analyseGiven(SpdCholesky& s, std::vector<Long>& perm) {
       }
     });
   rt::FpTrapsOff off;
-  s.c.nmethods = 1;
-  s.c.method[0].ordering = CHOLMOD_GIVEN;
-  s.c.postorder = 0;
-  cholmod_factor* L = cholmod_l_analyze_p(s.A, perm.data(), nullptr, 0, &s.c);
+  cholmod_factor* L = nullptr;
+  // Large finite-element matrices are analysed on their node graph.
+  if (equationNode && perm.size() >= kNodeAnalysisEquations)
+    L = analyseNodeBlocks(s.A, *equationNode, perm, &s.c);
+  if (!L) {
+    s.c.nmethods = 1;
+    s.c.method[0].ordering = CHOLMOD_GIVEN;
+    s.c.postorder = 0;
+    L = cholmod_l_analyze_p(s.A, perm.data(), nullptr, 0, &s.c);
+    s.c.postorder = 1;
+    s.c.nmethods = 0;
+  }
   if (permuting.joinable()) permuting.join();
-  s.c.postorder = 1;
-  s.c.nmethods = 0;
   return L;
 }
 
@@ -213,7 +225,7 @@ cholmod_factor* analyse(SpdCholesky& s, const int* IA, const int* JA, int N,
   static_assert(std::is_same_v<Long, std::int64_t>);
   std::vector<Long> perm;
   if (equationNode.size() == static_cast<std::size_t>(N) && equationsInNodeOrder(equationNode, npoin, perm))
-    return analyseGiven(s, perm);
+    return analyseGiven(s, perm, &equationNode);
   return analyseByNodes(s, nodeGroups(IA, JA, N));
 }
 
