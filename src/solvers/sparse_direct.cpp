@@ -177,8 +177,8 @@ bool valuesSymmetric(Transposes& kept, const double* A, const int* IA, const int
   std::vector<double> amaxOf(static_cast<std::size_t>(threads), 0.0);
   const int used = solv::runOnTeam(threads, [&](int m, int ms) {
     double a = 0.0;
-    for (long p = IA[solv::rowSplit(IA, N, m, ms)] - 1; p < IA[solv::rowSplit(IA, N, m + 1, ms)] - 1; ++p)
-      a = std::max(a, std::fabs(A[p]));
+    const long p1 = IA[solv::rowSplit(IA, N, m + 1, ms)] - 1;
+    for (long p = IA[solv::rowSplit(IA, N, m, ms)] - 1; p < p1; ++p) a = std::max(a, std::fabs(A[p]));
     amaxOf[static_cast<std::size_t>(m)] = a;
   });
   const double amax = *std::max_element(amaxOf.begin(), amaxOf.begin() + used);
