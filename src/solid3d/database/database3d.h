@@ -34,6 +34,16 @@ struct Records3D {
 inline Records3D mainRecords3D;
 inline thread_local Records3D* vb3d = &mainRecords3D;
 
+// The equation of every load entry of the element records (`stride` per
+// element, -1 past an element's own), and for every equation the offsets of
+// the entries that add into it from the start of VBAS5, in element order.
+struct LoadSums3D {
+  int stride = 0, neq = 0, ndofn = 0, lastNode = 0;
+  std::vector<int> eq;
+  std::vector<int> first;  // neq + 1 starts into `at`
+  std::vector<long> at;
+};
+
 struct Database3D {
   rt::Array<double> VBAS5;
   rt::Array<double> VBAS6;
@@ -58,6 +68,8 @@ struct Database3D {
   // Elements in groups of which no two share an equation, for the threads
   // of the assembly; formed at the first assembly that uses them.
   std::vector<std::vector<int>> elementColours;
+  // For the reactions and the convergence test (elementLoadSums3D).
+  LoadSums3D loadSums;
   int ARCLASTINC = 0;
 
   void reset();

@@ -59,6 +59,15 @@ void PRESV_V3D(double& DP, int NNODE, const int* LNODS, const double* KUPE, cons
 // Reactions at the restrained DOFs from the element forces; then UPDAT_V3D(2).
 void REACT_V3D();
 
+// The element loads' equations for the sums over the elements into the
+// equations (reactions, convergence test), checked against the records at
+// every call and rebuilt when they changed: each equation's terms then add
+// on the team in the order of the loop over the elements. Null where the
+// records keep no loads or an entry names a node or equation outside the
+// model: the loops over the elements serve there, as they stand.
+struct LoadSums3D;
+const LoadSums3D* elementLoadSums3D();
+
 // Element matrices of one element (MODE 1: solution, 2: Newmark loads).
 void RIGIV3D(int IELEM, int MODE);
 // Tangent of point IGAUS of element IELEM (MSTRE x MSTRE, column-major).
