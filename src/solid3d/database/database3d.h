@@ -57,6 +57,10 @@ struct Database3D {
   // Undeformed volume of each element, formed at its first residual (0: not
   // yet); the softening laws take their length from it.
   std::vector<double> ELVOLU;
+  // Tangent store addressing: first entry - 1 of each element (NELEM + 1
+  // values), formed before the element loops that read it (each thread of
+  // a loop copied it with its element work arrays).
+  std::vector<long> TANFIRST;
   // Largest norm of loads plus reactions of a converged iteration in this
   // run: the force level below which the convergence test stops shrinking
   // its yardstick.

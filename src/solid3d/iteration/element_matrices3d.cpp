@@ -212,7 +212,7 @@ bool assembleInParallel(const std::function<void(int)>& assemble) {
   const int threads = elementThreads3D(ctl->NELEM);
   std::vector<std::vector<int>>& colours = db3d.elementColours;
   if (colours.empty() && !colourElements(colours)) return false;
-  tangentEntry(1, 1);  // the addressing table, before the threads copy it
+  tangentEntry(1, 1);  // the addressing table, before the threads read it
   elw3d->size();
   int counted = 0;
   for (const std::vector<int>& group : colours) {

@@ -28,8 +28,6 @@ struct ElementWork3D {
   // (startHexStiffness3D), while hexK; hexFirst until its first point.
   std::vector<double> KDIR;
   bool hexK = false, hexFirst = false;
-  // Tangent store addressing: first entry - 1 of each element (NELEM + 1 values).
-  std::vector<long> tanFirst;
   // Record kept by the writer of "Csec.txt" between calls.
   int csecFlag = 0, csecStage = 0, csecIncr = 0, csecK = 0;
 
