@@ -122,7 +122,10 @@ bool sumLoadsOnTeam(const LoadSums3D& s, const ElementLoadRecords3D& records, rt
 }  // namespace
 
 void CONVER_V3D() {
-  REACT_V3D();
+  // The load table serves the reactions and the sums below (the reactions
+  // change loads, not nodes or equations).
+  const LoadSums3D* sums = elementLoadSums3D();
+  reactionsFromLoads3D(sums);
   ctl->ICONV = 0;
   const int neq = ctl->NEQNS;
   rt::Array<double> STFOR, TOFOR;
@@ -141,8 +144,7 @@ void CONVER_V3D() {
   ElementLoads3D v;
   double e2 = 0.0;
   int ndofn = ctl->NDOFN;
-  const LoadSums3D* sums = fromRecords ? elementLoadSums3D() : nullptr;
-  const bool summed = sums && sumLoadsOnTeam(*sums, records, STFOR, TOFOR, e2);
+  const bool summed = fromRecords && sums && sumLoadsOnTeam(*sums, records, STFOR, TOFOR, e2);
   if (summed) {
     ndofn = sums->ndofn;
     if (sums->lastNode > 0) BASE6O_V3D(sums->lastNode);

@@ -65,6 +65,8 @@ void REACT_V3D();
 // model: the loops over the elements serve there, as they stand.
 struct LoadSums3D;
 const LoadSums3D* elementLoadSums3D();
+// REACT_V3D on the table the caller has just checked (null: the loops).
+void reactionsFromLoads3D(const LoadSums3D* sums);
 
 // Element matrices of one element (MODE 1: solution, 2: Newmark loads).
 void RIGIV3D(int IELEM, int MODE);

@@ -90,7 +90,11 @@ const LoadSums3D* elementLoadSums3D() {
   std::vector<int> ndofn(static_cast<std::size_t>(nelem) + 1);
   int nd = ctl->NDOFN, stride = 1;
   for (int ie = 1; ie <= nelem; ++ie) {
-    nd = elementDofs3D(mdl.VARELEM(3, ie), nd);
+    // Types that set no DOF count carry the one before them, which
+    // depends on where a loop starts: those go the loops' way.
+    const int type = mdl.VARELEM(3, ie);
+    if (type != 6 && type != 8 && type != 30) return nullptr;
+    nd = elementDofs3D(type, nd);
     ndofn[static_cast<std::size_t>(ie)] = nd;
     const int n = mdl.VARELEM(5, ie) * nd;
     if (mdl.VARELEM(5, ie) < 0 || nd < 0 || n > ctl->MEVAB) return nullptr;
@@ -153,9 +157,11 @@ const LoadSums3D* elementLoadSums3D() {
   return &s;
 }
 
-void REACT_V3D() {
+void REACT_V3D() { reactionsFromLoads3D(elementLoadSums3D()); }
+
+void reactionsFromLoads3D(const LoadSums3D* sums) {
   const ElementLoadRecords3D records = elementLoadRecords3D();
-  if (const LoadSums3D* sums = elementLoadSums3D()) {
+  if (sums) {
     // Each restrained equation's sum in element order, as the loop below.
     const double* base = db3d.VBAS5.data();
     const rt::FpSettings fp = rt::FpSettings::current();
