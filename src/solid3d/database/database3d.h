@@ -42,6 +42,7 @@ struct LoadSums3D {
   std::vector<int> eq;
   std::vector<int> first;  // neq + 1 starts into `at`
   std::vector<long> at;
+  std::vector<int> check, ndofnOf;  // the equations and DOF counts of the call
 };
 
 struct Database3D {

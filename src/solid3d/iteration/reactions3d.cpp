@@ -87,7 +87,10 @@ const LoadSums3D* elementLoadSums3D() {
   const int nelem = ctl->NELEM, neq = ctl->NEQNS, npoin = ctl->NPOIN;
   if (nelem < 1 || !records.kept || !db3d.VBAS5.allocated() || !db3d.VBAS6.allocated()) return nullptr;
   // The DOFs per node as the loops carry them from element to element.
-  std::vector<int> ndofn(static_cast<std::size_t>(nelem) + 1);
+  LoadSums3D& s = db3d.loadSums;
+  // Kept from call to call: fresh pages at every iteration cost more than the check.
+  std::vector<int>& ndofn = s.ndofnOf;
+  ndofn.resize(static_cast<std::size_t>(nelem) + 1);
   int nd = ctl->NDOFN, stride = 1;
   for (int ie = 1; ie <= nelem; ++ie) {
     // Types that set no DOF count carry the one before them, which
@@ -101,7 +104,8 @@ const LoadSums3D* elementLoadSums3D() {
     stride = std::max(stride, n);
   }
   if (static_cast<long>(stride) * nelem > INT_MAX) return nullptr;
-  std::vector<int> eq(static_cast<std::size_t>(stride) * nelem, -1);
+  std::vector<int>& eq = s.check;
+  eq.assign(static_cast<std::size_t>(stride) * nelem, -1);
   std::atomic<bool> outside{false};
   const int pos = ctl->NPOS6[1];
   solv::forRangesOnTeam(nelem, kElementGrain, [&](long e0, long e1) {
@@ -128,7 +132,6 @@ const LoadSums3D* elementLoadSums3D() {
     }
   });
   if (outside) return nullptr;
-  LoadSums3D& s = db3d.loadSums;
   if (s.stride != stride || s.neq != neq || s.eq != eq) {
     s.stride = stride;
     s.neq = neq;
