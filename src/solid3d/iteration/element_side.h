@@ -28,6 +28,10 @@ struct ElementWork3D {
   // (startHexStiffness3D), while hexK; hexFirst until its first point.
   std::vector<double> KDIR;
   bool hexK = false, hexFirst = false;
+  // While describeInTurn (the residual's loop over an element's points),
+  // the point after the one described last takes its element's description.
+  bool describeInTurn = false;
+  int describedElement = 0, describedPoint = 0;
   // Record kept by the writer of "Csec.txt" between calls.
   int csecFlag = 0, csecStage = 0, csecIncr = 0, csecK = 0;
 

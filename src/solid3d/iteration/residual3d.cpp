@@ -259,6 +259,8 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
     cmod->ELVOL = volume;
   }
 
+  w.describeInTurn = true;
+  w.describedElement = 0;
   for (int ig = 1; ig <= ngp; ++ig) {
     double weight = 0.0, djacb = 0.0;
     POSIPI(ie, ig, POS, weight);
@@ -345,6 +347,7 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
         storeTangent(entry, TANG, M);
     }
   }
+  w.describeInTurn = false;
   for (int k = 1; k <= ctl->NEVAB; ++k) {
     if (!std::isfinite(elm->ELOAD(k, 1))) {
       ctl->STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE (INCR., ITER.)", 64);
