@@ -38,9 +38,7 @@ bool closedFormInverse(int N, const double* A, double* AINV) {
   return true;
 }
 
-namespace {
-
-int gaussJordan(double* A, double* B, int N, double tiny, double raised) {
+int gaussJordanAnyOrder(double* A, double* B, int N, double tiny, double raised) {
   auto a = [&](int i, int j) -> double& { return A[i + j * N]; };
   auto b = [&](int i, int j) -> double& { return B[i + j * N]; };
   for (int i = 0; i < N; ++i)
@@ -66,6 +64,8 @@ int gaussJordan(double* A, double* B, int N, double tiny, double raised) {
   return -1;
 }
 
+namespace {
+
 typedef double Quad __attribute__((vector_size(32)));
 typedef double Pair __attribute__((vector_size(16)));
 
@@ -87,7 +87,7 @@ typedef double Pair __attribute__((vector_size(16)));
   col[i] = pivotRow;
 }
 
-// gaussJordan of order 6 with the rows of a column eliminated together: every entry
+// The elimination of order 6 with the rows of a column eliminated together: every entry
 // takes the same operations in the same order (a row's factor is its entry
 // of the pivot column before the step, as there).
 __attribute__((target_clones("avx2", "default"))) int gaussJordan6(double* A, double* B, double tiny,
@@ -120,7 +120,7 @@ __attribute__((target_clones("avx2", "default"))) int gaussJordan6(double* A, do
 }  // namespace
 
 int gaussJordanInverse(double* A, double* B, int N, double tiny, double raised) {
-  return N == 6 ? gaussJordan6(A, B, tiny, raised) : gaussJordan(A, B, N, tiny, raised);
+  return N == 6 ? gaussJordan6(A, B, tiny, raised) : gaussJordanAnyOrder(A, B, N, tiny, raised);
 }
 
 }  // namespace zelk

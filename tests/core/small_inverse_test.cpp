@@ -10,34 +10,8 @@
 namespace zelk::test {
 namespace {
 
-// The elimination as written for any order, one entry at a time: the
-// order-6 kernel must give its bits.
-int plainGaussJordan(double* A, double* B, int N, double tiny, double raised) {
-  auto a = [&](int i, int j) -> double& { return A[i + j * N]; };
-  auto b = [&](int i, int j) -> double& { return B[i + j * N]; };
-  for (int i = 0; i < N; ++i)
-    if (std::fabs(a(i, i)) < tiny) a(i, i) = raised;
-  for (int j = 0; j < N; ++j)
-    for (int i = 0; i < N; ++i) b(i, j) = i == j ? 1.0 : 0.0;
-  for (int i = 0; i < N; ++i) {
-    if (std::fabs(a(i, i)) < tiny) return i;
-    const double r = 1.0 / a(i, i);
-    for (int k = 0; k < N; ++k) {
-      a(i, k) *= r;
-      b(i, k) *= r;
-    }
-    for (int j = 0; j < N; ++j) {
-      if (j == i) continue;
-      const double f = a(j, i);
-      for (int k = 0; k < N; ++k) {
-        a(j, k) -= f * a(i, k);
-        b(j, k) -= f * b(i, k);
-      }
-    }
-  }
-  return -1;
-}
-
+// The order-6 kernel gives the bits of the elimination of any order, and
+// the inverse.
 TEST(GaussJordanInverse, OrderSixGivesTheBitsOfThePlainEliminationAndInverts) {
   std::mt19937_64 gen(7);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -64,7 +38,7 @@ TEST(GaussJordanInverse, OrderSixGivesTheBitsOfThePlainEliminationAndInverts) {
       double Acopy[36];
       std::memcpy(Acopy, A, sizeof A);
       const int got = gaussJordanInverse(A, B, 6, tiny, raised);
-      const int want = plainGaussJordan(A2, B2, 6, tiny, raised);
+      const int want = gaussJordanAnyOrder(A2, B2, 6, tiny, raised);
       ASSERT_EQ(got, want) << c.what;
       EXPECT_EQ(std::memcmp(A, A2, sizeof A), 0) << c.what << " trial " << trial;
       if (got < 0) {
