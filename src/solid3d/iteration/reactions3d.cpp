@@ -86,9 +86,10 @@ const LoadSums3D* elementLoadSums3D() {
   const ElementLoadRecords3D records = elementLoadRecords3D();
   const int nelem = ctl->NELEM, neq = ctl->NEQNS, npoin = ctl->NPOIN;
   if (nelem < 1 || !records.kept || !db3d.VBAS5.allocated() || !db3d.VBAS6.allocated()) return nullptr;
-  // The DOFs per node as the loops carry them from element to element.
   LoadSums3D& s = db3d.loadSums;
-  // Kept from call to call: fresh pages at every iteration cost more than the check.
+  // The DOFs per node as the loops carry them from element to element, in
+  // vectors kept from call to call (fresh pages at every iteration cost
+  // more than the check).
   std::vector<int>& ndofn = s.ndofnOf;
   ndofn.resize(static_cast<std::size_t>(nelem) + 1);
   int nd = ctl->NDOFN, stride = 1;
