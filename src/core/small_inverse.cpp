@@ -38,13 +38,7 @@ bool closedFormInverse(int N, const double* A, double* AINV) {
   return true;
 }
 
-namespace {
-
-// NF > 0 fixes the order at compile time (the 6 x 6 matrices of the material
-// points: unrolled loops, the same operations in the same order).
-template <int NF>
-int gaussJordan(double* A, double* B, int NR, double tiny, double raised) {
-  const int N = NF > 0 ? NF : NR;
+int gaussJordanAnyOrder(double* A, double* B, int N, double tiny, double raised) {
   auto a = [&](int i, int j) -> double& { return A[i + j * N]; };
   auto b = [&](int i, int j) -> double& { return B[i + j * N]; };
   for (int i = 0; i < N; ++i)
@@ -70,10 +64,63 @@ int gaussJordan(double* A, double* B, int NR, double tiny, double raised) {
   return -1;
 }
 
+namespace {
+
+typedef double Quad __attribute__((vector_size(32)));
+typedef double Pair __attribute__((vector_size(16)));
+
+// The elimination of an order-6 column: rows 0-3 and 4-5 in two registers,
+// each lane rounding as the scalar code does; the pivot row's lane takes a
+// zero factor and gets its own value back.
+[[gnu::always_inline]] inline void eliminate6(double* col, const Quad& f0, const Pair& f1, double pivotRow,
+                                              int i) {
+  Quad c0;
+  Pair c1;
+  __builtin_memcpy(&c0, col, sizeof c0);
+  __builtin_memcpy(&c1, col + 4, sizeof c1);
+  const Quad p0 = {pivotRow, pivotRow, pivotRow, pivotRow};
+  const Pair p1 = {pivotRow, pivotRow};
+  c0 -= f0 * p0;
+  c1 -= f1 * p1;
+  __builtin_memcpy(col, &c0, sizeof c0);
+  __builtin_memcpy(col + 4, &c1, sizeof c1);
+  col[i] = pivotRow;
+}
+
+// The elimination of order 6 with the rows of a column eliminated together: every entry
+// takes the same operations in the same order (a row's factor is its entry
+// of the pivot column before the step, as there).
+__attribute__((target_clones("avx2", "default"))) int gaussJordan6(double* A, double* B, double tiny,
+                                                                   double raised) {
+  for (int i = 0; i < 6; ++i)
+    if (std::fabs(A[i + 6 * i]) < tiny) A[i + 6 * i] = raised;
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 6; ++i) B[i + 6 * j] = i == j ? 1.0 : 0.0;
+  for (int i = 0; i < 6; ++i) {
+    if (std::fabs(A[i + 6 * i]) < tiny) return i;
+    const double r = 1.0 / A[i + 6 * i];
+    for (int k = 0; k < 6; ++k) {
+      A[i + 6 * k] *= r;
+      B[i + 6 * k] *= r;
+    }
+    double f[6];
+    for (int j = 0; j < 6; ++j) f[j] = j == i ? 0.0 : A[j + 6 * i];
+    Quad f0;
+    Pair f1;
+    __builtin_memcpy(&f0, f, sizeof f0);
+    __builtin_memcpy(&f1, f + 4, sizeof f1);
+    for (int k = 0; k < 6; ++k) {
+      eliminate6(A + 6 * k, f0, f1, A[i + 6 * k], i);
+      eliminate6(B + 6 * k, f0, f1, B[i + 6 * k], i);
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 int gaussJordanInverse(double* A, double* B, int N, double tiny, double raised) {
-  return N == 6 ? gaussJordan<6>(A, B, N, tiny, raised) : gaussJordan<0>(A, B, N, tiny, raised);
+  return N == 6 ? gaussJordan6(A, B, tiny, raised) : gaussJordanAnyOrder(A, B, N, tiny, raised);
 }
 
 }  // namespace zelk

@@ -15,5 +15,8 @@ bool closedFormInverse(int N, const double* A, double* AINV);
 // stops the elimination: the return is its row (0-based), the pivot left in
 // A; otherwise -1.
 int gaussJordanInverse(double* A, double* B, int N, double tiny, double raised);
+// The same elimination one entry at a time, for any order: order 6 goes
+// through a kernel that gives its bits.
+int gaussJordanAnyOrder(double* A, double* B, int N, double tiny, double raised);
 
 }  // namespace zelk

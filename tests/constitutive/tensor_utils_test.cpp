@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "constitutive/elastic/small_products.h"
 #include "constitutive/interface/constmod.h"
 #include "model_fixture.h"
 #include "runtime/channels.h"
@@ -80,6 +83,38 @@ TEST(MatrixStorage, PackUnpackAndInverse) {
   double S[9] = {1, 2, 3, 2, 4, 6, 0, 1, 1}, SI[9] = {7, 7, 7, 7, 7, 7, 7, 7, 7};
   INVMTX(3, S, SI);
   EXPECT_EQ(SI[4], 7.0);
+}
+
+// The order-6 product gives the bits of the plain triple loop from 0.0
+// (signed zeros and all), and the product it should be.
+TEST(MatrixStorage, OrderSixProductHasTheBitsOfThePlainLoop) {
+  std::mt19937_64 gen(3);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int trial = 0; trial < 40; ++trial) {
+    double A[36], B[36], C[36], R[36];
+    for (int k = 0; k < 36; ++k) {
+      A[k] = u(gen);
+      B[k] = u(gen);
+    }
+    // Zeros of both signs and whole zero columns, as the mapped tangents have.
+    for (int k = 0; k < 36; k += 5) A[k] = trial % 2 ? -0.0 : 0.0;
+    for (int i = 0; i < 6; ++i) B[i + 6 * (trial % 6)] = -0.0;
+    for (int j = 0; j < 6; ++j)
+      for (int i = 0; i < 6; ++i) {
+        double s = 0.0;
+        for (int k = 0; k < 6; ++k) s += A[i + 6 * k] * B[k + 6 * j];
+        R[i + 6 * j] = s;
+      }
+    smallMatMat6(A, B, C);
+    EXPECT_EQ(std::memcmp(C, R, sizeof C), 0) << "trial " << trial;
+  }
+  double I[36] = {}, M[36], P[36];
+  for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
+  for (int k = 0; k < 36; ++k) M[k] = k + 1.0;
+  smallMatMat6(M, I, P);
+  for (int k = 0; k < 36; ++k) EXPECT_EQ(P[k], M[k]);
+  smallMatMat6(I, M, P);
+  for (int k = 0; k < 36; ++k) EXPECT_EQ(P[k], M[k]);
 }
 
 TEST(FatalExit, SingularEliminationWritesReportAndFails) {

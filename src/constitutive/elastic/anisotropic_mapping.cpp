@@ -1,4 +1,5 @@
 // Tangent of the real (anisotropic) material from the mapped isotropic one.
+#include "constitutive/elastic/small_products.h"
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
 
@@ -6,12 +7,20 @@ namespace zelk {
 
 namespace {
 
-// NF > 0 fixes the order at compile time (6 for solids: unrolled loops, the
-// same operations in the same order).
+// Order 6 (the solids) goes through the shared product: the same sums in
+// the same order.
 template <int NF>
 void mapTangent(const double* DMATX, const double* AEMX, const double* ASMTI, double* DMATP, int NR) {
   const int N = NF > 0 ? NF : NR;
   double AUX1[36];
+  if constexpr (NF == 6) {
+    double P[36];
+    smallMatMat6(ASMTI, DMATX, AUX1);
+    smallMatMat6(AUX1, AEMX, P);
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) DMATP[i * 6 + j] = P[i + j * 6];
+    return;
+  }
   for (int i = 0; i < N; ++i)
     for (int j = 0; j < N; ++j) {
       double s = 0.0;

@@ -1,5 +1,6 @@
 // Matrix storage conversion, inversion and determinant of the constitutive
 // library. Column-major storage, leading dimension N.
+#include "constitutive/elastic/small_products.h"
 #include "constitutive/elastic/tensor_utils.h"
 #include "core/small_inverse.h"
 
@@ -31,6 +32,36 @@ void COMPON(double* VECT, double* DMAT, int, int ISYMM, int MODE, int N) {
     compon<6>(VECT, DMAT, ISYMM, MODE, 6);
   else
     compon<0>(VECT, DMAT, ISYMM, MODE, N);
+}
+
+namespace {
+typedef double Quad __attribute__((vector_size(32)));
+typedef double Pair __attribute__((vector_size(16)));
+}  // namespace
+
+// Each lane rounds as the scalar sum of its entry (no fused multiply-add in
+// either clone).
+__attribute__((target_clones("avx2", "default"))) void smallMatMat6(const double* A, const double* B,
+                                                                    double* C) {
+  Quad a0[6];
+  Pair a1[6];
+  for (int k = 0; k < 6; ++k) {
+    __builtin_memcpy(&a0[k], A + 6 * k, sizeof(Quad));
+    __builtin_memcpy(&a1[k], A + 6 * k + 4, sizeof(Pair));
+  }
+  for (int j = 0; j < 6; ++j) {
+    Quad s0 = {0.0, 0.0, 0.0, 0.0};
+    Pair s1 = {0.0, 0.0};
+    for (int k = 0; k < 6; ++k) {
+      const double b = B[k + 6 * j];
+      const Quad b0 = {b, b, b, b};
+      const Pair b1 = {b, b};
+      s0 += a0[k] * b0;
+      s1 += a1[k] * b1;
+    }
+    __builtin_memcpy(C + 6 * j, &s0, sizeof s0);
+    __builtin_memcpy(C + 6 * j + 4, &s1, sizeof s1);
+  }
 }
 
 void mapVector(const double* M, double* v, int N) {

@@ -31,6 +31,10 @@ inline void smallMatVec(const double* M, const double* v, double* out, int n) {
     matVecOf<0>(M, v, out, n);
 }
 
+// C = A B of order 6 (column-major; C must be neither): each entry summed
+// over k in ascending order from 0.0, the rows of a column together.
+void smallMatMat6(const double* A, const double* B, double* C);
+
 // out = M^T v.
 template <int NF>
 inline void matTVecOf(const double* M, const double* v, double* out, int nr) {

@@ -89,6 +89,16 @@ void IMPORTINFON2(int IELEM, int IGAUS, const int* VARELEM, double FRACL, int IC
   if (c.ICYCL == 1) c.VARFAT.allocate(8);
 }
 
+void describeNextPoint(int IGAUS, const rt::Array<double>& PV, int IPRES) {
+  ConstMod& c = *cmod;
+  if (c.POINT_OPEN) ENDSERROR(" >>> TRANSFER DATA OF THE PREVIOUS POINT NOT RELEASED", c.IELEM, IGAUS);
+  c.POINT_OPEN = true;
+  c.IGAUS = IGAUS;
+  c.INTVAR.allocate(c.LAYOUT[23]);
+  if (IPRES == 1) c.PRESEL = PV(c.IELEM);
+  if (c.ICYCL == 1) c.VARFAT.allocate(8);
+}
+
 void DEALLOCTRANSFERDATA() {
   // Storage is kept for the next point; only the "allocated" state ends.
   cmod->POINT_OPEN = false;

@@ -37,6 +37,10 @@ void IMPORTINFON2(int IELEM, int IGAUS, const int* VARELEM, double FRACL, int IC
                   const double* EAEULER, const rt::Array<double>& LAEULER, const rt::Array<double>& MAEULER,
                   const rt::Array<int>& SPDFLAG, const rt::Array<int>& FLAGANI, int NELEM,
                   const rt::Array<double>& PV, int IPRES, const rt::Array<double>& NTDATA);
+// IMPORTINFON2 for point IGAUS of the element the last call described, with
+// the same model arrays: only what is the point's own is set again (its
+// number, the zeroed internal variables and fatigue history, the pressure).
+void describeNextPoint(int IGAUS, const rt::Array<double>& PV, int IPRES);
 void DEALLOCTRANSFERDATA();
 
 // The Gauss-point databases as the layer-record mover reaches them.

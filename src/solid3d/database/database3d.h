@@ -34,6 +34,17 @@ struct Records3D {
 inline Records3D mainRecords3D;
 inline thread_local Records3D* vb3d = &mainRecords3D;
 
+// The equation of every load entry of the element records (`stride` per
+// element, -1 past an element's own), and for every equation the offsets of
+// the entries that add into it from the start of VBAS5, in element order.
+struct LoadSums3D {
+  int stride = 0, neq = 0, ndofn = 0, lastNode = 0;
+  std::vector<int> eq;
+  std::vector<int> first;  // neq + 1 starts into `at`
+  std::vector<long> at;
+  std::vector<int> check, ndofnOf;  // the equations and DOF counts of the call
+};
+
 struct Database3D {
   rt::Array<double> VBAS5;
   rt::Array<double> VBAS6;
@@ -47,6 +58,10 @@ struct Database3D {
   // Undeformed volume of each element, formed at its first residual (0: not
   // yet); the softening laws take their length from it.
   std::vector<double> ELVOLU;
+  // Tangent store addressing: first entry - 1 of each element (NELEM + 1
+  // values), formed before the element loops that read it (each thread of
+  // a loop copied it with its element work arrays).
+  std::vector<long> TANFIRST;
   // Largest norm of loads plus reactions of a converged iteration in this
   // run: the force level below which the convergence test stops shrinking
   // its yardstick.
@@ -58,6 +73,8 @@ struct Database3D {
   // Elements in groups of which no two share an equation, for the threads
   // of the assembly; formed at the first assembly that uses them.
   std::vector<std::vector<int>> elementColours;
+  // For the reactions and the convergence test (elementLoadSums3D).
+  LoadSums3D loadSums;
   int ARCLASTINC = 0;
 
   void reset();

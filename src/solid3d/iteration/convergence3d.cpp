@@ -14,11 +14,13 @@
 #include "core/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/fpenv.h"
 #include "runtime/records.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
+#include "solvers/team_ranges.h"
 
 namespace zelk {
 
@@ -81,10 +83,49 @@ double internalScale = 0.0;
   RUNEND_V3D(ctl->IINCS, ctl->IITER, ctl->STOP_TEXT);
 }
 
+// The loop over the elements below with each equation's sums on the team:
+// the squares first, in element order (false at a load that is not
+// finite, which that loop stops at), then each equation's terms in element
+// order.
+bool sumLoadsOnTeam(const LoadSums3D& s, const ElementLoadRecords3D& records, rt::Array<double>& STFOR,
+                    rt::Array<double>& TOFOR, double& e2) {
+  const long ld = db3d.VBAS5.extent(1);
+  const double* base = db3d.VBAS5.data();
+  double sq = 0.0;
+  for (int ie = 0; ie < ctl->NELEM; ++ie) {
+    const int* q = s.eq.data() + static_cast<std::size_t>(s.stride) * ie;
+    const double* e = base + ld * ie + records.eload;
+    const double* t = base + ld * ie + records.tload;
+    for (int l = 0; l < s.stride && q[l] > 0; ++l) {
+      if (!std::isfinite(e[l]) || !std::isfinite(t[l])) return false;
+      sq += e[l] * e[l];
+    }
+  }
+  e2 = sq;
+  const rt::FpSettings fp = rt::FpSettings::current();
+  solv::forRangesOnTeam(ctl->NEQNS, 8192, [&](long q0, long q1) {
+    const rt::AdoptFpSettings adopt(fp);
+    for (long q = q0; q < q1; ++q) {
+      double se = 0.0, st = 0.0;
+      for (int k = s.first[static_cast<std::size_t>(q)]; k < s.first[static_cast<std::size_t>(q) + 1]; ++k) {
+        const long a = s.at[static_cast<std::size_t>(k)];
+        se += base[a + records.eload];
+        st += base[a + records.tload];
+      }
+      STFOR(static_cast<int>(q) + 1) += se;
+      TOFOR(static_cast<int>(q) + 1) += st;
+    }
+  });
+  return true;
+}
+
 }  // namespace
 
 void CONVER_V3D() {
-  REACT_V3D();
+  // The load table serves the reactions and the sums below (the reactions
+  // change loads, not nodes or equations).
+  const LoadSums3D* sums = elementLoadSums3D();
+  reactionsFromLoads3D(sums);
   ctl->ICONV = 0;
   const int neq = ctl->NEQNS;
   rt::Array<double> STFOR, TOFOR;
@@ -103,7 +144,12 @@ void CONVER_V3D() {
   ElementLoads3D v;
   double e2 = 0.0;
   int ndofn = ctl->NDOFN;
-  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+  const bool summed = fromRecords && sums && sumLoadsOnTeam(*sums, records, STFOR, TOFOR, e2);
+  if (summed) {
+    ndofn = sums->ndofn;
+    if (sums->lastNode > 0) BASE6O_V3D(sums->lastNode);
+  }
+  for (int ie = 1; ie <= ctl->NELEM && !summed; ++ie) {
     int nnode = 0;
     const double *eload = nullptr, *tload = nullptr;
     if (fromRecords) {
@@ -186,10 +232,15 @@ void CONVER_V3D() {
   if (ctl->RATIO > ctl->TOLER) {
     ctl->ICONV = 1;
     if (fromRecords) {
-      for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-        v = records(ie);
-        for (int i = 0; i < ctl->MEVAB; ++i) v.ELOAD[i] = v.TLOAD[i] - v.ELOAD[i];
-      }
+      const int mevab = ctl->MEVAB;
+      const rt::FpSettings fp = rt::FpSettings::current();
+      solv::forRangesOnTeam(ctl->NELEM, 2048, [&](long e0, long e1) {
+        const rt::AdoptFpSettings adopt(fp);
+        for (long e = e0; e < e1; ++e) {
+          const ElementLoads3D r = records(static_cast<int>(e) + 1);
+          for (int i = 0; i < mevab; ++i) r.ELOAD[i] = r.TLOAD[i] - r.ELOAD[i];
+        }
+      });
       ctl->IELEM = ctl->NELEM;
       BASE5O_V3D(ctl->NELEM);
     } else {

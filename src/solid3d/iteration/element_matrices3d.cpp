@@ -123,15 +123,17 @@ void RIGIV3D(int IELEM, int MODE) {
 void CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS) {
   const int M = ctl->MSTRE;
   BASE4_V3D(ctl->IMATC, 0, 2);
-  COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[3], CMAT, M * M, 1, 1, M);
+  auto elastic = [&] { COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[3], CMAT, M * M, 1, 1, M); };
   BASE2_V3D(IELEM, IGAUS, 0, 2, 2);
   const bool veryFirst = ctl->ISTAGE <= 1 && ctl->IINCS <= 1 && ctl->IITER <= 1;
-  if (veryFirst || vb3d->VB2_V3D(9) != 0.0 || ctl->IREAS >= 2 || ctl->NTYPE >= 20) return;
+  if (veryFirst || vb3d->VB2_V3D(9) != 0.0 || ctl->IREAS >= 2 || ctl->NTYPE >= 20) return elastic();
   const TangentRecord& t = db3d.TANCOMP(tangentEntry(IELEM, IGAUS));
   // A point whose tangent is not stored (a restart drops the store) keeps
   // its elastic matrix until the next residual stores one.
-  if (!t.REDATA.allocated()) return;
+  if (!t.REDATA.allocated()) return elastic();
+  // The stored tangent covers the elastic matrix where it is of full order.
   const int N = ctl->NSTRE;
+  if (N != M) elastic();
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j <= N; ++j) CMAT[(i - 1) + M * (j - 1)] = t.REDATA((i - 1) * N + j);
 }
@@ -212,7 +214,7 @@ bool assembleInParallel(const std::function<void(int)>& assemble) {
   const int threads = elementThreads3D(ctl->NELEM);
   std::vector<std::vector<int>>& colours = db3d.elementColours;
   if (colours.empty() && !colourElements(colours)) return false;
-  tangentEntry(1, 1);  // the addressing table, before the threads copy it
+  tangentEntry(1, 1);  // the addressing table, before the threads read it
   elw3d->size();
   int counted = 0;
   for (const std::vector<int>& group : colours) {

@@ -28,8 +28,10 @@ struct ElementWork3D {
   // (startHexStiffness3D), while hexK; hexFirst until its first point.
   std::vector<double> KDIR;
   bool hexK = false, hexFirst = false;
-  // Tangent store addressing: first entry - 1 of each element (NELEM + 1 values).
-  std::vector<long> tanFirst;
+  // While describeInTurn (the residual's loop over an element's points),
+  // the point after the one described last takes its element's description.
+  bool describeInTurn = false;
+  int describedElement = 0, describedPoint = 0;
   // Record kept by the writer of "Csec.txt" between calls.
   int csecFlag = 0, csecStage = 0, csecIncr = 0, csecK = 0;
 
@@ -58,6 +60,17 @@ void PRESV_V3D(double& DP, int NNODE, const int* LNODS, const double* KUPE, cons
 
 // Reactions at the restrained DOFs from the element forces; then UPDAT_V3D(2).
 void REACT_V3D();
+
+// The element loads' equations for the sums over the elements into the
+// equations (reactions, convergence test), checked against the records at
+// every call and rebuilt when they changed: each equation's terms then add
+// on the team in the order of the loop over the elements. Null where the
+// records keep no loads or an entry names a node or equation outside the
+// model: the loops over the elements serve there, as they stand.
+struct LoadSums3D;
+const LoadSums3D* elementLoadSums3D();
+// REACT_V3D on the table the caller has just checked (null: the loops).
+void reactionsFromLoads3D(const LoadSums3D* sums);
 
 // Element matrices of one element (MODE 1: solution, 2: Newmark loads).
 void RIGIV3D(int IELEM, int MODE);

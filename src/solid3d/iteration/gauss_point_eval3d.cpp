@@ -55,11 +55,20 @@ void recordLayout(int* L) {
 
 void describePoint(int IGAUS) {
   static const rt::Array<double> noPressures;
+  ElementWork3D& w = *elw3d;
+  const int ie = ctl->IELEM;
+  const bool pres = ctl->IMIXED == 1 && mdl.PV.allocated();
+  // The points of one element in turn share its description.
+  if (w.describeInTurn && w.describedElement == ie && IGAUS == w.describedPoint + 1) {
+    describeNextPoint(IGAUS, pres ? mdl.PV : noPressures, pres ? 1 : 0);
+    w.describedPoint = IGAUS;
+    return;
+  }
   int layout[33];
   recordLayout(layout);
-  const int ie = ctl->IELEM;
   const double fracl = mdl.FRACLONG.allocated() ? mdl.FRACLONG(ie) : 0.0;
-  const bool pres = ctl->IMIXED == 1 && mdl.PV.allocated();
+  w.describedElement = ie;
+  w.describedPoint = IGAUS;
   IMPORTINFON2(ie, IGAUS, mdl.VARELEM.ptr(1, ie), fracl, ctl->IMATC, ctl->NMATC, ctl->NMATS, ctl->MLAYR,
                ctl->MSTRE, layout, mdl.NULAY, mdl.NUCOMF, mdl.TYLAY, mdl.PVLAY, mdl.PARTV, mdl.LCPRO,
                elm->EAEULER.data(), mdl.LAEULER, mdl.MAEULER, mdl.SPDFLAG, mdl.FLAGANI, ctl->NELEM,

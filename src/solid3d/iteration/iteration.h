@@ -14,9 +14,9 @@ void FINISH_V3D();
 // Material-point evaluation (M = MSTRE = 6): STRSG(M) out, STRAT(M), STRAN(M) in,
 // STRAP(M) out, VSTRAT(M), VSTRAN(M) in, IGAUS, DVOLU, DCOMP(M x M) in,
 // VB2COM(16) out, TANG(M x M) out, FGRAD(3 x 3) in, DETF in.
-void RESI2D_V3D(double* STRSG, double* STRAT, double* STRAN, double* STRAP, double* VSTRAT,
-                double* VSTRAN, int& IGAUS, double& DVOLU, double* DCOMP, double* VB2COM,
-                double* TANG, double* FGRAD, double& DETF);
+void RESI2D_V3D(double* STRSG, double* STRAT, double* STRAN, double* STRAP, double* VSTRAT, double* VSTRAN,
+                int& IGAUS, double& DVOLU, double* DCOMP, double* VB2COM, double* TANG, double* FGRAD,
+                double& DETF);
 
 // Element matrices of one element (MODE 1: for the solution, 2: for the
 // Newmark loads) and the reactions the convergence test starts with.

@@ -1,13 +1,19 @@
 // Nodal reactions of the current iterate: element force minus applied load,
 // summed at every restrained degree of freedom (and at the free ones of the
 // convection nodes of heat-conduction models).
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "core/control.h"
 #include "core/model_arrays.h"
+#include "runtime/fpenv.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
+#include "solvers/team_ranges.h"
 
 namespace zelk {
 
@@ -71,12 +77,117 @@ void reactionsInHand() {
   }
 }
 
+// Elements per range of the team loops over the element records.
+constexpr long kElementGrain = 2048;
+
 }  // namespace
 
-void REACT_V3D() {
-  for (int q = 1; q <= ctl->NEQNS; ++q) mdl.FIXED(q) = 0.0;
+const LoadSums3D* elementLoadSums3D() {
   const ElementLoadRecords3D records = elementLoadRecords3D();
-  if (ctl->NELEM >= 1 && records.kept) {
+  const int nelem = ctl->NELEM, neq = ctl->NEQNS, npoin = ctl->NPOIN;
+  if (nelem < 1 || !records.kept || !db3d.VBAS5.allocated() || !db3d.VBAS6.allocated()) return nullptr;
+  LoadSums3D& s = db3d.loadSums;
+  // The DOFs per node as the loops carry them from element to element, in
+  // vectors kept from call to call (fresh pages at every iteration cost
+  // more than the check).
+  std::vector<int>& ndofn = s.ndofnOf;
+  ndofn.resize(static_cast<std::size_t>(nelem) + 1);
+  int nd = ctl->NDOFN, stride = 1;
+  for (int ie = 1; ie <= nelem; ++ie) {
+    // Types that set no DOF count carry the one before them, which
+    // depends on where a loop starts: those go the loops' way.
+    const int type = mdl.VARELEM(3, ie);
+    if (type != 6 && type != 8 && type != 30) return nullptr;
+    nd = elementDofs3D(type, nd);
+    ndofn[static_cast<std::size_t>(ie)] = nd;
+    const int n = mdl.VARELEM(5, ie) * nd;
+    if (mdl.VARELEM(5, ie) < 0 || nd < 0 || n > ctl->MEVAB) return nullptr;
+    stride = std::max(stride, n);
+  }
+  if (static_cast<long>(stride) * nelem > INT_MAX) return nullptr;
+  std::vector<int>& eq = s.check;
+  eq.assign(static_cast<std::size_t>(stride) * nelem, -1);
+  std::atomic<bool> outside{false};
+  const int pos = ctl->NPOS6[1];
+  solv::forRangesOnTeam(nelem, kElementGrain, [&](long e0, long e1) {
+    for (long e = e0; e < e1; ++e) {
+      const int ie = static_cast<int>(e) + 1;
+      const double* nodes = db3d.VBAS5.ptr(1, ie) + records.nodes;
+      int* q = eq.data() + static_cast<std::size_t>(stride) * e;
+      const int m = ndofn[static_cast<std::size_t>(ie)];
+      for (int j = 0; j < mdl.VARELEM(5, ie); ++j) {
+        const int n = std::abs(elementNode3D(nodes[j]));
+        if (n < 1 || n > npoin) {
+          outside = true;
+          return;
+        }
+        const int q0 = static_cast<int>(db3d.VBAS6(pos + 1, n)) - static_cast<int>(db3d.VBAS6(1, n));
+        for (int d = 1; d <= m; ++d) {
+          if (q0 + d < 1 || q0 + d > neq) {
+            outside = true;
+            return;
+          }
+          *q++ = q0 + d;
+        }
+      }
+    }
+  });
+  if (outside) return nullptr;
+  if (s.stride != stride || s.neq != neq || s.eq != eq) {
+    s.stride = stride;
+    s.neq = neq;
+    s.eq.swap(eq);
+    s.first.assign(static_cast<std::size_t>(neq) + 1, 0);
+    for (int q : s.eq)
+      if (q > 0) ++s.first[static_cast<std::size_t>(q)];
+    for (int q = 1; q <= neq; ++q)
+      s.first[static_cast<std::size_t>(q)] += s.first[static_cast<std::size_t>(q) - 1];
+    s.at.resize(static_cast<std::size_t>(s.first[static_cast<std::size_t>(neq)]));
+    std::vector<int> next(s.first.begin(), s.first.end() - 1);
+    const long ld = db3d.VBAS5.extent(1);
+    for (int ie = 1; ie <= nelem; ++ie) {
+      const int* q = s.eq.data() + static_cast<std::size_t>(stride) * (ie - 1);
+      for (int l = 0; l < stride && q[l] > 0; ++l)
+        s.at[static_cast<std::size_t>(next[static_cast<std::size_t>(q[l]) - 1]++)] = ld * (ie - 1) + l;
+    }
+  }
+  s.ndofn = ndofn[static_cast<std::size_t>(nelem)];
+  // The node the loops over the elements leave in hand: the last of the
+  // last element that has nodes.
+  s.lastNode = 0;
+  for (int ie = nelem; ie >= 1 && s.lastNode == 0; --ie)
+    if (mdl.VARELEM(5, ie) > 0)
+      s.lastNode = std::abs(elementNode3D(db3d.VBAS5.ptr(1, ie)[records.nodes + mdl.VARELEM(5, ie) - 1]));
+  return &s;
+}
+
+void REACT_V3D() { reactionsFromLoads3D(elementLoadSums3D()); }
+
+void reactionsFromLoads3D(const LoadSums3D* sums) {
+  const ElementLoadRecords3D records = elementLoadRecords3D();
+  if (sums) {
+    // Each restrained equation's sum in element order, as the loop below.
+    const double* base = db3d.VBAS5.data();
+    const rt::FpSettings fp = rt::FpSettings::current();
+    solv::forRangesOnTeam(ctl->NEQNS, 8192, [&](long q0, long q1) {
+      const rt::AdoptFpSettings adopt(fp);
+      for (long q = q0; q < q1; ++q) {
+        double f = 0.0;
+        if (mdl.IFFIX(static_cast<int>(q) + 1, 1) > 0)
+          for (int k = sums->first[static_cast<std::size_t>(q)];
+               k < sums->first[static_cast<std::size_t>(q) + 1]; ++k) {
+            const long a = sums->at[static_cast<std::size_t>(k)];
+            f += base[a + records.eload] - base[a + records.tload];
+          }
+        mdl.FIXED(static_cast<int>(q) + 1) = f;
+      }
+    });
+    ctl->NDOFN = sums->ndofn;
+    if (sums->lastNode > 0) BASE6O_V3D(sums->lastNode);
+    ctl->IELEM = ctl->NELEM;
+    BASE5O_V3D(ctl->NELEM);
+  } else if (ctl->NELEM >= 1 && records.kept) {
+    for (int q = 1; q <= ctl->NEQNS; ++q) mdl.FIXED(q) = 0.0;
     // The loads straight from the records (taking each element in hand
     // copied its whole record); the last element is left in hand as before.
     int ndofn = ctl->NDOFN;
@@ -98,6 +209,7 @@ void REACT_V3D() {
     ctl->IELEM = ctl->NELEM;
     BASE5O_V3D(ctl->NELEM);
   } else {
+    for (int q = 1; q <= ctl->NEQNS; ++q) mdl.FIXED(q) = 0.0;
     reactionsInHand();
   }
   if (ctl->NCONVE > 0 && ctl->NTYPE >= 20 && mdl.ICONVE.allocated()) convectionNodes();

@@ -46,7 +46,7 @@ void ElementWork3D::size() {
 int elementGaussPoints(int IELEM) { return gaussPointCount(mdl.VARELEM(5, IELEM), mdl.VARELEM(6, IELEM)); }
 
 long tangentEntry(int IELEM, int IGAUS) {
-  std::vector<long>& f = elw3d->tanFirst;
+  std::vector<long>& f = db3d.TANFIRST;
   if (static_cast<int>(f.size()) != ctl->NELEM + 1) {
     f.assign(ctl->NELEM + 1, 0);
     for (int e = 1; e <= ctl->NELEM; ++e) f[e] = f[e - 1] + elementGaussPoints(e);
@@ -259,6 +259,8 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
     cmod->ELVOL = volume;
   }
 
+  w.describeInTurn = true;
+  w.describedElement = 0;
   for (int ig = 1; ig <= ngp; ++ig) {
     double weight = 0.0, djacb = 0.0;
     POSIPI(ie, ig, POS, weight);
@@ -345,6 +347,7 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
         storeTangent(entry, TANG, M);
     }
   }
+  w.describeInTurn = false;
   for (int k = 1; k <= ctl->NEVAB; ++k) {
     if (!std::isfinite(elm->ELOAD(k, 1))) {
       ctl->STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE (INCR., ITER.)", 64);
@@ -381,7 +384,7 @@ void RESIDU_V3D() {
   std::vector<BlockTotals> totals(static_cast<std::size_t>(nblocks));
   const int threads = residualThreads();
   if (threads > 1) {
-    tangentEntry(1, 1);  // the addressing table, before the threads copy it
+    tangentEntry(1, 1);  // the addressing table, before the threads read it
     if (db3d.ELVOLU.size() != static_cast<std::size_t>(ctl->NELEM) + 1)
       db3d.ELVOLU.assign(ctl->NELEM + 1, 0.0);
   }
