@@ -420,12 +420,14 @@ bool singlePreconditioner(SpdCholesky& s) {
 
 // Ritz vectors and earlier solutions the conjugate gradients recycle
 // (bench/README.md, "Conjugate gradients between factorisations");
-// ZELK_SPD_RECYCLE=0 gives the plain iterations from zero.
+// ZELK_SPD_RECYCLE=0 gives the plain iterations from zero, a count sets the
+// Ritz vectors.
 constexpr int kRitzVectors = 8, kSolutionsKept = 4;
 
 void configureRecycling(SpdCholesky& s) {
-  const bool on = !switchedOff("ZELK_SPD_RECYCLE");
-  const int most = on ? kRitzVectors : 0, solutions = on ? kSolutionsKept : 0;
+  const char* v = std::getenv("ZELK_SPD_RECYCLE");
+  const bool on = !v || std::atoi(v) > 0;
+  const int most = !on ? 0 : v ? std::atoi(v) : kRitzVectors, solutions = on ? kSolutionsKept : 0;
   if (s.recycled.most() != most || s.recycled.solutions() != solutions) s.recycled.setMost(most, solutions);
 }
 

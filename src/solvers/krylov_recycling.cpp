@@ -206,7 +206,9 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
     return {End::converged, 0};
   }
   cholSolve(l_, k, k, c_.data() + 1, y.data());
-  eachChunk(n, sys.threads, [&](int i0, int i1, int) {
+  parts_.assign(static_cast<std::size_t>(nc), 0.0);
+  eachChunk(n, sys.threads, [&](int i0, int i1, int c) {
+    double t = 0.0;
     for (int i = i0; i < i1; ++i) {
       double tx = 0.0, tr = b[i];
       for (int a = 0; a < k; ++a) {
@@ -215,8 +217,13 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
       }
       x[i] = tx;
       r_[i] = tr;
+      t += tr * tr;
     }
+    parts_[c] = t;
   });
+  double r0;
+  addParts(parts_, n, 1, &r0);
+  r0 = k > 0 ? std::sqrt(r0) : bnorm;
   const double stop = tolerance * bnorm;
 
   // z = M^-1 r, rho = r^T z and mu = E^-1 (AW)^T z; p = z + beta p - W mu,
@@ -273,8 +280,10 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
       // The iterations done are spent either way: go on only while those
       // the mean rate so far promises still fit in the budget. (The rate
       // of the last few alone gives up too soon where the residual stalls
-      // for a while before the iterations find the changed zone.)
-      const double rate = std::pow(rnorm / bnorm, 1.0 / it);
+      // for a while before the iterations find the changed zone.) The rate
+      // from the start's residual: the Galerkin start may leave more than
+      // |b| (it is least in the energy norm, not in this one).
+      const double rate = std::pow(rnorm / r0, 1.0 / it);
       if (!(rate < 1.0) || it + std::log(stop / rnorm) / std::log(rate) > budget) return {End::givenUp, it};
     }
     if (rnorm <= stop) {
