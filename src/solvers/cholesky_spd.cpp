@@ -426,8 +426,8 @@ constexpr int kRitzVectors = 8, kSolutionsKept = 4;
 
 void configureRecycling(SpdCholesky& s) {
   const char* v = std::getenv("ZELK_SPD_RECYCLE");
-  const bool on = !v || std::atoi(v) > 0;
-  const int most = !on ? 0 : v ? std::atoi(v) : kRitzVectors, solutions = on ? kSolutionsKept : 0;
+  const bool on = !v || std::atoi(v) != 0;
+  const int most = !on ? 0 : v ? std::max(0, std::atoi(v)) : kRitzVectors, solutions = on ? kSolutionsKept : 0;
   if (s.recycled.most() != most || s.recycled.solutions() != solutions) s.recycled.setMost(most, solutions);
 }
 

@@ -90,16 +90,33 @@ void RecycledSpace::prepare(const CgSystem& sys) {
   while (k_ > 0) {
     const int k = k_, n = n_;
     aw_.resize(static_cast<std::size_t>(n) * k);
+    // Four vectors at a time along each row (held in the first cache):
+    // four independent sums per entry.
     auto rows = [&](int r0, int r1) {
-      double t[kMostVectors];
       for (int i = r0; i < r1; ++i) {
-        std::fill(t, t + k, 0.0);
-        for (int p = sys.IA[i] - 1; p < sys.IA[i + 1] - 1; ++p) {
-          const double a = sys.A[p];
-          const double* w = &w_[static_cast<std::size_t>(sys.JA[p] - 1) * k];
-          for (int l = 0; l < k; ++l) t[l] += a * w[l];
+        double* out = &aw_[static_cast<std::size_t>(i) * k];
+        const int p0 = sys.IA[i] - 1, p1 = sys.IA[i + 1] - 1;
+        int l = 0;
+        for (; l + 4 <= k; l += 4) {
+          double t0 = 0.0, t1 = 0.0, t2 = 0.0, t3 = 0.0;
+          for (int p = p0; p < p1; ++p) {
+            const double a = sys.A[p];
+            const double* w = &w_[static_cast<std::size_t>(sys.JA[p] - 1) * k + l];
+            t0 += a * w[0];
+            t1 += a * w[1];
+            t2 += a * w[2];
+            t3 += a * w[3];
+          }
+          out[l] = t0;
+          out[l + 1] = t1;
+          out[l + 2] = t2;
+          out[l + 3] = t3;
         }
-        std::copy(t, t + k, &aw_[static_cast<std::size_t>(i) * k]);
+        for (; l < k; ++l) {
+          double t = 0.0;
+          for (int p = p0; p < p1; ++p) t += sys.A[p] * w_[static_cast<std::size_t>(sys.JA[p] - 1) * k + l];
+          out[l] = t;
+        }
       }
     };
     if (sys.threads <= 1 || n < kOneThread)
