@@ -165,7 +165,8 @@ void RecycledSpace::remember(const double* x, int n) {
   if (n != n_) clear();
   n_ = n;
   const int k = k_, width = std::min(k + 1, kw_ + solutions_), drop = k + 1 - width;
-  std::vector<double> next(static_cast<std::size_t>(n) * width);
+  std::vector<double>& next = spare_;  // kept between calls: fresh pages are dear here
+  next.resize(static_cast<std::size_t>(n) * width);
   for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
     double* t = &next[i * width];
     for (int a = 0; a < kw_; ++a) t[a] = w_[i * k + a];
@@ -377,7 +378,8 @@ void RecycledSpace::renew(const CgSystem& sys, const double* solved) {
   }
   // The solutions: the latest last.
   const int ksNext = std::min(solutions_, ks + 1), width = keep + ksNext, fromOld = ksNext - 1;
-  std::vector<double> next(static_cast<std::size_t>(n) * width);
+  std::vector<double>& next = spare_;  // kept between calls: fresh pages are dear here
+  next.resize(static_cast<std::size_t>(n) * width);
   eachChunk(n, sys.threads, [&](int i0, int i1, int) {
     for (int i = i0; i < i1; ++i) {
       double* t = &next[static_cast<std::size_t>(i) * width];

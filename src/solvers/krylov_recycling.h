@@ -71,6 +71,7 @@ class RecycledSpace {
   int most_ = 0, solutions_ = 0;
   int n_ = 0, k_ = 0, kw_ = 0, ks_ = 0;  // k = kw Ritz vectors, then ks solutions
   std::vector<double> w_, aw_;           // n x k, by equation (the k values of an equation together)
+  std::vector<double> spare_;            // the next w_
   std::vector<double> e_, l_;            // W^T A W and its Cholesky factor, k x k by columns
   std::vector<double> r_, z_, p_, q_, c_, parts_;
   // Of the harvested solution: its preconditioned residuals z_j (n each),

@@ -121,6 +121,14 @@ Outcomes sequence(int ritz, int solutions, int threads) {
   return run;
 }
 
+// The first system of the sequence on its own.
+struct OneSystem {
+  SoftZone zone{kEdge, 0.05};
+  CgSystem sys = zone.system(1);
+  std::vector<double> b = load(zone.n, 0.37);
+  std::vector<double> x = std::vector<double>(b.size());
+};
+
 TEST(RecycledSpace, RitzVectorsOfASoftenedZoneShortenTheNextSolutions) {
   const Outcomes plain = sequence(0, 0, 1), ritz = sequence(8, 0, 1);
   // The first solution has nothing to recycle: the same iterations.
@@ -138,10 +146,8 @@ TEST(RecycledSpace, ASystemSolvedBeforeIsSolvedByTheStart) {
 
   // The same solution remembered twice: the dependent copy is dropped and
   // the iterations still find it at once.
-  const SoftZone zone(kEdge, 0.05);
-  const CgSystem sys = zone.system(1);
-  const std::vector<double> b = load(zone.n, 0.37);
-  std::vector<double> x(b.size());
+  OneSystem one;
+  auto& [zone, sys, b, x] = one;
   RecycledSpace space(0, 4);
   space.prepare(sys);
   ASSERT_EQ(space.solve(sys, b.data(), x.data(), kTolerance, 500, true).end, RecycledSpace::End::converged);
@@ -169,10 +175,8 @@ TEST(RecycledSpace, SameBitsOnEveryThreadCount) {
 }
 
 TEST(RecycledSpace, GivenUpWhenTheBudgetWillNotDo) {
-  const SoftZone zone(kEdge, 0.05);
-  const CgSystem sys = zone.system(1);
-  const std::vector<double> b = load(zone.n, 0.37);
-  std::vector<double> x(b.size());
+  OneSystem one;
+  auto& [zone, sys, b, x] = one;
   RecycledSpace space(8, 4);
   space.prepare(sys);
   const RecycledSpace::Outcome out = space.solve(sys, b.data(), x.data(), kTolerance, 8, true);
