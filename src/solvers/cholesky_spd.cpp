@@ -419,15 +419,15 @@ bool singlePreconditioner(SpdCholesky& s) {
 }
 
 // Ritz vectors and earlier solutions the conjugate gradients recycle
-// (bench/README.md, "Conjugate gradients between factorisations");
-// ZELK_SPD_RECYCLE=0 gives the plain iterations from zero, a count sets the
-// Ritz vectors.
-constexpr int kRitzVectors = 8, kSolutionsKept = 4;
+// (bench/README.md, "Conjugate gradients between factorisations").
+// ZELK_SPD_RECYCLE=0 gives the plain iterations from zero; a count above 0
+// sets the Ritz vectors, one below keeps the solutions alone.
+constexpr int kRitzVectors = 4, kSolutionsKept = 4;
 
 void configureRecycling(SpdCholesky& s) {
   const char* v = std::getenv("ZELK_SPD_RECYCLE");
-  const bool on = !v || std::atoi(v) != 0;
-  const int most = !on ? 0 : v ? std::max(0, std::atoi(v)) : kRitzVectors, solutions = on ? kSolutionsKept : 0;
+  const int count = v ? std::atoi(v) : kRitzVectors;
+  const int most = std::max(count, 0), solutions = count != 0 ? kSolutionsKept : 0;
   if (s.recycled.most() != most || s.recycled.solutions() != solutions) s.recycled.setMost(most, solutions);
 }
 
