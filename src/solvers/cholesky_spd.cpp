@@ -35,6 +35,7 @@
 #include "runtime/fpenv.h"
 #include "solvers/cholmod_pattern.h"
 #include "solvers/factor_threads.h"
+#include "solvers/krylov_recycling.h"
 #include "solvers/node_ordering.h"
 #include "solvers/node_symbolic.h"
 #include "solvers/phase_clock.h"
@@ -60,7 +61,7 @@ struct SpdCholesky {
   long systems = 0;
   bool refactorise = false;
   std::vector<double> diag;          // diagonal of A in the factor's order
-  std::vector<double> r, z, p, q;    // conjugate-gradient work vectors
+  solv::RecycledSpace recycled;      // of the conjugate gradients on this factor
   solv::SupernodalSolve own;         // threaded solves on the factor, when it is supernodal
   solv::SupernodalFactor ownFactor;  // our factorisation into the factor, when it is supernodal
   int solveThreads = 1;              // threads of those solves, chosen per solution
@@ -85,6 +86,7 @@ struct SpdCholesky {
     L = nullptr;
     A = nullptr;
     factorised = current = refactorise = false;
+    recycled.clear();
     spent = 0.0;
     systems = 0;
     pattern = 0;
@@ -400,12 +402,6 @@ void multiply(const double* A, const int* IA, const int* JA, int N, const double
   });
 }
 
-double dot(const std::vector<double>& a, const std::vector<double>& b) {
-  double t = 0.0;
-  for (std::size_t i = 0; i < a.size(); ++i) t += a[i] * b[i];
-  return t;
-}
-
 // Iterations of conjugate gradients that cost about as much as a new
 // factorisation, by a cost model of counts alone (so that a run does the
 // same on any machine and load): an iteration streams the factor twice, in
@@ -461,76 +457,48 @@ bool singlePreconditioner(SpdCholesky& s) {
   return s.own.keepSingle(s.solveThreads);
 }
 
-// Iterations before the rate of the residual is trusted.
-constexpr int kRateFrom = 3;
+// Ritz vectors and earlier solutions the conjugate gradients recycle
+// (bench/README.md, "Conjugate gradients between factorisations").
+// ZELK_SPD_RECYCLE=0 gives the plain iterations from zero; a count above 0
+// sets the Ritz vectors, one below keeps the solutions alone.
+constexpr int kRitzVectors = 4, kSolutionsKept = 4;
+
+void configureRecycling(SpdCholesky& s) {
+  const char* v = std::getenv("ZELK_SPD_RECYCLE");
+  const int count = v ? std::atoi(v) : kRitzVectors;
+  const int most = std::max(count, 0), solutions = count != 0 ? kSolutionsKept : 0;
+  if (s.recycled.most() != most || s.recycled.solutions() != solutions) s.recycled.setMost(most, solutions);
+}
 
 bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, const int* IA, const int* JA,
                  int N, int NRHS, double budget) {
-  const std::size_t n = static_cast<std::size_t>(N);
   applySolveThreads();
   s.solveThreads = solveThreadCount(s.own.factorEntries());
-  s.r.resize(n);
-  s.z.resize(n);
-  s.p.resize(n);
-  s.q.resize(n);
   const bool single = singlePreconditioner(s);
+  configureRecycling(s);
+  const CgSystem sys{A,
+                     IA,
+                     JA,
+                     N,
+                     s.solveThreads,
+                     [&](const double* x, double* y) { multiply(A, IA, JA, N, x, y, s.solveThreads); },
+                     [&](double* r, double* z) { return solveOnce(s, r, z, N, single); }};
+  s.recycled.prepare(sys);
   int used = 0;
-  auto giveUp = [&](int it) {
-    s.spent += used + it;
-    slv.krylovAbandoned += used + it;
-    phase::times.abandoned += used + it;
-    return false;
-  };
   for (int k = 0; k < std::max(1, NRHS); ++k) {
-    const double* bk = B + static_cast<long>(k) * N;
-    double* xk = X + static_cast<long>(k) * N;
-    std::copy(bk, bk + N, s.r.begin());
-    std::fill(xk, xk + N, 0.0);
-    const double bnorm = std::sqrt(dot(s.r, s.r));
-    if (bnorm == 0.0) continue;
-    const double stop = kKrylovTolerance * bnorm;
-    if (!solveOnce(s, s.r.data(), s.z.data(), N, single)) return false;
-    s.p = s.z;
-    double rz = dot(s.r, s.z);
-    for (int it = 1;; ++it) {
-      if (used + it > budget || !(rz > 0.0)) return giveUp(it - 1);
-      multiply(A, IA, JA, N, s.p.data(), s.q.data(), s.solveThreads);
-      const double pq = dot(s.p, s.q);
-      if (!(pq > 0.0)) return giveUp(it);  // not positive definite along p
-      const double alpha = rz / pq;
-      for (std::size_t i = 0; i < n; ++i) {
-        xk[i] += alpha * s.p[i];
-        s.r[i] -= alpha * s.q[i];
-      }
-      const double rnorm = std::sqrt(dot(s.r, s.r));
-      if (rnorm > stop && it >= kRateFrom) {
-        // The iterations done are spent either way: go on only while those
-        // the mean rate so far promises still fit in the budget. (The rate
-        // of the last few alone gives up too soon where the residual stalls
-        // for a while before the iterations find the changed zone.)
-        const double rate = std::pow(rnorm / bnorm, 1.0 / it);
-        if (!(rate < 1.0) || used + it + std::log(stop / rnorm) / std::log(rate) > budget) return giveUp(it);
-      }
-      if (rnorm <= stop) {
-        // The recurrence drifts from the true residual: confirm on it.
-        multiply(A, IA, JA, N, xk, s.q.data(), s.solveThreads);
-        double t = 0.0;
-        for (std::size_t i = 0; i < n; ++i) {
-          s.r[i] = bk[i] - s.q[i];
-          t += s.r[i] * s.r[i];
-        }
-        if (std::sqrt(t) <= 10.0 * stop) {
-          used += it;
-          break;
-        }
-      }
-      if (!solveOnce(s, s.r.data(), s.z.data(), N, single)) return false;
-      const double rzNew = dot(s.r, s.z);
-      const double beta = rzNew / rz;
-      rz = rzNew;
-      for (std::size_t i = 0; i < n; ++i) s.p[i] = s.z[i] + beta * s.p[i];
+    const RecycledSpace::Outcome out =
+        s.recycled.solve(sys, B + static_cast<long>(k) * N, X + static_cast<long>(k) * N, kKrylovTolerance,
+                         budget - used, k == 0);
+    if (out.end == RecycledSpace::End::failed) return false;
+    if (out.end == RecycledSpace::End::givenUp) {
+      s.spent += used + out.iterations;
+      slv.krylovAbandoned += used + out.iterations;
+      phase::times.abandoned += used + out.iterations;
+      return false;
     }
+    used += out.iterations;
   }
+  s.recycled.renew(sys, X);
   // The next system is expected to take at least as many: once that is more
   // than the mean cost per system so far (the factorisations' cost shared
   // among the systems), a new factorisation is the cheaper start.
@@ -611,6 +579,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     ++slv.factorCount;
     s.factorised = s.current = s.refactorise = false;
     s.own.release();  // its single-precision copy too, before the factorisation's workspace is taken
+    s.recycled.newPreconditioner();
     const double flops = s.c.fl;
     const bool ours = s.ownFactor.ready();
     const ThreadChoice threads = ours ? applyOwnFactorThreads(flops) : applyFactorThreads(flops);
@@ -658,6 +627,8 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
       for (int i = 0; i < N; ++i) xk[i] += d[i];
     }
   }
+  configureRecycling(s);
+  s.recycled.remember(X, N);
   return SpdOutcome::solved;
 }
 

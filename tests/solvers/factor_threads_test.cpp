@@ -11,25 +11,12 @@
 #include <string>
 
 #include "solvers/solvers.h"
+#include "support/env_var.h"
 
 extern "C" int openblas_get_num_threads(void);
 
 namespace zelk::test {
 namespace {
-
-// Sets (or, with nullptr, removes) an environment variable for one scope.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~EnvVar() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(FactorThreads, CountFollowsTheFreeProcessors) {
   struct Case {

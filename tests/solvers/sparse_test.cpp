@@ -10,6 +10,7 @@
 #include "solver_fixture.h"
 #include "solvers/cholesky_spd.h"
 #include "solvers/solver_common.h"
+#include "support/env_var.h"
 
 namespace zelk::test {
 namespace {
@@ -410,6 +411,9 @@ TEST(SparseDirect, NewValuesOnAKeptFactorByPreconditionedIterations) {
   const GridSystem base(m, 1.0, 0.01);
   std::vector<double> x0(static_cast<std::size_t>(base.n));
   for (int i = 0; i < base.n; ++i) x0[i] = std::sin(0.37 * i) + 0.1 * (i % 7);
+  // The plain iterations from zero: the second system's solution is the
+  // first one's, which a recycled start would find at once.
+  const EnvVar plain("ZELK_SPD_RECYCLE", "0");
   for (const Case& c : cases) {
     ScratchDir dir;
     slv.reset();
@@ -446,6 +450,7 @@ TEST(SparseDirect, NewValuesOnAKeptFactorByPreconditionedIterations) {
 // factor that took more iterations than the mean cost per system so far
 // (the factorisations at their budget and the iterations, over the systems).
 TEST(SparseDirect, KeptFactorUntilASolutionCostsMoreThanTheMean) {
+  const EnvVar plain("ZELK_SPD_RECYCLE", "0");  // every system has the same solution
   ScratchDir dir;
   slv.reset();
   slv.krylovBudget = 40;
