@@ -34,8 +34,10 @@ namespace {
 
 bool restarting() { return rt::startsWith(ctl->RESTART, "START2"); }
 
-// Threads that give the last increment's memory back to the system.
-constexpr int kReleaseThreads = 8;
+// Threads that give the last increment's memory back to the system: a
+// few beside the output, which leaves them half a second, and more for
+// what is left at the end, which nothing else waits on.
+constexpr int kReleaseAsideThreads = 2, kReleaseThreads = 8;
 
 // The 3D program's routines of an equilibrium iteration.
 // The solution, the force steps and the output are charged to their phases.
@@ -275,7 +277,7 @@ void VER3D(RunRecords& R) {
         rt::ArraysToRelease copies;
         copies.take(db3d.AUXBAS1_V3D);
         copies.take(db3d.AUXBAS2_V3D);
-        releasingCopies = rt::releaseAside(std::move(copies), kReleaseThreads);
+        releasingCopies = rt::releaseAside(std::move(copies), kReleaseAsideThreads);
       }
       phase::Scope out(phase::output);
       timed([] {
