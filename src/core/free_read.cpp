@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "core/control.h"
 #include "runtime/channels.h"
@@ -13,9 +15,67 @@ namespace zelk {
 
 std::string stageText() { return " of stage " + std::to_string(ctl->ISTAGE); }
 
-FreeRead::FreeRead(int unit, std::string what) : unit_(unit), what_(std::move(what)) {}
+namespace {
 
-void FreeRead::fail(const std::string& why) { rt::ioError(unit_, why + " in " + what_); }
+// Lines and token tables of the records being read, lent to one reader at
+// a time and kept for the next: a large mesh has a record per element.
+std::vector<std::unique_ptr<FreeRead::Scratch>>& spareScratch() {
+  thread_local std::vector<std::unique_ptr<FreeRead::Scratch>> spare;
+  return spare;
+}
+
+FreeRead::Scratch* borrowScratch() {
+  auto& spare = spareScratch();
+  if (spare.empty()) return new FreeRead::Scratch;
+  FreeRead::Scratch* s = spare.back().release();
+  spare.pop_back();
+  s->toks.clear();
+  return s;
+}
+
+inline bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Digits with an optional sign, within the int range; false for anything else.
+bool parseInteger(std::string_view t, int& v) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+    negative = t[0] == '-';
+    i = 1;
+  }
+  if (i == t.size()) return false;
+  long long x = 0;
+  for (; i < t.size(); ++i) {
+    const unsigned d = static_cast<unsigned char>(t[i]) - '0';
+    if (d > 9) return false;
+    x = x * 10 + d;
+    if (x > 2147483648LL) return false;
+  }
+  if (negative) x = -x;
+  if (x > 2147483647LL) return false;
+  v = static_cast<int>(x);
+  return true;
+}
+
+}  // namespace
+
+FreeRead::FreeRead(int unit, std::string what) : unit_(unit), what_(std::move(what)), s_(borrowScratch()) {}
+
+FreeRead::FreeRead(int unit, const char* what, long number)
+    : unit_(unit), whatName_(what), whatNumber_(number), s_(borrowScratch()) {}
+
+FreeRead::~FreeRead() {
+  try {
+    spareScratch().emplace_back(s_);
+  } catch (...) {
+    delete s_;
+  }
+}
+
+void FreeRead::fail(const std::string& why) {
+  if (whatName_) what_ = std::string(whatName_) + " " + std::to_string(whatNumber_);
+  rt::ioError(unit_, why + " in " + what_);
+}
 
 bool FreeRead::next(std::string_view& tok) {
   if (slash_) {
@@ -27,46 +87,49 @@ bool FreeRead::next(std::string_view& tok) {
     tok = repeatTok_;
     return true;
   }
-  while (pos_ >= toks_.size()) {
-    if (!rt::readRecord(unit_, line_)) return false;
-    toks_.clear();
+  std::vector<Token>& toks = s_->toks;
+  while (pos_ >= toks.size()) {
+    std::string& line = s_->line;
+    if (!rt::readRecord(unit_, line)) return false;
+    toks.clear();
     pos_ = 0;
     // Split on blanks, tabs and commas; a comma with no value before it is a null value.
-    const std::size_t n = line_.size();
+    const std::size_t n = line.size();
+    const char* c = line.data();
     std::size_t k = 0;
     bool afterComma = false;
     while (k < n) {
-      const char c = line_[k];
-      if (c == ' ' || c == '\t' || c == '\r') {
+      if (blank(c[k])) {
         ++k;
         continue;
       }
-      if (c == ',') {
-        if (afterComma || toks_.empty()) toks_.emplace_back(k, 0);
+      if (c[k] == ',') {
+        if (afterComma || toks.empty()) toks.push_back({static_cast<std::uint32_t>(k), 0, false});
         afterComma = true;
         ++k;
         continue;
       }
       const std::size_t from = k;
-      while (k < n && line_[k] != ' ' && line_[k] != '\t' && line_[k] != '\r' && line_[k] != ',') ++k;
-      toks_.emplace_back(from, k - from);
+      bool star = false;
+      for (++k; k < n && !blank(c[k]) && c[k] != ','; ++k) star = star || c[k] == '*';
+      toks.push_back({static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(k - from), star});
       afterComma = false;
       // A comma right after a value only ends it.
-      if (k < n && line_[k] == ',') {
+      if (k < n && c[k] == ',') {
         afterComma = true;
         ++k;
       }
     }
   }
-  tok = std::string_view(line_).substr(toks_[pos_].first, toks_[pos_].second);
-  ++pos_;
+  const Token t = toks[pos_++];
+  tok = std::string_view(s_->line).substr(t.from, t.size);
   if (tok == "/") {
     slash_ = true;
     tok = {};
     return true;
   }
-  const auto star = tok.find('*');
-  if (star != std::string_view::npos && star > 0) {
+  if (t.star) {
+    const auto star = tok.find('*');
     long r = 0;
     const char* from = tok.data() + (tok[0] == '+' ? 1 : 0);
     const auto [end, ec] = std::from_chars(from, tok.data() + star, r);
@@ -83,19 +146,7 @@ bool FreeRead::integer(int& v) {
   std::string_view t;
   if (!next(t)) return false;
   if (t.empty()) return true;
-  std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-  bool ok = i < t.size();
-  for (std::size_t k = i; k < t.size(); ++k) ok = ok && t[k] >= '0' && t[k] <= '9';
-  long long x = 0;
-  if (ok) {
-    // from_chars takes a minus but no plus.
-    const char* from = t.data() + (t[0] == '+' ? 1 : 0);
-    const auto [end, ec] = std::from_chars(from, t.data() + t.size(), x);
-    ok = ec == std::errc() && end == t.data() + t.size();
-  }
-  if (!ok || x > 2147483647LL || x < -2147483648LL)
-    fail("an integer was expected, found \"" + std::string(t) + "\"");
-  v = static_cast<int>(x);
+  if (!parseInteger(t, v)) fail("an integer was expected, found \"" + std::string(t) + "\"");
   return true;
 }
 

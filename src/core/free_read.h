@@ -6,9 +6,9 @@
 // because several records carry a count followed by that many values.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace zelk {
@@ -23,6 +23,12 @@ class FreeRead {
  public:
   // `what` names the record in messages, with the stage when there is one.
   FreeRead(int unit, std::string what);
+  // The same, named `what` and a number ("element card", 17): the name is
+  // put together only for a message, not for every card of a large mesh.
+  FreeRead(int unit, const char* what, long number);
+  ~FreeRead();
+  FreeRead(const FreeRead&) = delete;
+  FreeRead& operator=(const FreeRead&) = delete;
   // Each returns false only at the end of the file; a value that does not
   // convert stops the run naming the file, the line and the record.
   bool integer(int& v);
@@ -33,16 +39,28 @@ class FreeRead {
   void need(int& v) { v = integer(); }
   void need(double& v) { v = real(); }
 
+  // A token of the line: offset and length (length 0: a null value), and
+  // whether it holds a "*" past its first character (a repeat, perhaps).
+  struct Token {
+    std::uint32_t from, size;
+    bool star;
+  };
+  // The line and its tokens, storage kept from one record to the next.
+  struct Scratch {
+    std::string line;
+    std::vector<Token> toks;
+  };
+
  private:
-  // false at end of file; tok "" = null value. The token lies in line_ and
-  // stays valid until the next line is read.
+  // false at end of file; tok "" = null value. The token lies in the line
+  // and stays valid until the next line is read.
   bool next(std::string_view& tok);
   [[noreturn]] void fail(const std::string& why);
   int unit_;
   std::string what_;
-  std::string line_;
-  // Tokens of line_: offset and length (length 0: a null value).
-  std::vector<std::pair<std::size_t, std::size_t>> toks_;
+  const char* whatName_ = nullptr;
+  long whatNumber_ = 0;
+  Scratch* s_;
   std::size_t pos_ = 0;
   std::string_view repeatTok_;
   long repeatLeft_ = 0;

@@ -472,3 +472,67 @@ TEST_F(GidFiles, AppendOpenRefusesWhatIsNotTheSavedFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Large results pass through the compressor in many buffers: read back,
+// every value is where it was written, in order, both before and after a
+// resume point taken in the middle (whose length holds every byte written
+// up to it); on a device that takes nothing the close fails and says which
+// file.
+TEST_F(GidFiles, LargeBinaryResultsReadBackInOrderAcrossAResumePoint) {
+  constexpr int kElements = 40000;
+  const auto stresses = [](GiDFile res, double step) {
+    GID_FBEGINRESULTHEADER(res, "Stresses//Composite", "MECHANICAL", step, GID_MATRIX, GID_ONGAUSSPOINTS,
+                           "HEXA8-G8    ");
+    GID_FRESULTCOMPONENTS(res, 6, {"Sxx", "Syy", "Szz", "Sxy", "Sxz", "Syz"});
+    for (int e = 1; e <= kElements; ++e)
+      for (int g = 1; g <= 8; ++g) gid::write3DMatrix(res, e, step * e + g, -e, g, 0.5, 0.25, step);
+    gid::endResult(res);
+  };
+  const auto check = [](BinReader& r, double step) {
+    EXPECT_EQ(r.str(), "Result \"Stresses//Composite\" \"MECHANICAL\" " + std::to_string(int(step)) +
+                           " Matrix OnGaussPoints \"HEXA8-G8\"");
+    r.str();
+    EXPECT_EQ(r.str(), "Values -1 Indexed");
+    for (int e = 1; e <= kElements; ++e) {
+      ASSERT_EQ(r.i32(), e);
+      for (int g = 1; g <= 8; ++g) {
+        const float want[6] = {
+            static_cast<float>(step * e + g), static_cast<float>(-e), static_cast<float>(g), 0.5f, 0.25f,
+            static_cast<float>(step)};
+        for (float w : want) ASSERT_EQ(r.f32(), w) << "element " << e << " point " << g;
+      }
+    }
+    EXPECT_EQ(r.i32(), -1);
+    EXPECT_EQ(r.str(), "End Values");
+  };
+  gid::init();
+  GiDFile res = GID_FOPENPOSTRESULTFILE("big.post.res", GID_POST_BINARY);
+  stresses(res, 1.0);
+  const long long saved = gid::resumePoint(res);
+  stresses(res, 2.0);
+  ASSERT_EQ(gid::close(res), 0);
+  EXPECT_EQ(gid::writeFailure(), "");
+
+  fs::copy_file("big.post.res", "prefix.gz");
+  fs::resize_file("prefix.gz", static_cast<std::uintmax_t>(saved));
+  BinReader whole{gunzipWhole("big.post.res")}, prefix{gunzipWhole("prefix.gz")};
+  for (BinReader* r : {&whole, &prefix}) {
+    EXPECT_EQ(r->i32(), 2333);
+    EXPECT_EQ(r->str(), "GiDPostEx1.1");
+    check(*r, 1.0);
+  }
+  EXPECT_EQ(prefix.p, prefix.s.size());
+  check(whole, 2.0);
+  EXPECT_EQ(whole.p, whole.s.size());
+
+  fs::create_symlink("/dev/full", "full.post.res");
+  res = GID_FOPENPOSTRESULTFILE("full.post.res", GID_POST_BINARY);
+  ASSERT_GT(res.fileId, 0);
+  stresses(res, 1.0);
+  EXPECT_LT(gid::close(res), 0);
+  EXPECT_NE(gid::writeFailure().find("full.post.res"), std::string::npos) << gid::writeFailure();
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
+#include "runtime/release.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/driver/checks3d.h"
@@ -32,6 +33,11 @@ namespace zelk {
 namespace {
 
 bool restarting() { return rt::startsWith(ctl->RESTART, "START2"); }
+
+// Threads that give the last increment's memory back to the system: a
+// few beside the output, which leaves them half a second, and more for
+// what is left at the end, which nothing else waits on.
+constexpr int kReleaseAsideThreads = 2, kReleaseThreads = 8;
 
 // The 3D program's routines of an equilibrium iteration.
 // The solution, the force steps and the output are charged to their phases.
@@ -261,10 +267,18 @@ void VER3D(RunRecords& R) {
       }
       if (ctl->IPATH == 1) FINISH_V3D();
       if (ctl->IDINA == 1) MENERG_V3D();
-      // The run's last increment solves no more: its factor goes while the
-      // results are written.
-      std::jthread releasing;
-      if (ctl->ISTAGE == ctl->ILAST && ctl->IINCS == lastInc) releasing = solv::spdCholeskyReleaseAside();
+      // The run's last increment solves no more: its factor, and the
+      // iteration's copies of the Gauss-point records (read by no output),
+      // go while the results are written.
+      const bool lastOfRun = ctl->ISTAGE == ctl->ILAST && ctl->IINCS == lastInc;
+      std::jthread releasing, releasingCopies;
+      if (lastOfRun) {
+        releasing = solv::spdCholeskyReleaseAside();
+        rt::ArraysToRelease copies;
+        copies.take(db3d.AUXBAS1_V3D);
+        copies.take(db3d.AUXBAS2_V3D);
+        releasingCopies = rt::releaseAside(std::move(copies), kReleaseAsideThreads);
+      }
       phase::Scope out(phase::output);
       timed([] {
         DAMAGE_V3D();
@@ -278,7 +292,16 @@ void VER3D(RunRecords& R) {
       if (sumOf(db3d.IPOST3D) > 0 || sumOf(db3d.IIFLAG) > 0) timed([] { POSPRO_V3D(); });
       TERMECV3D(2);
       if (ctl->NSTAGC == 1 || ctl->IINCS == lastInc) SAVE_START_V3D(ctl->NSTAGC);
+      if (lastOfRun) {
+        // Nothing reads the databases past the restart file.
+        rt::ArraysToRelease records;
+        for (rt::Array<double>* a : {&db3d.BAS1_V3D, &db3d.BAS2_V3D, &db3d.VBAS5, &db3d.VBAS6})
+          records.take(*a);
+        records.take(db3d.POINT_12);
+        records.release(kReleaseThreads);
+      }
       if (releasing.joinable()) releasing.join();
+      if (releasingCopies.joinable()) releasingCopies.join();
       phase::times.endIncrement(ctl->IINCS);
       ctl->IINCS += 1;
       ctl->NSTAGC += 1;

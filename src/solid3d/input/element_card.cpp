@@ -21,7 +21,7 @@ std::vector<int> dofCount;
 
 void readElementCard(int& n, int& mat, int& rel, double& fracl, int& ntype, int& nfase, int& nnode,
                      int& ngaus, int& ninte, int* nodes, double* ang) {
-  FreeRead rd(1, "element card " + std::to_string(ctl->IELEM));
+  FreeRead rd(1, "element card", ctl->IELEM);
   rd.need(n);
   if (n < 1 || n > ctl->NELEM)
     failInput3D(kStop, "*** TARJETA DE ELEMENTO: NUMERO DE ELEMENTO FUERA DE 1..NELEM", ctl->IELEM, n);
