@@ -309,7 +309,10 @@ void solv::analyseSparseAhead(const int* IA, const int* JA, int N) {
 void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const int* IA, const int* JA, int N,
                             int /*NNZ*/, int NRHS) {
   if (N <= 0) return;
-  solv::awaitNodeOrdering();  // MUMPS's analysis orders with the same library
+  {
+    phase::Scope timing(phase::analysis);
+    solv::awaitNodeOrdering();  // MUMPS's analysis orders with the same library
+  }
   if (!slv.sparse) slv.sparse = std::make_shared<SparseDirect>();
   SparseDirect& s = *slv.sparse;
   const std::uint64_t pattern = patternHash(IA, JA, N);
