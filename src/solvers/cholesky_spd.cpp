@@ -143,21 +143,15 @@ std::vector<Long> nodeGroups(const int* IA, const int* JA, int N) {
   return first;
 }
 
-// Symbolic analysis of the pattern in s.A on a nested-dissection ordering of
-// the node graph: each group of equations is one vertex for METIS and stays
-// together in the ordering. The graph is a ninth of the equation graph for
-// three DOFs per node, and METIS on it took most of the analysis time.
-// CHOLMOD's own choice (AMD and METIS on the equations) where nothing
-// compresses.
+// Below this many equations CHOLMOD chooses between its simplicial and
+// supernodal factors itself, on the equations.
+constexpr std::size_t kNodeAnalysisEquations = 20000;
+
 // The symbolic factor on the ordering `perm`, kept as it is: the orderings
 // given are postorders of their trees already (the nodes', with each node's
 // DOFs in a row), and a postorder here would change the ordering only after
 // the analysis. So the matrix permuted for our factorisation, which needs
 // nothing but the ordering, is made beside the analysis.
-// Below this many equations CHOLMOD chooses between its simplicial and
-// supernodal factors itself, on the equations.
-constexpr std::size_t kNodeAnalysisEquations = 20000;
-
 cholmod_factor* analyseGiven(SpdCholesky& s, std::vector<Long>& perm,
                              const std::vector<int>* equationNode = nullptr) {
   std::thread permuting;
@@ -186,6 +180,12 @@ cholmod_factor* analyseGiven(SpdCholesky& s, std::vector<Long>& perm,
   return L;
 }
 
+// Symbolic analysis of the pattern in s.A on a nested-dissection ordering of
+// the node graph: each group of equations is one vertex for METIS and stays
+// together in the ordering. The graph is a ninth of the equation graph for
+// three DOFs per node, and METIS on it took most of the analysis time.
+// CHOLMOD's own choice (AMD and METIS on the equations) where nothing
+// compresses.
 cholmod_factor* analyseByNodes(SpdCholesky& s, const std::vector<Long>& first) {
   const Long N = static_cast<Long>(s.A->ncol);
   const Long ng = static_cast<Long>(first.size()) - 1;
