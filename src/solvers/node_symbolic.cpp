@@ -20,14 +20,21 @@ static_assert(std::is_same_v<Long, std::int64_t>);
 // The settings the node analysis changes, put back however it ends.
 struct Settings {
   cholmod_common* c;
-  cholmod_common saved;
-  explicit Settings(cholmod_common* common) : c(common), saved(*common) {}
+  int nmethods, ordering, postorder, supernodal;
+  std::size_t nrelax[3];
+  explicit Settings(cholmod_common* common)
+      : c(common),
+        nmethods(common->nmethods),
+        ordering(common->method[0].ordering),
+        postorder(common->postorder),
+        supernodal(common->supernodal),
+        nrelax{common->nrelax[0], common->nrelax[1], common->nrelax[2]} {}
   ~Settings() {
-    c->nmethods = saved.nmethods;
-    c->method[0].ordering = saved.method[0].ordering;
-    c->postorder = saved.postorder;
-    c->supernodal = saved.supernodal;
-    std::copy(saved.nrelax, saved.nrelax + 3, c->nrelax);
+    c->nmethods = nmethods;
+    c->method[0].ordering = ordering;
+    c->postorder = postorder;
+    c->supernodal = supernodal;
+    std::copy(nrelax, nrelax + 3, c->nrelax);
   }
 };
 
@@ -116,7 +123,7 @@ cholmod_factor* analyseNodeBlocks(const cholmod_sparse* A, const std::vector<int
   Settings keep(c);
   const double dofs = static_cast<double>(N) / nb;
   for (int k = 0; k < 3; ++k)
-    c->nrelax[k] = static_cast<std::size_t>(std::floor(static_cast<double>(keep.saved.nrelax[k]) / dofs));
+    c->nrelax[k] = static_cast<std::size_t>(std::floor(static_cast<double>(keep.nrelax[k]) / dofs));
   c->nmethods = 1;
   c->method[0].ordering = CHOLMOD_GIVEN;
   c->postorder = 0;
