@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "runtime/own_threads.h"
+
 namespace zelk::rt {
 namespace {
 
@@ -33,14 +35,7 @@ void dropPages(std::span<const Bytes> blocks, int threads) {
       ::madvise(stretches[k].data, stretches[k].size, MADV_DONTNEED);
   };
   const int n = std::clamp(threads, 1, static_cast<int>(std::max<std::size_t>(stretches.size(), 1)));
-  std::vector<std::thread> team;
-  try {
-    for (int t = 1; t < n; ++t) team.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads than asked: those started and this one share the ranges.
-  }
-  work();
-  for (std::thread& t : team) t.join();
+  onOwnThreads(n, [&](int) { work(); });
 }
 
 void ArraysToRelease::release(int threads) {

@@ -35,6 +35,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -42,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/own_threads.h"
 #include "solvers/supernodal_solve.h"
 
 extern "C" {
@@ -128,12 +130,7 @@ void permuteLower(const cholmod_sparse* A, const Long* perm, Long n, std::vector
   if (threads <= 0)
     threads =
         nnz < 1000000 ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u));
-  auto onThreads = [threads](auto&& body) {
-    std::vector<std::thread> team;
-    for (int t = 1; t < threads; ++t) team.emplace_back(body, t);
-    body(0);
-    for (std::thread& th : team) th.join();
-  };
+  auto onThreads = [threads](const std::function<void(int)>& body) { rt::onOwnThreads(threads, body); };
   // Original columns in ranges of about equal entries.
   auto columns = [&](int t) {
     const Long c0 = std::lower_bound(cp, cp + n, nnz * t / threads) - cp;
