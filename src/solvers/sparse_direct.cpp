@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ struct Transposes {
   int N = -1;
   long nnz = -1;
   bool symmetric = false;  // every entry has its transpose
-  std::vector<int> at;     // per entry above the diagonal, its transpose's position
+  std::unique_ptr<int[]> at;  // per entry above the diagonal its transpose's position, else -1
 };
 
 struct SparseDirect {
@@ -137,29 +138,54 @@ namespace {
   solv::singularAt(prog, eq);
 }
 
+// Each thread takes a block of rows with a cursor of its own into every
+// column, started at the block's first row: the positions found are the
+// same on any thread count.
 const Transposes& transposesOf(Transposes& t, const int* IA, const int* JA, int N, std::uint64_t pattern) {
   const long nnz = IA[N] - 1;
   if (t.pattern == pattern && t.IA == IA && t.JA == JA && t.N == N && t.nnz == nnz) return t;
   t = Transposes{pattern, IA, JA, N, nnz, false, {}};
-  t.at.assign(static_cast<std::size_t>(nnz), -1);
-  std::vector<int> cursor(static_cast<std::size_t>(N));
-  for (int r = 0; r < N; ++r) cursor[static_cast<std::size_t>(r)] = IA[r] - 1;
-  long lower = 0, matched = 0;
-  for (int r = 1; r <= N; ++r)
-    for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p) {
-      const int c = JA[p];
-      if (c < r) {
-        ++lower;
-        continue;
+  t.at.reset(new int[static_cast<std::size_t>(std::max(nnz, 1L))]);  // written by the threads, first touch there
+  const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
+  std::vector<long> lowerOf(static_cast<std::size_t>(threads), 0), matchedOf(lowerOf.size(), 0);
+  std::vector<char> brokenOf(lowerOf.size(), 0);
+  const int used = solv::runOnTeam(threads, [&](int m, int ms) {
+    const int r0 = solv::rowSplit(IA, N, m, ms) + 1, r1 = solv::rowSplit(IA, N, m + 1, ms);
+    std::vector<int> cursor(static_cast<std::size_t>(N), -1);
+    long lower = 0, matched = 0;
+    for (int r = r0; r <= r1; ++r)
+      for (int p = IA[r - 1] - 1; p < IA[r] - 1; ++p) {
+        t.at[static_cast<std::size_t>(p)] = -1;
+        const int c = JA[p];
+        if (c < r) {
+          ++lower;
+          continue;
+        }
+        if (c == r) continue;
+        if (c > N) {
+          brokenOf[static_cast<std::size_t>(m)] = 1;
+          return;
+        }
+        int& q = cursor[static_cast<std::size_t>(c - 1)];
+        const int end = IA[c] - 1;
+        if (q < 0) q = static_cast<int>(std::lower_bound(JA + IA[c - 1] - 1, JA + end, r0) - JA);
+        while (q < end && JA[q] < r) ++q;
+        if (q == end || JA[q] != r) {
+          brokenOf[static_cast<std::size_t>(m)] = 1;
+          return;
+        }
+        t.at[static_cast<std::size_t>(p)] = q;
+        ++matched;
       }
-      if (c == r) continue;
-      if (c > N) return t;
-      int& q = cursor[static_cast<std::size_t>(c - 1)];
-      while (q < IA[c] - 1 && JA[q] < r) ++q;
-      if (q == IA[c] - 1 || JA[q] != r) return t;
-      t.at[static_cast<std::size_t>(p)] = q;
-      ++matched;
-    }
+    lowerOf[static_cast<std::size_t>(m)] = lower;
+    matchedOf[static_cast<std::size_t>(m)] = matched;
+  });
+  long lower = 0, matched = 0;
+  for (int m = 0; m < used; ++m) {
+    if (brokenOf[static_cast<std::size_t>(m)]) return t;
+    lower += lowerOf[static_cast<std::size_t>(m)];
+    matched += matchedOf[static_cast<std::size_t>(m)];
+  }
   t.symmetric = matched == lower;
   return t;
 }
@@ -309,14 +335,15 @@ void solv::analyseSparseAhead(const int* IA, const int* JA, int N) {
 void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const int* IA, const int* JA, int N,
                             int /*NNZ*/, int NRHS) {
   if (N <= 0) return;
+  if (!slv.sparse) slv.sparse = std::make_shared<SparseDirect>();
+  SparseDirect& s = *slv.sparse;
+  // Both while the nodes may still be being ordered.
+  const std::uint64_t pattern = patternHash(IA, JA, N);
+  const bool symmetric = slv.symmetricMode && valuesSymmetric(s.transposes, A, IA, JA, N, pattern);
   {
     phase::Scope timing(phase::analysis);
     solv::awaitNodeOrdering();  // MUMPS's analysis orders with the same library
   }
-  if (!slv.sparse) slv.sparse = std::make_shared<SparseDirect>();
-  SparseDirect& s = *slv.sparse;
-  const std::uint64_t pattern = patternHash(IA, JA, N);
-  const bool symmetric = slv.symmetricMode && valuesSymmetric(s.transposes, A, IA, JA, N, pattern);
   slv.lastCholmod = false;
   // A symmetric matrix is tried as positive definite first (no pivot search,
   // the fastest kernels); one that shows a negative or null pivot there is

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -189,6 +190,56 @@ TEST(SparseDirect, SymmetricAndUnsymmetricSystems) {
       SOLVER_PARDISO_NON_SYM(c.a.data(), b.data(), x2.data(), ia.data(), ja.data(), 3, 7, 1);
       EXPECT_EQ(x2, x);
       EXPECT_EQ(slv.analysisCount, c.analyses);
+    }
+}
+
+// The symmetry test of a matrix large enough for the solves' threads: each
+// thread looks for the transposes of its rows from the first of them on, so
+// a mismatch next to a block's first row, or a transpose missing from the
+// pattern, must show on any thread count.
+TEST(SparseDirect, SymmetryOfALargeMatrixOnAnyThreadCount) {
+  constexpr int n = 40000, half = 4;
+  struct Case {
+    const char* what;
+    int row;          // 1-based row of the change, 0 for none
+    int drop;         // drop the row's entry just above (1) or below (-1) the diagonal
+    bool symmetric;
+  };
+  const Case cases[] = {{"symmetric", 0, 0, true},
+                        {"one value off", n / 2 + 1, 0, false},
+                        {"one value off in the last row pair", n - 1, 0, false},
+                        {"a transpose below missing", n / 3, 1, false},
+                        {"a transpose above missing", 2 * n / 3, -1, false}};
+  for (const Case& c : cases)
+    for (int threads : {1, 5}) {
+      SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+      std::vector<int> ia{1}, ja;
+      std::vector<double> a;
+      for (int r = 1; r <= n; ++r) {
+        for (int col = std::max(1, r - half); col <= std::min(n, r + half); ++col) {
+          if (c.drop != 0 && r == c.row && col == r + c.drop) continue;
+          ja.push_back(col);
+          const int d = std::abs(col - r);
+          a.push_back(d == 0 ? 20.0 : 1.0 / (d + 1.0) + 1e-3 * std::min(col, r));
+        }
+        ia.push_back(static_cast<int>(ja.size()) + 1);
+      }
+      if (c.row > 0 && c.drop == 0)
+        for (int p = ia[c.row - 1] - 1; p < ia[c.row] - 1; ++p)
+          if (ja[p] == c.row + 1) a[p] *= 1.5;
+      std::vector<double> x0(n), b(n, 0.0), x(n, 0.0);
+      for (int i = 0; i < n; ++i) x0[i] = std::sin(0.01 * i);
+      for (int r = 0; r < n; ++r)
+        for (int p = ia[r] - 1; p < ia[r + 1] - 1; ++p) b[r] += a[p] * x0[ja[p] - 1];
+      ScratchDir dir;
+      slv.reset();
+      slv.blasThreads = threads;
+      SOLVER_PARDISO_NON_SYM(a.data(), b.data(), x.data(), ia.data(), ja.data(), n, 0, 1);
+      slv.blasThreads = 0;
+      EXPECT_EQ(slv.lastSymmetric, c.symmetric);
+      double worst = 0.0;
+      for (int i = 0; i < n; ++i) worst = std::max(worst, std::fabs(x[i] - x0[i]));
+      EXPECT_LT(worst, 1e-10);
     }
 }
 
