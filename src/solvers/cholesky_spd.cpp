@@ -153,7 +153,8 @@ constexpr std::size_t kNodeAnalysisEquations = 20000;
 // the analysis. So the matrix permuted for our factorisation, which needs
 // nothing but the ordering, is made beside the analysis.
 cholmod_factor* analyseGiven(SpdCholesky& s, std::vector<Long>& perm,
-                             const std::vector<int>* equationNode = nullptr) {
+                             const std::vector<int>* equationNode = nullptr,
+                             const NodeCoupling* coupling = nullptr) {
   std::thread permuting;
   if (!switchedOff("ZELK_SPD_OWN_FACTOR"))
     permuting = std::thread([&s, &perm] {
@@ -166,8 +167,8 @@ cholmod_factor* analyseGiven(SpdCholesky& s, std::vector<Long>& perm,
   rt::FpTrapsOff off;
   cholmod_factor* L = nullptr;
   // Large finite-element matrices are analysed on their node graph.
-  if (equationNode && perm.size() >= kNodeAnalysisEquations)
-    L = analyseNodeBlocks(s.A, *equationNode, perm, &s.c);
+  if (equationNode && coupling && perm.size() >= kNodeAnalysisEquations)
+    L = analyseNodeBlocks(s.A, *coupling, *equationNode, perm, &s.c);
   if (!L) {
     s.c.nmethods = 1;
     s.c.method[0].ordering = CHOLMOD_GIVEN;
@@ -226,8 +227,15 @@ cholmod_factor* analyse(SpdCholesky& s, const int* IA, const int* JA, int N,
                         const std::vector<int>& equationNode, int npoin) {
   static_assert(std::is_same_v<Long, std::int64_t>);
   std::vector<Long> perm;
-  if (equationNode.size() == static_cast<std::size_t>(N) && equationsInNodeOrder(equationNode, npoin, perm))
-    return analyseGiven(s, perm, &equationNode);
+  if (equationNode.size() == static_cast<std::size_t>(N)) {
+    // What the analysis needs of the pattern alone, while the nodes may
+    // still be being ordered.
+    const NodeCoupling coupling = static_cast<std::size_t>(N) >= kNodeAnalysisEquations
+                                      ? nodeCouplingOf(s.A, equationNode)
+                                      : NodeCoupling{};
+    if (equationsInNodeOrder(equationNode, npoin, perm))
+      return analyseGiven(s, perm, &equationNode, &coupling);
+  }
   return analyseByNodes(s, nodeGroups(IA, JA, N));
 }
 

@@ -40,82 +40,120 @@ struct Settings {
 
 }  // namespace
 
+NodeCoupling nodeCouplingOf(const cholmod_sparse* A, const std::vector<int>& equationNode) {
+  NodeCoupling g;
+  if (!A || A->stype >= 0 || A->itype != CHOLMOD_LONG || !A->packed || A->nrow != A->ncol) return g;
+  const Long N = static_cast<Long>(A->ncol);
+  if (equationNode.size() != static_cast<std::size_t>(N) || N == 0) return g;
+  const int nodes = *std::max_element(equationNode.begin(), equationNode.end());
+  if (*std::min_element(equationNode.begin(), equationNode.end()) <= 0) return g;
+
+  // Each node's equations (counted, then placed).
+  std::vector<Long> eqStart(static_cast<std::size_t>(nodes) + 2, 0);
+  for (int n : equationNode) ++eqStart[static_cast<std::size_t>(n) + 1];
+  for (int n = 1; n <= nodes; ++n) eqStart[n + 1] += eqStart[n];
+  std::vector<Long> eqs(static_cast<std::size_t>(N));
+  {
+    std::vector<Long> at(eqStart.begin(), eqStart.end() - 1);
+    for (Long e = 0; e < N; ++e) eqs[static_cast<std::size_t>(at[equationNode[e]]++)] = e;
+  }
+
+  // Each node's neighbours met in its own columns, placed at the lower of
+  // the two (counted, then placed); a pair met from both sides twice.
+  const Long* cp = static_cast<const Long*>(A->p);
+  const Long* ri = static_cast<const Long*>(A->i);
+  std::vector<int> mark(static_cast<std::size_t>(nodes) + 1, 0);
+  g.start.assign(static_cast<std::size_t>(nodes) + 2, 0);
+  auto neighbours = [&](auto&& take) {
+    std::fill(mark.begin(), mark.end(), 0);
+    for (int u = 1; u <= nodes; ++u) {
+      mark[u] = u;
+      for (Long k = eqStart[u]; k < eqStart[u + 1]; ++k) {
+        const Long e = eqs[static_cast<std::size_t>(k)];
+        for (Long q = cp[e]; q < cp[e + 1]; ++q) {
+          const int v = equationNode[ri[q]];
+          if (mark[v] == u) continue;
+          mark[v] = u;
+          take(std::min(u, v), std::max(u, v));
+        }
+      }
+    }
+  };
+  neighbours([&](int lo, int) { ++g.start[lo + 1]; });
+  for (int u = 1; u <= nodes; ++u) g.start[u + 1] += g.start[u];
+  g.above.resize(static_cast<std::size_t>(g.start[nodes + 1]));
+  {
+    std::vector<Long> at(g.start.begin(), g.start.end() - 1);
+    neighbours([&](int lo, int hi) { g.above[static_cast<std::size_t>(at[lo]++)] = hi; });
+  }
+  // Sorted and made unique in place; the entries full node blocks would hold.
+  double full = 0.0;
+  Long w = 0;
+  for (int u = 1; u <= nodes; ++u) {
+    const Long from = g.start[u], to = g.start[u + 1];
+    std::sort(g.above.begin() + from, g.above.begin() + to);
+    g.start[u] = w;
+    const double du = static_cast<double>(eqStart[u + 1] - eqStart[u]);
+    full += du * (du + 1.0) / 2.0;
+    for (Long q = from; q < to; ++q)
+      if (q == from || g.above[q] != g.above[q - 1]) {
+        g.above[w++] = g.above[q];
+        full += du * static_cast<double>(eqStart[g.above[q] + 1] - eqStart[g.above[q]]);
+      }
+  }
+  g.start[nodes + 1] = w;
+  g.above.resize(static_cast<std::size_t>(w));
+  if (full != static_cast<double>(cp[N])) return NodeCoupling{};
+  g.nodes = nodes;
+  g.equations = N;
+  g.blocks = true;
+  return g;
+}
+
 cholmod_factor* analyseNodeBlocks(const cholmod_sparse* A, const std::vector<int>& equationNode,
                                   const std::vector<std::int64_t>& perm, cholmod_common* c) {
-  if (!A || A->stype >= 0 || A->itype != CHOLMOD_LONG || !A->packed || A->nrow != A->ncol) return nullptr;
-  const Long N = static_cast<Long>(A->ncol);
-  if (perm.size() != static_cast<std::size_t>(N) || equationNode.size() != perm.size() || N == 0)
-    return nullptr;
+  return analyseNodeBlocks(A, nodeCouplingOf(A, equationNode), equationNode, perm, c);
+}
+
+cholmod_factor* analyseNodeBlocks(const cholmod_sparse* A, const NodeCoupling& g,
+                                  const std::vector<int>& equationNode, const std::vector<std::int64_t>& perm,
+                                  cholmod_common* c) {
+  if (!g.blocks || !A || static_cast<Long>(A->ncol) != g.equations) return nullptr;
+  const Long N = g.equations;
+  if (perm.size() != static_cast<std::size_t>(N) || equationNode.size() != perm.size()) return nullptr;
 
   // Blocks: the runs of one node along the ordering, each node in one run.
   std::vector<Long> blockStart;
-  std::vector<int> blockOf(static_cast<std::size_t>(N));
-  {
-    const int maxNode = *std::max_element(equationNode.begin(), equationNode.end());
-    std::vector<char> met(static_cast<std::size_t>(std::max(maxNode, 0)) + 1, 0);
-    for (Long k = 0; k < N; ++k) {
-      const Long e = perm[k];
-      if (e < 0 || e >= N) return nullptr;
-      const int n = equationNode[e];
-      if (n <= 0) return nullptr;
-      if (k == 0 || n != equationNode[perm[k - 1]]) {
-        if (met[n]) return nullptr;
-        met[n] = 1;
-        blockStart.push_back(k);
-      }
-      blockOf[e] = static_cast<int>(blockStart.size()) - 1;
+  std::vector<int> blockOfNode(static_cast<std::size_t>(g.nodes) + 1, -1);
+  for (Long k = 0; k < N; ++k) {
+    const Long e = perm[k];
+    if (e < 0 || e >= N) return nullptr;
+    const int n = equationNode[e];
+    if (k == 0 || n != equationNode[perm[k - 1]]) {
+      if (blockOfNode[n] >= 0) return nullptr;
+      blockOfNode[n] = static_cast<int>(blockStart.size());
+      blockStart.push_back(k);
     }
   }
   const int nb = static_cast<int>(blockStart.size());
   blockStart.push_back(N);
   if (nb == N) return nullptr;  // one DOF a node: nothing to gain
 
-  // The block graph from every stored entry, below the diagonal in block
-  // order, and the entries full node blocks would hold: A is made of them
-  // when that is the count it stores.
-  const Long* cp = static_cast<const Long*>(A->p);
-  const Long* ri = static_cast<const Long*>(A->i);
-  std::vector<int> mark(static_cast<std::size_t>(nb), -1);
-  std::vector<Long> gp(static_cast<std::size_t>(nb) + 2, 0), gi;
-  // Each block's neighbours met in its own columns, placed below the lower
-  // of the two (counted, then placed); a pair met from both sides twice.
-  auto neighbours = [&](auto&& take) {
-    std::fill(mark.begin(), mark.end(), -1);
-    for (int u = 0; u < nb; ++u) {
-      mark[u] = u;
-      for (Long k = blockStart[u]; k < blockStart[u + 1]; ++k)
-        for (Long q = cp[perm[k]]; q < cp[perm[k] + 1]; ++q) {
-          const int v = blockOf[ri[q]];
-          if (mark[v] == u) continue;
-          mark[v] = u;
-          take(std::min(u, v), std::max(u, v));
-        }
+  // The block graph below the diagonal, each column's rows ascending (the
+  // diagonal first).
+  std::vector<Long> gp(static_cast<std::size_t>(nb) + 1, 0);
+  for (int u = 1; u <= g.nodes; ++u)
+    for (Long q = g.start[u]; q < g.start[u + 1]; ++q)
+      ++gp[std::min(blockOfNode[u], blockOfNode[g.above[q]]) + 1];
+  for (int b = 0; b < nb; ++b) gp[b + 1] += gp[b] + 1;
+  std::vector<Long> gi(static_cast<std::size_t>(gp[nb])), at(gp.begin(), gp.end() - 1);
+  for (int b = 0; b < nb; ++b) gi[at[b]++] = b;
+  for (int u = 1; u <= g.nodes; ++u)
+    for (Long q = g.start[u]; q < g.start[u + 1]; ++q) {
+      const int a = blockOfNode[u], b = blockOfNode[g.above[q]];
+      gi[at[std::min(a, b)]++] = std::max(a, b);
     }
-  };
-  neighbours([&](int lo, int) { ++gp[lo + 2]; });
-  for (int u = 0; u < nb; ++u) gp[u + 2] += gp[u + 1] + 1;  // and the diagonal
-  gi.resize(static_cast<std::size_t>(gp[nb + 1]));
-  for (int u = 0; u < nb; ++u) gi[gp[u + 1]++] = u;
-  neighbours([&](int lo, int hi) { gi[gp[lo + 1]++] = hi; });
-  // Now gp[u + 1] ends column u: sorted and made unique in place.
-  double full = 0.0;
-  Long w = 0;
-  for (int u = 0; u < nb; ++u) {
-    const Long from = gp[u], to = gp[u + 1];
-    std::sort(gi.begin() + from, gi.begin() + to);
-    gp[u] = w;
-    const double du = static_cast<double>(blockStart[u + 1] - blockStart[u]);
-    full += du * (du + 1.0) / 2.0;
-    for (Long q = from; q < to; ++q)
-      if (q == from || gi[q] != gi[q - 1]) {
-        gi[w++] = gi[q];
-        if (gi[q] != u) full += du * static_cast<double>(blockStart[gi[q] + 1] - blockStart[gi[q]]);
-      }
-  }
-  gp[nb] = w;
-  gp.resize(static_cast<std::size_t>(nb) + 1);
-  gi.resize(static_cast<std::size_t>(w));
-  if (full != static_cast<double>(cp[N])) return nullptr;
+  for (int b = 0; b < nb; ++b) std::sort(gi.begin() + gp[b] + 1, gi.begin() + gp[b + 1]);
 
   // CHOLMOD on the block graph in its own order. Its relaxation counts
   // columns: in nodes here, the equations' limits over the mean DOFs.

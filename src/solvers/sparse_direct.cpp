@@ -88,7 +88,7 @@ struct Transposes {
   const int* JA = nullptr;
   int N = -1;
   long nnz = -1;
-  bool symmetric = false;  // every entry has its transpose
+  bool symmetric = false;     // every entry has its transpose
   std::unique_ptr<int[]> at;  // per entry above the diagonal its transpose's position, else -1
 };
 
@@ -145,7 +145,8 @@ const Transposes& transposesOf(Transposes& t, const int* IA, const int* JA, int 
   const long nnz = IA[N] - 1;
   if (t.pattern == pattern && t.IA == IA && t.JA == JA && t.N == N && t.nnz == nnz) return t;
   t = Transposes{pattern, IA, JA, N, nnz, false, {}};
-  t.at.reset(new int[static_cast<std::size_t>(std::max(nnz, 1L))]);  // written by the threads, first touch there
+  t.at.reset(
+      new int[static_cast<std::size_t>(std::max(nnz, 1L))]);  // written by the threads, first touch there
   const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
   std::vector<long> lowerOf(static_cast<std::size_t>(threads), 0), matchedOf(lowerOf.size(), 0);
   std::vector<char> brokenOf(lowerOf.size(), 0);

@@ -43,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/array.h"
 #include "runtime/own_threads.h"
 #include "solvers/supernodal_solve.h"
 
@@ -63,6 +64,9 @@ namespace zelk::solv {
 namespace {
 
 using Long = SuiteSparse_long;
+// Entries of the permuted matrix: fresh zero pages, first touched by the
+// threads that place them rather than zeroed by one beforehand.
+using EntryArray = std::vector<Long, rt::ZeroedAllocator<Long>>;
 
 // Values of a thread's update workspace: a descendant's update is made in
 // pieces of rows that fit (32 MB), or of a tile's rows where that is more.
@@ -114,7 +118,8 @@ void solveRight(Long m, Long n, const double* A, Long lda, double* B, Long ldb) 
 // The matrix permuted, lower triangle by columns: rows ascending and where
 // each value sits in A->x; and the ordering it was made for.
 struct SupernodalFactor::Permuted {
-  std::vector<Long> perm, aStart, aRow, aSource;
+  std::vector<Long> perm, aStart;
+  EntryArray aRow, aSource;
 };
 
 namespace {
@@ -123,7 +128,7 @@ namespace {
 // the symbolic analysis, or before a plan), then each column's rows sorted:
 // the same arrays on any count of threads.
 void permuteLower(const cholmod_sparse* A, const Long* perm, Long n, std::vector<Long>& aStart,
-                  std::vector<Long>& aRow, std::vector<Long>& aSource, int threads = 0) {
+                  EntryArray& aRow, EntryArray& aSource, int threads = 0) {
   const Long* cp = static_cast<const Long*>(A->p);
   const Long* ri = static_cast<const Long*>(A->i);
   const Long nnz = cp[n];
@@ -200,7 +205,8 @@ struct SupernodalFactor::Plan {
 
   // The matrix permuted, lower triangle by columns: rows ascending and where
   // each value sits in A->x.
-  std::vector<Long> aStart, aRow, aSource;
+  std::vector<Long> aStart;
+  EntryArray aRow, aSource;
   // Per supernode s, the descendants that update it, ascending, with the
   // rows p0 .. p1-1 of each that are columns of s.
   std::vector<Long> dStart;
