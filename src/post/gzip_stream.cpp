@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "solvers/element_loop_threads.h"
+#include "solvers/factor_threads.h"
 #include "solvers/supernodal_solve.h"
 
 namespace zelk::gid {
@@ -16,6 +17,14 @@ constexpr std::size_t kWindow = std::size_t(32) << 10;
 constexpr int kLevel = 1;
 // zlib's gzip header at level 1 on Unix: no name, mtime 0, XFL 4, OS 3.
 constexpr unsigned char kHeader[10] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 4, 3};
+
+// Every processor this process may use (at most 16), busy or not: a block
+// goes to whichever thread runs. ZELK_ELEMENT_THREADS, when set, as for the
+// element loops.
+int deflateThreads() {
+  if (const int forced = forcedElementThreads(); forced > 0) return forced;
+  return std::min(solv::sampleCpuLoad(1, 0).cpus, 16);
+}
 
 }  // namespace
 
@@ -106,7 +115,7 @@ void GzipStream::deflateWaiting(bool whole, int lastFlush) {
   if (n == 0) return;
   if (whole) blocks_[n - 1].flush = lastFlush;
 
-  int threads = threads_ > 0 ? threads_ : elementLoopThreads(static_cast<int>(n), 2, 16);
+  int threads = threads_ > 0 ? threads_ : deflateThreads();
   threads = std::clamp(threads, 1, static_cast<int>(n));
   while (static_cast<int>(deflaters_.size()) < threads) deflaters_.push_back(std::make_unique<Deflater>());
   // Room for the worst case: the threads allocate nothing.

@@ -23,8 +23,8 @@ class GzipStream {
   // Blocks gathered before they are deflated together.
   static constexpr int kBatchBlocks = 32;
 
-  // Writes to `out` (not owned) at its position. threads <= 0: as many as an
-  // element loop would take now.
+  // Writes to `out` (not owned) at its position. threads <= 0: every
+  // processor (ZELK_ELEMENT_THREADS when set).
   explicit GzipStream(std::FILE* out, int threads = 0);
   ~GzipStream();
   GzipStream(const GzipStream&) = delete;
