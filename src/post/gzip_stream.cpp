@@ -62,6 +62,7 @@ struct GzipStream::Deflater {
       // Done when the input is in and the flush's last bytes are out (a
       // full output buffer may hold back more).
       if (b.flush == Z_FINISH ? rc == Z_STREAM_END : z.avail_in == 0 && z.avail_out > 0) break;
+      if (rc == Z_BUF_ERROR && z.avail_out > 0) return;  // stuck with room to spare
       b.out.resize(b.out.size() + b.out.size() / 2 + 64);
     }
     b.crc = crc32(0, in + b.from, static_cast<uInt>(b.size));

@@ -116,10 +116,10 @@ struct Written {
   std::vector<std::string> flushed;     // the file after each sync flush
 };
 
-// Writes `data` in pieces of 1 to `largestPiece` bytes, doing the marks at
+// Writes `data` in writes of 1 to `largestWrite` bytes, doing the marks at
 // their bytes, and ends the last member.
 Written compress(const std::string& data, const std::vector<Mark>& marks, int threads,
-                 std::size_t largestPiece) {
+                 std::size_t largestWrite) {
   MemoryFile mem;
   Written w;
   GzipStream gz(mem.file(), threads);
@@ -128,9 +128,9 @@ Written compress(const std::string& data, const std::vector<Mark>& marks, int th
   auto writeTo = [&](std::size_t stop) {
     while (at < stop) {
       x = x * 6364136223846793005UL + 1;
-      const std::size_t piece = std::min<std::size_t>(stop - at, 1 + (x >> 33) % largestPiece);
-      EXPECT_TRUE(gz.write(data.data() + at, piece));
-      at += piece;
+      const std::size_t chunk = std::min<std::size_t>(stop - at, 1 + (x >> 33) % largestWrite);
+      EXPECT_TRUE(gz.write(data.data() + at, chunk));
+      at += chunk;
     }
   };
   for (const Mark& m : marks) {
@@ -155,7 +155,7 @@ constexpr std::size_t kBatch = GzipStream::kBatchBlocks * kB;
 
 // Several batches of blocks, members ended anywhere (after one byte, on a
 // block's end, twice at one point), sync flushes inside a member that spans
-// batches, pieces from single bytes to more than a batch at a time: zlib
+// batches, writes from single bytes to more than a batch at a time: zlib
 // inflates every member to the bytes written into it, each ends where the
 // file stood when its end was asked, and the file is the same on every
 // count of threads.
@@ -168,13 +168,13 @@ TEST(GzipStream, MembersInflateToTheirBytesEndWhereAskedAndDoNotDependOnThreads)
   const std::vector<std::size_t> cuts = {0, 1, a, b, d + kB / 2, data.size()};
   struct Case {
     int threads;
-    std::size_t largestPiece;
+    std::size_t largestWrite;
   };
   const Case cases[] = {{1, 70000}, {4, 3}, {16, 3 * kBatch}, {3, 70000}};
   std::string first;
   for (const Case& k : cases) {
-    SCOPED_TRACE("threads " + std::to_string(k.threads) + ", pieces up to " + std::to_string(k.largestPiece));
-    const Written w = compress(data, marks, k.threads, k.largestPiece);
+    SCOPED_TRACE("threads " + std::to_string(k.threads) + ", writes up to " + std::to_string(k.largestWrite));
+    const Written w = compress(data, marks, k.threads, k.largestWrite);
     std::vector<Member> members;
     ASSERT_TRUE(inflateMembers(w.file, members));
     ASSERT_EQ(members.size(), cuts.size() - 1);
