@@ -1,7 +1,5 @@
 #include "post/gid_writer.h"
 
-#include <zlib.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "post/gzip_stream.h"
 
 namespace zelk::gid {
 
@@ -73,13 +73,13 @@ Text& operator<<(Text& t, Quoted q) {
 
 bool present(const char* s) { return s && *s; }
 
-// One open file: text or binary bytes gathered in a buffer and drained to a
-// plain stream or a gzip stream.
+// One open file: text or binary bytes gathered in a buffer and drained to
+// the file, through the gzip stream in the compressed modes.
 struct PostFile {
   std::string name;
   int mode = Ascii;
-  std::FILE* plain = nullptr;
-  gzFile zipped = nullptr;
+  std::FILE* file = nullptr;
+  std::unique_ptr<GzipStream> zipped;
   std::string buf;
   bool ioFailed = false;
 
@@ -99,12 +99,10 @@ struct PostFile {
 
   void drain() {
     if (buf.empty()) return;
-    if (plain) {
-      if (std::fwrite(buf.data(), 1, buf.size(), plain) != buf.size()) ioFailed = true;
-    } else if (zipped) {
-      if (gzwrite(zipped, buf.data(), static_cast<unsigned>(buf.size())) !=
-          static_cast<int>(buf.size()))
-        ioFailed = true;
+    if (zipped) {
+      if (!zipped->write(buf.data(), buf.size())) ioFailed = true;
+    } else if (file) {
+      if (std::fwrite(buf.data(), 1, buf.size(), file) != buf.size()) ioFailed = true;
     }
     buf.clear();
   }
@@ -132,17 +130,21 @@ struct PostFile {
     i32(len);
     bytes(s, static_cast<std::size_t>(len));
   }
+  // Takes a file just opened (false when it did not open), through a gzip
+  // stream in the compressed modes.
+  bool attach(std::FILE* f) {
+    file = f;
+    if (!file) return false;
+    if (mode != Ascii) zipped = std::make_unique<GzipStream>(file);
+    return true;
+  }
   int closeStream() {
     drain();
     int rc = 0;
-    if (plain) {
-      if (std::fclose(plain) != 0) rc = -1;
-      plain = nullptr;
-    }
-    if (zipped) {
-      if (gzclose(zipped) != Z_OK) rc = -1;
-      zipped = nullptr;
-    }
+    if (zipped && !zipped->endMember()) rc = -1;
+    zipped.reset();
+    if (file && std::fclose(file) != 0) rc = -1;
+    file = nullptr;
     return ioFailed ? -1 : rc;
   }
 };
@@ -187,13 +189,7 @@ GiDFile openFile(const char* name, int mode, bool result) {
   auto f = std::make_unique<PostFile>();
   f->name = name;
   f->mode = mode;
-  if (mode == Ascii) {
-    f->plain = std::fopen(name, "w");
-    if (!f->plain) return {0};
-  } else {
-    f->zipped = gzopen(name, mode == Binary ? "wb1" : "w1");
-    if (!f->zipped) return {0};
-  }
+  if (!f->attach(std::fopen(name, "w"))) return {0};
   if (result) {
     if (mode == Binary) {
       f->i32(kByteOrderCheck);
@@ -365,17 +361,14 @@ GiDFile appendPostResultFile(const char* name, int mode, long long length) {
   auto f = std::make_unique<PostFile>();
   f->name = name;
   f->mode = mode;
-  if (mode == Ascii) {
-    f->plain = std::fopen(name, "a");
-    // Positions are asked for later: start them at the end, not at 0.
-    if (!f->plain || std::fseek(f->plain, 0, SEEK_END) != 0) {
-      if (f->plain) std::fclose(f->plain);
-      return {0};
-    }
-  } else {
-    // Appending starts a new gzip member; readers take the members as one stream.
-    f->zipped = gzopen(name, mode == Binary ? "ab1" : "a1");
-    if (!f->zipped) return {0};
+  // A compressed file goes on in a new gzip member; readers take the
+  // members as one stream.
+  if (!f->attach(std::fopen(name, "a"))) return {0};
+  // Positions are asked for later: start them at the end, not at 0.
+  if (std::fseek(f->file, 0, SEEK_END) != 0) {
+    f->zipped.reset();
+    std::fclose(f->file);
+    return {0};
   }
   return enter(std::move(f));
 }
@@ -384,14 +377,10 @@ long long resumePoint(GiDFile fd) {
   PostFile* f = find(fd);
   if (!f) return UnknownHandle;
   f->drain();
-  long long at = -1;
-  if (f->plain) {
-    if (std::fflush(f->plain) == 0) at = static_cast<long long>(ftello(f->plain));
-  } else if (f->zipped) {
-    // Z_FINISH ends the member with its trailer; the next write opens a new one.
-    if (gzflush(f->zipped, Z_FINISH) == Z_OK) at = static_cast<long long>(gzoffset(f->zipped));
-  }
-  return f->ioFailed || at < 0 ? -1 : at;
+  // The member ends with its trailer; the next write opens a new one.
+  if ((f->zipped && !f->zipped->endMember()) || std::fflush(f->file) != 0) f->ioFailed = true;
+  const long long at = f->ioFailed ? -1 : static_cast<long long>(ftello(f->file));
+  return at < 0 ? -1 : at;
 }
 
 int close(GiDFile fd) {
@@ -406,8 +395,7 @@ int flush(GiDFile fd) {
   PostFile* f = find(fd);
   if (!f) return UnknownHandle;
   f->drain();
-  if (f->plain) std::fflush(f->plain);
-  if (f->zipped) gzflush(f->zipped, Z_SYNC_FLUSH);
+  if ((f->zipped && !f->zipped->syncFlush()) || std::fflush(f->file) != 0) f->ioFailed = true;
   return f->ioFailed ? -1 : 0;
 }
 

@@ -527,12 +527,46 @@ TEST_F(GidFiles, LargeBinaryResultsReadBackInOrderAcrossAResumePoint) {
   check(whole, 2.0);
   EXPECT_EQ(whole.p, whole.s.size());
 
+  // A restore cuts the file back to the resume point and goes on.
+  res = gid::appendPostResultFile("big.post.res", GID_POST_BINARY, saved);
+  ASSERT_GT(res.fileId, 0);
+  stresses(res, 3.0);
+  ASSERT_EQ(gid::close(res), 0);
+  BinReader resumed{gunzipWhole("big.post.res")};
+  EXPECT_EQ(resumed.i32(), 2333);
+  EXPECT_EQ(resumed.str(), "GiDPostEx1.1");
+  check(resumed, 1.0);
+  check(resumed, 3.0);
+  EXPECT_EQ(resumed.p, resumed.s.size());
+
   fs::create_symlink("/dev/full", "full.post.res");
   res = GID_FOPENPOSTRESULTFILE("full.post.res", GID_POST_BINARY);
   ASSERT_GT(res.fileId, 0);
   stresses(res, 1.0);
   EXPECT_LT(gid::close(res), 0);
   EXPECT_NE(gid::writeFailure().find("full.post.res"), std::string::npos) << gid::writeFailure();
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes that do not reach the disk fail the call that pushes them there (a
+// flush, a resume point) and the close, in every mode.
+TEST_F(GidFiles, FlushAndResumePointOnAFullDeviceFail) {
+  fs::create_symlink("/dev/full", "full.post.res");
+  for (int mode : {GID_POST_ASCII, GID_POST_ASCII_ZIPPED, GID_POST_BINARY})
+    for (bool resume : {false, true}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + (resume ? ", resume point" : ", flush"));
+      gid::reset();
+      gid::init();
+      GiDFile res = GID_FOPENPOSTRESULTFILE("full.post.res", mode);
+      ASSERT_GT(res.fileId, 0);
+      writeStep(res, 1.0);
+      EXPECT_LT(resume ? gid::resumePoint(res) : gid::flush(res), 0);
+      EXPECT_LT(gid::close(res), 0);
+      EXPECT_NE(gid::writeFailure().find("full.post.res"), std::string::npos) << gid::writeFailure();
+    }
 }
 
 }  // namespace
