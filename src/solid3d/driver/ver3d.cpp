@@ -280,6 +280,13 @@ void VER3D(RunRecords& R) {
         releasingCopies = rt::releaseAside(std::move(copies), kReleaseAsideThreads);
       }
       phase::Scope out(phase::output);
+      // The commit comes ahead of the output, which reads nothing it changes
+      // (the committed fixities equal the current ones since TERMECV3D(1)):
+      // the restart file then holds the increment's final state and is
+      // written while the results are.
+      TERMECV3D(2);
+      restart::Save save;
+      if (ctl->NSTAGC == 1 || ctl->IINCS == lastInc) save = beginSave3D();
       timed([] {
         DAMAGE_V3D();
         if (mdl.NOUTP(2) != 0) OUTPUT_V3D(1);
@@ -290,8 +297,7 @@ void VER3D(RunRecords& R) {
         if (ctl->NCURV > 0) OUTCU_V3D();
       });
       if (sumOf(db3d.IPOST3D) > 0 || sumOf(db3d.IIFLAG) > 0) timed([] { POSPRO_V3D(); });
-      TERMECV3D(2);
-      if (ctl->NSTAGC == 1 || ctl->IINCS == lastInc) SAVE_START_V3D(ctl->NSTAGC);
+      if (save) save.end();
       if (lastOfRun) {
         // Nothing reads the databases past the restart file.
         rt::ArraysToRelease records;
