@@ -273,43 +273,45 @@ PlacedRecords::~PlacedRecords() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool PlacedRecords::fail(std::string what) {
-  if (failure_.empty()) failure_ = std::move(what);
+bool PlacedRecords::fail(const char* what) {
+  if (!failed_) {
+    failed_ = what;
+    failedErrno_ = errno ? errno : EIO;
+  }
   return false;
 }
 
 bool PlacedRecords::write(std::int64_t at, const RecordOut& rec) {
-  if (!failure_.empty()) return false;
+  if (failed_) return false;
   const std::uint32_t n = static_cast<std::uint32_t>(rec.size());
   errno = 0;
   if (rec.size() >= kDirectFrom) {
     const Direct d = writeDirect(fd_, file_, static_cast<off_t>(at), rec, n);
     if (d == Direct::Written) return true;
-    if (d == Direct::Failed) return fail(failedWrite());
+    if (d == Direct::Failed) return fail("write failed");
   }
-  return writePlain(fd_, static_cast<off_t>(at), rec, n) || fail(failedWrite());
+  return writePlain(fd_, static_cast<off_t>(at), rec, n) || fail("write failed");
 }
 
 bool PlacedRecords::markUnfinished(std::int64_t at) {
-  if (!failure_.empty()) return false;
+  if (failed_) return false;
   // No record is this long: a reader takes the frame for a damaged one.
   const std::uint32_t never = 0xffffffffu;
   errno = 0;
   return writeAll(fd_, reinterpret_cast<const char*>(&never), 4, static_cast<off_t>(at)) ||
-         fail(failedWrite());
+         fail("write failed");
 }
 
 bool PlacedRecords::endAt(std::int64_t end) {
-  if (!failure_.empty()) return false;
+  if (failed_) return false;
   errno = 0;
   // A device (the file a link to one) has no end to set.
-  if (::ftruncate(fd_, static_cast<off_t>(end)) != 0 && errno != EINVAL)
-    return fail(std::string("cannot end the file: ") + std::strerror(errno));
+  if (::ftruncate(fd_, static_cast<off_t>(end)) != 0 && errno != EINVAL) return fail("cannot end the file");
   return true;
 }
 
 void PlacedRecords::finish(std::int64_t end) {
-  if (!failure_.empty()) ioError(unit_, failure_);
+  if (failed_) ioError(unit_, std::string(failed_) + ": " + std::strerror(failedErrno_));
   detail::Channel& c = detail::channelFor(unit_, Form::Unformatted);
   if (std::fseek(c.fp, static_cast<long>(end), SEEK_SET) != 0) ioError(unit_, failedWrite());
   c.last = detail::Channel::Op::None;

@@ -104,11 +104,13 @@ class PlacedRecords {
   void finish(std::int64_t end);
 
  private:
-  bool fail(std::string what);
+  // The first failure; its message is made on the channel's thread.
+  bool fail(const char* what);
   int unit_ = 0;
   int fd_ = -1;
   std::string file_;
-  std::string failure_;
+  const char* failed_ = nullptr;
+  int failedErrno_ = 0;
 };
 // End at a clean end of file; Error for a damaged or short frame.
 ReadStatus readRecord(int unit, RecordIn& rec);
