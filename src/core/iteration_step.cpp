@@ -19,10 +19,11 @@ void equilibriumIteration(const IterationRoutines& r) {
   MAKINA("Write_time__CMD");
 }
 
-void closeConvergedIncrement(const IncrementRoutines& r) {
+void closeConvergedIncrement(const IncrementRoutines& r, const std::function<void()>& stateFinal) {
   if (ctl->IPATH == 1) r.FINISH();
   r.MENERG();
   r.DAMAGE();
+  if (stateFinal) stateFinal();
   timed([&] {
     if (mdl.NOUTP(1) == 0) r.OUTPUT(1);
   });

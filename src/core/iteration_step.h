@@ -2,6 +2,8 @@
 // steps, each through the program's own routine.
 #pragma once
 
+#include <functional>
+
 #include "core/run_clock.h"
 
 namespace zelk {
@@ -46,7 +48,8 @@ struct IncrementRoutines {
 };
 
 // Commit (IPATH 1), energies, damage, listing (NOUTP(1) = 0) and the
-// post-process files (IPOSTF > 0) of a converged increment.
-void closeConvergedIncrement(const IncrementRoutines& r);
+// post-process files (IPOSTF > 0) of a converged increment. `stateFinal`
+// runs where the increment's state no longer changes, ahead of the listing.
+void closeConvergedIncrement(const IncrementRoutines& r, const std::function<void()>& stateFinal = {});
 
 }  // namespace zelk

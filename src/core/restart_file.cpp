@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "core/control.h"
 #include "core/model_arrays.h"
@@ -135,17 +138,101 @@ void writeRestartLines(int pass) {
   rt::write(2, "('####---> RESTART   Nro.:',I5)", {pass});
 }
 
-void putGidResult(rt::RecordOut& r) {
+void gidResult(std::int32_t& mode, double& length) {
   // The GiD result file ends here a gzip member (binary and compressed
   // modes), so that a restore can cut it back to this length.
   const gid::GiDFile gidRes{ctl->IGIDRES};
+  mode = -1;
+  length = -1.0;
+  if (gid::isOpen(gidRes)) {
+    mode = gid::postMode(gidRes);
+    length = static_cast<double>(gid::resumePoint(gidRes));
+  }
+}
+
+void putFirstRecord(rt::RecordOut& r, const Positions& p, std::span<const int> sizes, std::int32_t gidMode,
+                    double gidLength) {
+  putPositions(r, p);
+  putSignature(r, sizes);
+  r.put(gidMode).put(gidLength);
+}
+
+struct Save::Job {
+  SaveRoutines program;
+  rt::PlacedRecords file{kUnit};
+  std::vector<rt::RecordOut> later;
+  std::vector<std::int64_t> at;  // where each of them starts
+  std::int64_t firstLength = 0, end = 0;
+  std::thread writer;
+
+  explicit Job(const SaveRoutines& p) : program(p) {}
+  void write() {
+    if (!file.markUnfinished(0)) return;
+    for (std::size_t k = 0; k < later.size(); ++k)
+      if (!file.write(at[k], later[k])) return;
+    file.endAt(end);
+  }
+  void wait() {
+    if (writer.joinable()) writer.join();
+  }
+  rt::RecordOut first(const Positions& p, std::int32_t gidMode, double gidLength) const {
+    rt::RecordOut r;
+    putFirstRecord(r, p, program.signature(), gidMode, gidLength);
+    return r;
+  }
+};
+
+Save::Save() = default;
+Save::Save(Save&&) noexcept = default;
+Save& Save::operator=(Save&& o) noexcept {
+  if (job_) job_->wait();
+  job_ = std::move(o.job_);
+  return *this;
+}
+Save::~Save() {
+  if (job_) job_->wait();
+}
+
+Save beginSave(const SaveRoutines& program) {
+  connect();
+  rt::rewind(kUnit);
+  Save s;
+  s.job_ = std::make_unique<Save::Job>(program);
+  Save::Job& j = *s.job_;
+  program.laterRecords(j.later);
+  // Record 1 with positions of the count the save takes: its length.
+  Positions shape;
+  shape.curves.allocate(std::max(ctl->NCURV, 0) + 1);
+  j.firstLength = rt::framedLength(kUnit, j.first(shape, -1, -1.0));
+  std::int64_t at = j.firstLength;
+  for (const rt::RecordOut& r : j.later) {
+    j.at.push_back(at);
+    at += rt::framedLength(kUnit, r);
+  }
+  j.end = at;
+  try {
+    j.writer = std::thread([&j] { j.write(); });
+  } catch (const std::system_error&) {
+    j.write();  // no thread: the caller writes them
+  }
+  return s;
+}
+
+void Save::end() {
+  Job& j = *job_;
+  Positions p;
+  takePositions(p, j.program.curves);
   std::int32_t gidMode = -1;
   double gidLength = -1.0;
-  if (gid::isOpen(gidRes)) {
-    gidMode = gid::postMode(gidRes);
-    gidLength = static_cast<double>(gid::resumePoint(gidRes));
-  }
-  r.put(gidMode).put(gidLength);
+  j.program.gidResult(gidMode, gidLength);
+  const rt::RecordOut first = j.first(p, gidMode, gidLength);
+  // Every field of record 1 has a fixed length.
+  if (rt::framedLength(kUnit, first) != j.firstLength)
+    throw std::logic_error("restart record 1 changed length");
+  j.wait();
+  j.file.write(0, first);
+  j.file.finish(j.end);
+  job_.reset();
 }
 
 void putStageTables(rt::RecordOut& r3) {

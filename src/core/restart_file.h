@@ -8,11 +8,14 @@
 // files and curve files, taken at a save and applied at a restore.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "runtime/array.h"
 #include "runtime/records.h"
@@ -171,8 +174,51 @@ void resumeAfter(int lastIncrement);
 // The lines that mark the restore in the listing.
 void writeRestartLines(int pass);
 
-// The GiD result file's post mode and length (-1, -1 when none is open).
-void putGidResult(rt::RecordOut& r);
+// The 3D GiD result file's post mode and length (-1, -1 when none is open).
+void gidResult(std::int32_t& mode, double& length);
+
+// Record 1: the positions, the sizes of the model and the GiD result
+// file's post mode and length.
+void putFirstRecord(rt::RecordOut& r, const Positions& p, std::span<const int> sizes, std::int32_t gidMode,
+                    double gidLength);
+
+// What a program's save is made of.
+struct SaveRoutines {
+  CurveFiles curves;
+  std::array<int, 8> (*signature)();
+  void (*gidResult)(std::int32_t& mode, double& length);
+  // Records 2 on, the analysis state.
+  void (*laterRecords)(std::vector<rt::RecordOut>& records);
+};
+
+// A save in two steps, so that the end of an increment waits for the
+// longer of the restart file and the results instead of both. Records 2 on
+// hold the analysis state, final once the increment is committed: begun
+// then, they go to the file on a thread of their own while the results are
+// written. Record 1 holds where the output files end, known only after
+// them: end() writes it last, in the bytes kept for it, and until then the
+// file's first frame reads as damaged, so that a save cut short (a failed
+// write, a stopped run) leaves no file a restore accepts. Nothing may
+// change the arrays the records hold before end().
+class Save {
+ public:
+  Save();
+  Save(Save&&) noexcept;
+  Save& operator=(Save&&) noexcept;
+  ~Save();  // waits for the thread
+  explicit operator bool() const { return job_ != nullptr; }
+  // Takes the positions, writes record 1 and leaves channel 7 at the file's
+  // end; a write that failed on the way ends the run as the channel's
+  // write does.
+  void end();
+
+ private:
+  struct Job;
+  std::unique_ptr<Job> job_;
+  friend Save beginSave(const SaveRoutines& program);
+};
+
+Save beginSave(const SaveRoutines& program);
 
 // Load and time tables, accumulated load factor and its stage copy, the
 // boundary conditions of the stage and the node numbering, in one order.

@@ -47,27 +47,32 @@ bool writeAll(int fd, const char* p, std::size_t n, off_t at) {
 
 enum class Direct { Written, NotApplicable, Failed };
 
-// The framed record written whole blocks at a time through a descriptor of
-// its own opened for direct output, the part of a block before the record
-// and after it through the stream. NotApplicable (nothing changed in the
-// file's contents) where the file system takes no direct output.
-Direct writeDirect(detail::Channel& c, const RecordOut& rec, std::uint32_t n) {
-  if (c.file.empty() || std::fflush(c.fp) != 0) return Direct::NotApplicable;
-  const long off = std::ftell(c.fp);
-  if (off < 0) return Direct::NotApplicable;
-  const int fd = ::open(c.file.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC);
-  if (fd < 0) return Direct::NotApplicable;
+// The framed record written at byte `off` of `file`, whole blocks at a time
+// through a descriptor of its own opened for direct output; the bytes of the
+// first block before the record are read back through `fd` (the file's own
+// descriptor), and the part block at the end is written through it.
+// NotApplicable (nothing changed in the file's contents) where the file
+// system takes no direct output.
+Direct writeDirect(int fd, const std::string& file, off_t off, const RecordOut& rec, std::uint32_t n) {
+  if (file.empty()) return Direct::NotApplicable;
+  const int dfd = ::open(file.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC);
+  if (dfd < 0) return Direct::NotApplicable;
   std::unique_ptr<char, FreeBytes> stage(static_cast<char*>(std::aligned_alloc(kDirectAlign, kDirectStage)));
   if (!stage) {
-    ::close(fd);
+    ::close(dfd);
     return Direct::NotApplicable;
   }
-  // The block that holds the record's start begins with bytes already in the file.
+  // The block that holds the record's start begins with bytes already in the
+  // file; past its end they read as zeros.
   const std::size_t head = static_cast<std::size_t>(off) % kDirectAlign;
   const off_t start = off - static_cast<off_t>(head);
-  if (head > 0 && ::pread(::fileno(c.fp), stage.get(), head, start) != static_cast<ssize_t>(head)) {
-    ::close(fd);
-    return Direct::NotApplicable;
+  if (head > 0) {
+    const ssize_t got = ::pread(fd, stage.get(), head, start);
+    if (got < 0) {
+      ::close(dfd);
+      return Direct::NotApplicable;
+    }
+    std::memset(stage.get() + got, 0, head - static_cast<std::size_t>(got));
   }
   std::size_t fill = head;
   off_t at = start;
@@ -76,7 +81,7 @@ Direct writeDirect(detail::Channel& c, const RecordOut& rec, std::uint32_t n) {
   auto flushStage = [&](std::size_t bytes) {
     if (!ok || bytes == 0) return;
     errno = 0;
-    ok = writeAll(fd, stage.get(), bytes, at);
+    ok = writeAll(dfd, stage.get(), bytes, at);
     // A file system that refuses the first direct write takes the stream's.
     if (!ok && first && errno == EINVAL) failed = Direct::NotApplicable;
     first = false;
@@ -100,17 +105,31 @@ Direct writeDirect(detail::Channel& c, const RecordOut& rec, std::uint32_t n) {
   put(reinterpret_cast<const char*>(&n), 4);
   flushStage(fill - fill % kDirectAlign);
   const int saved = errno;
-  ::close(fd);
+  ::close(dfd);
   if (!ok) {
     errno = saved;
     return failed;
   }
-  // The last part block through the stream, which then stands at the record's end.
-  if (std::fseek(c.fp, static_cast<long>(at), SEEK_SET) != 0 ||
-      std::fwrite(stage.get(), 1, fill, c.fp) != fill)
-    return Direct::Failed;
-  return Direct::Written;
+  return writeAll(fd, stage.get(), fill, at) ? Direct::Written : Direct::Failed;
 }
+
+// The framed record at byte `at` through `fd`, in pieces of at most kBlock
+// bytes (one huge write was several times slower on the page cache).
+bool writePlain(int fd, off_t at, const RecordOut& rec, std::uint32_t n) {
+  bool ok = writeAll(fd, reinterpret_cast<const char*>(&n), 4, at);
+  at += 4;
+  for (const RecordOut::Piece& p : rec.pieces()) {
+    const char* d = p.block >= 0 ? rec.block(p.block).data() : p.data;
+    for (std::size_t k = 0; ok && k < p.size; k += RecordOut::kBlock) {
+      const std::size_t m = std::min(RecordOut::kBlock, p.size - k);
+      ok = writeAll(fd, d + k, m, at);
+      at += static_cast<off_t>(m);
+    }
+  }
+  return ok && writeAll(fd, reinterpret_cast<const char*>(&n), 4, at);
+}
+
+std::string failedWrite() { return std::string("write failed: ") + std::strerror(errno ? errno : EIO); }
 
 }  // namespace
 
@@ -202,17 +221,25 @@ ReadStatus RecordIn::get(std::string& text, std::size_t len) {
 }
 void RecordIn::skip(std::size_t bytes) { pos_ += std::min(bytes, remaining()); }
 
+std::int64_t framedLength(int unit, const RecordOut& rec) {
+  if (rec.size() > 0x7fffffffu) ioError(unit, "record longer than 2 GiB");
+  return static_cast<std::int64_t>(rec.size()) + 8;
+}
+
 void writeRecord(int unit, const RecordOut& rec) {
   detail::Channel& c = detail::channelFor(unit, Form::Unformatted);
   if (c.console) ioError(unit, "unformatted record on the console");
-  if (rec.size() > 0x7fffffffu) ioError(unit, "record longer than 2 GiB");
-  std::uint32_t n = static_cast<std::uint32_t>(rec.size());
+  std::uint32_t n = static_cast<std::uint32_t>(framedLength(unit, rec) - 8);
   detail::beginWrite(c);
   // Where direct output does not apply, the stream has not moved.
-  if (rec.size() >= kDirectFrom) {
-    const Direct d = writeDirect(c, rec, n);
+  if (rec.size() >= kDirectFrom && !c.file.empty() && std::fflush(c.fp) == 0) {
+    const long off = std::ftell(c.fp);
+    const Direct d = off < 0 ? Direct::NotApplicable : writeDirect(::fileno(c.fp), c.file, off, rec, n);
     if (d == Direct::Failed) ioError(unit, std::string("write failed: ") + std::strerror(errno));
     if (d == Direct::Written) {
+      // The stream then stands at the record's end.
+      if (std::fseek(c.fp, off + 8 + static_cast<long>(n), SEEK_SET) != 0)
+        ioError(unit, std::string("write failed: ") + std::strerror(errno));
       detail::endWrite(c);
       return;
     }
@@ -230,6 +257,65 @@ void writeRecord(int unit, const RecordOut& rec) {
   ok = ok && std::fwrite(&n, 4, 1, c.fp) == 1;
   if (!ok) ioError(unit, std::string("write failed: ") + std::strerror(errno));
   detail::endWrite(c);
+}
+
+PlacedRecords::PlacedRecords(int unit) : unit_(unit) {
+  detail::Channel& c = detail::channelFor(unit, Form::Unformatted);
+  if (c.console) ioError(unit, "unformatted record on the console");
+  errno = 0;
+  if (std::fflush(c.fp) != 0) ioError(unit, failedWrite());
+  fd_ = ::fcntl(::fileno(c.fp), F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) ioError(unit, failedWrite());
+  file_ = c.file;
+}
+
+PlacedRecords::~PlacedRecords() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool PlacedRecords::fail(const char* what) {
+  if (!failed_) {
+    failed_ = what;
+    failedErrno_ = errno ? errno : EIO;
+  }
+  return false;
+}
+
+bool PlacedRecords::write(std::int64_t at, const RecordOut& rec) {
+  if (failed_) return false;
+  const std::uint32_t n = static_cast<std::uint32_t>(rec.size());
+  errno = 0;
+  if (rec.size() >= kDirectFrom) {
+    const Direct d = writeDirect(fd_, file_, static_cast<off_t>(at), rec, n);
+    if (d == Direct::Written) return true;
+    if (d == Direct::Failed) return fail("write failed");
+  }
+  return writePlain(fd_, static_cast<off_t>(at), rec, n) || fail("write failed");
+}
+
+bool PlacedRecords::markUnfinished(std::int64_t at) {
+  if (failed_) return false;
+  // No record is this long: a reader takes the frame for a damaged one.
+  const std::uint32_t never = 0xffffffffu;
+  errno = 0;
+  return writeAll(fd_, reinterpret_cast<const char*>(&never), 4, static_cast<off_t>(at)) ||
+         fail("write failed");
+}
+
+bool PlacedRecords::endAt(std::int64_t end) {
+  if (failed_) return false;
+  errno = 0;
+  // A device (the file a link to one) has no end to set.
+  if (::ftruncate(fd_, static_cast<off_t>(end)) != 0 && errno != EINVAL) return fail("cannot end the file");
+  return true;
+}
+
+void PlacedRecords::finish(std::int64_t end) {
+  if (failed_) ioError(unit_, std::string(failed_) + ": " + std::strerror(failedErrno_));
+  detail::Channel& c = detail::channelFor(unit_, Form::Unformatted);
+  if (std::fseek(c.fp, static_cast<long>(end), SEEK_SET) != 0) ioError(unit_, failedWrite());
+  c.last = detail::Channel::Op::None;
+  c.atEnd = true;
 }
 
 ReadStatus readRecord(int unit, RecordIn& rec) {

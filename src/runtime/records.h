@@ -73,6 +73,45 @@ class RecordIn {
 };
 
 void writeRecord(int unit, const RecordOut& rec);
+// The record's length in the file, its frame included; a record too long
+// for its frame ends the run as writing it would.
+std::int64_t framedLength(int unit, const RecordOut& rec);
+
+// Records written at byte offsets of the file on `unit`, through a
+// descriptor of its own: a thread can write them while the channel table
+// serves the rest of the program. The writes are the channel's, a large
+// record past the page cache alike.
+class PlacedRecords {
+ public:
+  // On the channel's thread: the unit's buffered output is written first.
+  explicit PlacedRecords(int unit);
+  ~PlacedRecords();
+  PlacedRecords(const PlacedRecords&) = delete;
+  PlacedRecords& operator=(const PlacedRecords&) = delete;
+
+  // On one thread at a time. Each is false once a write has failed: the
+  // first failure is kept, and nothing is written after it.
+  bool write(std::int64_t at, const RecordOut& rec);
+  // A frame length at `at` that no record has, so that the file reads as
+  // damaged until a record is written there.
+  bool markUnfinished(std::int64_t at);
+  // The file ends at `end`.
+  bool endAt(std::int64_t end);
+
+  // On the channel's thread, after the writes: a failure kept ends the run
+  // with the message the channel's write gives; otherwise the unit stands
+  // at `end`, as after writing the file's last record.
+  void finish(std::int64_t end);
+
+ private:
+  // The first failure; its message is made on the channel's thread.
+  bool fail(const char* what);
+  int unit_ = 0;
+  int fd_ = -1;
+  std::string file_;
+  const char* failed_ = nullptr;
+  int failedErrno_ = 0;
+};
 // End at a clean end of file; Error for a damaged or short frame.
 ReadStatus readRecord(int unit, RecordIn& rec);
 

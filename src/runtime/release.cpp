@@ -39,12 +39,9 @@ void dropPages(std::span<const Bytes> blocks, int threads) {
 }
 
 void ArraysToRelease::release(int threads) {
-  std::vector<Bytes> blocks;
-  for (Array<double>& a : reals_) blocks.push_back({a.data(), a.size() * sizeof(double)});
-  for (Array<int>& a : ints_) blocks.push_back({a.data(), a.size() * sizeof(int)});
-  dropPages(blocks, threads);
-  reals_.clear();
-  ints_.clear();
+  dropPages(blocks_, threads);
+  blocks_.clear();
+  owners_.clear();
 }
 
 std::jthread releaseAside(ArraysToRelease&& arrays, int threads) {

@@ -6,13 +6,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "runtime/array.h"
 
 namespace zelk::rt {
 
@@ -26,29 +25,33 @@ struct Bytes {
 // range. Blocks below a few megabytes are left to free().
 void dropPages(std::span<const Bytes> blocks, int threads);
 
-// Arrays of plain values, taken from their owners: the owners are left
-// unallocated at once, the values go when the holder is released.
+// Arrays of plain values (rt::Array, std::vector), taken from their
+// owners: the owners are left empty at once, the values go when the holder
+// is released.
 class ArraysToRelease {
  public:
+  template <class C>
+  void take(C& owner) {
+    using T = std::remove_pointer_t<decltype(owner.data())>;
+    static_assert(std::is_trivially_destructible_v<T>, "arrays of plain values");
+    auto mine = std::make_shared<C>();
+    std::swap(*mine, owner);
+    if (mine->size() > 0) blocks_.push_back({mine->data(), mine->size() * sizeof(T)});
+    owners_.push_back(std::move(mine));
+  }
+  // Any other owner of memory (an array of records), moved from its place
+  // and destroyed after the pages of the arrays are dropped.
   template <class T>
-  void take(Array<T>& a) {
-    static_assert(std::is_trivially_destructible_v<T>);
-    if (!a.allocated()) return;
-    Array<T> mine;
-    std::swap(mine, a);
-    if constexpr (std::is_same_v<T, double>)
-      reals_.push_back(std::move(mine));
-    else if constexpr (std::is_same_v<T, int>)
-      ints_.push_back(std::move(mine));
-    else
-      static_assert(!sizeof(T), "arrays of double or int");
+  void destroyLater(T& owner) {
+    owners_.push_back(std::make_shared<T>(std::move(owner)));
+    owner = T{};
   }
   // The pages dropped on `threads` threads, then the storage freed.
   void release(int threads);
 
  private:
-  std::vector<Array<double>> reals_;
-  std::vector<Array<int>> ints_;
+  std::vector<Bytes> blocks_;
+  std::vector<std::shared_ptr<void>> owners_;
 };
 
 // As release(), on a thread of its own that the caller joins (or the

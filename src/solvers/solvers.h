@@ -22,6 +22,7 @@
 // entries over one shared mechanism.
 #pragma once
 
+#include "runtime/release.h"
 #include "solvers/solver_state.h"
 
 namespace zelk {
@@ -172,6 +173,11 @@ inline void SOLVER_PARDISO_NON_SYM(const rt::Array<double>& A, const rt::Array<d
                                    int N, int NNZ, int NRHS) {
   SOLVER_PARDISO_NON_SYM(A.data(), B.data(), X.data(), IA.data(), JA.data(), N, NNZ, NRHS);
 }
+
+// The sparse path's system (compressed rows, values, scatter positions) and
+// the arrays the direct solver keeps with it, taken for a run that solves no
+// more; the direct solver's own instance stays for the run's end.
+void takeSparseSystem(rt::ArraysToRelease& into);
 
 // Sets the number of BLAS threads used by the sparse factorisation (0: the
 // default, ZELK_BLAS_THREADS or OPENBLAS_NUM_THREADS from the environment,

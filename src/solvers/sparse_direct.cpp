@@ -461,6 +461,20 @@ retry:
   checkFinite(s, X, N, NRHS);
 }
 
+void takeSparseSystem(rt::ArraysToRelease& into) {
+  for (rt::Array<int>* a : {&slv.IA_PARD, &slv.JA_PARD, &slv.NEIG_NODES}) into.take(*a);
+  for (rt::Array<double>* a : {&slv.A_PARD, &slv.B_PARD, &slv.X_PARD, &slv.keptA}) into.take(*a);
+  into.take(slv.scatter.pos);
+  into.take(slv.scatter.iperm);
+  slv.scatter = {};
+  if (SparseDirect* s = slv.sparse.get()) {
+    for (std::vector<int>* v : {&s->irn, &s->jcn, &s->src, &s->transposes.at}) into.take(*v);
+    into.take(s->a);
+    into.take(s->anew);
+    s->transposes = {};
+  }
+}
+
 void setSolverThreads(int n) { slv.blasThreads = n; }
 
 void SolverState::reset() { *this = SolverState{}; }

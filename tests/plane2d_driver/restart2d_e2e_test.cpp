@@ -213,5 +213,17 @@ TEST(Plane2DRestart, ResumedRunPrintsWhatTheWholeRunPrints) {
   }
 }
 
+// A restart file that cannot take its bytes (a link to a full device) fails
+// the plane run with one line naming it, written beside the results as it is.
+TEST(Plane2DRestart, RestartFileThatCannotBeWrittenFailsTheRun) {
+  ZelkRun run;
+  run.write("c.dts", dataFile(elastic(), 10));
+  std::filesystem::create_symlink("/dev/full", run.path("fort.7"));
+  const RunResult r = run.run("c.dts");
+  EXPECT_GT(r.status, 0);
+  EXPECT_LT(r.status, 128) << "ended by a signal";
+  EXPECT_EQ(r.err, "zelk: error on file fort.7: write failed: No space left on device\n");
+}
+
 }  // namespace
 }  // namespace zelk

@@ -186,6 +186,59 @@ TEST(Records, LargeRecordIsWrittenByteForByte) {
   }
 }
 
+// Records written at their offsets, the last ones first and from another
+// thread, over a longer file of other bytes: until the first is written the
+// file's first frame reads as damaged; then the file is byte for byte what
+// sequential writes make, a large record past the page cache included, and
+// the unit stands at its end. Alike on a disk file system and in memory.
+TEST(Records, PlacedRecordsMakeTheFileSequentialWritesMake) {
+  std::vector<double> big((std::size_t(64) << 20) / 8 + 4321);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<double>(i) * 0.5 + 1.0;
+  const std::string first = "first record, written last";
+  std::vector<rt::RecordOut> recs(3);
+  recs[0].put(first);
+  recs[1].put(std::int32_t{-3}).putInPlace(std::span<const double>(big));
+  recs[2].put(2.75);
+  ScratchDir dir;
+  for (const std::string& name :
+       {std::string("placed.bin"), "/dev/shm/zelk-placed-" + std::to_string(::getpid()) + ".bin"}) {
+    SCOPED_TRACE(name);
+    rt::open(7, name, {.form = rt::Form::Unformatted});
+    for (const rt::RecordOut& r : recs) rt::writeRecord(7, r);
+    rt::close(7);
+    const std::string sequential = readFile(name);
+    writeFile(name, std::string(sequential.size() + 5000, 'x'));
+
+    rt::open(7, name, {.form = rt::Form::Unformatted});
+    std::int64_t at[4] = {0};
+    for (int k = 0; k < 3; ++k) at[k + 1] = at[k] + rt::framedLength(7, recs[k]);
+    {
+      rt::PlacedRecords file(7);
+      std::thread writer([&] {
+        ASSERT_TRUE(file.markUnfinished(0));
+        ASSERT_TRUE(file.write(at[2], recs[2]));
+        ASSERT_TRUE(file.write(at[1], recs[1]));
+        ASSERT_TRUE(file.endAt(at[3]));
+      });
+      writer.join();
+      {
+        rt::open(8, name, {.form = rt::Form::Unformatted});
+        rt::RecordIn rec;
+        EXPECT_EQ(rt::readRecord(8, rec), rt::ReadStatus::Error);
+        rt::close(8);
+      }
+      ASSERT_TRUE(file.write(0, recs[0]));
+      file.finish(at[3]);
+    }
+    rt::writeRecord(7, rt::RecordOut().put(std::int32_t{4}));
+    rt::close(7);
+    const std::int32_t four = 4;
+    const std::string len(reinterpret_cast<const char*>(&four), 4);
+    EXPECT_TRUE(readFile(name) == sequential + len + len + len) << readFile(name).size();
+    std::remove(name.c_str());
+  }
+}
+
 // A large record on a unit that cannot seek (a pipe) goes through the
 // stream whole.
 TEST(Records, LargeRecordThroughAPipe) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/array.h"
+
 namespace zelk {
 namespace {
 
@@ -43,19 +45,27 @@ TEST(Release, DropsOnlyTheWholePagesInsideEachBlock) {
   }
 }
 
-// The owners are unallocated as soon as their arrays are taken; an array
+// The owners are empty as soon as their arrays are taken (arrays, vectors,
+// an array of records whose elements own memory of their own); an array
 // never allocated is passed over.
 TEST(Release, TakenArraysLeaveTheirOwners) {
   rt::Array<double> a(1000, 3000), none;
   rt::Array<int> b(5000000);
+  std::vector<int> v(3000000, 7);
+  rt::Array<std::vector<double>> records(40);
+  records(3).assign(1000, 1.5);
   a(7, 9) = 2.5;
   rt::ArraysToRelease r;
   r.take(a);
   r.take(b);
+  r.take(v);
   r.take(none);
+  r.destroyLater(records);
   EXPECT_FALSE(a.allocated());
   EXPECT_EQ(a.size(), 0u);
   EXPECT_FALSE(b.allocated());
+  EXPECT_TRUE(v.empty());
+  EXPECT_FALSE(records.allocated());
   auto t = rt::releaseAside(std::move(r), 3);
   t.join();
   a.allocate(10);

@@ -1,7 +1,11 @@
 // Node renumbering narrows the band, also of quadratic meshes with many
 // neighbours per node; the restart file brings back the saved state bit for
 // bit and refuses files that are missing, short or of another model.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <string>
@@ -15,7 +19,27 @@ namespace zelk::test3d {
 namespace {
 
 using Renumber3D = Model3D;
-using Restart3D = Model3D;
+
+class Restart3D : public Model3D {
+ protected:
+  // A later run of hexa2 that appends to the listing of the run before,
+  // reads the model again and restores.
+  void restoreInALaterRun() {
+    rt::closeAll();
+    const std::string listingBefore = readFile("listing.sal");
+    resetAll();
+    begin(dataText("hexa2.dts"), {12, 2}, "DOD3A", "START2");
+    rt::close(2);
+    std::ofstream("listing.sal", std::ios::binary | std::ios::trunc) << listingBefore;
+    rt::open(2, "listing.sal", {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
+    ASSERT_EQ(read(), 0) << listing();
+    try {
+      SAVE_START_V3D(0);
+    } catch (const rt::RunStop& e) {
+      FAIL() << e.message << listing();
+    }
+  }
+};
 
 const char* kMaterialAndCurves =
     "STEEL\n1\n0 0 0 1 1 1\n200000.0 0.3 0.0 0.0 0.0 0.0 250.0\n0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n"
@@ -230,21 +254,8 @@ TEST_F(Restart3D, SaveThenRestoreBringsBackTheStateBitForBit) {
   const ModelArrays savedMdl = mdl;
   const ControlVars savedCtl = *ctl;
   const double savedDis = out3d.DISGLOB;
-  rt::closeAll();
-  const std::string listingBefore = readFile("listing.sal");
-  resetAll();
-
   // A later run appends to the same listing, reads the model again and restores.
-  begin(dataText("hexa2.dts"), {12, 2}, "DOD3A", "START2");
-  rt::close(2);
-  std::ofstream("listing.sal", std::ios::binary | std::ios::trunc) << listingBefore;
-  rt::open(2, "listing.sal", {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
-  ASSERT_EQ(read(), 0) << listing();
-  try {
-    SAVE_START_V3D(0);
-  } catch (const rt::RunStop& e) {
-    FAIL() << e.message << listing();
-  }
+  ASSERT_NO_FATAL_FAILURE(restoreInALaterRun());
 
   EXPECT_TRUE(sameBits(db3d.BAS1_V3D, savedDb.BAS1_V3D));
   EXPECT_TRUE(sameBits(db3d.BAS2_V3D, savedDb.BAS2_V3D));
@@ -298,6 +309,29 @@ TEST_F(Restart3D, SaveThenRestoreBringsBackTheStateBitForBit) {
   EXPECT_NE(out.find(std::string(80, '=') + "\n####---> RESTART   Nro.:    4\n"), std::string::npos) << out;
 }
 
+// A save begun before the increment's results and ended after them writes
+// the file a save after the results writes, byte for byte: the state taken
+// at the begin, the output files' lengths at the end, so that a restore
+// keeps the results written beside the save.
+TEST_F(Restart3D, SaveBesideTheResultsWritesWhatASaveAfterThemWrites) {
+  begin(dataText("hexa2.dts"), {12, 2});
+  ASSERT_EQ(read(), 0) << listing();
+  ZERO_V3D();
+  RENUMN_V3D();
+  setStageState();
+  restart::Save save = beginSave3D();
+  rt::writeRecord(2, "RESULTS WRITTEN BESIDE THE SAVE");
+  save.end();
+  const std::string beside = readFile("fort.7");
+  SAVE_START_V3D(1);
+  ASSERT_TRUE(readFile("fort.7") == beside);
+  rt::writeRecord(2, "LINE WRITTEN AFTER THE SAVE");
+  ASSERT_NO_FATAL_FAILURE(restoreInALaterRun());
+  const std::string out = listing();
+  EXPECT_NE(out.find("RESULTS WRITTEN BESIDE THE SAVE"), std::string::npos);
+  EXPECT_EQ(out.find("LINE WRITTEN AFTER THE SAVE"), std::string::npos);
+}
+
 TEST_F(Restart3D, FinishedStageResumesWithTheNextStage) {
   begin(dataText("hexa2.dts"), {12, 2});
   ASSERT_EQ(read(), 0);
@@ -314,10 +348,34 @@ TEST_F(Restart3D, FinishedStageResumesWithTheNextStage) {
   EXPECT_EQ(ctl->IINCS, 1);
 }
 
+// A save that the file may not grow past `limit` bytes for: the run's
+// message.
+std::string saveUnderLimit(std::uintmax_t limit) {
+  rlimit old{};
+  if (::getrlimit(RLIMIT_FSIZE, &old) != 0) return "no limit";
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit cut{static_cast<rlim_t>(limit), old.rlim_max};
+  std::string message = "no stop";
+  if (::setrlimit(RLIMIT_FSIZE, &cut) == 0) {
+    try {
+      SAVE_START_V3D(1);
+    } catch (const rt::RunStop& e) {
+      message = e.message;
+    }
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  return message;
+}
+
+// Among them a save that could not be written whole (the file may not grow
+// past half its length): it fails with the channel's message, and the
+// restore refuses the file although the save it overwrote, of the same
+// model, was whole and its records have the same lengths.
 TEST_F(Restart3D, MissingShortOrForeignFilesEndTheRun) {
   struct Case {
     const char* what;
-    int cut;  // bytes kept of the saved file; -1 no file; -2 a file of another model
+    int cut;  // bytes kept of the saved file; -1 no file; -2 a file of another model; -3 a save cut short
     const char* text;
   };
   const std::vector<Case> cases = {
@@ -325,6 +383,7 @@ TEST_F(Restart3D, MissingShortOrForeignFilesEndTheRun) {
       {"empty", 0, "RESTART FILE ENDS BEFORE ITS LAST RECORD"},
       {"short", 900, "RESTART FILE"},
       {"other model", -2, "RESTART FILE IS FROM ANOTHER MODEL"},
+      {"save cut short", -3, "RESTART FILE IS DAMAGED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,6 +392,11 @@ TEST_F(Restart3D, MissingShortOrForeignFilesEndTheRun) {
       ASSERT_EQ(read(), 0);
       ZERO_V3D();
       SAVE_START_V3D(1);
+      if (c.cut == -3) {
+        pattern(db3d.BAS1_V3D, 0.125);
+        EXPECT_EQ(saveUnderLimit(std::filesystem::file_size("fort.7") / 2),
+                  "zelk: error on file fort.7: write failed: File too large");
+      }
       rt::closeAll();
       if (c.cut >= 0) std::filesystem::resize_file("fort.7", static_cast<std::uintmax_t>(c.cut));
     }

@@ -2,6 +2,7 @@
 // commit, renumbering, restart and the small inverse.
 #pragma once
 
+#include "core/restart_file.h"
 #include "core/run_records.h"
 #include "runtime/array.h"
 
@@ -35,6 +36,11 @@ void RENUM0_V2D();
 
 // Restart file: ITASK != 0 saves (and sets ITASK to 0), 0 restores.
 void SAVE_START_V2D(int& ITASK);
+// The save of SAVE_START_V2D in its two steps (restart::Save): begun once
+// the increment is committed, ended (ITASK set to 0) after its results are
+// written.
+restart::Save beginSave2D();
+void endSave2D(restart::Save& save, int& ITASK);
 // Byte position of channel UNIT into IRES (ITASK != 0), or its positioning at POS.
 void LASTLINE_V2D(int ITASK, int POS, int UNIT, int& IRES);
 // Lengths of the NCURV + 1 curve files (ITASK != 0), or each cut back to its length.

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/control.h"
 #include "core/file_set.h"
@@ -63,56 +64,59 @@ void ARC_COMPLEMT_V2D(int ITASK, rt::Array<int>& POSITIONS) {
   restart::curvePositions(ITASK, POSITIONS, std::max(ctl->NCURV, 0) + 1);
 }
 
+namespace {
+
+// Records 2 to 4: the databases, the solver's arrays, the counters and the
+// increment card; the dynamic data, the stage tables and the fibre
+// buckling; the reactions and displacements.
+void laterRecords2D(std::vector<rt::RecordOut>& recs) {
+  rt::RecordOut& r2 = recs.emplace_back();
+  for (int* v : counters2) put(r2, *v);
+  for (auto* a : {&db2d.BAS1_V2D, &db2d.BAS2_V2D, &db2d.VBAS4, &db2d.VBAS5, &db2d.VBAS6, &elm->ESTIF,
+                  &elm->EMASA, &elm->EDAMP, &mdl.STIFFG})
+    putArray(r2, *a);
+  putArray(r2, mdl.IPERM);
+  for (int* v : solverInts) put(r2, *v);
+  for (double* v : energies) r2.put(*v);
+  for (int* v : cardInts) put(r2, *v);
+  for (double* v : cardReals) r2.put(*v);
+  putArray(r2, mdl.NOUTP);
+  putArray(r2, db2d.IIFLAG);
+  restart::putRows(r2, mdl.NPM);
+  putArray(r2, lastIncrement2D());
+
+  rt::RecordOut& r3 = recs.emplace_back();
+  for (int* v : dynInts) put(r3, *v);
+  for (double* v : dynReals) r3.put(*v);
+  put(r3, c2d.IDYN10);
+  r3.put(c2d.DYN11).put(c2d.RDYN0).put(c2d.DYN14);
+  put(r3, c2d.IDYN15);
+  r3.put(c2d.TOFFS);
+  restart::putStageTables(r3);
+  putArray(r3, m2d.FIBUCK);
+
+  rt::RecordOut& r4 = recs.emplace_back();
+  restart::putReactions(r4);
+}
+
+// The plane GiD result file is text on a channel: its length is the point
+// a restore cuts it back to.
+constexpr restart::SaveRoutines kSave2D{ARC_COMPLEMT_V2D, signature, planeGidResumePoint, laterRecords2D};
+
+}  // namespace
+
+restart::Save beginSave2D() { return restart::beginSave(kSave2D); }
+
+void endSave2D(restart::Save& save, int& ITASK) {
+  save.end();
+  ITASK = 0;
+}
+
 void SAVE_START_V2D(int& ITASK) {
   restart::Positions pos;
   if (ITASK != 0) {
-    restart::takePositions(pos, ARC_COMPLEMT_V2D);
-    restart::connect();
-    rt::rewind(kUnit);
-
-    rt::RecordOut r1;
-    restart::putPositions(r1, pos);
-    restart::putSignature(r1, signature());
-    // The plane GiD result file is text on a channel: its length is the
-    // point a restore cuts it back to.
-    std::int32_t gidMode = -1;
-    double gidLength = -1.0;
-    planeGidResumePoint(gidMode, gidLength);
-    r1.put(gidMode).put(gidLength);
-    rt::writeRecord(kUnit, r1);
-
-    rt::RecordOut r2;
-    for (int* v : counters2) put(r2, *v);
-    for (auto* a : {&db2d.BAS1_V2D, &db2d.BAS2_V2D, &db2d.VBAS4, &db2d.VBAS5, &db2d.VBAS6, &elm->ESTIF,
-                    &elm->EMASA, &elm->EDAMP, &mdl.STIFFG})
-      putArray(r2, *a);
-    putArray(r2, mdl.IPERM);
-    for (int* v : solverInts) put(r2, *v);
-    for (double* v : energies) r2.put(*v);
-    for (int* v : cardInts) put(r2, *v);
-    for (double* v : cardReals) r2.put(*v);
-    putArray(r2, mdl.NOUTP);
-    putArray(r2, db2d.IIFLAG);
-    restart::putRows(r2, mdl.NPM);
-    putArray(r2, lastIncrement2D());
-    rt::writeRecord(kUnit, r2);
-
-    rt::RecordOut r3;
-    for (int* v : dynInts) put(r3, *v);
-    for (double* v : dynReals) r3.put(*v);
-    put(r3, c2d.IDYN10);
-    r3.put(c2d.DYN11).put(c2d.RDYN0).put(c2d.DYN14);
-    put(r3, c2d.IDYN15);
-    r3.put(c2d.TOFFS);
-    restart::putStageTables(r3);
-    putArray(r3, m2d.FIBUCK);
-    rt::writeRecord(kUnit, r3);
-
-    rt::RecordOut r4;
-    restart::putReactions(r4);
-    rt::writeRecord(kUnit, r4);
-    rt::flush(kUnit);
-    ITASK = 0;
+    restart::Save save = beginSave2D();
+    endSave2D(save, ITASK);
     return;
   }
 

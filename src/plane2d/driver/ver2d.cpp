@@ -29,13 +29,19 @@ namespace {
 
 bool restartOption() { return rt::startsWith(ctl->RESTART, "START2"); }
 
-// One converged increment's commit, output, set swap and restart save.
+// One converged increment's commit, output, set swap and restart save. The
+// set swap comes ahead of the output, which reads nothing it changes (the
+// committed fixities equal the current ones since TERMEC_V2D(1)), so that
+// the restart file is written while the results are.
 void convergedIncrement() {
   if (ctl->NSOLV == 6) STARTENDPARDISO_V2D(0);
   keepLastIncrement2D();
-  closeConvergedIncrement({FINISH_V2D, MENERG_V2D, DAMAGE_V2D, OUTPUT_V2D, POSPRO_V2D});
-  TERMEC_V2D(2);
-  if (ctl->NSTAGC == 1 || ctl->IINCS == ctl->ILASTI) SAVE_START_V2D(ctl->NSTAGC);
+  restart::Save save;
+  closeConvergedIncrement({FINISH_V2D, MENERG_V2D, DAMAGE_V2D, OUTPUT_V2D, POSPRO_V2D}, [&save] {
+    TERMEC_V2D(2);
+    if (ctl->NSTAGC == 1 || ctl->IINCS == ctl->ILASTI) save = beginSave2D();
+  });
+  if (save) endSave2D(save, ctl->NSTAGC);
 }
 
 // The plane program's routines of an equilibrium iteration.

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/control.h"
 #include "core/memory.h"
@@ -194,57 +195,58 @@ void LASTLINE_V3D(int ITASK, int POS, int UNIT, int& IRES) { restart::LASTLINE(I
 
 void ARC_COMPLEMT_V3D(int ITASK, rt::Array<int>& ILCUR) { restart::curvePositions(ITASK, ILCUR, ctl->NCURV); }
 
+namespace {
+
+// Records 2 to 4: the databases, the solver's arrays and the run's counters;
+// the load and step tables, boundary conditions and numbering; the
+// reactions, displacements and what the iteration carries on.
+void laterRecords3D(std::vector<rt::RecordOut>& recs) {
+  rt::RecordOut& r2 = recs.emplace_back();
+  for (int v : {ctl->IINCS, ctl->NINCST, ctl->ISTAGE, ctl->ILCON, ctl->IMAT, ctl->IPASS, ctl->ICOUPF,
+                ctl->NFIXN, ctl->NNOINT, ctl->NFIXT, ctl->NCONVE})
+    r2.put(static_cast<std::int32_t>(v));
+  putArray(r2, db3d.BAS1_V3D);
+  putArray(r2, db3d.BAS2_V3D);
+  putArray(r2, db3d.BAS4_V3D);
+  putArray(r2, db3d.VBAS5);
+  putArray(r2, db3d.VBAS6);
+  putArray(r2, elm->ESTIF);
+  putArray(r2, elm->EMASA);
+  putArray(r2, elm->EDAMP);
+  if (ctl->NSOLV != 6) putArray(r2, mdl.STIFFG);
+  putArray(r2, mdl.IPERM);
+  for (int v : {ctl->NEQ, ctl->NBANDR, ctl->NBAND, ctl->IDINA, ctl->ITIMS})
+    r2.put(static_cast<std::int32_t>(v));
+  for (double v : {ctl->TREAL, out3d.DISGLOB, out3d.POTINT, out3d.POTDIS, out3d.ENEINT, out3d.ENEDIS})
+    r2.put(v);
+
+  rt::RecordOut& r3 = recs.emplace_back();
+  for (int v : {ctl->IACCE, ctl->NTABL, ctl->NSTEP, ctl->IMASS}) r3.put(static_cast<std::int32_t>(v));
+  for (double v : {ctl->RAYLM, ctl->RAYLK, ctl->BETAN, ctl->GAMMN}) r3.put(v);
+  r3.put(static_cast<std::int32_t>(ctl->IPROG));
+  for (double v : {ctl->TABOUT, ctl->DECTOL, ctl->CYCJMP}) r3.put(v);
+  r3.put(static_cast<std::int32_t>(ctl->NOUTIN));
+  r3.put(ctl->CYCLE);
+  restart::putStageTables(r3);
+
+  rt::RecordOut& r4 = recs.emplace_back();
+  restart::putReactions(r4);
+  putTangents(r4);
+  putIncrementCard(r4);
+  putIterationState(r4);
+  putMicroStates(r4);
+}
+
+constexpr restart::SaveRoutines kSave3D{ARC_COMPLEMT_V3D, signature, restart::gidResult, laterRecords3D};
+
+}  // namespace
+
+restart::Save beginSave3D() { return restart::beginSave(kSave3D); }
+
 void SAVE_START_V3D(int ITASK) {
   restart::Positions pos;
   if (ITASK != 0) {
-    restart::takePositions(pos, ARC_COMPLEMT_V3D);
-    connect();
-    rt::rewind(kUnit);
-
-    rt::RecordOut r1;
-    restart::putPositions(r1, pos);
-    restart::putSignature(r1, signature());
-    restart::putGidResult(r1);
-    rt::writeRecord(kUnit, r1);
-
-    rt::RecordOut r2;
-    for (int v : {ctl->IINCS, ctl->NINCST, ctl->ISTAGE, ctl->ILCON, ctl->IMAT, ctl->IPASS, ctl->ICOUPF,
-                  ctl->NFIXN, ctl->NNOINT, ctl->NFIXT, ctl->NCONVE})
-      r2.put(static_cast<std::int32_t>(v));
-    putArray(r2, db3d.BAS1_V3D);
-    putArray(r2, db3d.BAS2_V3D);
-    putArray(r2, db3d.BAS4_V3D);
-    putArray(r2, db3d.VBAS5);
-    putArray(r2, db3d.VBAS6);
-    putArray(r2, elm->ESTIF);
-    putArray(r2, elm->EMASA);
-    putArray(r2, elm->EDAMP);
-    if (ctl->NSOLV != 6) putArray(r2, mdl.STIFFG);
-    putArray(r2, mdl.IPERM);
-    for (int v : {ctl->NEQ, ctl->NBANDR, ctl->NBAND, ctl->IDINA, ctl->ITIMS})
-      r2.put(static_cast<std::int32_t>(v));
-    for (double v : {ctl->TREAL, out3d.DISGLOB, out3d.POTINT, out3d.POTDIS, out3d.ENEINT, out3d.ENEDIS})
-      r2.put(v);
-    rt::writeRecord(kUnit, r2);
-
-    rt::RecordOut r3;
-    for (int v : {ctl->IACCE, ctl->NTABL, ctl->NSTEP, ctl->IMASS}) r3.put(static_cast<std::int32_t>(v));
-    for (double v : {ctl->RAYLM, ctl->RAYLK, ctl->BETAN, ctl->GAMMN}) r3.put(v);
-    r3.put(static_cast<std::int32_t>(ctl->IPROG));
-    for (double v : {ctl->TABOUT, ctl->DECTOL, ctl->CYCJMP}) r3.put(v);
-    r3.put(static_cast<std::int32_t>(ctl->NOUTIN));
-    r3.put(ctl->CYCLE);
-    restart::putStageTables(r3);
-    rt::writeRecord(kUnit, r3);
-
-    rt::RecordOut r4;
-    restart::putReactions(r4);
-    putTangents(r4);
-    putIncrementCard(r4);
-    putIterationState(r4);
-    putMicroStates(r4);
-    rt::writeRecord(kUnit, r4);
-    rt::flush(kUnit);
+    beginSave3D().end();
     return;
   }
 

@@ -267,19 +267,30 @@ void VER3D(RunRecords& R) {
       }
       if (ctl->IPATH == 1) FINISH_V3D();
       if (ctl->IDINA == 1) MENERG_V3D();
-      // The run's last increment solves no more: its factor, and the
-      // iteration's copies of the Gauss-point records (read by no output),
-      // go while the results are written.
+      phase::Scope out(phase::output);
+      // The commit comes ahead of the output, which reads nothing it changes
+      // (the committed fixities equal the current ones since TERMECV3D(1)):
+      // the restart file then holds the increment's final state and is
+      // written while the results are.
+      TERMECV3D(2);
+      restart::Save save;
+      if (ctl->NSTAGC == 1 || ctl->IINCS == lastInc) save = beginSave3D();
+      // The run's last increment solves no more: its factor, its equation
+      // system, the iteration's copies of the Gauss-point records and the
+      // stored tangents (the restart's records hold copies of them), none
+      // read by the output, go while the results are written, so that the
+      // end does not wait for the system to take them back.
       const bool lastOfRun = ctl->ISTAGE == ctl->ILAST && ctl->IINCS == lastInc;
       std::jthread releasing, releasingCopies;
       if (lastOfRun) {
         releasing = solv::spdCholeskyReleaseAside();
-        rt::ArraysToRelease copies;
-        copies.take(db3d.AUXBAS1_V3D);
-        copies.take(db3d.AUXBAS2_V3D);
-        releasingCopies = rt::releaseAside(std::move(copies), kReleaseAsideThreads);
+        rt::ArraysToRelease spare;
+        spare.take(db3d.AUXBAS1_V3D);
+        spare.take(db3d.AUXBAS2_V3D);
+        takeSparseSystem(spare);
+        spare.destroyLater(db3d.TANCOMP);
+        releasingCopies = rt::releaseAside(std::move(spare), kReleaseAsideThreads);
       }
-      phase::Scope out(phase::output);
       timed([] {
         DAMAGE_V3D();
         if (mdl.NOUTP(2) != 0) OUTPUT_V3D(1);
@@ -290,8 +301,7 @@ void VER3D(RunRecords& R) {
         if (ctl->NCURV > 0) OUTCU_V3D();
       });
       if (sumOf(db3d.IPOST3D) > 0 || sumOf(db3d.IIFLAG) > 0) timed([] { POSPRO_V3D(); });
-      TERMECV3D(2);
-      if (ctl->NSTAGC == 1 || ctl->IINCS == lastInc) SAVE_START_V3D(ctl->NSTAGC);
+      if (save) save.end();
       if (lastOfRun) {
         // Nothing reads the databases past the restart file.
         rt::ArraysToRelease records;
