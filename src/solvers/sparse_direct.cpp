@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "core/control.h"
+#include "runtime/array.h"
 #include "runtime/format.h"
 #include "runtime/fpenv.h"
 #include "runtime/stop.h"
@@ -89,7 +90,9 @@ struct Transposes {
   int N = -1;
   long nnz = -1;
   bool symmetric = false;     // every entry has its transpose
-  std::unique_ptr<int[]> at;  // per entry above the diagonal its transpose's position, else -1
+  // Per entry above the diagonal its transpose's position, else -1; every
+  // entry written by the threads, which first touch its pages.
+  std::vector<int, rt::ZeroedAllocator<int>> at;
 };
 
 struct SparseDirect {
@@ -145,8 +148,7 @@ const Transposes& transposesOf(Transposes& t, const int* IA, const int* JA, int 
   const long nnz = IA[N] - 1;
   if (t.pattern == pattern && t.IA == IA && t.JA == JA && t.N == N && t.nnz == nnz) return t;
   t = Transposes{pattern, IA, JA, N, nnz, false, {}};
-  t.at.reset(
-      new int[static_cast<std::size_t>(std::max(nnz, 1L))]);  // written by the threads, first touch there
+  t.at.resize(static_cast<std::size_t>(nnz));
   const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
   std::vector<long> lowerOf(static_cast<std::size_t>(threads), 0), matchedOf(lowerOf.size(), 0);
   std::vector<char> brokenOf(lowerOf.size(), 0);
@@ -468,7 +470,8 @@ void takeSparseSystem(rt::ArraysToRelease& into) {
   into.take(slv.scatter.iperm);
   slv.scatter = {};
   if (SparseDirect* s = slv.sparse.get()) {
-    for (std::vector<int>* v : {&s->irn, &s->jcn, &s->src, &s->transposes.at}) into.take(*v);
+    for (std::vector<int>* v : {&s->irn, &s->jcn, &s->src}) into.take(*v);
+    into.take(s->transposes.at);
     into.take(s->a);
     into.take(s->anew);
     s->transposes = {};
