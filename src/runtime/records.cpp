@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "runtime/channel_table.h"
 #include "runtime/stop.h"
@@ -379,14 +381,27 @@ bool PlacedRecords::endAt(std::int64_t end) {
 void PlacedRecords::finish(std::int64_t end) {
   if (failed_) raise(std::string(failed_) + ": " + std::strerror(failedErrno_));
   if (file_ != target_) {
+    // The file system frees the blocks of the file replaced at its last
+    // close (0.1 s for half a gigabyte): held here, it is closed aside.
+    const int replaced = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
     errno = 0;
-    if (::rename(file_.c_str(), target_.c_str()) != 0)
-      raise(std::string("cannot replace the file: ") + std::strerror(errno ? errno : EIO));
+    if (::rename(file_.c_str(), target_.c_str()) != 0) {
+      const int why = errno ? errno : EIO;
+      if (replaced >= 0) ::close(replaced);
+      raise(std::string("cannot replace the file: ") + std::strerror(why));
+    }
     unfinishedSet = false;
     file_ = target_;
     // The unit's stream is on the file replaced.
     close(unit_);
     open(unit_, target_, spec_);
+    if (replaced >= 0) {
+      try {
+        std::thread([replaced] { ::close(replaced); }).detach();
+      } catch (const std::system_error&) {
+        ::close(replaced);
+      }
+    }
   }
   detail::Channel& c = detail::channelFor(unit_, Form::Unformatted);
   if (std::fseek(c.fp, static_cast<long>(end), SEEK_SET) != 0) ioError(unit_, failedWrite());
