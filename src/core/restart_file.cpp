@@ -30,9 +30,12 @@ void restartEnd(const std::string& text, double v1, double v2) {
   RUNEND_V3D(v1, v2, ctl->STOP_TEXT);
 }
 
+namespace {
+constexpr rt::OpenSpec kOpen{rt::Status::Unknown, rt::Form::Unformatted, rt::Position::AsIs};
+}  // namespace
+
 void connect() {
-  if (!rt::isOpen(kUnit))
-    rt::open(kUnit, kFile, {rt::Status::Unknown, rt::Form::Unformatted, rt::Position::AsIs});
+  if (!rt::isOpen(kUnit)) rt::open(kUnit, kFile, kOpen);
 }
 
 void LASTLINE(int ITASK, int POS, int UNIT, int& IRES) {
@@ -159,7 +162,8 @@ void putFirstRecord(rt::RecordOut& r, const Positions& p, std::span<const int> s
 
 struct Save::Job {
   SaveRoutines program;
-  rt::PlacedRecords file{kUnit};
+  // Into a new file, so that a save cut short leaves the one before whole.
+  rt::PlacedRecords file{kUnit, kFile, kOpen};
   std::vector<rt::RecordOut> later;
   std::vector<std::int64_t> at;  // where each of them starts
   std::int64_t firstLength = 0, end = 0;
@@ -194,8 +198,6 @@ Save::~Save() {
 }
 
 Save beginSave(const SaveRoutines& program) {
-  connect();
-  rt::rewind(kUnit);
   Save s;
   s.job_ = std::make_unique<Save::Job>(program);
   Save::Job& j = *s.job_;
@@ -203,11 +205,11 @@ Save beginSave(const SaveRoutines& program) {
   // Record 1 with positions of the count the save takes: its length.
   Positions shape;
   shape.curves.allocate(std::max(ctl->NCURV, 0) + 1);
-  j.firstLength = rt::framedLength(kUnit, j.first(shape, -1, -1.0));
+  j.firstLength = j.file.framedLength(j.first(shape, -1, -1.0));
   std::int64_t at = j.firstLength;
   for (const rt::RecordOut& r : j.later) {
     j.at.push_back(at);
-    at += rt::framedLength(kUnit, r);
+    at += j.file.framedLength(r);
   }
   j.end = at;
   try {
@@ -227,8 +229,7 @@ void Save::end() {
   j.program.gidResult(gidMode, gidLength);
   const rt::RecordOut first = j.first(p, gidMode, gidLength);
   // Every field of record 1 has a fixed length.
-  if (rt::framedLength(kUnit, first) != j.firstLength)
-    throw std::logic_error("restart record 1 changed length");
+  if (j.file.framedLength(first) != j.firstLength) throw std::logic_error("restart record 1 changed length");
   j.wait();
   j.file.write(0, first);
   j.file.finish(j.end);

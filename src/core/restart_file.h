@@ -196,10 +196,13 @@ struct SaveRoutines {
 // hold the analysis state, final once the increment is committed: begun
 // then, they go to the file on a thread of their own while the results are
 // written. Record 1 holds where the output files end, known only after
-// them: end() writes it last, in the bytes kept for it, and until then the
-// file's first frame reads as damaged, so that a save cut short (a failed
-// write, a stopped run) leaves no file a restore accepts. Nothing may
-// change the arrays the records hold before end().
+// them: end() writes it last, in the bytes kept for it. The records go to
+// a new file beside fort.7 that end() renames over it, so that a save cut
+// short (a failed write, a stopped run) leaves the save before whole and
+// removes its new file. Where fort.7 is not a regular file of its own (a
+// link to a device), they go into it: until end() its first frame reads as
+// damaged, and a save cut short leaves no file a restore accepts. Nothing
+// may change the arrays the records hold before end().
 class Save {
  public:
   Save();

@@ -42,6 +42,10 @@ void writeText(int unit, std::string_view records);
 // Ends the console's current line (records are left open for a '+' overprint).
 void finishConsoleLine();
 
+// Removes the new file of a record file's replacement still unfinished
+// (PlacedRecords), for an end that runs no destructor; signal-safe.
+void removeUnfinishedFile() noexcept;
+
 // "file NAME" or "unit N" for messages.
 std::string describe(int unit);
 

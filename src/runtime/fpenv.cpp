@@ -59,6 +59,8 @@ void onTrap(int, siginfo_t* info, void*) {
   say("zelk: floating-point exception: ");
   say(what);
   say("\n");
+  // No destructor runs past here: a record file's replacement begun goes.
+  detail::removeUnfinishedFile();
   _exit(3);
 }
 

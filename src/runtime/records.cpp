@@ -1,13 +1,17 @@
 #include "runtime/records.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "runtime/channel_table.h"
 #include "runtime/stop.h"
@@ -129,9 +133,21 @@ bool writePlain(int fd, off_t at, const RecordOut& rec, std::uint32_t n) {
   return ok && writeAll(fd, reinterpret_cast<const char*>(&n), 4, at);
 }
 
+constexpr std::size_t kLongest = 0x7fffffffu;
+constexpr const char* kTooLong = "record longer than 2 GiB";
+
+// The new file of a replacement not finished yet, for an end that runs no
+// destructor (a floating-point trap).
+char unfinished[4096];
+std::atomic<bool> unfinishedSet{false};
+
 std::string failedWrite() { return std::string("write failed: ") + std::strerror(errno ? errno : EIO); }
 
 }  // namespace
+
+void detail::removeUnfinishedFile() noexcept {
+  if (unfinishedSet.exchange(false)) ::unlink(unfinished);
+}
 
 void RecordOut::append(const void* p, std::size_t n) {
   const char* c = static_cast<const char*>(p);
@@ -222,7 +238,7 @@ ReadStatus RecordIn::get(std::string& text, std::size_t len) {
 void RecordIn::skip(std::size_t bytes) { pos_ += std::min(bytes, remaining()); }
 
 std::int64_t framedLength(int unit, const RecordOut& rec) {
-  if (rec.size() > 0x7fffffffu) ioError(unit, "record longer than 2 GiB");
+  if (rec.size() > kLongest) ioError(unit, kTooLong);
   return static_cast<std::int64_t>(rec.size()) + 8;
 }
 
@@ -259,18 +275,70 @@ void writeRecord(int unit, const RecordOut& rec) {
   detail::endWrite(c);
 }
 
-PlacedRecords::PlacedRecords(int unit) : unit_(unit) {
-  detail::Channel& c = detail::channelFor(unit, Form::Unformatted);
-  if (c.console) ioError(unit, "unformatted record on the console");
+PlacedRecords::PlacedRecords(int unit) : unit_(unit) { inPlace(); }
+
+PlacedRecords::PlacedRecords(int unit, const std::string& file, OpenSpec spec) : unit_(unit), spec_(spec) {
+  const detail::Channel* c = detail::findChannel(unit);
+  target_ = c ? c->file : file;
+  if ((c && c->console) || !makeBeside()) {
+    if (!c) open(unit, file, spec);
+    inPlace();
+  }
+}
+
+void PlacedRecords::inPlace() {
+  detail::Channel& c = detail::channelFor(unit_, Form::Unformatted);
+  if (c.console) ioError(unit_, "unformatted record on the console");
   errno = 0;
-  if (std::fflush(c.fp) != 0) ioError(unit, failedWrite());
+  if (std::fflush(c.fp) != 0) ioError(unit_, failedWrite());
   fd_ = ::fcntl(::fileno(c.fp), F_DUPFD_CLOEXEC, 0);
-  if (fd_ < 0) ioError(unit, failedWrite());
-  file_ = c.file;
+  if (fd_ < 0) ioError(unit_, failedWrite());
+  file_ = target_ = c.file;
+}
+
+bool PlacedRecords::makeBeside() {
+  // Renaming over a link would replace the link, over a file of several
+  // names part its names, and over a read-only file overwrite what the run
+  // may not write.
+  struct stat st;
+  const bool present = ::lstat(target_.c_str(), &st) == 0;
+  if (present ? !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::access(target_.c_str(), W_OK) != 0
+              : errno != ENOENT)
+    return false;
+  // The process id keeps two runs in one folder apart; a file of that name
+  // already there is left alone.
+  const std::string name = target_ + ".new-" + std::to_string(::getpid());
+  if (name.size() >= sizeof unfinished || unfinishedSet) return false;
+  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  if (present && ::fchmod(fd, st.st_mode & 07777) != 0) {
+    ::close(fd);
+    ::unlink(name.c_str());
+    return false;
+  }
+  std::memcpy(unfinished, name.c_str(), name.size() + 1);
+  unfinishedSet = true;
+  fd_ = fd;
+  file_ = name;
+  return true;
 }
 
 PlacedRecords::~PlacedRecords() {
   if (fd_ >= 0) ::close(fd_);
+  if (file_ != target_) {
+    ::unlink(file_.c_str());
+    unfinishedSet = false;
+  }
+}
+
+std::int64_t PlacedRecords::framedLength(const RecordOut& rec) {
+  if (rec.size() > kLongest) raise(kTooLong);
+  return static_cast<std::int64_t>(rec.size()) + 8;
+}
+
+void PlacedRecords::raise(const std::string& what) {
+  if (detail::findChannel(unit_)) ioError(unit_, what);
+  fileError(target_, what);
 }
 
 bool PlacedRecords::fail(const char* what) {
@@ -311,7 +379,30 @@ bool PlacedRecords::endAt(std::int64_t end) {
 }
 
 void PlacedRecords::finish(std::int64_t end) {
-  if (failed_) ioError(unit_, std::string(failed_) + ": " + std::strerror(failedErrno_));
+  if (failed_) raise(std::string(failed_) + ": " + std::strerror(failedErrno_));
+  if (file_ != target_) {
+    // The file system frees the blocks of the file replaced at its last
+    // close (0.1 s for half a gigabyte): held here, it is closed aside.
+    const int replaced = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+    errno = 0;
+    if (::rename(file_.c_str(), target_.c_str()) != 0) {
+      const int why = errno ? errno : EIO;
+      if (replaced >= 0) ::close(replaced);
+      raise(std::string("cannot replace the file: ") + std::strerror(why));
+    }
+    unfinishedSet = false;
+    file_ = target_;
+    // The unit's stream is on the file replaced.
+    close(unit_);
+    open(unit_, target_, spec_);
+    if (replaced >= 0) {
+      try {
+        std::thread([replaced] { ::close(replaced); }).detach();
+      } catch (const std::system_error&) {
+        ::close(replaced);
+      }
+    }
+  }
   detail::Channel& c = detail::channelFor(unit_, Form::Unformatted);
   if (std::fseek(c.fp, static_cast<long>(end), SEEK_SET) != 0) ioError(unit_, failedWrite());
   c.last = detail::Channel::Op::None;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/channels.h"
 #include "runtime/listread.h"
 
 namespace zelk::rt {
@@ -83,11 +84,22 @@ std::int64_t framedLength(int unit, const RecordOut& rec);
 // record past the page cache alike.
 class PlacedRecords {
  public:
-  // On the channel's thread: the unit's buffered output is written first.
+  // Into the unit's file. On the channel's thread: the unit's buffered
+  // output is written first.
   explicit PlacedRecords(int unit);
+  // Into a new file beside the unit's (`file`, which `spec` connects the
+  // unit to where it is not connected), that only finish() puts in its
+  // place: a run that stops before leaves the unit's file as it was, and
+  // the new file is removed. Into the unit's file, as above, where that is
+  // not a regular file of its own the run may write (a link, a device), or
+  // no file can be made beside it.
+  PlacedRecords(int unit, const std::string& file, OpenSpec spec);
   ~PlacedRecords();
   PlacedRecords(const PlacedRecords&) = delete;
   PlacedRecords& operator=(const PlacedRecords&) = delete;
+
+  // framedLength for this file, on the channel's thread.
+  std::int64_t framedLength(const RecordOut& rec);
 
   // On one thread at a time. Each is false once a write has failed: the
   // first failure is kept, and nothing is written after it.
@@ -99,16 +111,22 @@ class PlacedRecords {
   bool endAt(std::int64_t end);
 
   // On the channel's thread, after the writes: a failure kept ends the run
-  // with the message the channel's write gives; otherwise the unit stands
-  // at `end`, as after writing the file's last record.
+  // with the message the channel's write gives; otherwise the new file, if
+  // any, takes the unit's file's place, and the unit stands at `end` of it,
+  // as after writing the file's last record.
   void finish(std::int64_t end);
 
  private:
   // The first failure; its message is made on the channel's thread.
   bool fail(const char* what);
+  void inPlace();
+  bool makeBeside();
+  [[noreturn]] void raise(const std::string& what);
   int unit_ = 0;
   int fd_ = -1;
-  std::string file_;
+  std::string file_;    // the file written
+  std::string target_;  // the unit's file
+  OpenSpec spec_;
   const char* failed_ = nullptr;
   int failedErrno_ = 0;
 };

@@ -32,10 +32,18 @@ void stop(int status, const std::string& message) {
   throw RunStop(status, message);
 }
 
-void ioError(int unit, const std::string& what) {
-  std::string msg = "zelk: error on " + detail::describe(unit);
-  if (long line = lineNumber(unit); line > 0) msg += ", line " + std::to_string(line);
-  stop(2, msg + ": " + what);
+namespace {
+[[noreturn]] void errorOn(const std::string& where, const std::string& what) {
+  stop(2, "zelk: error on " + where + ": " + what);
 }
+}  // namespace
+
+void ioError(int unit, const std::string& what) {
+  std::string where = detail::describe(unit);
+  if (long line = lineNumber(unit); line > 0) where += ", line " + std::to_string(line);
+  errorOn(where, what);
+}
+
+void fileError(const std::string& file, const std::string& what) { errorOn("file " + file, what); }
 
 }  // namespace zelk::rt

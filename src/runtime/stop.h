@@ -27,5 +27,7 @@ void setErrorEndHook(void (*hook)(const std::string& message));
 // Input/output failure on a channel: the message names the file, the line
 // (for formatted files) and what was expected. Exit status 2.
 [[noreturn]] void ioError(int unit, const std::string& what);
+// The same for a file no unit is connected to.
+[[noreturn]] void fileError(const std::string& file, const std::string& what);
 
 }  // namespace zelk::rt

@@ -207,6 +207,37 @@ TEST(Solid3dRestart, RunResumedInsideAStageEndsAsTheUninterruptedRun) {
   }
 }
 
+// A resumed run that stops inside the save of its first increment (its
+// history curve cannot be written) leaves the restart file it resumed from
+// byte for byte and nothing beside it: resumed again from it, the run ends
+// as the uninterrupted one.
+TEST(Solid3dRestart, RunStoppedInsideASaveKeepsTheFileItResumedFrom) {
+  ZelkRun whole;
+  whole.copy("e2e_solid3d/restart_coupled_full.dts", "c.dts");
+  ASSERT_EQ(whole.run("c.dts").status, 0);
+  ZelkRun run;
+  run.copy("e2e_solid3d/restart_coupled_cut1.dts", "c.dts");
+  ASSERT_EQ(run.run("c.dts").status, 0);
+  const std::string saved = run.read("fort.7"), curve = run.read("c.AA");
+  const std::vector<std::string> files = run.files();
+
+  run.copy("e2e_solid3d/restart_coupled_resume.dts", "c.dts");
+  std::filesystem::remove(run.path("c.AA"));
+  std::filesystem::create_symlink("/dev/full", run.path("c.AA"));
+  RunResult r = run.run("c.dts");
+  EXPECT_EQ(r.err, "zelk: error on file c.AA: write failed: No space left on device\n");
+  EXPECT_TRUE(run.read("fort.7") == saved);
+  EXPECT_EQ(run.files(), files);
+
+  std::filesystem::remove(run.path("c.AA"));
+  run.write("c.AA", curve);
+  r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << tail(r);
+  const auto a = comparable(run.read("c.mec.sal")), b = comparable(whole.read("c.mec.sal"));
+  EXPECT_TRUE(a == b) << firstDifference(a, b);
+  EXPECT_EQ(run.read("c.AA"), whole.read("c.AA"));
+}
+
 // A restart file ends its last record, after its five arrays, with the
 // Gauss points' stored tangents, the increment card in force and what the
 // iteration carries across increments (largest force level, last arc-length

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,6 +238,91 @@ TEST(Records, PlacedRecordsMakeTheFileSequentialWritesMake) {
     const std::string len(reinterpret_cast<const char*>(&four), 4);
     EXPECT_TRUE(readFile(name) == sequential + len + len + len) << readFile(name).size();
     std::remove(name.c_str());
+  }
+}
+
+// Records placed beside the unit's file: until finish() the file stays as
+// it was and a PlacedRecords given up leaves nothing beside it; finished,
+// the file is what sequential writes make, with its permissions, and the
+// unit stands at its end. A link is written through in place and stays a
+// link; a trap removes the new file.
+TEST(Records, PlacedRecordsBesideTheFileReplaceItOnlyWhenFinished) {
+  std::vector<rt::RecordOut> recs(2);
+  recs[0].put(std::int32_t{17});
+  recs[1].put(std::string(3000, 'r'));
+  const std::int64_t end = rt::framedLength(7, recs[0]) + rt::framedLength(7, recs[1]);
+  const rt::OpenSpec spec{rt::Status::Unknown, rt::Form::Unformatted, rt::Position::AsIs};
+  const std::string old = "the save before";
+  ScratchDir dir;
+  rt::open(7, "sequential.bin", spec);
+  for (const rt::RecordOut& r : recs) rt::writeRecord(7, r);
+  rt::writeRecord(7, rt::RecordOut().put(std::int32_t{4}));
+  rt::close(7);
+  const std::string sequential = readFile("sequential.bin");
+  namespace fs = std::filesystem;
+
+  enum class Kind { Regular, Missing, Link };
+  for (const Kind kind : {Kind::Regular, Kind::Missing, Kind::Link}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    fs::remove("r.bin");
+    fs::remove("real.bin");
+    if (kind == Kind::Regular) {
+      writeFile("r.bin", old);
+      fs::permissions("r.bin", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    if (kind == Kind::Link) {
+      writeFile("real.bin", old);
+      fs::create_symlink("real.bin", "r.bin");
+    }
+    const auto others = [] {
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator("."))
+        if (e.path().filename() != "sequential.bin") names.push_back(e.path().filename().string());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const std::vector<std::string> before = others();
+    auto place = [&](rt::PlacedRecords& file) {
+      std::thread writer([&] {
+        ASSERT_TRUE(file.markUnfinished(0));
+        ASSERT_TRUE(file.write(rt::framedLength(7, recs[0]), recs[1]));
+        ASSERT_TRUE(file.endAt(end));
+      });
+      writer.join();
+      ASSERT_TRUE(file.write(0, recs[0]));
+    };
+    if (kind != Kind::Link) {
+      {
+        rt::PlacedRecords file(7, "r.bin", spec);
+        place(file);
+      }
+      EXPECT_EQ(readFile("r.bin"), kind == Kind::Regular ? old : "");
+      EXPECT_EQ(fs::exists("r.bin"), kind == Kind::Regular);
+      EXPECT_EQ(others(), before);
+      EXPECT_FALSE(rt::isOpen(7));
+      // No destructor runs at a trap.
+      const auto trapped = [&] {
+        rt::PlacedRecords file(7, "r.bin", spec);
+        volatile double zero = 0.0, x = 1.0 / zero;
+        (void)x;
+      };
+      EXPECT_EXIT(trapped(), ::testing::ExitedWithCode(3), "floating-point exception");
+      EXPECT_EQ(others(), before);
+    }
+    {
+      rt::PlacedRecords file(7, "r.bin", spec);
+      place(file);
+      file.finish(end);
+    }
+    rt::writeRecord(7, rt::RecordOut().put(std::int32_t{4}));
+    rt::close(7);
+    EXPECT_TRUE(readFile("r.bin") == sequential);
+    EXPECT_EQ(fs::is_symlink("r.bin"), kind == Kind::Link);
+    if (kind == Kind::Regular) {
+      EXPECT_EQ(fs::status("r.bin").permissions(),
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    EXPECT_EQ(others().size(), kind == Kind::Link ? 2u : 1u);
   }
 }
 

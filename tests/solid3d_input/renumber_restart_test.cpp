@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -368,14 +369,10 @@ std::string saveUnderLimit(std::uintmax_t limit) {
   return message;
 }
 
-// Among them a save that could not be written whole (the file may not grow
-// past half its length): it fails with the channel's message, and the
-// restore refuses the file although the save it overwrote, of the same
-// model, was whole and its records have the same lengths.
 TEST_F(Restart3D, MissingShortOrForeignFilesEndTheRun) {
   struct Case {
     const char* what;
-    int cut;  // bytes kept of the saved file; -1 no file; -2 a file of another model; -3 a save cut short
+    int cut;  // bytes kept of the saved file; -1 no file; -2 a file of another model
     const char* text;
   };
   const std::vector<Case> cases = {
@@ -383,7 +380,6 @@ TEST_F(Restart3D, MissingShortOrForeignFilesEndTheRun) {
       {"empty", 0, "RESTART FILE ENDS BEFORE ITS LAST RECORD"},
       {"short", 900, "RESTART FILE"},
       {"other model", -2, "RESTART FILE IS FROM ANOTHER MODEL"},
-      {"save cut short", -3, "RESTART FILE IS DAMAGED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -392,11 +388,6 @@ TEST_F(Restart3D, MissingShortOrForeignFilesEndTheRun) {
       ASSERT_EQ(read(), 0);
       ZERO_V3D();
       SAVE_START_V3D(1);
-      if (c.cut == -3) {
-        pattern(db3d.BAS1_V3D, 0.125);
-        EXPECT_EQ(saveUnderLimit(std::filesystem::file_size("fort.7") / 2),
-                  "zelk: error on file fort.7: write failed: File too large");
-      }
       rt::closeAll();
       if (c.cut >= 0) std::filesystem::resize_file("fort.7", static_cast<std::uintmax_t>(c.cut));
     }
@@ -411,6 +402,66 @@ TEST_F(Restart3D, MissingShortOrForeignFilesEndTheRun) {
     }
     EXPECT_NE(status, 0);
     EXPECT_NE(listing().find(c.text), std::string::npos) << listing();
+    resetAll();
+    std::filesystem::remove("fort.7");
+  }
+}
+
+// A save stopped by `stopIt` while the results are written: the run's
+// message.
+std::string stopBesideTheResults(void (*stopIt)()) {
+  std::string message = "no stop";
+  try {
+    restart::Save save = beginSave3D();
+    rt::writeRecord(2, "RESULTS WRITTEN BESIDE THE SAVE");
+    stopIt();
+    save.end();
+  } catch (const rt::RunStop& e) {
+    message = e.message;
+  } catch (const std::runtime_error& e) {
+    message = e.what();
+  }
+  return message;
+}
+
+// A save cut short, by its own write failing (the file may not grow past
+// half its length) or by the run stopped or thrown out of between its begin
+// and its end (the results failing, a run end raised while they are
+// written), fails as it did and leaves the save before byte for byte, with
+// nothing beside it: a restore brings back the earlier state.
+TEST_F(Restart3D, SaveCutShortLeavesTheSaveBefore) {
+  struct Case {
+    const char* what;
+    std::string (*cut)();  // the message the run ends with
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"failed write", [] { return saveUnderLimit(std::filesystem::file_size("fort.7") / 2); },
+       "zelk: error on file fort.7: write failed: File too large"},
+      {"results fail",
+       [] { return stopBesideTheResults([] { rt::ioError(2, "write failed: No space left on device"); }); },
+       "zelk: error on file listing.sal: write failed: No space left on device"},
+      {"run end", [] { return stopBesideTheResults([] { rt::stop(0); }); }, ""},
+      {"exception", [] { return stopBesideTheResults([] { throw std::runtime_error("thrown"); }); },
+       "thrown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    begin(dataText("hexa2.dts"), {12, 2});
+    ASSERT_EQ(read(), 0);
+    ZERO_V3D();
+    setStageState();
+    SAVE_START_V3D(1);
+    const std::string before = readFile("fort.7");
+    const Database3D saved = db3d;
+    pattern(db3d.BAS1_V3D, 0.125);
+    EXPECT_EQ(c.cut(), c.says);
+    rt::closeAll();
+    EXPECT_TRUE(readFile("fort.7") == before);
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(e.path().filename().string().rfind("fort.7.", 0), std::string::npos) << e.path();
+    ASSERT_NO_FATAL_FAILURE(restoreInALaterRun());
+    EXPECT_TRUE(sameBits(db3d.BAS1_V3D, saved.BAS1_V3D));
     resetAll();
     std::filesystem::remove("fort.7");
   }
