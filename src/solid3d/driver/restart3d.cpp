@@ -40,7 +40,6 @@ namespace zelk {
 
 namespace {
 
-using restart::connect;
 using restart::kUnit;
 using restart::putArray;
 using restart::Reader;
