@@ -7,8 +7,8 @@
 #include <new>
 #include <thread>
 
-#include "runtime/fpenv.h"
-#include "solvers/cholmod_pattern.h"
+#include "solvers/node_dissection.h"
+#include "solvers/ordering_helpers.h"
 
 namespace zelk::solv {
 
@@ -29,9 +29,25 @@ struct NodeOrdering {
 };
 NodeOrdering ordering;
 
-// METIS's nested dissection (through CHOLMOD) of the node graph: below the
-// diagonal, each column's rows ascending.
-std::vector<int> order(int npoin, const std::vector<long>& start, const std::vector<int>& nodes) {
+// Each node's rank in the nested-dissection order of the node graph.
+std::vector<int> order(int npoin, const std::vector<long>& start, const std::vector<int>& nodes,
+                       const HelperLaunch& launch) {
+  // The helpers start while the graph is built.
+  HelperPool helpers(launch, launch.count);
+  const std::vector<Long> perm = dissectNodes(elementNodeGraph(npoin, start, nodes), helpers);
+  if (perm.size() != static_cast<std::size_t>(npoin)) return {};
+  std::vector<int> rank(static_cast<std::size_t>(npoin), -1);
+  for (int k = 0; k < npoin; ++k) {
+    const Long n = perm[static_cast<std::size_t>(k)];
+    if (n < 0 || n >= npoin || rank[static_cast<std::size_t>(n)] >= 0) return {};
+    rank[static_cast<std::size_t>(n)] = k;
+  }
+  return rank;
+}
+
+}  // namespace
+
+NodeGraph elementNodeGraph(int npoin, const std::vector<long>& start, const std::vector<int>& nodes) {
   const std::size_t ne = start.empty() ? 0 : start.size() - 1;
   std::vector<long> at(static_cast<std::size_t>(npoin) + 1, 0);  // elements of each node
   for (int n : nodes)
@@ -46,10 +62,11 @@ std::vector<int> order(int npoin, const std::vector<long>& start, const std::vec
         if (n >= 1 && n <= npoin) elems[static_cast<std::size_t>(fill[n - 1]++)] = static_cast<int>(e);
       }
   }
-  std::vector<Long> gp(static_cast<std::size_t>(npoin) + 1, 0), gi;
+  NodeGraph g;
+  g.p.assign(static_cast<std::size_t>(npoin) + 1, 0);
   std::vector<int> near;
   for (int n = 1; n <= npoin; ++n) {
-    gp[n - 1] = static_cast<Long>(gi.size());
+    g.p[n - 1] = static_cast<Long>(g.i.size());
     near.clear();
     for (long k = at[n - 1]; k < at[n]; ++k) {
       const std::size_t e = static_cast<std::size_t>(elems[static_cast<std::size_t>(k)]);
@@ -60,41 +77,25 @@ std::vector<int> order(int npoin, const std::vector<long>& start, const std::vec
     }
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
-    for (int m : near) gi.push_back(m - 1);
+    for (int m : near) g.i.push_back(m - 1);
   }
-  gp[static_cast<std::size_t>(npoin)] = static_cast<Long>(gi.size());
-
-  rt::FpTrapsOff off;
-  cholmod_common c;
-  cholmod_l_start(&c);
-  c.print = 0;
-  cholmod_sparse G = patternView(gp, gi, -1);
-  std::vector<Long> perm(static_cast<std::size_t>(npoin));
-  const bool ok = cholmod_l_metis(&G, nullptr, 0, 1, perm.data(), &c) && c.status == CHOLMOD_OK;
-  cholmod_l_finish(&c);
-  if (!ok) return {};
-  std::vector<int> rank(static_cast<std::size_t>(npoin), -1);
-  for (int k = 0; k < npoin; ++k) {
-    const Long n = perm[static_cast<std::size_t>(k)];
-    if (n < 0 || n >= npoin || rank[static_cast<std::size_t>(n)] >= 0) return {};
-    rank[static_cast<std::size_t>(n)] = k;
-  }
-  return rank;
+  g.p[static_cast<std::size_t>(npoin)] = static_cast<Long>(g.i.size());
+  return g;
 }
-
-}  // namespace
 
 void orderNodesAhead(int npoin, std::vector<long> start, std::vector<int> nodes) {
   dropNodeOrdering();
   if (npoin <= 0) return;
   ordering.npoin = npoin;
-  ordering.worker = std::thread([npoin, start = std::move(start), nodes = std::move(nodes)] {
-    try {
-      ordering.rank = order(npoin, start, nodes);
-    } catch (const std::bad_alloc&) {
-      ordering.rank.clear();  // the analysis orders the equations itself
-    }
-  });
+  HelperLaunch launch = HelperLaunch::fromSettings(partsAtOnce(npoin));
+  ordering.worker =
+      std::thread([npoin, start = std::move(start), nodes = std::move(nodes), launch = std::move(launch)] {
+        try {
+          ordering.rank = order(npoin, start, nodes, launch);
+        } catch (const std::bad_alloc&) {
+          ordering.rank.clear();  // the analysis orders the equations itself
+        }
+      });
 }
 
 bool equationsInNodeOrder(const std::vector<int>& equationNode, int npoin, std::vector<std::int64_t>& perm) {
