@@ -224,6 +224,7 @@ HelperLaunch HelperLaunch::fromSettings(int wanted) {
   if (count < 0) count = processorsHere() - 1;
   launch.count = std::clamp(count, 0, std::max(wanted, 0));
   launch.minSeconds = s.minSeconds;
+  launch.secondsPerEntry = s.secondsPerEntry;
   if (launch.count == 0) return launch;
   launch.argv = s.command.empty() ? std::vector<std::string>{"/proc/self/exe"} : s.command;
   launch.argv.push_back(kOrderingHelperFlag);

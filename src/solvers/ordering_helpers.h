@@ -32,7 +32,9 @@ int orderingHelperMain(int argc, char** argv);
 struct OrderingHelperSettings {
   int count = -1;
   std::vector<std::string> command;
-  double minSeconds = 2.0;  // a task's time limit, before its share by size
+  // A task's time limit: far beyond what METIS takes, however busy the
+  // machine; past it the helper is taken for hung.
+  double minSeconds = 2.0, secondsPerEntry = 5e-5;
 };
 inline OrderingHelperSettings orderingHelperSettings;
 
