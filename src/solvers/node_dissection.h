@@ -39,10 +39,11 @@ bool isTaskResult(GraphTask task, const NodeGraph& g, const std::vector<std::int
 
 // Where the parts of the last dissection were done.
 struct DissectionStats {
-  int parts = 0;      // tasks of the dissection, the first cuts included
-  int helpers = 0;    // helper processes started
-  int byHelpers = 0;  // tasks whose result a helper gave
-  int redone = 0;     // tasks a helper failed and this process did
+  int parts = 0;            // tasks of the dissection, the first cuts included
+  int helpers = 0;          // helper processes started
+  int byHelpers = 0;        // tasks whose result a helper gave
+  int redone = 0;           // tasks a helper failed and this process did
+  long firstSeparator = 0;  // nodes
 };
 DissectionStats lastDissectionStats();
 

@@ -19,6 +19,7 @@
 #include "solvers/cholmod_pattern.h"
 #include "solvers/node_ordering.h"
 #include "solvers/ordering_helpers.h"
+#include "support/element_meshes.h"
 #include "zelk_test_paths.h"
 
 namespace zelk::test {
@@ -141,6 +142,20 @@ TEST(NodeDissection, IsAPostorderOfItsTreeWithTheFillOfMetisAlone) {
   // Grids of this size give both within a per cent; METIS's own spread with
   // its random seed is a few per cent on other meshes.
   EXPECT_LT(std::abs(ours.lnz / metis.lnz - 1.0), 0.03) << ours.lnz << " against " << metis.lnz;
+}
+
+// The first cut is the best of several of METIS's separators: here METIS
+// with its own seed finds a tenth more nodes than the best.
+TEST(NodeDissection, TheFirstCutIsTheSmallestSeparatorFound) {
+  const testsupport::Mesh m = testsupport::tet10(14);
+  const solv::NodeGraph g = solv::elementNodeGraph(m.npoin, m.start, m.nodes);
+  std::vector<Long> own;
+  ASSERT_TRUE(solv::runGraphTask(solv::GraphTask::bisect, -1, g, own));
+  const long metis = std::count(own.begin(), own.end(), 2);
+  Helpers four(4);
+  const std::vector<Long> perm = dissect(g);
+  ASSERT_TRUE(isPermutation(perm, g.size()));
+  EXPECT_LT(solv::lastDissectionStats().firstSeparator, metis);
 }
 
 TEST(NodeDissection, TheSameWhoeverOrdersTheParts) {
