@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <tuple>
 #include <type_traits>
 
 #include "runtime/fpenv.h"
@@ -59,8 +60,12 @@ struct Part {
   std::vector<Long> nodes;  // empty for the whole graph
   GraphTask task = GraphTask::order;
   int depth = 0;
-  std::vector<std::vector<Long>> results;  // one for each seed
-  int pending = 0;
+  int candidates = 1, arrived = 0;
+  // The cut taken so far: which candidate, and its separator's nodes.
+  int chosen = -1;
+  Long chosenSeparator = 0;
+  std::vector<Long> order;  // an order's result
+  bool stale = false;       // of a cut given up for a better one
   int child[2] = {-1, -1};
   std::vector<Long> separator;  // nodes of the whole graph
   Long node(Long local) const { return nodes.empty() ? local : nodes[static_cast<std::size_t>(local)]; }
@@ -91,15 +96,6 @@ void splitBy(const NodeGraph& g, const Part& whole, const std::vector<Long>& sid
   }
 }
 
-// The better of two separators: the smaller, then the better balanced.
-bool betterCut(const std::vector<Long>& a, const std::vector<Long>& b) {
-  Long na[3] = {0, 0, 0}, nb[3] = {0, 0, 0};
-  for (Long s : a) ++na[s];
-  for (Long s : b) ++nb[s];
-  if (na[2] != nb[2]) return na[2] < nb[2];
-  return std::max(na[0], na[1]) < std::max(nb[0], nb[1]);
-}
-
 class Dissection {
  public:
   explicit Dissection(const NodeGraph& g) : whole_(g), levels_(levelsFor(g.size())) { addPart(Part{}, 0); }
@@ -108,6 +104,9 @@ class Dissection {
     stats_.helpers = pool.started();
     std::vector<int> ready = tasksOf(0);
     while (!ready.empty() || pool.busy()) {
+      ready.erase(
+          std::remove_if(ready.begin(), ready.end(), [this](int t) { return parts_[tasks_[t].part].stale; }),
+          ready.end());
       // This process takes the largest part, whose graph it need not hand
       // over, and the helpers the others.
       std::stable_sort(ready.begin(), ready.end(), [this](int a, int b) {
@@ -123,9 +122,11 @@ class Dissection {
         if (pool.submit(ready[k], parts_[t.part].task, seedOf(t), graphOf(t.part)))
           ready.erase(ready.begin() + static_cast<std::ptrdiff_t>(k));
       }
+      if (!pool.busy()) continue;
       HelperPool::Reply r = pool.next();
       if (r.id < 0) continue;
       const Task t = tasks_[r.id];
+      if (parts_[t.part].stale) continue;
       if (r.helper < 0) {
         if (!r.ok) return false;  // METIS failed on it
       } else if (!r.ok || !isTaskResult(parts_[t.part].task, graphOf(t.part), r.result)) {
@@ -136,12 +137,8 @@ class Dissection {
       } else {
         ++stats_.byHelpers;
       }
-      Part& q = parts_[t.part];
-      q.results[static_cast<std::size_t>(t.candidate)] = std::move(r.result);
-      if (--q.pending == 0) {
-        const std::vector<int> more = finish(t.part);
-        ready.insert(ready.end(), more.begin(), more.end());
-      }
+      const std::vector<int> more = accept(t, std::move(r.result));
+      ready.insert(ready.end(), more.begin(), more.end());
     }
     return true;
   }
@@ -157,6 +154,7 @@ class Dissection {
   DissectionStats stats() const {
     DissectionStats s = stats_;
     s.parts = static_cast<int>(tasks_.size());
+    s.firstSeparator = static_cast<long>(parts_[0].separator.size());
     return s;
   }
 
@@ -170,36 +168,50 @@ class Dissection {
     q.depth = depth;
     const Long n = depth == 0 ? whole_.size() : q.graph.size();
     q.task = depth < levels_ && (depth == 0 || n >= kSplitNodes / 4) ? GraphTask::bisect : GraphTask::order;
-    q.pending = q.task == GraphTask::bisect ? static_cast<int>(seedsFor(depth).size()) : 1;
-    q.results.resize(static_cast<std::size_t>(q.pending));
+    q.candidates = q.task == GraphTask::bisect ? static_cast<int>(seedsFor(depth).size()) : 1;
     parts_.push_back(std::move(q));
     return static_cast<int>(parts_.size()) - 1;
   }
 
   std::vector<int> tasksOf(int part) {
     std::vector<int> ids;
-    for (int c = 0; c < parts_[part].pending; ++c) {
+    for (int c = 0; c < parts_[part].candidates; ++c) {
       ids.push_back(static_cast<int>(tasks_.size()));
       tasks_.push_back(Task{part, c});
     }
     return ids;
   }
 
-  // A part whose tasks are all done: cut by the best separator, its sides'
-  // tasks made.
-  std::vector<int> finish(int t) {
-    if (parts_[t].task == GraphTask::order) return {};
-    std::vector<std::vector<Long>>& results = parts_[t].results;
-    std::size_t best = 0;
-    for (std::size_t c = 1; c < results.size(); ++c)
-      if (betterCut(results[c], results[best])) best = c;
-    const std::vector<Long> side = std::move(results[best]);
-    results.clear();
+  // A task's result: a cut is taken at once when it is the first or better
+  // than the one taken (a smaller separator, or as small from an earlier
+  // seed: the best of all, whichever came first), and its sides' tasks are
+  // made; those of a cut given up are passed by.
+  std::vector<int> accept(const Task& t, std::vector<Long> result) {
+    Part& q = parts_[t.part];
+    ++q.arrived;
+    if (q.task == GraphTask::order) {
+      q.order = std::move(result);
+      return {};
+    }
+    const Long separator = std::count(result.begin(), result.end(), Long{2});
+    std::vector<int> ready;
+    if (q.chosen < 0 || std::tie(separator, t.candidate) < std::tie(q.chosenSeparator, q.chosen)) {
+      for (int c : q.child)
+        if (c >= 0) giveUp(c);
+      q.chosen = t.candidate;
+      q.chosenSeparator = separator;
+      ready = cut(t.part, result);
+    }
+    if (q.arrived == q.candidates && t.part != 0) q.graph = NodeGraph{};  // its sides hold what is left
+    return ready;
+  }
+
+  std::vector<int> cut(int t, const std::vector<Long>& side) {
     Part sides[2];
     splitBy(graphOf(t), parts_[t], side, sides);
+    parts_[t].separator.clear();
     for (std::size_t v = 0; v < side.size(); ++v)
       if (side[v] == 2) parts_[t].separator.push_back(parts_[t].node(static_cast<Long>(v)));
-    if (t != 0) parts_[t].graph = NodeGraph{};  // its sides hold what is left to do
     std::vector<int> ready;
     for (int s = 0; s < 2; ++s) {
       const int c = addPart(std::move(sides[s]), parts_[t].depth + 1);
@@ -210,10 +222,17 @@ class Dissection {
     return ready;
   }
 
+  // (Its graph stays: a thread here may be reading it.)
+  void giveUp(int t) {
+    parts_[t].stale = true;
+    for (int c : parts_[t].child)
+      if (c >= 0) giveUp(c);
+  }
+
   void emit(int t, std::vector<Long>& perm) const {
     const Part& q = parts_[t];
     if (q.task == GraphTask::order) {
-      for (Long v : q.results[0]) perm.push_back(q.node(v));
+      for (Long v : q.order) perm.push_back(q.node(v));
       return;
     }
     emit(q.child[0], perm);
