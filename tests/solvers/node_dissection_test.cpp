@@ -152,10 +152,19 @@ TEST(NodeDissection, TheFirstCutIsTheSmallestSeparatorFound) {
   std::vector<Long> own;
   ASSERT_TRUE(solv::runGraphTask(solv::GraphTask::bisect, -1, g, own));
   const long metis = std::count(own.begin(), own.end(), 2);
-  Helpers four(4);
-  const std::vector<Long> perm = dissect(g);
-  ASSERT_TRUE(isPermutation(perm, g.size()));
+  std::vector<Long> alone, shared;
+  {
+    Helpers none(0);
+    alone = dissect(g);
+  }
+  ASSERT_TRUE(isPermutation(alone, g.size()));
   EXPECT_LT(solv::lastDissectionStats().firstSeparator, metis);
+  // A cut taken before the better one came is given up for it, whoever
+  // found which.
+  Helpers four(4);
+  shared = dissect(g);
+  EXPECT_EQ(shared, alone);
+  EXPECT_EQ(analyse(g, shared).post, identity(shared.size()));
 }
 
 TEST(NodeDissection, TheSameWhoeverOrdersTheParts) {
