@@ -61,9 +61,11 @@ struct Part {
   GraphTask task = GraphTask::order;
   int depth = 0;
   int candidates = 1, arrived = 0;
-  // The cut taken so far: which candidate, and its separator's nodes.
-  int chosen = -1;
+  // The best separator in so far: which candidate, its nodes' count and
+  // sides; and the candidate the part was cut by.
+  int chosen = -1, cutBy = -1;
   Long chosenSeparator = 0;
+  std::vector<Long> side;
   std::vector<Long> order;  // an order's result
   bool stale = false;       // of a cut given up for a better one
   int child[2] = {-1, -1};
@@ -79,13 +81,17 @@ struct Task {
 // The nodes of g on each side, in g's order, and the graphs they span.
 void splitBy(const NodeGraph& g, const Part& whole, const std::vector<Long>& side, Part (&parts)[2]) {
   std::vector<Long> local(side.size(), -1);
+  for (Part& q : parts) {
+    q.nodes.reserve(side.size());
+    q.graph.p.reserve(side.size() + 1);
+    q.graph.i.reserve(g.i.size());  // untouched beyond what is written
+  }
   for (std::size_t v = 0; v < side.size(); ++v)
     if (side[v] < 2) {
       Part& q = parts[side[v]];
       local[v] = static_cast<Long>(q.nodes.size());
       q.nodes.push_back(whole.node(static_cast<Long>(v)));
     }
-  for (Part& q : parts) q.graph.p.reserve(q.nodes.size() + 1);
   for (std::size_t v = 0; v < side.size(); ++v) {
     if (side[v] == 2) continue;
     NodeGraph& h = parts[side[v]].graph;
@@ -182,10 +188,13 @@ class Dissection {
     return ids;
   }
 
-  // A task's result: a cut is taken at once when it is the first or better
-  // than the one taken (a smaller separator, or as small from an earlier
-  // seed: the best of all, whichever came first), and its sides' tasks are
-  // made; those of a cut given up are passed by.
+  // A task's result. The first cut is taken at once when it is the first
+  // in or better than the one taken (a smaller separator, or as small from
+  // an earlier seed: the best of all, whichever came first), and the
+  // tasks of one given up are passed by: the first cut's separator from
+  // this process comes before the helpers', which most often find none
+  // smaller. A later cut waits for all its separators, as giving a part's
+  // tasks up would keep the helpers busy with them.
   std::vector<int> accept(const Task& t, std::vector<Long> result) {
     Part& q = parts_[t.part];
     ++q.arrived;
@@ -194,15 +203,22 @@ class Dissection {
       return {};
     }
     const Long separator = std::count(result.begin(), result.end(), Long{2});
-    std::vector<int> ready;
     if (q.chosen < 0 || std::tie(separator, t.candidate) < std::tie(q.chosenSeparator, q.chosen)) {
       for (int c : q.child)
         if (c >= 0) giveUp(c);
       q.chosen = t.candidate;
       q.chosenSeparator = separator;
-      ready = cut(t.part, result);
+      q.side = std::move(result);
     }
-    if (q.arrived == q.candidates && t.part != 0) q.graph = NodeGraph{};  // its sides hold what is left
+    std::vector<int> ready;
+    if (q.cutBy != q.chosen && (t.part == 0 || q.arrived == q.candidates)) {
+      q.cutBy = q.chosen;
+      ready = cut(t.part, q.side);
+    }
+    if (q.arrived == q.candidates) {
+      q.side = {};
+      if (t.part != 0) q.graph = NodeGraph{};  // its sides hold what is left
+    }
     return ready;
   }
 
