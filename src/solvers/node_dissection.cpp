@@ -45,12 +45,13 @@ cholmod_sparse viewOf(const NodeGraph& g) {
   return patternView(const_cast<std::vector<Long>&>(g.p), const_cast<std::vector<Long>&>(g.i), -1);
 }
 
-// How many separators a cut chooses from, found with METIS's random
+// The separators the first cut chooses from, found with METIS's random
 // numbers seeded differently (its own seed first): one separator of a
 // large grid may miss the best plane by a tenth, whose fill is that of the
-// whole factor's last block; the helpers find the others at the same time.
+// whole factor's last block, and the helpers find the others at the same
+// time. Later cuts take METIS's own: the parts wait for them.
 std::vector<int> seedsFor(int depth) {
-  return depth == 0 ? std::vector<int>{-1, 1, 2} : std::vector<int>{-1, 1};
+  return depth == 0 ? std::vector<int>{-1, 1, 2} : std::vector<int>{-1};
 }
 
 // One part of the dissection: its graph, its nodes in the whole graph, and
@@ -61,11 +62,9 @@ struct Part {
   GraphTask task = GraphTask::order;
   int depth = 0;
   int candidates = 1, arrived = 0;
-  // The best separator in so far: which candidate, its nodes' count and
-  // sides; and the candidate the part was cut by.
-  int chosen = -1, cutBy = -1;
+  // The cut taken so far: which candidate, and its separator's nodes.
+  int chosen = -1;
   Long chosenSeparator = 0;
-  std::vector<Long> side;
   std::vector<Long> order;  // an order's result
   bool stale = false;       // of a cut given up for a better one
   int child[2] = {-1, -1};
@@ -188,13 +187,11 @@ class Dissection {
     return ids;
   }
 
-  // A task's result. The first cut is taken at once when it is the first
-  // in or better than the one taken (a smaller separator, or as small from
-  // an earlier seed: the best of all, whichever came first), and the
-  // tasks of one given up are passed by: the first cut's separator from
-  // this process comes before the helpers', which most often find none
-  // smaller. A later cut waits for all its separators, as giving a part's
-  // tasks up would keep the helpers busy with them.
+  // A task's result. A cut is taken at once when its separator is the
+  // first in or better than the one taken (smaller, or as small from an
+  // earlier seed: the best of all, whichever came first), and the tasks of
+  // a cut given up are passed by: the first cut's separator from this
+  // process comes before the helpers', which most often find none smaller.
   std::vector<int> accept(const Task& t, std::vector<Long> result) {
     Part& q = parts_[t.part];
     ++q.arrived;
@@ -203,22 +200,15 @@ class Dissection {
       return {};
     }
     const Long separator = std::count(result.begin(), result.end(), Long{2});
+    std::vector<int> ready;
     if (q.chosen < 0 || std::tie(separator, t.candidate) < std::tie(q.chosenSeparator, q.chosen)) {
       for (int c : q.child)
         if (c >= 0) giveUp(c);
       q.chosen = t.candidate;
       q.chosenSeparator = separator;
-      q.side = std::move(result);
+      ready = cut(t.part, result);
     }
-    std::vector<int> ready;
-    if (q.cutBy != q.chosen && (t.part == 0 || q.arrived == q.candidates)) {
-      q.cutBy = q.chosen;
-      ready = cut(t.part, q.side);
-    }
-    if (q.arrived == q.candidates) {
-      q.side = {};
-      if (t.part != 0) q.graph = NodeGraph{};  // its sides hold what is left
-    }
+    if (q.arrived == q.candidates && t.part != 0) q.graph = NodeGraph{};  // its sides hold what is left
     return ready;
   }
 
