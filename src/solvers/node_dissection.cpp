@@ -106,6 +106,11 @@ class Dissection {
   explicit Dissection(const NodeGraph& g) : whole_(g), levels_(levelsFor(g.size())) { addPart(Part{}, 0); }
 
   bool run(HelperPool& pool) {
+    // However this ends, the thread here is done with the parts' graphs.
+    struct Settle {
+      HelperPool& pool;
+      ~Settle() { pool.settleHere(); }
+    } settle{pool};
     stats_.helpers = pool.started();
     std::vector<int> ready = tasksOf(0);
     while (!ready.empty() || pool.busy()) {

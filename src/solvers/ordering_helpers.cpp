@@ -318,6 +318,7 @@ void HelperPool::work() {
     local_.result = std::move(out);
     local_.ok = ok;
     local_.given = false;
+    local_.wake.notify_all();
     const char byte = 1;
     while (::write(local_.done[1], &byte, 1) < 0 && errno == EINTR) {
     }
@@ -339,6 +340,17 @@ void HelperPool::runHere(int id, GraphTask task, int seed, const NodeGraph& g) {
   }
   local_.task = id;
   local_.wake.notify_one();
+}
+
+void HelperPool::settleHere() {
+  if (local_.task < 0) return;
+  std::unique_lock<std::mutex> lock(local_.m);
+  local_.wake.wait(lock, [this] { return !local_.given; });
+  char byte;
+  while (::read(local_.done[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  local_.task = -1;
+  local_.result.clear();
 }
 
 bool HelperPool::busy() const {

@@ -76,6 +76,9 @@ class HelperPool {
   // what is not an answer or ran out of time, and it has been ended.
   Reply next();
   void retire(int helper);
+  // Waits for the task on the thread here to end, its result dropped: the
+  // caller is going and its graphs with it.
+  void settleHere();
 
  private:
   struct Helper {
