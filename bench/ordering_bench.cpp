@@ -88,10 +88,10 @@ void run(const Mesh& m) {
   factorSize(g, split, lnz2, fl2);
   std::printf(
       "%-18s %7ld nodes | one call %6.3f s  L %.4e  %.4e flops | split %6.3f s (alone %6.3f s, %s)  L %.4e "
-      "(%+.2f %%)  %.4e flops (%+.2f %%) | %d parts, %d helpers, %d by helpers\n",
+      "(%+.2f %%)  %.4e flops (%+.2f %%) | %d tasks, %d helpers, %d by helpers\n",
       m.name.c_str(), static_cast<long>(g.size()), tOne, lnz1, fl1, tSplit, tHere,
       split == here ? "same" : "DIFFERENT", lnz2, 100.0 * (lnz2 / lnz1 - 1.0), fl2, 100.0 * (fl2 / fl1 - 1.0),
-      stats.parts, stats.helpers, stats.byHelpers);
+      stats.tasks, stats.helpers, stats.byHelpers);
   std::fflush(stdout);
 }
 

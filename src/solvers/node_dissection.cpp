@@ -163,7 +163,7 @@ class Dissection {
 
   DissectionStats stats() const {
     DissectionStats s = stats_;
-    s.parts = static_cast<int>(tasks_.size());
+    s.tasks = static_cast<int>(tasks_.size());
     s.firstSeparator = static_cast<long>(parts_[0].separator.size());
     return s;
   }
@@ -412,7 +412,7 @@ std::vector<Long> dissectNodes(const NodeGraph& g, HelperPool& helpers) {
     const bool ok = cholmod_l_metis(&G, nullptr, 0, 1, perm.data(), &c) && c.status == CHOLMOD_OK;
     cholmod_l_finish(&c);
     if (!ok) return {};
-    last.parts = 1;
+    last.tasks = 1;
     return perm;
   }
   Dissection d(g);

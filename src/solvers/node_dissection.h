@@ -39,7 +39,7 @@ bool isTaskResult(GraphTask task, const NodeGraph& g, const std::vector<std::int
 
 // Where the parts of the last dissection were done.
 struct DissectionStats {
-  int parts = 0;            // tasks of the dissection, the first cuts included
+  int tasks = 0;            // of the dissection, each of the first separators one
   int helpers = 0;          // helper processes started
   int byHelpers = 0;        // tasks whose result a helper gave
   int redone = 0;           // tasks a helper failed and this process did

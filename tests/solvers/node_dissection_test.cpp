@@ -135,7 +135,7 @@ TEST(NodeDissection, IsAPostorderOfItsTreeWithTheFillOfMetisAlone) {
   const solv::NodeGraph& g = grid27();
   const std::vector<Long>& perm = reference();
   ASSERT_TRUE(isPermutation(perm, g.size()));
-  EXPECT_GT(solv::lastDissectionStats().parts, 1) << "the graph was not cut";
+  EXPECT_GT(solv::lastDissectionStats().tasks, 1) << "the graph was not cut";
   // CHOLMOD's postorder of the tree of a postorder leaves it as it is.
   const Analysis ours = analyse(g, perm), metis = analyse(g, wholeMetis(g));
   EXPECT_EQ(ours.post, identity(perm.size()));
@@ -317,7 +317,7 @@ TEST(NodeDissection, GraphsInPiecesAndNodesOfNoElement) {
       shared = dissect(g);
     }
     ASSERT_TRUE(isPermutation(alone, g.size())) << g.size();
-    EXPECT_GT(solv::lastDissectionStats().parts, 1);
+    EXPECT_GT(solv::lastDissectionStats().tasks, 1);
     EXPECT_EQ(shared, alone) << g.size();
     EXPECT_EQ(analyse(g, alone).post, identity(alone.size()));
   }
