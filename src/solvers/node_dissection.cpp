@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <tuple>
 #include <type_traits>
 
 #include "runtime/fpenv.h"
@@ -62,9 +61,11 @@ struct Part {
   GraphTask task = GraphTask::order;
   int depth = 0;
   int candidates = 1, arrived = 0;
-  // The cut taken so far: which candidate, and its separator's nodes.
+  // Each seed's cut as it comes in (its separator's nodes, -1 before), and
+  // the one the part is cut by.
+  std::vector<std::vector<Long>> sides;
+  std::vector<Long> separators;
   int chosen = -1;
-  Long chosenSeparator = 0;
   std::vector<Long> order;  // an order's result
   bool stale = false;       // of a cut given up for a better one
   int child[2] = {-1, -1};
@@ -179,6 +180,10 @@ class Dissection {
     const Long n = depth == 0 ? whole_.size() : q.graph.size();
     q.task = depth < levels_ && (depth == 0 || n >= kSplitNodes / 4) ? GraphTask::bisect : GraphTask::order;
     q.candidates = q.task == GraphTask::bisect ? static_cast<int>(seedsFor(depth).size()) : 1;
+    if (q.task == GraphTask::bisect) {
+      q.sides.resize(static_cast<std::size_t>(q.candidates));
+      q.separators.assign(static_cast<std::size_t>(q.candidates), -1);
+    }
     parts_.push_back(std::move(q));
     return static_cast<int>(parts_.size()) - 1;
   }
@@ -192,11 +197,12 @@ class Dissection {
     return ids;
   }
 
-  // A task's result. A cut is taken at once when its separator is the
-  // first in or better than the one taken (smaller, or as small from an
-  // earlier seed: the best of all, whichever came first), and the tasks of
-  // a cut given up are passed by: the first cut's separator from this
-  // process comes before the helpers', which most often find none smaller.
+  // A task's result. A part is cut as soon as the separators of its first
+  // seeds are in, by the best of them (the smallest, the earliest seed
+  // among equals), and cut again when a later seed's is smaller, the
+  // tasks of the cut given up passed by: the end is the best of all,
+  // whatever came first. This process finds METIS's own first, and the
+  // helpers' are most often no smaller.
   std::vector<int> accept(const Task& t, std::vector<Long> result) {
     Part& q = parts_[t.part];
     ++q.arrived;
@@ -204,16 +210,24 @@ class Dissection {
       q.order = std::move(result);
       return {};
     }
-    const Long separator = std::count(result.begin(), result.end(), Long{2});
+    const std::size_t c = static_cast<std::size_t>(t.candidate);
+    q.separators[c] = std::count(result.begin(), result.end(), Long{2});
+    q.sides[c] = std::move(result);
+    int best = -1;
+    for (std::size_t k = 0; k < q.sides.size() && q.separators[k] >= 0; ++k)
+      if (best < 0 || q.separators[k] < q.separators[static_cast<std::size_t>(best)])
+        best = static_cast<int>(k);
     std::vector<int> ready;
-    if (q.chosen < 0 || std::tie(separator, t.candidate) < std::tie(q.chosenSeparator, q.chosen)) {
-      for (int c : q.child)
-        if (c >= 0) giveUp(c);
-      q.chosen = t.candidate;
-      q.chosenSeparator = separator;
-      ready = cut(t.part, result);
+    if (best >= 0 && best != q.chosen) {
+      for (int child : q.child)
+        if (child >= 0) giveUp(child);
+      q.chosen = best;
+      ready = cut(t.part, q.sides[static_cast<std::size_t>(best)]);
     }
-    if (q.arrived == q.candidates && t.part != 0) q.graph = NodeGraph{};  // its sides hold what is left
+    if (q.arrived == q.candidates) {
+      q.sides.clear();
+      if (t.part != 0) q.graph = NodeGraph{};  // its sides hold what is left
+    }
     return ready;
   }
 
