@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -6,6 +7,7 @@
 #include "core/main_program.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
+#include "solvers/ordering_helpers.h"
 
 namespace {
 
@@ -22,7 +24,10 @@ int internalFailure(const std::string& what) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // A helper of a run's node ordering: nothing of a run is set up.
+  if (argc > 1 && std::strcmp(argv[1], zelk::solv::kOrderingHelperFlag) == 0)
+    return zelk::solv::orderingHelperMain(argc, argv);
   try {
     zelk::MAIN__();
     zelk::rt::closeAll();

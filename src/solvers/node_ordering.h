@@ -7,7 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "solvers/node_dissection.h"
+
 namespace zelk::solv {
+
+// The graph of the nodes 1..npoin (as 0..npoin-1) of the elements whose
+// node lists are nodes[start[e] .. start[e + 1]), other numbers skipped:
+// two nodes are neighbours when an element holds both.
+NodeGraph elementNodeGraph(int npoin, const std::vector<long>& start, const std::vector<int>& nodes);
 
 // Starts ordering the nodes 1..npoin of the elements whose node lists are
 // nodes[start[e] .. start[e + 1]) (1-based node numbers; others are

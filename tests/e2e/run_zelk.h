@@ -6,7 +6,7 @@
 //   EXPECT_EQ(r.status, 0) << r.err;
 //   std::string listing = run.read("plate.mec.sal");
 //
-// run() with std::nullopt leaves FOR005 unset. Standard output and error
+// run() with std::nullopt leaves FOR005 unset; `args` go on the command line. Standard output and error
 // are kept beside the run directory, so the directory holds only what the
 // program wrote. Set ZELK_KEEP_TMP=1 to keep the directory for a look.
 #pragma once
@@ -73,6 +73,8 @@ class ZelkRun {
   // Seconds of processor time a run may take (0: no limit); a run past it is
   // killed by a signal, so a hang fails the test instead of stalling it.
   int cpuLimit = 0;
+  // Arguments after the program's name.
+  std::vector<std::string> args;
 
   // Runs zelk with FOR005 = for005 (unset when nullopt) in the run directory.
   RunResult run(const std::optional<std::string>& for005) const {
@@ -97,7 +99,10 @@ class ZelkRun {
       ::dup2(in, 0);
       ::dup2(out, 1);
       ::dup2(err, 2);
-      ::execl(ZELK_EXE, ZELK_EXE, static_cast<char*>(nullptr));
+      std::vector<char*> argv{const_cast<char*>(ZELK_EXE)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(ZELK_EXE, argv.data());
       ::_exit(127);
     }
     int ws = 0;

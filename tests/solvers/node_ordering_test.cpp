@@ -14,6 +14,7 @@
 
 #include "runtime/fpenv.h"
 #include "solvers/cholmod_pattern.h"
+#include "solvers/ordering_helpers.h"
 
 namespace zelk::test {
 namespace {
@@ -123,6 +124,24 @@ TEST(NodeOrdering, ReducesTheFillOfAGrid) {
   EXPECT_GT(ours, 0.0);
   EXPECT_LT(ours, 0.6 * band) << ours << " against " << band;
   solv::dropNodeOrdering();
+}
+
+// A mesh large enough to be cut: the nodes in the order of the dissection,
+// whose parts the helpers ordered.
+TEST(NodeOrdering, ALargeMeshTakesTheDissectionsOrder) {
+  const Grid g(27);
+  solv::orderNodesAhead(g.npoin, g.start, g.nodes);
+  std::vector<int> equationNode(static_cast<std::size_t>(g.npoin));
+  std::iota(equationNode.begin(), equationNode.end(), 1);
+  std::vector<std::int64_t> perm;
+  ASSERT_TRUE(solv::equationsInNodeOrder(equationNode, g.npoin, perm));
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GT(solv::lastDissectionStats().byHelpers, 0);
+  }
+  solv::dropNodeOrdering();
+  const solv::NodeGraph graph = solv::elementNodeGraph(g.npoin, g.start, g.nodes);
+  solv::HelperPool none(solv::HelperLaunch{}, 0);
+  EXPECT_EQ(perm, solv::dissectNodes(graph, none));
 }
 
 // The sparse analysis ahead and the solution may wait at the same time.
