@@ -246,17 +246,25 @@ void lowerSolveTransposed(Long n, const T* A, Long lda, double* x) {
 }
 
 // A team of worker threads. The caller is member 0. A conjugate-gradient
-// iteration hands the team several short jobs one after the other: between
-// jobs a worker (and the caller, waiting for its workers) spins for a
-// while before it sleeps, and only a sleeper is woken by a system call.
-// Waking fifteen sleeping threads cost some 140 us a job here, as much as
-// the job itself. The spin is short and bounded: the machine is shared.
+// iteration hands the team several short jobs one after the other: there a
+// worker spins for a while after a job before it sleeps (it spins only
+// while the jobs come within that while of each other), the caller spins
+// while it waits for its workers, and only a sleeper is woken by a system
+// call. Waking fifteen sleeping threads cost some 140 us a job here, as
+// much as the job itself. The spin is short and bounded: the machine is
+// shared.
 //
 // A job whose members take their work from a shared counter does not need
 // every member: once the caller has run out of work it closes the job, and
 // a worker that comes later (descheduled by other work on the machine)
 // leaves it alone. The caller then waits only for the workers inside.
 constexpr int teamSpinMicroseconds = 50;
+
+std::int64_t microseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 class Team {
  public:
@@ -282,6 +290,7 @@ class Team {
     fegetenv(&env_);
     sequence_ = sequence_ == INT32_MAX ? 1 : sequence_ + 1;
     ran_.store(0, std::memory_order_relaxed);
+    calledAt_.store(microseconds(), std::memory_order_relaxed);
     open_.store(sequence_);
     // Sequentially consistent (Dekker pairs): a worker either sees its new
     // job or its flag says it sleeps; a worker either finds the job closed
@@ -332,14 +341,17 @@ class Team {
       w->thread = std::thread([this, self, member] {
         inJob = true;
         int seen = 0;
+        bool burst = false;  // the last job came within the spin: the next may too
         for (;;) {
-          if (!spinUntil([&] { return self->go.load(std::memory_order_acquire) != seen; },
-                         teamSpinMicroseconds)) {
+          const std::int64_t idle = microseconds();
+          if (!(burst && spinUntil([&] { return self->go.load(std::memory_order_acquire) != seen; },
+                                   teamSpinMicroseconds))) {
             self->asleep.store(1);
             while (self->go.load() == seen) sleepWhile(self->go, seen);
             self->asleep.store(0, std::memory_order_relaxed);
           }
           seen = self->go.load();
+          burst = calledAt_.load(std::memory_order_relaxed) - idle < teamSpinMicroseconds;
           inside_.fetch_add(1);
           if (open_.load() == seen) {
             fesetenv(&env_);
@@ -364,8 +376,9 @@ class Team {
   std::vector<std::unique_ptr<Worker>> workers_;
   Job* call_ = nullptr;
   fenv_t env_{};
-  int sequence_ = 0;                      // of the last job
-  alignas(64) std::atomic<int> open_{0};  // the job workers may still join; 0 none
+  int sequence_ = 0;                       // of the last job
+  std::atomic<std::int64_t> calledAt_{0};  // when, in microseconds
+  alignas(64) std::atomic<int> open_{0};   // the job workers may still join; 0 none
   alignas(64) std::atomic<int> inside_{0};
   alignas(64) std::atomic<int> ran_{0};
   std::atomic<int> exits_{0};  // workers out of a job, ever
