@@ -2,8 +2,12 @@
 // hexahedra (bottom face held) factorised once by CHOLMOD (supernodal,
 // METIS), then `reps` solves with CHOLMOD's own solve and with the threaded
 // solve on 1 .. 8 threads, then with the threaded solve on the factor's
-// single-precision copy (the conjugate gradients' preconditioner). Each line
-// gives the load average of the moment.
+// single-precision copy (the conjugate gradients' preconditioner); then a
+// plain read of as many bytes as that copy on the same threads (the
+// machine's ceiling for a solve, which reads them twice), and conjugate-
+// gradient iterations preconditioned by the copy on the cube's matrix with
+// a softened zone (as a plastic tangent), per iteration beside the solve.
+// Each line gives the load average of the moment.
 //
 //   bench_factor_solve n [reps] [threads ...]     default: 40 20, threads 1 2 4 6 8
 //   BENCH_BLOCK=128 BENCH_SUBTREES=2 bench_factor_solve 40   (tile size, subtrees per thread)
@@ -22,10 +26,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/fpenv.h"
+#include "solvers/krylov_recycling.h"
 #include "solvers/supernodal_solve.h"
 #include "support/hex8_stiffness.h"
 
@@ -180,6 +186,52 @@ std::array<double, 2> timed(int reps, F&& f) {
   return {t.front(), reps % 2 ? t[reps / 2] : 0.5 * (t[reps / 2 - 1] + t[reps / 2])};
 }
 
+// Both triangles of the lower triangle A (compressed columns) in one-based
+// compressed rows, each row's columns ascending, with the entries of rows
+// and columns in the zone x, y, z < n / 3 scaled by 0.7 (S A S: still
+// positive definite, and no longer the matrix of the factor).
+struct FullMatrix {
+  std::vector<int> ia, ja;
+  std::vector<double> a;
+};
+FullMatrix softened(const cholmod_sparse* A, int n) {
+  const Long N = static_cast<Long>(A->ncol);
+  const Long* cp = static_cast<const Long*>(A->p);
+  const Long* ri = static_cast<const Long*>(A->i);
+  const double* ax = static_cast<const double*>(A->x);
+  const int np = n + 1;
+  std::vector<double> scale(static_cast<std::size_t>(N));
+  for (Long e = 0; e < N; ++e) {
+    const Long nd = e / 3 + np * np;  // equations: three per node above the bottom layer
+    const bool zone = nd % np < n / 3 && nd / np % np < n / 3 && nd / (np * np) <= n / 3;
+    scale[e] = zone ? 0.7 : 1.0;
+  }
+  FullMatrix M;
+  std::vector<int> len(static_cast<std::size_t>(N), 0);
+  for (Long j = 0; j < N; ++j)
+    for (Long p = cp[j]; p < cp[j + 1]; ++p) {
+      ++len[ri[p]];
+      if (ri[p] != j) ++len[j];
+    }
+  M.ia.assign(static_cast<std::size_t>(N) + 1, 1);
+  for (Long i = 0; i < N; ++i) M.ia[i + 1] = M.ia[i] + len[i];
+  M.ja.resize(static_cast<std::size_t>(M.ia[N] - 1));
+  M.a.resize(M.ja.size());
+  std::vector<int> at(M.ia.begin(), M.ia.end() - 1);
+  for (Long j = 0; j < N; ++j)  // columns ascending: each row's columns come in order
+    for (Long p = cp[j]; p < cp[j + 1]; ++p) {
+      const Long i = ri[p];
+      const double v = ax[p] * scale[i] * scale[j];
+      M.ja[at[i] - 1] = static_cast<int>(j) + 1;
+      M.a[at[i]++ - 1] = v;
+      if (i != j) {
+        M.ja[at[j] - 1] = static_cast<int>(i) + 1;
+        M.a[at[j]++ - 1] = v;
+      }
+    }
+  return M;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,10 +346,94 @@ int main(int argc, char** argv) {
   std::printf("single-precision copy: %.2f GiB against %.2f GiB, made in %.2f s on %d threads\n",
               static_cast<double>(L->xsize) * 4.0 / (1u << 30),
               static_cast<double>(L->xsize) * 8.0 / (1u << 30), now() - t0, threads.back());
+  std::vector<double> singleMs;
   for (int t : threads) {
     own.solveSingle(b.data(), x.data(), t);
     const double load = load1();
-    report("single", t, timed(reps, [&] { own.solveSingle(b.data(), x.data(), t); }), load);
+    const auto ms = timed(reps, [&] { own.solveSingle(b.data(), x.data(), t); });
+    singleMs.push_back(ms[1]);
+    report("single", t, ms, load);
+  }
+
+  // The ceiling: the single copy's bytes read once, first touched on the team.
+  {
+    const std::size_t count = static_cast<std::size_t>(L->xsize);
+    std::unique_ptr<float[]> v(new float[count]);
+    solv::runOnTeam(threads.back(), [&](int m, int ms) {
+      std::fill(v.get() + count * m / ms, v.get() + count * (m + 1) / ms, 1.0f);
+    });
+    std::vector<double> sums(16);
+    for (int t : threads) {
+      auto read = [&] {
+        solv::runOnTeam(t, [&](int m, int ms) {
+          const float* p = v.get() + count * m / ms;
+          const std::size_t len = count * (m + 1) / ms - count * m / ms;
+          float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+          std::size_t i = 0;
+          for (; i + 8 <= len; i += 8) {
+            s0 += p[i], s1 += p[i + 1], s2 += p[i + 2], s3 += p[i + 3];
+            s4 += p[i + 4], s5 += p[i + 5], s6 += p[i + 6], s7 += p[i + 7];
+          }
+          sums[static_cast<std::size_t>(m) % sums.size()] = ((s0 + s1) + (s2 + s3)) + ((s4 + s5) + (s6 + s7));
+        });
+      };
+      read();
+      const double load = load1();
+      const auto ms = timed(reps, read);
+      std::printf("read     %2d thr   %8.1f ms per %.2f GiB (median %.1f)   load %.1f   %.1f GB/s\n", t,
+                  ms[0], static_cast<double>(count) * 4.0 / (1u << 30), ms[1], load,
+                  static_cast<double>(count) * 4.0 / ms[1] * 1e-6);
+      std::fflush(stdout);
+    }
+  }
+
+  // Conjugate gradients on a softened matrix, preconditioned by the copy:
+  // six right-hand sides in turn, recycling as the program does (4 Ritz
+  // vectors, the last 4 solutions), per iteration against the solve.
+  cholmod_common c;
+  cholmod_l_start(&c);
+  cholmod_sparse* lower = cube(n, &c);
+  const FullMatrix M = softened(lower, n);
+  cholmod_l_free_sparse(&lower, &c);
+  cholmod_l_finish(&c);
+  const std::vector<int> runs = solv::sameColumnRuns(M.ia.data(), M.ja.data(), static_cast<int>(N));
+  for (std::size_t k = 0; k < threads.size(); ++k) {
+    const int t = threads[k];
+    double inSolves = 0.0;
+    solv::CgSystem sys{M.a.data(),
+                       M.ia.data(),
+                       M.ja.data(),
+                       static_cast<int>(N),
+                       t,
+                       [&](double* r, double* z) {
+                         const double s0 = now();
+                         own.solveSingle(r, z, t);
+                         inSolves += now() - s0;
+                         return true;
+                       },
+                       runs.data(),
+                       static_cast<int>(runs.size()) - 1};
+    solv::RecycledSpace space(4, 4);
+    std::vector<double> rhs(N), xs(N);
+    int iterations = 0;
+    const double load = load1();
+    const double t1 = now();
+    for (int system = 0; system < 6; ++system) {
+      for (Long i = 0; i < N; ++i)
+        rhs[i] = std::sin(0.001 * i * (1 + 0.1 * system)) + (i % 3 == 2 ? -1.0 : 0.0);
+      space.prepare(sys);
+      const auto out = space.solve(sys, rhs.data(), xs.data(), 1.0e-10, 200, true);
+      space.renew(sys, xs.data());
+      iterations += out.iterations;
+    }
+    const double ms = 1e3 * (now() - t1) / std::max(iterations, 1);
+    const double solveMs = 1e3 * inSolves / std::max(iterations, 1);
+    std::printf(
+        "cg       %2d thr   %8.1f ms per iteration, %.1f in its solve (%d iterations, 6 systems)   load %.1f "
+        "  "
+        "%.2f of a solve\n",
+        t, ms, solveMs, iterations, load, ms / singleMs[k]);
+    std::fflush(stdout);
   }
   return 0;
 }

@@ -62,6 +62,7 @@ struct SpdCholesky {
   long systems = 0;
   bool refactorise = false;
   std::vector<double> diag;          // diagonal of A in the factor's order
+  std::vector<int> runs;             // rows of the same columns (CgSystem::runs), made when first needed
   solv::RecycledSpace recycled;      // of the conjugate gradients on this factor
   solv::SupernodalSolve own;         // threaded solves on the factor, when it is supernodal
   solv::SupernodalFactor ownFactor;  // our factorisation into the factor, when it is supernodal
@@ -88,6 +89,7 @@ struct SpdCholesky {
     A = nullptr;
     factorised = current = refactorise = false;
     recycled.clear();
+    runs.clear();
     spent = 0.0;
     systems = 0;
     pattern = 0;
@@ -126,22 +128,6 @@ bool copyPattern(SpdCholesky& s, const int* IA, const int* JA, int N) {
   }
   cp[N] = k;
   return true;
-}
-
-// Equations with the same row pattern (the DOFs of one node, numbered one
-// after the other) form a group: the first equation of each group, and N
-// at the end.
-std::vector<Long> nodeGroups(const int* IA, const int* JA, int N) {
-  std::vector<Long> first;
-  first.reserve(static_cast<std::size_t>(N) + 1);
-  for (int r = 0; r < N; ++r) {
-    const int len = IA[r + 1] - IA[r];
-    const bool same = r > 0 && len == IA[r] - IA[r - 1] &&
-                      std::equal(JA + IA[r] - 1, JA + IA[r + 1] - 1, JA + IA[r - 1] - 1);
-    if (!same) first.push_back(r);
-  }
-  first.push_back(N);
-  return first;
 }
 
 // Below this many equations CHOLMOD chooses between its simplicial and
@@ -183,12 +169,14 @@ cholmod_factor* analyseGiven(SpdCholesky& s, std::vector<Long>& perm,
 }
 
 // Symbolic analysis of the pattern in s.A on a nested-dissection ordering of
-// the node graph: each group of equations is one vertex for METIS and stays
-// together in the ordering. The graph is a ninth of the equation graph for
+// the node graph: each group of equations with the same row pattern (the
+// DOFs of one node, numbered one after the other; `first` holds the first
+// equation of each group, and N at the end) is one vertex for METIS and
+// stays together in the ordering. The graph is a ninth of the equation graph for
 // three DOFs per node, and METIS on it took most of the analysis time.
 // CHOLMOD's own choice (AMD and METIS on the equations) where nothing
 // compresses.
-cholmod_factor* analyseByNodes(SpdCholesky& s, const std::vector<Long>& first) {
+cholmod_factor* analyseByNodes(SpdCholesky& s, const std::vector<int>& first) {
   const Long N = static_cast<Long>(s.A->ncol);
   const Long ng = static_cast<Long>(first.size()) - 1;
   rt::FpTrapsOff off;
@@ -237,7 +225,7 @@ cholmod_factor* analyse(SpdCholesky& s, const int* IA, const int* JA, int N,
     if (equationsInNodeOrder(equationNode, npoin, perm))
       return analyseGiven(s, perm, &equationNode, &coupling);
   }
-  return analyseByNodes(s, nodeGroups(IA, JA, N));
+  return analyseByNodes(s, sameColumnRuns(IA, JA, N));
 }
 
 // An analysis started on a thread of its own when a pattern is built, so
@@ -336,20 +324,30 @@ bool pivotsClear(const SpdCholesky& s) {
 
 // Largest componentwise backward error |b - A x|_i / (|A| |x| + |b|)_i of
 // one column, and the residual r = b - A x.
+// On the solves' threads for a large matrix (a pass over it on one thread
+// took as long as a solve on sixteen).
 double backwardError(const double* A, const int* IA, const int* JA, int N, const double* b, const double* x,
-                     double* r) {
-  double omega = 0.0;
-  for (int i = 0; i < N; ++i) {
-    double ax = 0.0, scale = std::fabs(b[i]);
-    for (int p = IA[i] - 1; p < IA[i + 1] - 1; ++p) {
-      const double t = A[p] * x[JA[p] - 1];
-      ax += t;
-      scale += std::fabs(t);
+                     double* r, int threads) {
+  auto rows = [&](int i0, int i1) {
+    double omega = 0.0;
+    for (int i = i0; i < i1; ++i) {
+      double ax = 0.0, scale = std::fabs(b[i]);
+      for (int p = IA[i] - 1; p < IA[i + 1] - 1; ++p) {
+        const double t = A[p] * x[JA[p] - 1];
+        ax += t;
+        scale += std::fabs(t);
+      }
+      r[i] = b[i] - ax;
+      if (scale > 0.0) omega = std::max(omega, std::fabs(r[i]) / scale);
     }
-    r[i] = b[i] - ax;
-    if (scale > 0.0) omega = std::max(omega, std::fabs(r[i]) / scale);
-  }
-  return omega;
+    return omega;
+  };
+  if (threads <= 1 || IA[N] - 1 < 200000) return rows(0, N);
+  std::vector<double> omegas(static_cast<std::size_t>(threads), 0.0);
+  runOnTeam(threads, [&](int m, int ms) {
+    omegas[static_cast<std::size_t>(m)] = rows(rowSplit(IA, N, m, ms), rowSplit(IA, N, m + 1, ms));
+  });
+  return *std::max_element(omegas.begin(), omegas.end());
 }
 
 cholmod_dense column(double* x, int N) {
@@ -391,24 +389,6 @@ void allowOpenMp(bool on) {
   using SetLevels = void (*)(int);
   static const auto setLevels = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
   if (setLevels) setLevels(on ? 1 : 0);
-}
-
-// y = A x for the full compressed-row matrix; on the solves' threads, each
-// taking rows of about the same count of entries, for a large matrix.
-void multiply(const double* A, const int* IA, const int* JA, int N, const double* x, double* y,
-              int threads = 1) {
-  auto rows = [&](int r0, int r1) {
-    for (int i = r0; i < r1; ++i) {
-      double t = 0.0;
-      for (int p = IA[i] - 1; p < IA[i + 1] - 1; ++p) t += A[p] * x[JA[p] - 1];
-      y[i] = t;
-    }
-  };
-  const long nnz = IA[N] - 1;
-  if (threads <= 1 || nnz < 20000) return rows(0, N);
-  runOnTeam(threads, [&](int member, int members) {
-    rows(rowSplit(IA, N, member, members), rowSplit(IA, N, member + 1, members));
-  });
 }
 
 // Iterations of conjugate gradients that cost about as much as a new
@@ -485,13 +465,15 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
   s.solveThreads = solveThreadCount(s.own.factorEntries());
   const bool single = singlePreconditioner(s);
   configureRecycling(s);
+  if (s.runs.empty()) s.runs = sameColumnRuns(IA, JA, N);
   const CgSystem sys{A,
                      IA,
                      JA,
                      N,
                      s.solveThreads,
-                     [&](const double* x, double* y) { multiply(A, IA, JA, N, x, y, s.solveThreads); },
-                     [&](double* r, double* z) { return solveOnce(s, r, z, N, single); }};
+                     [&](double* r, double* z) { return solveOnce(s, r, z, N, single); },
+                     s.runs.data(),
+                     static_cast<int>(s.runs.size()) - 1};
   s.recycled.prepare(sys);
   int used = 0;
   for (int k = 0; k < std::max(1, NRHS); ++k) {
@@ -631,7 +613,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     std::copy(bk, bk + N, b.begin());
     if (!solveOnce(s, b.data(), xk, N)) return decline(s, SpdOutcome::declined);
     for (int step = 0; step < 2; ++step) {
-      if (backwardError(A, IA, JA, N, bk, xk, r.data()) <= stop) break;
+      if (backwardError(A, IA, JA, N, bk, xk, r.data(), s.solveThreads) <= stop) break;
       if (!solveOnce(s, r.data(), d.data(), N)) return decline(s, SpdOutcome::declined);
       for (int i = 0; i < N; ++i) xk[i] += d[i];
     }

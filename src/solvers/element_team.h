@@ -1,5 +1,6 @@
-// Element loops on the solves' team of threads (they sleep between jobs: no
-// spinning on processors other work may want). Each thread but the caller
+// Element loops on the solves' team of threads (between jobs they spin for
+// a few tens of microseconds, then sleep: processors other work may want
+// are not held). Each thread but the caller
 // works in its own copy of what an element writes besides the shared
 // tables (the control variables, the element work arrays, the records in
 // hand); every element writes only its own records of the tables. A thread

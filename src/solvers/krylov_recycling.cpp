@@ -11,6 +11,7 @@
 #include "solvers/krylov_recycling.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 
@@ -22,23 +23,39 @@ extern "C" void dsyev_(const char* jobz, const char* uplo, const int* n, double*
 namespace zelk::solv {
 namespace {
 
-constexpr int kChunk = 4096;        // equations per chunk of the sums
-constexpr int kOneThread = 40000;   // equations below which the vector work stays on one thread
-constexpr int kMostVectors = 32;    // the space's size at most
-constexpr int kMostHarvested = 40;  // preconditioned residuals kept of a solution
-constexpr int kRateFrom = 3;        // iterations before the residual's rate is trusted
+constexpr int kChunk = 4096;           // equations per chunk of the sums
+constexpr int kOneThread = 40000;      // equations below which the vector work stays on one thread
+constexpr int kProductOnTeam = 20000;  // matrix entries from which a product goes on the team
+constexpr int kMostVectors = 32;       // Ritz vectors at most
+constexpr int kMostSolutions = 8;      // earlier solutions at most
+constexpr int kMostHarvested = 40;     // preconditioned residuals kept of a solution
+constexpr int kRateFrom = 3;           // iterations before the residual's rate is trusted
 
 int chunkCount(int n) { return (n + kChunk - 1) / kChunk; }
 
-// f(i0, i1, c) for the rows i0 .. i1 - 1 of each chunk c, on the team.
+// f(i0, i1, c) for the rows i0 .. i1 - 1 of each chunk c, on the team: a
+// pass over the vectors alone from kOneThread equations, one with a
+// product by the matrix from kProductOnTeam entries. The chunks come from
+// one counter: a thread the machine runs late finds them taken, and the
+// pass does not wait for it.
 template <class F>
-void eachChunk(int n, int threads, const F& f) {
-  const int nc = chunkCount(n);
-  auto range = [&](int c0, int c1) {
-    for (int c = c0; c < c1; ++c) f(c * kChunk, std::min(n, (c + 1) * kChunk), c);
-  };
-  if (threads <= 1 || n < kOneThread) return range(0, nc);
-  runOnTeam(std::min(threads, nc), [&](int m, int ms) { range(nc * m / ms, nc * (m + 1) / ms); });
+void eachChunk(const CgSystem& sys, bool product, const F& f) {
+  const int n = sys.n, nc = chunkCount(n);
+  const bool team =
+      sys.threads > 1 && nc > 1 && (product ? sys.IA[n] - 1 >= kProductOnTeam : n >= kOneThread);
+  if (!team) {
+    for (int c = 0; c < nc; ++c) f(c * kChunk, std::min(n, (c + 1) * kChunk), c);
+    return;
+  }
+  std::atomic<int> next{0};
+  runOnTeam(
+      std::min(sys.threads, nc),
+      [&](int, int) {
+        for (int c = next.fetch_add(1, std::memory_order_relaxed); c < nc;
+             c = next.fetch_add(1, std::memory_order_relaxed))
+          f(c * kChunk, std::min(n, (c + 1) * kChunk), c);
+      },
+      Members::asAvailable);
 }
 
 // out[j] = the sum over the chunks, in their order, of parts[c * width + j].
@@ -84,6 +101,66 @@ int cholesky(const std::vector<double>& E, int k, std::vector<double>& L) {
 
 }  // namespace
 
+void multiplyRows(const CgSystem& sys, int i0, int i1, const double* x, double* y) {
+  const double* A = sys.A;
+  const int *IA = sys.IA, *JA = sys.JA;
+  auto row = [&](int i, const int* cols) {
+    const double* a = A + IA[i] - 1;
+    const int len = IA[i + 1] - IA[i];
+    double t = 0.0;
+    for (int p = 0; p < len; ++p) t += a[p] * x[cols[p] - 1];
+    y[i] = t;
+  };
+  if (!sys.runs) {
+    for (int i = i0; i < i1; ++i) row(i, JA + IA[i] - 1);
+    return;
+  }
+  // The rows of a node three at a time on one read of their columns: a
+  // third of the index bytes, and three independent sums.
+  int k = static_cast<int>(std::upper_bound(sys.runs, sys.runs + sys.nruns + 1, i0) - sys.runs) - 1;
+  for (int i = i0; i < i1; ++k) {
+    const int end = std::min(sys.runs[k + 1], i1);
+    const int* cols = JA + IA[i] - 1;
+    const int len = IA[i + 1] - IA[i];
+    for (; i + 3 <= end; i += 3) {
+      const double *a0 = A + IA[i] - 1, *a1 = A + IA[i + 1] - 1, *a2 = A + IA[i + 2] - 1;
+      double t0 = 0.0, t1 = 0.0, t2 = 0.0;
+      for (int p = 0; p < len; ++p) {
+        const double v = x[cols[p] - 1];
+        t0 += a0[p] * v;
+        t1 += a1[p] * v;
+        t2 += a2[p] * v;
+      }
+      y[i] = t0;
+      y[i + 1] = t1;
+      y[i + 2] = t2;
+    }
+    for (; i < end; ++i) row(i, cols);
+  }
+}
+
+std::vector<int> sameColumnRuns(const int* IA, const int* JA, int n) {
+  std::vector<int> first;
+  first.reserve(static_cast<std::size_t>(n) / 3 + 2);
+  for (int r = 0; r < n; ++r) {
+    const int len = IA[r + 1] - IA[r];
+    const bool same = r > 0 && len == IA[r] - IA[r - 1] &&
+                      std::equal(JA + IA[r] - 1, JA + IA[r + 1] - 1, JA + IA[r - 1] - 1);
+    if (!same) first.push_back(r);
+  }
+  first.push_back(n);
+  return first;
+}
+
+RecycledSpace::RecycledSpace(int most, int solutions)
+    : most_(most), solutions_(std::min(solutions, kMostSolutions)) {}
+
+void RecycledSpace::setMost(int most, int solutions) {
+  most_ = most;
+  solutions_ = std::min(solutions, kMostSolutions);
+  clear();
+}
+
 void RecycledSpace::prepare(const CgSystem& sys) {
   if (sys.n != n_) clear();
   n_ = sys.n;
@@ -119,21 +196,21 @@ void RecycledSpace::prepare(const CgSystem& sys) {
         }
       }
     };
-    if (sys.threads <= 1 || n < kOneThread)
-      rows(0, n);
-    else
-      runOnTeam(sys.threads,
-                [&](int m, int ms) { rows(rowSplit(sys.IA, n, m, ms), rowSplit(sys.IA, n, m + 1, ms)); });
     const int width = k * k;
-    parts_.assign(static_cast<std::size_t>(chunkCount(n)) * width, 0.0);
-    eachChunk(n, sys.threads, [&](int i0, int i1, int c) {
-      double* e = &parts_[static_cast<std::size_t>(c) * width];
+    parts_.resize(static_cast<std::size_t>(chunkCount(n)) * width);
+    // A W, then the chunk's sums of W^T A W while its rows are in the cache;
+    // each thread sums into its own array (parts of neighbouring chunks
+    // share cache lines).
+    eachChunk(sys, true, [&](int i0, int i1, int c) {
+      rows(i0, i1);
+      double e[(kMostVectors + kMostSolutions) * (kMostVectors + kMostSolutions)] = {};
       for (int i = i0; i < i1; ++i) {
         const double* w = &w_[static_cast<std::size_t>(i) * k];
         const double* aw = &aw_[static_cast<std::size_t>(i) * k];
         for (int a = 0; a < k; ++a)
           for (int b = 0; b < k; ++b) e[a * k + b] += w[a] * aw[b];
       }
+      std::copy(e, e + width, &parts_[static_cast<std::size_t>(c) * width]);
     });
     e_.resize(static_cast<std::size_t>(width));
     addParts(parts_, n, width, e_.data());
@@ -190,7 +267,10 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
   std::vector<double> y(static_cast<std::size_t>(k) + 1), mu(static_cast<std::size_t>(k) + 1);
   if (harvest) {
     m_ = 0;
-    zs_.clear();
+    if (zsRows_ != n) {
+      zs_.reset(new double[kMostHarvested * nn]);  // not written here: the iterations touch what they keep
+      zsRows_ = n;
+    }
     rho_.clear();
     delta_.clear();
     beta_.clear();
@@ -202,15 +282,18 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
   auto AW = [&](int i) { return aw + static_cast<std::size_t>(i) * k; };
 
   // u^T v and the first kb products basis^T v (basis: W or AW), into out.
+  // Each thread sums into its own array: parts of neighbouring chunks share
+  // cache lines.
   auto sums = [&](const double* u, const double* v, const double* basis, int kb, double* out) {
     const int width = kb + 1;
-    parts_.assign(static_cast<std::size_t>(nc) * width, 0.0);
-    eachChunk(n, sys.threads, [&](int i0, int i1, int c) {
-      double* t = &parts_[static_cast<std::size_t>(c) * width];
+    parts_.resize(static_cast<std::size_t>(nc) * width);
+    eachChunk(sys, false, [&](int i0, int i1, int c) {
+      double t[kMostVectors + kMostSolutions + 1] = {};
       for (int i = i0; i < i1; ++i) {
         t[0] += u[i] * v[i];
         for (int a = 0; a < kb; ++a) t[1 + a] += basis[static_cast<std::size_t>(i) * k + a] * v[i];
       }
+      std::copy(t, t + width, &parts_[static_cast<std::size_t>(c) * width]);
     });
     addParts(parts_, n, width, out);
   };
@@ -224,8 +307,8 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
     return {End::converged, 0};
   }
   cholSolve(l_, k, k, c_.data() + 1, y.data());
-  parts_.assign(static_cast<std::size_t>(nc), 0.0);
-  eachChunk(n, sys.threads, [&](int i0, int i1, int c) {
+  parts_.resize(static_cast<std::size_t>(nc));
+  eachChunk(sys, false, [&](int i0, int i1, int c) {
     double t = 0.0;
     for (int i = i0; i < i1; ++i) {
       double tx = 0.0, tr = b[i];
@@ -256,33 +339,40 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
     const double beta = first ? 0.0 : rzNew / rz;
     rz = rzNew;
     cholSolve(l_, k, kw, c_.data() + 1, mu.data());
+    double* kept = nullptr;  // z's copy, made in the pass that reads it anyway
     if (harvest && m_ < kMostHarvested) {
-      zs_.insert(zs_.end(), z_.begin(), z_.end());
+      kept = zs_.get() + static_cast<std::size_t>(m_) * nn;
       rho_.push_back(rz);
       beta_.push_back(beta);
       mu_.insert(mu_.end(), mu.begin(), mu.begin() + kw);
       ++m_;
     }
-    eachChunk(n, sys.threads, [&](int i0, int i1, int) {
+    eachChunk(sys, false, [&](int i0, int i1, int) {
       for (int i = i0; i < i1; ++i) {
         double t = z_[i] + beta * p_[i];
         for (int a = 0; a < kw; ++a) t -= W(i)[a] * mu[a];
         p_[i] = t;
       }
+      if (kept) std::copy(z_.data() + i0, z_.data() + i1, kept + i0);
     });
     return true;
   };
   if (!precondition(true)) return {End::failed, 0};
   for (int it = 1;; ++it) {
     if (it > budget || !(rz > 0.0)) return {End::givenUp, it - 1};
-    sys.multiply(p_.data(), q_.data());
+    // q = A p and p^T q in one pass, each chunk's sum while its q is in the cache.
+    eachChunk(sys, true, [&](int i0, int i1, int c) {
+      multiplyRows(sys, i0, i1, p_.data(), q_.data());
+      double t = 0.0;
+      for (int i = i0; i < i1; ++i) t += p_[i] * q_[i];
+      parts_[c] = t;
+    });
     double pq;
-    sums(p_.data(), q_.data(), nullptr, 0, &pq);
+    addParts(parts_, n, 1, &pq);
     if (!(pq > 0.0)) return {End::givenUp, it};  // not positive definite along p
     if (harvest && delta_.size() < rho_.size()) delta_.push_back(pq);
     const double alpha = rz / pq;
-    parts_.assign(static_cast<std::size_t>(nc), 0.0);
-    eachChunk(n, sys.threads, [&](int i0, int i1, int c) {
+    eachChunk(sys, false, [&](int i0, int i1, int c) {
       double t = 0.0;
       for (int i = i0; i < i1; ++i) {
         x[i] += alpha * p_[i];
@@ -306,9 +396,8 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
     }
     if (rnorm <= stop) {
       // The recurrence drifts from the true residual: confirm on it.
-      sys.multiply(x, q_.data());
-      parts_.assign(static_cast<std::size_t>(nc), 0.0);
-      eachChunk(n, sys.threads, [&](int i0, int i1, int c) {
+      eachChunk(sys, true, [&](int i0, int i1, int c) {
+        multiplyRows(sys, i0, i1, x, q_.data());
         double t = 0.0;
         for (int i = i0; i < i1; ++i) {
           r_[i] = b[i] - q_[i];
@@ -380,7 +469,7 @@ void RecycledSpace::renew(const CgSystem& sys, const double* solved) {
   const int ksNext = std::min(solutions_, ks + 1), width = keep + ksNext, fromOld = ksNext - 1;
   std::vector<double>& next = spare_;  // kept between calls: fresh pages are dear here
   next.resize(static_cast<std::size_t>(n) * width);
-  eachChunk(n, sys.threads, [&](int i0, int i1, int) {
+  eachChunk(sys, false, [&](int i0, int i1, int) {
     for (int i = i0; i < i1; ++i) {
       double* t = &next[static_cast<std::size_t>(i) * width];
       const double* w = &w_[static_cast<std::size_t>(i) * k];

@@ -3,20 +3,33 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace zelk::solv {
 
 // What the iterations need of the system: its matrix (one-based compressed
-// rows, both triangles), y = A x, and z = M^-1 r (false on failure).
+// rows, both triangles) and z = M^-1 r (false on failure). `runs`, when
+// given, holds the first row of each run of consecutive rows with the same
+// columns (the equations of a node), ascending, and n at the end (nruns + 1
+// values): the product reads their column indices once for the run.
 struct CgSystem {
   const double* A;
   const int *IA, *JA;
   int n;
   int threads;
-  std::function<void(const double* x, double* y)> multiply;
   std::function<bool(double* r, double* z)> precondition;
+  const int* runs = nullptr;
+  int nruns = 0;
 };
+
+// y = A x for the rows i0 .. i1-1 of the system's matrix, each row's sum
+// taken in the order of its entries.
+void multiplyRows(const CgSystem& sys, int i0, int i1, const double* x, double* y);
+
+// The runs of consecutive rows with the same columns of a one-based
+// compressed-row matrix (CgSystem::runs).
+std::vector<int> sameColumnRuns(const int* IA, const int* JA, int n);
 
 // Vectors carried from one solution to the next: approximate eigenvectors
 // of M^-1 A at the low end of its spectrum, kept while the preconditioner M
@@ -33,7 +46,7 @@ class RecycledSpace {
  public:
   // Ritz vectors and earlier solutions kept at most (none: plain
   // preconditioned conjugate gradients).
-  explicit RecycledSpace(int most = 0, int solutions = 0) : most_(most), solutions_(solutions) {}
+  explicit RecycledSpace(int most = 0, int solutions = 0);
   void clear() { k_ = kw_ = ks_ = 0; }
   // A new factor: its Ritz vectors go, the solutions stay.
   void newPreconditioner();
@@ -42,11 +55,7 @@ class RecycledSpace {
   int size() const { return k_; }
   int most() const { return most_; }
   int solutions() const { return solutions_; }
-  void setMost(int most, int solutions) {
-    most_ = most;
-    solutions_ = solutions;
-    clear();
-  }
+  void setMost(int most, int solutions);
 
   // For a matrix of new values: A W and the factor of W^T A W; vectors that
   // the matrix shows dependent on the others are dropped.
@@ -74,10 +83,13 @@ class RecycledSpace {
   std::vector<double> spare_;            // the next w_
   std::vector<double> e_, l_;            // W^T A W and its Cholesky factor, k x k by columns
   std::vector<double> r_, z_, p_, q_, c_, parts_;
-  // Of the harvested solution: its preconditioned residuals z_j (n each),
-  // and per iteration rho_j = r_j^T z_j, delta_j = p_j^T A p_j, beta_j and
-  // mu_j (k values: z_j's coefficients in W).
-  std::vector<double> zs_, rho_, delta_, beta_, mu_;
+  // Of the harvested solution: its preconditioned residuals z_j (n each,
+  // room for the most kept: pages are touched as they are written), and
+  // per iteration rho_j = r_j^T z_j, delta_j = p_j^T A p_j, beta_j and mu_j
+  // (k values: z_j's coefficients in W).
+  std::unique_ptr<double[]> zs_;
+  int zsRows_ = 0;
+  std::vector<double> rho_, delta_, beta_, mu_;
   int m_ = 0;
 };
 

@@ -196,36 +196,34 @@ const Transposes& transposesOf(Transposes& t, const int* IA, const int* JA, int 
 // True when the pattern is structurally symmetric and every entry equals
 // its transpose to round-off. Rows are checked on the solves' threads: at
 // every Newton iteration of a large model this pass cost as much as
-// assembling the matrix.
+// assembling the matrix. One pass: an entry fails when it differs from its
+// transpose both relative to the pair and by more than 1e-15 of the largest
+// entry, so the pass keeps the largest entry and the largest difference
+// among the pairs that fail the first test, and compares them at the end.
 bool valuesSymmetric(Transposes& kept, const double* A, const int* IA, const int* JA, int N,
                      std::uint64_t pattern) {
   const Transposes& t = transposesOf(kept, IA, JA, N, pattern);
   if (!t.symmetric) return false;
   const long nnz = IA[N] - 1;
   const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
-  std::vector<double> amaxOf(static_cast<std::size_t>(threads), 0.0);
-  const int used = solv::runOnTeam(threads, [&](int m, int ms) {
-    double a = 0.0;
-    const long p1 = IA[solv::rowSplit(IA, N, m + 1, ms)] - 1;
-    for (long p = IA[solv::rowSplit(IA, N, m, ms)] - 1; p < p1; ++p) a = std::max(a, std::fabs(A[p]));
-    amaxOf[static_cast<std::size_t>(m)] = a;
-  });
-  const double amax = *std::max_element(amaxOf.begin(), amaxOf.begin() + used);
-  std::vector<char> ok(static_cast<std::size_t>(used), 1);
-  solv::runOnTeam(used, [&](int m, int ms) {
+  std::vector<double> amaxOf(static_cast<std::size_t>(threads), 0.0), apartOf(amaxOf);
+  solv::runOnTeam(threads, [&](int m, int ms) {
+    double amax = 0.0, apart = 0.0;
     const long p1 = IA[solv::rowSplit(IA, N, m + 1, ms)] - 1;
     for (long p = IA[solv::rowSplit(IA, N, m, ms)] - 1; p < p1; ++p) {
+      const double x = A[p];
+      amax = std::max(amax, std::fabs(x));
       const int q = t.at[static_cast<std::size_t>(p)];
       if (q < 0) continue;  // on or below the diagonal
-      const double x = A[p], y = A[q];
+      const double y = A[q];
       const double d = std::fabs(x - y);
-      if (d > kSymTol * std::max(std::fabs(x), std::fabs(y)) && d > 1.0e-15 * amax) {
-        ok[static_cast<std::size_t>(m)] = 0;
-        return;
-      }
+      if (d > kSymTol * std::max(std::fabs(x), std::fabs(y))) apart = std::max(apart, d);
     }
+    amaxOf[static_cast<std::size_t>(m)] = amax;
+    apartOf[static_cast<std::size_t>(m)] = apart;
   });
-  return std::find(ok.begin(), ok.end(), 0) == ok.end();
+  const double amax = *std::max_element(amaxOf.begin(), amaxOf.end());
+  return !(*std::max_element(apartOf.begin(), apartOf.end()) > 1.0e-15 * amax);
 }
 
 // A hash of the pattern, formed over fixed blocks of rows on the solves'

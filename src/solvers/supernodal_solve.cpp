@@ -75,17 +75,28 @@ void wake(std::atomic<int>& word, int count) {
 void markDone(std::atomic<int>& f) {
   if (f.exchange(1, std::memory_order_acq_rel) == 2) wake(f, INT32_MAX);
 }
-void awaitDone(std::atomic<int>& f) {
-  if (f.load(std::memory_order_acquire) == 1) return;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spinMicroseconds);
+namespace {
+
+// True once done() holds, false when `micros` passed first.
+template <class Done>
+bool spinUntil(const Done& done, int micros) {
+  if (done()) return true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
   do {
     for (int k = 0; k < 16; ++k) {
-      if (f.load(std::memory_order_acquire) == 1) return;
+      if (done()) return true;
 #if defined(__x86_64__)
       __builtin_ia32_pause();
 #endif
     }
   } while (std::chrono::steady_clock::now() < until);
+  return done();
+}
+
+}  // namespace
+
+void awaitDone(std::atomic<int>& f) {
+  if (spinUntil([&] { return f.load(std::memory_order_acquire) == 1; }, spinMicroseconds)) return;
   for (;;) {
     int open = 0;
     if (!f.compare_exchange_strong(open, 2, std::memory_order_acq_rel, std::memory_order_acquire) &&
@@ -234,15 +245,34 @@ void lowerSolveTransposed(Long n, const T* A, Long lda, double* x) {
   }
 }
 
-// A team of worker threads that sleep between jobs. The caller is member 0.
+// A team of worker threads. The caller is member 0. A conjugate-gradient
+// iteration hands the team several short jobs one after the other: there a
+// worker spins for a while after a job before it sleeps (it spins only
+// while the jobs come within that while of each other), the caller spins
+// while it waits for its workers, and only a sleeper is woken by a system
+// call. Waking fifteen sleeping threads cost some 140 us a job here, as
+// much as the job itself. The spin is short and bounded: the machine is
+// shared.
+//
+// A job whose members take their work from a shared counter does not need
+// every member: once the caller has run out of work it closes the job, and
+// a worker that comes later (descheduled by other work on the machine)
+// leaves it alone. The caller then waits only for the workers inside.
+constexpr int teamSpinMicroseconds = 50;
+
+std::int64_t microseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 class Team {
  public:
   // Runs job(member, members) on members 0 .. members-1 and returns the
-  // count when all are done: n, or fewer when the system gives no more
-  // threads.
+  // count: n, or fewer when the system gives no more threads. With
+  // Members::asAvailable some members may not run at all.
   template <class F>
-  int run(int n, F&& job) {
+  int run(int n, F&& job, Members who) {
     if (inJob) n = 1;  // a job's own parallel work runs on its own thread
     std::unique_lock<std::mutex> one(busy_, std::defer_lock);
     if (n > 1) {
@@ -258,17 +288,31 @@ class Team {
     Call<F> call(job, n);
     call_ = &call;
     fegetenv(&env_);
-    pending_.store(n - 1, std::memory_order_relaxed);
+    sequence_ = sequence_ == INT32_MAX ? 1 : sequence_ + 1;
+    ran_.store(0, std::memory_order_relaxed);
+    calledAt_.store(microseconds(), std::memory_order_relaxed);
+    open_.store(sequence_);
+    // Sequentially consistent (Dekker pairs): a worker either sees its new
+    // job or its flag says it sleeps; a worker either finds the job closed
+    // or the caller finds it inside.
     for (int w = 0; w < n - 1; ++w) {
-      workers_[w]->go.fetch_add(1, std::memory_order_release);
-      wake(workers_[w]->go, 1);
+      Worker& worker = *workers_[w];
+      worker.go.store(sequence_);
+      if (worker.asleep.load()) wake(worker.go, 1);
     }
     inJob = true;
     job(0, n);
     inJob = false;
-    for (int left = pending_.load(std::memory_order_acquire); left != 0;
-         left = pending_.load(std::memory_order_acquire))
-      sleepWhile(pending_, left);
+    auto over = [&] { return (who == Members::asAvailable || ran_.load() == n - 1) && inside_.load() == 0; };
+    if (who == Members::asAvailable) open_.store(0);
+    if (!spinUntil(over, teamSpinMicroseconds)) {
+      callerAsleep_.store(1);
+      // On the count of exits, which only grows: inside_ may leave and come
+      // back to the value a sleeper last saw.
+      for (int exits = exits_.load(); !over(); exits = exits_.load()) sleepWhile(exits_, exits);
+      callerAsleep_.store(0, std::memory_order_relaxed);
+    }
+    open_.store(0);
     return n;
   }
 
@@ -283,8 +327,9 @@ class Team {
     Call(F& g, int n) : f(g), members(n) {}
     void operator()(int member) override { f(member, members); }
   };
-  struct Worker {
-    std::atomic<int> go{0};  // jobs handed to the worker
+  struct alignas(64) Worker {  // a line each: the caller writes, the worker spins on it
+    std::atomic<int> go{0};    // the job the worker was last called to
+    std::atomic<int> asleep{0};
     std::thread thread;
   };
 
@@ -296,12 +341,26 @@ class Team {
       w->thread = std::thread([this, self, member] {
         inJob = true;
         int seen = 0;
+        bool burst = false;  // the last job came within the spin: the next may too
         for (;;) {
-          while (self->go.load(std::memory_order_acquire) == seen) sleepWhile(self->go, seen);
-          seen = self->go.load(std::memory_order_acquire);
-          fesetenv(&env_);
-          (*call_)(member);
-          if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) wake(pending_, 1);
+          const std::int64_t idle = microseconds();
+          if (!(burst && spinUntil([&] { return self->go.load(std::memory_order_acquire) != seen; },
+                                   teamSpinMicroseconds))) {
+            self->asleep.store(1);
+            while (self->go.load() == seen) sleepWhile(self->go, seen);
+            self->asleep.store(0, std::memory_order_relaxed);
+          }
+          seen = self->go.load();
+          burst = calledAt_.load(std::memory_order_relaxed) - idle < teamSpinMicroseconds;
+          inside_.fetch_add(1);
+          if (open_.load() == seen) {
+            fesetenv(&env_);
+            (*call_)(member);
+            ran_.fetch_add(1);
+          }
+          inside_.fetch_sub(1);
+          exits_.fetch_add(1);
+          if (callerAsleep_.load()) wake(exits_, 1);
         }
       });
     } catch (const std::system_error&) {
@@ -317,7 +376,13 @@ class Team {
   std::vector<std::unique_ptr<Worker>> workers_;
   Job* call_ = nullptr;
   fenv_t env_{};
-  std::atomic<int> pending_{0};
+  int sequence_ = 0;                       // of the last job
+  std::atomic<std::int64_t> calledAt_{0};  // when, in microseconds
+  alignas(64) std::atomic<int> open_{0};   // the job workers may still join; 0 none
+  alignas(64) std::atomic<int> inside_{0};
+  alignas(64) std::atomic<int> ran_{0};
+  std::atomic<int> exits_{0};  // workers out of a job, ever
+  std::atomic<int> callerAsleep_{0};
 };
 
 thread_local bool Team::inJob = false;
@@ -658,42 +723,47 @@ struct SupernodalSolve::Plan {
       left[i].store(static_cast<int>(tops[i].below), std::memory_order_relaxed);
     next.store(0, std::memory_order_relaxed);
     const Long tasks = segmentStart.back();
-    team().run(threads, [&](int member, int) {
-      double* work = scratch[member].data();
-      std::size_t seg = 0;
-      for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < tasks;
-           t = next.fetch_add(1, std::memory_order_relaxed)) {
-        while (segmentStart[seg + 1] <= t) ++seg;  // a member's tasks come in ascending order
-        const auto [kind, index] = segments[seg];
-        const Long local = t - segmentStart[seg];
-        switch (kind) {
-          case Segment::subtreeForward: {
-            const int st = static_cast<int>(local);
-            std::fill(sums[st].begin(), sums[st].end(), 0.0);
-            for (int k = subtreeStart[st]; k < subtreeStart[st + 1]; ++k) takeIn(subtreeNodes[k], v);
-            for (int k = subtreeStart[st]; k < subtreeStart[st + 1]; ++k)
-              forward<T>(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[st].data());
-            markDone(flags[subtreeDoneFlags + st]);
-            break;
-          }
-          case Segment::topForward:
-            forwardTask<T>(tops[index], local, v, work);
-            break;
-          case Segment::topBack:
-            backTask<T>(tops[index], local, v, work);
-            break;
-          case Segment::subtreeBack: {
-            const int st = subtreeBackOrder[local];
-            awaitDone(flags[subtreeBackWait[st]]);
-            for (int k = subtreeStart[st + 1] - 1; k >= subtreeStart[st]; --k) {
-              back<T>(subtreeNodes[k], v, work);
-              putOut(subtreeNodes[k], v);
+    // The tasks come from one counter: a thread that comes late finds them
+    // taken, and the solve does not wait for it.
+    team().run(
+        threads,
+        [&](int member, int) {
+          double* work = scratch[member].data();
+          std::size_t seg = 0;
+          for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < tasks;
+               t = next.fetch_add(1, std::memory_order_relaxed)) {
+            while (segmentStart[seg + 1] <= t) ++seg;  // a member's tasks come in ascending order
+            const auto [kind, index] = segments[seg];
+            const Long local = t - segmentStart[seg];
+            switch (kind) {
+              case Segment::subtreeForward: {
+                const int st = static_cast<int>(local);
+                std::fill(sums[st].begin(), sums[st].end(), 0.0);
+                for (int k = subtreeStart[st]; k < subtreeStart[st + 1]; ++k) takeIn(subtreeNodes[k], v);
+                for (int k = subtreeStart[st]; k < subtreeStart[st + 1]; ++k)
+                  forward<T>(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[st].data());
+                markDone(flags[subtreeDoneFlags + st]);
+                break;
+              }
+              case Segment::topForward:
+                forwardTask<T>(tops[index], local, v, work);
+                break;
+              case Segment::topBack:
+                backTask<T>(tops[index], local, v, work);
+                break;
+              case Segment::subtreeBack: {
+                const int st = subtreeBackOrder[local];
+                awaitDone(flags[subtreeBackWait[st]]);
+                for (int k = subtreeStart[st + 1] - 1; k >= subtreeStart[st]; --k) {
+                  back<T>(subtreeNodes[k], v, work);
+                  putOut(subtreeNodes[k], v);
+                }
+                break;
+              }
             }
-            break;
           }
-        }
-      }
-    });
+        },
+        Members::asAvailable);
   }
 };
 
@@ -1100,14 +1170,28 @@ std::size_t SupernodalSolve::subtrees() const { return plan_ ? plan_->subtreeSta
 std::size_t SupernodalSolve::topSupernodes() const { return plan_ ? plan_->top.size() : 0; }
 double SupernodalSolve::factorEntries() const { return plan_ ? plan_->entries : 0.0; }
 
-int runOnTeam(int threads, const std::function<void(int, int)>& job) { return team().run(threads, job); }
+int runOnTeam(int threads, const std::function<void(int, int)>& job, Members who) {
+  return team().run(threads, job, who);
+}
 
 int solveThreadCount(double entries) {
   if (const int forced = forcedThreads(); forced > 0) return forced;
   // Below a few million values a solve takes a millisecond or so: waking
   // threads would cost about as much as it saves.
   if (entries < 4.0e6) return 1;
-  return chooseThreads(sampleCpuLoad(3, 1000), 16).threads;
+  // A reading (three, a millisecond apart) takes some 3.5 ms: one serves
+  // the passes of a solver call that follow within a tenth of a second (the
+  // pattern's hash, the symmetry test, the values' copy, the iterations).
+  static std::atomic<std::int64_t> readAt{std::numeric_limits<std::int64_t>::min() / 2};
+  static std::atomic<int> lastCount{1};
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+  if (now - readAt.load(std::memory_order_acquire) < 100000) return lastCount.load(std::memory_order_relaxed);
+  const int count = chooseThreads(sampleCpuLoad(3, 1000), 16).threads;
+  lastCount.store(count, std::memory_order_relaxed);
+  readAt.store(now, std::memory_order_release);
+  return count;
 }
 
 int rowSplit(const int* IA, int N, int part, int parts) {

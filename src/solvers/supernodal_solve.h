@@ -73,9 +73,15 @@ struct TreeCut {
 TreeCut cutTree(const cholmod_factor_struct* L, const std::vector<double>& weight, int parts);
 
 // Runs job(member, members) for members 0 .. members-1 on the worker
-// threads of the solves (the caller is member 0; they sleep between jobs)
-// and returns members: `threads`, or fewer when the system gives no more.
-int runOnTeam(int threads, const std::function<void(int member, int members)>& job);
+// threads of the solves (the caller is member 0; they spin a little, then
+// sleep between jobs) and returns members: `threads`, or fewer when the
+// system gives no more. Members::all: every member runs (work split by
+// member). Members::asAvailable: the members take their work from a shared
+// counter, and a worker that comes after the caller ran out of work skips
+// the job (it may run on the caller alone).
+enum class Members { all, asAvailable };
+int runOnTeam(int threads, const std::function<void(int member, int members)>& job,
+              Members who = Members::all);
 
 // Threads for a run of solves on a factor of `entries` stored values: a
 // count forced by setSolverThreads or ZELK_BLAS_THREADS, else the

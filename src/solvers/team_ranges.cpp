@@ -19,9 +19,12 @@ void forRangesOnTeam(long n, long grain, const std::function<void(long, long)>& 
     return;
   }
   std::atomic<long> next{0};
-  runOnTeam(threads, [&](int, int) {
-    for (long k = next++; k < ranges; k = next++) body(k * grain, std::min(n, (k + 1) * grain));
-  });
+  runOnTeam(
+      threads,
+      [&](int, int) {
+        for (long k = next++; k < ranges; k = next++) body(k * grain, std::min(n, (k + 1) * grain));
+      },
+      Members::asAvailable);
 }
 
 void fillOnTeam(double* a, long n, double value) {

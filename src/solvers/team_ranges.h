@@ -10,7 +10,7 @@ namespace zelk::solv {
 
 // body(i0, i1) for consecutive ranges covering 0 .. n-1, each of about
 // `grain` items, on the threads the processors left free allow (one below
-// a few ranges).
+// a few ranges); a thread that comes late leaves the ranges to the others.
 void forRangesOnTeam(long n, long grain, const std::function<void(long i0, long i1)>& body);
 
 // a[0 .. n-1] = value, on the team.

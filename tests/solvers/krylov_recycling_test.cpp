@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -57,13 +58,7 @@ struct SoftZone {
     }
   }
   CgSystem system(int threads) const {
-    return {a.data(),
-            ia.data(),
-            ja.data(),
-            n,
-            threads,
-            [this](const double* x, double* y) { times(x, y); },
-            [this](double* r, double* z) {
+    return {a.data(), ia.data(), ja.data(), n, threads, [this](double* r, double* z) {
               for (int i = 0; i < n; ++i) z[i] = r[i] / 12.0;
               return true;
             }};
@@ -182,6 +177,68 @@ TEST(RecycledSpace, GivenUpWhenTheBudgetWillNotDo) {
   const RecycledSpace::Outcome out = space.solve(sys, b.data(), x.data(), kTolerance, 8, true);
   EXPECT_EQ(out.end, RecycledSpace::End::givenUp);
   EXPECT_LE(out.iterations, 8);
+}
+
+// The product by runs of rows with the same columns (a node's equations
+// read on one pass over their column indices) gives each row the bits of
+// its plain sum in column order, wherever the rows are cut: runs of one to
+// five rows, a zero row, and cuts inside runs.
+TEST(RecycledSpace, ProductByRunsOfRowsGivesEachRowItsPlainSum) {
+  // Nodes with 1 .. 5 equations each, coupled to their neighbours in a
+  // chain; node 3's equations have no entry at all.
+  const int dofs[] = {3, 1, 2, 4, 5, 3, 3, 2};
+  const int nodes = 8;
+  std::vector<int> first{0};
+  for (int d : dofs) first.push_back(first.back() + d);
+  const int n = first.back();
+  std::vector<int> ia{1}, ja;
+  std::vector<double> a;
+  for (int v = 0; v < nodes; ++v)
+    for (int e = first[v]; e < first[v + 1]; ++e) {
+      if (v != 3)
+        for (int u = std::max(v - 1, 0); u <= std::min(v + 1, nodes - 1); ++u)
+          if (u != 3)
+            for (int c = first[u]; c < first[u + 1]; ++c) {
+              ja.push_back(c + 1);
+              a.push_back(std::sin(1.7 * e + 0.3 * c) * std::pow(10.0, (e * 7 + c * 3) % 9 - 4));
+            }
+      ia.push_back(static_cast<int>(ja.size()) + 1);
+    }
+  const std::vector<int> runs = solv::sameColumnRuns(ia.data(), ja.data(), n);
+  // A run per node (node 3's empty rows too: their neighbours' are not).
+  EXPECT_EQ(runs, first);
+
+  std::vector<double> dense(static_cast<std::size_t>(n) * n, 0.0), x(static_cast<std::size_t>(n));
+  for (int r = 0; r < n; ++r)
+    for (int p = ia[r] - 1; p < ia[r + 1] - 1; ++p) dense[static_cast<std::size_t>(r) * n + ja[p] - 1] = a[p];
+  for (int i = 0; i < n; ++i) x[i] = std::cos(0.9 * i) * std::pow(10.0, i % 5 - 2);
+  std::vector<double> want(static_cast<std::size_t>(n));
+  for (int r = 0; r < n; ++r) {
+    double t = 0.0;
+    for (int c = 0; c < n; ++c)
+      if (dense[static_cast<std::size_t>(r) * n + c] != 0.0)
+        t += dense[static_cast<std::size_t>(r) * n + c] * x[c];
+    want[r] = t;
+  }
+  for (bool byRuns : {false, true})
+    for (int cut : {1, 2, 5, 7, n}) {
+      CgSystem sys{a.data(), ia.data(), ja.data(), n, 1, {}};
+      if (byRuns) {
+        sys.runs = runs.data();
+        sys.nruns = static_cast<int>(runs.size()) - 1;
+      }
+      for (int i0 = 0; i0 < n; i0 += cut) {
+        const int i1 = std::min(n, i0 + cut);
+        std::vector<double> y(static_cast<std::size_t>(n), -1.0);  // rows of other threads: not written
+        solv::multiplyRows(sys, i0, i1, x.data(), y.data());
+        for (int i = 0; i < n; ++i)
+          if (i >= i0 && i < i1)
+            EXPECT_EQ(std::memcmp(&y[i], &want[i], sizeof(double)), 0)
+                << byRuns << " cut " << cut << " row " << i;
+          else
+            EXPECT_EQ(y[i], -1.0) << byRuns << " rows " << i0 << " to " << i1 << " wrote row " << i;
+      }
+    }
 }
 
 }  // namespace

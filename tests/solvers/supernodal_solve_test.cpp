@@ -9,11 +9,13 @@
 #include <suitesparse/cholmod.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -269,6 +271,38 @@ TEST(SupernodalSolve, TeamRunsEveryMemberOnceAndNestedWorkInline) {
     }
   }
   EXPECT_EQ(solv::runOnTeam(3, [](int, int) {}), 3);  // the team is free again
+}
+
+// Jobs whose members take their work from a counter, back to back with jobs
+// that need every member (as in an iteration of conjugate gradients): each
+// task runs once, a member that comes late runs nothing of a job already
+// over (the counts stay as the job left them), and every member of the
+// other kind runs once. Thousands of jobs, so that members come late, and
+// a lost wake-up hangs the test.
+TEST(SupernodalSolve, TeamMembersThatComeLateLeaveTheWorkToTheOthers) {
+  constexpr int kTasks = 40;
+  for (int round = 0; round < 4000; ++round) {
+    const int n = 1 + round % 16;
+    // Every third round after a pause: the members have gone to sleep.
+    if (round % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::atomic<int> next{0}, outside{0};
+    std::vector<std::atomic<int>> done(kTasks);
+    const int members = solv::runOnTeam(
+        n,
+        [&](int m, int ms) {
+          if (m >= ms || ms != n) ++outside;
+          for (int t = next++; t < kTasks; t = next++) ++done[static_cast<std::size_t>(t)];
+        },
+        solv::Members::asAvailable);
+    ASSERT_LE(members, n);
+    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(n));
+    ASSERT_EQ(solv::runOnTeam(n, [&](int m, int) { ++runs[static_cast<std::size_t>(m)]; }), members);
+    ASSERT_EQ(outside.load(), 0) << round;
+    for (int t = 0; t < kTasks; ++t)
+      ASSERT_EQ(done[static_cast<std::size_t>(t)].load(), 1) << round << " " << t;
+    for (int m = 0; m < members; ++m)
+      ASSERT_EQ(runs[static_cast<std::size_t>(m)].load(), 1) << round << " " << m;
+  }
 }
 
 }  // namespace
