@@ -86,7 +86,7 @@ TEST(PhaseClock, LightMarksShareTheEnclosingPhase) {
   {
     phase::Scope outer(phase::forces);
     burn();
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 8; ++k) {
       phase::LightScope inner(phase::constitutive);
       burn();
     }
@@ -98,7 +98,7 @@ TEST(PhaseClock, LightMarksShareTheEnclosingPhase) {
   const double fw = r[0].at("forces_wall"), cw = r[0].at("constitutive_wall");
   ASSERT_GT(f, 0.0);
   ASSERT_GT(fw, 0.0);
-  // Three burns against one (elapsed time: loose, the machine is shared);
+  // Eight burns against one (elapsed time: loose, the machine is shared);
   // the processor time follows the elapsed-time shares (to the
   // file's six decimals).
   EXPECT_GT(cw, fw);
