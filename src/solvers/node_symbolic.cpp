@@ -3,11 +3,14 @@
 #include <suitesparse/cholmod.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <type_traits>
 
 #include "runtime/fpenv.h"
+#include "runtime/own_threads.h"
 #include "solvers/cholmod_pattern.h"
 
 namespace zelk::solv {
@@ -140,20 +143,44 @@ cholmod_factor* analyseNodeBlocks(const cholmod_sparse* A, const NodeCoupling& g
   if (nb == N) return nullptr;  // one DOF a node: nothing to gain
 
   // The block graph below the diagonal, each column's rows ascending (the
-  // diagonal first).
+  // diagonal first): counted and placed on a few threads of its own (it is
+  // what the run waits on once the ordering is in), then sorted, so the
+  // same on any thread count.
+  const Long pairs = g.start[g.nodes + 1];
+  const int threads = pairs < 20000 ? 1 : 4;
+  auto onThreads = [threads](const std::function<void(int)>& body) { rt::onOwnThreads(threads, body); };
+  auto nodesOf = [&](int t) {  // nodes of about equal pairs
+    auto at = [&](int k) {
+      return static_cast<int>(std::lower_bound(g.start.begin() + 1, g.start.end() - 1, pairs * k / threads) -
+                              g.start.begin());
+    };
+    return std::pair<int, int>{at(t), t + 1 == threads ? g.nodes + 1 : at(t + 1)};
+  };
   std::vector<Long> gp(static_cast<std::size_t>(nb) + 1, 0);
-  for (int u = 1; u <= g.nodes; ++u)
-    for (Long q = g.start[u]; q < g.start[u + 1]; ++q)
-      ++gp[std::min(blockOfNode[u], blockOfNode[g.above[q]]) + 1];
+  onThreads([&](int t) {
+    const auto [u0, u1] = nodesOf(t);
+    for (int u = u0; u < u1; ++u)
+      for (Long q = g.start[u]; q < g.start[u + 1]; ++q)
+        std::atomic_ref<Long>(gp[std::min(blockOfNode[u], blockOfNode[g.above[q]]) + 1])
+            .fetch_add(1, std::memory_order_relaxed);
+  });
   for (int b = 0; b < nb; ++b) gp[b + 1] += gp[b] + 1;
   std::vector<Long> gi(static_cast<std::size_t>(gp[nb])), at(gp.begin(), gp.end() - 1);
   for (int b = 0; b < nb; ++b) gi[at[b]++] = b;
-  for (int u = 1; u <= g.nodes; ++u)
-    for (Long q = g.start[u]; q < g.start[u + 1]; ++q) {
-      const int a = blockOfNode[u], b = blockOfNode[g.above[q]];
-      gi[at[std::min(a, b)]++] = std::max(a, b);
-    }
-  for (int b = 0; b < nb; ++b) std::sort(gi.begin() + gp[b] + 1, gi.begin() + gp[b + 1]);
+  onThreads([&](int t) {
+    const auto [u0, u1] = nodesOf(t);
+    for (int u = u0; u < u1; ++u)
+      for (Long q = g.start[u]; q < g.start[u + 1]; ++q) {
+        const int a = blockOfNode[u], b = blockOfNode[g.above[q]];
+        const Long k = std::atomic_ref<Long>(at[std::min(a, b)]).fetch_add(1, std::memory_order_relaxed);
+        gi[k] = std::max(a, b);
+      }
+  });
+  onThreads([&](int t) {
+    for (int b = static_cast<int>(static_cast<long>(nb) * t / threads);
+         b < static_cast<int>(static_cast<long>(nb) * (t + 1) / threads); ++b)
+      std::sort(gi.begin() + gp[b] + 1, gi.begin() + gp[b + 1]);
+  });
 
   // CHOLMOD on the block graph in its own order. Its relaxation counts
   // columns: in nodes here, the equations' limits over the mean DOFs.

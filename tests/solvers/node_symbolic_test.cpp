@@ -54,35 +54,38 @@ TEST(NodeSymbolic, SameStructureAsTheAnalysisOfTheEquations) {
     std::size_t nrelax[3];
     double zrelax[3];
   };
-  for (const Relax& r : {Relax{"fundamental supernodes", {0, 0, 0}, {0, 0, 0}},
-                         Relax{"CHOLMOD's relaxation", {4, 16, 48}, {0.8, 0.1, 0.05}}}) {
-    Factor f(hexCube(6));
-    rt::FpTrapsOff off;
-    std::copy(r.nrelax, r.nrelax + 3, f.c.nrelax);
-    std::copy(r.zrelax, r.zrelax + 3, f.c.zrelax);
-    const int n = static_cast<int>(f.A->ncol);
-    std::vector<int> equationNode(static_cast<std::size_t>(n));
-    for (int e = 0; e < n; ++e) equationNode[e] = 1 + e / 3;
-    std::vector<std::int64_t> perm = scrambledNodes(n, equationNode);
-    cholmod_factor* ours = solv::analyseNodeBlocks(f.A, equationNode, perm, &f.c);
-    ASSERT_NE(ours, nullptr) << r.name;
-    cholmod_factor* theirs = equationAnalysis(f, perm);
-    ASSERT_TRUE(theirs && theirs->is_super) << r.name;
-    EXPECT_EQ(ours->nsuper, theirs->nsuper) << r.name;
-    EXPECT_EQ(ours->xsize, theirs->xsize) << r.name;
-    EXPECT_EQ(ours->maxcsize, theirs->maxcsize) << r.name;
-    EXPECT_EQ(ours->maxesize, theirs->maxesize) << r.name;
-    const std::size_t ns = std::min(ours->nsuper, theirs->nsuper) + 1;
-    EXPECT_EQ(longs(ours->super, ns), longs(theirs->super, ns)) << r.name;
-    EXPECT_EQ(longs(ours->pi, ns), longs(theirs->pi, ns)) << r.name;
-    EXPECT_EQ(longs(ours->px, ns), longs(theirs->px, ns)) << r.name;
-    EXPECT_EQ(longs(ours->s, ours->ssize), longs(theirs->s, theirs->ssize)) << r.name;
-    EXPECT_EQ(longs(ours->Perm, n), longs(theirs->Perm, n)) << r.name;
-    EXPECT_EQ(f.c.nrelax[1], r.nrelax[1]) << "the caller's settings are kept";
-    EXPECT_EQ(f.c.postorder, 1);
-    cholmod_l_free_factor(&ours, &f.c);
-    cholmod_l_free_factor(&theirs, &f.c);
-  }
+  // The larger cube's block graph is built on several threads.
+  for (int m : {6, 14})
+    for (const Relax& r : {Relax{"fundamental supernodes", {0, 0, 0}, {0, 0, 0}},
+                           Relax{"CHOLMOD's relaxation", {4, 16, 48}, {0.8, 0.1, 0.05}}}) {
+      SCOPED_TRACE("cube " + std::to_string(m));
+      Factor f(hexCube(m));
+      rt::FpTrapsOff off;
+      std::copy(r.nrelax, r.nrelax + 3, f.c.nrelax);
+      std::copy(r.zrelax, r.zrelax + 3, f.c.zrelax);
+      const int n = static_cast<int>(f.A->ncol);
+      std::vector<int> equationNode(static_cast<std::size_t>(n));
+      for (int e = 0; e < n; ++e) equationNode[e] = 1 + e / 3;
+      std::vector<std::int64_t> perm = scrambledNodes(n, equationNode);
+      cholmod_factor* ours = solv::analyseNodeBlocks(f.A, equationNode, perm, &f.c);
+      ASSERT_NE(ours, nullptr) << r.name;
+      cholmod_factor* theirs = equationAnalysis(f, perm);
+      ASSERT_TRUE(theirs && theirs->is_super) << r.name;
+      EXPECT_EQ(ours->nsuper, theirs->nsuper) << r.name;
+      EXPECT_EQ(ours->xsize, theirs->xsize) << r.name;
+      EXPECT_EQ(ours->maxcsize, theirs->maxcsize) << r.name;
+      EXPECT_EQ(ours->maxesize, theirs->maxesize) << r.name;
+      const std::size_t ns = std::min(ours->nsuper, theirs->nsuper) + 1;
+      EXPECT_EQ(longs(ours->super, ns), longs(theirs->super, ns)) << r.name;
+      EXPECT_EQ(longs(ours->pi, ns), longs(theirs->pi, ns)) << r.name;
+      EXPECT_EQ(longs(ours->px, ns), longs(theirs->px, ns)) << r.name;
+      EXPECT_EQ(longs(ours->s, ours->ssize), longs(theirs->s, theirs->ssize)) << r.name;
+      EXPECT_EQ(longs(ours->Perm, n), longs(theirs->Perm, n)) << r.name;
+      EXPECT_EQ(f.c.nrelax[1], r.nrelax[1]) << "the caller's settings are kept";
+      EXPECT_EQ(f.c.postorder, 1);
+      cholmod_l_free_factor(&ours, &f.c);
+      cholmod_l_free_factor(&theirs, &f.c);
+    }
 }
 
 // Nodes of two and three equations: the factor on the structure solves.
