@@ -7,9 +7,9 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <thread>
 
+#include "runtime/own_threads.h"
 #include "solvers/node_dissection.h"
 #include "solvers/ordering_helpers.h"
 
@@ -126,24 +126,14 @@ NodeGraph elementNodeGraph(int npoin, const std::vector<long>& start, const std:
       for (int m : near) i.push_back(m - 1);
     }
   };
-  std::vector<std::thread> team;
   std::vector<char> failed(static_cast<std::size_t>(threads), 0);
-  auto part = [&](int k) {
+  rt::onOwnThreads(threads, [&](int k) {
     try {
       neighbours(k);
     } catch (const std::bad_alloc&) {
       failed[static_cast<std::size_t>(k)] = 1;
     }
-  };
-  int started = 1;
-  try {
-    for (; started < threads; ++started) team.emplace_back(part, started);
-  } catch (const std::system_error&) {
-    // The parts of threads the system refuses are done here.
-  }
-  for (int k = started; k < threads; ++k) part(k);
-  part(0);
-  for (std::thread& t : team) t.join();
+  });
   if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
   std::size_t entries = 0;
   for (const std::vector<Long>& i : rows) entries += i.size();
