@@ -39,6 +39,9 @@ class ArraysToRelease {
     if (mine->size() > 0) blocks_.push_back({mine->data(), mine->size() * sizeof(T)});
     owners_.push_back(std::move(mine));
   }
+  // Pages held by an owner given to destroyLater (a library's values), to
+  // be dropped with the arrays' before it is destroyed.
+  void takePages(Bytes pages) { blocks_.push_back(pages); }
   // Any other owner of memory (an array of records), moved from its place
   // and destroyed after the pages of the arrays are dropped.
   template <class T>

@@ -628,23 +628,15 @@ void spdCholeskyRelease() {
   if (slv.cholesky) slv.cholesky->freeAll();
 }
 
-// Threads that give the factor's pages back beside the output.
-constexpr int kReleaseThreads = 2;
-
-std::jthread spdCholeskyReleaseAside() {
+void spdCholeskyTake(rt::ArraysToRelease& into) {
   ahead.discard();
   std::shared_ptr<SpdCholesky> s = std::move(slv.cholesky);
-  if (!s) return {};
-  return std::jthread([s = std::move(s)]() mutable {
-    // The factor's pages dropped in pieces first: unmapping gigabytes in one
-    // call holds the process's memory map, and the output's threads (their
-    // page faults, the restart file's direct writes) would wait on it.
-    if (s->L && s->L->x) {
-      const rt::Bytes values{s->L->x, s->L->xsize * sizeof(double)};
-      rt::dropPages({&values, 1}, kReleaseThreads);
-    }
-    s.reset();
-  });
+  if (!s) return;
+  // The factor's pages dropped in pieces first: unmapping gigabytes in one
+  // call holds the process's memory map, and the output's threads (their
+  // page faults, the restart file's direct writes) would wait on it.
+  if (s->L && s->L->x) into.takePages({s->L->x, s->L->xsize * sizeof(double)});
+  into.destroyLater(s);
 }
 
 void spdCholeskyAnalyseAhead(const int* IA, const int* JA, int N, std::uint64_t pattern) {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <thread>
+
+namespace zelk::rt {
+class ArraysToRelease;
+}
 
 namespace zelk::solv {
 
@@ -22,10 +25,9 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
 
 // Releases the kept analysis and factor, and an analysis started ahead.
 void spdCholeskyRelease();
-// The same for a run that solves no more, on a thread of its own while the
-// run writes its results (freeing gigabytes takes the system a while): join
-// the thread (it joins when it goes) before the program ends.
-std::jthread spdCholeskyReleaseAside();
+// The same for a run that solves no more: handed to `into`, to go while
+// the run writes its results (freeing gigabytes takes the system a while).
+void spdCholeskyTake(rt::ArraysToRelease& into);
 
 // Starts the analysis of a pattern on a thread of its own; the first
 // spdCholeskySolve with the same `pattern` takes it over, the next call of

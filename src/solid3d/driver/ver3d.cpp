@@ -37,7 +37,7 @@ bool restarting() { return rt::startsWith(ctl->RESTART, "START2"); }
 // Threads that give the last increment's memory back to the system: a
 // few beside the output, which leaves them half a second, and more for
 // what is left at the end, which nothing else waits on.
-constexpr int kReleaseAsideThreads = 2, kReleaseThreads = 8;
+constexpr int kReleaseAsideThreads = 4, kReleaseThreads = 8;
 
 // The 3D program's routines of an equilibrium iteration.
 // The solution, the force steps and the output are charged to their phases.
@@ -281,15 +281,15 @@ void VER3D(RunRecords& R) {
       // read by the output, go while the results are written, so that the
       // end does not wait for the system to take them back.
       const bool lastOfRun = ctl->ISTAGE == ctl->ILAST && ctl->IINCS == lastInc;
-      std::jthread releasing, releasingCopies;
+      std::jthread releasing;
       if (lastOfRun) {
-        releasing = solv::spdCholeskyReleaseAside();
         rt::ArraysToRelease spare;
+        solv::spdCholeskyTake(spare);
         spare.take(db3d.AUXBAS1_V3D);
         spare.take(db3d.AUXBAS2_V3D);
         takeSparseSystem(spare);
         spare.destroyLater(db3d.TANCOMP);
-        releasingCopies = rt::releaseAside(std::move(spare), kReleaseAsideThreads);
+        releasing = rt::releaseAside(std::move(spare), kReleaseAsideThreads);
       }
       timed([] {
         DAMAGE_V3D();
@@ -311,7 +311,6 @@ void VER3D(RunRecords& R) {
         records.release(kReleaseThreads);
       }
       if (releasing.joinable()) releasing.join();
-      if (releasingCopies.joinable()) releasingCopies.join();
       phase::times.endIncrement(ctl->IINCS);
       ctl->IINCS += 1;
       ctl->NSTAGC += 1;
