@@ -2,6 +2,7 @@
 
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zelk::rt {
@@ -17,6 +18,39 @@ void onOwnThreads(int n, const std::function<void(int t)>& body) {
   body(0);
   for (int t = started; t < n; ++t) body(t);
   for (std::thread& th : team) th.join();
+}
+
+AsideJob::AsideJob(std::function<void()> job) : job_(std::move(job)) {
+  try {
+    thread_ = std::thread([this] {
+      try {
+        job_();
+      } catch (...) {
+        thrown_ = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread: wait() runs the job.
+  }
+}
+
+AsideJob::~AsideJob() {
+  try {
+    wait();
+  } catch (...) {
+    // Dropped: the caller did not wait for it.
+  }
+}
+
+void AsideJob::wait() {
+  if (done_) return;
+  done_ = true;
+  if (thread_.joinable()) {
+    thread_.join();
+  } else {
+    job_();
+  }
+  if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
 }
 
 }  // namespace zelk::rt

@@ -21,6 +21,7 @@
 #include <suitesparse/cholmod.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -28,11 +29,13 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
 #include "runtime/fpenv.h"
+#include "runtime/own_threads.h"
 #include "runtime/release.h"
 #include "solvers/cholmod_pattern.h"
 #include "solvers/factor_threads.h"
@@ -308,18 +311,29 @@ bool pivotsClear(const SpdCholesky& s) {
   const Long* cp = static_cast<const Long*>(s.A->p);
   const Long* ri = static_cast<const Long*>(s.A->i);
   const double* ax = static_cast<const double*>(s.A->x);
-  for (std::size_t sn = 0; sn < L.nsuper; ++sn) {
-    const Long nrow = pi[sn + 1] - pi[sn];
-    for (Long j = super[sn]; j < super[sn + 1]; ++j) {
-      const Long jj = j - super[sn];
-      const double ljj = lx[px[sn] + jj * nrow + jj];
-      const Long col = perm ? perm[j] : j;
-      // The diagonal is the first stored entry of its column (rows ascending, lower triangle).
-      const double ajj = cp[col] < cp[col + 1] && ri[cp[col]] == col ? ax[cp[col]] : 0.0;
-      if (!(ajj > 0.0) || !(ljj * ljj > kNullPivot * ajj)) return false;
+  auto clear = [&](std::size_t from, std::size_t to) {
+    for (std::size_t sn = from; sn < to; ++sn) {
+      const Long nrow = pi[sn + 1] - pi[sn];
+      for (Long j = super[sn]; j < super[sn + 1]; ++j) {
+        const Long jj = j - super[sn];
+        const double ljj = lx[px[sn] + jj * nrow + jj];
+        const Long col = perm ? perm[j] : j;
+        // The diagonal is the first stored entry of its column (rows ascending, lower triangle).
+        const double ajj = cp[col] < cp[col + 1] && ri[cp[col]] == col ? ax[cp[col]] : 0.0;
+        if (!(ajj > 0.0) || !(ljj * ljj > kNullPivot * ajj)) return false;
+      }
     }
-  }
-  return true;
+    return true;
+  };
+  // Each pivot on a page of its own in a large factor: shared out.
+  const std::size_t ns = L.nsuper;
+  if (ns < 4096) return clear(0, ns);
+  std::atomic<bool> ok{true};
+  solv::runOnTeam(solveThreadCount(static_cast<double>(L.xsize)), [&](int member, int members) {
+    const std::size_t m = static_cast<std::size_t>(member), k = static_cast<std::size_t>(members);
+    if (!clear(ns * m / k, ns * (m + 1) / k)) ok.store(false, std::memory_order_relaxed);
+  });
+  return ok.load();
 }
 
 // Largest componentwise backward error |b - A x|_i / (|A| |x| + |b|)_i of
@@ -569,12 +583,18 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     phase::countFactorisation();
     ++slv.factorCount;
     s.factorised = s.current = s.refactorise = false;
-    s.own.release();  // its single-precision copy too, before the factorisation's workspace is taken
+    s.own.dropValues();  // its single-precision copy too, before the factorisation's workspace is taken
     s.recycled.newPreconditioner();
     const double flops = s.c.fl;
     const bool ours = s.ownFactor.ready();
     const ThreadChoice threads = ours ? applyOwnFactorThreads(flops) : applyFactorThreads(flops);
     if (!ours) allowOpenMp(threads.threads >= 4 && !threads.busy);
+    // CHOLMOD's solve where the threaded one does not apply (ZELK_SPD_OWN_SOLVE=0 forces it).
+    // The solves' plan needs the structure alone, which our factorisation
+    // leaves as it is: made beside it, once per analysis.
+    const bool ownSolve = !switchedOff("ZELK_SPD_OWN_SOLVE");
+    std::optional<rt::AsideJob> planning;
+    if (ownSolve && ours && !s.own.ready()) planning.emplace([&s] { s.own.plan(s.L); });
     const double t0 = seconds();
     int ok;
     try {
@@ -582,15 +602,20 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
       ok =
           ours ? s.ownFactor.factorize(s.A, s.L, &s.c, threads.threads) : cholmod_l_factorize(s.A, s.L, &s.c);
     } catch (const std::bad_alloc&) {
+      planning.reset();
       return decline(s, SpdOutcome::declined);  // no room for the workspaces: MUMPS, which may go out of core
+    }
+    try {
+      if (planning) planning->wait();
+    } catch (const std::bad_alloc&) {
+      s.own.release();  // made again below, or CHOLMOD's solve
     }
     slv.lastOwnFactor = ours;
     if (s.c.status == CHOLMOD_NOT_POSDEF || (ok && s.L->minor < static_cast<std::size_t>(N)))
       return decline(s, SpdOutcome::notDefinite);
     if (!ok || s.c.status < 0 || !s.L->is_super) return decline(s, SpdOutcome::declined);
     if (!pivotsClear(s)) return decline(s, SpdOutcome::notDefinite);
-    // CHOLMOD's solve where the threaded one does not apply (ZELK_SPD_OWN_SOLVE=0 forces it).
-    if (!switchedOff("ZELK_SPD_OWN_SOLVE")) s.own.prepare(s.L);
+    if (ownSolve && !s.own.bind(s.L)) s.own.prepare(s.L);
     s.factorised = s.current = true;
     s.spent += krylovBudget(s, singleWanted(s));
     ++s.systems;

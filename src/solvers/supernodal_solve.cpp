@@ -401,7 +401,8 @@ struct SupernodalSolve::Plan {
   Long n = 0;
   int nsuper = 0;
   const Long *super = nullptr, *pi = nullptr, *px = nullptr, *ls = nullptr, *perm = nullptr;
-  const double* lx = nullptr;
+  const double* lx = nullptr;  // the values, once bound
+  std::size_t xsize = 0;
   struct Release {
     void operator()(float* p) const { std::free(p); }
   };
@@ -836,12 +837,16 @@ SupernodalSolve::~SupernodalSolve() = default;
 
 void SupernodalSolve::release() { plan_.reset(); }
 
-bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const SupernodalTuning& tuning) {
+bool SupernodalSolve::prepare(const cholmod_factor_struct* L, const SupernodalTuning& tuning) {
+  return plan(L, tuning) && (L->xtype == CHOLMOD_PATTERN || bind(L));
+}
+
+bool SupernodalSolve::plan(const cholmod_factor_struct* factor, const SupernodalTuning& tuning) {
   plan_.reset();
   const cholmod_factor* L = factor;
-  if (!L || !L->is_super || !L->is_ll || L->xtype != CHOLMOD_REAL || L->dtype != CHOLMOD_DOUBLE ||
-      L->itype != CHOLMOD_LONG || !L->x || !L->super || !L->pi || !L->px || !L->s || L->nsuper == 0 ||
-      L->nsuper > static_cast<std::size_t>(INT32_MAX))
+  // The structure alone: a symbolic factor serves, its values come with bind().
+  if (!L || !L->is_super || L->itype != CHOLMOD_LONG || !L->super || !L->pi || !L->px || !L->s ||
+      L->nsuper == 0 || L->nsuper > static_cast<std::size_t>(INT32_MAX))
     return false;
   auto p = std::make_unique<Plan>();
   Plan& P = *p;
@@ -857,7 +862,7 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
   P.px = static_cast<const Long*>(L->px);
   P.ls = static_cast<const Long*>(L->s);
   P.perm = static_cast<const Long*>(L->Perm);
-  P.lx = static_cast<const double*>(L->x);
+  P.xsize = L->xsize;
   const int ns = P.nsuper;
 
   std::vector<double> own(ns);
@@ -889,21 +894,31 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
   }
   // A subtree's sums hold only the rows above the cut that it updates: a
   // few separators' worth, not every column above the cut.
+  // The distinct rows are marked, not sorted from all the rows' copies:
+  // a subtree's supernodes name the same few separator rows many times.
   P.sumRows.resize(roots.size());
   P.sumStart.assign(ns, 0);
-  for (std::size_t t = 0; t < roots.size(); ++t) {
-    std::vector<Long>& rows = P.sumRows[t];
-    for (int k = P.subtreeStart[t]; k < P.subtreeStart[t + 1]; ++k) {
-      const int s = P.subtreeNodes[k];
-      rows.insert(rows.end(), P.ls + P.pi[s] + P.nscol(s) + P.inside[s], P.ls + P.pi[s + 1]);
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int k = P.subtreeStart[t]; k < P.subtreeStart[t + 1]; ++k) {
-      const int s = P.subtreeNodes[k];
-      P.sumStart[s] = static_cast<Long>(P.sumPosition.size());
-      for (Long i = P.pi[s] + P.nscol(s) + P.inside[s]; i < P.pi[s + 1]; ++i)
-        P.sumPosition.push_back(std::lower_bound(rows.begin(), rows.end(), P.ls[i]) - rows.begin());
+  {
+    std::vector<int> mark(static_cast<std::size_t>(P.n), -1);
+    std::vector<Long> position(static_cast<std::size_t>(P.n));
+    for (std::size_t t = 0; t < roots.size(); ++t) {
+      std::vector<Long>& rows = P.sumRows[t];
+      for (int k = P.subtreeStart[t]; k < P.subtreeStart[t + 1]; ++k) {
+        const int s = P.subtreeNodes[k];
+        for (Long i = P.pi[s] + P.nscol(s) + P.inside[s]; i < P.pi[s + 1]; ++i)
+          if (mark[P.ls[i]] != static_cast<int>(t)) {
+            mark[P.ls[i]] = static_cast<int>(t);
+            rows.push_back(P.ls[i]);
+          }
+      }
+      std::sort(rows.begin(), rows.end());
+      for (std::size_t j = 0; j < rows.size(); ++j) position[rows[j]] = static_cast<Long>(j);
+      for (int k = P.subtreeStart[t]; k < P.subtreeStart[t + 1]; ++k) {
+        const int s = P.subtreeNodes[k];
+        P.sumStart[s] = static_cast<Long>(P.sumPosition.size());
+        for (Long i = P.pi[s] + P.nscol(s) + P.inside[s]; i < P.pi[s + 1]; ++i)
+          P.sumPosition.push_back(position[P.ls[i]]);
+      }
     }
   }
   // The task list and its flags.
@@ -1073,10 +1088,36 @@ bool SupernodalSolve::prepare(const cholmod_factor_struct* factor, const Superno
   return true;
 }
 
+bool SupernodalSolve::bind(const cholmod_factor_struct* factor) {
+  if (!plan_) return false;
+  Plan& P = *plan_;
+  P.lx = nullptr;
+  P.single.reset();
+  P.singleRefused = false;
+  const cholmod_factor* L = factor;
+  // The plan holds the structure's arrays: a factor that moved or changed them needs a new one.
+  if (!L || L != P.L || !L->is_super || !L->is_ll || L->xtype != CHOLMOD_REAL || L->dtype != CHOLMOD_DOUBLE ||
+      !L->x || L->xsize != P.xsize || static_cast<int>(L->nsuper) != P.nsuper ||
+      static_cast<Long>(L->n) != P.n || L->super != P.super || L->pi != P.pi || L->px != P.px ||
+      L->s != P.ls || L->Perm != P.perm)
+    return false;
+  P.lx = static_cast<const double*>(L->x);
+  return true;
+}
+
+bool SupernodalSolve::bound() const { return plan_ && plan_->lx; }
+
+void SupernodalSolve::dropValues() {
+  if (!plan_) return;
+  plan_->lx = nullptr;
+  plan_->single.reset();
+  plan_->singleRefused = false;
+}
+
 void SupernodalSolve::solve(const double* b, double* x, int threads) { plan_->solve<double>(b, x, threads); }
 
 bool SupernodalSolve::keepSingle(int threads) {
-  if (!plan_) return false;
+  if (!plan_ || !plan_->lx) return false;
   Plan& P = *plan_;
   if (P.single) return true;
   if (P.singleRefused) return false;

@@ -29,17 +29,27 @@ class SupernodalSolve {
   SupernodalSolve(const SupernodalSolve&) = delete;
   SupernodalSolve& operator=(const SupernodalSolve&) = delete;
 
-  // Plans the solves on the factor's structure. False (and nothing kept)
-  // when the factor is not a numeric supernodal L L^T of doubles with
-  // 64-bit indices, or when the rows below a supernode are not all among
-  // its parent's columns and rows: CHOLMOD's own solve must serve then. The
-  // factor must outlive the plan and keep its structure; its values may
-  // change.
+  // Plans the solves on the factor's structure, which a symbolic factor
+  // has already: the plan serves every factorisation of one analysis. False
+  // (and nothing kept) when the factor is not supernodal with 64-bit
+  // indices, or when the rows below a supernode are not all among its
+  // parent's columns and rows: CHOLMOD's own solve must serve then. The
+  // factor must outlive the plan and keep its structure. plan() reads the
+  // structure alone (a factorisation may fill the values meanwhile);
+  // prepare() binds a numeric factor at once.
+  bool plan(const cholmod_factor_struct* L, const SupernodalTuning& tuning = {});
   bool prepare(const cholmod_factor_struct* L, const SupernodalTuning& tuning = {});
   bool ready() const { return plan_ != nullptr; }
   void release();
+  // The values of a factorisation into the planned factor: false when L is
+  // not a numeric supernodal L L^T of doubles, or not the structure planned
+  // (a new plan must be made then). Drops the single-precision copy.
+  bool bind(const cholmod_factor_struct* L);
+  bool bound() const;
+  // Before the factor's values change: the copy goes, the plan stays.
+  void dropValues();
 
-  // x = P^T L^-T L^-1 P b on `threads` threads (b and x may be the same).
+  // x = P^T L^-T L^-1 P b on `threads` threads (b and x may be the same); bound values.
   void solve(const double* b, double* x, int threads);
 
   // A copy of the factor's values rounded to single precision, made on

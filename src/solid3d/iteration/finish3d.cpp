@@ -9,6 +9,7 @@
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/output/output3d.h"
+#include "solvers/team_ranges.h"
 
 namespace zelk {
 
@@ -27,18 +28,25 @@ void FINISH_V3D() {
   // The sparse path releases the iteration copies; without them there is no
   // new state to accept.
   const bool copies = db3d.AUXBAS1_V3D.allocated() && db3d.AUXBAS2_V3D.allocated();
-  for (int ie = 1; copies && ie <= ctl->NELEM; ++ie) {
-    const int c = mdl.VARELEM(1, ie);
-    ctl->IMATC = c;
-    const int ngp = gaussPointCount(mdl.VARELEM(5, ie), mdl.VARELEM(6, ie));
-    const int slots = mdl.FER(c);
-    for (int j = 1; j <= ngp; ++j)
-      for (int k = 1; k <= slots; ++k) {
-        const int r = db3d.POINT_12(k, j, ie);
-        if (r < 1) continue;
-        copyColumn(db3d.BAS1_V3D, db3d.AUXBAS1_V3D, r);
-        copyColumn(db3d.BAS2_V3D, db3d.AUXBAS2_V3D, r);
+  if (copies && ctl->NELEM >= 1) {
+    // Each element copies its own records: hundreds of megabytes on a large
+    // mesh, on the team.
+    solv::forRangesOnTeam(ctl->NELEM, 1024, [](long e0, long e1) {
+      for (long e = e0; e < e1; ++e) {
+        const int ie = static_cast<int>(e) + 1;
+        const int c = mdl.VARELEM(1, ie);
+        const int ngp = gaussPointCount(mdl.VARELEM(5, ie), mdl.VARELEM(6, ie));
+        const int slots = mdl.FER(c);
+        for (int j = 1; j <= ngp; ++j)
+          for (int k = 1; k <= slots; ++k) {
+            const int r = db3d.POINT_12(k, j, ie);
+            if (r < 1) continue;
+            copyColumn(db3d.BAS1_V3D, db3d.AUXBAS1_V3D, r);
+            copyColumn(db3d.BAS2_V3D, db3d.AUXBAS2_V3D, r);
+          }
       }
+    });
+    ctl->IMATC = mdl.VARELEM(1, ctl->NELEM);  // the last element's, as the element loop leaves it
   }
   // The micro cells' states of the accepted iterate become their history.
   if (ctl->IMICRO != 0) COMMIT_HOMO();
