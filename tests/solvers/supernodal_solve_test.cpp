@@ -23,6 +23,7 @@
 #include "runtime/fpenv.h"
 #include "solver_fixture.h"
 #include "solvers/cholesky_spd.h"
+#include "solvers/supernodal_factor.h"
 
 namespace zelk::test {
 namespace {
@@ -228,6 +229,43 @@ TEST(SupernodalSolve, CutOfTheTree) {
 }
 
 // A simplicial factor is left to CHOLMOD's solve.
+// The plan made on the symbolic factor, before any values, serves each
+// factorisation into it once bound; a factor of another structure is not
+// taken, and new values drop the single-precision copy of the old ones.
+TEST(SupernodalSolve, PlanOfTheSymbolicFactorServesEveryFactorisation) {
+  const Sym a = hexCube(6);
+  Factor f(a);
+  rt::FpTrapsOff off;
+  solv::SupernodalFactor numeric;
+  ASSERT_TRUE(numeric.prepare(f.A, f.symbolic));
+  solv::SupernodalSolve own;
+  ASSERT_TRUE(own.plan(f.symbolic, {8, 4, 3, 0}));
+  EXPECT_FALSE(own.bind(f.symbolic));  // no values yet
+  EXPECT_FALSE(own.bound());
+  std::vector<double> b(static_cast<std::size_t>(a.n));
+  for (int i = 0; i < a.n; ++i) b[i] = std::cos(0.3 * i * i);
+  const std::vector<double> ref = f.reference(b);
+  double* ax = static_cast<double*>(f.A->x);
+  for (double scale : {1.0, 4.0}) {
+    for (std::size_t k = 0; k < f.A->nzmax; ++k) ax[k] *= scale;
+    own.dropValues();
+    ASSERT_TRUE(numeric.factorize(f.A, f.symbolic, &f.c, 3));
+    ASSERT_TRUE(own.bind(f.symbolic)) << scale;
+    EXPECT_FALSE(own.hasSingle());
+    for (int threads : {1, 5}) {
+      std::vector<double> x(b.size());
+      own.solve(b.data(), x.data(), threads);
+      const double expected = scale == 1.0 ? 1.0 : 0.25;
+      for (int i = 0; i < a.n; ++i)
+        EXPECT_NEAR(x[i], expected * ref[i], 1e-12 * maxAbs(ref)) << scale << ", " << threads << " threads";
+    }
+    EXPECT_TRUE(own.keepSingle(2));
+  }
+  EXPECT_FALSE(own.bind(f.L));  // CHOLMOD's own factor: other arrays
+  EXPECT_TRUE(own.ready());
+  EXPECT_FALSE(own.bound());
+}
+
 TEST(SupernodalSolve, DeclinesASimplicialFactor) {
   const Sym a = laplacian2d(5);
   rt::FpTrapsOff off;
