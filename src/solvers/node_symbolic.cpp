@@ -189,14 +189,14 @@ cholmod_factor* analyseNodeBlocks(const cholmod_sparse* A, const NodeCoupling& g
   const double dofs = static_cast<double>(N) / nb;
   for (int k = 0; k < 3; ++k)
     c->nrelax[k] = static_cast<std::size_t>(std::floor(static_cast<double>(keep.nrelax[k]) / dofs));
+  // The natural order, not the identity given: the same factor without a
+  // permuted copy of the graph.
   c->nmethods = 1;
-  c->method[0].ordering = CHOLMOD_GIVEN;
+  c->method[0].ordering = CHOLMOD_NATURAL;
   c->postorder = 0;
   c->supernodal = CHOLMOD_SUPERNODAL;
   cholmod_sparse G = patternView(gp, gi, -1);
-  std::vector<Long> identity(static_cast<std::size_t>(nb));
-  std::iota(identity.begin(), identity.end(), Long{0});
-  cholmod_factor* Ln = cholmod_l_analyze_p(&G, identity.data(), nullptr, 0, c);
+  cholmod_factor* Ln = cholmod_l_analyze_p(&G, nullptr, nullptr, 0, c);
   if (!Ln) return nullptr;
   struct FreeNodeFactor {
     cholmod_factor*& L;
@@ -204,79 +204,114 @@ cholmod_factor* analyseNodeBlocks(const cholmod_sparse* A, const NodeCoupling& g
     ~FreeNodeFactor() { cholmod_l_free_factor(&L, c); }
   } freeLn{Ln, c};
   const Long* nperm = static_cast<const Long*>(Ln->Perm);
-  if (c->status < 0 || !Ln->is_super || !std::equal(identity.begin(), identity.end(), nperm)) return nullptr;
+  if (c->status < 0 || !Ln->is_super) return nullptr;
+  for (int b = 0; b < nb; ++b)
+    if (nperm[b] != b) return nullptr;
 
-  // Each node column and row widened to its equations.
+  // Each node column and row widened to its equations, straight into the
+  // factor's arrays (the rows are tens of megabytes of fresh pages on a
+  // large mesh), each supernode's on one of the threads.
   const std::size_t ns = Ln->nsuper;
   const Long* nsuper = static_cast<const Long*>(Ln->super);
   const Long* npi = static_cast<const Long*>(Ln->pi);
   const Long* nls = static_cast<const Long*>(Ln->s);
-  std::vector<Long> super(ns + 1), pi(ns + 1, 0), px(ns + 1, 0), rows;
-  for (std::size_t s = 0; s < ns; ++s) {
-    super[s] = blockStart[nsuper[s]];
-    for (Long q = npi[s]; q < npi[s + 1]; ++q)
-      for (Long r = blockStart[nls[q]]; r < blockStart[nls[q] + 1]; ++r) rows.push_back(r);
-    pi[s + 1] = static_cast<Long>(rows.size());
-  }
+  auto width = [&](Long b) { return blockStart[b + 1] - blockStart[b]; };
+  auto supernodesOf = [&](int t) {
+    return std::pair<std::size_t, std::size_t>{ns * t / threads, ns * (t + 1) / threads};
+  };
+  std::vector<Long> super(ns + 1), pi(ns + 1, 0), px(ns + 1, 0);
+  onThreads([&](int t) {
+    const auto [s0, s1] = supernodesOf(t);
+    for (std::size_t s = s0; s < s1; ++s) {
+      super[s] = blockStart[nsuper[s]];
+      Long m = 0;
+      for (Long q = npi[s]; q < npi[s + 1]; ++q) m += width(nls[q]);
+      pi[s + 1] = m;
+    }
+  });
   super[ns] = N;
-  std::vector<Long> colCount(static_cast<std::size_t>(N));
-  std::vector<int> superOf(static_cast<std::size_t>(N));
-  double fl = 0.0, lnz = 0.0;
-  Long maxesize = 1, maxcsize = 1;
   for (std::size_t s = 0; s < ns; ++s) {
-    const Long nscol = super[s + 1] - super[s], nsrow = pi[s + 1] - pi[s];
-    if (nsrow < nscol || rows[pi[s]] != super[s]) return nullptr;
+    const Long nscol = super[s + 1] - super[s], nsrow = pi[s + 1];
+    if (nsrow < nscol) return nullptr;
+    pi[s + 1] += pi[s];
     px[s + 1] = px[s] + nscol * nsrow;
-    for (Long j = super[s]; j < super[s + 1]; ++j) {
-      colCount[j] = nsrow - (j - super[s]);
-      superOf[j] = static_cast<int>(s);
-      const double cc = static_cast<double>(colCount[j]);
-      fl += cc * cc;
-      lnz += cc;
-    }
   }
-  // The largest update (rows below a supernode's own, by the run of them
-  // that one ancestor takes) and the most rows below a diagonal block, as
-  // CHOLMOD's numeric factorisation sizes its workspace.
-  for (std::size_t s = 0; s < ns; ++s) {
-    const Long first = pi[s] + super[s + 1] - super[s], end = pi[s + 1];
-    maxesize = std::max(maxesize, end - first);
-    Long p = first;
-    while (p < end) {
-      const int t = superOf[rows[p]];
-      Long q = p;
-      while (q < end && superOf[rows[q]] == t) ++q;
-      maxcsize = std::max(maxcsize, (end - p) * (q - p));
-      p = q;
-    }
-  }
+  const std::size_t ssize = static_cast<std::size_t>(std::max<Long>(pi[ns], 1));
 
   cholmod_factor* L = cholmod_l_allocate_factor(static_cast<std::size_t>(N), c);
   if (!L) return nullptr;
+  struct Unless {
+    cholmod_factor*& L;
+    cholmod_common* c;
+    bool kept = false;
+    ~Unless() {
+      if (!kept) cholmod_l_free_factor(&L, c);
+    }
+  } unless{L, c};
   auto array = [c](std::size_t n) { return static_cast<Long*>(cholmod_l_malloc(n, sizeof(Long), c)); };
   L->super = array(ns + 1);
   L->pi = array(ns + 1);
   L->px = array(ns + 1);
-  L->s = array(std::max<std::size_t>(rows.size(), 1));
+  L->s = array(ssize);
   L->nsuper = ns;
-  L->ssize = std::max<std::size_t>(rows.size(), 1);
+  L->ssize = ssize;
   L->xsize = static_cast<std::size_t>(px[ns]);
-  L->maxesize = static_cast<std::size_t>(maxesize);
-  L->maxcsize = static_cast<std::size_t>(maxcsize);
   L->is_super = 1;
   L->is_ll = 1;
   L->xtype = CHOLMOD_PATTERN;
   L->ordering = CHOLMOD_GIVEN;
-  if (!L->super || !L->pi || !L->px || !L->s) {
-    cholmod_l_free_factor(&L, c);
-    return nullptr;
+  if (!L->super || !L->pi || !L->px || !L->s) return nullptr;
+  Long* rows = static_cast<Long*>(L->s);
+  Long* colCount = static_cast<Long*>(L->ColCount);
+  std::vector<int> superOf(static_cast<std::size_t>(N));
+  std::atomic<bool> ok{true};
+  onThreads([&](int t) {
+    const auto [s0, s1] = supernodesOf(t);
+    for (std::size_t s = s0; s < s1; ++s) {
+      Long k = pi[s];
+      for (Long q = npi[s]; q < npi[s + 1]; ++q)
+        for (Long r = blockStart[nls[q]]; r < blockStart[nls[q] + 1]; ++r) rows[k++] = r;
+      if (rows[pi[s]] != super[s]) ok.store(false, std::memory_order_relaxed);
+      const Long nsrow = pi[s + 1] - pi[s];
+      for (Long j = super[s]; j < super[s + 1]; ++j) {
+        colCount[j] = nsrow - (j - super[s]);
+        superOf[j] = static_cast<int>(s);
+      }
+    }
+  });
+  if (!ok.load()) return nullptr;
+  // The largest update (rows below a supernode's own, by the run of them
+  // that one ancestor takes) and the most rows below a diagonal block, as
+  // CHOLMOD's numeric factorisation sizes its workspace.
+  std::vector<Long> esize(static_cast<std::size_t>(threads), 1), csize(esize);
+  onThreads([&](int t) {
+    const auto [s0, s1] = supernodesOf(t);
+    for (std::size_t s = s0; s < s1; ++s) {
+      const Long first = pi[s] + super[s + 1] - super[s], end = pi[s + 1];
+      esize[t] = std::max(esize[t], end - first);
+      Long p = first;
+      while (p < end) {
+        const int a = superOf[rows[p]];
+        Long q = p;
+        while (q < end && superOf[rows[q]] == a) ++q;
+        csize[t] = std::max(csize[t], (end - p) * (q - p));
+        p = q;
+      }
+    }
+  });
+  double fl = 0.0, lnz = 0.0;
+  for (Long j = 0; j < N; ++j) {
+    const double cc = static_cast<double>(colCount[j]);
+    fl += cc * cc;
+    lnz += cc;
   }
+  L->maxesize = static_cast<std::size_t>(*std::max_element(esize.begin(), esize.end()));
+  L->maxcsize = static_cast<std::size_t>(*std::max_element(csize.begin(), csize.end()));
   std::copy(super.begin(), super.end(), static_cast<Long*>(L->super));
   std::copy(pi.begin(), pi.end(), static_cast<Long*>(L->pi));
   std::copy(px.begin(), px.end(), static_cast<Long*>(L->px));
-  std::copy(rows.begin(), rows.end(), static_cast<Long*>(L->s));
   std::copy(perm.begin(), perm.end(), static_cast<Long*>(L->Perm));
-  std::copy(colCount.begin(), colCount.end(), static_cast<Long*>(L->ColCount));
+  unless.kept = true;
   // With the relaxed supernodes' zeros: what the factorisation computes.
   c->fl = fl;
   c->lnz = lnz;
