@@ -30,6 +30,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -145,9 +146,10 @@ constexpr std::size_t kNodeAnalysisEquations = 20000;
 cholmod_factor* analyseGiven(SpdCholesky& s, std::vector<Long>& perm,
                              const std::vector<int>* equationNode = nullptr,
                              const NodeCoupling* coupling = nullptr) {
-  std::thread permuting;
+  // Without a thread for it, the plan permutes the matrix itself.
+  std::optional<rt::AsideJob> permuting;
   if (!switchedOff("ZELK_SPD_OWN_FACTOR"))
-    permuting = std::thread([&s, &perm] {
+    permuting.emplace([&s, &perm] {
       try {
         s.ownFactor.permuteAhead(s.A, perm.data());
       } catch (const std::bad_alloc&) {
@@ -167,7 +169,7 @@ cholmod_factor* analyseGiven(SpdCholesky& s, std::vector<Long>& perm,
     s.c.postorder = 1;
     s.c.nmethods = 0;
   }
-  if (permuting.joinable()) permuting.join();
+  permuting.reset();
   return L;
 }
 
@@ -675,21 +677,25 @@ void spdCholeskyAnalyseAhead(const int* IA, const int* JA, int N, std::uint64_t 
   ahead.s = s;
   std::vector<int> equationNode =
       slv.equationNode.size() == static_cast<std::size_t>(N) ? slv.equationNode : std::vector<int>();
-  ahead.worker =
-      std::thread([s, IA, JA, N, equationNode = std::move(equationNode), npoin = slv.equationNodeCount] {
-        const double t0 = seconds();
-        try {
-          if (!copyPattern(*s, IA, JA, N)) return;
-          s->L = analyse(*s, IA, JA, N, equationNode, npoin);
-          // The plan of our factorisation (the permuted matrix pattern, the
-          // updates of each supernode) needs only the pattern: made here too.
-          if (s->L && s->c.status >= 0 && !switchedOff("ZELK_SPD_OWN_FACTOR"))
-            s->ownFactor.prepare(s->A, s->L);
-        } catch (const std::bad_alloc&) {
-          return;  // the solution analyses the pattern itself, or says it cannot
-        }
-        ahead.seconds = seconds() - t0;
-      });
+  try {
+    ahead.worker =
+        std::thread([s, IA, JA, N, equationNode = std::move(equationNode), npoin = slv.equationNodeCount] {
+          const double t0 = seconds();
+          try {
+            if (!copyPattern(*s, IA, JA, N)) return;
+            s->L = analyse(*s, IA, JA, N, equationNode, npoin);
+            // The plan of our factorisation (the permuted matrix pattern, the
+            // updates of each supernode) needs only the pattern: made here too.
+            if (s->L && s->c.status >= 0 && !switchedOff("ZELK_SPD_OWN_FACTOR"))
+              s->ownFactor.prepare(s->A, s->L);
+          } catch (const std::bad_alloc&) {
+            return;  // the solution analyses the pattern itself, or says it cannot
+          }
+          ahead.seconds = seconds() - t0;
+        });
+  } catch (const std::system_error&) {
+    ahead.s.reset();  // no thread for it: the solution analyses the pattern itself
+  }
 }
 
 void spdCholeskyWaitAhead() { ahead.join(); }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "runtime/own_threads.h"
@@ -156,17 +157,21 @@ void orderNodesAhead(int npoin, std::vector<long> start, std::vector<int> nodes)
   ordering.npoin = npoin;
   ordering.done = false;
   HelperLaunch launch = HelperLaunch::fromSettings(partsAtOnce(npoin));
-  ordering.worker =
-      std::thread([npoin, start = std::move(start), nodes = std::move(nodes), launch = std::move(launch)] {
-        std::optional<HelperPool> helpers;
-        std::vector<int> rank;
-        try {
-          rank = order(npoin, start, nodes, launch, helpers);
-        } catch (const std::exception&) {
-          rank.clear();  // the analysis orders the equations itself
-        }
-        ordering.publish(std::move(rank));
-      });
+  try {
+    ordering.worker =
+        std::thread([npoin, start = std::move(start), nodes = std::move(nodes), launch = std::move(launch)] {
+          std::optional<HelperPool> helpers;
+          std::vector<int> rank;
+          try {
+            rank = order(npoin, start, nodes, launch, helpers);
+          } catch (const std::exception&) {
+            rank.clear();  // the analysis orders the equations itself
+          }
+          ordering.publish(std::move(rank));
+        });
+  } catch (const std::system_error&) {
+    ordering.publish({});  // no thread for it: the analysis orders the equations itself
+  }
 }
 
 bool equationsInNodeOrder(const std::vector<int>& equationNode, int npoin, std::vector<std::int64_t>& perm) {
