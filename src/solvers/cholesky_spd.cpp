@@ -616,7 +616,10 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
   if ((changed || !s.current) && s.factorised && krylovWanted()) {
     // A budget too small to pay, or a last solution that says the kept
     // factor has drifted too far: factorise instead.
-    const bool inSingle = singleFactorWanted(s);
+    // In single precision only where its iterations would be worth trying
+    // at all: a small system is factorised and solved in double.
+    const bool inSingle =
+        singleFactorWanted(s) && krylovBudget(s, true, true) >= slv.krylovMinIterations;
     const double budget = krylovBudget(s, singleWanted(s), inSingle);
     if (budget >= slv.krylovMinIterations && !s.refactorise) {
       phase::Scope timing(phase::solution);
