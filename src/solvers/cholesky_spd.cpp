@@ -411,9 +411,9 @@ double krylovBudget(const SpdCholesky& s, bool single, bool factorSingle) {
   const double factor = static_cast<double>(s.L->xsize), lower = static_cast<double>(s.A->nzmax);
   const double n = static_cast<double>(s.A->nrow);
   const double iteration = 2.0 * factor * (single ? 4.0 : 8.0) + 2.0 * lower * 12.0 + 10.0 * n * 8.0;
-  const double factorise = factorSingle ? s.c.fl / (kFlopsPerByte * kSingleSpeedUp) + factor * 8.0
-                                        : s.c.fl / kFlopsPerByte + 2.0 * (2.0 * factor * 8.0) +
-                                              (single ? factor * 12.0 : 0.0);
+  const double factorise =
+      factorSingle ? s.c.fl / (kFlopsPerByte * kSingleSpeedUp) + factor * 8.0
+                   : s.c.fl / kFlopsPerByte + 2.0 * (2.0 * factor * 8.0) + (single ? factor * 12.0 : 0.0);
   return std::min(factorise / std::max(iteration, 1.0), 200.0);
 }
 
@@ -532,13 +532,10 @@ bool factoriseSingle(SpdCholesky& s) {
   s.factorised = s.current = s.refactorise = false;
   s.own.dropSingle();
   s.recycled.newPreconditioner();
-  {
-    rt::FpTrapsOff off;
-    if (s.L->x) {
-      cholmod_l_free(s.L->xsize, sizeof(double), s.L->x, &s.c);
-      s.L->x = nullptr;
-      s.L->xtype = CHOLMOD_PATTERN;
-    }
+  if (s.L->x) {
+    cholmod_l_free(s.L->xsize, sizeof(double), s.L->x, &s.c);
+    s.L->x = nullptr;
+    s.L->xtype = CHOLMOD_PATTERN;
   }
   float* values = singleValues(s.L->xsize);
   if (!values) return false;
@@ -548,9 +545,9 @@ bool factoriseSingle(SpdCholesky& s) {
   const double flops = s.c.fl;
   const ThreadChoice threads = applyOwnFactorThreads(flops);
   const double t0 = seconds();
+  rt::FpTrapsOff off;  // values out of a float's range are found, not trapped
   std::size_t minor;
   try {
-    rt::FpTrapsOff off;
     minor = s.ownFactor.factorizeSingle(s.A, s.L, values, threads.threads);
   } catch (const std::bad_alloc&) {
     std::free(values);
@@ -618,8 +615,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     // factor has drifted too far: factorise instead.
     // In single precision only where its iterations would be worth trying
     // at all: a small system is factorised and solved in double.
-    const bool inSingle =
-        singleFactorWanted(s) && krylovBudget(s, true, true) >= slv.krylovMinIterations;
+    const bool inSingle = singleFactorWanted(s) && krylovBudget(s, true, true) >= slv.krylovMinIterations;
     const double budget = krylovBudget(s, singleWanted(s), inSingle);
     if (budget >= slv.krylovMinIterations && !s.refactorise) {
       phase::Scope timing(phase::solution);

@@ -82,7 +82,9 @@ void Clock::write() const {
     std::fprintf(stderr, "ZELK: phase times not written to %s\n", file.c_str());
     return;
   }
-  std::fprintf(f, "increment iterations analyses factorisations krylov given_up krylov_abandoned single_factorisations");
+  std::fprintf(
+      f,
+      "increment iterations analyses factorisations krylov given_up krylov_abandoned single_factorisations");
   for (const char* n : kNames) std::fprintf(f, " %s_cpu %s_main %s_wall", n, n, n);
   std::fprintf(f, "\n");
   for (const Row& r : rows) {

@@ -469,7 +469,8 @@ struct SupernodalFactor::Plan {
     const Tiles::Task task = t.list[k];
     if (task.kind == 0) {
       const Long g = task.i;
-      if (!skip(super[s])) gather<T>(s, blockStart(s, t, t.chunk[g]), blockStart(s, t, t.chunk[g + 1]), ax, w);
+      if (!skip(super[s]))
+        gather<T>(s, blockStart(s, t, t.chunk[g]), blockStart(s, t, t.chunk[g + 1]), ax, w);
       markDone(t.gathered[g]);
       return;
     }

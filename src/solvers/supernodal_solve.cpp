@@ -560,7 +560,8 @@ struct SupernodalSolve::Plan {
   bool pivotsFit(const From* x) const {
     for (int s = 0; s < nsuper; ++s)
       for (Long j = 0; j < nscol(s); ++j)
-        if (!(std::fabs(static_cast<float>(x[px[s] + j * nsrow(s) + j])) >= std::numeric_limits<float>::min()))
+        if (!(std::fabs(static_cast<float>(x[px[s] + j * nsrow(s) + j])) >=
+              std::numeric_limits<float>::min()))
           return false;
     return true;
   }
@@ -1215,7 +1216,8 @@ bool SupernodalSolve::adoptSingle(float* values, int threads) {
     const std::size_t size = static_cast<std::size_t>(P.nscol(t.s) * P.nsrow(t.s));
     const float* from = values + P.px[t.s];
     runOnTeam(threads, [&](int member, int members) {
-      std::copy(from + size * member / members, from + size * (member + 1) / members, panel.begin() + size * member / members);
+      std::copy(from + size * member / members, from + size * (member + 1) / members,
+                panel.begin() + size * member / members);
     });
     std::atomic<Long> next{0};
     runOnTeam(

@@ -201,8 +201,8 @@ TEST(SparseDirect, SymmetryOfALargeMatrixOnAnyThreadCount) {
   constexpr int n = 40000, half = 4;
   struct Case {
     const char* what;
-    int row;          // 1-based row of the change, 0 for none
-    int drop;         // drop the row's entry just above (1) or below (-1) the diagonal
+    int row;   // 1-based row of the change, 0 for none
+    int drop;  // drop the row's entry just above (1) or below (-1) the diagonal
     bool symmetric;
   };
   const Case cases[] = {{"symmetric", 0, 0, true},
@@ -479,7 +479,8 @@ TEST(SparseDirect, NewValuesOnAKeptFactorByPreconditionedIterations) {
       slv.krylovMinIterations = 1;
       std::vector<double> x(static_cast<std::size_t>(base.n));
       const std::vector<double> b0 = base.times(x0);
-      SOLVER_PARDISO_NON_SYM(base.a.data(), b0.data(), x.data(), base.ia.data(), base.ja.data(), base.n, 0, 1);
+      SOLVER_PARDISO_NON_SYM(base.a.data(), b0.data(), x.data(), base.ia.data(), base.ja.data(), base.n, 0,
+                             1);
       ASSERT_EQ(slv.factorCount, 1) << name;
       EXPECT_FALSE(slv.lastSingleFactor) << name;
       const GridSystem next(m, c.soft, c.ground);
@@ -504,6 +505,33 @@ TEST(SparseDirect, NewValuesOnAKeptFactorByPreconditionedIterations) {
         EXPECT_EQ(slv.analysisCount, 1) << name;
       }
     }
+  }
+}
+
+// A matrix beyond a float's range, or with pivots below its normal range,
+// cannot be factorised in single precision: the new factor is made in
+// double, and its system solved directly, as the first one.
+TEST(SparseDirect, FactorisedInDoubleWhereFloatsDoNotReach) {
+  const EnvVar plain("ZELK_SPD_RECYCLE", "0");
+  const int m = 8;
+  for (double scale : {1e40, 1e-40}) {
+    ScratchDir dir;
+    slv.reset();
+    slv.krylovBudget = 2;  // too few for the kept factor: a new one
+    slv.krylovMinIterations = 1;
+    std::vector<double> x0(static_cast<std::size_t>(m * m * m));
+    for (std::size_t i = 0; i < x0.size(); ++i) x0[i] = std::cos(0.21 * static_cast<double>(i));
+    for (double soft : {1.0, 0.05}) {
+      GridSystem g(m, soft, 0.01);
+      for (double& v : g.a) v *= scale;
+      const std::vector<double> b = g.times(x0);
+      std::vector<double> x(b.size());
+      SOLVER_PARDISO_NON_SYM(g.a.data(), b.data(), x.data(), g.ia.data(), g.ja.data(), g.n, 0, 1);
+      for (std::size_t i = 0; i < x0.size(); ++i) ASSERT_NEAR(x[i], x0[i], 1e-6) << scale << ", " << soft;
+      EXPECT_FALSE(slv.lastSingleFactor) << scale;
+      EXPECT_EQ(slv.lastKrylovIterations, -1) << scale;
+    }
+    EXPECT_EQ(slv.factorCount, 3) << scale;  // the first, the one in floats that failed, the one in double
   }
 }
 
@@ -540,7 +568,9 @@ TEST(SparseDirect, KeptFactorUntilASolutionCostsMoreThanTheMean) {
     EXPECT_EQ(slv.factorCount, st.factorisations) << st.soft;
     EXPECT_EQ(slv.lastKrylovIterations > 0, st.krylov) << st.soft;
     EXPECT_EQ(slv.lastSingleFactor, st.fresh && st.krylov) << st.soft;
-    if (st.fresh && st.krylov) EXPECT_LE(slv.lastKrylovIterations, 4) << st.soft;
+    if (st.fresh && st.krylov) {
+      EXPECT_LE(slv.lastKrylovIterations, 4) << st.soft;
+    }
     for (std::size_t i = 0; i < x0.size(); ++i) ASSERT_NEAR(x[i], x0[i], 1e-6) << st.soft;
   }
 }

@@ -148,8 +148,8 @@ TEST(SupernodalFactor, SameFactorAsCholmodOnEveryShapeTilingAndThreadCount) {
       for (const Tuning& tuning : kTunings) {
         std::vector<double> first;  // the values on one thread
         for (int threads : {1, 2, 3, 8}) {
-          const std::string where = std::string(shape.name) + ", " + precision.name + ", " + tuning.name + ", " +
-                                    std::to_string(threads) + " threads";
+          const std::string where = std::string(shape.name) + ", " + precision.name + ", " + tuning.name +
+                                    ", " + std::to_string(threads) + " threads";
           solv::SupernodalFactor own;
           cholmod_factor* L = nullptr;
           std::vector<float> single;
