@@ -398,12 +398,14 @@ void allowOpenMp(bool on) {
 // indices of both triangles) beside a few vectors. A factorisation in
 // double is its flops at kFlopsPerByte flops per byte an iteration
 // streams, then a solve and a refinement step on the double factor and the
-// single copy's rounding; one in single precision runs at twice the flops
-// (sgemm against dgemm) and re-lays its large panels, and its system is
-// solved by iterations that count on their own. kFlopsPerByte is the ratio
-// of the two speeds: about 350 GFLOP/s for the factorisation of the 40^3
-// cube on 16 threads against about 65 GB/s for its iterations.
-constexpr double kFlopsPerByte = 5.4, kSingleSpeedUp = 2.0;
+// single copy's rounding; one in single precision runs kSingleSpeedUp
+// times faster and re-lays its large panels, and its system is solved by
+// iterations that count on their own. kFlopsPerByte is the ratio of the
+// two speeds: about 350 GFLOP/s for the factorisation of the 40^3 cube on
+// 16 threads against about 65 GB/s for its iterations. sgemm runs at twice
+// dgemm, the factorisation in floats as a whole (its gathers, the tiles'
+// waits) at 1.6 times the one in double on the 30^3 and 40^3 cubes.
+constexpr double kFlopsPerByte = 5.4, kSingleSpeedUp = 1.6;
 
 double krylovBudget(const SpdCholesky& s, bool single, bool factorSingle) {
   if (slv.krylovBudget > 0) return slv.krylovBudget;
@@ -429,6 +431,13 @@ bool singleWanted(const SpdCholesky& s) { return s.own.ready() && !switchedOff("
 // solve its system (ZELK_SPD_SINGLE_FACTOR=0: in double, solved directly).
 bool singleFactorWanted(const SpdCholesky& s) {
   return singleWanted(s) && s.ownFactor.ready() && krylovWanted() && !switchedOff("ZELK_SPD_SINGLE_FACTOR");
+}
+
+// Whether the next factorisation is made so: only where its iterations
+// would be worth trying at all (a small system is factorised and solved in
+// double).
+bool singleFactorAhead(const SpdCholesky& s) {
+  return singleFactorWanted(s) && krylovBudget(s, true, true) >= slv.krylovMinIterations;
 }
 
 // Solves A x = b (column by column) by conjugate gradients preconditioned
@@ -520,24 +529,26 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
 }
 
 // A new factor of A in single precision in place of the kept one, the
-// preconditioner of the conjugate gradients that solve its system: its
-// spread of M^-1 A (about u kappa(A), u the float's rounding) is still
-// that of a few iterations. The kept factor's double values go first, as
-// its single copy does: neither is of use once the matrix has moved on,
-// and the room is the new factor's. False (no factor kept) when there is
-// no room, or a pivot fails or leaves a float's range: the factorisation
-// in double must serve then, and tells whether A is positive definite.
+// preconditioner of the conjugate gradients that solve its system: M^-1 A
+// spreads by about u kappa(A) (u the float's rounding), more than for a
+// double factor rounded, yet its system takes as few iterations (two on
+// the plastic cubes, bench/README.md). The kept factor's double values
+// go first, of no use once the matrix has moved on; the new factor goes
+// into the values of the single copy it replaces (pages the process has
+// already). False (no factor kept) when there is no room, or a pivot fails
+// or leaves a float's range: the factorisation in double must serve then,
+// and tells whether A is positive definite.
 bool factoriseSingle(SpdCholesky& s) {
   phase::Scope timing(phase::factorisation);
   s.factorised = s.current = s.refactorise = false;
-  s.own.dropSingle();
   s.recycled.newPreconditioner();
   if (s.L->x) {
     cholmod_l_free(s.L->xsize, sizeof(double), s.L->x, &s.c);
     s.L->x = nullptr;
     s.L->xtype = CHOLMOD_PATTERN;
   }
-  float* values = singleValues(s.L->xsize);
+  float* values = s.own.releaseSingle();
+  if (!values) values = singleValues(s.L->xsize);
   if (!values) return false;
   phase::countFactorisation();
   ++phase::times.single;
@@ -613,9 +624,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
   if ((changed || !s.current) && s.factorised && krylovWanted()) {
     // A budget too small to pay, or a last solution that says the kept
     // factor has drifted too far: factorise instead.
-    // In single precision only where its iterations would be worth trying
-    // at all: a small system is factorised and solved in double.
-    const bool inSingle = singleFactorWanted(s) && krylovBudget(s, true, true) >= slv.krylovMinIterations;
+    const bool inSingle = singleFactorAhead(s);
     const double budget = krylovBudget(s, singleWanted(s), inSingle);
     if (budget >= slv.krylovMinIterations && !s.refactorise) {
       phase::Scope timing(phase::solution);
@@ -656,6 +665,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
       return decline(s, SpdOutcome::declined);  // no room for the workspaces: MUMPS, which may go out of core
     }
     slv.lastOwnFactor = ours;
+    slv.lastSingleFactor = false;
     if (s.c.status == CHOLMOD_NOT_POSDEF || (ok && s.L->minor < static_cast<std::size_t>(N)))
       return decline(s, SpdOutcome::notDefinite);
     if (!ok || s.c.status < 0 || !s.L->is_super) return decline(s, SpdOutcome::declined);
@@ -663,7 +673,9 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     // CHOLMOD's solve where the threaded one does not apply (ZELK_SPD_OWN_SOLVE=0 forces it).
     if (!switchedOff("ZELK_SPD_OWN_SOLVE")) s.own.prepare(s.L);
     s.factorised = s.current = true;
-    s.spent += krylovBudget(s, singleWanted(s), false);
+    // At the cost of the factorisations that follow it: the mean per system
+    // that the rule weighs a solution against is that of the cycles to come.
+    s.spent += krylovBudget(s, singleWanted(s), singleFactorAhead(s));
     ++s.systems;
     slv.lastFactorSeconds = seconds() - t0;
     slv.lastFactorFlops = flops;

@@ -1235,10 +1235,10 @@ bool SupernodalSolve::adoptSingle(float* values, int threads) {
   return fine;
 }
 
-void SupernodalSolve::dropSingle() {
-  if (!plan_) return;
-  plan_->single.reset();
+float* SupernodalSolve::releaseSingle() {
+  if (!plan_) return nullptr;
   plan_->singleRefused = false;
+  return plan_->single.release();
 }
 
 bool SupernodalSolve::hasSingle() const { return plan_ && plan_->single; }

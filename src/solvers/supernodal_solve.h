@@ -54,8 +54,9 @@ class SupernodalSolve {
   // read again. False (values freed, no copy) when a value or pivot is
   // beyond a float's range or there is no room for the laying out.
   bool adoptSingle(float* values, int threads);
-  // The copy freed (before a new factorisation, to leave it room).
-  void dropSingle();
+  // The copy's values handed over (to be factorised into anew, or freed
+  // by std::free); null when there is no copy.
+  float* releaseSingle();
   bool hasSingle() const;
   // The solve above on the copy, the sums in double: the exact solve of the
   // rounded factor, a preconditioner for conjugate gradients.
