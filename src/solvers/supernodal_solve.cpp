@@ -1183,6 +1183,10 @@ bool SupernodalSolve::keepSingle(int threads) {
 }
 
 bool SupernodalSolve::adoptSingle(float* values, int threads) {
+  if (!plan_) {
+    std::free(values);
+    return false;
+  }
   Plan& P = *plan_;
   P.single.reset(values);
   P.singleRefused = false;
