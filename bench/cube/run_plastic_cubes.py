@@ -5,8 +5,9 @@ increment (averaged over the run) the main thread's processor time of the
 program's phases, the processor time of the whole process in the solver's
 phases (its threads work there), the processor time other threads burnt
 while the main thread worked (idle BLAS or OpenMP threads spinning), and
-the counts: symbolic analyses, numeric factorisations, conjugate-gradient
-iterations on a kept factor, and the Newton iterations of every increment.
+the counts: symbolic analyses, numeric factorisations (and those of them in
+single precision), conjugate-gradient iterations on a kept factor, and the
+Newton iterations of every increment.
 
   bench/cube/run_plastic_cubes.py [--zelk build/zelk] [--sizes 10 20 30 40]
                                   [--past 10] [--threads 4] [--keep DIR]
@@ -32,7 +33,7 @@ from run_cubes import timed  # noqa: E402
 
 PROGRAM = ["constitutive", "element", "assembly", "forces", "output", "other"]
 SOLVER = ["analysis", "factorisation", "solution"]
-COUNTS = ["iterations", "analyses", "factorisations", "krylov"]
+COUNTS = ["iterations", "analyses", "factorisations", "single_factorisations", "krylov"]
 
 
 def read_phases(path):
@@ -56,7 +57,7 @@ def main():
     print(f"cores: {os.cpu_count()}, threads: {a.threads or 'from the load'}, "
           f"krylov: {'off' if a.no_krylov else 'on'}")
     print("n elements DOFs wall[s] peak[GiB] load | main thread s per increment: " + " ".join(PROGRAM) +
-          " | process s per increment: " + " ".join(SOLVER) + " | spinning | analyses factorisations krylov"
+          " | process s per increment: " + " ".join(SOLVER) + " | spinning | analyses factorisations single krylov"
           " | iterations | elapsed s per increment: " + " ".join(PROGRAM + SOLVER))
     for n in a.sizes:
         with tempfile.TemporaryDirectory(dir=a.keep) as d:
@@ -82,7 +83,7 @@ def main():
             main = [per(p + "_main") for p in PROGRAM]
             solver = [per(p + "_cpu") for p in SOLVER]
             spin = sum(per(p + "_cpu") - per(p + "_main") for p in PROGRAM)
-            counts = [int(sum(r[c] for r in rows)) for c in COUNTS[1:]]
+            counts = [int(sum(r.get(c, 0) for r in rows)) for c in COUNTS[1:]]  # older binaries: no single
             its = [int(r["iterations"]) for r in rows]
             elapsed = [per(p + "_wall") for p in PROGRAM + SOLVER]
             print(row + " | " + " ".join(f"{v:.2f}" for v in main) + " | " + " ".join(f"{v:.2f}" for v in solver) +

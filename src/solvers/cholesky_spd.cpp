@@ -301,15 +301,15 @@ double factorMegabytes(const SpdCholesky& s) {
   return (static_cast<double>(s.L->xsize) * 8.0 + nzA * 32.0) / (1024.0 * 1024.0);
 }
 
-// True when every pivot of the supernodal factor is clear of zero relative
-// to its diagonal entry.
-bool pivotsClear(const SpdCholesky& s) {
+// True when every pivot of the supernodal factor's values lx (L's layout)
+// is clear of zero relative to its diagonal entry.
+template <class T>
+bool pivotsClear(const SpdCholesky& s, const T* lx) {
   const cholmod_factor& L = *s.L;
   const Long* super = static_cast<const Long*>(L.super);
   const Long* pi = static_cast<const Long*>(L.pi);
   const Long* px = static_cast<const Long*>(L.px);
   const Long* perm = static_cast<const Long*>(L.Perm);
-  const double* lx = static_cast<const double*>(L.x);
   const Long* cp = static_cast<const Long*>(s.A->p);
   const Long* ri = static_cast<const Long*>(s.A->i);
   const double* ax = static_cast<const double*>(s.A->x);
@@ -318,7 +318,7 @@ bool pivotsClear(const SpdCholesky& s) {
       const Long nrow = pi[sn + 1] - pi[sn];
       for (Long j = super[sn]; j < super[sn + 1]; ++j) {
         const Long jj = j - super[sn];
-        const double ljj = lx[px[sn] + jj * nrow + jj];
+        const double ljj = static_cast<double>(lx[px[sn] + jj * nrow + jj]);
         const Long col = perm ? perm[j] : j;
         // The diagonal is the first stored entry of its column (rows ascending, lower triangle).
         const double ajj = cp[col] < cp[col + 1] && ri[cp[col]] == col ? ax[cp[col]] : 0.0;
@@ -411,26 +411,50 @@ void allowOpenMp(bool on) {
 // factorisation, by a cost model of counts alone (so that a run does the
 // same on any machine and load): an iteration streams the factor twice, in
 // the preconditioner's precision, and the matrix once (values and column
-// indices of both triangles) beside a few vectors; the factorisation path
-// is its flops at kFlopsPerByte flops per byte an iteration streams, then a
-// solve and a refinement step on the double factor and the single copy.
-// kFlopsPerByte is the ratio of the two speeds: about 180 GFLOP/s for the
-// factorisation of the 40^3 cube on 16 threads against about 19 GB/s for
-// its iterations on a quiet machine.
-constexpr double kFlopsPerByte = 10.0;
+// indices of both triangles) beside a few vectors. A factorisation in
+// double is its flops at kFlopsPerByte flops per byte an iteration
+// streams, then a solve and a refinement step on the double factor and the
+// single copy's rounding; one in single precision runs kSingleSpeedUp
+// times faster and re-lays its large panels, and its system is solved by
+// iterations that count on their own. kFlopsPerByte is the ratio of the
+// two speeds: about 350 GFLOP/s for the factorisation of the 40^3 cube on
+// 16 threads against about 65 GB/s for its iterations. sgemm runs at twice
+// dgemm, the factorisation in floats as a whole (its gathers, the tiles'
+// waits) at 1.6 times the one in double on the 30^3 and 40^3 cubes.
+constexpr double kFlopsPerByte = 5.4, kSingleSpeedUp = 1.6;
 
-double krylovBudget(const SpdCholesky& s, bool single) {
+double krylovBudget(const SpdCholesky& s, bool single, bool factorSingle) {
   if (slv.krylovBudget > 0) return slv.krylovBudget;
   if (const char* v = std::getenv("ZELK_SPD_KRYLOV"); v && std::atoi(v) > 1) return std::atoi(v);
   const double factor = static_cast<double>(s.L->xsize), lower = static_cast<double>(s.A->nzmax);
   const double n = static_cast<double>(s.A->nrow);
   const double iteration = 2.0 * factor * (single ? 4.0 : 8.0) + 2.0 * lower * 12.0 + 10.0 * n * 8.0;
   const double factorise =
-      s.c.fl / kFlopsPerByte + 2.0 * (2.0 * factor * 8.0) + (single ? factor * 12.0 : 0.0);
+      factorSingle ? s.c.fl / (kFlopsPerByte * kSingleSpeedUp) + factor * 8.0
+                   : s.c.fl / kFlopsPerByte + 2.0 * (2.0 * factor * 8.0) + (single ? factor * 12.0 : 0.0);
   return std::min(factorise / std::max(iteration, 1.0), 200.0);
 }
 
+bool krylovWanted() {
+  if (const char* v = std::getenv("ZELK_SPD_KRYLOV")) return std::atoi(v) != 0;
+  return slv.krylovReuse;
+}
+
 bool singleWanted(const SpdCholesky& s) { return s.own.ready() && !switchedOff("ZELK_SPD_SINGLE"); }
+
+// Whether a new factorisation of the analysis after its first is made in
+// single precision, as the preconditioner of the conjugate gradients that
+// solve its system (ZELK_SPD_SINGLE_FACTOR=0: in double, solved directly).
+bool singleFactorWanted(const SpdCholesky& s) {
+  return singleWanted(s) && s.ownFactor.ready() && krylovWanted() && !switchedOff("ZELK_SPD_SINGLE_FACTOR");
+}
+
+// Whether the next factorisation is made so: only where its iterations
+// would be worth trying at all (a small system is factorised and solved in
+// double).
+bool singleFactorAhead(const SpdCholesky& s) {
+  return singleFactorWanted(s) && krylovBudget(s, true, true) >= slv.krylovMinIterations;
+}
 
 // Solves A x = b (column by column) by conjugate gradients preconditioned
 // with the kept factor of an earlier matrix of the pattern: the Newton
@@ -520,9 +544,54 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
   return true;
 }
 
-bool krylovWanted() {
-  if (const char* v = std::getenv("ZELK_SPD_KRYLOV")) return std::atoi(v) != 0;
-  return slv.krylovReuse;
+// A new factor of A in single precision in place of the kept one, the
+// preconditioner of the conjugate gradients that solve its system: M^-1 A
+// spreads by about u kappa(A) (u the float's rounding), more than for a
+// double factor rounded, yet its system takes as few iterations (two on
+// the plastic cubes, bench/README.md). The kept factor's double values
+// go first, of no use once the matrix has moved on; the new factor goes
+// into the values of the single copy it replaces (pages the process has
+// already). False (no factor kept) when there is no room, or a pivot fails
+// or leaves a float's range: the factorisation in double must serve then,
+// and tells whether A is positive definite.
+bool factoriseSingle(SpdCholesky& s) {
+  phase::Scope timing(phase::factorisation);
+  s.factorised = s.current = s.refactorise = false;
+  s.recycled.newPreconditioner();
+  if (s.L->x) {
+    cholmod_l_free(s.L->xsize, sizeof(double), s.L->x, &s.c);
+    s.L->x = nullptr;
+    s.L->xtype = CHOLMOD_PATTERN;
+  }
+  float* values = s.own.releaseSingle();
+  if (!values) values = singleValues(s.L->xsize);
+  if (!values) return false;
+  phase::countFactorisation();
+  ++phase::times.single;
+  ++slv.factorCount;
+  const double flops = s.c.fl;
+  const ThreadChoice threads = applyOwnFactorThreads(flops);
+  const double t0 = seconds();
+  rt::FpTrapsOff off;  // values out of a float's range are found, not trapped
+  std::size_t minor;
+  try {
+    minor = s.ownFactor.factorizeSingle(s.A, s.L, values, threads.threads);
+  } catch (const std::bad_alloc&) {
+    std::free(values);
+    return false;
+  }
+  if (minor < s.L->n || !pivotsClear(s, values)) {
+    std::free(values);
+    return false;
+  }
+  s.solveThreads = solveThreadCount(s.own.factorEntries());
+  if (!s.own.adoptSingle(values, s.solveThreads)) return false;
+  s.factorised = true;
+  s.spent += krylovBudget(s, true, true);  // its system counts by its iterations
+  slv.lastFactorSeconds = seconds() - t0;
+  slv.lastFactorFlops = flops;
+  slv.lastOwnFactor = slv.lastSingleFactor = true;
+  return true;
 }
 
 SpdOutcome decline(SpdCholesky& s, SpdOutcome why) {
@@ -567,14 +636,25 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
   const bool changed = copyValues(s, A, IA, JA, N);
   slv.lastKrylovIterations = -1;
   slv.lastKrylovSingle = false;
+  slv.lastSingleFactor = false;
   if ((changed || !s.current) && s.factorised && krylovWanted()) {
     // A budget too small to pay, or a last solution that says the kept
     // factor has drifted too far: factorise instead.
-    const double budget = krylovBudget(s, singleWanted(s));
+    const bool inSingle = singleFactorAhead(s);
+    const double budget = krylovBudget(s, singleWanted(s), inSingle);
     if (budget >= slv.krylovMinIterations && !s.refactorise) {
       phase::Scope timing(phase::solution);
       if (krylovSolve(s, A, B, X, IA, JA, N, NRHS, budget)) {
         s.current = false;
+        slv.lastCholmod = true;
+        return SpdOutcome::solved;
+      }
+    }
+    // The system solved on a new factor in single precision, by the
+    // iterations it would take on a double one after its first solution.
+    if (inSingle && factoriseSingle(s)) {
+      phase::Scope timing(phase::solution);
+      if (krylovSolve(s, A, B, X, IA, JA, N, NRHS, krylovBudget(s, true, true))) {
         slv.lastCholmod = true;
         return SpdOutcome::solved;
       }
@@ -613,13 +693,16 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
       s.own.release();  // made again below, or CHOLMOD's solve
     }
     slv.lastOwnFactor = ours;
+    slv.lastSingleFactor = false;
     if (s.c.status == CHOLMOD_NOT_POSDEF || (ok && s.L->minor < static_cast<std::size_t>(N)))
       return decline(s, SpdOutcome::notDefinite);
     if (!ok || s.c.status < 0 || !s.L->is_super) return decline(s, SpdOutcome::declined);
-    if (!pivotsClear(s)) return decline(s, SpdOutcome::notDefinite);
+    if (!pivotsClear(s, static_cast<const double*>(s.L->x))) return decline(s, SpdOutcome::notDefinite);
     if (ownSolve && !s.own.bind(s.L)) s.own.prepare(s.L);
     s.factorised = s.current = true;
-    s.spent += krylovBudget(s, singleWanted(s));
+    // At the cost of the factorisations that follow it: the mean per system
+    // that the rule weighs a solution against is that of the cycles to come.
+    s.spent += krylovBudget(s, singleWanted(s), singleFactorAhead(s));
     ++s.systems;
     slv.lastFactorSeconds = seconds() - t0;
     slv.lastFactorFlops = flops;

@@ -63,7 +63,7 @@ void Clock::enterLight(Id p) {
 void Clock::endIncrement(long increment) {
   if (!on) return;
   enter(current);
-  Row r{increment, iterations, analyses, factorisations, krylov, givenUp, abandoned, {}, {}, {}};
+  Row r{increment, iterations, analyses, factorisations, krylov, givenUp, abandoned, single, {}, {}, {}};
   for (int k = 0; k < kCount; ++k) {
     r.cpu[k] = cpu[k];
     r.main[k] = main[k];
@@ -71,7 +71,7 @@ void Clock::endIncrement(long increment) {
     cpu[k] = main[k] = wall[k] = 0.0;
   }
   rows.push_back(r);
-  iterations = analyses = factorisations = krylov = givenUp = abandoned = 0;
+  iterations = analyses = factorisations = krylov = givenUp = abandoned = single = 0;
   write();
 }
 
@@ -82,12 +82,14 @@ void Clock::write() const {
     std::fprintf(stderr, "ZELK: phase times not written to %s\n", file.c_str());
     return;
   }
-  std::fprintf(f, "increment iterations analyses factorisations krylov given_up krylov_abandoned");
+  std::fprintf(
+      f,
+      "increment iterations analyses factorisations krylov given_up krylov_abandoned single_factorisations");
   for (const char* n : kNames) std::fprintf(f, " %s_cpu %s_main %s_wall", n, n, n);
   std::fprintf(f, "\n");
   for (const Row& r : rows) {
-    std::fprintf(f, "%ld %ld %ld %ld %ld %ld %ld", r.increment, r.iterations, r.analyses, r.factorisations,
-                 r.krylov, r.givenUp, r.abandoned);
+    std::fprintf(f, "%ld %ld %ld %ld %ld %ld %ld %ld", r.increment, r.iterations, r.analyses,
+                 r.factorisations, r.krylov, r.givenUp, r.abandoned, r.single);
     for (int k = 0; k < kCount; ++k) std::fprintf(f, " %.6f %.6f %.6f", r.cpu[k], r.main[k], r.wall[k]);
     std::fprintf(f, "\n");
   }

@@ -43,10 +43,11 @@ struct Clock {
   double cpu[kCount] = {}, main[kCount] = {}, wall[kCount] = {};
   // Counts of the increment under way, and the rows of the finished ones.
   // givenUp: element loops that their threads gave up, run again on one;
-  // abandoned: conjugate-gradient iterations of solutions given up for a factorisation.
-  long analyses = 0, factorisations = 0, iterations = 0, krylov = 0, givenUp = 0, abandoned = 0;
+  // abandoned: conjugate-gradient iterations of solutions given up for a factorisation;
+  // single: factorisations in single precision (among `factorisations`).
+  long analyses = 0, factorisations = 0, iterations = 0, krylov = 0, givenUp = 0, abandoned = 0, single = 0;
   struct Row {
-    long increment, iterations, analyses, factorisations, krylov, givenUp, abandoned;
+    long increment, iterations, analyses, factorisations, krylov, givenUp, abandoned, single;
     double cpu[kCount], main[kCount], wall[kCount];
   };
   std::vector<Row> rows;

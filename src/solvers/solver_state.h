@@ -120,6 +120,7 @@ struct SolverState {
   int lastOrdering = -1;              // ordering that really ran (MUMPS INFOG(7))
   bool lastCholmod = false;           // factorised by CHOLMOD
   bool lastOwnFactor = false;         // ... into its factor by our own supernodal factorisation
+  bool lastSingleFactor = false;      // ... in single precision, a preconditioner only
   int lastThreads = 0;                // BLAS threads of the last factorisation
   double lastOtherLoad = 0.0;         // runnable threads of other processes when it started
   long analysisCount = 0;

@@ -55,6 +55,13 @@ void dsyrk_(const char*, const char*, const int*, const int*, const double*, con
 void dtrsm_(const char*, const char*, const char*, const char*, const int*, const int*, const double*,
             const double*, const int*, double*, const int*);
 void dpotrf_(const char*, const int*, double*, const int*, int*);
+void sgemm_(const char*, const char*, const int*, const int*, const int*, const float*, const float*,
+            const int*, const float*, const int*, const float*, float*, const int*);
+void ssyrk_(const char*, const char*, const int*, const int*, const float*, const float*, const int*,
+            const float*, float*, const int*);
+void strsm_(const char*, const char*, const char*, const char*, const int*, const int*, const float*,
+            const float*, const int*, float*, const int*);
+void spotrf_(const char*, const int*, float*, const int*, int*);
 int openblas_get_num_threads(void);
 void openblas_set_num_threads(int);
 }
@@ -72,45 +79,66 @@ using EntryArray = std::vector<Long, rt::ZeroedAllocator<Long>>;
 // pieces of rows that fit (32 MB), or of a tile's rows where that is more.
 constexpr Long kWorkEntries = Long{1} << 22;
 
+// The BLAS of either precision under one name.
+void gemm(const char* ta, const char* tb, int m, int n, int k, double alpha, const double* A, int lda,
+          const double* B, int ldb, double beta, double* C, int ldc) {
+  dgemm_(ta, tb, &m, &n, &k, &alpha, A, &lda, B, &ldb, &beta, C, &ldc);
+}
+void gemm(const char* ta, const char* tb, int m, int n, int k, float alpha, const float* A, int lda,
+          const float* B, int ldb, float beta, float* C, int ldc) {
+  sgemm_(ta, tb, &m, &n, &k, &alpha, A, &lda, B, &ldb, &beta, C, &ldc);
+}
+void syrk(int n, int k, double alpha, const double* A, int lda, double beta, double* C, int ldc) {
+  dsyrk_("L", "N", &n, &k, &alpha, A, &lda, &beta, C, &ldc);
+}
+void syrk(int n, int k, float alpha, const float* A, int lda, float beta, float* C, int ldc) {
+  ssyrk_("L", "N", &n, &k, &alpha, A, &lda, &beta, C, &ldc);
+}
+void trsm(int m, int n, const double* A, int lda, double* B, int ldb) {
+  const double one = 1.0;
+  dtrsm_("R", "L", "T", "N", &m, &n, &one, A, &lda, B, &ldb);
+}
+void trsm(int m, int n, const float* A, int lda, float* B, int ldb) {
+  const float one = 1.0f;
+  strsm_("R", "L", "T", "N", &m, &n, &one, A, &lda, B, &ldb);
+}
+void potrf(int n, double* A, int lda, int* info) { dpotrf_("L", &n, A, &lda, info); }
+void potrf(int n, float* A, int lda, int* info) { spotrf_("L", &n, A, &lda, info); }
+
+int i32(Long v) { return static_cast<int>(v); }
+
 // C = A B^T, A m x k, B n x k.
-void product(Long m, Long n, Long k, const double* A, Long lda, const double* B, Long ldb, double* C,
-             Long ldc) {
+template <class T>
+void product(Long m, Long n, Long k, const T* A, Long lda, const T* B, Long ldb, T* C, Long ldc) {
   if (m <= 0 || n <= 0) return;
-  const int M = static_cast<int>(m), N = static_cast<int>(n), K = static_cast<int>(k);
-  const int la = static_cast<int>(lda), lb = static_cast<int>(ldb), lc = static_cast<int>(ldc);
-  const double one = 1.0, zero = 0.0;
-  dgemm_("N", "T", &M, &N, &K, &one, A, &la, B, &lb, &zero, C, &lc);
+  gemm("N", "T", i32(m), i32(n), i32(k), T(1), A, i32(lda), B, i32(ldb), T(0), C, i32(ldc));
 }
 
 // C -= A B^T (lower triangle only when A and B are the same rows).
-void subtractProduct(Long m, Long n, Long k, const double* A, Long lda, const double* B, Long ldb, double* C,
-                     Long ldc, bool symmetric) {
+template <class T>
+void subtractProduct(Long m, Long n, Long k, const T* A, Long lda, const T* B, Long ldb, T* C, Long ldc,
+                     bool symmetric) {
   if (m <= 0 || n <= 0 || k <= 0) return;
-  const int M = static_cast<int>(m), N = static_cast<int>(n), K = static_cast<int>(k);
-  const int la = static_cast<int>(lda), lb = static_cast<int>(ldb), lc = static_cast<int>(ldc);
-  const double minus = -1.0, one = 1.0;
   if (symmetric)
-    dsyrk_("L", "N", &N, &K, &minus, A, &la, &one, C, &lc);
+    syrk(i32(n), i32(k), T(-1), A, i32(lda), T(1), C, i32(ldc));
   else
-    dgemm_("N", "T", &M, &N, &K, &minus, A, &la, B, &lb, &one, C, &lc);
+    gemm("N", "T", i32(m), i32(n), i32(k), T(-1), A, i32(lda), B, i32(ldb), T(1), C, i32(ldc));
 }
 
 // Cholesky of the n x n lower triangle; 0, or the failing column + 1.
-int cholesky(Long n, double* A, Long lda) {
+template <class T>
+int cholesky(Long n, T* A, Long lda) {
   if (n <= 0) return 0;
-  const int N = static_cast<int>(n), la = static_cast<int>(lda);
   int info = 0;
-  dpotrf_("L", &N, A, &la, &info);
+  potrf(i32(n), A, i32(lda), &info);
   return info;
 }
 
 // B = B L^-T, B m x n, L the n x n lower triangle of A.
-void solveRight(Long m, Long n, const double* A, Long lda, double* B, Long ldb) {
+template <class T>
+void solveRight(Long m, Long n, const T* A, Long lda, T* B, Long ldb) {
   if (m <= 0 || n <= 0) return;
-  const int M = static_cast<int>(m), N = static_cast<int>(n), la = static_cast<int>(lda),
-            lb = static_cast<int>(ldb);
-  const double one = 1.0;
-  dtrsm_("R", "L", "T", "N", &M, &N, &one, A, &la, B, &lb);
+  trsm(i32(m), i32(n), A, i32(lda), B, i32(ldb));
 }
 
 }  // namespace
@@ -198,7 +226,7 @@ struct SupernodalFactor::Plan {
   int nsuper = 0;
   const Long *super = nullptr, *pi = nullptr, *ls = nullptr;
   const Long* px = nullptr;  // set per factorisation
-  double* lx = nullptr;
+  void* lx = nullptr;        // doubles, or floats in a factorisation in single precision
   // The upper triangles of the diagonal blocks are known to be zero (fresh
   // zeroed values): nothing writes them, and their pages need not be touched.
   bool upperZero = false;
@@ -238,7 +266,7 @@ struct SupernodalFactor::Plan {
   struct Work {
     std::vector<int> map;  // row -> its position in the supernode `mapped`
     int mapped = -1;
-    std::unique_ptr<double[]> c;
+    std::unique_ptr<double[]> c;  // room for doubles, holds floats in single precision
     Long cSize = 0;
     std::vector<int> rel;
   };
@@ -253,7 +281,10 @@ struct SupernodalFactor::Plan {
 
   Long nscol(int s) const { return super[s + 1] - super[s]; }
   Long nsrow(int s) const { return pi[s + 1] - pi[s]; }
-  double* values(int s) const { return lx + px[s]; }
+  template <class T>
+  T* values(int s) const {
+    return static_cast<T*>(lx) + px[s];
+  }
   int subtreeCount() const { return static_cast<int>(cut.subtreeStart.size()) - 1; }
 
   // Row blocks of a tiled supernode: those of its columns, then those below.
@@ -272,20 +303,21 @@ struct SupernodalFactor::Plan {
 
   // Rows r0 .. r1-1 of supernode s: the matrix's values and every
   // descendant's update, all columns.
+  template <class T>
   void gather(int s, Long r0, Long r1, const double* ax, Work& w) const {
     const Long nc = nscol(s), nr = nsrow(s), k1 = super[s];
-    double* Ls = values(s);
+    T* Ls = values<T>(s);
     const Long* rows = ls + pi[s];
     const Long g0 = rows[r0], g1 = r1 < nr ? rows[r1] : n;  // the rows as global indices
     for (Long c = 0; c < nc; ++c)
-      std::fill(Ls + c * nr + (upperZero ? std::clamp(c, r0, r1) : r0), Ls + c * nr + r1, 0.0);
+      std::fill(Ls + c * nr + (upperZero ? std::clamp(c, r0, r1) : r0), Ls + c * nr + r1, T(0));
     mapRows(s, w);
     for (Long j = k1; j < super[s + 1]; ++j) {
       const Long* first = aRow.data() + aStart[j];
       const Long* last = aRow.data() + aStart[j + 1];
       const Long* p = g0 > j ? std::lower_bound(first, last, g0) : first;
-      double* col = Ls + (j - k1) * nr;
-      for (; p < last && *p < g1; ++p) col[w.map[*p]] += ax[aSource[p - aRow.data()]];
+      T* col = Ls + (j - k1) * nr;
+      for (; p < last && *p < g1; ++p) col[w.map[*p]] += static_cast<T>(ax[aSource[p - aRow.data()]]);
     }
     for (Long e = dStart[s]; e < dStart[s + 1]; ++e) {
       const int d = dNode[e];
@@ -296,45 +328,43 @@ struct SupernodalFactor::Plan {
       const Long q1 = r1 == nr ? rows2 : std::lower_bound(rd + q0, rd + rows2, g1) - rd;
       // In pieces of rows that keep the product within the workspace.
       const Long piece = std::max<Long>(tuning.block, kWorkEntries / std::max<Long>(rows1, 1));
-      for (Long u = q0; u < q1; u += piece) update(s, d, p0, rows1, u, std::min(q1, u + piece), w);
+      for (Long u = q0; u < q1; u += piece) update<T>(s, d, p0, rows1, u, std::min(q1, u + piece), w);
     }
   }
 
   // Rows u0 .. u1-1 of d's rows from p0 on, columns of s up to row u1: C
   // holds columns 0 .. c1-1 of them, those left of the rows by a product,
   // the square at their diagonal by a symmetric one.
+  template <class T>
   void update(int s, int d, Long p0, Long rows1, Long u0, Long u1, Work& w) const {
     const Long nr = nsrow(s), k1 = super[s], ldd = nsrow(d), ndc = nscol(d);
     const Long* rd = ls + pi[d] + p0;
-    const double* Ld = values(d) + p0;
-    double* Ls = values(s);
+    const T* Ld = values<T>(d) + p0;
+    T* Ls = values<T>(s);
     const Long c1 = std::min(u1, rows1), m = u1 - u0, n1 = std::min(u0, c1);
     int* rel = w.rel.data();
     for (Long i = u0; i < u1; ++i) rel[i - u0] = w.map[rd[i]];
     // Rows and columns that are each one run in s (a quarter of the work
     // in a cube): the products go straight into s, with no scatter.
     if (rel[m - 1] - rel[0] == m - 1 && (c1 == 0 || rd[c1 - 1] - rd[0] == c1 - 1)) {
-      double* T = Ls + rel[0] + (rd[0] - k1) * nr;
-      subtractProduct(m, n1, ndc, Ld + u0, ldd, Ld, ldd, T, nr, false);
+      T* D = Ls + rel[0] + (rd[0] - k1) * nr;
+      subtractProduct(m, n1, ndc, Ld + u0, ldd, Ld, ldd, D, nr, false);
       if (c1 > u0) {
-        subtractProduct(c1 - u0, c1 - u0, ndc, Ld + u0, ldd, Ld + u0, ldd, T + u0 * nr, nr, true);
-        subtractProduct(u1 - c1, c1 - u0, ndc, Ld + c1, ldd, Ld + u0, ldd, T + (c1 - u0) + u0 * nr, nr,
+        subtractProduct(c1 - u0, c1 - u0, ndc, Ld + u0, ldd, Ld + u0, ldd, D + u0 * nr, nr, true);
+        subtractProduct(u1 - c1, c1 - u0, ndc, Ld + c1, ldd, Ld + u0, ldd, D + (c1 - u0) + u0 * nr, nr,
                         false);
       }
       return;
     }
-    double* C = w.c.get();
+    T* C = reinterpret_cast<T*>(w.c.get());
     product(m, n1, ndc, Ld + u0, ldd, Ld, ldd, C, m);
     if (c1 > u0) {
-      const int N = static_cast<int>(c1 - u0), K = static_cast<int>(ndc), la = static_cast<int>(ldd),
-                lc = static_cast<int>(m);
-      const double one = 1.0, zero = 0.0;
-      dsyrk_("L", "N", &N, &K, &one, Ld + u0, &la, &zero, C + u0 * m, &lc);
+      syrk(i32(c1 - u0), i32(ndc), T(1), Ld + u0, i32(ldd), T(0), C + u0 * m, i32(m));
       product(u1 - c1, c1 - u0, ndc, Ld + c1, ldd, Ld + u0, ldd, C + (c1 - u0) + u0 * m, m);
     }
     for (Long jj = 0; jj < c1; ++jj) {
-      double* col = Ls + (rd[jj] - k1) * nr;
-      const double* cj = C + jj * m;
+      T* col = Ls + (rd[jj] - k1) * nr;
+      const T* cj = C + jj * m;
       for (Long i = std::max(u0, jj); i < u1; ++i) col[rel[i - u0]] -= cj[i - u0];
     }
   }
@@ -348,11 +378,12 @@ struct SupernodalFactor::Plan {
   bool skip(Long firstColumn) const { return failed.load(std::memory_order_acquire) < firstColumn; }
 
   // Supernode s (not tiled) by one thread.
+  template <class T>
   void factorOne(int s, const double* ax, Work& w) {
     if (skip(super[s])) return;
     const Long nc = nscol(s), nr = nsrow(s);
-    gather(s, 0, nr, ax, w);
-    double* Ls = values(s);
+    gather<T>(s, 0, nr, ax, w);
+    T* Ls = values<T>(s);
     if (const int info = cholesky(nc, Ls, nr)) {
       noteFailure(super[s] + info - 1);
       return;
@@ -433,17 +464,19 @@ struct SupernodalFactor::Plan {
   // diagonal tile (c, c) or the solve of tile (i, c) by it, once the tile
   // has taken the products of all block columns left of it; or the product
   // of tile (i, c) with block column j.
+  template <class T>
   void tileTask(int s, Tiles& t, Long k, const double* ax, Work& w) {
     const Tiles::Task task = t.list[k];
     if (task.kind == 0) {
       const Long g = task.i;
-      if (!skip(super[s])) gather(s, blockStart(s, t, t.chunk[g]), blockStart(s, t, t.chunk[g + 1]), ax, w);
+      if (!skip(super[s]))
+        gather<T>(s, blockStart(s, t, t.chunk[g]), blockStart(s, t, t.chunk[g + 1]), ax, w);
       markDone(t.gathered[g]);
       return;
     }
     const Long i = task.i, c = task.c, b = tuning.block, nr = nsrow(s), c0 = c * b;
     const Long cn = std::min(b, nscol(s) - c0), i0 = blockStart(s, t, i), in = blockStart(s, t, i + 1) - i0;
-    double* Ls = values(s);
+    T* Ls = values<T>(s);
     const Long me = t.tile(i, c);
     awaitDone(t.gathered[t.chunkOf[i]]);
     if (task.kind == 1) {
@@ -499,6 +532,7 @@ struct SupernodalFactor::Plan {
     push(subtreeCount() + s, static_cast<int>(std::min<Long>(members, t.tasks)));
   }
 
+  template <class T>
   void run(int member, const double* ax) {
     Work& w = work[member];
     const int nsub = subtreeCount();
@@ -524,21 +558,65 @@ struct SupernodalFactor::Plan {
       }
       if (task < nsub) {
         for (int k = cut.subtreeStart[task]; k < cut.subtreeStart[task + 1]; ++k)
-          factorOne(cut.subtreeNodes[k], ax, w);
+          factorOne<T>(cut.subtreeNodes[k], ax, w);
         finished(cut.subtreeNodes[cut.subtreeStart[task + 1] - 1]);
       } else if (!tiled[task - nsub]) {
-        factorOne(task - nsub, ax, w);
+        factorOne<T>(task - nsub, ax, w);
         finished(task - nsub);
       } else {
         const int s = task - nsub;
         Tiles& t = *tiles[s];
         Long k;
         while ((k = t.next.fetch_add(1, std::memory_order_relaxed)) < t.tasks) {
-          tileTask(s, t, k, ax, w);
+          tileTask<T>(s, t, k, ax, w);
           if (t.done.fetch_add(1, std::memory_order_acq_rel) + 1 == t.tasks) finished(s);
         }
       }
     }
+  }
+
+  // The factorisation into x (L's layout, of T); the first failing column
+  // is left in `failed`.
+  template <class T>
+  void factorizeInto(const cholmod_sparse* A, const cholmod_factor* L, void* x, int threads) {
+    px = static_cast<const Long*>(L->px);
+    lx = x;
+    const double* ax = static_cast<const double*>(A->x);
+    threads = std::max(threads, 1);
+    members = threads;
+    if (static_cast<int>(work.size()) < threads) work.resize(static_cast<std::size_t>(threads));
+    for (Work& w : work) {
+      w.map.resize(static_cast<std::size_t>(n));
+      w.mapped = -1;
+      // Uninitialised: its pages are first touched by the thread it serves.
+      if (w.cSize < workSize) {
+        w.c.reset(new double[static_cast<std::size_t>(workSize)]);
+        w.cSize = workSize;
+      }
+      w.rel.resize(static_cast<std::size_t>(maxRows));
+    }
+    tiles.clear();
+    tiles.resize(static_cast<std::size_t>(nsuper));
+    for (int s : cut.top)
+      if (tiled[s]) {
+        tiles[s] = std::make_unique<Tiles>();
+        setUp(s, *tiles[s]);
+      }
+    waiting = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(nsuper));
+    for (int s : cut.top) waiting[s].store(children[s], std::memory_order_relaxed);
+    failed.store(n, std::memory_order_relaxed);
+    remaining.store(subtreeCount() + static_cast<int>(cut.top.size()), std::memory_order_relaxed);
+    queue.clear();
+    for (int t = 0; t < subtreeCount(); ++t) queue.push_back(t);  // largest first
+    for (int s : cut.top)
+      if (children[s] == 0) ready(s);
+
+    // One BLAS thread in each of ours; the count the caller set comes back after.
+    const int blasThreads = openblas_get_num_threads();
+    openblas_set_num_threads(1);
+    runOnTeam(threads, [&](int member, int) { run<T>(member, ax); });
+    openblas_set_num_threads(blasThreads);
+    tiles.clear();
   }
 };
 
@@ -682,48 +760,18 @@ bool SupernodalFactor::factorize(const cholmod_sparse* A, cholmod_factor* L, cho
     if (!cholmod_l_change_factor(CHOLMOD_REAL, 1, 1, 1, 1, L, c) || L->xtype != CHOLMOD_REAL || !L->x)
       return false;
   }
-  P.px = static_cast<const Long*>(L->px);
-  P.lx = static_cast<double*>(L->x);
-  const double* ax = static_cast<const double*>(A->x);
-  threads = std::max(threads, 1);
-  P.members = threads;
-  if (static_cast<int>(P.work.size()) < threads) P.work.resize(static_cast<std::size_t>(threads));
-  for (Plan::Work& w : P.work) {
-    w.map.resize(static_cast<std::size_t>(P.n));
-    w.mapped = -1;
-    // Uninitialised: its pages are first touched by the thread it serves.
-    if (w.cSize < P.workSize) {
-      w.c.reset(new double[static_cast<std::size_t>(P.workSize)]);
-      w.cSize = P.workSize;
-    }
-    w.rel.resize(static_cast<std::size_t>(P.maxRows));
-  }
-  P.tiles.clear();
-  P.tiles.resize(static_cast<std::size_t>(P.nsuper));
-  for (int s : P.cut.top)
-    if (P.tiled[s]) {
-      P.tiles[s] = std::make_unique<Plan::Tiles>();
-      P.setUp(s, *P.tiles[s]);
-    }
-  P.waiting = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(P.nsuper));
-  for (int s : P.cut.top) P.waiting[s].store(P.children[s], std::memory_order_relaxed);
-  P.failed.store(P.n, std::memory_order_relaxed);
-  P.remaining.store(P.subtreeCount() + static_cast<int>(P.cut.top.size()), std::memory_order_relaxed);
-  P.queue.clear();
-  for (int t = 0; t < P.subtreeCount(); ++t) P.queue.push_back(t);  // largest first
-  for (int s : P.cut.top)
-    if (P.children[s] == 0) P.ready(s);
-
-  // One BLAS thread in each of ours; the count the caller set comes back after.
-  const int blasThreads = openblas_get_num_threads();
-  openblas_set_num_threads(1);
-  runOnTeam(threads, [&](int member, int) { P.run(member, ax); });
-  openblas_set_num_threads(blasThreads);
-  P.tiles.clear();
-
+  P.factorizeInto<double>(A, L, L->x, threads);
   L->minor = static_cast<std::size_t>(P.failed.load());
   c->status = L->minor < L->n ? CHOLMOD_NOT_POSDEF : CHOLMOD_OK;
   return true;
+}
+
+std::size_t SupernodalFactor::factorizeSingle(const cholmod_sparse* A, const cholmod_factor* L, float* values,
+                                              int threads) {
+  Plan& P = *plan_;
+  P.upperZero = false;  // the gathers zero the upper triangles themselves
+  P.factorizeInto<float>(A, L, values, threads);
+  return static_cast<std::size_t>(P.failed.load());
 }
 
 }  // namespace zelk::solv

@@ -3,6 +3,7 @@
 // the large supernodes above them in tiles shared by the threads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -52,6 +53,16 @@ class SupernodalFactor {
   // on any count of threads.
   bool factorize(const cholmod_sparse_struct* A, cholmod_factor_struct* L, cholmod_common_struct* c,
                  int threads);
+
+  // The same factorisation in single precision (sgemm, ssyrk, strsm,
+  // spotrf), into `values`: L->xsize floats in L's layout, whose upper
+  // triangles of the diagonal blocks it zeroes; L's structure alone is read.
+  // The first column whose pivot failed, L->n when none; values beyond a
+  // float's range come out infinite or not a number, for the caller to find.
+  // Throws std::bad_alloc when the workspace cannot be had. The values are
+  // the same on any count of threads.
+  std::size_t factorizeSingle(const cholmod_sparse_struct* A, const cholmod_factor_struct* L, float* values,
+                              int threads);
 
   // The plan's shape: lower subtrees, supernodes above them, those in tiles.
   int subtrees() const;

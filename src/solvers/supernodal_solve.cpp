@@ -506,9 +506,65 @@ struct SupernodalSolve::Plan {
     if constexpr (std::is_same_v<T, float>) {
       return {single.get() + px[t.s] + tileStart[t.tiles + R * t.diag + C], blockRows(t, R)};
     } else {
-      const Long b = tuning.block, nc = nscol(t.s);
-      return {lx + px[t.s] + C * b * nsrow(t.s) + (R < t.diag ? R * b : nc + (R - t.diag) * b), nsrow(t.s)};
+      return {lx + px[t.s] + panelOffset(t, R, C), nsrow(t.s)};
     }
+  }
+  // Where tile (R, C) starts in the panel as the factor lays it out.
+  Long panelOffset(const Top& t, Long R, Long C) const {
+    const Long b = tuning.block, nc = nscol(t.s);
+    return C * b * nsrow(t.s) + (R < t.diag ? R * b : nc + (R - t.diag) * b);
+  }
+
+  // --- The single-precision copy.
+
+  // Column block c of tiled top supernode t into the copy's tiles, from its
+  // panel in the factor's layout; false when a value is beyond a float's range.
+  template <class From>
+  bool tileColumnBlock(const Top& t, Long c, const From* panel) {
+    const Long nr = nsrow(t.s), cn = std::min<Long>(tuning.block, nscol(t.s) - c * tuning.block);
+    bool fine = true;
+    for (Long r = c; r < t.diag + t.below; ++r) {
+      const From* from = panel + panelOffset(t, r, c);
+      float* to = single.get() + px[t.s] + tileStart[t.tiles + r * t.diag + c];
+      const Long rn = blockRows(t, r);
+      for (Long j = 0; j < cn; ++j)
+        for (Long i = 0; i < rn; ++i) {
+          const float v = static_cast<float>(from[j * nr + i]);
+          fine = fine && std::isfinite(v);
+          to[j * rn + i] = v;
+        }
+    }
+    return fine;
+  }
+  // The values outside the panels of tiled top supernodes: member's share
+  // of them, as runs [from, to).
+  template <class F>
+  void untiledShare(int member, int members, F&& run) const {
+    std::vector<std::pair<std::size_t, std::size_t>> tiledRanges;
+    for (const Top& t : tops)
+      if (t.tiled) tiledRanges.emplace_back(px[t.s], px[t.s + 1]);
+    std::sort(tiledRanges.begin(), tiledRanges.end());
+    const std::size_t size = static_cast<std::size_t>(L->xsize);
+    const std::size_t k0 = size * member / members, k1 = size * (member + 1) / members;
+    std::size_t k = k0;
+    for (const auto& [from, to] : tiledRanges) {
+      if (to <= k) continue;
+      if (from >= k1) break;
+      if (k < std::min(from, k1)) run(k, std::min(from, k1));
+      k = std::max(k, to);
+    }
+    if (k < k1) run(k, k1);
+  }
+  // A pivot the single precision loses (below the smallest normal float,
+  // which flush-to-zero makes 0) would divide by zero.
+  template <class From>
+  bool pivotsFit(const From* x) const {
+    for (int s = 0; s < nsuper; ++s)
+      for (Long j = 0; j < nscol(s); ++j)
+        if (!(std::fabs(static_cast<float>(x[px[s] + j * nsrow(s) + j])) >=
+              std::numeric_limits<float>::min()))
+          return false;
+    return true;
   }
 
   // Forward step of supernode s by one thread. Rows below its columns from
@@ -1116,25 +1172,24 @@ void SupernodalSolve::dropValues() {
 
 void SupernodalSolve::solve(const double* b, double* x, int threads) { plan_->solve<double>(b, x, threads); }
 
+float* singleValues(std::size_t count) {
+  // On huge pages where the system gives them: a tile of a large panel
+  // reads a short run of each of its columns, a 4 KiB page apart.
+  constexpr std::size_t huge = std::size_t{1} << 21;
+  const std::size_t bytes = std::max<std::size_t>((count * sizeof(float) + huge - 1) / huge * huge, huge);
+  void* values = std::aligned_alloc(huge, bytes);
+  if (values) madvise(values, bytes, MADV_HUGEPAGE);
+  return static_cast<float*>(values);
+}
+
 bool SupernodalSolve::keepSingle(int threads) {
-  if (!plan_ || !plan_->lx) return false;
+  if (!plan_) return false;
   Plan& P = *plan_;
   if (P.single) return true;
-  if (P.singleRefused) return false;
-  const std::size_t size = static_cast<std::size_t>(P.L->xsize);
-  try {
-    // Uninitialised: the team's rounding below first touches its pages.
-    // On huge pages where the system gives them: a tile of a large panel
-    // reads a short run of each of its columns, a 4 KiB page apart.
-    constexpr std::size_t huge = std::size_t{1} << 21;
-    const std::size_t bytes = (size * sizeof(float) + huge - 1) / huge * huge;
-    float* values = static_cast<float*>(std::aligned_alloc(huge, bytes));
-    if (!values) throw std::bad_alloc();
-    madvise(values, bytes, MADV_HUGEPAGE);
-    P.single.reset(values);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (P.singleRefused || !P.lx) return false;
+  // Uninitialised: the team's rounding below first touches its pages.
+  P.single.reset(singleValues(static_cast<std::size_t>(P.L->xsize)));
+  if (!P.single) return false;
   // Rounded to nearest, with the traps off: a value beyond the range of a
   // float becomes infinite and is found below.
   std::fenv_t env;
@@ -1142,63 +1197,93 @@ bool SupernodalSolve::keepSingle(int threads) {
   std::atomic<bool> ok{true};
   // Panels of tiled top supernodes tile by tile, column block by column
   // block; the rest as it lies.
-  std::vector<std::pair<std::size_t, std::size_t>> tiledRanges;
   std::vector<std::pair<std::size_t, Long>> columnBlocks;  // (top, column block)
-  for (std::size_t i = 0; i < P.tops.size(); ++i) {
-    const Plan::Top& t = P.tops[i];
-    if (!t.tiled) continue;
-    tiledRanges.emplace_back(P.px[t.s], P.px[t.s + 1]);
-    for (Long c = 0; c < t.diag; ++c) columnBlocks.emplace_back(i, c);
-  }
-  std::sort(tiledRanges.begin(), tiledRanges.end());
+  for (std::size_t i = 0; i < P.tops.size(); ++i)
+    for (Long c = 0; P.tops[i].tiled && c < P.tops[i].diag; ++c) columnBlocks.emplace_back(i, c);
   std::atomic<std::size_t> nextBlock{0};
   runOnTeam(threads, [&](int member, int members) {
     bool fine = true;
-    auto copy = [&](std::size_t from, std::size_t to) {
+    P.untiledShare(member, members, [&](std::size_t from, std::size_t to) {
       for (std::size_t k = from; k < to; ++k) {
         const float v = static_cast<float>(P.lx[k]);
         fine = fine && std::isfinite(v);
         P.single[k] = v;
       }
-    };
-    const std::size_t k0 = size * member / members, k1 = size * (member + 1) / members;
-    std::size_t k = k0;
-    for (const auto& [from, to] : tiledRanges) {
-      if (to <= k) continue;
-      if (from >= k1) break;
-      copy(k, std::min(from, k1));
-      k = std::max(k, to);
-    }
-    if (k < k1) copy(k, k1);
+    });
     for (std::size_t job = nextBlock.fetch_add(1); job < columnBlocks.size(); job = nextBlock.fetch_add(1)) {
       const Plan::Top& t = P.tops[columnBlocks[job].first];
-      const Long c = columnBlocks[job].second, nr = P.nsrow(t.s);
-      const Long cn = std::min<Long>(P.tuning.block, P.nscol(t.s) - c * P.tuning.block);
-      for (Long r = c; r < t.diag + t.below; ++r) {
-        const double* from = P.tile<double>(t, r, c).first;
-        float* to = P.single.get() + P.px[t.s] + P.tileStart[t.tiles + r * t.diag + c];
-        const Long rn = P.blockRows(t, r);
-        for (Long j = 0; j < cn; ++j)
-          for (Long i = 0; i < rn; ++i) {
-            const float v = static_cast<float>(from[j * nr + i]);
-            fine = fine && std::isfinite(v);
-            to[j * rn + i] = v;
-          }
-      }
+      fine = P.tileColumnBlock(t, columnBlocks[job].second, P.lx + P.px[t.s]) && fine;
     }
     if (!fine) ok = false;
   });
-  // A pivot the single precision loses (below the smallest normal float,
-  // which flush-to-zero makes 0) would divide by zero.
-  for (int s = 0; s < P.nsuper && ok; ++s)
-    for (Long j = 0; j < P.nscol(s); ++j)
-      if (!(std::fabs(static_cast<float>(P.lx[P.px[s] + j * P.nsrow(s) + j])) >=
-            std::numeric_limits<float>::min()))
-        ok = false;
+  if (ok && !P.pivotsFit(P.lx)) ok = false;
   fesetenv(&env);
   if (!ok) P.single.reset();
   P.singleRefused = !ok;
   return ok;
+}
+
+bool SupernodalSolve::adoptSingle(float* values, int threads) {
+  if (!plan_) {
+    std::free(values);
+    return false;
+  }
+  Plan& P = *plan_;
+  P.single.reset(values);
+  P.singleRefused = false;
+  P.lx = nullptr;  // no longer the values of the factor the copy preconditions with
+  if (!values) return false;
+  std::fenv_t env;
+  feholdexcept(&env);
+  bool ok = P.pivotsFit(values);
+  // The panels of tiled top supernodes re-laid in place, one after the
+  // other through a scratch copy of one panel; the rest stays as it lies.
+  std::vector<float> panel;
+  try {
+    Long most = 0;
+    for (const Plan::Top& t : P.tops)
+      if (t.tiled) most = std::max(most, P.nscol(t.s) * P.nsrow(t.s));
+    panel.resize(static_cast<std::size_t>(most));
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  std::atomic<bool> fine{ok};
+  if (ok)
+    runOnTeam(threads, [&](int member, int members) {
+      bool mine = true;
+      P.untiledShare(member, members, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) mine = mine && std::isfinite(values[k]);
+      });
+      if (!mine) fine = false;
+    });
+  for (const Plan::Top& t : P.tops) {
+    if (!t.tiled || !fine) continue;
+    const std::size_t size = static_cast<std::size_t>(P.nscol(t.s) * P.nsrow(t.s));
+    const float* from = values + P.px[t.s];
+    runOnTeam(threads, [&](int member, int members) {
+      std::copy(from + size * member / members, from + size * (member + 1) / members,
+                panel.begin() + size * member / members);
+    });
+    std::atomic<Long> next{0};
+    runOnTeam(
+        threads,
+        [&](int, int) {
+          bool mine = true;
+          for (Long c = next.fetch_add(1); c < t.diag; c = next.fetch_add(1))
+            mine = P.tileColumnBlock(t, c, panel.data()) && mine;
+          if (!mine) fine = false;
+        },
+        Members::asAvailable);
+  }
+  fesetenv(&env);
+  if (!fine) P.single.reset();
+  return fine;
+}
+
+float* SupernodalSolve::releaseSingle() {
+  if (!plan_) return nullptr;
+  plan_->singleRefused = false;
+  return plan_->single.release();
 }
 
 bool SupernodalSolve::hasSingle() const { return plan_ && plan_->single; }

@@ -55,8 +55,18 @@ class SupernodalSolve {
   // A copy of the factor's values rounded to single precision, made on
   // `threads` threads: half the bytes a solve streams. False (no copy) when
   // there is no room for it, or a value or pivot is beyond a float's range.
-  // The copy is dropped when the plan is made again (a new factorisation).
+  // Needs bound values; the copy goes with them (bind, dropValues).
   bool keepSingle(int threads);
+  // In place of that copy, values factorised in single precision in the
+  // factor's own layout (L->xsize floats from singleValues, whose upper
+  // triangles of the diagonal blocks are zero), taken over and laid out
+  // for the solves on `threads` threads; the factor's double values are not
+  // read again. False (values freed, no copy) when a value or pivot is
+  // beyond a float's range or there is no room for the laying out.
+  bool adoptSingle(float* values, int threads);
+  // The copy's values handed over (to be factorised into anew, or freed
+  // by std::free); null when there is no copy.
+  float* releaseSingle();
   bool hasSingle() const;
   // The solve above on the copy, the sums in double: the exact solve of the
   // rounded factor, a preconditioner for conjugate gradients.
@@ -71,6 +81,10 @@ class SupernodalSolve {
   struct Plan;
   std::unique_ptr<Plan> plan_;
 };
+
+// Room for `count` single-precision values of a factor on huge pages where
+// the system gives them, uninitialised; freed by std::free; null when refused.
+float* singleValues(std::size_t count);
 
 // The supernodal elimination tree of a factor cut for threads: independent
 // lower subtrees, each of at most 1 / parts of the total weight (a weight

@@ -31,8 +31,9 @@ struct ThreadedOutcome {
   RunResult result;
   std::vector<std::string> files, contents;  // every file of the run directory
   long increments = 0, givenUp = 0;          // of the phase-times file
-  // Per increment: Newton iterations, factorisations, conjugate-gradient iterations.
-  std::vector<long> iterations, factorisations, krylov;
+  // Per increment: Newton iterations, factorisations (those in single
+  // precision), conjugate-gradient iterations.
+  std::vector<long> iterations, factorisations, single, krylov;
   std::vector<std::string> phaseRows;  // the phase-times file: header, one row per increment
 };
 
@@ -76,6 +77,7 @@ inline ThreadedOutcome runOnThreads(const std::vector<std::pair<std::string, std
     ++o.increments;
     o.iterations.push_back(phaseField(rows[0], rows[r], "iterations"));
     o.factorisations.push_back(phaseField(rows[0], rows[r], "factorisations"));
+    o.single.push_back(phaseField(rows[0], rows[r], "single_factorisations"));
     o.krylov.push_back(phaseField(rows[0], rows[r], "krylov"));
   }
   return o;

@@ -51,21 +51,25 @@ TEST(Nonlinear3dThreads, ManyThreadsWriteWhatOneWrites) {
   }
 }
 
-// The solver's threads change nothing either: the factorisation, the
-// solves on the factor and the conjugate gradients on a kept one give the
-// same bits on any count, so every file of a plastic run is the same.
+// The solver's threads change nothing either: the factorisations (in
+// double, and in single precision after the first), the solves on the
+// factor and the conjugate gradients on a kept one give the same bits on
+// any count, so every file of a plastic run is the same.
 TEST(Nonlinear3dThreads, SolverThreadsWriteWhatOneWrites) {
   const std::string data =
       ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/tests/data/e2e_nonlinear3d/plastic_cube6.dts");
-  const Outcome one = runWith("cube.dts", data, "1", {{"ZELK_BLAS_THREADS", "1"}, {"ZELK_SPD_KRYLOV", "40"}});
+  // 10 iterations a system: the kept factor gives way to one in single precision once.
+  const Outcome one = runWith("cube.dts", data, "1", {{"ZELK_BLAS_THREADS", "1"}, {"ZELK_SPD_KRYLOV", "10"}});
   ASSERT_EQ(one.result.status, 0) << one.result.err;
   ASSERT_GT(total(one.krylov), 0);
+  ASSERT_GT(total(one.single), 0);
   for (const char* threads : {"3", "16"}) {
     SCOPED_TRACE(threads);
     const Outcome many =
-        runWith("cube.dts", data, "1", {{"ZELK_BLAS_THREADS", threads}, {"ZELK_SPD_KRYLOV", "40"}});
+        runWith("cube.dts", data, "1", {{"ZELK_BLAS_THREADS", threads}, {"ZELK_SPD_KRYLOV", "10"}});
     EXPECT_EQ(withoutClock(many.result.out), withoutClock(one.result.out));
     EXPECT_EQ(many.krylov, one.krylov);
+    EXPECT_EQ(many.single, one.single);
     ASSERT_EQ(many.files, one.files);
     for (std::size_t k = 0; k < one.files.size(); ++k)
       EXPECT_EQ(withoutClock(many.contents[k]), withoutClock(one.contents[k])) << one.files[k];
@@ -73,9 +77,10 @@ TEST(Nonlinear3dThreads, SolverThreadsWriteWhatOneWrites) {
 }
 
 // The Newton systems of a plastic cube solved by conjugate gradients on a
-// kept factor, preconditioned by its single-precision copy or by the factor
-// itself, take the Newton iterations of a run that factorises every system:
-// each system is solved to the same tolerance.
+// kept factor, preconditioned by its single-precision copy, by a factor
+// made in single precision or by the factor itself, take the Newton
+// iterations of a run that factorises every system: each system is solved
+// to the same tolerance.
 TEST(Nonlinear3dThreads, KeptFactorLeavesTheNewtonIterations) {
   const std::string data =
       ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/tests/data/e2e_nonlinear3d/plastic_cube6.dts");
@@ -84,14 +89,22 @@ TEST(Nonlinear3dThreads, KeptFactorLeavesTheNewtonIterations) {
   ASSERT_GT(direct.increments, 1);
   EXPECT_EQ(total(direct.krylov), 0);
   EXPECT_GT(total(direct.factorisations), 1);
-  for (const char* single : {"1", "0"}) {
-    SCOPED_TRACE(single);
-    const Outcome kept =
-        runWith("cube.dts", data, "4", {{"ZELK_SPD_KRYLOV", "40"}, {"ZELK_SPD_SINGLE", single}});
+  struct Mode {
+    const char *single, *singleFactor;
+  };
+  for (const Mode& m : {Mode{"1", "1"}, Mode{"1", "0"}, Mode{"0", "1"}}) {
+    SCOPED_TRACE(std::string(m.single) + m.singleFactor);
+    const Outcome kept = runWith("cube.dts", data, "4",
+                                 {{"ZELK_SPD_KRYLOV", "10"},
+                                  {"ZELK_SPD_SINGLE", m.single},
+                                  {"ZELK_SPD_SINGLE_FACTOR", m.singleFactor}});
     ASSERT_EQ(kept.result.status, 0) << kept.result.err;
     EXPECT_EQ(kept.iterations, direct.iterations);
     EXPECT_GT(total(kept.krylov), 0);
     EXPECT_LT(total(kept.factorisations), total(direct.factorisations));
+    // In single precision only when the single copy serves, and never the first.
+    EXPECT_EQ(total(kept.single) > 0, std::string(m.single) == "1" && std::string(m.singleFactor) == "1");
+    EXPECT_LT(total(kept.single), total(kept.factorisations));
   }
 }
 

@@ -53,6 +53,7 @@ TEST(PhaseClock, RowsPerIncrementWithCountsAndInnermostPhaseTimes) {
   phase::times.krylov += 7;
   phase::countGivenUp();
   phase::times.abandoned += 3;
+  ++phase::times.single;
   {
     phase::Scope outer(phase::assembly);
     phase::Scope inner(phase::factorisation);
@@ -64,11 +65,11 @@ TEST(PhaseClock, RowsPerIncrementWithCountsAndInnermostPhaseTimes) {
 
   const auto r = rows("phases.txt");
   ASSERT_EQ(r.size(), 2u);
-  const double want[2][7] = {{1, 2, 1, 2, 7, 1, 3}, {2, 1, 0, 0, 0, 0, 0}};
-  const char* keys[7] = {"increment", "iterations", "analyses", "factorisations",
-                         "krylov",    "given_up",   "krylov_abandoned"};
+  const double want[2][8] = {{1, 2, 1, 2, 7, 1, 3, 1}, {2, 1, 0, 0, 0, 0, 0, 0}};
+  const char* keys[8] = {"increment", "iterations", "analyses",         "factorisations",
+                         "krylov",    "given_up",   "krylov_abandoned", "single_factorisations"};
   for (int i = 0; i < 2; ++i)
-    for (int k = 0; k < 7; ++k) EXPECT_EQ(r[i].at(keys[k]), want[i][k]) << keys[k];
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(r[i].at(keys[k]), want[i][k]) << keys[k];
   // The work ran inside the inner phase: the outer one holds only the marks.
   EXPECT_GT(r[0].at("factorisation_main"), 0.005);
   EXPECT_LT(r[0].at("assembly_main"), 0.1 * r[0].at("factorisation_main"));

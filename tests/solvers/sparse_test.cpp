@@ -201,8 +201,8 @@ TEST(SparseDirect, SymmetryOfALargeMatrixOnAnyThreadCount) {
   constexpr int n = 40000, half = 4;
   struct Case {
     const char* what;
-    int row;          // 1-based row of the change, 0 for none
-    int drop;         // drop the row's entry just above (1) or below (-1) the diagonal
+    int row;   // 1-based row of the change, 0 for none
+    int drop;  // drop the row's entry just above (1) or below (-1) the diagonal
     bool symmetric;
   };
   const Case cases[] = {{"symmetric", 0, 0, true},
@@ -437,26 +437,30 @@ struct GridSystem {
 // while that converges within its budget; a new factorisation when the
 // budget runs out, when the rate of the residual says it would (given up
 // after a few iterations, not the whole budget), or when the matrix is not
-// positive definite (which then goes to the pivoting path as before). Every
-// answer is the exact solution.
+// positive definite (which then goes to the pivoting path as before). The
+// new factorisation is in single precision, its system solved by a few
+// iterations on it; in double (ZELK_SPD_SINGLE_FACTOR=0) it is solved
+// directly. One that is not positive definite fails in single precision,
+// then in double, then goes to the pivoting path. Every answer is the
+// exact solution.
 TEST(SparseDirect, NewValuesOnAKeptFactorByPreconditionedIterations) {
   struct Case {
     const char* name;
     double soft, ground;
     int budget;
-    long factorisations;  // after the first system's one
-    bool krylov, cholmod;
+    long factorisations[2];  // after the first system's one: in double, in single precision
+    bool krylov[2], cholmod;
     long abandoned;  // iterations given up, at most
   };
   const Case cases[] = {
-      {"softened zone (16 iterations)", 0.3, 0.01, 60, 1, true, true, 0},
-      {"same values: the factor itself", 1.0, 0.01, 60, 1, false, true, 0},
-      {"budget too small", 0.05, 0.01, 2, 2, false, true, 2},
-      {"the rate says 16 iterations will not fit in 12", 0.3, 0.01, 12, 2, false, true, 4},
+      {"softened zone (16 iterations)", 0.3, 0.01, 60, {1, 1}, {true, true}, true, 0},
+      {"same values: the factor itself", 1.0, 0.01, 60, {1, 1}, {false, false}, true, 0},
+      {"budget too small", 0.05, 0.01, 2, {2, 2}, {false, true}, true, 2},
+      {"the rate says 16 iterations will not fit in 12", 0.3, 0.01, 12, {2, 2}, {false, true}, true, 4},
       // the residual stalls at 1e-2 for a few iterations, then falls
-      {"strongly softened (42 iterations)", 0.01, 0.01, 60, 1, true, true, 0},
+      {"strongly softened (42 iterations)", 0.01, 0.01, 60, {1, 1}, {true, true}, true, 0},
       // tried by Cholesky, then factorised again with pivoting
-      {"not positive definite", 1.0, -3.0, 60, 3, false, false, 1},
+      {"not positive definite", 1.0, -3.0, 60, {3, 4}, {false, false}, false, 1},
   };
   const int m = 8;
   const GridSystem base(m, 1.0, 0.01);
@@ -465,41 +469,77 @@ TEST(SparseDirect, NewValuesOnAKeptFactorByPreconditionedIterations) {
   // The plain iterations from zero: the second system's solution is the
   // first one's, which a recycled start would find at once.
   const EnvVar plain("ZELK_SPD_RECYCLE", "0");
-  for (const Case& c : cases) {
+  for (int single : {0, 1}) {
+    const EnvVar mode("ZELK_SPD_SINGLE_FACTOR", single ? nullptr : "0");
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.name) + (single ? ", single" : ", double");
+      ScratchDir dir;
+      slv.reset();
+      slv.krylovBudget = c.budget;
+      slv.krylovMinIterations = 1;
+      std::vector<double> x(static_cast<std::size_t>(base.n));
+      const std::vector<double> b0 = base.times(x0);
+      SOLVER_PARDISO_NON_SYM(base.a.data(), b0.data(), x.data(), base.ia.data(), base.ja.data(), base.n, 0,
+                             1);
+      ASSERT_EQ(slv.factorCount, 1) << name;
+      EXPECT_FALSE(slv.lastSingleFactor) << name;
+      const GridSystem next(m, c.soft, c.ground);
+      ASSERT_EQ(next.ja, base.ja);
+      const std::vector<double> b = next.times(x0);
+      SOLVER_PARDISO_NON_SYM(next.a.data(), b.data(), x.data(), next.ia.data(), next.ja.data(), next.n, 0, 1);
+      double err = 0.0, size = 0.0;
+      for (int i = 0; i < base.n; ++i) {
+        err = std::max(err, std::fabs(x[i] - x0[i]));
+        size = std::max(size, std::fabs(x0[i]));
+      }
+      // The iterations stop at a residual of 1e-10 of the load; the condition
+      // number of these grids (some 10^3) bounds the error of x by 1e-6.
+      EXPECT_LT(err, 1e-6 * size) << name;
+      EXPECT_EQ(slv.factorCount, c.factorisations[single]) << name;
+      EXPECT_EQ(slv.lastKrylovIterations > 0, c.krylov[single]) << name;
+      EXPECT_EQ(slv.lastSingleFactor, c.krylov[single] && c.factorisations[single] == 2) << name;
+      EXPECT_EQ(slv.lastCholmod, c.cholmod) << name;
+      EXPECT_LE(slv.krylovAbandoned, c.abandoned) << name;
+      if (c.krylov[single]) {
+        EXPECT_LE(slv.lastKrylovIterations, c.budget) << name;
+        EXPECT_EQ(slv.analysisCount, 1) << name;
+      }
+    }
+  }
+}
+
+// A matrix beyond a float's range, or with pivots below its normal range,
+// cannot be factorised in single precision: the new factor is made in
+// double, and its system solved directly, as the first one.
+TEST(SparseDirect, FactorisedInDoubleWhereFloatsDoNotReach) {
+  const EnvVar plain("ZELK_SPD_RECYCLE", "0");
+  const int m = 8;
+  for (double scale : {1e40, 1e-40}) {
     ScratchDir dir;
     slv.reset();
-    slv.krylovBudget = c.budget;
+    slv.krylovBudget = 2;  // too few for the kept factor: a new one
     slv.krylovMinIterations = 1;
-    std::vector<double> x(static_cast<std::size_t>(base.n));
-    const std::vector<double> b0 = base.times(x0);
-    SOLVER_PARDISO_NON_SYM(base.a.data(), b0.data(), x.data(), base.ia.data(), base.ja.data(), base.n, 0, 1);
-    ASSERT_EQ(slv.factorCount, 1) << c.name;
-    const GridSystem next(m, c.soft, c.ground);
-    ASSERT_EQ(next.ja, base.ja);
-    const std::vector<double> b = next.times(x0);
-    SOLVER_PARDISO_NON_SYM(next.a.data(), b.data(), x.data(), next.ia.data(), next.ja.data(), next.n, 0, 1);
-    double err = 0.0, size = 0.0;
-    for (int i = 0; i < base.n; ++i) {
-      err = std::max(err, std::fabs(x[i] - x0[i]));
-      size = std::max(size, std::fabs(x0[i]));
+    std::vector<double> x0(static_cast<std::size_t>(m * m * m));
+    for (std::size_t i = 0; i < x0.size(); ++i) x0[i] = std::cos(0.21 * static_cast<double>(i));
+    for (double soft : {1.0, 0.05}) {
+      GridSystem g(m, soft, 0.01);
+      for (double& v : g.a) v *= scale;
+      const std::vector<double> b = g.times(x0);
+      std::vector<double> x(b.size());
+      SOLVER_PARDISO_NON_SYM(g.a.data(), b.data(), x.data(), g.ia.data(), g.ja.data(), g.n, 0, 1);
+      for (std::size_t i = 0; i < x0.size(); ++i) ASSERT_NEAR(x[i], x0[i], 1e-6) << scale << ", " << soft;
+      EXPECT_FALSE(slv.lastSingleFactor) << scale;
+      EXPECT_EQ(slv.lastKrylovIterations, -1) << scale;
     }
-    // The iterations stop at a residual of 1e-10 of the load; the condition
-    // number of these grids (some 10^3) bounds the error of x by 1e-6.
-    EXPECT_LT(err, 1e-6 * size) << c.name;
-    EXPECT_EQ(slv.factorCount, c.factorisations) << c.name;
-    EXPECT_EQ(slv.lastKrylovIterations > 0, c.krylov) << c.name;
-    EXPECT_EQ(slv.lastCholmod, c.cholmod) << c.name;
-    EXPECT_LE(slv.krylovAbandoned, c.abandoned) << c.name;
-    if (c.krylov) {
-      EXPECT_LE(slv.lastKrylovIterations, c.budget) << c.name;
-      EXPECT_EQ(slv.analysisCount, 1) << c.name;
-    }
+    EXPECT_EQ(slv.factorCount, 3) << scale;  // the first, the one in floats that failed, the one in double
   }
 }
 
 // Which system factorises again: the next one after a solution on the kept
 // factor that took more iterations than the mean cost per system so far
 // (the factorisations at their budget and the iterations, over the systems).
+// The new factor is in single precision, and its own system is solved on it
+// by iterations (a few: the factor is of that very matrix).
 TEST(SparseDirect, KeptFactorUntilASolutionCostsMoreThanTheMean) {
   const EnvVar plain("ZELK_SPD_RECYCLE", "0");  // every system has the same solution
   ScratchDir dir;
@@ -512,10 +552,14 @@ TEST(SparseDirect, KeptFactorUntilASolutionCostsMoreThanTheMean) {
   struct Step {
     double soft;
     long factorisations;  // after the step
-    bool krylov;
+    bool krylov, fresh;   // solved by iterations; on a factor made for it
   };
   // 16 iterations: (40 + 16) / 2 above 16; 29: (40 + 16 + 29) / 3 below 29.
-  const Step steps[] = {{1.0, 1, false}, {0.3, 1, true}, {0.05, 1, true}, {0.3, 2, false}, {1.0, 2, true}};
+  const Step steps[] = {{1.0, 1, false, true},
+                        {0.3, 1, true, false},
+                        {0.05, 1, true, false},
+                        {0.3, 2, true, true},
+                        {1.0, 2, true, false}};
   for (const Step& st : steps) {
     const GridSystem g(m, st.soft, 0.01);
     const std::vector<double> b = g.times(x0);
@@ -523,6 +567,10 @@ TEST(SparseDirect, KeptFactorUntilASolutionCostsMoreThanTheMean) {
     SOLVER_PARDISO_NON_SYM(g.a.data(), b.data(), x.data(), g.ia.data(), g.ja.data(), g.n, 0, 1);
     EXPECT_EQ(slv.factorCount, st.factorisations) << st.soft;
     EXPECT_EQ(slv.lastKrylovIterations > 0, st.krylov) << st.soft;
+    EXPECT_EQ(slv.lastSingleFactor, st.fresh && st.krylov) << st.soft;
+    if (st.fresh && st.krylov) {
+      EXPECT_LE(slv.lastKrylovIterations, 4) << st.soft;
+    }
     for (std::size_t i = 0; i < x0.size(); ++i) ASSERT_NEAR(x[i], x0[i], 1e-6) << st.soft;
   }
 }

@@ -47,12 +47,14 @@ std::vector<double> denseSolve(const Sym& a, std::vector<double> b) {
   return b;
 }
 
-// The lower triangle of every supernode (the part the factor defines).
-std::vector<double> lowerValues(const cholmod_factor* L) {
+// The lower triangle of every supernode (the part the factor defines), of
+// L's values or of values x in its layout.
+template <class T = double>
+std::vector<double> lowerValues(const cholmod_factor* L, const T* x = nullptr) {
   const Long* super = static_cast<const Long*>(L->super);
   const Long* pi = static_cast<const Long*>(L->pi);
   const Long* px = static_cast<const Long*>(L->px);
-  const double* x = static_cast<const double*>(L->x);
+  if (!x) x = static_cast<const T*>(L->x);
   std::vector<double> v;
   for (std::size_t s = 0; s < L->nsuper; ++s) {
     const Long nc = super[s + 1] - super[s], nr = pi[s + 1] - pi[s];
@@ -64,16 +66,17 @@ std::vector<double> lowerValues(const cholmod_factor* L) {
 
 // Entries of the upper triangles of the diagonal blocks that are not zero:
 // the factor leaves them alone, and the single-precision copy reads them.
-int upperNonZeros(const cholmod_factor* L) {
+template <class T = double>
+int upperNonZeros(const cholmod_factor* L, const T* x = nullptr) {
   const Long* super = static_cast<const Long*>(L->super);
   const Long* pi = static_cast<const Long*>(L->pi);
   const Long* px = static_cast<const Long*>(L->px);
-  const double* x = static_cast<const double*>(L->x);
+  if (!x) x = static_cast<const T*>(L->x);
   int count = 0;
   for (std::size_t s = 0; s < L->nsuper; ++s) {
     const Long nc = super[s + 1] - super[s], nr = pi[s + 1] - pi[s];
     for (Long c = 1; c < nc; ++c)
-      for (Long r = 0; r < c; ++r) count += x[px[s] + c * nr + r] != 0.0;
+      for (Long r = 0; r < c; ++r) count += x[px[s] + c * nr + r] != T(0);
   }
   return count;
 }
@@ -87,6 +90,17 @@ cholmod_factor* ownFactor(Factor& f, const solv::FactorTuning& tuning, int threa
   f.c.status = CHOLMOD_OK;
   EXPECT_TRUE(own.factorize(f.A, L, &f.c, threads));
   return L;
+}
+
+// The same in single precision, into fresh values whose every byte is set
+// first (the factorisation must zero the upper triangles itself); the
+// failing column, n when none.
+std::size_t ownSingleFactor(Factor& f, const solv::FactorTuning& tuning, int threads,
+                            solv::SupernodalFactor& own, std::vector<float>& values) {
+  rt::FpTrapsOff off;
+  EXPECT_TRUE(own.prepare(f.A, f.symbolic, tuning));
+  values.assign(f.symbolic->xsize, 7.0f);
+  return own.factorizeSingle(f.A, f.symbolic, values.data(), threads);
 }
 
 struct Shape {
@@ -107,11 +121,22 @@ const Tuning kTunings[] = {
     {"large ones in tiles of 5", {16, 4, 5, 60.0}},
 };
 
+// In double the factor is CHOLMOD's to rounding; in single precision it is
+// off by about the float's precision times the growth of the elimination
+// (here a few units), and the solve on it as close to the exact solution as
+// the condition number allows. Either is the same to the bit on any count
+// of threads.
 TEST(SupernodalFactor, SameFactorAsCholmodOnEveryShapeTilingAndThreadCount) {
   const Shape shapes[] = {
       {"dense", denseSpd(45)}, {"2D grid", laplacian2d(31)}, {"arrow", arrow(60)},
       {"forest", forest()},    {"diagonal", diagonal(17)},   {"hexahedral cube", hexCube(6)},
   };
+  struct Precision {
+    const char* name;
+    bool single;
+    double factorTolerance, solveTolerance;  // relative to the largest value
+  };
+  const Precision precisions[] = {{"double", false, 1e-12, 1e-11}, {"single", true, 1e-5, 1e-4}};
   for (const Shape& shape : shapes) {
     Factor f(shape.a);
     ASSERT_TRUE(f.L->is_super) << shape.name;
@@ -119,43 +144,63 @@ TEST(SupernodalFactor, SameFactorAsCholmodOnEveryShapeTilingAndThreadCount) {
     std::vector<double> b(static_cast<std::size_t>(shape.a.n));
     for (int i = 0; i < shape.a.n; ++i) b[i] = std::cos(0.3 * i * i);
     const std::vector<double> exact = denseSolve(shape.a, b);
-    for (const Tuning& tuning : kTunings) {
-      std::vector<double> first;  // the values on one thread
-      for (int threads : {1, 2, 3, 8}) {
-        const std::string where =
-            std::string(shape.name) + ", " + tuning.name + ", " + std::to_string(threads) + " threads";
-        solv::SupernodalFactor own;
-        cholmod_factor* L = ownFactor(f, tuning.t, threads, own);
-        EXPECT_EQ(f.c.status, CHOLMOD_OK) << where;
-        EXPECT_EQ(L->minor, L->n) << where;
-        ASSERT_TRUE(L->is_super && L->is_ll && L->xtype == CHOLMOD_REAL) << where;
-        const std::vector<double> mine = lowerValues(L);
-        EXPECT_EQ(upperNonZeros(L), 0) << where;
-        double diff = 0.0;
-        for (std::size_t k = 0; k < ref.size(); ++k) diff = std::max(diff, std::fabs(mine[k] - ref[k]));
-        EXPECT_LE(diff, 1e-12 * maxAbs(ref)) << where;
-        if (threads == 1) {
-          first = mine;
-          // Both solves on our factor give the dense solution.
-          solv::SupernodalSolve solve;
-          ASSERT_TRUE(solve.prepare(L)) << where;
-          std::vector<double> x(b.size());
-          solve.solve(b.data(), x.data(), 2);
-          f.c.status = CHOLMOD_OK;
-          std::swap(f.L, L);
-          const std::vector<double> y = f.reference(b);
-          std::swap(f.L, L);
-          for (std::size_t i = 0; i < x.size(); ++i) {
-            EXPECT_NEAR(x[i], exact[i], 1e-11 * maxAbs(exact)) << where << ", row " << i;
-            EXPECT_NEAR(y[i], exact[i], 1e-11 * maxAbs(exact)) << where << ", row " << i;
+    for (const Precision& precision : precisions)
+      for (const Tuning& tuning : kTunings) {
+        std::vector<double> first;  // the values on one thread
+        for (int threads : {1, 2, 3, 8}) {
+          const std::string where = std::string(shape.name) + ", " + precision.name + ", " + tuning.name +
+                                    ", " + std::to_string(threads) + " threads";
+          solv::SupernodalFactor own;
+          cholmod_factor* L = nullptr;
+          std::vector<float> single;
+          std::vector<double> mine;
+          if (precision.single) {
+            EXPECT_EQ(ownSingleFactor(f, tuning.t, threads, own, single), f.symbolic->n) << where;
+            mine = lowerValues(f.symbolic, single.data());
+            EXPECT_EQ(upperNonZeros(f.symbolic, single.data()), 0) << where;
+          } else {
+            L = ownFactor(f, tuning.t, threads, own);
+            EXPECT_EQ(f.c.status, CHOLMOD_OK) << where;
+            EXPECT_EQ(L->minor, L->n) << where;
+            ASSERT_TRUE(L->is_super && L->is_ll && L->xtype == CHOLMOD_REAL) << where;
+            mine = lowerValues(L);
+            EXPECT_EQ(upperNonZeros(L), 0) << where;
           }
-        } else {
-          EXPECT_EQ(std::memcmp(mine.data(), first.data(), sizeof(double) * mine.size()), 0) << where;
+          double diff = 0.0;
+          for (std::size_t k = 0; k < ref.size(); ++k) diff = std::max(diff, std::fabs(mine[k] - ref[k]));
+          EXPECT_LE(diff, precision.factorTolerance * maxAbs(ref)) << where;
+          if (threads == 1) {
+            first = mine;
+            // The solves on our factor give the dense solution.
+            solv::SupernodalSolve solve;
+            ASSERT_TRUE(solve.prepare(L ? L : f.L)) << where;
+            std::vector<double> x(b.size());
+            if (precision.single) {
+              float* values = solv::singleValues(single.size());
+              ASSERT_TRUE(values);
+              std::copy(single.begin(), single.end(), values);
+              ASSERT_TRUE(solve.adoptSingle(values, 2)) << where;
+              solve.solveSingle(b.data(), x.data(), 2);
+            } else {
+              solve.solve(b.data(), x.data(), 2);
+            }
+            for (std::size_t i = 0; i < x.size(); ++i)
+              EXPECT_NEAR(x[i], exact[i], precision.solveTolerance * maxAbs(exact)) << where << ", row " << i;
+          } else {
+            EXPECT_EQ(std::memcmp(mine.data(), first.data(), sizeof(double) * mine.size()), 0) << where;
+          }
+          if (L && threads == 1) {  // and CHOLMOD's solve on it
+            f.c.status = CHOLMOD_OK;
+            std::swap(f.L, L);
+            const std::vector<double> y = f.reference(b);
+            std::swap(f.L, L);
+            for (std::size_t i = 0; i < y.size(); ++i)
+              EXPECT_NEAR(y[i], exact[i], 1e-11 * maxAbs(exact)) << where << ", row " << i;
+          }
+          rt::FpTrapsOff off;
+          if (L) cholmod_l_free_factor(&L, &f.c);
         }
-        rt::FpTrapsOff off;
-        cholmod_l_free_factor(&L, &f.c);
       }
-    }
   }
 }
 
@@ -204,7 +249,8 @@ TEST(SupernodalFactor, PlanShape) {
 }
 
 // Not positive definite: the first failing column and the status are
-// CHOLMOD's, on every tiling and thread count.
+// CHOLMOD's, on every tiling and thread count; in single precision the
+// same column (these pivots fail by far, not by rounding).
 TEST(SupernodalFactor, NotPositiveDefiniteReportsCholmodsColumn) {
   Shape shapes[] = {
       {"indefinite grid", laplacian2d(12)},        {"cube, one negative diagonal", hexCube(4)},
@@ -228,6 +274,9 @@ TEST(SupernodalFactor, NotPositiveDefiniteReportsCholmodsColumn) {
         cholmod_factor* L = ownFactor(f, tuning.t, threads, own);
         EXPECT_EQ(f.c.status, CHOLMOD_NOT_POSDEF) << shape.name << ", " << tuning.name << ", " << threads;
         EXPECT_EQ(L->minor, column) << shape.name << ", " << tuning.name << ", " << threads;
+        std::vector<float> single;
+        EXPECT_EQ(ownSingleFactor(f, tuning.t, threads, own, single), column)
+            << shape.name << ", single, " << tuning.name << ", " << threads;
         rt::FpTrapsOff off;
         cholmod_l_free_factor(&L, &f.c);
       }

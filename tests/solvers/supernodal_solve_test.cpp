@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <thread>
@@ -83,7 +84,9 @@ TEST(SupernodalSolve, SameSolutionAsCholmodOnEveryShapeAndThreadCount) {
 
 // The single-precision copy: its solve is the exact solve (in double) of
 // the factor rounded to floats, on every shape, tuning and thread count;
-// a factor with a value or pivot beyond a float's range keeps no copy.
+// values in single precision adopted in the factor's layout (laid out as
+// the copy is) give that solve to the bit; a factor with a value or pivot
+// beyond a float's range keeps no copy, made or adopted.
 TEST(SupernodalSolve, SinglePrecisionCopyIsTheSolveOfTheRoundedFactor) {
   const Sym shapes[] = {denseSpd(45), laplacian2d(31), arrow(60), forest(), hexCube(6)};
   const solv::SupernodalTuning tunings[] = {{}, {8, 4, 3, 0}, {4, 1, 7, 0}};
@@ -121,6 +124,19 @@ TEST(SupernodalSolve, SinglePrecisionCopyIsTheSolveOfTheRoundedFactor) {
         EXPECT_GT(fromExact, 0.0) << threads << " threads";
         EXPECT_LE(fromExact, 1e-4 * maxAbs(ref)) << threads << " threads";
       }
+      solv::SupernodalSolve adopted;
+      ASSERT_TRUE(adopted.prepare(f.L, t));
+      float* values = solv::singleValues(exact.size());
+      ASSERT_TRUE(values);
+      for (std::size_t k = 0; k < exact.size(); ++k) values[k] = static_cast<float>(exact[k]);
+      ASSERT_TRUE(adopted.adoptSingle(values, 3));
+      ASSERT_TRUE(adopted.hasSingle());
+      for (int threads : {1, 8}) {
+        std::vector<double> x(b.size());
+        adopted.solveSingle(b.data(), x.data(), threads);
+        EXPECT_EQ(std::memcmp(x.data(), first.data(), sizeof(double) * x.size()), 0)
+            << "adopted, " << threads << " threads";
+      }
     }
     // A new plan (a new factorisation) drops the copy.
     solv::SupernodalSolve own;
@@ -138,6 +154,29 @@ TEST(SupernodalSolve, SinglePrecisionCopyIsTheSolveOfTheRoundedFactor) {
     ASSERT_TRUE(own.prepare(f.L));
     EXPECT_FALSE(own.keepSingle(2)) << scale;
     EXPECT_FALSE(own.hasSingle()) << scale;
+    const double* lx = static_cast<const double*>(f.L->x);
+    float* values = solv::singleValues(f.L->xsize);
+    ASSERT_TRUE(values);
+    {
+      rt::FpTrapsOff off;  // rounded out of range, as a factorisation in floats would leave them
+      for (std::size_t k = 0; k < f.L->xsize; ++k) values[k] = static_cast<float>(lx[k]);
+    }
+    EXPECT_FALSE(own.adoptSingle(values, 2)) << scale;
+    EXPECT_FALSE(own.hasSingle()) << scale;
+  }
+  // A value off the diagonal beyond a float, in a tiled panel and outside one.
+  for (const solv::SupernodalTuning& t : {solv::SupernodalTuning{}, solv::SupernodalTuning{8, 4, 3, 0}}) {
+    Factor f(hexCube(4));
+    const double* lx = static_cast<const double*>(f.L->x);
+    solv::SupernodalSolve own;
+    ASSERT_TRUE(own.prepare(f.L, t));
+    float* values = solv::singleValues(f.L->xsize);
+    ASSERT_TRUE(values);
+    for (std::size_t k = 0; k < f.L->xsize; ++k) values[k] = static_cast<float>(lx[k]);
+    const Long last = static_cast<const Long*>(f.L->px)[f.L->nsuper - 1];
+    values[last + 1] = std::numeric_limits<float>::infinity();  // row 1 of the last supernode's column 0
+    EXPECT_FALSE(own.adoptSingle(values, 2));
+    EXPECT_FALSE(own.hasSingle());
   }
 }
 
