@@ -22,9 +22,11 @@ static_assert(std::is_same_v<Long, std::int64_t>);
 // Below this many nodes one call orders the graph: METIS takes under a
 // tenth of a second there, less than cutting and sharing out would save.
 constexpr Long kSplitNodes = 20000;
-// Levels of cuts made here, in parts ordered at once (four at two levels);
-// a part below kSplitNodes / 4 is not cut again.
-int levelsFor(Long n) { return n < kSplitNodes ? 0 : 2; }
+// Levels of cuts made here, in parts ordered at once (eight at three
+// levels: at 40^3 hexahedra the ordering 13 % sooner than on four, within
+// 0.3 % of its flops, and fewer flops on quadratic elements); a part below
+// kSplitNodes / 4 is not cut again.
+int levelsFor(Long n) { return n < kSplitNodes ? 0 : 3; }
 
 // The tasks compute in one floating-point setting wherever they run (a
 // helper starts without the run's flush-to-zero).
