@@ -16,8 +16,8 @@ Runs, one after the other:
      (bench/cube/make_plastic_cube.py, --past increments past yield): wall,
      Newton iterations, factorisations, conjugate-gradient iterations;
   4. bench_solvers on the --factor cube: our factorisation on the threads the
-     program takes (16 here), then ours and CHOLMOD's
-     (ZELK_SPD_OWN_FACTOR=0) on one thread (ZELK_BLAS_THREADS=1);
+     program takes (16 here), then ours, CHOLMOD's (ZELK_SPD_OWN_FACTOR=0),
+     CHOLMOD's and ours again on one thread (ZELK_BLAS_THREADS=1);
   5. bench_dgemm again, so that a change of the machine's speed during the
      runs shows.
 Then prints the ratios the targets name:
@@ -127,12 +127,21 @@ def main():
     t_own, gf_own, th_own = factor(bench_solvers, a.factor, {"ZELK_BLAS_THREADS": str(a.threads)})
     print(f"factorisation {a.factor}^3, ours on {th_own} threads: {t_own:.2f} s, {gf_own:.1f} GFLOP/s "
           f"(load {load:.1f})", flush=True)
-    load = load1()
-    t_own1, gf_own1, _ = factor(bench_solvers, a.factor, {"ZELK_BLAS_THREADS": "1"})
-    load2 = load1()
-    t_ch1, gf_ch1, _ = factor(bench_solvers, a.factor, {"ZELK_BLAS_THREADS": "1", "ZELK_SPD_OWN_FACTOR": "0"})
-    print(f"factorisation {a.factor}^3 on one thread: ours {t_own1:.2f} s ({gf_own1:.1f} GFLOP/s, load "
-          f"{load:.1f}), CHOLMOD's {t_ch1:.2f} s ({gf_ch1:.1f} GFLOP/s, load {load2:.1f})", flush=True)
+    # One thread each, ours, CHOLMOD's, CHOLMOD's, ours: a drift of the host's
+    # speed during the four runs weighs on both alike.
+    ours1 = {"ZELK_BLAS_THREADS": "1"}
+    cholmod1 = {"ZELK_BLAS_THREADS": "1", "ZELK_SPD_OWN_FACTOR": "0"}
+    runs = []
+    for who, env in (("ours", ours1), ("CHOLMOD's", cholmod1), ("CHOLMOD's", cholmod1), ("ours", ours1)):
+        load = load1()
+        t, gf, _ = factor(bench_solvers, a.factor, env)
+        runs.append((who, t, gf, load))
+    t_own1 = (runs[0][1] + runs[3][1]) / 2.0
+    t_ch1 = (runs[1][1] + runs[2][1]) / 2.0
+    gf_own1 = (runs[0][2] + runs[3][2]) / 2.0
+    print(f"factorisation {a.factor}^3 on one thread: " +
+          ", ".join(f"{w} {t:.2f} s ({g:.1f} GFLOP/s, load {l:.1f})" for w, t, g, l in runs) +
+          f"; means ours {t_own1:.2f} s, CHOLMOD's {t_ch1:.2f} s", flush=True)
 
     load = load1()
     g1 = dgemm(bench_dgemm, a.dgemm, [1, a.threads])
