@@ -1146,10 +1146,8 @@ bool SupernodalSolve::plan(const cholmod_factor_struct* factor, const Supernodal
 
 bool SupernodalSolve::bind(const cholmod_factor_struct* factor) {
   if (!plan_) return false;
+  dropValues();
   Plan& P = *plan_;
-  P.lx = nullptr;
-  P.single.reset();
-  P.singleRefused = false;
   const cholmod_factor* L = factor;
   // The plan holds the structure's arrays: a factor that moved or changed them needs a new one.
   if (!L || L != P.L || !L->is_super || !L->is_ll || L->xtype != CHOLMOD_REAL || L->dtype != CHOLMOD_DOUBLE ||
@@ -1310,9 +1308,7 @@ int solveThreadCount(double entries) {
   // pattern's hash, the symmetry test, the values' copy, the iterations).
   static std::atomic<std::int64_t> readAt{std::numeric_limits<std::int64_t>::min() / 2};
   static std::atomic<int> lastCount{1};
-  const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count();
+  const std::int64_t now = microseconds();
   if (now - readAt.load(std::memory_order_acquire) < 100000) return lastCount.load(std::memory_order_relaxed);
   const int count = chooseThreads(sampleCpuLoad(3, 1000), 16).threads;
   lastCount.store(count, std::memory_order_relaxed);
