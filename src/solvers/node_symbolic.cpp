@@ -196,13 +196,18 @@ cholmod_factor* analyseNodeBlocks(const cholmod_sparse* A, const NodeCoupling& g
   c->postorder = 0;
   c->supernodal = CHOLMOD_SUPERNODAL;
   cholmod_sparse G = patternView(gp, gi, -1);
-  cholmod_factor* Ln = cholmod_l_analyze_p(&G, nullptr, nullptr, 0, c);
-  if (!Ln) return nullptr;
-  struct FreeNodeFactor {
+  // A factor freed on the way out unless kept.
+  struct FactorHeld {
     cholmod_factor*& L;
     cholmod_common* c;
-    ~FreeNodeFactor() { cholmod_l_free_factor(&L, c); }
-  } freeLn{Ln, c};
+    bool kept = false;
+    ~FactorHeld() {
+      if (!kept) cholmod_l_free_factor(&L, c);
+    }
+  };
+  cholmod_factor* Ln = cholmod_l_analyze_p(&G, nullptr, nullptr, 0, c);
+  if (!Ln) return nullptr;
+  const FactorHeld nodeFactor{Ln, c};
   const Long* nperm = static_cast<const Long*>(Ln->Perm);
   if (c->status < 0 || !Ln->is_super) return nullptr;
   for (int b = 0; b < nb; ++b)
@@ -240,14 +245,7 @@ cholmod_factor* analyseNodeBlocks(const cholmod_sparse* A, const NodeCoupling& g
 
   cholmod_factor* L = cholmod_l_allocate_factor(static_cast<std::size_t>(N), c);
   if (!L) return nullptr;
-  struct Unless {
-    cholmod_factor*& L;
-    cholmod_common* c;
-    bool kept = false;
-    ~Unless() {
-      if (!kept) cholmod_l_free_factor(&L, c);
-    }
-  } unless{L, c};
+  FactorHeld held{L, c};
   auto array = [c](std::size_t n) { return static_cast<Long*>(cholmod_l_malloc(n, sizeof(Long), c)); };
   L->super = array(ns + 1);
   L->pi = array(ns + 1);
@@ -311,7 +309,7 @@ cholmod_factor* analyseNodeBlocks(const cholmod_sparse* A, const NodeCoupling& g
   std::copy(pi.begin(), pi.end(), static_cast<Long*>(L->pi));
   std::copy(px.begin(), px.end(), static_cast<Long*>(L->px));
   std::copy(perm.begin(), perm.end(), static_cast<Long*>(L->Perm));
-  unless.kept = true;
+  held.kept = true;
   // With the relaxed supernodes' zeros: what the factorisation computes.
   c->fl = fl;
   c->lnz = lnz;
