@@ -746,6 +746,15 @@ void spdCholeskyTake(rt::ArraysToRelease& into) {
   // call holds the process's memory map, and the output's threads (their
   // page faults, the restart file's direct writes) would wait on it.
   if (s->L && s->L->x) into.takePages({s->L->x, s->L->xsize * sizeof(double)});
+  // So are those of the single-precision values, the only ones after a
+  // factorisation in floats.
+  struct FreeFloats {
+    void operator()(float* p) const { std::free(p); }
+  };
+  if (std::unique_ptr<float, FreeFloats> single{s->own.releaseSingle()}) {
+    into.takePages({single.get(), s->L->xsize * sizeof(float)});
+    into.destroyLater(single);
+  }
   into.destroyLater(s);
 }
 
