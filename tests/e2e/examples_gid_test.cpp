@@ -150,3 +150,22 @@ TEST(Examples, EachGidFileHoldsTheResultItsNotesDiscuss) {
 
 }  // namespace
 }  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// Copying the data file alone, as a new user may: the message names the
+// side file and what it holds.
+TEST(Examples, MissingLawConstantsFileIsNamedWithWhatItHolds) {
+  ZelkRun run;
+  std::filesystem::copy_file(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / "cook_membrane_hybrid.dts",
+                             run.path("cook.dts"));
+  const RunResult r = run.run("cook.dts");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "zelk: cannot open file cook.mat, the law-constants file of hyperelastic material 1 (the data "
+            "file's name with .mat in place of .dts)\n");
+}
+
+}  // namespace
+}  // namespace zelk::e2e
