@@ -18,7 +18,7 @@ namespace {
 
 // One line on standard error says why the run stopped and where to look.
 std::string consoleMessage(std::string_view text) {
-  std::string msg = "ZELK: AN ERROR HAS BEEN DETECTED: ";
+  std::string msg = "zelk: AN ERROR HAS BEEN DETECTED: ";
   const std::string_view t = rt::rtrim(text);
   std::size_t start = t.find_first_not_of(' ');
   msg += start == std::string_view::npos ? std::string() : std::string(t.substr(start));

@@ -61,7 +61,7 @@ void allocatePointTableB3D() {
   const double words = static_cast<double>(records) * (b3d::kMaterialWords + b3d::kTensorWords);
   if (words > kMaxSectionPointWords)
     stopB3D(" >>>> TABLAS DE PUNTOS DE SECCION DEMASIADO GRANDES", c.NELEM, cb3->MAXC,
-            "ZELK: " + std::to_string(c.NELEM) + " elements x " + std::to_string(pt3.NPATCH) + " patches x " +
+            "zelk: " + std::to_string(c.NELEM) + " elements x " + std::to_string(pt3.NPATCH) + " patches x " +
                 std::to_string(pt3.NCOMPS) + " components ask for section-point tables of " +
                 numberText(words) + " words, more than " + numberText(kMaxSectionPointWords));
   pt3.BASE2.allocate(records * b3d::kMaterialWords);
