@@ -136,7 +136,9 @@ TEST(Examples, EachGidFileHoldsTheResultItsNotesDiscuss) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string stem = name.substr(0, name.find('.'));
     // A run that asks for no history curve leaves no curve file.
-    if (run.read(name).find("CURV,    0") != std::string::npos) EXPECT_FALSE(run.exists(stem + ".AA"));
+    if (run.read(name).find("CURV,    0") != std::string::npos) {
+      EXPECT_FALSE(run.exists(stem + ".AA"));
+    }
     const auto blocks = testsupport::gidBlocks(run.read(stem + ".post.res"));
     const GidBlock* b = testsupport::lastGidBlock(blocks, c.result, c.component);
     ASSERT_NE(b, nullptr) << "no result " << c.result << " with " << c.component;
