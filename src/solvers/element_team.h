@@ -121,15 +121,23 @@ class ElementTeam {
     // blocks change its state.
     while (static_cast<int>(copies_.size()) < threads - 1) copies_.push_back(std::make_unique<State>());
     for (int k = 0; k < threads - 1; ++k) copies_[static_cast<std::size_t>(k)]->capture();
-    const int ran = solv::runOnTeam(threads, [&](int member, int) {
-      if (member == 0) {
-        runGuarded(job, true);
-        return;
-      }
-      const typename State::Bind bind(*copies_[static_cast<std::size_t>(member - 1)]);
-      const rt::AdoptFpSettings fp(job.fp);
-      runGuarded(job, false);
-    });
+    // A thread the system has not started by the time the blocks are all
+    // taken leaves them to the others: on a busy machine the loop does not
+    // wait for threads that have nothing left to do.
+    took_.assign(static_cast<std::size_t>(threads), 0);
+    const int ran = solv::runOnTeam(
+        threads,
+        [&](int member, int) {
+          if (member == 0) {
+            runGuarded(job, true);
+            return;
+          }
+          took_[static_cast<std::size_t>(member)] = 1;
+          const typename State::Bind bind(*copies_[static_cast<std::size_t>(member - 1)]);
+          const rt::AdoptFpSettings fp(job.fp);
+          runGuarded(job, false);
+        },
+        solv::Members::asAvailable);
     if (job.failed) {
       ++givenUp_;
       phase::countGivenUp();
@@ -137,7 +145,8 @@ class ElementTeam {
       return false;
     }
     if (gather)
-      for (int k = 0; k < ran - 1; ++k) gather(*copies_[static_cast<std::size_t>(k)]);
+      for (int k = 0; k < ran - 1; ++k)
+        if (took_[static_cast<std::size_t>(k + 1)]) gather(*copies_[static_cast<std::size_t>(k)]);
     return true;
   }
 
@@ -171,6 +180,7 @@ class ElementTeam {
 
   // Kept from loop to loop (the element arrays may be large).
   std::vector<std::unique_ptr<State>> copies_;
+  std::vector<char> took_;  // by member: it ran blocks (or looked for them)
   State before_;
   long givenUp_ = 0;
 };
