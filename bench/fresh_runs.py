@@ -7,6 +7,7 @@ slower and that the kernel's share stays small.
   bench/fresh_runs.py [--build build] [--programs shell beam solid plane]
                       [--cases quiet busy] [--busy 12] [--busy-limit 900]
                       [--cube 40] [--roof 91] [--strip 128] [--runs 1]
+                      [--calculix]
 
 Models: the whole Scordelis-Lo roof (shell_models.py roof-full 91), the
 11-storey frame of 19,888 beams under large rotations (beam_frame.py 6 5 11
@@ -24,7 +25,10 @@ the process had at once (sampled from /proc), and the peak memory. Then,
 per program and case, the threaded run's wall time over the one-thread run's
 (above 1: the threads made it slower) and, per program, busy over quiet.
 Runs of one program take turns (one thread, threads, one thread, ...) so
-that a drift of the host weighs on both."""
+that a drift of the host weighs on both. With --calculix, CalculiX (ccx,
+Debian calculix-ccx, 16 threads, SPOOLES) runs the same roof (S4 deck of
+shell_models.py roof-ccx) and frame (B31, NLGEOM) after zelk in each case,
+and zelk's wall time (its own threads) over CalculiX's is printed."""
 import argparse
 import os
 import re
@@ -45,6 +49,8 @@ def model_files(program, a, work):
         import shell_models
         name = os.path.join(work, "roof.dts")
         shell_models.main(["shell_models.py", "roof-full", str(a.roof), name])
+        with open(os.path.join(work, "roof.inp"), "w") as f:
+            f.write(shell_models.roof_ccx(a.roof))
         return name, f"Scordelis-Lo roof, roof-full {a.roof}"
     if program == "beam":
         import beam_frame
@@ -53,6 +59,8 @@ def model_files(program, a, work):
             f.write(beam_frame.zelk_file(nodes, elements, feet, top, True, 5, 1e7, -5.0e4, 6))
         with open(os.path.join(work, "frame.sec"), "w") as f:
             f.write(beam_frame.section_file(2, 2))
+        with open(os.path.join(work, "frame.inp"), "w") as f:
+            f.write(beam_frame.calculix_file(nodes, elements, feet, top, True, 5, 1e7, -5.0e4))
         return os.path.join(work, "frame.dts"), f"frame 6x5x11, {len(elements)} beams, large rotations"
     if program == "solid":
         from make_cube import cube
@@ -67,14 +75,20 @@ def model_files(program, a, work):
     raise ValueError(program)
 
 
-def run(zelk, data, threads):
-    """One run in a fresh process: a dict of its figures, or None when it failed."""
+def run(zelk, data, threads, ccx=None):
+    """One run in a fresh process (zelk, or with ccx CalculiX on the deck
+    beside the data file): a dict of its figures, or None when it failed."""
     env = {k: v for k, v in os.environ.items() if not k.startswith("ZELK_")}
     env["FOR005"] = os.path.basename(data)
     if threads:
         env["ZELK_ELEMENT_THREADS"] = str(threads)
+    cmd = [zelk]
+    if ccx:
+        env.update(OMP_NUM_THREADS="16", CCX_NPROC_EQUATION_SOLVER="16", CCX_NPROC_RESULTS="16",
+                   CCX_NPROC_STIFFNESS="16")
+        cmd = [ccx, "-i", os.path.splitext(os.path.basename(data))[0]]
     cwd = os.path.dirname(data)
-    p = subprocess.Popen(["/usr/bin/time", "-v", zelk], cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+    p = subprocess.Popen(["/usr/bin/time", "-v"] + cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
                          stderr=subprocess.PIPE, text=True)
     most = 0
     child = None
@@ -142,6 +156,8 @@ def main():
     ap.add_argument("--roof", type=int, default=91)
     ap.add_argument("--strip", type=int, default=128)
     ap.add_argument("--runs", type=int, default=1, help="runs of each kind (medians are printed)")
+    ap.add_argument("--calculix", action="store_true", help="CalculiX on the roof and the frame too")
+    ap.add_argument("--ccx", default="ccx")
     a = ap.parse_args()
     zelk = os.path.abspath(os.path.join(a.build, "zelk"))
     work = tempfile.mkdtemp(prefix="zelk-fresh-runs-")
@@ -151,16 +167,17 @@ def main():
         os.makedirs(d)
         models[prog] = model_files(prog, a, d)
 
-    kinds = [("1 thread", 1), ("threads", None)]
+    kinds = [("1 thread", 1, None), ("threads", None, None)]
+    peer = lambda prog: [("CalculiX", None, a.ccx)] if a.calculix and prog in ("shell", "beam") else []
     res = {}
     for case in a.cases:
         burners = start_burners(a.busy, a.busy_limit) if case == "busy" else []
         try:
             for prog in a.programs:
                 for _ in range(a.runs):
-                    for label, threads in kinds:
+                    for label, threads, ccx in kinds + peer(prog):
                         l = load1()
-                        r = run(zelk, models[prog][0], threads)
+                        r = run(zelk, models[prog][0], threads, ccx)
                         if r is None:
                             continue
                         r["load"] = l
@@ -191,7 +208,12 @@ def main():
         q, b = res.get(("quiet", prog, "threads")), res.get(("busy", prog, "threads"))
         if q and b:
             print(f"{prog}: busy / quiet (threads) = {med(b, 'wall') / med(q, 'wall'):.2f}")
-    worst = [(k, med(rs, "sys") / max(med(rs, "user"), 1e-9)) for k, rs in res.items()]
+    for case in a.cases:
+        for prog in a.programs:
+            z, c = res.get((case, prog, "threads")), res.get((case, prog, "CalculiX"))
+            if z and c:
+                print(f"{case} {prog}: zelk / CalculiX = {med(z, 'wall') / med(c, 'wall'):.2f}")
+    worst = [(k, med(rs, "sys") / max(med(rs, "user"), 1e-9)) for k, rs in res.items() if k[2] != "CalculiX"]
     over = [f"{c} {p} {l}" for (c, p, l), v in worst if v >= 0.10]
     print("system time under 10 % of user time in every run" if not over else
           "system time at 10 % of user time or more: " + ", ".join(over))
