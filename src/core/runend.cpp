@@ -127,9 +127,9 @@ std::string inputFaultLine(std::string_view stopText, std::string_view diagText,
   return why + " (values " + value(V1) + " and " + value(V2) + ")";
 }
 
-void RUNEND_V3D(double V1, double V2, std::string_view TEXTO) { runEnd3DSaying(V1, V2, TEXTO, TEXTO); }
+void RUNEND_V3D(double V1, double V2, std::string_view TEXTO) { endRunWithErrorBlock(V1, V2, TEXTO, TEXTO); }
 
-void runEnd3DSaying(double V1, double V2, std::string_view TEXTO, std::string_view why) {
+void endRunWithErrorBlock(double V1, double V2, std::string_view TEXTO, std::string_view why) {
   writeErrorBlock(V1, V2, TEXTO);
   SUMMAR();
   const std::string msg = consoleMessage(why);
