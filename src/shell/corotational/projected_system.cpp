@@ -163,6 +163,30 @@ void rotationExtractionJacobian(const double* UD, double* K) {
   }
 }
 
+// K += DF J: the local force K(l, k, h) u_d changes with the shape of the
+// current triangle, whose side 1-2 (length l) and node 3 (at k, h in the
+// frame) move by J (3 x 18) times the local nodal motion. The shape does not
+// change under a rigid turn (J S = 0, so J P = J): the term goes in before
+// the projection.
+void addShapeStiffness(int IELEM, const ShellElementData& d, double x12, double x31, double y31,
+                       const double* UD, double* K) {
+  const double l = -x12, k = x31, h = y31;
+  double DF[54];
+  shellCorotationalShapeDerivative(IELEM, d, l, k, h, UD, DF);
+  // Rows of J: dl = du2 - du1; dk = du3 - du1 + h w; dh = dv3 - dv1 - k w,
+  // with the in-plane spin w = (dv2 - dv1) / l of the frame.
+  for (int i = 0; i < 18; ++i) {
+    const double fl = DF[i], fk = DF[i + 18], fh = DF[i + 36];
+    const double spin = (h * fk - k * fh) / l;
+    K[i + 18 * 0] += -fl - fk;
+    K[i + 18 * 1] += -fh - spin;
+    K[i + 18 * 6] += fl;
+    K[i + 18 * 7] += spin;
+    K[i + 18 * 12] += fk;
+    K[i + 18 * 13] += fh;
+  }
+}
+
 // The element's tangent KE and internal force FE (both global, nodal
 // order) in the current configuration.
 void elementTangentAndForce(int IELEM, int* ENOD, double* KE, double* FE) {
@@ -171,7 +195,7 @@ void elementTangentAndForce(int IELEM, int* ENOD, double* KE, double* FE) {
   double x12, x23, x31, y12, y23, y31, E1[3], E2[3], E3[3], AREA, THICK, TE[9], TS[27], RC[9], CC[9];
   DKTOPT_COROTATIONAL_SCHEME_INITIALPARAMETERS(IELEM, x12, x23, x31, y12, y23, y31, E1, E2, E3, AREA, THICK,
                                                TE, TS, RC, CC);
-  double KL[324], UD[18], KS[324], P[324];
+  double KL[324], UD[18], P[324];
   shellCorotationalStiffness(d, x12, x23, x31, y12, y23, y31, KL);
   DKTOPT_COROTATIONAL_SCHEME_EVALPUREDISPLACEMENTS(RC, CC, E1, E2, E3, TS, TE, UD);
   for (int i = 0; i < 18; ++i) {
@@ -179,9 +203,9 @@ void elementTangentAndForce(int IELEM, int* ENOD, double* KE, double* FE) {
     for (int k = 0; k < 18; ++k) s += KL[i + 18 * k] * UD[k];
     FE[i] = s;
   }
-  DKTOPTKEVALSTRESSSTIFFNESS(UD, x12, x23, x31, y12, y23, y31, AREA, THICK, d.A, KS);
-  for (int i = 0; i < 324; ++i) KE[i] = KL[i] + KS[i];
+  for (int i = 0; i < 324; ++i) KE[i] = KL[i];
   rotationExtractionJacobian(UD, KE);
+  addShapeStiffness(IELEM, d, x12, x31, y31, UD, KE);
   DKTOPT_COROTATIONAL_SCHEME_EVALPROJECTIONMATRIX(x12, x31, y31, P);
   project(P, KE, FE);
   addFrameRotationStiffness(x12, x31, y31, P, FE, KE);
