@@ -50,6 +50,19 @@ void shellCorotationalStiffness(const ShellElementData& d, double x12, double x2
   std::copy(KE.a.begin(), KE.a.end(), K);
 }
 
+namespace {
+
+// A plane tensor (row by row, xx yy xy) that no turn changes.
+bool turnInvariant(const double* D) {
+  const double s = std::abs(D[0]) + std::abs(D[4]) + std::abs(D[8]) + std::abs(D[1]);
+  const double tol = 1e-13 * s;
+  return std::abs(D[0] - D[4]) <= tol && std::abs(D[2]) <= tol && std::abs(D[5]) <= tol &&
+         std::abs(D[6]) <= tol && std::abs(D[7]) <= tol && std::abs(D[8] - 0.5 * (D[0] - D[1])) <= tol &&
+         std::abs(D[1] - D[3]) <= tol;
+}
+
+}  // namespace
+
 void shellCorotationalShapeDerivative(int IELEM, const ShellElementData& d, double l, double k, double h,
                                       const double* UD, double* DF) {
   // The fibre direction is the point of fixed area coordinates that sat at
@@ -60,6 +73,7 @@ void shellCorotationalShapeDerivative(int IELEM, const ShellElementData& d, doub
     return std::atan2(sh * (1.0 - L1 - L2), sk * (1.0 - L1) + (sl - sk) * L2) * (180.0 / 3.141592653589793);
   };
   const double omega = fibreAngle(l, k, h);
+  const bool turns = !(turnInvariant(d.A) && turnInvariant(d.D) && turnInvariant(d.B));
   const ShMat3 A = toMat<3, 3>(d.A), D = toMat<3, 3>(d.D), B = toMat<3, 3>(d.B);
   // Central differences of the force by the three shape numbers: the
   // stiffness is a rational function of them, and the step (a few
@@ -71,21 +85,16 @@ void shellCorotationalShapeDerivative(int IELEM, const ShellElementData& d, doub
     for (int s = 0; s < 2; ++s) {
       double g[3] = {l, k, h};
       g[c] += s == 0 ? step : -step;
-      ShellElementData p = d;
-      const double XY[6] = {0.0, g[0], g[1], 0.0, 0.0, g[2]};
-      std::copy(XY, XY + 6, p.XY);
-      const double turn = fibreAngle(g[0], g[1], g[2]) - omega;
-      const ShMat3 Ap = ROTATE3X3MATRIX(A, turn), Dp = ROTATE3X3MATRIX(D, turn), Bp = ROTATE3X3MATRIX(B, turn);
-      std::copy(Ap.a.begin(), Ap.a.end(), p.A);
-      std::copy(Dp.a.begin(), Dp.a.end(), p.D);
-      std::copy(Bp.a.begin(), Bp.a.end(), p.B);
-      double K[324];
-      shellCorotationalStiffness(p, -g[0], g[0] - g[1], g[1], 0.0, -g[2], g[2], K);
-      for (int i = 0; i < 18; ++i) {
-        double v = 0.0;
-        for (int j = 0; j < 18; ++j) v += K[i + 18 * j] * UD[j];
-        f[s][i] = v;
+      ShXY XY;
+      XY(2, 1) = g[0];
+      XY(3, 1) = g[1];
+      XY(3, 2) = g[2];
+      ShMat3 Ap = A, Dp = D, Bp = B;
+      if (turns) {
+        const double turn = fibreAngle(g[0], g[1], g[2]) - omega;
+        Ap = ROTATE3X3MATRIX(A, turn), Dp = ROTATE3X3MATRIX(D, turn), Bp = ROTATE3X3MATRIX(B, turn);
       }
+      corotationalTriangleForce(XY, d.THICK, Ap, Dp, Bp, -g[0], g[0] - g[1], g[1], 0.0, -g[2], g[2], UD, f[s]);
     }
     for (int i = 0; i < 18; ++i) DF[i + 18 * c] = (f[0][i] - f[1][i]) / (2.0 * step);
   }
