@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct TangentCase {
   double warp;    // height of the fourth node of the pair out of the plane of the first three
   bool laminate;  // two orthotropic plies at 0 and 50 degrees, of unequal thickness
 };
+
+void PrintTo(const TangentCase& c, std::ostream* os) { *os << c.name; }
 
 class CorotationalTangent : public ::testing::TestWithParam<TangentCase> {
  protected:
@@ -245,6 +248,10 @@ struct TwistCase {
   double bend, twist;  // end moment over pi EI / L, torque over pi GJ / L
   int increments;
 };
+
+void PrintTo(const TwistCase& c, std::ostream* os) {
+  *os << "bend " << c.bend << " twist " << c.twist << " in " << c.increments;
+}
 
 class TwistedPlate : public ClampedPlate, public ::testing::WithParamInterface<TwistCase> {};
 
