@@ -149,16 +149,17 @@ TEST_P(CorotationalTangent, MatchesCentralDifferenceOfInternalForce) {
   for (int e = 1; e <= 2; ++e) EXPECT_LE(worstColumnError(e), 1e-6) << "element " << e;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FarStates, CorotationalTangent,
-    ::testing::Values(TangentCase{"Flat30", 30.0, {1.0, 2.0, 3.0}, 0.0, false},
-                      TangentCase{"Flat90", 90.0, {-2.0, 1.0, 0.5}, 0.0, false},
-                      TangentCase{"Flat180", 180.0, {0.3, -1.0, 2.0}, 0.0, false},
-                      TangentCase{"Warped90", 90.0, {1.0, 1.0, -1.0}, 0.15, false},
-                      TangentCase{"Warped180", 180.0, {2.0, 0.5, 1.0}, -0.2, false},
-                      TangentCase{"Laminate30", 30.0, {0.0, 1.0, 1.0}, 0.1, true},
-                      TangentCase{"Laminate180", 180.0, {1.0, -3.0, 1.0}, 0.0, true}),
-    [](const ::testing::TestParamInfo<TangentCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(FarStates, CorotationalTangent,
+                         ::testing::Values(TangentCase{"Flat30", 30.0, {1.0, 2.0, 3.0}, 0.0, false},
+                                           TangentCase{"Flat90", 90.0, {-2.0, 1.0, 0.5}, 0.0, false},
+                                           TangentCase{"Flat180", 180.0, {0.3, -1.0, 2.0}, 0.0, false},
+                                           TangentCase{"Warped90", 90.0, {1.0, 1.0, -1.0}, 0.15, false},
+                                           TangentCase{"Warped180", 180.0, {2.0, 0.5, 1.0}, -0.2, false},
+                                           TangentCase{"Laminate30", 30.0, {0.0, 1.0, 1.0}, 0.1, true},
+                                           TangentCase{"Laminate180", 180.0, {1.0, -3.0, 1.0}, 0.0, true}),
+                         [](const ::testing::TestParamInfo<TangentCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // A plate of nx x ny cells of two triangles, L along X and W along Y,
 // clamped along X = 0; loads go on the nodes of the free end X = L.

@@ -94,7 +94,8 @@ void shellCorotationalShapeDerivative(int IELEM, const ShellElementData& d, doub
         const double turn = fibreAngle(g[0], g[1], g[2]) - omega;
         Ap = ROTATE3X3MATRIX(A, turn), Dp = ROTATE3X3MATRIX(D, turn), Bp = ROTATE3X3MATRIX(B, turn);
       }
-      corotationalTriangleForce(XY, d.THICK, Ap, Dp, Bp, -g[0], g[0] - g[1], g[1], 0.0, -g[2], g[2], UD, f[s]);
+      corotationalTriangleForce(XY, d.THICK, Ap, Dp, Bp, -g[0], g[0] - g[1], g[1], 0.0, -g[2], g[2], UD,
+                                f[s]);
     }
     for (int i = 0; i < 18; ++i) DF[i + 18 * c] = (f[0][i] - f[1][i]) / (2.0 * step);
   }

@@ -83,7 +83,8 @@ void project(const double* S, const double* G, double* K, double* f) {
       W[i + 18 * c] = s;
     }
   for (int j = 0; j < 18; ++j)
-    for (int i = 0; i < 18; ++i) K[i + 18 * j] -= W[i] * G[3 * j] + W[i + 18] * G[1 + 3 * j] + W[i + 36] * G[2 + 3 * j];
+    for (int i = 0; i < 18; ++i)
+      K[i + 18 * j] -= W[i] * G[3 * j] + W[i + 18] * G[1 + 3 * j] + W[i + 36] * G[2 + 3 * j];
   double V[54];  // S^T K (3 x 18)
   for (int j = 0; j < 18; ++j)
     for (int c = 0; c < 3; ++c) {
@@ -92,7 +93,8 @@ void project(const double* S, const double* G, double* K, double* f) {
       V[c + 3 * j] = s;
     }
   for (int j = 0; j < 18; ++j)
-    for (int i = 0; i < 18; ++i) K[i + 18 * j] -= G[3 * i] * V[3 * j] + G[1 + 3 * i] * V[1 + 3 * j] + G[2 + 3 * i] * V[2 + 3 * j];
+    for (int i = 0; i < 18; ++i)
+      K[i + 18 * j] -= G[3 * i] * V[3 * j] + G[1 + 3 * i] * V[1 + 3 * j] + G[2 + 3 * i] * V[2 + 3 * j];
   double m[3] = {};  // S^T f
   for (int c = 0; c < 3; ++c)
     for (int k = 0; k < 18; ++k) m[c] += S[k + 18 * c] * f[k];
@@ -127,7 +129,8 @@ void addFrameRotationStiffness(const double* S, const double* G, const double* F
       for (int k = 0; k < 18; ++k) FtS[c + 3 * d] += Fn[k + 18 * c] * S[k + 18 * d];
   for (int c = 0; c < 3; ++c)
     for (int j = 0; j < 18; ++j)
-      FtP[c + 3 * j] = Fn[j + 18 * c] - FtS[c] * G[3 * j] - FtS[c + 3] * G[1 + 3 * j] - FtS[c + 6] * G[2 + 3 * j];
+      FtP[c + 3 * j] =
+          Fn[j + 18 * c] - FtS[c] * G[3 * j] - FtS[c + 3] * G[1 + 3 * j] - FtS[c + 6] * G[2 + 3 * j];
   for (int j = 0; j < 18; ++j)
     for (int i = 0; i < 18; ++i) {
       double s = 0.0;

@@ -353,8 +353,8 @@ void DKTOPT_COROTATIONAL_SCHEME_DKTOPTKMAT(const ShXY& XYCOORD, double THICK, co
 }
 
 void corotationalTriangleForce(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat3& DBENX,
-                               const ShMat3& DMEBEN, double X12, double X23, double X31, double Y12, double Y23,
-                               double Y31, const double* U, double* F) {
+                               const ShMat3& DMEBEN, double X12, double X23, double X31, double Y12,
+                               double Y23, double Y31, const double* U, double* F) {
   // Formulation position (0-based) of each nodal-order DOF.
   static const int form[18] = {0, 1, 9, 10, 11, 2, 3, 4, 12, 13, 14, 5, 6, 7, 15, 16, 17, 8};
   double u[18], f[18] = {};
