@@ -13,6 +13,7 @@
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
 #include "shell/tensors/shell_tensors.h"
+#include "shell_corot/elastica.h"
 #include "support/scratch_dir.h"
 #include "support/shell_model.h"
 #include "support/shell_solve.h"
@@ -70,43 +71,6 @@ class Strip : public ::testing::Test {
   }
 };
 
-// Tip of the elastica of a cantilever under an end force of fixed direction
-// normal to its axis, P L^2 / EI = alpha: EI theta'' = -P cos(theta),
-// theta(0) = 0, theta'(L) = 0, shot on theta'(0) with a fourth-order
-// Runge-Kutta march. Returns (shortening / L, deflection / L).
-std::pair<double, double> elastica(double alpha) {
-  const int n = 4000;
-  auto march = [&](double k0, double& x, double& y) {
-    double th = 0.0, k = k0, h = 1.0 / n;
-    x = y = 0.0;
-    for (int i = 0; i < n; ++i) {
-      auto f = [&](double t, double kk, double& dt, double& dk, double& dx, double& dy) {
-        dt = kk;
-        dk = -alpha * std::cos(t);
-        dx = std::cos(t);
-        dy = std::sin(t);
-      };
-      double a[4], b[4], c[4], d[4];
-      f(th, k, a[0], a[1], a[2], a[3]);
-      f(th + 0.5 * h * a[0], k + 0.5 * h * a[1], b[0], b[1], b[2], b[3]);
-      f(th + 0.5 * h * b[0], k + 0.5 * h * b[1], c[0], c[1], c[2], c[3]);
-      f(th + h * c[0], k + h * c[1], d[0], d[1], d[2], d[3]);
-      th += h / 6 * (a[0] + 2 * b[0] + 2 * c[0] + d[0]);
-      k += h / 6 * (a[1] + 2 * b[1] + 2 * c[1] + d[1]);
-      x += h / 6 * (a[2] + 2 * b[2] + 2 * c[2] + d[2]);
-      y += h / 6 * (a[3] + 2 * b[3] + 2 * c[3] + d[3]);
-    }
-    return k;  // theta'(1), to vanish
-  };
-  double lo = 0.0, hi = alpha, x, y;
-  for (int it = 0; it < 100; ++it) {
-    const double mid = 0.5 * (lo + hi);
-    (march(mid, x, y) > 0.0 ? hi : lo) = mid;
-  }
-  march(0.5 * (lo + hi), x, y);
-  return {1.0 - x, y};
-}
-
 // Fixed-direction tip force up to P L^2/EI = 8 in 16 increments: tip
 // deflection and shortening follow the elastica at every level checked, and
 // each increment converges. Measured from the initial configuration, the
@@ -140,7 +104,7 @@ TEST_F(Strip, PretensionStiffensLateralLoad) {
   const double w0 = tipDisp(3);
   tipPull(0.0);
   tipLoad(3, F);
-  EXPECT_LE(corotationalIncrement(1.0), 30);
+  EXPECT_LE(corotationalIncrement(1.0), 8);
   const double k = kL / L, expect = F / Tn * (L - std::tanh(kL) / k);
   EXPECT_NEAR((tipDisp(3) - w0) / expect, 1.0, 0.02);
   EXPECT_LT(expect, 0.25 * F * L * L * L / (3.0 * EI));  // far from the bare cantilever
@@ -338,7 +302,7 @@ TEST_F(Strip, CorotationalTangentMatchesFiniteDifference) {
         double kmax = 0.0;
         for (int i = 0; i < 18; ++i) kmax = std::max(kmax, std::abs(K[i + 18 * j]));
         for (int i = 0; i < 18; ++i)
-          EXPECT_NEAR(K[i + 18 * j], -(Rp[i] - Rm[i]) / (2 * h), 1e-2 * kmax)
+          EXPECT_NEAR(K[i + 18 * j], -(Rp[i] - Rm[i]) / (2 * h), 1e-6 * kmax)
               << "element " << e << " " << i << "," << j;
       }
   }
