@@ -20,6 +20,8 @@
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
+#include "solvers/solver_common.h"
+#include "solvers/solver_state.h"
 #include "solvers/team_ranges.h"
 
 namespace zelk {
@@ -119,9 +121,38 @@ bool sumLoadsOnTeam(const LoadSums3D& s, const ElementLoadRecords3D& records, rt
   return true;
 }
 
+// Inexact Newton: how closely the next solution need solve its system.
+// Full Newton here converges quadratically, so the next residual ratio is
+// foreseen from the last two (the quadratic model's constant held), and a
+// linear residual of a hundredth of it costs nothing in Newton iterations
+// (a tenth cost one more at first yield, where the model foresees poorly):
+// solving the system further only refines what the next iteration
+// corrects anyway. Never tighter than needed for a tenth of the tolerance
+// of the test (the last iteration's error stays well inside it), and at
+// least a tenth of the residual in hand. Only where the ratio falls: a static
+// stage without arc length whose last solution told its right-hand side's
+// norm (the positive definite path). `before` is the ratio of the last
+// iteration, or 0 at an increment's first.
+constexpr double kForcing = 0.01, kForcingFloor = 0.1, kForcingMost = 0.1;
+
+double forcingTarget(double before, double ratio, double scale) {
+  if (ctl->IDINA != 0 || ctl->IARCL != 0 || !(scale > 0.0) || slv.lastRhsNorm < 0.0 ||
+      solv::switchedOff("ZELK_NEWTON_FORCING"))
+    return 0.0;
+  // At an increment's first iteration the solution's load stands for the
+  // ratio before it.
+  if (before <= 0.0) before = slv.lastRhsNorm / scale;
+  if (!(ratio < before) || !(ratio > ctl->TOLER)) return 0.0;
+  const double q = ratio / before;
+  const double target =
+      std::min(std::max(kForcing * ratio * q * q, kForcingFloor * ctl->TOLER), kForcingMost * ratio);
+  return target * scale;
+}
+
 }  // namespace
 
 void CONVER_V3D() {
+  const double ratioBefore = ctl->IITER > 1 ? ctl->RATIO : 0.0;
   // The load table serves the reactions and the sums below (the reactions
   // change loads, not nodes or equations).
   const LoadSums3D* sums = elementLoadSums3D();
@@ -217,20 +248,26 @@ void CONVER_V3D() {
   // residual is measured against the largest loads and reactions the run
   // has carried in equilibrium.
   constexpr double kUnloaded = 1.0e-9;
+  double scale = 0.0;  // what the residual is measured against
   if (f > kSmallForce && f <= kRoundOff * internalScale) {
-    ctl->RATIO = r / internalScale;
+    scale = internalScale;
   } else if (f > kSmallForce && f <= kUnloaded * db3d.FORCEMAX) {
-    ctl->RATIO = r / db3d.FORCEMAX;
+    scale = db3d.FORCEMAX;
   } else if (f > kSmallForce) {
-    ctl->RATIO = r / f;
+    scale = f;
+  }
+  if (scale > 0.0) {
+    ctl->RATIO = r / scale;
   } else {
     ctl->RATIO = kSmallForce;
     if ((ctl->ICOUPF == 1 && ctl->ICOUP == 1) || (ctl->ICOUPF == 2 && ctl->ICOUP == 2)) zeroForceWarning();
     starBlock();
   }
 
+  slv.krylovEnough = 0.0;
   if (ctl->RATIO > ctl->TOLER) {
     ctl->ICONV = 1;
+    slv.krylovEnough = forcingTarget(ratioBefore, ctl->RATIO, scale);
     if (fromRecords) {
       const int mevab = ctl->MEVAB;
       const rt::FpSettings fp = rt::FpSettings::current();
