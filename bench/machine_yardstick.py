@@ -29,7 +29,8 @@ Then prints the ratios the targets name:
     conjugate-gradient iterations (those of solutions given up too) times
     two reads of the single-precision factor at the speed of step 6, plus
     its factorisations' flops at the DGEMM speed of steps 1 and 5 on
-    --threads threads (those in single precision at twice that);
+    --threads threads (those in single precision too, as the figure was
+    first defined; the element side is not in it);
   - factorisation GFLOP/s / DGEMM GFLOP/s on the same threads (target: 0.5 or more);
   - one-thread factorisation, ours / CHOLMOD's (target: at most 1).
 Needs the zelk, bench_solvers and bench_dgemm targets built (Release).
@@ -173,8 +174,7 @@ def main():
     gib = values_p * 4.0 / (1 << 30)
     rd = read_speed(bench_dgemm, max(gib, 0.01), a.threads)
     sweeps = 2.0 * (counts["krylov"] + counts["krylov_abandoned"]) * values_p * 4.0 / (rd * 1e9)
-    singles = counts["single_factorisations"]
-    factorising = (flops_p / (dg * 1e9)) * ((counts["factorisations"] - singles) + singles / 2.0)
+    factorising = flops_p / (dg * 1e9) * counts["factorisations"]
     floor_p = sweeps + factorising
     print(f"read of the plastic factor in floats ({gib:.2f} GiB) on {a.threads} threads: {rd:.1f} GB/s "
           f"(load {load:.1f}); floor of the plastic run {floor_p:.1f} s: sweeps {sweeps:.1f} s, "

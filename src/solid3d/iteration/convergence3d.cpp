@@ -123,16 +123,16 @@ bool sumLoadsOnTeam(const LoadSums3D& s, const ElementLoadRecords3D& records, rt
 
 // Inexact Newton: how closely the next solution need solve its system.
 // Full Newton here converges quadratically, so the next residual ratio is
-// foreseen from the last two (the quadratic model's constant held), and a
-// linear residual of a hundredth of it costs nothing in Newton iterations
-// (a tenth cost one more at first yield, where the model foresees poorly):
-// solving the system further only refines what the next iteration
-// corrects anyway. Never tighter than needed for a tenth of the tolerance
-// of the test (the last iteration's error stays well inside it), and at
-// least a tenth of the residual in hand. Only where the ratio falls: a static
-// stage without arc length whose last solution told its right-hand side's
-// norm (the positive definite path). `before` is the ratio of the last
-// iteration, or 0 at an increment's first.
+// foreseen from the last two (the quadratic model's constant held); a
+// linear residual of a hundredth of that costs no Newton iteration (a
+// tenth cost one at first yield, where the model foresees poorly), and
+// solving further only refines what the next iteration corrects anyway.
+// No closer than a tenth of the test's tolerance (the last iteration's
+// error stays well inside it), and at least a tenth of the residual in
+// hand. Only while the ratio falls, in a static stage without arc length,
+// after a solution that told its right-hand side's norm (the positive
+// definite path). `before` is the last iteration's ratio, 0 at an
+// increment's first.
 constexpr double kForcing = 0.01, kForcingFloor = 0.1, kForcingMost = 0.1;
 
 double forcingTarget(double before, double ratio, double scale) {
