@@ -135,10 +135,13 @@ bool sumLoadsOnTeam(const LoadSums3D& s, const ElementLoadRecords3D& records, rt
 // increment's first.
 constexpr double kForcing = 0.01, kForcingFloor = 0.1, kForcingMost = 0.1;
 
+bool forcingApplies(double scale) {
+  return ctl->IDINA == 0 && ctl->IARCL == 0 && scale > 0.0 && slv.lastRhsNorm >= 0.0 &&
+         !solv::switchedOff("ZELK_NEWTON_FORCING");
+}
+
 double forcingTarget(double before, double ratio, double scale) {
-  if (ctl->IDINA != 0 || ctl->IARCL != 0 || !(scale > 0.0) || slv.lastRhsNorm < 0.0 ||
-      solv::switchedOff("ZELK_NEWTON_FORCING"))
-    return 0.0;
+  if (!forcingApplies(scale)) return 0.0;
   // At an increment's first iteration the solution's load stands for the
   // ratio before it.
   if (before <= 0.0) before = slv.lastRhsNorm / scale;
@@ -147,6 +150,14 @@ double forcingTarget(double before, double ratio, double scale) {
   const double target =
       std::min(std::max(kForcing * ratio * q * q, kForcingFloor * ctl->TOLER), kForcingMost * ratio);
   return target * scale;
+}
+
+// The next increment's first solution: its ratio foreseen as this
+// increment's first, where that needed a second iteration (an increment
+// that converges at once is solved as closely as before).
+double firstForcingTarget(double scale) {
+  if (!forcingApplies(scale) || !(db3d.firstRatio > ctl->TOLER)) return 0.0;
+  return std::max(kForcing * db3d.firstRatio, kForcingFloor * ctl->TOLER) * scale;
 }
 
 }  // namespace
@@ -265,6 +276,7 @@ void CONVER_V3D() {
   }
 
   slv.krylovEnough = 0.0;
+  if (ctl->IITER <= 1) db3d.firstRatio = ctl->RATIO;
   if (ctl->RATIO > ctl->TOLER) {
     ctl->ICONV = 1;
     slv.krylovEnough = forcingTarget(ratioBefore, ctl->RATIO, scale);
@@ -289,7 +301,10 @@ void CONVER_V3D() {
       }
     }
   }
-  if (ctl->ICONV == 0) db3d.FORCEMAX = std::max(db3d.FORCEMAX, f);
+  if (ctl->ICONV == 0) {
+    db3d.FORCEMAX = std::max(db3d.FORCEMAX, f);
+    slv.krylovEnough = firstForcingTarget(scale);
+  }
   if (ctl->RMINR > ctl->RATIO) {
     ctl->RMINR = ctl->RATIO;
     ctl->IMINR = ctl->IITER;
