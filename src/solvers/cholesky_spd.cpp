@@ -528,10 +528,7 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
       return false;
     }
     used += out.iterations;
-    if (k == 0) {
-      slv.lastRhsNorm = out.bnorm;
-      slv.lastResidualNorm = out.residual;
-    }
+    if (k == 0) slv.lastRhsNorm = out.bnorm;
   }
   s.recycled.renew(sys, X);
   // The next system is expected to take at least as many: once that is more
@@ -611,7 +608,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
                             int NRHS, std::uint64_t pattern) {
   const double enough = slv.krylovEnough;
   slv.krylovEnough = 0.0;
-  slv.lastRhsNorm = slv.lastResidualNorm = -1.0;
+  slv.lastRhsNorm = -1.0;
   double analysisSeconds = -1.0;  // set when this call has a new analysis
   if (std::shared_ptr<SpdCholesky> done = takeAhead(pattern, N, analysisSeconds))
     slv.cholesky = std::move(done);
@@ -739,11 +736,9 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
       for (int i = 0; i < N; ++i) xk[i] += d[i];
     }
     if (k == 0) {
-      // Solved to round-off: the forcing reads only |b|.
       double bb = 0.0;
       for (int i = 0; i < N; ++i) bb += bk[i] * bk[i];
       slv.lastRhsNorm = std::sqrt(bb);
-      slv.lastResidualNorm = 0.0;
     }
   }
   configureRecycling(s);

@@ -135,11 +135,10 @@ struct SolverState {
   // Inexact Newton: the residual 2-norm at which the next positive definite
   // solution's conjugate gradients may stop short of their own tolerance
   // (0: they do not), set by the program before that solution and used by
-  // it alone; and the 2-norms of that solution's right-hand side and of
-  // its residual b - A x (first column; -1 unknown), for the program's next
-  // forcing.
+  // it alone; and the 2-norm of that solution's right-hand side (first
+  // column; -1 unknown), for the program's next forcing.
   double krylovEnough = 0.0;
-  double lastRhsNorm = -1.0, lastResidualNorm = -1.0;
+  double lastRhsNorm = -1.0;
 
   std::shared_ptr<SparseDirect> sparse;  // kept analysis and factors
   std::shared_ptr<SpdCholesky> cholesky;

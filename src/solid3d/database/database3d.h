@@ -70,6 +70,8 @@ struct Database3D {
   // once it has converged, how closely the next increment's first
   // solution need solve its system (inexact Newton).
   double firstRatio = 0.0;
+  // 2-norm of the last Newton solution's load, -1 when its solver did not tell.
+  double solutionLoad = -1.0;
   // Displacement increment of the increment so far after the last
   // arc-length correction, and the increment it belongs to: at the next
   // increment's first iteration, the direction the spherical paths go on in.

@@ -22,6 +22,7 @@
 #include "solid3d/iteration/iteration.h"
 #include "solvers/solver_common.h"
 #include "solvers/solver_state.h"
+#include "solvers/solvers.h"
 #include "solvers/team_ranges.h"
 
 namespace zelk {
@@ -136,7 +137,7 @@ bool sumLoadsOnTeam(const LoadSums3D& s, const ElementLoadRecords3D& records, rt
 constexpr double kForcing = 0.01, kForcingFloor = 0.1, kForcingMost = 0.1;
 
 bool forcingApplies(double scale) {
-  return ctl->IDINA == 0 && ctl->IARCL == 0 && scale > 0.0 && slv.lastRhsNorm >= 0.0 &&
+  return ctl->IDINA == 0 && ctl->IARCL == 0 && scale > 0.0 && db3d.solutionLoad >= 0.0 &&
          !solv::switchedOff("ZELK_NEWTON_FORCING");
 }
 
@@ -144,7 +145,7 @@ double forcingTarget(double before, double ratio, double scale) {
   if (!forcingApplies(scale)) return 0.0;
   // At an increment's first iteration the solution's load stands for the
   // ratio before it.
-  if (before <= 0.0) before = slv.lastRhsNorm / scale;
+  if (before <= 0.0) before = db3d.solutionLoad / scale;
   if (!(ratio < before) || !(ratio > ctl->TOLER)) return 0.0;
   const double q = ratio / before;
   const double target =
@@ -161,6 +162,13 @@ double firstForcingTarget(double scale) {
 }
 
 }  // namespace
+
+void solveWithForcing3D(int MODE) {
+  slv.lastRhsNorm = -1.0;
+  SOLVER_V3D(MODE);
+  db3d.solutionLoad = slv.lastRhsNorm;
+  slv.krylovEnough = 0.0;  // this solution's alone
+}
 
 void CONVER_V3D() {
   const double ratioBefore = ctl->IITER > 1 ? ctl->RATIO : 0.0;
