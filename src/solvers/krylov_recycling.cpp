@@ -256,7 +256,7 @@ void RecycledSpace::remember(const double* x, int n) {
 }
 
 RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b, double* x, double tolerance,
-                                            double budget, bool harvest) {
+                                            double budget, bool harvest, double enough) {
   const int n = sys.n, k = k_, kw = kw_, nc = chunkCount(n);
   const std::size_t nn = static_cast<std::size_t>(n);
   r_.resize(nn);
@@ -304,7 +304,7 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
   const double bnorm = std::sqrt(c_[0]);
   if (bnorm == 0.0) {
     std::fill(x, x + n, 0.0);
-    return {End::converged, 0};
+    return {End::converged, 0, 0.0, 0.0};
   }
   cholSolve(l_, k, k, c_.data() + 1, y.data());
   parts_.resize(static_cast<std::size_t>(nc));
@@ -325,7 +325,13 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
   double r0;
   addParts(parts_, n, 1, &r0);
   r0 = k > 0 ? std::sqrt(r0) : bnorm;
-  const double stop = tolerance * bnorm;
+  // The true residual may end up to ten times the recurrence's stop (its
+  // drift at 1e-10), but not past a stop the caller set.
+  const double stop = std::max(tolerance * bnorm, enough);
+  const double accept = std::max(10.0 * tolerance * bnorm, enough);
+  // The start's residual is the true one (A W is a product by A): a loose
+  // stop may need no iteration at all.
+  if (enough > 0.0 && r0 <= stop) return {End::converged, 0, bnorm, r0};
 
   // z = M^-1 r, rho = r^T z and mu = E^-1 (AW)^T z; p = z + beta p - W mu,
   // over the Ritz vectors only. The solutions serve the start alone: as
@@ -406,7 +412,7 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
         parts_[c] = t;
       });
       addParts(parts_, n, 1, &rr);
-      if (std::sqrt(rr) <= 10.0 * stop) return {End::converged, it};
+      if (std::sqrt(rr) <= accept) return {End::converged, it, bnorm, std::sqrt(rr)};
     }
     if (!precondition(false)) return {End::failed, it};
   }

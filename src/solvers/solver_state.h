@@ -113,6 +113,7 @@ struct SolverState {
   int krylovBudget = 0;
   // Statistics of the last factorisation (benchmarks).
   double lastFactorFlops = 0.0, lastFactorSeconds = 0.0, lastAnalysisSeconds = 0.0;
+  double lastFactorValues = 0.0;  // values the positive definite factor stores
   bool lastSymmetric = false;
   bool lastDefinite = false;          // factorised without pivoting (positive definite)
   bool lastOutOfCore = false;         // factors written to disk (not enough free memory)
@@ -131,6 +132,13 @@ struct SolverState {
   long krylovAbandoned = 0;       // iterations of solutions given up for a factorisation
   int lastKrylovIterations = -1;  // of the last solution; -1: solved by its own factor
   bool lastKrylovSingle = false;  // ... preconditioned by the factor's single-precision copy
+  // Inexact Newton: the residual 2-norm at which the next positive definite
+  // solution's conjugate gradients may stop short of their own tolerance
+  // (0: they do not), set by the program before that solution and used by
+  // it alone; and the 2-norm of that solution's right-hand side (first
+  // column; -1 unknown), for the program's next forcing.
+  double krylovEnough = 0.0;
+  double lastRhsNorm = -1.0;
 
   std::shared_ptr<SparseDirect> sparse;  // kept analysis and factors
   std::shared_ptr<SpdCholesky> cholesky;

@@ -396,11 +396,9 @@ Team& team() {
 
 // ---------------------------------------------------------------------------
 
-struct SupernodalSolve::Plan {
+struct SupernodalSolve::Plan : SupernodalShape {
   const cholmod_factor* L = nullptr;
-  Long n = 0;
-  int nsuper = 0;
-  const Long *super = nullptr, *pi = nullptr, *px = nullptr, *ls = nullptr, *perm = nullptr;
+  const Long *px = nullptr, *perm = nullptr;
   const double* lx = nullptr;  // the values, once bound
   std::size_t xsize = 0;
   struct Release {
@@ -486,8 +484,6 @@ struct SupernodalSolve::Plan {
   const double* input = nullptr;  // of the solve under way
   double* output = nullptr;
 
-  Long nscol(int s) const { return super[s + 1] - super[s]; }
-  Long nsrow(int s) const { return pi[s + 1] - pi[s]; }
   template <class T>
   const T* values(int s) const {
     if constexpr (std::is_same_v<T, float>)
@@ -824,6 +820,18 @@ struct SupernodalSolve::Plan {
   }
 };
 
+bool readShape(const cholmod_factor* L, std::size_t mostSupernodes, SupernodalShape& shape) {
+  if (!L || !L->is_super || L->itype != CHOLMOD_LONG || !L->super || !L->pi || !L->s || L->nsuper == 0 ||
+      L->nsuper > mostSupernodes)
+    return false;
+  shape.n = static_cast<Long>(L->n);
+  shape.nsuper = static_cast<int>(L->nsuper);
+  shape.super = static_cast<const Long*>(L->super);
+  shape.pi = static_cast<const Long*>(L->pi);
+  shape.ls = static_cast<const Long*>(L->s);
+  return true;
+}
+
 TreeCut cutTree(const cholmod_factor_struct* L, const std::vector<double>& weight, int parts) {
   const int ns = static_cast<int>(L->nsuper);
   const Long* super = static_cast<const Long*>(L->super);
@@ -901,22 +909,12 @@ bool SupernodalSolve::plan(const cholmod_factor_struct* factor, const Supernodal
   plan_.reset();
   const cholmod_factor* L = factor;
   // The structure alone: a symbolic factor serves, its values come with bind().
-  if (!L || !L->is_super || L->itype != CHOLMOD_LONG || !L->super || !L->pi || !L->px || !L->s ||
-      L->nsuper == 0 || L->nsuper > static_cast<std::size_t>(INT32_MAX))
-    return false;
   auto p = std::make_unique<Plan>();
   Plan& P = *p;
+  if (!L || !L->px || !readShape(L, static_cast<std::size_t>(INT32_MAX), P)) return false;
   P.L = L;
-  P.tuning = tuning;
-  P.tuning.threadCap = std::max(tuning.threadCap, 1);
-  P.tuning.block = std::max(tuning.block, 1);
-  P.tuning.subtreesPerThread = std::max(tuning.subtreesPerThread, 1);
-  P.n = static_cast<Long>(L->n);
-  P.nsuper = static_cast<int>(L->nsuper);
-  P.super = static_cast<const Long*>(L->super);
-  P.pi = static_cast<const Long*>(L->pi);
+  P.tuning = atLeastOne(tuning);
   P.px = static_cast<const Long*>(L->px);
-  P.ls = static_cast<const Long*>(L->s);
   P.perm = static_cast<const Long*>(L->Perm);
   P.xsize = L->xsize;
   const int ns = P.nsuper;
