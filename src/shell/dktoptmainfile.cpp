@@ -56,16 +56,6 @@ void recordIteration() {
   }
 }
 
-// The convergence tests report an increment they leave unconverged at its
-// iteration limit; one that ran no iteration at all (a limit below 1) is
-// reported here.
-void reportNoIteration() {
-  const std::string line =
-      rt::format("(A,I6,A)", {" *** INCREMENT", ctl->IINCS, " RAN NO ITERATION (LIMIT BELOW 1): ACCEPTED"});
-  rt::writeRecord(0, line);
-  if (rt::isOpen(ctl->LURES)) rt::writeRecord(ctl->LURES, line);
-}
-
 void smallDeformationIncrement() {
   while (shd.NCONV == 0 && ctl->IITER <= ctl->MITER) {
     DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE();
@@ -112,6 +102,23 @@ void DKTOPTMAINFILE(RunRecords& R) {
     DKTOPTPARDISOASSEMBLE(ENOD, ESTIF.a.data(), NNODE, NDOFN, IFLAG);
   };
   shellServices.bufferParameters = DKTOPTGET_BUFFER_PARAMETERS;
+  // A singular system is reported by node and direction, as the other
+  // programs report it.
+  slv.shell.nodeDofs = [](int n, int& count, int& last) {
+    count = kShellDofn;
+    last = kShellDofn * n;
+  };
+  slv.shell.equationDof = [](int eq) {
+    for (long g = 1; g <= static_cast<long>(shl.IPERM.size()); ++g)
+      if (shl.IPERM(g) == eq) return static_cast<int>(g);
+    return 0;
+  };
+  slv.shell.runEnd = [](double V1, double V2, std::string_view why) {
+    reopenListing();
+    writeReasonLine(why);
+    shellRunEnd(ctl->STOP_TEXT, V1, V2, why);
+  };
+  slv.caller = &slv.shell;
   // The numerical tangent of damaged elements runs the residual's own
   // constitutive import and layer integration.
   shellServices.importElement = [] { DKTOPTIMPORTCONSTITUTIVEINFO(2); };
@@ -147,7 +154,6 @@ void DKTOPTMAINFILE(RunRecords& R) {
         smallDeformationIncrement();
       else
         corotationalIncrement();
-      if (ctl->IITER == 1) reportNoIteration();
       if (timesWanted)
         // Loops given up ran again on one thread: their results are right,
         // only this count tells that the threads did not work.
