@@ -471,8 +471,9 @@ void RecycledSpace::renew(const CgSystem& sys, const double* solved) {
   next.resize(static_cast<std::size_t>(n) * width);
   eachChunk(sys, false, [&](int i0, int i1, int) {
     for (int i = i0; i < i1; ++i) {
-      double* t = &next[static_cast<std::size_t>(i) * width];
-      const double* w = &w_[static_cast<std::size_t>(i) * k];
+      // Pointers, not element references: with no vectors kept w_ is empty.
+      double* t = next.data() + static_cast<std::size_t>(i) * width;
+      const double* w = w_.data() + static_cast<std::size_t>(i) * k;
       std::fill(t, t + keep, 0.0);
       for (int a = 0; a < K; ++a) {
         const double v = a < kw ? w[a] : zs_[static_cast<std::size_t>(a - kw) * n + i];

@@ -118,8 +118,8 @@ TEST(MixingRuns, NonConvergingLayerEndsTheRunWithItsMessage) {
       setenv("ZELK_ELEMENT_THREADS", threads, 1);  // the child inherits it
       const auto r = run.run("layer.dts");
       unsetenv("ZELK_ELEMENT_THREADS");
-      EXPECT_NE(r.status, 0);
-      EXPECT_LT(r.status, 128) << "a signal, not a run end";
+      // The run end's status; a sanitizer's report would end it otherwise.
+      EXPECT_EQ(r.status, 1) << r.err.substr(0, 4000);
       const std::string all = r.out + r.err + run.read("layer.mec.sal");
       EXPECT_NE(all.find(k.message), std::string::npos) << r.err << r.out;
     }
