@@ -4,6 +4,7 @@
 // the listing closed with the error block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -316,6 +317,55 @@ TEST(StructuresBadInput, RerunThatStopsOnItsInputKeepsTheSectionReport) {
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_EQ(run.read("beam_cantilever.mec.sec"), report);
   for (const std::string& f : run.files()) EXPECT_EQ(f.find(".new"), std::string::npos) << f;
+}
+
+// A file that cannot take its bytes (a full disk) fails the run with one
+// line naming it, whichever program and output it is.
+TEST(StructuresBadInput, OutputThatCannotBeWrittenFailsTheRunNamingTheFile) {
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  const struct {
+    const char* example;
+    const char* file;
+  } cases[] = {
+      {"shell_plate_pressure", "shell_plate_pressure.mec.sal"},
+      {"shell_plate_pressure", "shell_plate_pressure.mem"},
+      {"shell_plate_pressure", "shell_plate_pressure.post.msh"},
+      {"shell_plate_pressure", "shell_plate_pressure.post.res"},
+      {"beam_cantilever", "beam_cantilever.mec.sal"},
+      {"beam_cantilever", "beam_cantilever.post.msh"},
+      {"beam_cantilever", "beam_cantilever.post.res"},
+      {"beam_cantilever", "fort.8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ZelkRun run;
+    for (const char* ext : {".dts", ".sec"})
+      if (std::filesystem::exists(examples / (std::string(c.example) + ext)))
+        run.write(c.example + std::string(ext), ZelkRun::slurp(examples / (std::string(c.example) + ext)));
+    std::filesystem::create_symlink("/dev/full", run.path(c.file));
+    run.cpuLimit = 60;
+    const RunResult r = run.run(std::string(c.example) + ".dts");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("zelk: error on file " + std::string(c.file) + ": write failed"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// A "." in a folder name is not the base of the shell's files.
+TEST(StructuresBadInput, ShellFilesAreNamedAfterTheDataFilesOwnName) {
+  const std::string data =
+      ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / "shell_plate_pressure.dts");
+  for (const std::string dts : {"v1.2/plate.dts", "./plate.dts"}) {
+    SCOPED_TRACE(dts);
+    ZelkRun run;
+    run.write(dts, data);
+    const RunResult r = run.run(dts);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string base = dts.substr(0, dts.rfind('.'));
+    for (const std::string& f : {base + ".mec.sal", base + ".post.msh", base + ".post.res"})
+      EXPECT_TRUE(run.exists(f)) << f;
+  }
 }
 
 TEST(StructuresBadInput, ShellZeroStressMappingRatioLeavesAnElasticRunAsItWas) {
