@@ -161,6 +161,7 @@ void BEAM3D(RunRecords& R) {
       phase::times.endIncrement(c.IINCS);
     }
   }
+  keepSectionReport();  // a data file with no load case
 }
 
 }  // namespace zelk

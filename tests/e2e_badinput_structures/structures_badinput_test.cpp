@@ -317,6 +317,12 @@ TEST(StructuresBadInput, RerunThatStopsOnItsInputKeepsTheSectionReport) {
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_EQ(run.read("beam_cantilever.mec.sec"), report);
   for (const std::string& f : run.files()) EXPECT_EQ(f.find(".new"), std::string::npos) << f;
+  // A data file with no load case (line 42 the count) still leaves its report.
+  std::filesystem::remove(run.path("beam_cantilever.mec.sec"));
+  run.write("beam_cantilever.dts", edited(data, 42, 1, "0"));
+  ASSERT_EQ(run.run("beam_cantilever.dts").status, 0);
+  EXPECT_EQ(run.read("beam_cantilever.mec.sec"), report);
+  for (const std::string& f : run.files()) EXPECT_EQ(f.find(".new"), std::string::npos) << f;
 }
 
 // A file that cannot take its bytes (a full disk) fails the run with one
