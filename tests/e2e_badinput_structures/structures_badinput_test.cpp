@@ -374,6 +374,26 @@ TEST(StructuresBadInput, ShellFilesAreNamedAfterTheDataFilesOwnName) {
   }
 }
 
+// A phase may name a stage past NFASE: every element is active in it, as in
+// the last stage, and the layer strains read no stage record that is not
+// there (the corotational path read past the table).
+TEST(StructuresBadInput, ShellPhaseOfAStagePastNfaseRunsAsTheLastStage) {
+  // Line 2 field 2 LARGE, line 5 field 6 NFASE, line 834 the phase's stage.
+  std::string data =
+      ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / "shell_plate_pressure.dts");
+  data = edited(edited(data, 2, 2, "2"), 5, 6, "2");
+  std::string results[2];
+  for (int k = 0; k < 2; ++k) {
+    ZelkRun run;
+    run.write("plate.dts", edited(data, 834, 1, k == 0 ? "2" : "3"));
+    const RunResult r = run.run("plate.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    results[k] = run.read("plate.post.res");
+  }
+  EXPECT_FALSE(results[0].empty());
+  EXPECT_EQ(results[1], results[0]);
+}
+
 TEST(StructuresBadInput, ShellZeroStressMappingRatioLeavesAnElasticRunAsItWas) {
   // Line 819 holds the six stress-mapping ratios (fields 7..12): a zero one
   // maps nothing, and an elastic run never reads the mapping, so its results
