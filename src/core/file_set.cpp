@@ -1,12 +1,16 @@
 #include "core/file_set.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "core/control.h"
 #include "core/run_clock.h"
 #include "post/gid_writer.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 
 namespace zelk {
@@ -51,6 +55,16 @@ void formNames(std::array<std::string, 22>& files, std::string_view path, bool w
 }
 
 bool isBeamType() { return rt::feq(ctl->PTYPE, "RUVUV3O") || rt::feq(ctl->PTYPE, "SUBPROG"); }
+
+// A file the run reads: a missing one is said so, and none is created.
+void openToRead(int unit, const std::string& name, const char* what) {
+  if (rt::isOpen(unit)) return;
+  if (!rt::exists(name)) rt::fileError(name, std::string(what) + " does not exist");
+  rt::open(unit, name, {rt::Status::Old});
+}
+
+// The section report being written beside the report it replaces.
+std::string reportDraft;
 
 }  // namespace
 
@@ -215,8 +229,11 @@ void INICIAL(int ITASK) {
       break;
     case 3:
       if (isBeamType()) {
-        rt::open(10, std::string(rt::rtrim(ctl->FILES[7])));
-        rt::open(11, std::string(rt::rtrim(ctl->FILES[9])));
+        openToRead(10, std::string(rt::rtrim(ctl->FILES[7])), "the section file");
+        // The report of an earlier run stays whole until this run has read
+        // its model: the new one is written beside it.
+        reportDraft = std::string(rt::rtrim(ctl->FILES[9])) + ".new";
+        rt::open(11, reportDraft, {rt::Status::Replace});
       }
       break;
     case 4:
@@ -227,11 +244,31 @@ void INICIAL(int ITASK) {
       }
       break;
     case 5:
-      rt::open(16, std::string(rt::rtrim(ctl->FILES[5])));
+      openToRead(16, std::string(rt::rtrim(ctl->FILES[5])), "the dynamic data file");
       break;
     default:
       break;
   }
+}
+
+void keepSectionReport() {
+  if (reportDraft.empty()) return;
+  const std::string draft = std::move(reportDraft), report(rt::rtrim(ctl->FILES[9]));
+  reportDraft.clear();
+  rt::close(11);
+  if (std::rename(draft.c_str(), report.c_str()) != 0)
+    rt::fileError(report,
+                  std::string("cannot replace it with the new section report: ") + std::strerror(errno));
+}
+
+void dropSectionReportDraft() {
+  if (reportDraft.empty()) return;
+  const std::string draft = std::move(reportDraft);
+  reportDraft.clear();
+  if (rt::isOpen(11) && rt::fileName(11) == draft)
+    rt::close(11, true);
+  else
+    std::remove(draft.c_str());
 }
 
 }  // namespace zelk

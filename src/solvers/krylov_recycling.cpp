@@ -105,14 +105,14 @@ void multiplyRows(const CgSystem& sys, int i0, int i1, const double* x, double* 
   const double* A = sys.A;
   const int *IA = sys.IA, *JA = sys.JA;
   auto row = [&](int i, const int* cols) {
-    const double* a = A + IA[i] - 1;
+    const double* a = A + (IA[i] - 1);
     const int len = IA[i + 1] - IA[i];
     double t = 0.0;
     for (int p = 0; p < len; ++p) t += a[p] * x[cols[p] - 1];
     y[i] = t;
   };
   if (!sys.runs) {
-    for (int i = i0; i < i1; ++i) row(i, JA + IA[i] - 1);
+    for (int i = i0; i < i1; ++i) row(i, JA + (IA[i] - 1));
     return;
   }
   // The rows of a node three at a time on one read of their columns: a
@@ -120,10 +120,10 @@ void multiplyRows(const CgSystem& sys, int i0, int i1, const double* x, double* 
   int k = static_cast<int>(std::upper_bound(sys.runs, sys.runs + sys.nruns + 1, i0) - sys.runs) - 1;
   for (int i = i0; i < i1; ++k) {
     const int end = std::min(sys.runs[k + 1], i1);
-    const int* cols = JA + IA[i] - 1;
+    const int* cols = JA + (IA[i] - 1);
     const int len = IA[i + 1] - IA[i];
     for (; i + 3 <= end; i += 3) {
-      const double *a0 = A + IA[i] - 1, *a1 = A + IA[i + 1] - 1, *a2 = A + IA[i + 2] - 1;
+      const double *a0 = A + (IA[i] - 1), *a1 = A + (IA[i + 1] - 1), *a2 = A + (IA[i + 2] - 1);
       double t0 = 0.0, t1 = 0.0, t2 = 0.0;
       for (int p = 0; p < len; ++p) {
         const double v = x[cols[p] - 1];
@@ -145,7 +145,7 @@ std::vector<int> sameColumnRuns(const int* IA, const int* JA, int n) {
   for (int r = 0; r < n; ++r) {
     const int len = IA[r + 1] - IA[r];
     const bool same = r > 0 && len == IA[r] - IA[r - 1] &&
-                      std::equal(JA + IA[r] - 1, JA + IA[r + 1] - 1, JA + IA[r - 1] - 1);
+                      std::equal(JA + (IA[r] - 1), JA + (IA[r + 1] - 1), JA + (IA[r - 1] - 1));
     if (!same) first.push_back(r);
   }
   first.push_back(n);
@@ -477,8 +477,9 @@ void RecycledSpace::renew(const CgSystem& sys, const double* solved) {
   next.resize(static_cast<std::size_t>(n) * width);
   eachChunk(sys, false, [&](int i0, int i1, int) {
     for (int i = i0; i < i1; ++i) {
-      double* t = &next[static_cast<std::size_t>(i) * width];
-      const double* w = &w_[static_cast<std::size_t>(i) * k];
+      // Pointers, not element references: with no vectors kept w_ is empty.
+      double* t = next.data() + static_cast<std::size_t>(i) * width;
+      const double* w = w_.data() + static_cast<std::size_t>(i) * k;
       std::fill(t, t + keep, 0.0);
       for (int a = 0; a < K; ++a) {
         const double v = a < kw ? w[a] : zs_[static_cast<std::size_t>(a - kw) * n + i];

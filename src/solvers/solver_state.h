@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "runtime/array.h"
@@ -48,9 +49,12 @@ struct SolverProgram {
   // never at the same time). False when it did not, or gave up half way:
   // the caller then assembles from zero on one thread.
   std::function<bool(const std::function<void(int ielem)>& assemble)> parallelElements;
-  // The program's run end with ctl->STOP_TEXT and two numbers; never returns.
-  // Not set: RUNEND_V3D.
-  std::function<void(double V1, double V2)> runEnd;
+  // The program's run end with ctl->STOP_TEXT and two numbers, and `why`
+  // (when not empty) in words for standard error and the listing; never
+  // returns. Not set: the 3D program's run end.
+  std::function<void(double V1, double V2, std::string_view why)> runEnd;
+  // Internal DOF of equation eq (0: none); not set: from mdl.IPERM.
+  std::function<int(int eq)> equationDof;
 };
 
 struct SparseDirect;  // the factorisation kept between calls (sparse_direct.cpp)
@@ -86,7 +90,7 @@ struct SolverState {
   std::vector<int> equationNode;
   int equationNodeCount = 0;
 
-  SolverProgram v3d, v2d, b3d;
+  SolverProgram v3d, v2d, b3d, shell;
   const SolverProgram* caller = nullptr;  // program whose solution is under way (run end)
 
   // Sparse direct solver settings.

@@ -10,6 +10,7 @@
 #include "core/control.h"
 #include "core/memory.h"
 #include "core/model_arrays.h"
+#include "runtime/one_based.h"
 #include "solvers/element_loop_threads.h"
 #include "solvers/solver_common.h"
 #include "solvers/solvers.h"
@@ -36,10 +37,10 @@ void assembleElement(const SolverProgram& prog, int MODE, int IELEM, const Solve
   const int* iperm = mdl.IPERM.data();
   const double* load = MODE == 1 ? e.ELOAD : e.RLOAD;
   const double* fix = solv::prescribedValues(MODE);
-  double* b = slv.B_PARD.data() - 1;
-  double* a = slv.A_PARD.data() - 1;
-  const int* ia = slv.IA_PARD.data() - 1;
-  const int* ja = slv.JA_PARD.data() - 1;
+  const auto b = rt::oneBased(slv.B_PARD.data());
+  const auto a = rt::oneBased(slv.A_PARD.data());
+  const auto ia = rt::oneBased<const int>(slv.IA_PARD.data());
+  const auto ja = rt::oneBased<const int>(slv.JA_PARD.data());
 
   eq.resize(static_cast<std::size_t>(nevab));
   order.clear();

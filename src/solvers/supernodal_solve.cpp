@@ -49,6 +49,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "runtime/clones.h"
 #include "solvers/factor_threads.h"
 #include "solvers/solver_state.h"
 
@@ -114,7 +115,7 @@ using Long = SuiteSparse_long;
 // Dense kernels on column-major blocks (leading dimension lda). Built for
 // AVX2 as well, chosen when the program starts.
 
-#define ZELK_KERNEL __attribute__((target_clones("avx2", "default")))
+#define ZELK_KERNEL ZELK_AVX2_CLONES
 #define ZELK_INLINE inline __attribute__((always_inline))
 
 typedef double v4 __attribute__((vector_size(32)));
@@ -575,8 +576,9 @@ struct SupernodalSolve::Plan : SupernodalShape {
     subtractProduct(m, nc, A + nc, nr, x + super[s], work);
     const Long* rows = ls + pi[s] + nc;
     for (Long i = 0; i < keep; ++i) x[rows[i]] += work[i];
-    const Long* at = sumPosition.data() + sumStart[s] - keep;
-    for (Long i = keep; i < m; ++i) sum[at[i]] += work[i];
+    // Positions of rows keep.. onwards (none, and an empty table, when keep is m).
+    const Long* at = sumPosition.data() + sumStart[s];
+    for (Long i = keep; i < m; ++i) sum[at[i - keep]] += work[i];
   }
 
   // Back step of supernode s by one thread.

@@ -9,6 +9,7 @@
 #include "core/iteration_step.h"
 #include "core/model_arrays.h"
 #include "core/run_clock.h"
+#include "core/runend.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
@@ -99,7 +100,11 @@ void connectSolvers2D() {
   slv.v2d.inputNode = [](int n) { return mdl.LPNINV(n); };
   // No start-of-assembly hook: the plane element routines count their Gauss
   // points from each element's start, and no table sums over an assembly.
-  slv.v2d.runEnd = [](double V1, double V2) { RUNEND_V2D(V1, V2); };
+  slv.v2d.runEnd = [](double V1, double V2, std::string_view why) {
+    if (why.empty()) RUNEND_V2D(V1, V2);
+    writeReasonLine(why);
+    endRunWithErrorBlock(V1, V2, ctl->STOP_TEXT, why);
+  };
 }
 
 void VER2D(RunRecords& R) {

@@ -56,7 +56,9 @@ void layerStrain(int IELEM, int ILAY, int& g, double* eps) {
   double e[6];
   for (int i = 0; i < 6; ++i) e[i] = shl.J_BAS1EL(b + 1 + i);
   const int s = shl.ISTAGE_ACT;
-  if (s >= 2 && shl.J_FASE.allocated() && shl.J_FASE(s - 1).IDONE == 1) {
+  // A phase of a stage past NFASE has no stage record: none of its elements
+  // joined late.
+  if (s >= 2 && shl.J_FASE.allocated() && s - 1 <= shl.J_FASE.extent(1) && shl.J_FASE(s - 1).IDONE == 1) {
     const ShellFaseRecord& f = shl.J_FASE(s - 1);
     for (int i = 1; i <= f.NELFASE; ++i)
       if (f.ELEMENTS(i) == IELEM)
