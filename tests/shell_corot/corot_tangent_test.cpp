@@ -240,6 +240,68 @@ TEST_F(ClampedPlate, NewtonConvergesQuadraticallyOnCantilever) {
   EXPECT_NEAR(tipMean(3) / L, elastica(alpha).second, 0.01);
 }
 
+// The assembled system of a small clamped plate, at a state far from
+// balance (three iterations into an increment three tenths of a load that
+// bends, twists and shears it), against central differences of the
+// assembled internal forces, every free DOF moved as the iteration moves it.
+// The elements' forces are not in balance with one another there, so a
+// tangent term that is exact only at equilibrium shows.
+TEST_F(ClampedPlate, AssembledTangentMatchesCentralDifferenceAwayFromBalance) {
+  build(3, 2, 2.0);
+  const double EI = E * W * T * T * T / 12.0 / (1.0 - NU * NU);
+  const double GJ = E / (2.0 * (1.0 + NU)) * W * T * T * T / 3.0;
+  endLoad(5, -M_PI * EI / L);
+  endLoad(4, 2.0 * M_PI * GJ / L);
+  endLoad(3, 0.3 * EI / (L * L));
+  ctl->DFACT = 0.3;
+  ctl->TOLER = 1e-8;
+  ctl->MITER = 100;
+  ctl->IINCS = 1;
+  DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
+  int conv = 0;
+  for (ctl->IITER = 1; ctl->IITER <= 4; ++ctl->IITER) {
+    DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEANDSOLVEPOJECTEDSYSTEM();
+    if (ctl->IITER == 4) break;  // the system of this state is kept
+    DKTOPT_COROTATIONAL_SCHEME_SEEK_CONVERGENCE(ctl->IITER, conv);
+    DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
+  }
+  ASSERT_EQ(conv, 0);
+  ASSERT_GT(ctl->RATIO, 1.0);  // far from balance: the corrections still grow
+  const int n = slv.N_PARD, ND = 6 * ctl->NPOIN;
+  std::vector<double> A(static_cast<std::size_t>(n) * n, 0.0);
+  for (int r = 1; r <= n; ++r)
+    for (long q = slv.IA_PARD(r); q < slv.IA_PARD(r + 1); ++q)
+      A[(r - 1) + static_cast<std::size_t>(n) * (slv.JA_PARD(q) - 1)] = slv.A_PARD(q);
+  std::vector<int> dof(n + 1, 0);
+  for (int m = 1; m <= ND; ++m)
+    if (shl.IPERM(m) != 0) dof[shl.IPERM(m)] = m;
+  const auto coords = shl.COORD_ITERATED;
+  const auto triads = shl.mTs;
+  const double h = 1e-6;
+  double worst = 0.0;
+  for (int c = 1; c <= n; ++c) {
+    std::vector<double> f[2];
+    for (int side = 0; side < 2; ++side) {
+      shl.ASDIS.fill(0.0);
+      shl.ASDIS(dof[c]) = side == 0 ? h : -h;
+      DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
+      corotationalInternalForces(false);
+      f[side].assign(ND + 1, 0.0);
+      for (int m = 1; m <= ND; ++m) f[side][m] = shl.J_LHS(m);
+      shl.COORD_ITERATED = coords;
+      shl.mTs = triads;
+    }
+    double err = 0.0, scale = 0.0;
+    for (int r = 1; r <= n; ++r) {
+      const double fd = (f[0][dof[r]] - f[1][dof[r]]) / (2 * h);
+      err = std::max(err, std::abs(fd - A[(r - 1) + static_cast<std::size_t>(n) * (c - 1)]));
+      scale = std::max(scale, std::abs(fd));
+    }
+    worst = std::max(worst, err / scale);
+  }
+  EXPECT_LE(worst, 1e-5);
+}
+
 // A coarse plate bent by an end moment and twisted by an end torque (fixed
 // in direction) in equal increments until its tip has turned past 90
 // degrees: every increment converges in at most 8 iterations. (With the
