@@ -333,8 +333,8 @@ TEST_F(InclinedStrip, ZeroMeanComponentsSpreadEvenly) {
   EXPECT_NEAR(BF[0] + BF[6] + BF[12], 1.0, 1e-14);
 }
 
-// Convergence: the residual is measured on the free DOFs, the reactions go
-// to their own vector and the load vector keeps its values; without load a
+// Convergence: the residual is measured on the free DOFs against the loads
+// and the reactions, and the load vector keeps its values; without load a
 // residual that does not vanish is not converged.
 TEST_F(InclinedStrip, ConvergenceTestAndReactions) {
   build(1);
@@ -351,7 +351,8 @@ TEST_F(InclinedStrip, ConvergenceTestAndReactions) {
   EXPECT_DOUBLE_EQ(shl.J_RESIDUE(ND), -1e-3);
   shl.J_LHS(1) = 7.0;  // a restrained DOF: its reaction
   DKTOPT_SEEK_CONVERGENCE(conv);
-  EXPECT_DOUBLE_EQ(shl.J_REACTION(1), 7.0);
+  // The reaction is the force the residual is measured against.
+  EXPECT_NEAR(ctl->RATIO, 100.0 * 1e-3 / 7.0, 1e-12);
   EXPECT_DOUBLE_EQ(shl.J_DELTA_RHS(1), 0.0);
   EXPECT_DOUBLE_EQ(shl.J_RESIDUE(1), 0.0);
   // Without any force at all the increment converges.
