@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "constitutive/interface/constmod.h"
@@ -401,6 +402,20 @@ TEST_F(InclinedStrip, SerialParallelFlagsInLibraryOrder) {
   const int expect[6] = {1, 0, 1, 0, 0, 1};
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(cmod->SPCOMP(i, 1), expect[i - 1]) << i;
   DEALLOCTRANSFERDATA();
+}
+
+// The characteristic length of a layer: the side of the equilateral triangle
+// of the element's area, times the layer's share of the thickness. The
+// elements of one cell are right triangles of legs L / 4 and B, tilted.
+TEST_F(InclinedStrip, FractureLengthIsTheEquilateralSideTimesTheLayerShare) {
+  build(4, {{"P", 0.3 * T, 0.0, {{1, 1.0}}, {}}, {"P", 0.7 * T, 0.0, {{1, 1.0}}, {}}});
+  const double area = 0.5 * (L / 4) * B, side = std::sqrt(4.0 * area / std::sqrt(3.0));
+  for (int e : {1, 8})
+    for (const auto& [layer, share] : {std::pair{1, 0.3}, std::pair{2, 0.7}}) {
+      double length = 0.0;
+      GETFRACTURELENGTH(e, layer, length);
+      EXPECT_NEAR(length, share * side, 1e-12 * side) << "element " << e << " layer " << layer;
+    }
 }
 
 }  // namespace
