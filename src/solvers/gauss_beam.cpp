@@ -134,8 +134,13 @@ void SOLV_GAUS(int MODE) {
     if (MODE != 1) e.ELOAD = e.RLOAD;
     ENSAM(e);
   }
-  reduce(solv::prescribedValues(MODE));
-  backSubstitute(MODE);
+  if (MODE == 1) {
+    GREDUC();
+    BAKSUB();
+  } else {
+    reduce(solv::prescribedValues(MODE));
+    backSubstitute(MODE);
+  }
 }
 
 }  // namespace zelk
