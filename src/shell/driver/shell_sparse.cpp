@@ -205,7 +205,7 @@ void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
       if (iperm[g] != 0) b[iperm[g]] = load;
     }
     const double t0 = solv::clockNow();
-    shellAssembleElements(false);
+    TSM_MAIN_ASSEMBLE_ELASTIC();
     shd.tAssembly += solv::clockNow() - t0;
     for (long g = 1; g <= ndof; ++g) shl.ASDIS(g) = shl.J_DELTA_FIXED(g);
   } else {
@@ -214,7 +214,7 @@ void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
       if (iperm[g] != 0) b[iperm[g]] = shl.J_RESIDUE(g);
     slv.A_PARD.fill(0.0);
     const double t0 = solv::clockNow();
-    shellAssembleElements(true);
+    TSM_MAIN_ASSEMBLE_TANGENT();
     shd.tAssembly += solv::clockNow() - t0;
   }
   if (slv.N_PARD > 0) {
