@@ -21,6 +21,24 @@ ShMat3 nodes(std::initializer_list<std::array<double, 3>> rows) {
   return X;
 }
 
+// A uniaxial strain e along the direction at theta degrees from x, in global
+// components (e c^2, e s^2, 2 e s c with engineering shear), turned into the
+// axes at theta, is e along the first axis and nothing else.
+TEST(ShellMath, VectorRotationTakesAStrainIntoTurnedAxes) {
+  const double e = 2e-3;
+  for (double theta : {30.0, -50.0, 120.0}) {
+    const double c = std::cos(theta * M_PI / 180.0), s = std::sin(theta * M_PI / 180.0);
+    ShVec3 v;
+    v(1) = e * c * c;
+    v(2) = e * s * s;
+    v(3) = 2.0 * e * s * c;
+    const ShVec3 r = ROTATE3X1VECTOR(v, theta);
+    EXPECT_NEAR(r(1), e, 1e-15) << theta;
+    EXPECT_NEAR(r(2), 0.0, 1e-15) << theta;
+    EXPECT_NEAR(r(3), 0.0, 1e-15) << theta;
+  }
+}
+
 TEST(ShellMath, EulerAnglesRoundTrip) {
   struct Case {
     ShMat3 R;
