@@ -284,7 +284,9 @@ TEST(BeamLawProducts, PrincipalStressesOfAPlaneStateAndTheDotProduct) {
     double s1 = 0, s2 = 0, angle = 0;
     PSTRE2_B3D(s[0], s[1], s[2], s1, s2, angle);
     const double onPlane = 0.5 * (s[0] + s[1]) + 0.5 * (s[0] - s[1]) * std::cos(2 * angle) + s[2] * std::sin(2 * angle);
-    if (s[0] >= s[1]) EXPECT_NEAR(onPlane, s1, 1e-7 * std::fabs(s1)) << s[0] << " " << s[1] << " " << s[2];
+    if (s[0] >= s[1]) {
+      EXPECT_NEAR(onPlane, s1, 1e-7 * std::fabs(s1)) << s[0] << " " << s[1] << " " << s[2];
+    }
     EXPECT_NEAR(s1 + s2, s[0] + s[1], 1e-12);
     EXPECT_NEAR(s1 * s2, s[0] * s[1] - s[2] * s[2], 1e-9);
     EXPECT_GE(s1, s2);
