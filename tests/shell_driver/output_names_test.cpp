@@ -1,5 +1,5 @@
 // Names of the layer results, their element record maps and the numbers
-// of the Matlab file names.
+// of the Matlab file names, and the element damage result.
 #include <gtest/gtest.h>
 
 #include "core/control.h"
