@@ -594,6 +594,7 @@ TEST_F(GidFiles, BindingProceduresNoWriterUses) {
   const int nodes[] = {1, 2, 3};
   GID_WRITEELEMENTMAT_F(1, nodes, 5);
   gid::endElements(gid::globalMeshFile());
+  GID_BEGINMESH("bar", 3, GID_LINEAR, 2);
   EXPECT_EQ(GID_CLOSEPOSTMESHFILE(), 0);
   EXPECT_EQ(slurp("g.post.msh"),
             "Group \"part\"\n"
@@ -606,7 +607,8 @@ TEST_F(GidFiles, BindingProceduresNoWriterUses) {
             "End Coordinates\n"
             "Elements\n"
             "1 1 2 3 5\n"
-            "End Elements\n");
+            "End Elements\n"
+            "MESH \"bar\" dimension 3 ElemType Linear Nnode 2\n");
 
   ASSERT_EQ(GID_OPENPOSTRESULTFILE("g.post.res", GID_POST_ASCII), 0);
   GID_BEGINGAUSSPOINT("G1", GID_TRIANGLE, "tri", 1, 0, 1);
