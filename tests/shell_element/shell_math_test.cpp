@@ -126,6 +126,10 @@ TEST(ShellMath, DeterminantKeepsDoublePrecision) {
   INVERT_MATRIX(I, 2, Inv);
   EXPECT_EQ(Inv[1], 1.0);
   EXPECT_EQ(Inv[2], 1.0);
+  // A first column of zeros cannot be inverted: a zero matrix comes back.
+  double N[4] = {0, 0, 1, 1}, Ni[4] = {7, 7, 7, 7};
+  INVERT_MATRIX(N, 2, Ni);
+  for (double v : Ni) EXPECT_EQ(v, 0.0);
   double S[4] = {1, 2, 2, 4}, Si[4] = {7, 7, 7, 7};
   DKTOPTINVERTMATRIX(2, S, Si);
   EXPECT_EQ(Si[0], 7.0);
