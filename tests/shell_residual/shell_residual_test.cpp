@@ -418,5 +418,39 @@ TEST_F(InclinedStrip, FractureLengthIsTheEquilateralSideTimesTheLayerShare) {
     }
 }
 
+// Shear forces from a linear moment field over one triangle, in its own
+// axes: Mx = a x, My = b y, Mxy = c x + d y give Qx = dMx/dx + dMxy/dy =
+// a + d and Qy = dMxy/dx + dMy/dy = c + b, for a triangle in the x-y plane
+// and for one standing in the x-z plane (its axes x and z).
+TEST(ShellShearFromMoments, LinearMomentFieldGivesItsDerivatives) {
+  const double a = 3.0, b = -2.0, c = 0.5, d = 4.0;
+  struct Case {
+    double E[9];     // rows: the element's axes (column-major storage)
+    double X[3][3];  // global node coordinates
+  } cases[] = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}},
+               {{1, 0, 0, 0, 0, -1, 0, 1, 0}, {{0, 0, 0}, {2, 0, 0}, {0, 0, 1}}}};
+  for (const Case& k : cases) {
+    resetShellModule();
+    ctl->NPOIN = 3;
+    shl.COORD.allocate(3, 3);
+    for (int n = 0; n < 3; ++n)
+      for (int i = 0; i < 3; ++i) shl.COORD(i + 1, n + 1) = k.X[n][i];
+    const double local[3][2] = {{0, 0}, {2, 0}, {0, 1}};
+    double MXL[9] = {}, MYL[9] = {}, MXYL[9] = {};
+    for (int n = 0; n < 3; ++n) {
+      const double x = local[n][0], y = local[n][1];
+      MXL[3 * n] = a * x;
+      MYL[3 * n + 1] = b * y;
+      MXYL[3 * n] = c * x + d * y;
+    }
+    const int ENOD[3] = {1, 2, 3};
+    double QX = 0, QY = 0;
+    DKTOPTEVALMOMENDERIVATIVE(ENOD, k.E, MXL, MYL, MXYL, QX, QY);
+    EXPECT_NEAR(QX, a + d, 1e-13);
+    EXPECT_NEAR(QY, c + b, 1e-13);
+  }
+  resetShellModule();
+}
+
 }  // namespace
 }  // namespace zelk
