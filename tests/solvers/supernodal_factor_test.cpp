@@ -364,6 +364,33 @@ TEST(SupernodalFactor, ProgramPathOfManySupernodesOnEitherLibrarysFactorAndSolve
     for (int i = 0; i < a.n; ++i) ASSERT_NEAR(x[i], ours[i], 1e-13) << i;
     solv::spdCholeskyRelease();
   }
+  // New values too far from the kept factor's for two iterations: the next
+  // factorisation is ours in single precision, its pivots checked on the
+  // threads, its system solved by iterations on it.
+  {
+    const EnvVar plain("ZELK_SPD_RECYCLE", "0");
+    ScratchDir dir;
+    slv.reset();
+    slv.blasThreads = 4;
+    slv.krylovBudget = 2;
+    slv.krylovMinIterations = 1;
+    std::vector<double> x(x0.size(), 0.0);
+    SOLVER_PARDISO_NON_SYM(m.a.data(), b.data(), x.data(), m.ia.data(), m.ja.data(), a.n,
+                           static_cast<int>(m.a.size()), 1);
+    Sym stiffer = a;
+    for (auto& [cr, v] : stiffer.lower)
+      if (cr.first == cr.second) v *= 1.0 + 2.0 * ((cr.first / kSize) % 3);
+    const Rows ms(stiffer);
+    const std::vector<double> bs = stiffer.times(x0);
+    SOLVER_PARDISO_NON_SYM(ms.a.data(), bs.data(), x.data(), ms.ia.data(), ms.ja.data(), a.n,
+                           static_cast<int>(ms.a.size()), 1);
+    EXPECT_TRUE(slv.lastSingleFactor);
+    EXPECT_EQ(slv.factorCount, 2);
+    double worst = 0.0;
+    for (int i = 0; i < a.n; ++i) worst = std::max(worst, std::fabs(x[i] - x0[i]));
+    EXPECT_LT(worst, 1e-8);  // the iterations' stop, 1e-10 of the load, at condition near 2
+    solv::spdCholeskyRelease();
+  }
   // Rows 0 and 1 of the last block all but equal: positive definite, with a
   // pivot below the null-pivot share of its diagonal.
   Sym near = a;
