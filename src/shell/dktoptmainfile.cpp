@@ -104,9 +104,7 @@ void DKTOPTMAINFILE(RunRecords& R) {
   shlOut.reset();
   shlMatlab.reset();
   // The element loops add their matrices into the phase's sparse system.
-  shellServices.assemble = [](const int ENOD[3], const ShMat18& ESTIF, int NNODE, int NDOFN, int IFLAG) {
-    DKTOPTPARDISOASSEMBLE(ENOD, ESTIF.a.data(), NNODE, NDOFN, IFLAG);
-  };
+  shellServices.assembleElements = shellAssembleElements;
   shellServices.bufferParameters = DKTOPTGET_BUFFER_PARAMETERS;
   // A singular system is reported by node and direction, as the other
   // programs report it.

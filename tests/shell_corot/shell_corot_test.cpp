@@ -69,6 +69,22 @@ class Strip : public ::testing::Test {
     shl.J_RHS(6 * (tip(0) - 1) + d) = 0.5 * total;
     shl.J_RHS(6 * (tip(1) - 1) + d) = 0.5 * total;
   }
+  // One square of two elements held at its x = 0 edge (v free but at node
+  // 1), pulled along x by N with the edge traction's drilling moments.
+  void pullSquare(ShellModelSpec& s, double N) {
+    s.nodes = {{0, 0, 0}, {L, 0, 0}, {L, B, 0}, {0, B, 0}};
+    s.elements = {{1, 2, 3}, {1, 3, 4}};
+    buildShellModel(s);
+    DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
+    restrained.assign(24, 0);
+    for (int d : {1, 2, 3, 4, 5, 6, 19, 21, 22, 23, 24, 9, 15})
+      restrained[d - 1] = 1;  // node 1, node 4 but v, w at 2, 3
+    numberShellEquations(restrained);
+    shl.J_RHS(7) = shl.J_RHS(13) = 0.5 * N;
+    shl.J_RHS(12) = -N * B / 8.0;
+    shl.J_RHS(18) = N * B / 8.0;
+    corotationalIncrement(1.0);
+  }
 };
 
 // Fixed-direction tip force up to P L^2/EI = 8 in 16 increments: tip
@@ -239,19 +255,8 @@ TEST_F(Strip, ParallelLayerRecordsHoldMaterialStresses) {
   s.large = 2;
   s.materials = {isotropicShellMaterial(E, 0.0), isotropicShellMaterial(3.0 * E, 0.0)};
   s.composites = {{{"P", T, 0.0, {{1, 0.6}, {2, 0.4}}, {}}}};
-  s.nodes = {{0, 0, 0}, {L, 0, 0}, {L, B, 0}, {0, B, 0}};
-  s.elements = {{1, 2, 3}, {1, 3, 4}};
-  buildShellModel(s);
-  DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
-  restrained.assign(24, 0);
-  for (int d : {1, 2, 3, 4, 5, 6, 19, 21, 22, 23, 24, 9, 15})
-    restrained[d - 1] = 1;  // node 1, node 4 but v, w at 2, 3
-  numberShellEquations(restrained);
   const double N = 1e-4 * 1.8 * E * T * B;  // strain 1e-4 under the mean modulus 1.8 E
-  shl.J_RHS(7) = shl.J_RHS(13) = 0.5 * N;
-  shl.J_RHS(12) = -N * B / 8.0;
-  shl.J_RHS(18) = N * B / 8.0;
-  corotationalIncrement(1.0);
+  pullSquare(s, N);
   for (int e = 1; e <= 2; ++e) {
     const long r = shl.I_BAS1MS(shl.I_BAS1L(e) + 1);
     const double eps1 = shl.J_BAS1MS(13 * r + 8, 1), eps2 = shl.J_BAS1MS(13 * (r + 1) + 8, 1);
@@ -261,6 +266,38 @@ TEST_F(Strip, ParallelLayerRecordsHoldMaterialStresses) {
     EXPECT_NEAR(sig1, E * eps1, 1e-9 * E * eps1) << e;
     EXPECT_NEAR(sig2, 3.0 * E * eps2, 1e-9 * E * eps2) << e;
     EXPECT_NEAR(0.6 * sig1 + 0.4 * sig2, N / (T * B), 1e-3 * N / (T * B)) << e;
+  }
+}
+
+// A serial/parallel layer (parallel along x, serial across and in shear) of
+// two materials pulled along x on the corotational road, its edges free: both
+// materials take the layer's x strain and carry the same (nil) y stress, so
+// each contracts by its own Poisson ratio, and the pull is carried at the
+// mean x modulus 0.6 E + 0.4 (3 E).
+TEST_F(Strip, SerialParallelLayerSplitsTheStrainBetweenItsMaterials) {
+  const double nu1 = 0.2, nu2 = 0.4;
+  ShellModelSpec s;
+  s.large = 2;
+  s.materials = {isotropicShellMaterial(E, nu1, E / (2 * (1 + nu1))),
+                 isotropicShellMaterial(3.0 * E, nu2, 3.0 * E / (2 * (1 + nu2)))};
+  s.composites = {{{"SP", T, 0.0, {{1, 0.6}, {2, 0.4}}, {1, 0, 1, 0, 1, 1}}}};
+  const double N = 1e-4 * 1.8 * E * T * B;  // x strain 1e-4 under the mean modulus
+  pullSquare(s, N);
+  for (int e = 1; e <= 2; ++e) {
+    SCOPED_TRACE(e);
+    const long r = shl.I_BAS1MS(shl.I_BAS1L(e) + 1);
+    auto strain = [&](int j, int place) { return shl.J_BAS1MS(13 * (r + j - 1) + 8 + place, 1); };
+    auto stress = [&](int j, int place) { return shl.J_BAS1MS(13 * (r + j - 1) + 2 + place, 1); };
+    const double exx = strain(1, 0);
+    EXPECT_NEAR(exx, 1e-4, 1e-7);
+    EXPECT_NEAR(strain(2, 0), exx, 1e-12 * exx);  // parallel
+    EXPECT_NEAR(strain(1, 1), -nu1 * exx, 1e-3 * exx);
+    EXPECT_NEAR(strain(2, 1), -nu2 * exx, 1e-3 * exx);
+    EXPECT_NEAR(stress(1, 1), stress(2, 1), 1e-9 * E * exx);  // serial
+    EXPECT_NEAR(stress(1, 1), 0.0, 1e-3 * E * exx);
+    EXPECT_NEAR(stress(1, 0), E * exx, 1e-3 * E * exx);
+    EXPECT_NEAR(stress(2, 0), 3.0 * E * exx, 3e-3 * E * exx);
+    EXPECT_NEAR(0.6 * stress(1, 0) + 0.4 * stress(2, 0), N / (T * B), 1e-3 * N / (T * B));
   }
 }
 

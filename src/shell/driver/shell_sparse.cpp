@@ -208,7 +208,7 @@ void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
     }
     {
       const phase::Scope timing(phase::assembly);
-      shellAssembleElements(false);
+      TSM_MAIN_ASSEMBLE_ELASTIC();
     }
     for (long g = 1; g <= ndof; ++g) shl.ASDIS(g) = shl.J_DELTA_FIXED(g);
   } else {
@@ -218,7 +218,7 @@ void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
     slv.A_PARD.fill(0.0);
     {
       const phase::Scope timing(phase::assembly);
-      shellAssembleElements(true);
+      TSM_MAIN_ASSEMBLE_TANGENT();
     }
   }
   if (slv.N_PARD > 0) {
