@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
