@@ -179,6 +179,10 @@ TEST(Solid3dBadInput, ConsoleLineCarriesTheReasonOfTheListing) {
        "99)"},
       {"coordinate of node above NPOIN", replaceIn(startsWith("2 0.5 0.0 0.0"), "2 0.5", "99 0.5"),
        "INPUV3D: *** COORDENADAS: NUMERO DE NODO FUERA DE 1..NPOIN (values 2 and 99)"},
+      // Node 4 would keep the origin and the cube would answer wrongly.
+      {"node given twice, node 4 never", replaceIn(equals("4 0.0 0.5 0.0"), "4 0.0", "7 0.0"),
+       "INPUV3D: *** COORDENADAS: NUMERO DE NODO DADO DOS VECES: coordinate record 7 gives node 7 again "
+       "(coordinate record 4 gave it first)"},
       {"restrained node above NPOIN", replaceIn(startsWith("1 111"), "1 111", "99 111"),
        ">>>> DETENIDO EN LA RUTINA CHECK3: error 23, 1 restrained or free-code nodes outside 1..NPOIN"},
       {"restrained node twice", replaceIn(startsWith("2 011"), "2 011", "1 011"),

@@ -157,7 +157,14 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
        },
        "TABLE PROPS INDEX 1 = 4 OUTSIDE 1..1"},
       {"coordinate of node above NPOIN", replaceIn(startsWith("6 2.0"), "6 2.0", "66 2.0"),
-       "TABLE COORD INDEX 1 = 66"},
+       "TABLE COORD INDEX 1 = 66 OUTSIDE 1..9"},
+      // The coordinate table has a row past NPOIN; node 4 would keep the
+      // origin, as with a node given twice.
+      {"coordinate of node NPOIN + 1", replaceIn(equals("4 0.0 1.1"), "4 0.0", "10 0.0"),
+       "TABLE COORD INDEX 1 = 10 OUTSIDE 1..9"},
+      {"node given twice, node 4 never", replaceIn(equals("4 0.0 1.1"), "4 0.0", "7 0.0"),
+       ">>>> COORDINATE RECORD GIVES A NODE AGAIN (RECORD, NODE): coordinate record 7 gives node 7 again "
+       "(coordinate record 4 gave it first)"},
       {"point load on node above NPOIN", replaceIn(equals("6"), "6", "66"), "TABLE LPNTN INDEX 1 = 66"},
       {"restraint on node above NPOIN", replaceIn(startsWith("4 10 0.0"), "4 10", "44 10"),
        "TABLE LPNTN INDEX 1 = 44"},
@@ -185,7 +192,8 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
     const std::string name = c.name;
     if (name != "end before the sizes" && name != "empty file" && name != "letter among the sizes" &&
         name != "unknown problem type") {
-      EXPECT_NE(run.read("c.mec.sal").find("AN ERROR HAS BEEN DETECTED :"), std::string::npos) << "no error block";
+      EXPECT_NE(run.read("c.mec.sal").find("AN ERROR HAS BEEN DETECTED :"), std::string::npos)
+          << "no error block";
     }
   }
 }

@@ -194,7 +194,7 @@ TEST_F(Reader2D, BrokenRecordsEndTheRunSayingWhere) {
       {"coordinate not a number", "5 1.0 1.0", "5 1.0 1.o", "1.o"},
       {"element number beyond NELEM", "2 2 0 0.25", "9 2 0 0.25", "TABLE VBAS5 INDEX 2 = 9 OUTSIDE 1..2"},
       {"node number beyond the coordinate rows", "6 2.0 1.0", "8 2.0 1.0",
-       "TABLE COORD INDEX 1 = 8 OUTSIDE 1..7"},
+       "TABLE COORD INDEX 1 = 8 OUTSIDE 1..6"},
       {"composite number beyond NMATC", "2 SP 1", "3 SP 1", "TABLE TYCOM INDEX 1 = 3 OUTSIDE 1..2"},
       {"component material beyond NMATS", "1 0.6 2 0.4\n", "1 0.6 2 0.4 3 0.1\n", ""},
       {"curve integer not a number", "5 2 1\n", "5 b 1\n", "line 40"},

@@ -9,6 +9,7 @@
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "core/control.h"
+#include "core/first_record.h"
 #include "core/free_read.h"
 #include "core/model_arrays.h"
 #include "core/runend.h"
@@ -130,19 +131,18 @@ void INPUB3D() {
             "'Z-COORD')");
   // NPOIN records for NPOIN nodes: a node given twice leaves another at the
   // origin.
-  std::vector<int> givenAt(static_cast<std::size_t>(c.NPOIN) + 1, 0);
+  FirstRecord given(c.NPOIN);
   for (int k = 1; k <= c.NPOIN; ++k) {
     FreeRead r(1, "coordinate record " + num(k));
     const int ip = r.integer();
     if (ip < 1 || ip > c.NPOIN) refuse("INPUB3D", "*** NODO DE COORDENADAS FUERA DE 1..NPOIN", ip, c.NPOIN);
-    if (givenAt[ip] != 0) {
+    if (const int first = given.give(ip, k); first != 0) {
       ctl->STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA INPUB3D", 64);
       ctl->DIAG_TEXT = rt::fpad("*** NODO CON COORDENADAS DADAS DOS VECES (NODO, REGISTRO)", 64);
       check4B3D(ip, k,
                 "coordinate record " + num(k) + " gives node " + num(ip) + " again (coordinate record " +
-                    num(givenAt[ip]) + " gave it first)");
+                    num(first) + " gave it first)");
     }
-    givenAt[ip] = k;
     for (int i = 1; i <= 3; ++i) mdl.COORD(ip, i) = r.real();
   }
   for (int ip = 1; ip <= c.NPOIN; ip += 2) {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
@@ -11,6 +10,7 @@
 #include "beam/model/tables_b3d.h"
 #include "beam/section/section_b3d.h"
 #include "core/control.h"
+#include "core/first_record.h"
 #include "core/free_read.h"
 #include "core/model_arrays.h"
 #include "core/run_clock.h"
@@ -192,17 +192,16 @@ void SECCIV3D() {
               {s, ntrap, nvert});
     rt::write(11, "(10X,'\xBA VERTICE',10X,'COORD. Y',10X,'COORD. Z',/,80('-'),/,/)");
     // A vertex given twice leaves another without coordinates.
-    std::vector<int> givenAt(static_cast<std::size_t>(b.MAXV) + 1, 0);
+    FirstRecord given(b.MAXV);
     for (int i = 1; i <= nvert; ++i) {
       FreeRead r(10, "vertex record " + num(i) + " of section " + num(s));
       const int v = r.integer();
       if (v < 1 || v > b.MAXV)
         badSection("section " + num(s) + ": vertex " + num(v) + " outside 1..MAXV " + num(b.MAXV), v, b.MAXV);
-      if (givenAt[v] != 0)
+      if (const int first = given.give(v, i); first != 0)
         badSection("section " + num(s) + ": vertex record " + num(i) + " gives vertex " + num(v) +
-                       " again (vertex record " + num(givenAt[v]) + " gave it first)",
+                       " again (vertex record " + num(first) + " gave it first)",
                    s, v);
-      givenAt[v] = i;
       m.CDVER(s, v, 1) = r.real();
       m.CDVER(s, v, 2) = r.real();
       rt::write(11, "(10X,I5,10X,F12.6,10X,F12.6)", {v, m.CDVER(s, v, 1), m.CDVER(s, v, 2)});
@@ -222,7 +221,7 @@ void SECCIV3D() {
           badSection("section " + num(s) + ", patch " + num(j) + ": vertex " + num(v) + " outside 1..MAXV " +
                          num(b.MAXV),
                      v, b.MAXV);
-        if (givenAt[v] == 0)
+        if (given.of(v) == 0)
           badSection("section " + num(s) + ", patch " + num(j) + ": vertex " + num(v) +
                          " has no vertex record in the section",
                      s, v);

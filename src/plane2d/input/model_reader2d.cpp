@@ -2,9 +2,11 @@
 // block, coordinate block, material block and curve block, in that order.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/control.h"
+#include "core/first_record.h"
 #include "core/free_read.h"
 #include "core/model_arrays.h"
 #include "plane2d/driver/checks2d.h"
@@ -64,12 +66,23 @@ void readElement(int iel, int& firstType) {
 
 void readCoordinates() {
   mdl.COORD.fill(0.0);
+  FirstRecord given(ctl->NPOIN);
   for (int i = 1; i <= ctl->NPOIN; ++i) {
     FreeRead rd(1, "coordinate record " + std::to_string(i));
     const int n = rd.integer();
     const double x = rd.real();
     const double y = rd.real();
-    at(mdl.COORD, "COORD", n, 1) = x;
+    // The table has a spare row past NPOIN for the listing's pairs: the
+    // node number is held to 1..NPOIN itself.
+    if (n < 1 || n > ctl->NPOIN) tableIndexFault("COORD", 1, n, 1, ctl->NPOIN);
+    if (const int first = given.give(n, i); first != 0) {
+      const std::string text = " >>>> COORDINATE RECORD GIVES A NODE AGAIN (RECORD, NODE)";
+      stop2D(text, i, n,
+             text.substr(1) + ": coordinate record " + std::to_string(i) + " gives node " +
+                 std::to_string(n) + " again (coordinate record " + std::to_string(first) +
+                 " gave it first)");
+    }
+    mdl.COORD(n, 1) = x;
     mdl.COORD(n, 2) = y;
   }
   if (restart2D()) return;

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "core/control.h"
+#include "core/first_record.h"
 #include "core/free_read.h"
 #include "runtime/format.h"
 #include "shell/model/shell_input.h"
@@ -56,16 +56,15 @@ void DKTOPTREADDTSELEMENTSDATA() {
 void DKTOPTREADDTSNODESDATA() {
   // NPOIN records for NPOIN nodes: a node given twice leaves another at the
   // origin.
-  std::vector<int> givenAt(static_cast<std::size_t>(ctl->NPOIN) + 1, 0);
+  FirstRecord given(ctl->NPOIN);
   for (int n = 1; n <= ctl->NPOIN; ++n) {
     const std::string what = "node record " + std::to_string(n);
     FreeRead r(1, what);
     const int p = r.integer();
     shellread::inRange(p, 1, ctl->NPOIN, "the node number of " + what);
-    if (givenAt[p] != 0)
+    if (const int first = given.give(p, n); first != 0)
       rt::ioError(1, what + " gives node " + std::to_string(p) + " again (node record " +
-                         std::to_string(givenAt[p]) + " gave it first)");
-    givenAt[p] = n;
+                         std::to_string(first) + " gave it first)");
     for (int i = 1; i <= 3; ++i) r.need(shl.COORD(i, p));
   }
   for (int p = 1; p <= ctl->NPOIN; p += 2)

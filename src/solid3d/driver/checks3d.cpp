@@ -17,17 +17,17 @@
 
 namespace zelk {
 
-void CHECK4_V3D(double V1, double V2) {
+void CHECK4_V3D(double V1, double V2, std::string_view detail) {
   rt::writeRecord(2, " -->" + rt::fmtA(ctl->DIAG_TEXT, 70));
   // The console gets the routine, the diagnosis and its two values.
-  const std::string why = inputFaultLine(ctl->STOP_TEXT, ctl->DIAG_TEXT, V1, V2);
+  const std::string why = inputFaultLine(ctl->STOP_TEXT, ctl->DIAG_TEXT, V1, V2, detail);
   endRunWithErrorBlock(V1, V2, ctl->STOP_TEXT, why);
 }
 
-void failInput3D(const char* stopText, const char* diagText, double V1, double V2) {
+void failInput3D(const char* stopText, const char* diagText, double V1, double V2, std::string_view detail) {
   ctl->STOP_TEXT = rt::fpad(stopText, 64);
   ctl->DIAG_TEXT = rt::fpad(diagText, 64);
-  CHECK4_V3D(V1, V2);
+  CHECK4_V3D(V1, V2, detail);
 }
 
 void CHECK1_V3D() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/control.h"
+#include "core/first_record.h"
 #include "core/model_arrays.h"
 #include "core/runend.h"
 #include "multiscale/multiscale.h"
@@ -198,12 +199,17 @@ void INPUV3D() {
     const std::string group = " NODE  X-COORD  Y-COORD  Z-COORD";
     line(rep(' ', 5) + group + rep(' ', 13) + group);
   }
+  FirstRecord given(ctl->NPOIN);
   for (int k = 1; k <= ctl->NPOIN; ++k) {
     int p = 0;
     double x[3] = {0, 0, 0};
     rt::readList(1, {p, x[0], x[1], x[2]});
     if (p < 1 || p > ctl->NPOIN)
       failInput3D(kStopReader, "*** COORDENADAS: NUMERO DE NODO FUERA DE 1..NPOIN", k, p);
+    if (const int first = given.give(p, k); first != 0)
+      failInput3D(kStopReader, "*** COORDENADAS: NUMERO DE NODO DADO DOS VECES", k, p,
+                  "coordinate record " + std::to_string(k) + " gives node " + std::to_string(p) +
+                      " again (coordinate record " + std::to_string(first) + " gave it first)");
     for (int c = 0; c < 3; ++c) mdl.COORD(c + 1, p) = x[c];
   }
   if (fresh) {
