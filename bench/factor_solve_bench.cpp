@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "runtime/fpenv.h"
-#include "solvers/krylov_recycling.h"
-#include "solvers/supernodal_solve.h"
+#include "solvers/cholesky/krylov_recycling.h"
+#include "solvers/cholesky/supernodal_solve.h"
 #include "support/hex8_stiffness.h"
 
 extern "C" void openblas_set_num_threads(int);

@@ -12,7 +12,7 @@
 #include "constitutive/interface/constmod.h"
 #include "constitutive/laws/laws.h"
 #include "multiscale/micro_cell.h"
-#include "solvers/solver_state.h"
+#include "solvers/family/solver_state.h"
 #include "support/scratch_dir.h"
 
 using namespace zelk;

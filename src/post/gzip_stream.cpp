@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <atomic>
 
-#include "solvers/element_loop_threads.h"
-#include "solvers/factor_threads.h"
-#include "solvers/supernodal_solve.h"
+#include "runtime/element_loop_threads.h"
+#include "solvers/cholesky/factor_threads.h"
+#include "solvers/cholesky/supernodal_solve.h"
 
 namespace zelk::gid {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/control.h"
-#include "core/run_clock.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/run_clock.h"
+#include "core/run/runend.h"
 #include "post/gidpost.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -25,8 +25,8 @@
 #include "shell/output/shell_output.h"
 #include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
-#include "solvers/solver_common.h"
-#include "solvers/solver_state.h"
+#include "solvers/family/solver_common.h"
+#include "solvers/family/solver_state.h"
 
 namespace zelk {
 

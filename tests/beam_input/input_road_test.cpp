@@ -5,8 +5,8 @@
 
 #include "beam/model/pending_b3d.h"
 #include "beam_input/beam_fixture.h"
-#include "core/file_set.h"
-#include "core/run_records.h"
+#include "core/run/file_set.h"
+#include "core/run/run_records.h"
 #include "zelk_test_paths.h"
 
 namespace zelk::testb3d {

@@ -14,8 +14,8 @@
 #include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "model_fixture.h"
 #include "runtime/stop.h"
 

@@ -1,4 +1,4 @@
-#include "core/material_listing.h"
+#include "core/run/material_listing.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "constitutive/interface/constmod.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "multiscale/multiscale.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/free_read.h"
+#include "core/run/free_read.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/loads/loads2d.h"
 #include "support/plane2d_fixture.h"

@@ -2,7 +2,7 @@
 // of the Matlab file names.
 #include <gtest/gtest.h>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "shell/model/shell_module.h"
 #include "shell/output/shell_output.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/channels.h"
 #include "runtime/text.h"
 #include "shell/model/shell_module.h"

@@ -1,6 +1,6 @@
 // Threads of the sparse factorisation: the count from the free processors,
 // the processors this process may use, and the counts a user forces.
-#include "solvers/factor_threads.h"
+#include "solvers/cholesky/factor_threads.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "solvers/solvers.h"
+#include "solvers/family/solvers.h"
 #include "support/env_var.h"
 
 extern "C" int openblas_get_num_threads(void);

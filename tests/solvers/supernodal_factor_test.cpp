@@ -3,7 +3,7 @@
 // same values on any count of threads, and the same failing column when the
 // matrix is not positive definite; on factors of several tree shapes, with
 // tiles small enough that small factors take the tiled path.
-#include "solvers/supernodal_factor.h"
+#include "solvers/cholesky/supernodal_factor.h"
 
 #include <gtest/gtest.h>
 #include <suitesparse/cholmod.h>
@@ -17,7 +17,7 @@
 
 #include "factor_shapes.h"
 #include "runtime/fpenv.h"
-#include "solvers/supernodal_solve.h"
+#include "solvers/cholesky/supernodal_solve.h"
 
 namespace zelk::test {
 namespace {

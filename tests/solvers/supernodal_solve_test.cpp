@@ -3,7 +3,7 @@
 // of several shapes, with one and many threads and tiles small enough that
 // small factors take every parallel path; bit for bit the same solution on
 // any count of threads.
-#include "solvers/supernodal_solve.h"
+#include "solvers/cholesky/supernodal_solve.h"
 
 #include <gtest/gtest.h>
 #include <suitesparse/cholmod.h>
@@ -23,8 +23,8 @@
 #include "factor_shapes.h"
 #include "runtime/fpenv.h"
 #include "solver_fixture.h"
-#include "solvers/cholesky_spd.h"
-#include "solvers/supernodal_factor.h"
+#include "solvers/cholesky/cholesky_spd.h"
+#include "solvers/cholesky/supernodal_factor.h"
 
 namespace zelk::test {
 namespace {

@@ -7,13 +7,13 @@
 #include <set>
 #include <vector>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
 #include "shell/model/shell_module.h"
 #include "shell/residual/residual.h"
-#include "solvers/solver_state.h"
-#include "solvers/solvers.h"
+#include "solvers/family/solver_state.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk::testsupport {
 

@@ -1,9 +1,9 @@
 // The beam model arrays (ALOKA_B3D) and the solution arrays (ALOKA2_B3D).
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
-#include "core/control.h"
-#include "core/equation_arrays.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/equation_arrays.h"
+#include "core/run/model_arrays.h"
 
 namespace zelk {
 

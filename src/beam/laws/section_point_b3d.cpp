@@ -5,9 +5,9 @@
 
 #include "beam/laws/laws_b3d.h"
 #include "beam/model/beam_state.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/numerics/numeric_helpers.h"
 #include "solid3d/elements/kinematics.h"
 
 namespace zelk {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "beam/laws/laws_b3d.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "solid3d/elements/kinematics.h"
 
 namespace zelk {

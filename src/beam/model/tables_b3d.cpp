@@ -4,10 +4,10 @@
 
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
-#include "core/control.h"
-#include "core/file_set.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/file_set.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/text.h"
 
 namespace zelk {

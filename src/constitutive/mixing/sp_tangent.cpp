@@ -7,7 +7,7 @@
 #include "constitutive/interface/constmod.h"
 #include "constitutive/mixing/managers.h"
 #include "constitutive/mixing/mixing_algebra.h"
-#include "core/runend.h"
+#include "core/run/runend.h"
 #include "solid3d/elements/kinematics.h"
 
 namespace zelk {

@@ -2,8 +2,8 @@
 // commit, renumbering, restart and the small inverse.
 #pragma once
 
-#include "core/restart_file.h"
-#include "core/run_records.h"
+#include "core/analysis/restart_file.h"
+#include "core/run/run_records.h"
 #include "runtime/array.h"
 
 namespace zelk {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/iteration_step.h"
-#include "core/model_arrays.h"
-#include "core/run_clock.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/analysis/iteration_step.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
@@ -20,8 +20,8 @@
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/text.h"
-#include "solvers/element_in_hand.h"
-#include "solvers/solvers.h"
+#include "solvers/family/element_in_hand.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
+#include "core/numerics/numeric_helpers.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
@@ -27,7 +27,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
-#include "solvers/solvers.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 

@@ -5,8 +5,8 @@
 
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/mixing/managers.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/driver/runend2d.h"

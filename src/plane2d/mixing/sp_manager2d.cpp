@@ -6,8 +6,8 @@
 #include <iostream>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/laws/laws2d.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/restart_file.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/analysis/restart_file.h"
+#include "core/run/runend.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/output/output2d.h"

@@ -2,9 +2,9 @@
 // post-process channel (no path writes it).
 #include <cstdlib>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/numerics/numeric_helpers.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/output/output2d.h"
 #include "plane2d/pending2d.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/output/output2d.h"
 #include "plane2d/pending2d.h"

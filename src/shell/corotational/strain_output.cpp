@@ -4,7 +4,7 @@
 // moments and the strains and stresses of every layer's materials.
 #include <cmath>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/text.h"
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"

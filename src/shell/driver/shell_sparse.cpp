@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/memory.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
 #include "runtime/text.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/driver/shell_steps.h"
 #include "shell/element/element_routines.h"
 #include "shell/model/shell_module.h"
-#include "solvers/cholesky_spd.h"
-#include "solvers/solver_common.h"
-#include "solvers/solvers.h"
+#include "solvers/cholesky/cholesky_spd.h"
+#include "solvers/family/solver_common.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/read_line.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/read_line.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/free_read.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
 #include "runtime/format.h"
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"

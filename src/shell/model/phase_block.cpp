@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/memory.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/memory.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"

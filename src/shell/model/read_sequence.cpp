@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/channels.h"
 #include "runtime/listread.h"
 #include "runtime/stop.h"

@@ -2,8 +2,8 @@
 // nodal and process vectors, construction-stage records, state databases.
 #include "shell/model/shell_allocate.h"
 
-#include "core/control.h"
-#include "core/memory.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"
 

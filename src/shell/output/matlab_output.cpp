@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"

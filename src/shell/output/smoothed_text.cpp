@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "core/control.h"
-#include "core/file_set.h"
+#include "core/run/control.h"
+#include "core/run/file_set.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"

@@ -15,7 +15,7 @@
 #include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/text.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/model/shell_module.h"

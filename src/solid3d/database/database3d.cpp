@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/text.h"
 #include "solid3d/input/input3d.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_threads3d.h"
 #include "solid3d/output/output3d.h"
-#include "solvers/team_ranges.h"
+#include "runtime/team_ranges.h"
 
 namespace zelk {
 

@@ -1,12 +1,12 @@
 // Layout of the element, node and Gauss-point databases and their allocation.
 #include <algorithm>
 
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
-#include "solvers/team_ranges.h"
+#include "runtime/team_ranges.h"
 
 namespace zelk {
 

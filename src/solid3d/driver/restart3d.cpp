@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
-#include "core/restart_file.h"
-#include "core/runend.h"
-#include "multiscale/multiscale.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
+#include "core/analysis/restart_file.h"
+#include "core/run/runend.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "post/gid_writer.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"

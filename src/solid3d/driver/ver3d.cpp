@@ -5,11 +5,11 @@
 #include <string>
 #include <thread>
 
-#include "core/control.h"
-#include "core/iteration_step.h"
-#include "core/model_arrays.h"
-#include "core/run_clock.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/analysis/iteration_step.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
@@ -24,9 +24,9 @@
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/output/output3d.h"
-#include "solvers/cholesky_spd.h"
-#include "solvers/phase_clock.h"
-#include "solvers/solvers.h"
+#include "solvers/cholesky/cholesky_spd.h"
+#include "runtime/phase_clock.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 

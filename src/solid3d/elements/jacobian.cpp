@@ -1,15 +1,15 @@
 // Jacobian of the solids, small-matrix determinant and inverse.
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
-#include "core/small_inverse.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/numerics/small_inverse.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
 #include "solid3d/elements/kinematics.h"
-#include "solid3d/elements/work_columns.h"
+#include "core/elements/work_columns.h"
 
 namespace zelk {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/driver/checks3d.h"
 #include "solid3d/input/input3d.h"

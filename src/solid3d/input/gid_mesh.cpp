@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/file_set.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/file_set.h"
+#include "core/run/model_arrays.h"
 #include "post/gid_writer.h"
 #include "post/gidpost.h"
 #include "runtime/channels.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
-#include "multiscale/multiscale.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
@@ -21,7 +21,7 @@
 #include "solid3d/input/input3d.h"
 #include "solid3d/input/model_reader_ext.h"
 #include "solid3d/materials/materials.h"
-#include "solvers/node_ordering.h"
+#include "solvers/cholesky/node_ordering.h"
 
 namespace zelk {
 

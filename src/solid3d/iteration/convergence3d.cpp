@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/fpenv.h"
@@ -20,7 +20,7 @@
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
-#include "solvers/team_ranges.h"
+#include "runtime/team_ranges.h"
 
 namespace zelk {
 

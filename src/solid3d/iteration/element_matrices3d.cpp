@@ -12,9 +12,9 @@
 
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
@@ -23,9 +23,9 @@
 #include "solid3d/iteration/element_threads3d.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/materials/materials.h"
-#include "solvers/element_in_hand.h"
-#include "solvers/phase_clock.h"
-#include "solvers/solver_state.h"
+#include "solvers/family/element_in_hand.h"
+#include "runtime/phase_clock.h"
+#include "solvers/family/solver_state.h"
 
 namespace zelk {
 

@@ -3,13 +3,13 @@
 // global dissipation and damage index follow the energy sums.
 #include <algorithm>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "multiscale/multiscale.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/output/output3d.h"
-#include "solvers/team_ranges.h"
+#include "runtime/team_ranges.h"
 
 namespace zelk {
 

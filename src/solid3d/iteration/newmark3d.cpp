@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/control.h"
-#include "core/displacement_update.h"
-#include "core/model_arrays.h"
-#include "core/run_clock.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/analysis/displacement_update.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
+#include "core/run/runend.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/dynamics3d.h"

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/fpenv.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
-#include "solvers/team_ranges.h"
+#include "runtime/team_ranges.h"
 
 namespace zelk {
 

@@ -9,10 +9,10 @@
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
@@ -21,7 +21,7 @@
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/element_threads3d.h"
 #include "solid3d/iteration/iteration.h"
-#include "solvers/phase_clock.h"
+#include "runtime/phase_clock.h"
 
 namespace zelk {
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "solid3d/loads/loads.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"

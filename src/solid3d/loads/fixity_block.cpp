@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"

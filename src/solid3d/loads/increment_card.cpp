@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
-#include "core/run_clock.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"

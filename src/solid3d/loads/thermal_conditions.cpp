@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"

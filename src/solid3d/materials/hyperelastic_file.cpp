@@ -2,9 +2,9 @@
 // (the data file's name with ".mat" in place of ".dts").
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/read_line.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/read_line.h"
 #include "runtime/channels.h"
 #include "runtime/text.h"
 #include "solid3d/materials/material_steps.h"

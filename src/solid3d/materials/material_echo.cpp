@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"

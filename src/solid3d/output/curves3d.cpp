@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"

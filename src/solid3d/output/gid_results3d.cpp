@@ -5,9 +5,9 @@
 #include <string>
 
 #include "constitutive/elastic/tensor_utils.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "multiscale/multiscale.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "post/gidpost.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"

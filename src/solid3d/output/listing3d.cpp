@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "solid3d/database/database3d.h"
