@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "solvers/cholesky/factor_threads.h"
+#include "runtime/cpu_load.h"
 
 namespace zelk {
 
@@ -18,7 +18,7 @@ inline int forcedElementThreads() {
 inline int elementLoopThreads(int nelem, int fewest, int most) {
   if (const int forced = forcedElementThreads(); forced > 0) return forced;
   if (nelem < fewest) return 1;
-  return solv::chooseThreads(solv::sampleCpuLoad(1, 0), most).threads;
+  return rt::chooseThreads(rt::sampleCpuLoad(1, 0), most).threads;
 }
 
 }  // namespace zelk

@@ -1,4 +1,4 @@
-// Element loops on the solves' team of threads (between jobs they spin for
+// Element loops on the process's team of threads (between jobs they spin for
 // a few tens of microseconds, then sleep: processors other work may want
 // are not held). Each thread but the caller
 // works in its own copy of what an element writes besides the shared
@@ -25,7 +25,7 @@
 #include "runtime/fpenv.h"
 #include "runtime/parallel_guard.h"
 #include "runtime/phase_clock.h"
-#include "solvers/cholesky/supernodal_solve.h"
+#include "runtime/team.h"
 
 namespace zelk {
 
@@ -70,7 +70,7 @@ class ElementTeam {
     // blocks change its state.
     while (static_cast<int>(copies_.size()) < threads - 1) copies_.push_back(std::make_unique<State>());
     for (int k = 0; k < threads - 1; ++k) copies_[static_cast<std::size_t>(k)]->capture();
-    const int ran = solv::runOnTeam(threads, [&](int member, int) {
+    const int ran = rt::runOnTeam(threads, [&](int member, int) {
       if (member == 0) {
         runGuarded(job, true);
         return;

@@ -4,9 +4,9 @@
 #include <atomic>
 
 #include "runtime/element_loop_threads.h"
-#include "solvers/cholesky/supernodal_solve.h"
+#include "runtime/team.h"
 
-namespace zelk::solv {
+namespace zelk::rt {
 
 void forRangesOnTeam(long n, long grain, const std::function<void(long, long)>& body) {
   if (n <= 0) return;
@@ -31,4 +31,4 @@ void fillOnTeam(double* a, long n, double value) {
   forRangesOnTeam(n, 1L << 18, [&](long i0, long i1) { std::fill(a + i0, a + i1, value); });
 }
 
-}  // namespace zelk::solv
+}  // namespace zelk::rt

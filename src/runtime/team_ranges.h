@@ -1,4 +1,4 @@
-// Work over a large array in ranges on the solves' team: the first writes
+// Work over a large array in ranges on the process's team of threads: the first writes
 // into fresh pages cost the most on one thread (each page is faulted in,
 // and on a virtual machine backed by its host on first touch), so an
 // array's set-up is shared out in ranges of a few megabytes.
@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace zelk::solv {
+namespace zelk::rt {
 
 // body(i0, i1) for consecutive ranges covering 0 .. n-1, each of about
 // `grain` items, on the threads the processors left free allow (one below
@@ -16,4 +16,4 @@ void forRangesOnTeam(long n, long grain, const std::function<void(long i0, long 
 // a[0 .. n-1] = value, on the team.
 void fillOnTeam(double* a, long n, double value);
 
-}  // namespace zelk::solv
+}  // namespace zelk::rt

@@ -38,7 +38,7 @@ TEST(FactorThreads, CountFollowsTheFreeProcessors) {
       {1, 0.0, 1, false},
   };
   for (const Case& c : cases) {
-    const solv::ThreadChoice got = solv::chooseThreads({c.cpus, c.others}, 8);
+    const rt::ThreadChoice got = rt::chooseThreads({c.cpus, c.others}, 8);
     EXPECT_EQ(got.threads, c.threads) << c.cpus << " cpus, " << c.others << " others";
     EXPECT_EQ(got.busy, c.busy) << c.cpus << " cpus, " << c.others << " others";
   }
@@ -57,11 +57,11 @@ TEST(FactorThreads, ProcessorsComeFromTheAffinityMask) {
       break;
     }
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  const solv::CpuLoad load = solv::sampleCpuLoad(1, 0);
+  const rt::CpuLoad load = rt::sampleCpuLoad(1, 0);
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
   EXPECT_EQ(load.cpus, 1);
   EXPECT_GE(load.others, 0.0);
-  EXPECT_EQ(solv::sampleCpuLoad(1, 0).cpus, CPU_COUNT(&all));
+  EXPECT_EQ(rt::sampleCpuLoad(1, 0).cpus, CPU_COUNT(&all));
 }
 
 TEST(FactorThreads, ForcedCountsWin) {

@@ -22,6 +22,7 @@
 
 #include "factor_shapes.h"
 #include "runtime/fpenv.h"
+#include "runtime/team.h"
 #include "solver_fixture.h"
 #include "solvers/cholesky/cholesky_spd.h"
 #include "solvers/cholesky/supernodal_factor.h"
@@ -336,10 +337,10 @@ TEST(SupernodalSolve, TeamRunsEveryMemberOnceAndNestedWorkInline) {
   for (int n : {1, 2, 5}) {
     std::vector<std::atomic<int>> runs(static_cast<std::size_t>(n));
     std::vector<int> inner(static_cast<std::size_t>(n), 0);
-    const int members = solv::runOnTeam(n, [&](int m, int ms) {
+    const int members = rt::runOnTeam(n, [&](int m, int ms) {
       EXPECT_EQ(ms, n);
       ++runs[static_cast<std::size_t>(m)];
-      inner[static_cast<std::size_t>(m)] = solv::runOnTeam(4, [](int, int) {});
+      inner[static_cast<std::size_t>(m)] = rt::runOnTeam(4, [](int, int) {});
     });
     EXPECT_EQ(members, n);
     for (int m = 0; m < n; ++m) {
@@ -347,7 +348,7 @@ TEST(SupernodalSolve, TeamRunsEveryMemberOnceAndNestedWorkInline) {
       EXPECT_EQ(inner[static_cast<std::size_t>(m)], n == 1 ? 4 : 1);  // one member holds no team
     }
   }
-  EXPECT_EQ(solv::runOnTeam(3, [](int, int) {}), 3);  // the team is free again
+  EXPECT_EQ(rt::runOnTeam(3, [](int, int) {}), 3);  // the team is free again
 }
 
 // Jobs whose members take their work from a counter, back to back with jobs
@@ -364,16 +365,16 @@ TEST(SupernodalSolve, TeamMembersThatComeLateLeaveTheWorkToTheOthers) {
     if (round % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     std::atomic<int> next{0}, outside{0};
     std::vector<std::atomic<int>> done(kTasks);
-    const int members = solv::runOnTeam(
+    const int members = rt::runOnTeam(
         n,
         [&](int m, int ms) {
           if (m >= ms || ms != n) ++outside;
           for (int t = next++; t < kTasks; t = next++) ++done[static_cast<std::size_t>(t)];
         },
-        solv::Members::asAvailable);
+        rt::Members::asAvailable);
     ASSERT_LE(members, n);
     std::vector<std::atomic<int>> runs(static_cast<std::size_t>(n));
-    ASSERT_EQ(solv::runOnTeam(n, [&](int m, int) { ++runs[static_cast<std::size_t>(m)]; }), members);
+    ASSERT_EQ(rt::runOnTeam(n, [&](int m, int) { ++runs[static_cast<std::size_t>(m)]; }), members);
     ASSERT_EQ(outside.load(), 0) << round;
     for (int t = 0; t < kTasks; ++t)
       ASSERT_EQ(done[static_cast<std::size_t>(t)].load(), 1) << round << " " << t;

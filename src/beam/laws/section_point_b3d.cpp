@@ -8,7 +8,8 @@
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/numerics/numeric_helpers.h"
-#include "solid3d/elements/kinematics.h"
+#include "core/elements/face_functions.h"
+#include "core/numerics/small_matrix.h"
 
 namespace zelk {
 

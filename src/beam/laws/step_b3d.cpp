@@ -7,7 +7,7 @@
 #include "beam/laws/laws_b3d.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
-#include "solid3d/elements/kinematics.h"
+#include "core/numerics/small_matrix.h"
 
 namespace zelk {
 

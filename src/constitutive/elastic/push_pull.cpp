@@ -2,11 +2,12 @@
 #include <algorithm>
 #include <string>
 
+#include "constitutive/elastic/push_pull.h"
 #include "constitutive/elastic/voigt_transform.h"
 #include "core/run/control.h"
 #include "core/run/runend.h"
-#include "solid3d/elements/kinematics.h"
 #include "core/elements/work_columns.h"
+#include "core/numerics/small_matrix.h"
 
 namespace zelk {
 namespace {

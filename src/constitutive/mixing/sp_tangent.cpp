@@ -8,7 +8,7 @@
 #include "constitutive/mixing/managers.h"
 #include "constitutive/mixing/mixing_algebra.h"
 #include "core/run/runend.h"
-#include "solid3d/elements/kinematics.h"
+#include "core/numerics/small_matrix.h"
 
 namespace zelk {
 

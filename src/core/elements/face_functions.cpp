@@ -1,5 +1,7 @@
 // Edge and face functions and the plane Jacobian: boundary integrals of the
 // solids and the beam program's output.
+#include "core/elements/face_functions.h"
+
 #include <algorithm>
 #include <string>
 
@@ -9,7 +11,6 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
-#include "solid3d/elements/kinematics.h"
 #include "core/elements/work_columns.h"
 
 namespace zelk {
@@ -54,8 +55,6 @@ void lineFunctions(double S, int ld, const char* routine) {
     dv[2 * ld] = S + 0.5;
   }
 }
-
-void SFR1D_V3D(double S) { lineFunctions(S, 3, "SFR1D_V3D"); }
 
 void planeFunctions(double T, double S, int ld, const char* routine) {
   double* sh = elm->SHAPEN.data();
@@ -156,12 +155,6 @@ void planeJacobian(double* XJACM, double& DJACB, double* GPCOD, int ld, const ch
   }
   for (int k = 0; k < nnode; ++k)
     for (int i = 0; i < 2; ++i) cd[i + ld * k] = xjaci[i] * dv[ld * k] + xjaci[i + 2] * dv[1 + ld * k];
-}
-
-void SFR2D_V3D(double T, double S) { planeFunctions(T, S, 3, "SFR2D_V3D"); }
-
-void JACOB2D_V3D(double* XJACM, double& DJACB, double* GPCOD) {
-  planeJacobian(XJACM, DJACB, GPCOD, 3, "JACOB2D_V3D");
 }
 
 }  // namespace zelk

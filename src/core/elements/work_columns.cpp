@@ -5,6 +5,9 @@
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 
 namespace zelk {
@@ -18,6 +21,22 @@ void requireWorkColumns(int n, const char* routine, int ld) {
     return;
   setStopText((std::string(" >>>>ELEMENT WITH MORE NODES THAN ELEMENT 1 IN ") + routine).c_str());
   RUNEND_V3D(static_cast<double>(ctl->IELEM), static_cast<double>(n), ctl->STOP_TEXT);
+}
+
+void stopOnJacobian(const char* routine) {
+  rt::writeRecord(2, "");
+  rt::writeRecord(2, "");
+  rt::writeRecord(2, std::string(" PROGRAMA DETENIDO EN LA SUBROUTINA ") + routine);
+  rt::writeRecord(2,
+                  "           "
+                  " AREA CERO O NEGATIVA ");
+  rt::writeRecord(2,
+                  "          "
+                  " ELEMENTO NUMER " +
+                      rt::fmtI(ctl->IELEM, 5));
+  // The console says it too: the run otherwise ends silently with a failure status.
+  rt::stop(1, "zelk: zero or negative Jacobian determinant in element " + std::to_string(ctl->IELEM) +
+                  " (see the listing)");
 }
 
 }  // namespace zelk

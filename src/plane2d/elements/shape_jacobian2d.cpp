@@ -11,7 +11,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
-#include "solid3d/elements/kinematics.h"
+#include "core/elements/face_functions.h"
 
 namespace zelk {
 

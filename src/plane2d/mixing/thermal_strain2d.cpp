@@ -7,7 +7,7 @@
 #include "core/run/model_arrays.h"
 #include "plane2d/mixing/component2d.h"
 #include "plane2d/state2d.h"
-#include "solid3d/elements/kinematics.h"
+#include "constitutive/elastic/push_pull.h"
 
 namespace zelk {
 

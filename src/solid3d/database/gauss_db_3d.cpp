@@ -2,6 +2,7 @@
 // through their work vectors.
 #include <algorithm>
 
+#include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
 #include "solid3d/database/database3d.h"
 
@@ -20,8 +21,6 @@ void move(rt::Array<double>& work, int len, int ITASK, double* REC, void (*base)
   }
 }
 
-}  // namespace
-
 void base1From3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC) {
   move(vb3d->VB1_V3D, cmod->LREC1(), ITASK, REC, BASE1_V3D, IELEM, IGAUS, ILAYC, IBASE);
 }
@@ -36,5 +35,9 @@ void base4From3D(int IMAT, int IREC, int ITASK, double* REC) {
   BASE4_V3D(IMAT, IREC, ITASK);
   if (ITASK != 1) std::copy_n(vb3d->VB4_V3D.data(), len, REC);
 }
+
+}  // namespace
+
+void installGaussDb3D() { gaussDb = {base1From3D, base2From3D, base4From3D}; }
 
 }  // namespace zelk

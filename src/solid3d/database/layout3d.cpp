@@ -52,12 +52,13 @@ void OTABR01_V3D() {
   AMEMRP2(db3d.VBAS5, ctl->LREC5, ctl->NELEM, "VBAS5", "basedatos5");
   // The element loop of the reader writes every record: its pages are
   // first touched here, on the team, not one by one on the reading thread.
-  solv::fillOnTeam(db3d.VBAS5.data(), static_cast<long>(db3d.VBAS5.size()), 0.0);
+  rt::fillOnTeam(db3d.VBAS5.data(), static_cast<long>(db3d.VBAS5.size()), 0.0);
   AMEMRP1(vb3d->VB6, ctl->LREC6, "VB6", "basedatos6");
   AMEMRP2(db3d.VBAS6, ctl->LREC6, ctl->NPOIN, "VBAS6", "basedatos6");
 }
 
 void OTABR02_V3D() {
+  installGaussDb3D();  // the layer mover reaches the Gauss-point databases laid out here
   const int M = ctl->MSTRE;
   mdl.FER.fill(0);
   for (int c = 1; c <= ctl->NMATC; ++c) {
@@ -104,7 +105,7 @@ void OTABR02_V3D() {
   AMEMRP2(db3d.AUXBAS2_V3D, ctl->LREC2, ctl->NREC, "auxBAS2_V3D", "basedatos2");
   // Every record's slot 9 starts at 1: the first write into each page, on
   // the team.
-  solv::forRangesOnTeam(ctl->NREC, 8192, [](long r0, long r1) {
+  rt::forRangesOnTeam(ctl->NREC, 8192, [](long r0, long r1) {
     for (int r = static_cast<int>(r0) + 1; r <= r1; ++r) {
       if (db3d.BAS2_V3D.allocated()) db3d.BAS2_V3D(9, r) = 1.0;
       if (db3d.AUXBAS2_V3D.allocated()) db3d.AUXBAS2_V3D(9, r) = 1.0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "constitutive/elastic/elastic.h"
+#include "constitutive/laws/laws.h"
 #include "core/run/control.h"
 #include "core/analysis/iteration_step.h"
 #include "core/run/model_arrays.h"
@@ -23,6 +25,7 @@
 #include "solid3d/input/input3d.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/loads/loads.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "solid3d/output/output3d.h"
 #include "solvers/cholesky/cholesky_spd.h"
 #include "runtime/phase_clock.h"
@@ -184,6 +187,8 @@ void VER3D(RunRecords& R) {
   ctl->NREPT = 0;
   ctl->IINCS = ctl->INCR1;
   setSolverHooks();
+  microLaw = MICROA;
+  homogenisedElastic = MODPS_HOMO;
   phase::times.start();
 
   timed([] { INPUV3D(); });

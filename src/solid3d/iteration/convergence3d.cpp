@@ -103,7 +103,7 @@ bool sumLoadsOnTeam(const LoadSums3D& s, const ElementLoadRecords3D& records, rt
   }
   e2 = sq;
   const rt::FpSettings fp = rt::FpSettings::current();
-  solv::forRangesOnTeam(ctl->NEQNS, 8192, [&](long q0, long q1) {
+  rt::forRangesOnTeam(ctl->NEQNS, 8192, [&](long q0, long q1) {
     const rt::AdoptFpSettings adopt(fp);
     for (long q = q0; q < q1; ++q) {
       double se = 0.0, st = 0.0;
@@ -234,7 +234,7 @@ void CONVER_V3D() {
     if (fromRecords) {
       const int mevab = ctl->MEVAB;
       const rt::FpSettings fp = rt::FpSettings::current();
-      solv::forRangesOnTeam(ctl->NELEM, 2048, [&](long e0, long e1) {
+      rt::forRangesOnTeam(ctl->NELEM, 2048, [&](long e0, long e1) {
         const rt::AdoptFpSettings adopt(fp);
         for (long e = e0; e < e1; ++e) {
           const ElementLoads3D r = records(static_cast<int>(e) + 1);

@@ -31,7 +31,7 @@ void FINISH_V3D() {
   if (copies && ctl->NELEM >= 1) {
     // Each element copies its own records: hundreds of megabytes on a large
     // mesh, on the team.
-    solv::forRangesOnTeam(ctl->NELEM, 1024, [](long e0, long e1) {
+    rt::forRangesOnTeam(ctl->NELEM, 1024, [](long e0, long e1) {
       for (long e = e0; e < e1; ++e) {
         const int ie = static_cast<int>(e) + 1;
         const int c = mdl.VARELEM(1, ie);

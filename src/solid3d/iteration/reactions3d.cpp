@@ -109,7 +109,7 @@ const LoadSums3D* elementLoadSums3D() {
   eq.assign(static_cast<std::size_t>(stride) * nelem, -1);
   std::atomic<bool> outside{false};
   const int pos = ctl->NPOS6[1];
-  solv::forRangesOnTeam(nelem, kElementGrain, [&](long e0, long e1) {
+  rt::forRangesOnTeam(nelem, kElementGrain, [&](long e0, long e1) {
     for (long e = e0; e < e1; ++e) {
       const int ie = static_cast<int>(e) + 1;
       const double* nodes = db3d.VBAS5.ptr(1, ie) + records.nodes;
@@ -169,7 +169,7 @@ void reactionsFromLoads3D(const LoadSums3D* sums) {
     // Each restrained equation's sum in element order, as the loop below.
     const double* base = db3d.VBAS5.data();
     const rt::FpSettings fp = rt::FpSettings::current();
-    solv::forRangesOnTeam(ctl->NEQNS, 8192, [&](long q0, long q1) {
+    rt::forRangesOnTeam(ctl->NEQNS, 8192, [&](long q0, long q1) {
       const rt::AdoptFpSettings adopt(fp);
       for (long q = q0; q < q1; ++q) {
         double f = 0.0;

@@ -72,7 +72,7 @@ void reactionsIntoLoads() {
       return n < 1 || n > npoin || !listed[static_cast<std::size_t>(n)] ? 0 : n;
     };
     const rt::FpSettings fp = rt::FpSettings::current();
-    solv::forRangesOnTeam(nelem, 2048, [&](long e0, long e1) {
+    rt::forRangesOnTeam(nelem, 2048, [&](long e0, long e1) {
       const rt::AdoptFpSettings adopt(fp);
       std::vector<double> d(static_cast<std::size_t>(mevab) + 1, 0.0);
       for (long e = e0; e < e1; ++e) {

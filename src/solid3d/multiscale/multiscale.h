@@ -72,6 +72,13 @@ using MicroRecords = rt::Array<SingleArrayRecord>;
 
 // ---- model: "micro_01.dts" -------------------------------------------------
 void READMICRO();
+// Elastic data of a multiscale material: the homogenised constants of the
+// micro cell into PROPR (arguments as MODPS).
+void MODPS_HOMO(double* PROPR, int NTINT, double T, const double* XTEMPE, const double* YDATAE,
+                const double* XTEMPV, const double* YDATAV, double* MAEULER, double* VB4, int* FLAGANI,
+                int N);
+// Law 20 at the material point in hand: the micro cell under its macro strain.
+void MICROA(double* SGTOT, double* STRAT, double& FLAG, int& N);
 void NEWCONNECTIVITY();
 void GDL_HOMO();
 // Refuses multiscale elements with more Gauss points than micro records.

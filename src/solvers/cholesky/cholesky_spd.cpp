@@ -38,6 +38,7 @@
 #include "runtime/fpenv.h"
 #include "runtime/own_threads.h"
 #include "runtime/release.h"
+#include "runtime/team.h"
 #include "solvers/cholesky/cholmod_pattern.h"
 #include "solvers/cholesky/factor_threads.h"
 #include "solvers/cholesky/krylov_recycling.h"
@@ -106,6 +107,9 @@ struct SpdCholesky {
 };
 
 namespace solv {
+
+using rt::runOnTeam;
+
 namespace {
 
 using Long = SuiteSparse_long;
@@ -331,7 +335,7 @@ bool pivotsClear(const SpdCholesky& s, const T* lx) {
   const std::size_t ns = L.nsuper;
   if (ns < 4096) return clear(0, ns);
   std::atomic<bool> ok{true};
-  solv::runOnTeam(solveThreadCount(static_cast<double>(L.xsize)), [&](int member, int members) {
+  runOnTeam(solveThreadCount(static_cast<double>(L.xsize)), [&](int member, int members) {
     const std::size_t m = static_cast<std::size_t>(member), k = static_cast<std::size_t>(members);
     if (!clear(ns * m / k, ns * (m + 1) / k)) ok.store(false, std::memory_order_relaxed);
   });

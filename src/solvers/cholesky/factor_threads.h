@@ -3,28 +3,11 @@
 // running on them, and how long an idle BLAS thread spins before it sleeps.
 #pragma once
 
+#include "runtime/cpu_load.h"
+
 namespace zelk::solv {
 
-// What the machine looks like when a factorisation starts.
-struct CpuLoad {
-  int cpus = 1;         // processors in this process's affinity mask
-  double others = 0.0;  // runnable threads of other processes on them
-};
-
-// Samples the processors (sched_getaffinity) and the run queue
-// (/proc/stat procs_running less this process's own running threads);
-// `samples` readings `gapMicros` apart, averaged. One reading when
-// samples <= 1.
-CpuLoad sampleCpuLoad(int samples, int gapMicros);
-
-// Threads for a factorisation: the free processors, at least 1 and at most
-// `cap`. Busy: other work and these threads fill the processors, so idle
-// threads should sleep at once.
-struct ThreadChoice {
-  int threads = 1;
-  bool busy = false;
-};
-ThreadChoice chooseThreads(const CpuLoad& load, int cap);
+using rt::ThreadChoice;
 
 // The thread count forced by setSolverThreads or ZELK_BLAS_THREADS; 0 when none is.
 int forcedThreads();

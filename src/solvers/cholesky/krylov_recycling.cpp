@@ -15,12 +15,16 @@
 #include <cmath>
 #include <cstddef>
 
+#include "runtime/team.h"
 #include "solvers/cholesky/supernodal_solve.h"
 
 extern "C" void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
                        double* work, const int* lwork, int* info, std::size_t, std::size_t);
 
 namespace zelk::solv {
+
+using rt::Members;
+using rt::runOnTeam;
 namespace {
 
 constexpr int kChunk = 4096;           // equations per chunk of the sums

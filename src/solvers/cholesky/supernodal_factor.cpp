@@ -43,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/team.h"
 #include "runtime/array.h"
 #include "runtime/own_threads.h"
 #include "solvers/cholesky/supernodal_solve.h"
@@ -67,6 +68,12 @@ void openblas_set_num_threads(int);
 }
 
 namespace zelk::solv {
+
+using rt::awaitDone;
+using rt::markDone;
+using rt::runOnTeam;
+using rt::sleepWhile;
+using rt::wake;
 
 namespace {
 

@@ -96,29 +96,10 @@ struct TreeCut {
 };
 TreeCut cutTree(const cholmod_factor_struct* L, const std::vector<double>& weight, int parts);
 
-// Runs job(member, members) for members 0 .. members-1 on the worker
-// threads of the solves (the caller is member 0; they spin a little, then
-// sleep between jobs) and returns members: `threads`, or fewer when the
-// system gives no more. Members::all: every member runs (work split by
-// member). Members::asAvailable: the members take their work from a shared
-// counter, and a worker that comes after the caller ran out of work skips
-// the job (it may run on the caller alone).
-enum class Members { all, asAvailable };
-int runOnTeam(int threads, const std::function<void(int member, int members)>& job,
-              Members who = Members::all);
-
 // Threads for a run of solves on a factor of `entries` stored values: a
 // count forced by setSolverThreads or ZELK_BLAS_THREADS, else the
 // processors free now (at most 16), one for a small factor.
 int solveThreadCount(double entries);
-
-// Sleeping and waking on a word (Linux futex): the team's threads and the
-// tiles they share sleep rather than spin while they wait.
-void sleepWhile(std::atomic<int>& word, int value);
-void wake(std::atomic<int>& word, int count);
-// A tile's flag: 0 open, 1 done, 2 open with a thread asleep on it.
-void markDone(std::atomic<int>& flag);
-void awaitDone(std::atomic<int>& flag);
 
 // First row (0-based) of part `part` of `parts` of a compressed-row matrix
 // (one-based IA of N + 1 entries) cut into runs of rows holding about the

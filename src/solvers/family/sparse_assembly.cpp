@@ -93,7 +93,7 @@ void assembleElement(const SolverProgram& prog, int MODE, int IELEM, const Solve
 }
 
 // Zeroes the system's values on the element threads.
-void zeroValues(double* a, long n) { solv::fillOnTeam(a, n, 0.0); }
+void zeroValues(double* a, long n) { rt::fillOnTeam(a, n, 0.0); }
 
 void solveSparse(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
   assemble(MODE);

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "core/run/control.h"
+#include "runtime/team.h"
 #include "runtime/array.h"
 #include "runtime/format.h"
 #include "runtime/fpenv.h"
@@ -152,7 +153,7 @@ const Transposes& transposesOf(Transposes& t, const int* IA, const int* JA, int 
   const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
   std::vector<long> lowerOf(static_cast<std::size_t>(threads), 0), matchedOf(lowerOf.size(), 0);
   std::vector<char> brokenOf(lowerOf.size(), 0);
-  const int used = solv::runOnTeam(threads, [&](int m, int ms) {
+  const int used = rt::runOnTeam(threads, [&](int m, int ms) {
     const int r0 = solv::rowSplit(IA, N, m, ms) + 1, r1 = solv::rowSplit(IA, N, m + 1, ms);
     std::vector<int> cursor(static_cast<std::size_t>(N), -1);
     long lower = 0, matched = 0;
@@ -207,7 +208,7 @@ bool valuesSymmetric(Transposes& kept, const double* A, const int* IA, const int
   const long nnz = IA[N] - 1;
   const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
   std::vector<double> amaxOf(static_cast<std::size_t>(threads), 0.0), apartOf(amaxOf);
-  solv::runOnTeam(threads, [&](int m, int ms) {
+  rt::runOnTeam(threads, [&](int m, int ms) {
     double amax = 0.0, apart = 0.0;
     const long p1 = IA[solv::rowSplit(IA, N, m + 1, ms)] - 1;
     for (long p = IA[solv::rowSplit(IA, N, m, ms)] - 1; p < p1; ++p) {
@@ -238,7 +239,7 @@ std::uint64_t patternHash(const int* IA, const int* JA, int N) {
   std::vector<std::uint64_t> part(kBlocks);
   const long nnz = IA[N] - 1;
   const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
-  solv::runOnTeam(threads, [&](int m, int ms) {
+  rt::runOnTeam(threads, [&](int m, int ms) {
     for (int b = m; b < kBlocks; b += ms) {
       std::uint64_t h = 1469598103934665603ULL ^ static_cast<std::uint64_t>(b);
       const int r0 = static_cast<int>(static_cast<long>(N) * b / kBlocks);

@@ -15,6 +15,7 @@
 #include "core/run/memory.h"
 #include "core/run/model_arrays.h"
 #include "solvers/cholesky/cholesky_spd.h"
+#include "runtime/team.h"
 #include "runtime/element_loop_threads.h"
 #include "solvers/family/solver_common.h"
 #include "solvers/family/solvers.h"
@@ -65,7 +66,7 @@ int forNodeBlocks(int npoin, int threads, Body&& body) {
     body(1, npoin + 1, 0);
     return 1;
   }
-  return solv::runOnTeam(threads, [&](int member, int members) {
+  return rt::runOnTeam(threads, [&](int member, int members) {
     const long per = (static_cast<long>(npoin) + members - 1) / members;
     const int from = static_cast<int>(std::min<long>(npoin + 1L, 1 + per * member));
     const int to = static_cast<int>(std::min<long>(npoin + 1L, from + per));
