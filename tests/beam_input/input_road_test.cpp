@@ -3,7 +3,6 @@
 // its increments to the end of the data.
 #include <filesystem>
 
-#include "beam/model/pending_b3d.h"
 #include "beam_input/beam_fixture.h"
 #include "core/run/file_set.h"
 #include "core/run/run_records.h"

@@ -13,7 +13,7 @@
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/mixing/component2d.h"
 #include "plane2d/mixing/mixing2d.h"
-#include "plane2d/pending2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "support/plane2d_fixture.h"
 
 namespace zelk::test2d {

@@ -5,7 +5,7 @@
 
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
-#include "beam/model/pending_b3d.h"
+#include "beam/dynamics/dynamics_b3d.h"
 #include "beam/model/tables_b3d.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"

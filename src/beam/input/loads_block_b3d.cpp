@@ -7,7 +7,7 @@
 
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
-#include "beam/model/pending_b3d.h"
+#include "beam/kinematics/line_element.h"
 #include "beam/model/tables_b3d.h"
 #include "beam/section/section_b3d.h"
 #include "core/run/accelerogram.h"

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "beam/model/beam_state.h"
-#include "beam/model/pending_b3d.h"
 #include "core/run/control.h"
 #include "core/run/file_set.h"
 #include "core/run/model_arrays.h"

@@ -5,7 +5,8 @@
 
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
-#include "beam/model/pending_b3d.h"
+#include "beam/driver/driver_b3d.h"
+#include "beam/kinematics/local_axes.h"
 #include "beam/model/tables_b3d.h"
 #include "beam/section/section_b3d.h"
 #include "core/run/control.h"

@@ -17,7 +17,7 @@
 #include "plane2d/input/input2d.h"
 #include "plane2d/loads/loads2d.h"
 #include "plane2d/mixing/mixing2d.h"
-#include "plane2d/pending2d.h"
+#include "plane2d/output/output2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/text.h"
 #include "solvers/family/element_in_hand.h"

@@ -12,7 +12,6 @@
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "solvers/family/solver_common.h"
 

@@ -11,7 +11,6 @@
 #include "plane2d/input/input2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/loads/loads2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 
 namespace zelk {

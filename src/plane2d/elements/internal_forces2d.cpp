@@ -9,7 +9,7 @@
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
-#include "plane2d/pending2d.h"
+#include "plane2d/mixing/mixing2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/stop.h"
 

@@ -6,7 +6,6 @@
 #include "core/run/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"

@@ -11,7 +11,7 @@
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/input/input2d.h"
-#include "plane2d/pending2d.h"
+#include "plane2d/output/output2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/format.h"
 #include "runtime/text.h"

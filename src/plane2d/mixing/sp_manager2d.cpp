@@ -13,7 +13,6 @@
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/mixing/component2d.h"
 #include "plane2d/mixing/mixing2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 
 namespace zelk {

@@ -7,7 +7,7 @@
 #include "core/numerics/numeric_helpers.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/output/output2d.h"
-#include "plane2d/pending2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 

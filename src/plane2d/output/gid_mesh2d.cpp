@@ -8,7 +8,6 @@
 #include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/output/output2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"

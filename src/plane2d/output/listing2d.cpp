@@ -11,7 +11,6 @@
 #include "plane2d/driver/database2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/output/output2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"

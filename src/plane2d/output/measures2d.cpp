@@ -9,7 +9,6 @@
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/output/output2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 
 namespace zelk {

@@ -94,4 +94,15 @@ void NUMGAU(int IELEM, int IPOINT, int& IGAUS, int& JGAUS);
 // every layer component of composite IC follows the visco-elastic law.
 void elementPowers2D(int NEVAB, int IC, double& PCIN, double& PDIS);
 
+// Result output of the program.
+void GEOMESH(int ITASK);
+void GEOPOST_V2D();
+void OUTPUT_V2D(int ITASK);
+void OUTCU_V2D();
+void MENERG_V2D();
+void DAMAGE_V2D();
+void POSPRO_V2D(int ITASK);
+// Reopens the GiD result file of a restored run, cut back to `length` bytes.
+void REOPENPOST_V2D(int mode, double length);
+
 }  // namespace zelk
