@@ -84,6 +84,8 @@ struct ControlVars {
   int IATT1 = 0, IATT2 = 0;     // reserved attributes of the current element record
   double VOLUM = 0.0;           // current element volume
   int NGAUP = 0;                // points-per-direction count of the current element
+  bool modelCheck2Done = false;  // CHECK2_V3D has checked the node lists in this run
+  bool echoMaterialLines = true;  // off while a restart completes the elastic constants without an echo
   int NNODEC = 0;               // node-count copy for the face readers
   int ISAME = 0;                // 1: the last two element cards share a type
   int IMIXED = 0;               // 1: a type-8 (mixed) element was read
@@ -113,6 +115,7 @@ struct ControlVars {
   // --- fault reporting: 64-character texts handed to the run end ---
   std::string STOP_TEXT = std::string(64, ' ');
   std::string DIAG_TEXT = std::string(64, ' ');
+  bool errorBlockWritten = false;  // the listing has its error block: no second one
 
   // --- 3D load-stage input: stage loads, dynamic data, increment card ---
   int ILCON = 0;                        // load-continuation switch of the stage
@@ -148,6 +151,10 @@ struct ControlVars {
   int IJUMP = 0, IAFTJ = 0;             // jump flag, after-jump flag
   int NFIXN = 0, NNOINT = 0;            // restrained and free-code nodes of the stage
   int NFIXT = 0, NCONVE = 0;            // prescribed-temperature nodes, convection/radiation faces
+  // Free-code records of the block whose node cannot address the node
+  // tables: reported with the restrained nodes out of range (error 23).
+  int badFreeNodes = 0;
+  std::array<double, 2> cyclePeakAt{};  // history points of the segment's first two peaks
 
   // --- 3D equilibrium iteration: energy sums of one residual pass ---
   double DAMNUM = 0.0;  // damage-energy sum
@@ -159,6 +166,10 @@ struct ControlVars {
   double DTINV = 0.0;  // inverse time step of the first-order scheme
   int KGPNTC = 0;      // companion of the Gauss-point counter, cleared with it
   int KMASP = 0;       // points visited by the last mass integration
+  // Largest norm of the elements' internal forces in the iterations of the
+  // current increment: the scale at which round-off of the assembled forces
+  // is judged.
+  double internalScale = 0.0;
 
   void reset() { *this = ControlVars{}; }
 

@@ -70,21 +70,17 @@ void writeSummaryBlock(int unit, double total, double tMat, double tSol, double 
 
 }  // namespace
 
-namespace {
-bool errorBlockWritten = false;
-}  // namespace
-
 void closeListingOnError(const std::string& message) {
-  if (errorBlockWritten || !rt::isOpen(2)) return;
-  errorBlockWritten = true;
+  if (ctl->errorBlockWritten || !rt::isOpen(2)) return;
+  ctl->errorBlockWritten = true;
   rt::write(2, "(/,/,5X,34('* '),/,/,25X,'AN ERROR HAS BEEN DETECTED :',/)");
   rt::write(2, "(' -->',1X,A)", {std::string(rt::rtrim(message))});
 }
 
-void noteErrorBlock() { errorBlockWritten = true; }
+void noteErrorBlock() { ctl->errorBlockWritten = true; }
 
 void writeErrorBlock(double V1, double V2, std::string_view text) {
-  errorBlockWritten = true;
+  ctl->errorBlockWritten = true;
   rt::write(2, "(/,/,5X,34('* '),/,/,25X,'AN ERROR HAS BEEN DETECTED :',/)");
   rt::write(2, "(' -->',A70,/,10X,2(3X,E12.4))", {rt::fpad(text, 64), V1, V2});
 }

@@ -27,6 +27,9 @@ struct Output2DState {
   // Gauss-point layout of the last written step.
   std::array<int, 10> XGAUS{}, YGAUS{};
   std::string TYPGAUS = std::string(6, ' ');
+  // The curve whose axis is being evaluated: a number of its card outside
+  // the model ends the run naming the curve and what the number stands for.
+  int curveInHand = 0;
 
   void reset() { *this = Output2DState{}; }
 };

@@ -215,9 +215,13 @@ struct ModuleShells {
 
   // --- load phases ---
   rt::Array<ShellPhaseRecord> BC_DATA;  // (NFASES)
+  // The phases being read; moved into BC_DATA once all are in, so that a
+  // phase count that the file does not hold sizes nothing.
+  std::vector<ShellPhaseRecord> phasesRead;
 
   // --- run switches ---
   bool MATLAB_ON = false;
+  std::string matlabControlName;  // the Matlab control file of the run
   int ITANG_MODE = 0;
   int ISTAGE_ACT = 0;  // construction stage of the phase in hand (IFASE <= it: active)
 

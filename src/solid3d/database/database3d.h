@@ -75,6 +75,8 @@ struct Database3D {
   std::vector<std::vector<int>> elementColours;
   // For the reactions and the convergence test (elementLoadSums3D).
   LoadSums3D loadSums;
+  // DOF count of each node (countNodeDofs), NPOIN + 1 entries.
+  std::vector<int> nodeDofs;
   int ARCLASTINC = 0;
 
   void reset();

@@ -51,7 +51,7 @@ void CHECK1_V3D() {
 
 void CHECK2_V3D() {
   int nzero = 0, nout = 0;
-  modelCheck2Done = true;
+  ctl->modelCheck2Done = true;
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     const int m = mdl.VARELEM(1, ie);
     if (m <= 0 || m > ctl->NMATC)

@@ -61,8 +61,6 @@ std::string nodeGroup(int p) {
 
 }  // namespace
 
-bool modelCheck2Done = false;
-
 // The sparse solver's ordering of the nodes, started from the element
 // records while the rest of the model is read.
 void orderNodesFromElements() {
@@ -81,7 +79,7 @@ void orderNodesFromElements() {
 void INPUV3D() {
   const bool fresh = freshRun();
   const bool echo = fresh && echoOn();
-  modelCheck2Done = false;
+  ctl->modelCheck2Done = false;
 
   // 1. Frequency header.
   if (rt::startsWith(ctl->RESTART, "START1") && ctl->IFREQ == 1) {
@@ -220,7 +218,7 @@ void INPUV3D() {
   CONSTITUTIVAS();
   // The element node lists must have been checked before anything maps
   // them through the node tables.
-  if (!modelCheck2Done) CHECK2_V3D();
+  if (!ctl->modelCheck2Done) CHECK2_V3D();
   CHECKMICRO_V3D();
   if (ctl->IMICRO != 0) READMICRO();
   INPCUV3D();

@@ -73,11 +73,6 @@ void replayHistory() {
   }
 }
 
-// Largest norm of the elements' internal forces in the iterations of the
-// current increment: the scale at which round-off of the assembled forces
-// is judged.
-double internalScale = 0.0;
-
 [[noreturn]] void nonFinite() {
   ctl->STOP_TEXT = rt::fpad("  >>>> RESIDUO NO FINITO (INCREMENTO, ITERACION)", 64);
   RUNEND_V3D(ctl->IINCS, ctl->IITER, ctl->STOP_TEXT);
@@ -204,8 +199,8 @@ void CONVER_V3D() {
   DMEMRP1(STFOR, "STFOR", "Convergencia");
   DMEMRP1(TOFOR, "TOFOR", "Convergencia");
   const double r = std::sqrt(r2), f = std::sqrt(f2);
-  if (ctl->IITER <= 1) internalScale = 0.0;
-  internalScale = std::max(internalScale, std::sqrt(e2));
+  if (ctl->IITER <= 1) ctl->internalScale = 0.0;
+  ctl->internalScale = std::max(ctl->internalScale, std::sqrt(e2));
 
   // Loads plus reactions at round-off level of the internal forces (a body
   // free to expand, loaded by its temperature alone): their ratio to the
@@ -217,8 +212,8 @@ void CONVER_V3D() {
   // residual is measured against the largest loads and reactions the run
   // has carried in equilibrium.
   constexpr double kUnloaded = 1.0e-9;
-  if (f > kSmallForce && f <= kRoundOff * internalScale) {
-    ctl->RATIO = r / internalScale;
+  if (f > kSmallForce && f <= kRoundOff * ctl->internalScale) {
+    ctl->RATIO = r / ctl->internalScale;
   } else if (f > kSmallForce && f <= kUnloaded * db3d.FORCEMAX) {
     ctl->RATIO = r / db3d.FORCEMAX;
   } else if (f > kSmallForce) {

@@ -44,11 +44,8 @@ std::string label(std::string_view text) {
   return s;
 }
 
-// Off while a restart completes the elastic constants without an echo.
-bool echoLines = true;
-
 void put(const std::string& line) {
-  if (echoLines) rt::writeRecord(kListing, line);
+  if (ctl->echoMaterialLines) rt::writeRecord(kListing, line);
 }
 void blank(int n = 1) {
   for (int k = 0; k < n; ++k) put("");
@@ -135,9 +132,9 @@ void echoFirstHalf(int imat) {
 }
 
 void completeElasticConstants(int imat) {
-  echoLines = false;
+  ctl->echoMaterialLines = false;
   echoSecondHalf(imat);
-  echoLines = true;
+  ctl->echoMaterialLines = true;
 }
 
 void echoSecondHalf(int imat) {
