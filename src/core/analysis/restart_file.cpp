@@ -125,6 +125,18 @@ void openForRestore() {
   rt::rewind(kUnit);
 }
 
+void beginRestore(Reader& rd, Positions& pos, std::span<const int> sizes, int& gidMode, double& gidLength) {
+  openForRestore();
+  rd.next();
+  getPositions(rd, pos);
+  checkSignature(rd, sizes);
+  if (rd.atEnd()) return;
+  rd.get(gidMode);
+  rd.get(gidLength);
+  if (gidMode > gid::Binary || !(gidLength >= -1.0 && gidLength < 9.0e15))
+    restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", gidMode, gidLength);
+}
+
 void resumeAfter(int lastIncrement) {
   if (ctl->IINCS >= lastIncrement) {
     ctl->ISTAGE += 1;

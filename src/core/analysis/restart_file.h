@@ -168,6 +168,11 @@ void checkSignature(Reader& rd, std::span<const int> sizes);
 
 // Channel 7 at its start for a restore; a missing file ends the run.
 void openForRestore();
+// The opening of a restore: channel 7 opened, the first record's positions,
+// the model's sizes checked and the GiD result file's post mode and length
+// (left as passed in when a file of an older layout has none; values out of
+// range end the run as a damaged file).
+void beginRestore(Reader& rd, Positions& pos, std::span<const int> sizes, int& gidMode, double& gidLength);
 // The restored run starts after the saved increment: the next one of the
 // stage, or the first of the next stage when the saved one was the last.
 void resumeAfter(int lastIncrement);

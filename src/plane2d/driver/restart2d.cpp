@@ -121,15 +121,10 @@ void SAVE_START_V2D(int& ITASK) {
 
   // Restore: a file that is missing, of another model or not whole ends
   // the run; nothing goes on from a zero state.
-  restart::openForRestore();
   Reader rd;
-  rd.next();
-  restart::getPositions(rd, pos);
-  restart::checkSignature(rd, signature());
   int gidMode = -1;
   double gidLength = -1.0;
-  rd.get(gidMode);
-  rd.get(gidLength);
+  restart::beginRestore(rd, pos, signature(), gidMode, gidLength);
 
   rd.next();
   for (int* v : counters2) rd.get(*v);

@@ -250,19 +250,10 @@ void SAVE_START_V3D(int ITASK) {
   }
 
   // Restore.
-  restart::openForRestore();
   Reader rd;
-  rd.next();
-  restart::getPositions(rd, pos);
-  restart::checkSignature(rd, signature());
   int gidMode = rt::feq(ctl->POST_SW, "true") ? gid::Ascii : gid::Binary;
   double gidLength = -1.0;
-  if (!rd.atEnd()) {
-    rd.get(gidMode);
-    rd.get(gidLength);
-    if (gidMode > gid::Binary || !(gidLength >= -1.0 && gidLength < 9.0e15))
-      restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", gidMode, gidLength);
-  }
+  restart::beginRestore(rd, pos, signature(), gidMode, gidLength);
 
   rd.next();
   for (int* v : {&ctl->IINCS, &ctl->NINCST, &ctl->ISTAGE, &ctl->ILCON, &ctl->IMAT, &ctl->IPASS, &ctl->ICOUPF,

@@ -237,30 +237,23 @@ void READMICRO() {
     if (hom.VERTICALNODES[k] < 1 || hom.VERTICALNODES[k] > hom.NPOINM1)
       refuse("CORNER NODE OF THE MICRO CELL OUT OF RANGE (CORNER, NODE)", k, hom.VERTICALNODES[k]);
 
-  skip(3, "the count of list A");
-  hom.NMASTERSLAVESA = readCount("LIST A");
-  skip(1, "list A");
-  readList(hom.MASTERSLAVESA, 4, hom.NMASTERSLAVESA, "MasterSlavesa");
-  skip(2, "the count of list B");
-  hom.NMASTERSLAVESB = readCount("LIST B");
-  skip(1, "list B");
-  readList(hom.MASTERSLAVESB, 4, hom.NMASTERSLAVESB, "MasterSlavesb");
-  skip(2, "the count of list C");
-  hom.NMASTERSLAVESC = readCount("LIST C");
-  skip(1, "list C");
-  readList(hom.MASTERSLAVESC, 4, hom.NMASTERSLAVESC, "MasterSlavesc");
-  skip(2, "the count of list D");
-  hom.NMASTERSLAVESD = readCount("LIST D");
-  skip(1, "list D");
-  readList(hom.MASTERSLAVESD, 2, hom.NMASTERSLAVESD, "MasterSlavesd");
-  skip(2, "the count of list E");
-  hom.NMASTERSLAVESE = readCount("LIST E");
-  skip(1, "list E");
-  readList(hom.MASTERSLAVESE, 2, hom.NMASTERSLAVESE, "MasterSlavese");
-  skip(2, "the count of list F");
-  hom.NMASTERSLAVESF = readCount("LIST F");
-  skip(1, "list F");
-  readList(hom.MASTERSLAVESF, 2, hom.NMASTERSLAVESF, "MasterSlavesf");
+  // The periodicity lists: edges A to C (a master and three slaves an
+  // entry), faces D to F (a master and one slave).
+  const struct {
+    char name;
+    int& count;
+    rt::Array<int>& list;
+    int rows;
+  } lists[] = {{'A', hom.NMASTERSLAVESA, hom.MASTERSLAVESA, 4}, {'B', hom.NMASTERSLAVESB, hom.MASTERSLAVESB, 4},
+               {'C', hom.NMASTERSLAVESC, hom.MASTERSLAVESC, 4}, {'D', hom.NMASTERSLAVESD, hom.MASTERSLAVESD, 2},
+               {'E', hom.NMASTERSLAVESE, hom.MASTERSLAVESE, 2}, {'F', hom.NMASTERSLAVESF, hom.MASTERSLAVESF, 2}};
+  for (const auto& l : lists) {
+    const std::string name(1, l.name), lower(1, static_cast<char>(l.name - 'A' + 'a'));
+    skip(l.name == 'A' ? 3 : 2, ("the count of list " + name).c_str());
+    l.count = readCount(("LIST " + name).c_str());
+    skip(1, ("list " + name).c_str());
+    readList(l.list, l.rows, l.count, ("MasterSlaves" + lower).c_str());
+  }
   rt::close(kUnit);
 
   hom.NSLAVEM1 = 3 * (hom.NMASTERSLAVESA + hom.NMASTERSLAVESB + hom.NMASTERSLAVESC) + hom.NMASTERSLAVESD +

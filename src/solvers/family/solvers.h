@@ -146,6 +146,9 @@ int NFUNS(int I, int J);
 // ---- sparse direct path (solver code 6) --------------------------------------
 void PARD_NEIGHBORNODES_V3D();
 void PARD_NEIGHBORNODES_V2D();
+// The same table for a program whose elements `fetch` gives (NNODE and
+// LNODS of the element), not logged in the memory log.
+void neighbourNodeTable(const std::function<void(int ielem, SolverElement& e)>& fetch);
 void PARD_POSVECTORS_V3D();
 void PARD_POSVECTORS_V2D();
 // MODE 1: sizes, node adjacency and compressed-row pattern; MODE 0: release

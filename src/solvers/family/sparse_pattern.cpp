@@ -279,6 +279,12 @@ void setUp(const SolverProgram& prog, const Alloc& al) {
 
 void PARD_NEIGHBORNODES_V3D() { neighbourNodes(slv.v3d, Alloc{true}); }
 void PARD_NEIGHBORNODES_V2D() { neighbourNodes(slv.v2d, Alloc{false}); }
+
+void neighbourNodeTable(const std::function<void(int ielem, SolverElement& e)>& fetch) {
+  SolverProgram prog;
+  prog.fetchElement = fetch;
+  neighbourNodes(prog, Alloc{false});
+}
 void PARD_POSVECTORS_V3D() { positionVectors(slv.v3d, Alloc{true}); }
 void PARD_POSVECTORS_V2D() { positionVectors(slv.v2d, Alloc{false}); }
 
