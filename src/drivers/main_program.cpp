@@ -86,17 +86,17 @@ void MAIN__() {
   const int n = baseLength(R.CPROB1);
   const std::string base = R.CPROB1.substr(0, static_cast<std::size_t>(n));
   if (rt::startsWith(R.HEAD[2], "START1")) {
-    if (R.CTRL(28) == 1) {
+    if (R.CTRL(ctrl::IFREQ) == 1) {
       rt::open(161, "frecuencias.dts", {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
       rt::write(161, "(1X,A)", {base + "."});
     }
-    if (R.CTRL(29) == 1) rt::open(13, base + ".elm");
+    if (R.CTRL(ctrl::IELMF) == 1) rt::open(13, base + ".elm");
   }
 
   const std::string& type = R.HEAD[1];
   for (const Driver& d : kDrivers)
     if (rt::feq(type, d.type)) {
-      if (d.nnodm >= 0) R.CTRL(25) = d.nnodm;
+      if (d.nnodm >= 0) R.CTRL(ctrl::NNODM) = d.nnodm;
       d.run(R);
       break;
     }

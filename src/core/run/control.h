@@ -9,6 +9,21 @@
 
 namespace zelk {
 
+// Entries of the record layouts NPOS5 (element), NPOS6 (node), NPOS1
+// (database 1) and NPOS4 (database 4) by the block that follows each.
+namespace pos5 {
+enum Entry : int { VOLUME = 1, ATTRIBUTE2, NODES, TLOAD, ELOAD, RLOAD, EULER, THERMO_TLOAD = 10, THERMO_ELOAD, THERMO_RLOAD };
+}
+namespace pos6 {
+enum Entry : int { LASTEQ = 1, COUNT = 3 };
+}
+namespace pos1 {
+enum Entry : int { STRAIN = 1, PLASTIC_STRAIN, EPS, VSTRAT = 6, STRFAS = 11, VSTRFAS };
+}
+namespace pos4 {
+enum Entry : int { AEMX = 2, VDMANX = 4, VDMANXI = 7, VCVISC = 12, END = 13 };
+}
+
 struct ControlVars {
   // --- header (copied by each driver from CTRL) ---
   int IPATH = 0, LARGE = 0, ISIME = 0, KLAR1 = 0, KLAR2 = 0;
@@ -77,6 +92,8 @@ struct ControlVars {
   int MEVAB = 0, MBANDA = 0, NSYM = 0, MSTRE2 = 0;
   int LREC5 = 0, LREC6 = 0, LREC1 = 0, LREC2 = 0, LREC4 = 0, NREC = 0, MAXFER = 0;
   int LREC2W = 0, LREC2W2 = 0;  // lengths of local work vectors (element and constitutive code)
+  // Block offsets of the 3D records: the block named by entry k starts at
+  // position NPOSx[k] + 1 (names in pos5, pos6, pos1, pos4 below).
   std::array<int, 15> NPOS5{};  // NPOS5[1..14]: blocks of an element record
   std::array<int, 4> NPOS6{};   // NPOS6[1..3]: node record
   std::array<int, 14> NPOS1{};  // NPOS1[1..13]: database-1 record

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/run/read_line.h"
+#include "core/run/run_records.h"
 #include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -202,34 +203,34 @@ void INPU1(std::array<std::string, 4>& HEAD, rt::Array<int>& CTRL, double& GMTOL
   }
 
   CTRL.allocate(29);
-  CTRL(1) = IPATH;
-  CTRL(2) = LARGE;
-  CTRL(3) = ISIME;
-  CTRL(4) = KLAR1;
-  CTRL(5) = KLAR2;
-  CTRL(6) = NPOIN;
-  CTRL(7) = NELEM;
-  CTRL(8) = NMATC;
-  CTRL(9) = NMATS;
-  CTRL(10) = NINCM;
-  CTRL(11) = IMICRO;
-  CTRL(12) = NSOLV;
-  CTRL(13) = IRENU;
-  CTRL(14) = IECHO;
-  CTRL(15) = MLAYR;
-  CTRL(16) = 0;
-  CTRL(17) = 0;
-  CTRL(18) = 3;
-  CTRL(19) = ICOUP;
-  CTRL(20) = NELEM;
-  CTRL(21) = NKRYLO;
-  CTRL(22) = NITER;
-  CTRL(23) = 0;  // the real slot: GMTOL
-  CTRL(24) = IGMRES4;
-  CTRL(26) = NFASE;
-  CTRL(27) = ICYCL;
-  CTRL(28) = IFREQ;
-  CTRL(29) = IELMF;
+  CTRL(ctrl::IPATH) = IPATH;
+  CTRL(ctrl::LARGE) = LARGE;
+  CTRL(ctrl::ISIME) = ISIME;
+  CTRL(ctrl::KLAR1) = KLAR1;
+  CTRL(ctrl::KLAR2) = KLAR2;
+  CTRL(ctrl::NPOIN) = NPOIN;
+  CTRL(ctrl::NELEM) = NELEM;
+  CTRL(ctrl::NMATC) = NMATC;
+  CTRL(ctrl::NMATS) = NMATS;
+  CTRL(ctrl::NINCM) = NINCM;
+  CTRL(ctrl::IMICRO) = IMICRO;
+  CTRL(ctrl::NSOLV) = NSOLV;
+  CTRL(ctrl::IRENU) = IRENU;
+  CTRL(ctrl::IECHO) = IECHO;
+  CTRL(ctrl::MLAYR) = MLAYR;
+  CTRL(ctrl::NCTRL16) = 0;
+  CTRL(ctrl::NCTRL17) = 0;
+  CTRL(ctrl::NCTRL18) = 3;
+  CTRL(ctrl::ICOUP) = ICOUP;
+  CTRL(ctrl::ELEMS) = NELEM;
+  CTRL(ctrl::NKRYLO) = NKRYLO;
+  CTRL(ctrl::NITER) = NITER;
+  CTRL(ctrl::GMTOL) = 0;  // the real slot: GMTOL
+  CTRL(ctrl::IGMRES4) = IGMRES4;
+  CTRL(ctrl::NFASE) = NFASE;
+  CTRL(ctrl::ICYCL) = ICYCL;
+  CTRL(ctrl::IFREQ) = IFREQ;
+  CTRL(ctrl::IELMF) = IELMF;
   GMTOL = gmtol;
   HEAD[1] = type;
   HEAD[2] = restart;
@@ -265,8 +266,8 @@ void INPU1(std::array<std::string, 4>& HEAD, rt::Array<int>& CTRL, double& GMTOL
 }
 
 void CHKCON(const std::array<std::string, 4>& HEAD, const rt::Array<int>& CTRL) {
-  const int NPOIN = CTRL(6), NELEM = CTRL(7), NMATC = CTRL(8), NMATS = CTRL(9), NINCM = CTRL(10);
-  const int NFASE = CTRL(26);
+  const int NPOIN = CTRL(ctrl::NPOIN), NELEM = CTRL(ctrl::NELEM), NMATC = CTRL(ctrl::NMATC), NMATS = CTRL(ctrl::NMATS), NINCM = CTRL(ctrl::NINCM);
+  const int NFASE = CTRL(ctrl::NFASE);
   if (NPOIN <= 0) RUNEND("*** DIAGNOSTICO DE CHKCON, NUMERO DE PUNTOS MENOR O IGUAL 0", 0, 0);
   if (NINCM <= 0) RUNEND("*** DIAGNOSTICO DE CHKCON, NUMERO DE INCREMENTOS DE CARGA < 1", 0, 0);
   if (NELEM <= 0) RUNEND("*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE ELEMENTOS SUPERADO", NELEM, 1);
@@ -291,7 +292,7 @@ void CHKCON(const std::array<std::string, 4>& HEAD, const rt::Array<int>& CTRL) 
   } bounds[] = {
       {"NPOIN", NPOIN, (INT_MAX - 1) / 4}, {"NELEM", NELEM, INT_MAX / 27},
       {"NMATC", NMATC, INT_MAX / 100},     {"NMATS", NMATS, INT_MAX / 100},
-      {"MLAYR", CTRL(15), INT_MAX / 100},  {"NINCM", NINCM, INT_MAX - 1},
+      {"MLAYR", CTRL(ctrl::MLAYR), INT_MAX / 100},  {"NINCM", NINCM, INT_MAX - 1},
   };
   for (const auto& b : bounds)
     if (b.value > b.limit)

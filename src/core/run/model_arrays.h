@@ -11,6 +11,9 @@ namespace zelk {
 
 // Work arrays of the element in hand: each thread of a parallel element loop
 // has its own copy (`elm` points at it).
+// Rows of an element's VARELEM column: the integers of its element card.
+enum VarElemRow : int { VE_COMPOSITE = 1, VE_RELEASE, VE_NTYPE, VE_NFASE, VE_NNODE, VE_NGAUS, VE_NINTE };
+
 struct ElementArrays {
   rt::Array<double> SHAPEN;                        // NNODM
   rt::Array<double> DERIV;                         // 3 x NNODM, local derivatives
@@ -34,7 +37,7 @@ struct ModelArrays {
   rt::Array<double> COORD;  // 3D: 3 x (NPOIN + 1)
 
   // --- 3D elements: element table and work arrays of the current element ---
-  rt::Array<int> VARELEM;  // 7 x NELEM: composite, release, NTYPE, NFASE, NNODE, NGAUS, NINTE
+  rt::Array<int> VARELEM;  // 7 x NELEM, rows VarElemRow
   rt::Array<int> ACTIV;    // per element group: 1 active in the current stage
   rt::Array<int> IFLIB;    // per equation: 1 = left out by elements with the release flag
 

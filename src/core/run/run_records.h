@@ -9,6 +9,16 @@
 
 namespace zelk {
 
+// Slots of CTRL, named after the control variable each carries (slot 20 is
+// the element count again, 16 to 18 the plane program's own, 23 the place of
+// the real GMTOL).
+namespace ctrl {
+enum Slot : int {
+  IPATH = 1, LARGE, ISIME, KLAR1, KLAR2, NPOIN, NELEM, NMATC, NMATS, NINCM, IMICRO, NSOLV, IRENU, IECHO, MLAYR,
+  NCTRL16, NCTRL17, NCTRL18, ICOUP, ELEMS, NKRYLO, NITER, GMTOL, IGMRES4, NNODM, NFASE, ICYCL, IFREQ, IELMF
+};
+}  // namespace ctrl
+
 struct RunRecords {
   std::string CPROB1;                 // data-file path, 64 characters
   rt::Array<int> RUNCON;              // 14 run-control values, 1-based

@@ -65,13 +65,13 @@ bool iterate() {
 void BEGINS_V2D(RunRecords& R, int& ELEMS) {
   copyRunRecords(R);
   c2d.NBASE13 = R.RUNCON(13);
-  c2d.NCTRL16 = R.CTRL(16);
-  c2d.NCTRL17 = R.CTRL(17);
-  c2d.NCTRL18 = R.CTRL(18);
-  ELEMS = R.CTRL(20);
+  c2d.NCTRL16 = R.CTRL(ctrl::NCTRL16);
+  c2d.NCTRL17 = R.CTRL(ctrl::NCTRL17);
+  c2d.NCTRL18 = R.CTRL(ctrl::NCTRL18);
+  ELEMS = R.CTRL(ctrl::ELEMS);
   c2d.NELTOT = ELEMS;
-  c2d.NGMRES4 = R.CTRL(24);
-  ctl->NNODM = R.CTRL(25);
+  c2d.NGMRES4 = R.CTRL(ctrl::IGMRES4);
+  ctl->NNODM = R.CTRL(ctrl::NNODM);
   ctl->MDOFN = 3;
   ctl->ICOUP = 1;  // the plane program always runs uncoupled
   ctl->IFRONT = 1;

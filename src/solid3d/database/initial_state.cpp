@@ -69,7 +69,7 @@ void ZERO_V3D() {
     double* vb = vb3d->VB2_V3D.data();
     BASE5O_V3D(ie);
     ctl->VOLUM = 0.0;
-    const int c = mdl.VARELEM(1, ie);
+    const int c = mdl.VARELEM(VE_COMPOSITE, ie);
     ctl->IMATC = c;
     const int ng = gaussPointCount(ctl->NNODE, ctl->NGAUS);
     for (int ig = 1; ig <= ng; ++ig) {

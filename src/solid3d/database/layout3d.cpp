@@ -75,8 +75,8 @@ void OTABR02_V3D() {
   int lastCount = 0;
   long pointCount = 0;
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-    const int ng = gaussPointCount(mdl.VARELEM(5, ie), mdl.VARELEM(6, ie));
-    const int fer = mdl.FER(mdl.VARELEM(1, ie));
+    const int ng = gaussPointCount(mdl.VARELEM(VE_NNODE, ie), mdl.VARELEM(VE_NGAUS, ie));
+    const int fer = mdl.FER(mdl.VARELEM(VE_COMPOSITE, ie));
     for (int ig = 1; ig <= ng; ++ig)
       for (int k = 1; k <= fer; ++k) db3d.POINT_12(k, ig, ie) = ++nrec;
     lastCount = ng;
@@ -137,7 +137,7 @@ void OTABR02_V3D() {
                 S + 4 * M2 + 2 * M,
                 S + 4 * M2 + 2 * M,
                 S + 5 * M2 + 2 * M};
-  ctl->LREC4 = ctl->NPOS4[13];
+  ctl->LREC4 = ctl->NPOS4[pos4::END];
   AMEMRP1(vb3d->VB4_V3D, ctl->LREC4, "VB4_V3D", "basedatos4");
   AMEMRP2(db3d.BAS4_V3D, ctl->LREC4, ctl->NMATS + ctl->NMATC, "BAS4_V3D", "basedatos4");
 }

@@ -74,7 +74,7 @@ constexpr IterationRoutines kSolidIteration{ALGORV3D,
                                             }};
 
 void copyRunRecords3D(RunRecords& R) {
-  const int iecho = R.CTRL(14);
+  const int iecho = R.CTRL(ctrl::IECHO);
   ctl->IECHO = iecho;
   if (iecho == 0) {
     ctl->ECHO_SW = "false";
@@ -87,10 +87,10 @@ void copyRunRecords3D(RunRecords& R) {
     ctl->POST_SW = "true ";
   }
   copyRunRecords(R);
-  ctl->GMPRT = R.CTRL(24);
-  ctl->ICYCL = R.CTRL(27);
-  ctl->IFREQ = R.CTRL(28);
-  ctl->IELMF = R.CTRL(29);
+  ctl->GMPRT = R.CTRL(ctrl::IGMRES4);
+  ctl->ICYCL = R.CTRL(ctrl::ICYCL);
+  ctl->IFREQ = R.CTRL(ctrl::IFREQ);
+  ctl->IELMF = R.CTRL(ctrl::IELMF);
 }
 
 // The element and node data the shared solvers take from the 3D program.

@@ -41,8 +41,8 @@ enum class Rule { None, Tet1, Tet4, Hex2, Hex3 };
 
 Rule ruleOf(int ielem) {
   if (!mdl.VARELEM.allocated() || ielem < 1 || ielem > mdl.VARELEM.extent(2)) return Rule::None;
-  const int ntype = mdl.VARELEM(3, ielem), nnode = mdl.VARELEM(5, ielem);
-  const int ngaus = mdl.VARELEM(6, ielem), ninte = mdl.VARELEM(7, ielem);
+  const int ntype = mdl.VARELEM(VE_NTYPE, ielem), nnode = mdl.VARELEM(VE_NNODE, ielem);
+  const int ngaus = mdl.VARELEM(VE_NGAUS, ielem), ninte = mdl.VARELEM(VE_NINTE, ielem);
   if (ntype != 6 && ntype != 8) return Rule::None;
   Rule r = Rule::None;
   if (nnode == 4 || nnode == 10) {

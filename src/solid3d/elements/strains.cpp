@@ -94,7 +94,7 @@ void DEFO3D(const double* FGRAD, double* STRAN, double* STRAT, double* STRFAS) {
   }
   const int ielem = ctl->IELEM;
   if (!mdl.VARELEM.allocated() || ielem < 1 || ielem > mdl.VARELEM.extent(2)) return;
-  const int group = mdl.VARELEM(4, ielem);
+  const int group = mdl.VARELEM(VE_NFASE, ielem);
   if (!mdl.ACTIV.allocated() || group < 1 || group > static_cast<int>(mdl.ACTIV.size())) return;
   const int active = mdl.ACTIV(group);
   if (active == 0) {

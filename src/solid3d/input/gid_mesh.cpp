@@ -74,7 +74,7 @@ void writeMesh(gid::GiDFile msh, const PostKind& k) {
       const int n = std::abs(elm->LNODS(j));
       nodes[j - 1] = mdl.LPNINV(n);
     }
-    nodes[nn] = mdl.VARELEM(1, ctl->IELEM);
+    nodes[nn] = mdl.VARELEM(VE_COMPOSITE, ctl->IELEM);
     gid::writeElementMat(msh, ctl->IELEM, nodes.data());
   }
   gid::endElements(msh);

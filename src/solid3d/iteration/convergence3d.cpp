@@ -150,8 +150,8 @@ void CONVER_V3D() {
     if (fromRecords) {
       ctl->IELEM = ie;
       v = records(ie);
-      ndofn = elementDofs3D(mdl.VARELEM(3, ie), ndofn);
-      nnode = mdl.VARELEM(5, ie);
+      ndofn = elementDofs3D(mdl.VARELEM(VE_NTYPE, ie), ndofn);
+      nnode = mdl.VARELEM(VE_NNODE, ie);
       eload = v.ELOAD;
       tload = v.TLOAD;
     } else {

@@ -34,8 +34,8 @@ void FINISH_V3D() {
     rt::forRangesOnTeam(ctl->NELEM, 1024, [](long e0, long e1) {
       for (long e = e0; e < e1; ++e) {
         const int ie = static_cast<int>(e) + 1;
-        const int c = mdl.VARELEM(1, ie);
-        const int ngp = gaussPointCount(mdl.VARELEM(5, ie), mdl.VARELEM(6, ie));
+        const int c = mdl.VARELEM(VE_COMPOSITE, ie);
+        const int ngp = gaussPointCount(mdl.VARELEM(VE_NNODE, ie), mdl.VARELEM(VE_NGAUS, ie));
         const int slots = mdl.FER(c);
         for (int j = 1; j <= ngp; ++j)
           for (int k = 1; k <= slots; ++k) {
@@ -46,7 +46,7 @@ void FINISH_V3D() {
           }
       }
     });
-    ctl->IMATC = mdl.VARELEM(1, ctl->NELEM);  // the last element's, as the element loop leaves it
+    ctl->IMATC = mdl.VARELEM(VE_COMPOSITE, ctl->NELEM);  // the last element's, as the element loop leaves it
   }
   // The micro cells' states of the accepted iterate become their history.
   if (ctl->IMICRO != 0) COMMIT_HOMO();

@@ -45,8 +45,8 @@ void visitPoint() {
 
 void MASMATV3D(int IELEM) {
   BASE5O_V3D(IELEM);
-  ctl->IMATC = mdl.VARELEM(1, IELEM);
-  ctl->IRELE = mdl.VARELEM(2, IELEM);
+  ctl->IMATC = mdl.VARELEM(VE_COMPOSITE, IELEM);
+  ctl->IRELE = mdl.VARELEM(VE_RELEASE, IELEM);
   for (int i = 1; i <= ctl->NNODE; ++i) {
     const int n = std::abs(elm->LNODS(i));
     const int p = n >= 1 && n <= ctl->NPOIN ? mdl.LPNINV(n) : 0;

@@ -61,7 +61,7 @@ void newmarkLoads(F rows) {
     // The element's own record: the condensation of a hybrid element leaves
     // its pressure term in the work copy of ELOAD only.
     BASE5O_V3D(ie);
-    if (mdl.ACTIV(mdl.VARELEM(4, ie)) != 1) {
+    if (mdl.ACTIV(mdl.VARELEM(VE_NFASE, ie)) != 1) {
       scaleByLargest(elm->EDAMP, ctl->NEVAB);
       scaleByLargest(elm->EMASA, ctl->NEVAB);
     }

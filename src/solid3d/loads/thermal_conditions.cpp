@@ -49,7 +49,7 @@ void convectionFace(int c) {
   rt::writeRecord(2, out);
 
   BASE5O_V3D(iel);
-  ctl->IMATC = mdl.VARELEM(1, iel);
+  ctl->IMATC = mdl.VARELEM(VE_COMPOSITE, iel);
   double h = 0.0;
   PROCOM_V(h, 57);
   const double X = FreeRead(1, "face value" + rec).real();

@@ -155,7 +155,7 @@ void MICROPOSTSTART(std::string_view NAME) {
       if (mdl.DATAMICRO(p, 1) != E) continue;
       const int G = mdl.DATAMICRO(p, 2);
       // A point the element does not have has no record to show.
-      const int points = gaussPointCount(mdl.VARELEM(5, E), mdl.VARELEM(6, E));
+      const int points = gaussPointCount(mdl.VARELEM(VE_NNODE, E), mdl.VARELEM(VE_NGAUS, E));
       if (G < 1 || G > points || G > MICRO_RECORDS_PER_ELEMENT) continue;
       hom.POSTGAUSSMACRO(p) = microRecordIndex(E, G);
       GEOMETRY(NAME, E, G, mdl.DATAMICRO(p, 3), hom.POSTNUM[p - 1]);

@@ -341,7 +341,7 @@ void CHECKMICRO_V3D() {
   // its own records: an element with more points than records would share
   // another element's.
   for (int e = 1; e <= ctl->NELEM; ++e) {
-    const int c = mdl.VARELEM(1, e);
+    const int c = mdl.VARELEM(VE_COMPOSITE, e);
     if (c < 1 || c > ctl->NMATC || !mdl.NULAY.allocated()) continue;
     bool multiscale = false;
     for (int l = 1; l <= mdl.NULAY(c) && l <= ctl->MLAYR && !multiscale; ++l) {
@@ -351,7 +351,7 @@ void CHECKMICRO_V3D() {
         if (m >= 1 && m <= ctl->NMATS && mdl.NTINT(m) == 20) multiscale = true;
       }
     }
-    const int points = gaussPointCount(mdl.VARELEM(5, e), mdl.VARELEM(6, e));
+    const int points = gaussPointCount(mdl.VARELEM(VE_NNODE, e), mdl.VARELEM(VE_NGAUS, e));
     if (multiscale && points > MICRO_RECORDS_PER_ELEMENT) {
       ctl->STOP_TEXT = rt::fpad("MULTISCALE ELEMENT WITH MORE THAN 8 GAUSS POINTS (ELEM, POINTS)", 64);
       RUNEND_V3D(e, points, ctl->STOP_TEXT);

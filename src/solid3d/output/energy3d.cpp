@@ -137,7 +137,7 @@ void MENERG_V3D() {
         a[e] = mdl.TDISP(q, 3);
       });
       const int n = ctl->NEVAB;
-      const int times = dampedComponents(mdl.VARELEM(1, ie));
+      const int times = dampedComponents(mdl.VARELEM(VE_COMPOSITE, ie));
       double kin = 0.0, dis = 0.0;
       for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j) {
