@@ -11,7 +11,7 @@
 
 #include "constitutive/interface/constmod.h"
 #include "constitutive/laws/laws.h"
-#include "multiscale/micro_cell.h"
+#include "solid3d_multiscale/micro_cell.h"
 #include "solvers/family/solver_state.h"
 #include "support/scratch_dir.h"
 

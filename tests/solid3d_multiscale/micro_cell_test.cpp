@@ -1,7 +1,7 @@
 // The periodic micro cell against closed forms: numbering of a known cell,
 // affine response of a homogeneous cell, Voigt and Reuss moduli of a
 // laminate, the equilibrium check, the damage law and the point's history.
-#include "multiscale/micro_cell.h"
+#include "solid3d_multiscale/micro_cell.h"
 
 #include <gtest/gtest.h>
 

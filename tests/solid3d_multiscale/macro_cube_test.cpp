@@ -11,7 +11,7 @@
 
 #include "e2e/run_zelk.h"
 #include "e2e_solid3d/results3d.h"
-#include "multiscale/micro_cell.h"
+#include "solid3d_multiscale/micro_cell.h"
 #include "zelk_test_paths.h"
 
 namespace zelk::e2e {

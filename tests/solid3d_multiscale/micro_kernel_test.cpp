@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "multiscale/micro_cell.h"
+#include "solid3d_multiscale/micro_cell.h"
 #include "support/scratch_dir.h"
 
 namespace {
