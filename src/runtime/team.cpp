@@ -17,12 +17,9 @@
 
 namespace zelk::rt {
 
-constexpr int spinMicroseconds = 100;
-
 // Sleeping and waking on a word (Linux futex). std::atomic's wait of this
 // library lost wake-ups under load here: a solve hung until a debugger
 // interrupted its threads.
-
 void sleepWhile(std::atomic<int>& word, int value) {
   syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
 }
@@ -38,7 +35,10 @@ void wake(std::atomic<int>& word, int count) {
 void markDone(std::atomic<int>& f) {
   if (f.exchange(1, std::memory_order_acq_rel) == 2) wake(f, INT32_MAX);
 }
+
 namespace {
+
+constexpr int spinMicroseconds = 100;
 
 // True once done() holds, false when `micros` passed first.
 template <class Done>
