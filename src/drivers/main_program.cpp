@@ -77,15 +77,15 @@ void MAIN__() {
   for (long i = 1; i <= 14; ++i) R.RUNCON(i) = 0;
   INICIA(R.RUNCON, R.FILES, R.CPROB1);
 
-  R.RUNCON(4) += 1;
-  if (R.RUNCON(4) == 1) INPU1(R.HEAD, R.CTRL, R.GMTOL, R.CPROB1);
+  R.RUNCON(runcon::IPASS) += 1;
+  if (R.RUNCON(runcon::IPASS) == 1) INPU1(R.HEAD, R.CTRL, R.GMTOL, R.CPROB1);
   // Past the header every error end, a record that does not read included,
   // closes the listing with the error block.
   rt::setErrorEndHook(closeListingOnError);
 
   const int n = baseLength(R.CPROB1);
   const std::string base = R.CPROB1.substr(0, static_cast<std::size_t>(n));
-  if (rt::startsWith(R.HEAD[2], "START1")) {
+  if (rt::startsWith(R.HEAD[head::RESTART], "START1")) {
     if (R.CTRL(ctrl::IFREQ) == 1) {
       rt::open(161, "frecuencias.dts", {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
       rt::write(161, "(1X,A)", {base + "."});
@@ -93,7 +93,7 @@ void MAIN__() {
     if (R.CTRL(ctrl::IELMF) == 1) rt::open(13, base + ".elm");
   }
 
-  const std::string& type = R.HEAD[1];
+  const std::string& type = R.HEAD[head::PTYPE];
   for (const Driver& d : kDrivers)
     if (rt::feq(type, d.type)) {
       if (d.nnodm >= 0) R.CTRL(ctrl::NNODM) = d.nnodm;

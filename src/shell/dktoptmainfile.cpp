@@ -9,6 +9,7 @@
 
 #include "core/run/control.h"
 #include "core/run/run_clock.h"
+#include "core/run/run_records.h"
 #include "core/run/runend.h"
 #include "post/gidpost.h"
 #include "runtime/channels.h"
@@ -36,7 +37,7 @@ namespace {
 // append to it.
 void reopenListing() {
   if (rt::isOpen(ctl->LURES)) return;
-  const std::string name(rt::rtrim(ctl->FILES[2]));
+  const std::string name(rt::rtrim(ctl->FILES[files::LISTING]));
   if (name.empty()) return;
   rt::open(ctl->LURES, name, {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
 }

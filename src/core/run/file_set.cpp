@@ -4,6 +4,7 @@
 
 #include "core/run/control.h"
 #include "core/run/run_clock.h"
+#include "core/run/run_records.h"
 #include "post/gid_writer.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -159,28 +160,28 @@ void PRESENT() {
 }
 
 void INICIA(rt::Array<int>& RUNCON, std::array<std::string, 22>& FILES, const std::string& CPROB1) {
-  RUNCON(1) = 1;
-  RUNCON(2) = 1;
-  RUNCON(3) = 1;
-  RUNCON(4) = 0;
-  RUNCON(5) = 0;
-  RUNCON(6) = 0;
-  RUNCON(7) = 2;
-  RUNCON(8) = 8;
+  RUNCON(runcon::INCR1) = 1;
+  RUNCON(runcon::ISTRT2) = 1;
+  RUNCON(runcon::ISTAG1) = 1;
+  RUNCON(runcon::IPASS) = 0;
+  RUNCON(runcon::NOUT1) = 0;
+  RUNCON(runcon::NOUT2) = 0;
+  RUNCON(runcon::LURES) = 2;
+  RUNCON(runcon::LUAUX) = 8;
 
   CARTEL();
 
   // The data file is always base + ".dts", whatever extension the path has.
   formNames(FILES, CPROB1, true);
-  FILES[21] = FILES[2];
+  FILES[files::CURVE_BASE] = FILES[files::LISTING];
   // Curve files are named after the listing up to the first "." of its own
   // name: a "." in a folder name is not a base.
-  RUNCON(13) = RUNCON(14) = firstDotBase(FILES[21]);
+  RUNCON(runcon::NBASE13) = RUNCON(runcon::NBASE) = firstDotBase(FILES[files::CURVE_BASE]);
 
-  rt::open(1, std::string(rt::rtrim(FILES[1])));
-  rt::open(RUNCON(7), std::string(rt::rtrim(FILES[2])),
+  rt::open(1, std::string(rt::rtrim(FILES[files::DTS])));
+  rt::open(RUNCON(runcon::LURES), std::string(rt::rtrim(FILES[files::LISTING])),
            {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
-  rt::open(3, std::string(rt::rtrim(FILES[3])),
+  rt::open(3, std::string(rt::rtrim(FILES[files::MEMORY_LOG])),
            {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
 
   PRESENT();
@@ -197,8 +198,8 @@ void INICIAL(int ITASK) {
     case 1:
       CARTEL();
       formNames(ctl->FILES, ctl->CPROB, false);
-      rt::open(1, std::string(rt::rtrim(ctl->FILES[1])));
-      rt::open(ctl->LURES, std::string(rt::rtrim(ctl->FILES[2])), append);
+      rt::open(1, std::string(rt::rtrim(ctl->FILES[files::DTS])));
+      rt::open(ctl->LURES, std::string(rt::rtrim(ctl->FILES[files::LISTING])), append);
       PRESENT();
       MAKINA("Write_time_file");
       MAKINA("Write_time__CMD");
@@ -215,8 +216,8 @@ void INICIAL(int ITASK) {
       break;
     case 3:
       if (isBeamType()) {
-        rt::open(10, std::string(rt::rtrim(ctl->FILES[7])));
-        rt::open(11, std::string(rt::rtrim(ctl->FILES[9])));
+        rt::open(10, std::string(rt::rtrim(ctl->FILES[files::SEC])));
+        rt::open(11, std::string(rt::rtrim(ctl->FILES[files::MEC_SEC])));
       }
       break;
     case 4:
@@ -227,7 +228,7 @@ void INICIAL(int ITASK) {
       }
       break;
     case 5:
-      rt::open(16, std::string(rt::rtrim(ctl->FILES[5])));
+      rt::open(16, std::string(rt::rtrim(ctl->FILES[files::DIN])));
       break;
     default:
       break;

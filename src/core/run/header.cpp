@@ -232,9 +232,9 @@ void INPU1(std::array<std::string, 4>& HEAD, rt::Array<int>& CTRL, double& GMTOL
   CTRL(ctrl::IFREQ) = IFREQ;
   CTRL(ctrl::IELMF) = IELMF;
   GMTOL = gmtol;
-  HEAD[1] = type;
-  HEAD[2] = restart;
-  HEAD[3] = ttl;
+  HEAD[head::PTYPE] = type;
+  HEAD[head::RESTART] = restart;
+  HEAD[head::TITLE] = ttl;
 
   rt::write(kListing, "(/,/,5X,'GENERAL INFORMATION : ',/,5X,19('-'),/)");
   rt::write(kListing, "(1X,A)",
@@ -275,7 +275,7 @@ void CHKCON(const std::array<std::string, 4>& HEAD, const rt::Array<int>& CTRL) 
   if (NMATS <= 0) RUNEND("*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MATERIALES < 1", NMATS, 1);
   if (NMATC <= 0 || NMATC > NELEM)
     RUNEND("*** DIAGNOSTICO DE CHKCON, NUMERO DE MAT. COMP.< 0 O > NELEM", 0, 0);
-  const std::string_view type = HEAD[1];
+  const std::string_view type = HEAD[head::PTYPE];
   const bool staged =
       rt::feq(type, "MEC2D") || rt::feq(type, "DOD3A") || rt::feq(type, "ACOP2D") || rt::feq(type, "VURI3Z");
   // The listing keeps the first 64 characters; the console line is whole.

@@ -6,18 +6,18 @@
 namespace zelk {
 
 void copyRunRecords(const RunRecords& R) {
-  ctl->INCR1 = R.RUNCON(1);
-  ctl->ISTRT2 = R.RUNCON(2);
-  ctl->ISTAG1 = R.RUNCON(3);
-  ctl->IPASS = R.RUNCON(4);
-  ctl->NOUT1 = R.RUNCON(5);
-  ctl->NOUT2 = R.RUNCON(6);
-  ctl->LURES = R.RUNCON(7);
-  ctl->LUAUX = R.RUNCON(8);
-  ctl->NBASE = R.RUNCON(14);
-  ctl->PTYPE = rt::fpad(R.HEAD[1], 64);
-  ctl->RESTART = rt::fpad(R.HEAD[2], 64);
-  ctl->TITLE = rt::fpad(R.HEAD[3], 64);
+  ctl->INCR1 = R.RUNCON(runcon::INCR1);
+  ctl->ISTRT2 = R.RUNCON(runcon::ISTRT2);
+  ctl->ISTAG1 = R.RUNCON(runcon::ISTAG1);
+  ctl->IPASS = R.RUNCON(runcon::IPASS);
+  ctl->NOUT1 = R.RUNCON(runcon::NOUT1);
+  ctl->NOUT2 = R.RUNCON(runcon::NOUT2);
+  ctl->LURES = R.RUNCON(runcon::LURES);
+  ctl->LUAUX = R.RUNCON(runcon::LUAUX);
+  ctl->NBASE = R.RUNCON(runcon::NBASE);
+  ctl->PTYPE = rt::fpad(R.HEAD[head::PTYPE], 64);
+  ctl->RESTART = rt::fpad(R.HEAD[head::RESTART], 64);
+  ctl->TITLE = rt::fpad(R.HEAD[head::TITLE], 64);
   ctl->IPATH = R.CTRL(ctrl::IPATH);
   ctl->LARGE = R.CTRL(ctrl::LARGE);
   ctl->ISIME = R.CTRL(ctrl::ISIME);

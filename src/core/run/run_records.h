@@ -19,6 +19,27 @@ enum Slot : int {
 };
 }  // namespace ctrl
 
+// Slots of RUNCON, named after the control variable each carries (slots 9
+// to 12 are read by no routine).
+namespace runcon {
+enum Slot : int { INCR1 = 1, ISTRT2, ISTAG1, IPASS, NOUT1, NOUT2, LURES, LUAUX, NBASE13 = 13, NBASE };
+}  // namespace runcon
+
+// Entries of HEAD.
+namespace head {
+enum Entry : int { PTYPE = 1, RESTART, TITLE };
+}  // namespace head
+
+// Entries of FILES: the file of each extension formed from the data-file
+// path (.dts, .mec.sal, .mem, .mec.pos, .din, .arc, .sec, .mec.log,
+// .mec.sec, .post.msh, .post.res, .elm) and the listing's name again, the
+// base of the curve files.
+namespace files {
+enum Entry : int {
+  DTS = 1, LISTING, MEMORY_LOG, POS, DIN, ARC, SEC, LOG, MEC_SEC, GID_MESH, GID_RESULTS, ELM, CURVE_BASE = 21
+};
+}  // namespace files
+
 struct RunRecords {
   std::string CPROB1;                 // data-file path, 64 characters
   rt::Array<int> RUNCON;              // 14 run-control values, 1-based

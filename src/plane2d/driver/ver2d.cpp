@@ -1,5 +1,6 @@
 // The plane-problem driver: start records, model, fresh start or restore,
 // then load cases, increments and equilibrium iterations.
+#include "core/run/run_records.h"
 #include "plane2d/ver2d.h"
 
 #include <string>
@@ -64,7 +65,7 @@ bool iterate() {
 
 void BEGINS_V2D(RunRecords& R, int& ELEMS) {
   copyRunRecords(R);
-  c2d.NBASE13 = R.RUNCON(13);
+  c2d.NBASE13 = R.RUNCON(runcon::NBASE13);
   c2d.NCTRL16 = R.CTRL(ctrl::NCTRL16);
   c2d.NCTRL17 = R.CTRL(ctrl::NCTRL17);
   c2d.NCTRL18 = R.CTRL(ctrl::NCTRL18);

@@ -5,6 +5,7 @@
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/read_line.h"
+#include "core/run/run_records.h"
 #include "runtime/channels.h"
 #include "runtime/text.h"
 #include "solid3d/materials/material_steps.h"
@@ -29,7 +30,7 @@ void readLine(rt::Array<double>& nums, int imat) {
 void hyperelasticStep(int imat, HyperelasticFile& file) {
   rt::Array<double> nums;
   if (file.h == 0) {
-    const std::string& dts = ctl->FILES[1];
+    const std::string& dts = ctl->FILES[files::DTS];
     const std::size_t blank = dts.find(' ');
     const long p =
         blank == std::string::npos ? static_cast<long>(dts.size()) + 1 : static_cast<long>(blank) + 1;

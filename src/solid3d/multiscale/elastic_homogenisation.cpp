@@ -9,6 +9,7 @@
 #include "constitutive/elastic/elastic.h"
 #include "constitutive/elastic/tensor_utils.h"
 #include "core/run/control.h"
+#include "core/run/run_records.h"
 #include "core/run/runend.h"
 #include "solid3d/multiscale/multiscale.h"
 #include "runtime/channels.h"
@@ -24,7 +25,7 @@ constexpr double kCaseStrain = 0.1;
 // The data file's name up to its first "." (of the file name, not of a
 // directory before it).
 std::string problemName() {
-  const std::string f(rt::rtrim(ctl->FILES[1]));
+  const std::string f(rt::rtrim(ctl->FILES[files::DTS]));
   const std::size_t slash = f.find_last_of('/');
   const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = f.find('.', from);

@@ -6,6 +6,7 @@
 
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
+#include "core/run/run_records.h"
 #include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -152,7 +153,7 @@ void BUSCUR_V3D(double& VALUE, double& XVAL, double& YVAL, int ICURV, int IAXIS)
 
 void OUTCU_V3D() {
   if (ctl->ICOUP == 1) ++ctl->NOUT2;
-  const std::string& dts = ctl->FILES[21];
+  const std::string& dts = ctl->FILES[files::CURVE_BASE];
   const std::string base = dts.substr(0, std::min<std::size_t>(std::max(ctl->NBASE, 0), dts.size()));
   auto real20 = [](double v) { return rt::fmtE(v, 20, 8); };
   for (int i = 1; i <= ctl->NCURV; ++i) {

@@ -7,6 +7,7 @@
 
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
+#include "core/run/run_records.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -101,7 +102,7 @@ void iterate(Copy copy, int N, int M, int LIMIT, double* YOURS) {
   }
   // The report goes to the run's ".mec.log" file, which the limit
   // diagnostic names; a unit that the run already connected stays as it is.
-  const std::string logName(rt::rtrim(ctl->FILES[8]));
+  const std::string logName(rt::rtrim(ctl->FILES[files::LOG]));
   if (!rt::isOpen(ctl->LUAUX) && !logName.empty())
     rt::open(ctl->LUAUX, logName, {rt::Status::Replace}, false);
   report({std::string(61, '=')});
