@@ -18,7 +18,7 @@ int internalFailure(const std::string& what) {
     zelk::rt::closeAll();
   } catch (...) {
   }
-  std::fprintf(stderr, "ZELK: %s\n", what.c_str());
+  zelk::rt::errorLine(what);
   return 4;
 }
 
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     zelk::rt::closeAll();
     // A run whose files did not reach the disk did not succeed.
     if (const std::string why = zelk::rt::writeFailure(); !why.empty()) {
-      std::fprintf(stderr, "zelk: error on %s\n", why.c_str());
+      zelk::rt::errorLine("error on " + why);
       return 2;
     }
     return 0;

@@ -91,7 +91,7 @@ void iterationsB3D() {
   c.IITER = 1;
   if (c.MITER <= 0)
     stopB3D(" >>>> LIMITE DE ITERACIONES NO POSITIVO", c.IINCS, c.MITER,
-            "ZELK: the increment card of increment " + std::to_string(c.IINCS) + " of load case " +
+            "zelk: the increment card of increment " + std::to_string(c.IINCS) + " of load case " +
                 std::to_string(c.ISTAGE) + " allows " + std::to_string(c.MITER) +
                 " iterations; it must allow at least one");
   c.ICONV = 1;
@@ -138,7 +138,7 @@ void BEAM3D(RunRecords& R) {
     for (c.IINCS = c.INCR1; c.IINCS <= c.ILASTI; ++c.IINCS) {
       if (c.IINCS > c.NINCM)
         stopB3D(" >>>> NUMERO DE INCREMENTOS SUPERA EL MAXIMO (NINCM)", c.IINCS, c.NINCM,
-                "ZELK: load case " + std::to_string(c.ISTAGE) + " asks for increment " +
+                "zelk: load case " + std::to_string(c.ISTAGE) + " asks for increment " +
                     std::to_string(c.IINCS) + " but the header allows " + std::to_string(c.NINCM) +
                     " increments per load case");
       TERMECB3D(1);
@@ -152,7 +152,7 @@ void BEAM3D(RunRecords& R) {
       }
       if (INCREM_B3D() == 1)
         stopB3D(" >>>> FALTAN TARJETAS DE INCREMENTO EN EL FICHERO DE DATOS", c.IINCS, c.ILASTI,
-                "ZELK: the data file ends at increment " + std::to_string(c.IINCS) + " of load case " +
+                "zelk: the data file ends at increment " + std::to_string(c.IINCS) + " of load case " +
                     std::to_string(c.ISTAGE) + ", which has " + std::to_string(c.ILASTI) + " increments");
       iterationsB3D();
       convergedIncrementB3D();

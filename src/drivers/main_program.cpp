@@ -33,15 +33,17 @@ RunRecords R;
 void checkPath(const std::string& CPROB1) {
   const std::string_view path = rt::rtrim(CPROB1);
   if (path.empty())
-    rt::stop(kRunEndStatus, "ZELK: FOR005 is not set: set it to the data file, for example FOR005=plate.dts");
+    rt::stop(kRunEndStatus, "zelk: FOR005 is not set: set it to the data file, for example FOR005=plate.dts");
   const int n = baseLength(CPROB1);
   if (n < 0)
     rt::stop(kRunEndStatus,
-             "ZELK: FOR005=" + std::string(path) + " has no \".\": the data file must be named <base>.dts");
+             "zelk: FOR005=" + std::string(path) + " has no \".\": the data file must be named <base>.dts");
   // The data file is read, never made: a missing one is reported as such
   // and no file of the set is created.
   const std::string data = std::string(path.substr(0, static_cast<std::size_t>(n))) + ".dts";
-  if (!rt::exists(data)) rt::stop(kRunEndStatus, "ZELK: the data file " + data + " does not exist");
+  if (!rt::exists(data))
+    rt::stop(kRunEndStatus, "zelk: the data file " + data + " does not exist (FOR005=" + std::string(path) +
+                                ": the data file read is the name up to its last \".\" and \".dts\")");
 }
 
 // The analysis program of each problem type, in the order the types are

@@ -88,6 +88,22 @@ class Array {
     }
     allocated_ = true;
   }
+  // The rank and bounds of `o`, contents zero (fresh storage unless the
+  // size is the same).
+  void allocateLike(const Array& o) {
+    std::size_t total = 1;
+    for (int k = 0; k < 4; ++k) total *= static_cast<std::size_t>(o.ext_[k]);
+    rank_ = o.rank_;
+    lb_ = o.lb_;
+    ext_ = o.ext_;
+    if (data_.size() == total) {
+      std::fill(data_.begin(), data_.end(), T{});
+    } else {
+      Storage().swap(data_);
+      data_.resize(total);
+    }
+    allocated_ = o.allocated_;
+  }
   void deallocate() {
     Storage().swap(data_);
     allocated_ = false;

@@ -25,7 +25,10 @@ struct Table {
   std::ostream* out = &std::cout;
   std::istream* in = &std::cin;
   bool lineOpen = false;  // the console's last record still lacks its line end
-  std::string failure;    // first write that failed in flushAll or closeAll
+  // A '+' record goes back over the line on a terminal; in a pipe or a file
+  // it starts a line of its own, so that a log keeps every progress line.
+  bool overprint = ::isatty(STDOUT_FILENO) != 0;
+  std::string failure;  // first write that failed in flushAll or closeAll
 };
 
 Table& table() {
@@ -169,7 +172,7 @@ void writeText(int unit, std::string_view records) {
           records.substr(start, end == std::string_view::npos ? records.npos : end - start);
       if (unit == 0 && !rec.empty() && rec[0] == '+') {
         // Overprint: back to the start of the current line.
-        if (t.lineOpen) t.out->put('\r');
+        if (t.lineOpen) t.out->put(t.overprint ? '\r' : '\n');
         rec.remove_prefix(1);
       } else if (t.lineOpen) {
         t.out->put('\n');
@@ -405,12 +408,13 @@ long lineNumber(int unit) {
   return c ? c->line : 0;
 }
 
-void setConsole(std::ostream* out, std::istream* in) {
+void setConsole(std::ostream* out, std::istream* in, bool terminal) {
   Table& t = table();
   detail::finishConsoleLine();
   t.out->flush();
   t.out = out ? out : &std::cout;
   t.in = in ? in : &std::cin;
+  t.overprint = out ? terminal : ::isatty(STDOUT_FILENO) != 0;
 }
 
 void resetChannels() {

@@ -57,7 +57,10 @@ long lineNumber(int unit);
 // Tests and tools may redirect the console (null: the standard streams).
 // Records on the console are ended lazily, so that a '+' record can
 // overwrite the line before it: write console text only through here.
-void setConsole(std::ostream* out, std::istream* in);
+// A '+' record overwrites the line only on a terminal: standard output is
+// asked, a redirected stream says so by `terminal`; elsewhere it starts a
+// line of its own.
+void setConsole(std::ostream* out, std::istream* in, bool terminal = true);
 // Forget every channel (closing what is open) and restore the standard
 // console streams; used between tests (redirect after calling it).
 void resetChannels();

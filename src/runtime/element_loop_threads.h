@@ -21,4 +21,13 @@ inline int elementLoopThreads(int nelem, int fewest, int most) {
   return rt::chooseThreads(rt::sampleCpuLoad(1, 0), most).threads;
 }
 
+// The element loops of every program: one thread below kParallelElements
+// elements (the team's start costs more than it saves), at most
+// kMaxElementThreads.
+inline constexpr int kParallelElements = 2000;
+inline constexpr int kMaxElementThreads = 16;
+inline int elementThreads(int nelem) {
+  return elementLoopThreads(nelem, kParallelElements, kMaxElementThreads);
+}
+
 }  // namespace zelk

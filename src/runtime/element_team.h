@@ -8,18 +8,19 @@
 // (runtime/parallel_guard.h); the caller's own state is put back and the
 // caller runs the loop again, or the elements not done, on one thread.
 //
-// State is the per-thread copy of one program:
+// State is the per-thread copy of one program, a ThreadState:
 //   void capture();        takes the calling thread's state
 //   void restore() const;  puts it back as the calling thread's state
 //   struct Bind            while it lives, the thread's pointers reach the
-//                          copy it was made with (Bind b(copy)): a
-//                          PointAt for each pointer
+//                          copy it was made with (Bind b(copy))
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/fpenv.h"
@@ -29,18 +30,68 @@
 
 namespace zelk {
 
-// Points the pointer `slot` (the calling thread's own) at `to` while it lives.
-template <class T>
-class PointAt {
+// A part of a thread's state: its own T, in place of what the calling
+// thread's pointer Slot() reaches. A Taken part starts as the calling
+// thread's and is what restore() puts back; a Scratch part is the thread's
+// alone (work buffers), neither taken nor given back.
+template <class T, auto Slot, bool Take>
+struct ThreadPart {
+  using type = T;
+  static constexpr bool taken = Take;
+  static T*& slot() { return Slot(); }
+  T value;
+};
+template <class T, auto Slot>
+using Taken = ThreadPart<T, Slot, true>;
+template <class T, auto Slot>
+using Scratch = ThreadPart<T, Slot, false>;
+
+template <class... Parts>
+class ThreadState {
  public:
-  PointAt(T*& slot, T* to) : slot_(slot), saved_(slot) { slot = to; }
-  ~PointAt() { slot_ = saved_; }
-  PointAt(const PointAt&) = delete;
-  PointAt& operator=(const PointAt&) = delete;
+  void capture() {
+    std::apply([](auto&... p) { (take(p), ...); }, parts_);
+  }
+  void restore() const {
+    std::apply([](const auto&... p) { (giveBack(p), ...); }, parts_);
+  }
+  // The copy of T that the thread worked in.
+  template <class T>
+  const T& of() const {
+    const T* found = nullptr;
+    std::apply([&](const auto&... p) { (find<T>(p, found), ...); }, parts_);
+    return *found;
+  }
+
+  class Bind {
+   public:
+    explicit Bind(ThreadState& s) : saved_{Parts::slot()...} {
+      std::apply([](auto&... p) { ((std::decay_t<decltype(p)>::slot() = &p.value), ...); }, s.parts_);
+    }
+    ~Bind() {
+      std::apply([](auto*... was) { ((Parts::slot() = was), ...); }, saved_);
+    }
+    Bind(const Bind&) = delete;
+    Bind& operator=(const Bind&) = delete;
+
+   private:
+    std::tuple<typename Parts::type*...> saved_;
+  };
 
  private:
-  T*& slot_;
-  T* saved_;
+  template <class P>
+  static void take(P& p) {
+    if constexpr (P::taken) p.value = *P::slot();
+  }
+  template <class P>
+  static void giveBack(const P& p) {
+    if constexpr (P::taken) *P::slot() = p.value;
+  }
+  template <class T, class P>
+  static void find(const P& p, const T*& found) {
+    if constexpr (std::is_same_v<typename P::type, T>) found = &p.value;
+  }
+  std::tuple<Parts...> parts_;
 };
 
 template <class State>
@@ -70,15 +121,23 @@ class ElementTeam {
     // blocks change its state.
     while (static_cast<int>(copies_.size()) < threads - 1) copies_.push_back(std::make_unique<State>());
     for (int k = 0; k < threads - 1; ++k) copies_[static_cast<std::size_t>(k)]->capture();
-    const int ran = rt::runOnTeam(threads, [&](int member, int) {
-      if (member == 0) {
-        runGuarded(job, true);
-        return;
-      }
-      const typename State::Bind bind(*copies_[static_cast<std::size_t>(member - 1)]);
-      const rt::AdoptFpSettings fp(job.fp);
-      runGuarded(job, false);
-    });
+    // A thread the system has not started by the time the blocks are all
+    // taken leaves them to the others: on a busy machine the loop does not
+    // wait for threads that have nothing left to do.
+    took_.assign(static_cast<std::size_t>(threads), 0);
+    const int ran = rt::runOnTeam(
+        threads,
+        [&](int member, int) {
+          if (member == 0) {
+            runGuarded(job, true);
+            return;
+          }
+          took_[static_cast<std::size_t>(member)] = 1;
+          const typename State::Bind bind(*copies_[static_cast<std::size_t>(member - 1)]);
+          const rt::AdoptFpSettings fp(job.fp);
+          runGuarded(job, false);
+        },
+        rt::Members::asAvailable);
     if (job.failed) {
       ++givenUp_;
       phase::countGivenUp();
@@ -86,7 +145,8 @@ class ElementTeam {
       return false;
     }
     if (gather)
-      for (int k = 0; k < ran - 1; ++k) gather(*copies_[static_cast<std::size_t>(k)]);
+      for (int k = 0; k < ran - 1; ++k)
+        if (took_[static_cast<std::size_t>(k + 1)]) gather(*copies_[static_cast<std::size_t>(k)]);
     return true;
   }
 
@@ -120,6 +180,7 @@ class ElementTeam {
 
   // Kept from loop to loop (the element arrays may be large).
   std::vector<std::unique_ptr<State>> copies_;
+  std::vector<char> took_;  // by member: it ran blocks (or looked for them)
   State before_;
   long givenUp_ = 0;
 };

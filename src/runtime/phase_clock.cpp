@@ -79,7 +79,7 @@ void Clock::write() const {
   if (!on) return;
   std::FILE* f = std::fopen(file.c_str(), "w");
   if (!f) {  // a benchmark aid: the run goes on without it
-    std::fprintf(stderr, "ZELK: phase times not written to %s\n", file.c_str());
+    std::fprintf(stderr, "zelk: phase times not written to %s\n", file.c_str());
     return;
   }
   std::fprintf(
@@ -94,7 +94,7 @@ void Clock::write() const {
     std::fprintf(f, "\n");
   }
   if (std::ferror(f) != 0 || std::fclose(f) != 0)
-    std::fprintf(stderr, "ZELK: phase times not written to %s\n", file.c_str());
+    std::fprintf(stderr, "zelk: phase times not written to %s\n", file.c_str());
 }
 
 }  // namespace zelk::phase

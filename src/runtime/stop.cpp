@@ -14,6 +14,15 @@ void (*errorEndHook)(const std::string&) = nullptr;
 
 void setErrorEndHook(void (*hook)(const std::string& message)) { errorEndHook = hook; }
 
+void errorLine(const std::string& text) {
+  std::string line = "zelk: ";
+  const bool prefixed = text.rfind("zelk: ", 0) == 0 || text.rfind("ZELK: ", 0) == 0;
+  line.append(text, prefixed ? 6 : 0, std::string::npos);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
 void stop(int status, const std::string& message) {
   refuseInParallelLoop();
   detail::finishConsoleLine();
@@ -23,11 +32,7 @@ void stop(int status, const std::string& message) {
     hook(message);
   }
   flushAll();
-  if (!message.empty()) {
-    std::fwrite(message.data(), 1, message.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-  }
+  if (!message.empty()) errorLine(message);
   closeAll();
   throw RunStop(status, message);
 }

@@ -20,6 +20,10 @@ struct RunStop : std::exception {
 // must pass a non-zero status.
 [[noreturn]] void stop(int status, const std::string& message = {});
 
+// Writes one line of the program's own to standard error, under the one
+// prefix they all carry ("zelk: "; a text that has it already keeps one).
+void errorLine(const std::string& text);
+
 // Called once by the first stop() with a non-zero status, before the
 // channels close: the program closes its listing with the error block there.
 void setErrorEndHook(void (*hook)(const std::string& message));

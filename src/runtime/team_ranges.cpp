@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "runtime/element_loop_threads.h"
 #include "runtime/team.h"
@@ -29,6 +30,12 @@ void forRangesOnTeam(long n, long grain, const std::function<void(long, long)>& 
 
 void fillOnTeam(double* a, long n, double value) {
   forRangesOnTeam(n, 1L << 18, [&](long i0, long i1) { std::fill(a + i0, a + i1, value); });
+}
+
+void touchOnTeam(void* a, std::size_t bytes) {
+  auto* p = static_cast<unsigned char*>(a);
+  forRangesOnTeam(static_cast<long>(bytes), 2L << 20,
+                  [&](long i0, long i1) { std::memset(p + i0, 0, i1 - i0); });
 }
 
 }  // namespace zelk::rt

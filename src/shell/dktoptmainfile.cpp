@@ -26,6 +26,7 @@
 #include "shell/output/shell_output.h"
 #include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
+#include "runtime/phase_clock.h"
 #include "solvers/family/solver_common.h"
 #include "solvers/family/solver_state.h"
 
@@ -69,11 +70,13 @@ void reportNoIteration() {
 
 void smallDeformationIncrement() {
   while (shd.NCONV == 0 && ctl->IITER <= ctl->MITER) {
+    ++phase::times.iterations;
     DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE();
-    const double t0 = solv::clockNow();
-    DKTOPT_EVAL_RESIDUE_SMALL_DEFORMATIONS();
-    shd.tForces += solv::clockNow() - t0;
-    DKTOPT_SEEK_CONVERGENCE(shd.NCONV);
+    {
+      const phase::Scope p(phase::forces);
+      DKTOPT_EVAL_RESIDUE_SMALL_DEFORMATIONS();
+      DKTOPT_SEEK_CONVERGENCE(shd.NCONV);
+    }
     recordIteration();
     MAKINA("Write_time__CMD");
     ++ctl->IITER;
@@ -84,11 +87,13 @@ void smallDeformationIncrement() {
 void corotationalIncrement() {
   DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
   while (shd.NCONV == 0 && ctl->IITER <= ctl->MITER) {
+    ++phase::times.iterations;
     DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEANDSOLVEPOJECTEDSYSTEM();
-    const double t0 = solv::clockNow();
-    DKTOPT_COROTATIONAL_SCHEME_SEEK_CONVERGENCE(ctl->IITER, shd.NCONV);  // the reactions once converged
-    shd.tForces += solv::clockNow() - t0;
-    DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
+    {
+      const phase::Scope p(phase::forces);
+      DKTOPT_COROTATIONAL_SCHEME_SEEK_CONVERGENCE(ctl->IITER, shd.NCONV);  // the reactions once converged
+      DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
+    }
     recordIteration();
     MAKINA("Write_time__CMD");
     ++ctl->IITER;
@@ -101,10 +106,11 @@ void corotationalIncrement() {
 
 [[noreturn]] void shellRunEnd(std::string_view text, double v1, double v2, std::string_view why) {
   reopenListing();
-  runEnd3DSaying(v1, v2, text, why.empty() ? text : why);
+  endRunWithErrorBlock(v1, v2, text, why.empty() ? text : why);
 }
 
 void DKTOPTMAINFILE(RunRecords& R) {
+  phase::times.start();
   shd.reset();
   shlOut.reset();
   shlMatlab.reset();
@@ -116,8 +122,9 @@ void DKTOPTMAINFILE(RunRecords& R) {
   // The numerical tangent of damaged elements runs the residual's own
   // constitutive import and layer integration.
   shellServices.importElement = [] { DKTOPTIMPORTCONSTITUTIVEINFO(2); };
-  shellServices.layerStresses = [](int IELEM, int IC, int LAYER, int L, int n, double* VB1, double* VB2, double* VB4,
-                                   const ShMat3& T, double Z, double TLAY, double VOLUME, double GSTRE[6]) {
+  shellServices.layerStresses = [](int IELEM, int IC, int LAYER, int L, int n, double* VB1, double* VB2,
+                                   double* VB4, const ShMat3& T, double Z, double TLAY, double VOLUME,
+                                   double GSTRE[6]) {
     shellLayerStresses(IELEM, IC, LAYER, L, n, VB1, VB2, VB4, T.a.data(), Z, TLAY, VOLUME, GSTRE);
   };
   DKTOPT_SETS_UP_INITIAL_DATA(R);
@@ -128,8 +135,6 @@ void DKTOPTMAINFILE(RunRecords& R) {
   DKTOPT_OUTPUT_TO_MATLAB_SETS_INITIAL_DATA(R.CPROB1);
   DKTOPTSOLVERPARDISONEIGHBORNODES();
 
-  const char* tv = std::getenv("ZELK_SHELL_TIMES");
-  const bool timesWanted = tv && std::string_view(tv) == "1";
   const int nphases = ctl->ILAST;
   for (ctl->ISTAGE = 1; ctl->ISTAGE <= nphases; ++ctl->ISTAGE) {
     DKTOPT_SET_INCREMENT_DATA(shd.ILINE, 1);
@@ -141,25 +146,19 @@ void DKTOPTMAINFILE(RunRecords& R) {
       ctl->IITER = 1;
       ++ctl->IINCS;
       shd.NCONV = 0;
-      shd.tAssembly = shd.tSolve = shd.tForces = 0.0;
-      const long givenUp = shellLoopsGivenUp();
       sizeRatioVector();
       if (ctl->LARGE == 0)
         smallDeformationIncrement();
       else
         corotationalIncrement();
       if (ctl->IITER == 1) reportNoIteration();
-      if (timesWanted)
-        // Loops given up ran again on one thread: their results are right,
-        // only this count tells that the threads did not work.
-        rt::write(
-            0, "(A,I6,A,I4,A,F10.3,A,F10.3,A,F10.3,A,I9,A,I3,A,I4)",
-            {" INCREMENT", ctl->IINCS, " ITERATIONS", ctl->IITER - 1, " ASSEMBLY", shd.tAssembly, " S FORCES",
-             shd.tForces, " S SOLVE", shd.tSolve, " S EQUATIONS", slv.N_PARD, " THREADS",
-             shellElementThreads(ctl->NELEM), " GIVEN UP", static_cast<int>(shellLoopsGivenUp() - givenUp)});
-      DKTOPT_OUTPUT_TO_GID_POSTPROCESS(1);
-      DKTOPT_SET_INCREMENT_DATA(shd.ILINE, 2);
-      if (shlMatlab.MATLAB_FILE_EXISTS) DKTOPT_OUTPUT_TO_MATLAB_CYCLE();
+      {
+        const phase::Scope p(phase::output);
+        DKTOPT_OUTPUT_TO_GID_POSTPROCESS(1);
+        DKTOPT_SET_INCREMENT_DATA(shd.ILINE, 2);
+        if (shlMatlab.MATLAB_FILE_EXISTS) DKTOPT_OUTPUT_TO_MATLAB_CYCLE();
+      }
+      phase::times.endIncrement(ctl->IINCS);
     }
   }
   ctl->ISTAGE = std::max(nphases, 0);

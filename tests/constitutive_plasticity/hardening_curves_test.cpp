@@ -232,6 +232,30 @@ TEST_F(HardeningCurves, SofteningDissipatesTheFractureEnergyOfTheCrackBand) {
   for (const auto& c : cases) EXPECT_NEAR(bandEnergy(c.c, c.kEnd), c.expect, c.tol * Gf) << c.name;
 }
 
+// The tabulated curve's polynomial stretch is found by Newton's method on
+// the dissipated energy from its nearer end. A curve that softens to almost
+// nothing at eps2 (sigma = a (eps - eps2)^2 + 1e-9) throws the first step
+// from eps2 far off: the search falls back on a bracket of the stretch and
+// still lands on the point whose energy is the capacity's.
+TEST_F(HardeningCurves, TabulatedStretchFoundFromABracketWhereNewtonIsThrownOff) {
+  const double e1 = 0.001, e2 = 0.003, s1 = 14.5, d = 1e-9, s0 = 10.0, g = 0.1;
+  const double a = (s1 - d) / ((e2 - e1) * (e2 - e1));
+  const std::vector<double> hv = {e1, s1, e2, d, a * e2 * e2 + d, -2 * a * e2, a, 0, 0, 0, 0};
+  auto sigma = [&](double e) { return a * (e - e2) * (e - e2) + d; };
+  auto work = [&](double e) { return a * std::pow(e - e2, 3) / 3 + d * e; };  // its integral
+  const double t = (s0 + s1) / 2 * e1 / g;
+  for (double eps : {0.0024, 0.0026, 0.0029}) {
+    SCOPED_TRACE("eps = " + std::to_string(eps));
+    const double k = t + (work(eps) - work(e1)) / g;
+    ASSERT_GT(k - t, (work(e2) - work(e1)) / g / 2) << "nearer eps2: the search starts there";
+    double V = 0, H = 0;
+    PLEQF6(k, g, s0, hv.data(), H, V);
+    // The energy tolerance (1e-12 of it) moves eps by 1e-12 g k / sigma.
+    EXPECT_NEAR(V, sigma(eps), 1e-7 * sigma(eps));
+    EXPECT_NEAR(H, g * 2 * a * (eps - e2) / sigma(eps), 1e-6 * std::fabs(H));
+  }
+}
+
 TEST_F(HardeningCurves, PiecewiseLinearTable) {
   P(9) = 3;
   const double x[3] = {0.0, 0.01, 0.03}, y[3] = {10, 20, 15};

@@ -338,3 +338,52 @@ TEST_F(PlasticStep, CapacityRoutinesMeasurePlasticWorkOnUniaxialStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hardening type 2 (strain family) on a uniaxial tension with the tensile
+// exponential curve: the capacity grows by the plastic strain along the
+// pull, the threshold (on the compressive scale, n times the tensile
+// stress) decays as s0 exp(-A kappa) with A = (s0 / n) / (Gt / L), and the
+// tensile stress dissipates Gt / L per unit volume on the way to zero.
+TEST_F(PlasticStep, StrainHardeningTypeDissipatesTheTensileEnergy) {
+  cmod->HARTYP(1) = 2;
+  const double n = 10.0, s0 = 3.0, Gt = 0.1, Gc = 5.0, L = 20.0;
+  P(1) = 3e4, P(7) = s0, P(20) = n;
+  P(8) = 2, P(12) = 0, P(13) = Gt;   // tension: exponential, automatic slope
+  P(14) = 2, P(18) = 0, P(19) = Gc;  // compression: the same
+  cmod->FRACL = L;
+  const double A = (s0 / n) / (Gt / L);
+  const double g[6] = {1, -0.5, 0, -0.5, 0, 0};
+  double capap = 0.0, work = 0.0, preys = s0;
+  const double dp = 2e-5;
+  for (int step = 0; step < 20000 && preys > 1e-9 * s0; ++step) {
+    // The stress on the threshold: n sigma = preys.
+    const double sigma = preys / n;
+    const double sig[6] = {sigma, 0, 0, 0, 0, 0}, d[6] = {dp, -dp / 2, 0, -dp / 2, 0, 0};
+    double hards = 0, hc[6], dk = 0, dfdsy = -1, dfdph = 0, hmodu = 0;
+    const double before = capap;
+    PLVARI(hards, sig, d, n * sigma, 1, 1, g, 2, hc, dk, dfdsy, dfdph, preys, capap);
+    // The principal stresses of the trigonometric formula miss by 1e-8 of
+    // the pull, and so do the tension and compression weights.
+    ASSERT_NEAR(dk, dp, 1e-6 * dp) << "step " << step;
+    ASSERT_NEAR(capap, before + dk, 1e-15);
+    ASSERT_NEAR(preys, s0 * std::exp(-A * capap), 1e-6 * s0) << "step " << step;
+    // The hardening parameter carries the slope of the threshold, -A s0
+    // e^(-A k): HARDS = -DFDSY HMODU (HCAPA . g).
+    hmodu = hards / (hc[0] * g[0] + hc[1] * g[1] + hc[3] * g[3]);
+    ASSERT_NEAR(hmodu, -A * preys, 1e-8 * A * s0) << "step " << step;
+    work += 0.5 * (sigma + preys / n) * dk;
+  }
+  // Trapezoidal rule on the decaying curve: error about (dp A)^2 / 12 of the
+  // whole, and 1e-9 of it left beyond the last step.
+  EXPECT_NEAR(work, Gt / L, 1e-6 * Gt / L);
+  // Without a plastic mode 2 the capacity stands still.
+  const double sig[6] = {s0 / n, 0, 0, 0, 0, 0}, d[6] = {dp, 0, 0, 0, 0, 0};
+  double hards, hc[6], dk, dfdsy = -1, dfdph = 0;
+  const double k0 = capap = 0.5;
+  PLVARI(hards, sig, d, s0, 1, 1, g, 1, hc, dk, dfdsy, dfdph, preys, capap);
+  EXPECT_EQ(capap, k0);
+}
+
+}  // namespace

@@ -193,7 +193,9 @@ TEST(Frame, HeaderOnlyRunStoppedBySizeCheckWritesBannersEchoAndErrorBlock) {
     banner.push_back(*t ? m + t : m + std::string(56, '-'));
   banner.push_back(m + std::string(56, '-') + " ");
   banner.push_back("");
-  banner.push_back("\r CPU: 0: 0: 0  STAGE: 0  STEP:   0  ITER:   0  RATIO: 0.00E+00 REMAX: 0.00E+00");
+  // Standard output is a file here: the progress line starts a line of its own.
+  banner.push_back("");
+  banner.push_back(" CPU: 0: 0: 0  STAGE: 0  STEP:   0  ITER:   0  RATIO: 0.00E+00 REMAX: 0.00E+00");
   EXPECT_EQ(Lines(console.begin() + 10, console.end()), banner);
 }
 
@@ -243,7 +245,7 @@ TEST(Frame, UnknownProblemTypeStopsAfterTheTitle) {
   EXPECT_NE(r.status, 0);
   EXPECT_EQ(
       r.err,
-      "ZELK: unknown problem type \"PLATE3D\" on line 1 of x.dts: columns 1 to 10 must hold DOD3A, VURI3Z, "
+      "zelk: unknown problem type \"PLATE3D\" on line 1 of x.dts: columns 1 to 10 must hold DOD3A, VURI3Z, "
       "MEC2D, ACOP2D, VIGAS2D, RUVUV3O, SUBPROG or SHELL\n");
   const std::string tail = " --> UNKNOWN PROBLEM TYPE..........S:INPU1.F\n\n";
   ASSERT_GE(r.out.size(), tail.size());
@@ -339,6 +341,7 @@ TEST(Frame, PathThatNamesNoFileSetStopsBeforeAnyFileIsMade) {
       {"nodot", "FOR005=nodot has no \".\""},
       {"v1.2/nodot", "FOR005=v1.2/nodot has no \".\""},
       {"missing.dts", "the data file missing.dts does not exist"},
+      {"v1/plate.b.txt", "the data file v1/plate.b.dts does not exist (FOR005=v1/plate.b.txt"},
   };
   for (const Case& c : cases) {
     ZelkRun run;
@@ -346,6 +349,7 @@ TEST(Frame, PathThatNamesNoFileSetStopsBeforeAnyFileIsMade) {
     EXPECT_EQ(r.status, 1) << c.says;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line";
+    EXPECT_EQ(r.err.rfind("zelk: ", 0), 0u) << r.err;
     EXPECT_TRUE(run.files().empty()) << c.says;
   }
 }

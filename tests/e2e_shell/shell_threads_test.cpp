@@ -4,67 +4,21 @@
 // run, and a layered plastic strip whose layers leave the elastic range.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "e2e/run_zelk.h"
+#include "e2e/thread_runs.h"
 #include "e2e_shell/shell_data.h"
 
 namespace zelk::e2e {
 namespace {
 
-bool clockLine(const std::string& l) {
-  return l.find("TIEMPO") != std::string::npos || l.find("CPU") != std::string::npos ||
-         l.find("HORA") != std::string::npos || l.find(" S SOLVE") != std::string::npos;
-}
-
-std::vector<std::string> withoutClock(const std::string& text) {
-  std::vector<std::string> v;
-  for (const std::string& l : ZelkRun::lines(text))
-    if (!clockLine(l)) v.push_back(l);
-  return v;
-}
-
-// "" when the texts agree but for clock lines, else the first line apart.
-std::string firstDifference(const std::string& a, const std::string& b) {
-  const std::vector<std::string> x = withoutClock(a), y = withoutClock(b);
-  for (std::size_t k = 0; k < std::max(x.size(), y.size()); ++k) {
-    const std::string u = k < x.size() ? x[k] : "(end)", v = k < y.size() ? y[k] : "(end)";
-    if (u != v) return "line " + std::to_string(k + 1) + ": \"" + u + "\" against \"" + v + "\"";
-  }
-  return "";
-}
-
-struct Outcome {
-  RunResult result;
-  std::vector<std::string> files, contents;
-  int increments = 0, givenUp = 0, threads = 0;  // of the per-increment time lines
-};
-
-Outcome runWith(const std::string& data, const std::string& matlab, const char* threads) {
-  setenv("ZELK_ELEMENT_THREADS", threads, 1);
-  setenv("ZELK_SHELL_TIMES", "1", 1);
-  ZelkRun run;
-  run.cpuLimit = 120;
-  run.write("s.dts", data);
-  if (!matlab.empty()) run.write("s_Matlab_Results.txt", matlab);
-  Outcome o;
-  o.result = run.run("s.dts");
-  unsetenv("ZELK_SHELL_TIMES");
-  unsetenv("ZELK_ELEMENT_THREADS");
-  o.files = run.files();
-  for (const std::string& f : o.files) o.contents.push_back(run.read(f));
-  for (const std::string& l : ZelkRun::lines(o.result.out)) {
-    const std::size_t t = l.find(" THREADS"), g = l.find(" GIVEN UP");
-    if (l.rfind(" INCREMENT", 0) != 0 || t == std::string::npos || g == std::string::npos) continue;
-    ++o.increments;
-    o.threads = std::stoi(l.substr(t + 8, g - t - 8));
-    o.givenUp += std::stoi(l.substr(g + 9));
-  }
-  return o;
+ThreadedOutcome runWith(const std::string& data, const std::string& matlab, const char* threads) {
+  std::vector<std::pair<std::string, std::string>> inputs{{"s.dts", data}};
+  if (!matlab.empty()) inputs.emplace_back("s_Matlab_Results.txt", matlab);
+  return runOnThreads(inputs, threads);
 }
 
 struct Model {
@@ -163,14 +117,14 @@ Model unsymmetricStrip() {
 TEST(ShellThreads, ManyThreadsWriteWhatOneWrites) {
   for (const Model& m : {pressedPlate(), rolledStrip(), plasticStrip(), unsymmetricStrip()}) {
     SCOPED_TRACE(m.name);
-    const Outcome one = runWith(m.data, m.matlab, "1");
+    const ThreadedOutcome one = runWith(m.data, m.matlab, "1");
     ASSERT_EQ(one.result.status, 0) << one.result.err;
     EXPECT_EQ(one.result.out.find("NOT CONVERGED"), std::string::npos) << one.result.out;
     // The results compared are not empty: the last step moved.
     std::size_t resAt = 0;
     while (resAt < one.files.size() && one.files[resAt] != "s.post.res") ++resAt;
     ASSERT_LT(resAt, one.files.size());
-    const GidValues last = gidResult(one.contents[resAt], m.result, one.increments);
+    const GidValues last = gidResult(one.contents[resAt], m.result, static_cast<int>(one.increments));
     ASSERT_FALSE(last.empty());
     double size = 0.0;
     for (const auto& [k, v] : last)
@@ -178,17 +132,10 @@ TEST(ShellThreads, ManyThreadsWriteWhatOneWrites) {
     EXPECT_GT(size, 0.0);
     for (const char* threads : {"4", "16"}) {
       SCOPED_TRACE(threads);
-      const Outcome many = runWith(m.data, m.matlab, threads);
-      EXPECT_EQ(many.result.status, one.result.status);
-      EXPECT_EQ(firstDifference(many.result.out, one.result.out), "");
-      EXPECT_EQ(many.result.err, one.result.err);
-      // Results alike could come from loops given up and run on one thread.
+      const ThreadedOutcome many = runWith(m.data, m.matlab, threads);
       EXPECT_EQ(many.increments, one.increments);
-      EXPECT_EQ(many.threads, std::atoi(threads));
-      EXPECT_EQ(many.givenUp, 0);
-      ASSERT_EQ(many.files, one.files);
-      for (std::size_t k = 0; k < one.files.size(); ++k)
-        EXPECT_EQ(firstDifference(many.contents[k], one.contents[k]), "") << one.files[k];
+      EXPECT_EQ(many.iterations, one.iterations);
+      expectSameRun(many, one);
     }
   }
 }

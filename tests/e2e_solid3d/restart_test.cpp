@@ -279,6 +279,48 @@ TEST(Solid3dRestart, FileOfAnOlderBuildIsRefused) {
   }
 }
 
+// A banded run resumed inside a stage from a file that holds no matrix (its
+// band stored empty) sets the band up again as the stage's first increment
+// does, and goes on as the run that never stopped.
+TEST(Solid3dRestart, BandedRunResumedWithoutItsMatrixSetsTheBandUpAgain) {
+  ZelkRun whole;
+  whole.copy("e2e_solid3d/restart_2_full.dts", "c.dts");
+  ASSERT_EQ(whole.run("c.dts").status, 0);
+  ZelkRun run;
+  run.copy("e2e_solid3d/restart_2_cut1.dts", "c.dts");
+  ASSERT_EQ(run.run("c.dts").status, 0);
+  std::vector<std::string> recs = records(run.read("fort.7"));
+  ASSERT_EQ(recs.size(), 4u);
+  // Eleven counters, eight real arrays (two extents and the values each),
+  // then the band: 81 equations of the 2x2x2 cube.
+  std::string& r = recs[1];
+  std::size_t at = 11 * 4;
+  std::int32_t n1 = 0, n2 = 0;
+  for (int a = 0; a <= 8; ++a) {
+    ASSERT_LE(at + 8, r.size());
+    std::memcpy(&n1, r.data() + at, 4);
+    std::memcpy(&n2, r.data() + at + 4, 4);
+    if (a < 8) at += 8 + 8 * static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2);
+  }
+  ASSERT_EQ(n1, 81);
+  ASSERT_GT(n2, 1);
+  r.replace(at, 8 + 8 * static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2), std::string(8, '\0'));
+  run.write("fort.7", framed(recs));
+  run.copy("e2e_solid3d/restart_2_resume.dts", "c.dts");
+  const RunResult res = run.run("c.dts");
+  ASSERT_EQ(res.status, 0) << tail(res);
+  // The listing tells the band's set-up after the restart banner, and
+  // then prints what the uninterrupted run prints.
+  const std::string listing = run.read("c.mec.sal");
+  const std::size_t banner = listing.find("####---> RESTART   Nro.:");
+  ASSERT_NE(banner, std::string::npos);
+  EXPECT_NE(listing.find("SOLVER INFORMATION", banner), std::string::npos);
+  const auto tables = displacementTables(listing);
+  ASSERT_EQ(tables.size(), 6u);
+  EXPECT_TRUE(tables == displacementTables(whole.read("c.mec.sal")));
+  expectUniaxial(readMesh(whole.read("c.dts")), tables.back(), 2.0);
+}
+
 // Runs resumed where the iteration needs what earlier increments left: a
 // softening cube (damage law 4) under the spherical arc length, saved after
 // its first increment, which passes the peak; the path goes on in the

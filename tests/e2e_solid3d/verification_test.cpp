@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/run_zelk.h"
 #include "e2e_solid3d/column_model.h"
@@ -288,6 +291,61 @@ TEST(Solid3dVerification, RestartAfterFirstStageReproducesTheWholeRun) {
   Finished resumed{listing, run.read("cs.dts"), {}};
   resumed.mesh = readMesh(resumed.data);
   expectUniaxialCube(resumed, 1.0, tables[1]);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// The (x, y) rows of a history-curve file.
+std::vector<std::pair<double, double>> curvePoints(const std::string& text) {
+  std::vector<std::pair<double, double>> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream ls(l);
+    double x = 0, y = 0;
+    if (!l.empty() && l[0] != '#' && (ls >> x >> y)) v.push_back({x, y});
+  }
+  return v;
+}
+
+// History curves on a "FORCE" axis: the load the element carries at one of
+// its nodes. Each top element of the cube in tension takes a quarter of the
+// pull on its face of 0.5 x 0.5 at each face node: 100 * 0.25 / 4 = 6.25
+// times the load factor, and nothing at the nodes of its lower face. Node
+// 23 is the seventh node of element 5; node 17 the fourth of element 8
+// (lower face), node 26 its eighth.
+TEST(Solid3dVerification, ForceCurvesGiveTheElementLoadAtItsNode) {
+  std::string d = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
+  auto swap = [&d](const std::string& from, const std::string& to) {
+    const std::size_t at = d.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    d.replace(at, from.size(), to);
+  };
+  swap("CURV,    0\n",
+       "CURV,    2\nTOP LOAD 5\nX-DISPL\n23 3 1\nY-FORCE\n5 23 3\n"
+       "ELEMENT 8\nX-FORCE\n8 17 3\nY-FORCE\n8 26 3\n");
+  swap("\n0 1 0 0 1 0 0 0 0 0 0.0\n", "\n0 3 0 0 1 0 0 0 0 0 0.0\n");
+  swap("\n1 1.0 1.0 1e-08 10", "\n3 0.5 1.0 1e-08 10");
+  ZelkRun run;
+  run.write("f.dts", d);
+  const RunResult r = run.run("f.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto a = curvePoints(run.read("f.AA")), b = curvePoints(run.read("f.AB"));
+  ASSERT_EQ(a.size(), 4u);
+  ASSERT_EQ(b.size(), 4u);
+  const double E = 210000.0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const double factor = 0.5 * static_cast<double>(i);
+    SCOPED_TRACE("load factor " + std::to_string(factor));
+    // Curve files keep eight digits.
+    EXPECT_NEAR(a[i].first, 100.0 * factor / E, 1e-8 * 100.0 / E);
+    EXPECT_NEAR(a[i].second, 6.25 * factor, 1e-7);
+    EXPECT_EQ(b[i].first, 0.0);
+    EXPECT_NEAR(b[i].second, 6.25 * factor, 1e-7);
+  }
 }
 
 }  // namespace

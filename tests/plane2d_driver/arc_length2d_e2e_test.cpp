@@ -130,5 +130,84 @@ TEST(Plane2DArcLength, SphericalPathResumedPastTheLimitPointGoesOn) {
   EXPECT_EQ(run.read("c.AA"), whole.read("c.AA"));
 }
 
+// The truss's apex pushed down through a soft spring, the load on the
+// spring's free end: a snap-back. The spring is a second triangle, stiff
+// only along y, from the apex up to the loaded point with its third node
+// held beside the apex, so that it stretches homogeneously along y: a St.
+// Venant-Kirchhoff bar of length s and stiffness k,
+//   P = k s lambda (1 - lambda^2) / 2,  lambda = 1 - (w_load - w_apex) / s.
+// With k below the truss's steepest fall (E V h^2 / (2 l0^4) = 24.5) the
+// loaded point goes back up while the load falls.
+constexpr double kSpring = 10.0, kS = 1.0;
+
+double springForce(double shortening) {
+  const double lambda = 1.0 - shortening / kS;
+  return kSpring * kS * lambda * (1.0 - lambda * lambda) / 2.0;
+}
+
+std::string snapBack(int increments, double length) {
+  char b[4096];
+  const double angle = std::atan2(kH, kL) * 180.0 / 3.141592653589793, weak = kE * 1e-10;
+  const double Es = 2.0 * kSpring * kS / 1.0, weakS = Es * 1e-10;  // spring triangle of width 1
+  auto material = [](const char* name, int m, double E, double w, double a) {
+    char t[1024];
+    std::snprintf(t, sizeof t,
+                  "%s\n%d\n2 2 0 1 1 1\n"
+                  "%.17g 0.0 1.0 0.0 0. 0. 1e30 4.0 0 0 0 1 0 4 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0\n"
+                  "100. 0.0 0 0 0 0\n0 0 0\n"
+                  "0.0 %.17g 0.0 0.0 %.17g 0.0 0.0 0 %.17g 1 1 1 1 0 0\n"
+                  "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n",
+                  name, m, E, w, w, a);
+    return std::string(t);
+  };
+  std::snprintf(b, sizeof b,
+                "MEC2D\n1 1 0 1 0\nSTART1\nSNAP-BACK\n5 2 2 1 2 1 %d 0 2 1 0 1 0 0 0\n"
+                "1 1 0 0.0 3 1 3 1 5  1 2 3\n2 2 0 0.0 3 1 3 1 5  2 5 4\n1 P 1\n1 1.0\n2 P 1\n2 1.0\n"
+                "1 %.17g 0.0\n2 0.0 %.17g\n3 %.17g %.17g\n4 0.0 %.17g\n5 1.0 %.17g\n",
+                increments, -kL, kH, -kL, kT, kH + kS, kH);
+  std::string s = b;
+  s += material("BAR", 1, kE, weak, angle) + material("SPRING", 2, Es, weakS, 90.0) + "END_MATERIALS\n";
+  s += "CURV,    2\nAPEX\nX-DISPL\n2 2 1\nY-RCTOT\n2\nLOADED POINT\nX-DISPL\n4 2 1\nY-RCTOT\n2\n";
+  s += "1\nSNAP\n1 1\n1 " + std::to_string(increments) +
+       " 1 0 0 0 1 0 0 0\n4\n0.0 -1.0\n5\n0.0 0.0\nNO HEAT\n";
+  s += "5 0\n1 11 0.0 0.0\n2 10 0.0 0.0\n3 11 0.0 0.0\n4 10 0.0 0.0\n5 11 0.0 0.0\n0\n0\n";
+  std::snprintf(b, sizeof b,
+                "%d 0.0 0.0 1e-6 30 0 0 0 0 2 3 %.17g 4 2 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n", increments,
+                length);
+  return s + b;
+}
+
+TEST(Plane2DArcLength, SphericalPathFollowsASnapBack) {
+  const double pMax = closedForm(kH - kH / std::sqrt(3.0));
+  ZelkRun run;
+  run.write("s.dts", snapBack(40, 0.02));
+  const RunResult r = run.run("s.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto apex = path(run.read("s.AA")), loaded = path(run.read("s.AB"));
+  ASSERT_EQ(apex.size(), 40u);
+  ASSERT_EQ(loaded.size(), 40u);
+  double wTop = 0.0, wBack = 1e9, wApex = 0.0;
+  for (std::size_t i = 0; i < apex.size(); ++i) {
+    const double wa = apex[i].w, wl = loaded[i].w, P = apex[i].P;
+    SCOPED_TRACE("at the apex's w = " + std::to_string(wa));
+    // Each state is an equilibrium of the truss and of the spring
+    // (tolerance as for the truss alone).
+    EXPECT_NEAR(P, closedForm(wa), 1e-6 * pMax);
+    EXPECT_NEAR(P, springForce(wl - wa), 1e-6 * pMax);
+    // The apex never goes back; the loaded point does.
+    EXPECT_GT(wa, wApex);
+    wApex = wa;
+    if (wBack > 1e8 && wl < wTop - 1e-9) wBack = wl;
+    if (wBack < 1e8) wBack = std::min(wBack, wl);
+    if (wBack > 1e8) wTop = wl;
+  }
+  // The loaded point turned back (by some 0.07: the spring gives back its
+  // shortening as the load falls), and ends below where it turned, with
+  // the truss past its flat position.
+  EXPECT_LT(wBack, wTop - 0.05);
+  EXPECT_GT(loaded.back().w, wTop);
+  EXPECT_GT(apex.back().w, 2.0 * kH);
+}
+
 }  // namespace
 }  // namespace zelk

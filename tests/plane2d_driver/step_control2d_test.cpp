@@ -98,6 +98,26 @@ TEST_F(Step2D, SphericalArcLengthTakesTheRootThatGoesOn) {
   EXPECT_GT((mdl.DDISP(1, 1) + forward * mdl.DISPM(1, 1)) * mdl.DDISP(1, 1), 0.0);
 }
 
+// Where the path turns sharply both roots still point forward: the one
+// nearer the increment so far (angle 0 here) is taken, not the larger one
+// (angle 67 degrees), which would leave the path.
+TEST_F(Step2D, SphericalArcLengthTakesTheRootNearerTheIncrementWhenBothGoOn) {
+  ctl->NEQNS = 2;
+  mdl.DDISP.allocate(2, 3);
+  mdl.ASDIS.allocate(2);
+  mdl.DISPM.allocate(2, 3);
+  ctl->IARCL = 3, ctl->ARCLN = std::sqrt(1.04);
+  mdl.DDISP(1, 1) = 1.0, mdl.DDISP(2, 1) = 0.2;  // on the sphere already
+  mdl.ASDIS(1) = mdl.ASDIS(2) = 0.0;
+  mdl.DISPM(1, 1) = -1.0, mdl.DISPM(2, 1) = 1.0;
+  auto noDof = [](int, int) { return 0; };
+  EXPECT_NEAR(arcLengthFactor(noDof, false), 0.8, 1e-14);  // u = (0.2, 1.0)
+  EXPECT_NEAR(arcLengthFactor(noDof, true), 0.0, 1e-14);   // u = (1.0, 0.2)
+  // Given the last converged increment, the root nearer to it.
+  const double last[2] = {0.1, 1.0};
+  EXPECT_NEAR(arcLengthFactor(noDof, true, last), 0.8, 1e-14);
+}
+
 TEST_F(Step2D, CommitCopiesTheIterationRowsAndCarriesTheSums) {
   begin(twoQuadModel(), {6, 2, 2, 2, 1});
   ASSERT_EQ(read(), 0) << message();

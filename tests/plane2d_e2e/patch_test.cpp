@@ -104,3 +104,61 @@ TEST(Plane2DPatch, UniformTensionOfDistortedQuadsIsExact) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// Free-code records release a node's DOFs in the elements that honour
+// releases (the release switch of the element card): two unit squares in
+// series along x, the left one held at its left edge, a pull P on the right
+// edge of the right one, which is released in x at the shared edge. The
+// right square then acts as held there: it carries P alone, its right edge
+// moves by P / E (unit thickness and height, Poisson's ratio 0), and the
+// left square, which no load reaches, stays where it is. Joined, the two
+// stretch by 2 P / E.
+TEST(PlaneRelease, FreeCodesCutTheReleasedDofOutOfTheElementsThatHonourThem) {
+  namespace pl = e2e::plane;
+  const double E = 1000.0, P = 2.0;
+  for (bool release : {false, true}) {
+    SCOPED_TRACE(release ? "released" : "joined");
+    pl::Mesh mesh(4);
+    mesh.addBlock(2, 1, [](double s, double t) { return pl::Pt{2 * s, t}; });
+    pl::Model m(mesh);
+    m.E = E, m.nu = 0.0;
+    m.fix(m.mesh.find({0, 0}), 11);
+    m.fix(m.mesh.find({0, 1}), 10);
+    m.load(m.mesh.find({2, 0}), P / 2, 0.0);
+    m.load(m.mesh.find({2, 1}), P / 2, 0.0);
+    std::string d = m.text();
+    if (release) {
+      const std::string second = "\n2 1 0 0.0 ";
+      ASSERT_NE(d.find(second), std::string::npos);
+      d.replace(d.find(second), second.size(), "\n2 1 1 0.0 ");
+      const std::string counts = "\n2 0\n";  // two restrained nodes, no free codes
+      ASSERT_NE(d.find(counts), std::string::npos);
+      d.replace(d.find(counts), counts.size(), "\n2 2\n");
+      // The free-code records follow the restrained ones, before the
+      // thermal counts that end the block ahead of the increment card.
+      const std::size_t card = d.rfind('\n', d.size() - 2) + 1;
+      d.insert(card - 4,
+               std::to_string(m.mesh.find({1, 0})) + " 10\n" + std::to_string(m.mesh.find({1, 1})) + " 10\n");
+    }
+    ZelkRun run;
+    run.write("r.dts", d);
+    const RunResult r = run.run("r.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto u = pl::block(run.read("r.mec.sal"), "X-DESP.");
+    ASSERT_EQ(u.size(), 6u);
+    for (const auto& row : u) {
+      const int n = static_cast<int>(row[0]);
+      const double x = m.mesh.at(n).x;
+      // The listing's six digits.
+      const double want = release ? (x == 2.0 ? P / E : 0.0) : x * P / E;
+      EXPECT_NEAR(row[1], want, 1e-6 * P / E) << "node " << n;
+      EXPECT_NEAR(row[2], 0.0, 1e-6 * P / E) << "node " << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk

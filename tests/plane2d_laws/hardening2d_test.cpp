@@ -2,7 +2,9 @@
 // against their closed forms and their slopes against central differences,
 // the dissipation measure of each scheme by hand, the friction-angle curve
 // at a virgin point, and the softening length limit.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,114 @@ TEST_F(Hardening2D, SofteningLengthLimitTestsTheEnergyPerArea) {
     ADD_FAILURE() << "an element beyond the limit ran on";
   } catch (const rt::RunStop&) {
     EXPECT_NE(ctl->STOP_TEXT.find("MAYOR QUE EL LIMITE"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+// Integral over kappa in [a, b] of a threshold, by Simpson's rule.
+template <class Fn>
+double dissipated(Fn F, double a, double b, int n = 20000) {
+  const double h = (b - a) / n;
+  double s = F(a) + F(b);
+  for (int i = 1; i < n; ++i) s += (i % 2 ? 4.0 : 2.0) * F(a + i * h);
+  return s * h / 3.0;
+}
+
+// The softening curves of schemes 2 and 3 dissipate the energy per unit
+// volume G / lc along kappa, and their slopes are their derivatives. The
+// power law of scheme 3 (curve 1) with the automatic slope falls linearly
+// from s0 and stops at 2 % of it.
+TEST_F(Hardening2D, SofteningCurvesDissipateTheEnergyOverTheLength) {
+  const double s0 = 3.0, G = 0.2, lc = 50.0, g = G / lc, sp = 4.0, kp = 1e-4;
+  m2d.VAREL(1) = lc;
+  mdl.PROPS(1, 7) = s0, mdl.PROPS(1, 13) = G, mdl.PROPS(1, 20) = 1.0;
+  struct Case {
+    const char* name;
+    std::function<void(double, double&, double&)> curve;
+    double top;
+  };
+  const std::vector<Case> cases = {
+      {"scheme 2, exponential",
+       [&](double k, double& F, double& D) {
+         ebase[0] = k;
+         PLCURV_E_V2D(2, F, D, ebase, G, s0, 0.0, 0.0, 0.0, 0);
+       },
+       40 * g / s0},
+      {"scheme 2, parabola and exponential",
+       [&](double k, double& F, double& D) {
+         ebase[0] = k;
+         PLCURV_E_V2D(3, F, D, ebase, G, s0, sp, kp, 0.0, 0);
+       },
+       40 * g / s0},
+      {"scheme 3, exponential",
+       [&](double k, double& F, double& D) {
+         ebase[0] = k;
+         PLEQS2_V2D(F, ebase, D);
+       },
+       40 * g / s0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto value = [&](double k) {
+      double F, D;
+      c.curve(k, F, D);
+      return F;
+    };
+    // The exponential tails hold e^-40 of the energy past `top`, Simpson's
+    // error is far below 1e-9 of it (the hump's end at 2 kp taken apart),
+    // and the base 2.718281 of the exponentials adds 3.4e-7 of it.
+    EXPECT_NEAR(dissipated(value, 0.0, 2 * kp) + dissipated(value, 2 * kp, c.top), g, 1e-6 * g);
+    EXPECT_NEAR(value(0.0), s0, 1e-12);
+    for (double k : {0.3 * kp, 1.5 * kp, 0.2 * g / s0, 2 * g / s0}) {
+      double F, D;
+      c.curve(k, F, D);
+      const double h = 1e-7 * g / s0, fd = (value(k + h) - value(k - h)) / (2 * h);
+      EXPECT_NEAR(D, fd, 1e-5 * std::abs(fd) + 1e-9) << "at " << k;
+    }
+  }
+  // The hump peaks at sp at kp.
+  double F, D;
+  ebase[0] = kp;
+  PLCURV_E_V2D(3, F, D, ebase, G, s0, sp, kp, 0.0, 0);
+  EXPECT_NEAR(F, sp, 1e-12);
+  EXPECT_NEAR(D, 0.0, 1e-9);
+  // Scheme 3, curve 1: K = -s0^2 / (2 g) on (c kappa)^n with c = n = 1, a
+  // straight fall that would reach zero at 2 g / s0; it holds at 0.02 s0.
+  mdl.PROPS(1, 9) = 1.0, mdl.PROPS(1, 10) = 1.0, mdl.PROPS(1, 12) = 0.0;
+  for (double k : {0.0, 0.5 * g / s0, g / s0, 1.5 * g / s0, 3 * g / s0}) {
+    ebase[0] = k;
+    PLEQS1_V2D(F, ebase, D);
+    EXPECT_NEAR(F, std::max(s0 - s0 * s0 / (2 * g) * k, 0.02 * s0), 1e-6 * s0) << "at " << k;
+    EXPECT_NEAR(D, -s0 * s0 / (2 * g), 1e-9 * s0 * s0 / g) << "at " << k;
+  }
+}
+
+// Dilatancy from friction (property 22): the dilatancy angle is the
+// mobilised friction angle less the constant-volume angle of Rowe's
+// relation, sin phi_cv = (sin phi - sin psi) / (1 - sin phi sin psi) with
+// the peak angles, and nothing below it.
+TEST_F(Hardening2D, DilatancyFollowsTheMobilisedFrictionAngle) {
+  const double phiP = 0.6, psiP = 0.3, f = 3.0, lc = 50.0, Gt = 0.2, Gc = 4.0;
+  mdl.PROPS(1, 6) = phiP, mdl.PROPS(1, 5) = psiP, mdl.PROPS(1, 21) = 1.0, mdl.PROPS(1, 22) = 1.0;
+  mdl.PROPS(1, 7) = f, mdl.PROPS(1, 13) = Gt, mdl.PROPS(1, 19) = Gc, mdl.PROPS(1, 8) = mdl.PROPS(1, 14) = 2;
+  mdl.NHARD(1) = 1;
+  m2d.VAREL(1) = lc;
+  const double phicv = std::asin((std::sin(phiP) - std::sin(psiP)) / (1 - std::sin(phiP) * std::sin(psiP)));
+  const Vec sig{f, 0, 0, 0}, vg{1.0, -0.5, 0, -0.5};
+  for (double dp : {1e-6, 2e-4, 1e-3}) {
+    const Vec DP{dp, 0, 0, 0};
+    double A, C, phi = 0, psi = -1, dfs = -1, dfp = 0;
+    ebase[0] = 0.0;
+    PLVARI_V2D(A, 1.0, sig.data(), DP.data(), ebase, C, vg.data(), phi, psi, dfs, dfp, f, 2, 0.0, vg.data());
+    double phiK, dphi;
+    PLANFI_V2D(phiK, ebase, dphi);
+    EXPECT_NEAR(phi, phiK, 1e-15) << dp;
+    EXPECT_NEAR(psi, std::max(phiK - phicv, 0.0), 1e-12) << dp;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/plane_model.h"
 #include "e2e/run_zelk.h"
 #include "runtime/format.h"
 
@@ -218,6 +219,55 @@ TEST(PlaneGidRun, TrussBarsGetTheirForceBlocks) {
   }
   EXPECT_EQ(forces, 1);
   EXPECT_EQ(strains, 1);
+}
+
+}  // namespace
+}  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// The increment card's internal-variable switches write those variables'
+// blocks to the GiD file. A square of perfectly plastic von Mises plane
+// stress (yield 250, E = 2e5) stretched along x by a prescribed edge
+// displacement is in uniaxial stress: past yield the threshold stays 250
+// and the hardening variable (plastic work over the yield stress) is the
+// plastic strain eps - 250 / E.
+TEST(PlaneGidRun, InternalVariableSwitchesWriteTheirBlocks) {
+  namespace pl = e2e::plane;
+  const double E = 2.0e5, s0 = 250.0, u = 0.006;
+  pl::Mesh mesh(4);
+  mesh.addBlock(2, 2, [](double s, double t) { return pl::Pt{s, t}; });
+  pl::Model m(mesh);
+  m.E = E, m.nu = 0.3, m.yield = s0, m.increments = 4;
+  for (int n : m.mesh.nodesWhere([](pl::Pt p) { return p.x == 0.0; }))
+    m.fix(n, m.mesh.at(n).y == 0.0 ? 11 : 10);
+  for (int n : m.mesh.nodesWhere([](pl::Pt p) { return p.x == 1.0; })) m.fix(n, 10, u);
+  std::string d = m.text();
+  // Results at level 7, with the switches of CAPAP (1) and PREYS (4).
+  const std::size_t card = d.rfind("\n", d.size() - 2) + 1;
+  d = d.substr(0, card) + "4 0.25 0.0 0.001 30 3 3 0 0 2 0 0.0 0 0 7  1 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  ZelkRun run;
+  run.write("sq.dts", d);
+  const RunResult r = run.run("sq.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  int capap = 0, preys = 0;
+  for (const Block& b : resultBlocks(run.read("sq.post.res"))) {
+    const bool isCapap = b.name.find("CAPAP") != std::string::npos,
+               isPreys = b.name.find("PREYS") != std::string::npos;
+    if (!isCapap && !isPreys) continue;
+    SCOPED_TRACE(b.name + " at step " + std::to_string(b.step));
+    capap += isCapap, preys += isPreys;
+    ASSERT_EQ(b.rows.size(), 16u);  // four points in each of four elements
+    const double eps = u * b.step;
+    for (const auto& v : b.rows) {
+      ASSERT_FALSE(v.empty());
+      // The iteration tolerance (0.001 %) on the stress, and print digits.
+      EXPECT_NEAR(v[0], isCapap ? eps - s0 / E : s0, isCapap ? 1e-5 * eps : 1e-5 * s0);
+    }
+  }
+  EXPECT_EQ(capap, 4);
+  EXPECT_EQ(preys, 4);
 }
 
 }  // namespace

@@ -123,22 +123,31 @@ TEST(Channels, RewindAndBackspaceOnFormattedFiles) {
   EXPECT_EQ(all, "one|two|new|");
 }
 
+// On a terminal a '+' record goes back over the line; in a pipe every
+// record keeps a line of its own.
 TEST(Channels, ConsoleOverprintAndUnitSix) {
-  ScratchDir dir;
-  std::ostringstream out;
-  rt::setConsole(&out, nullptr);
-  rt::open(0, "con");
-  rt::writeRecord(0, " banner");
-  rt::writeRecord(0, "+ CPU: 1");
-  rt::writeRecord(0, "+ CPU: 2");
-  rt::writeRecord(6, " frame");
-  rt::writeRecord(0, "0 kept");
-  rt::closeAll();
-  EXPECT_EQ(out.str(), " banner\r CPU: 1\r CPU: 2\n frame\n0 kept\n");
-  EXPECT_FALSE(rt::exists("fort.0"));
-  EXPECT_FALSE(rt::exists("fort.6"));
-  EXPECT_FALSE(rt::exists("con"));
-  rt::setConsole(nullptr, nullptr);
+  const struct {
+    bool terminal;
+    const char* shown;
+  } cases[] = {{true, " banner\r CPU: 1\r CPU: 2\n frame\n0 kept\n"},
+               {false, " banner\n CPU: 1\n CPU: 2\n frame\n0 kept\n"}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::ostringstream out;
+    rt::setConsole(&out, nullptr, c.terminal);
+    rt::open(0, "con");
+    rt::writeRecord(0, " banner");
+    rt::writeRecord(0, "+ CPU: 1");
+    rt::writeRecord(0, "+ CPU: 2");
+    rt::writeRecord(6, " frame");
+    rt::writeRecord(0, "0 kept");
+    rt::closeAll();
+    EXPECT_EQ(out.str(), c.shown) << c.terminal;
+    EXPECT_FALSE(rt::exists("fort.0"));
+    EXPECT_FALSE(rt::exists("fort.6"));
+    EXPECT_FALSE(rt::exists("con"));
+    rt::setConsole(nullptr, nullptr);
+  }
 }
 
 TEST(Channels, ConsoleInput) {

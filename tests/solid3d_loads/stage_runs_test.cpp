@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/run_zelk.h"
+#include "e2e_solid3d/column_model.h"
 #include "e2e_solid3d/results3d.h"
 
 namespace zelk::e2e {
@@ -547,6 +548,53 @@ TEST(StageRuns, BadLoadsBlocksStop) {
     EXPECT_LT(r.status, 128) << "ended by a signal";
     EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line says why: " << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// The cyclic load programme of a dynamic stage (cyclic-load flag 1, the
+// segments read from the dynamic file): one segment of two cycles between
+// 1 and 0.2. From the maximum the load comes down to the minimum in eight
+// increments and back up in eight, the same way (fractions 0.05, 0.15, 0.3,
+// 0.5, 0.7, 0.85, 0.95 and 1 of the range below the maximum), and the run
+// ends when the programme does, in increment 32. Without mass the column of
+// one hexahedron (bottom held, top held sideways, four top loads f, E =
+// 1000, Poisson's ratio 0) carries them statically: its top moves by 4 f
+// times the load factor over E.
+TEST(StageRuns, CyclicProgrammeRunsItsCyclesBetweenTheSegmentBoundsAndEnds) {
+  const double E = 1000.0, f = 2.5, top = 1.0, bottom = 0.2;
+  std::string d = cubeModel("Cyclic column", 40, E, 0.0);
+  const std::string sizes = " 0 2 0 0 1 0 0 0\n";
+  ASSERT_NE(d.find(sizes), std::string::npos);
+  d.replace(d.find(sizes), sizes.size(), " 0 2 0 0 1 1 0 0\n");
+  d += "CYCLIC STAGE\n1 1\n0 1 1 0 0 1 1 0 0 0 0.0\n" + topLoads(f) + "END OF LOADS\n8 0\n";
+  for (int n = 1; n <= 8; ++n) d += std::to_string(n) + (n <= 4 ? " 111" : " 110") + " 0.0 0.0 0.0\n";
+  d += "0\n0\n" + e2e::card(0.1, 1);
+  ZelkRun run;
+  run.write("c.dts", d);
+  // 40 steps, lumped mass, no damping, the segments from the file.
+  run.write("c.din", "0 0.1 1 40 0 0 0 0.25 0.5 1 0.0 0.0 0.0 0.0 1\n1\n2 1.0 0.2 1.0\n");
+  const RunResult r = run.run("c.dts");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE((r.out + r.err).find("SE HA LLEGADO AL FINAL DE LA CARGA"), std::string::npos) << r.err;
+  const std::vector<double> below = {0.0, 0.05, 0.15, 0.3, 0.5, 0.7, 0.85, 0.95,
+                                     1.0, 0.95, 0.85, 0.7, 0.5, 0.3, 0.15, 0.05};
+  const std::string listing = run.read("c.mec.sal");
+  const auto tables = displacementTables(listing);
+  const std::vector<double> factors = totalFactors(listing);
+  ASSERT_EQ(tables.size(), 31u);
+  ASSERT_EQ(factors.size(), 62u);  // printed twice per increment
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    // Single-precision shape factors: 1e-7 of the range.
+    const double lambda = top - below[i % 16] * (top - bottom);
+    EXPECT_NEAR(factors[2 * i], lambda, 1e-6) << "increment " << i + 1;
+    // Print rounding of the sixth digit.
+    EXPECT_NEAR(tables[i][6][2], 4.0 * f * lambda / E, 1e-5 * 4.0 * f / E) << "increment " << i + 1;
   }
 }
 

@@ -17,38 +17,13 @@ namespace zelk {
 
 namespace {
 
-constexpr int kParallelBeamElements = 2000;
-constexpr int kMaxBeamThreads = 16;
 constexpr int kBlock = 32;   // elements per block of work
 constexpr int kChunk = 512;  // elements whose matrices are kept at once
 
-struct BeamThreadState {
-  ControlVars ctl;
-  ElementArrays elm;
-  ControlB3D cb3;
-  WorkB3D wb3;
-
-  void capture() {
-    ctl = *zelk::ctl;
-    elm = *zelk::elm;
-    cb3 = *zelk::cb3;
-    wb3 = *zelk::wb3;
-  }
-  void restore() const {
-    *zelk::ctl = ctl;
-    *zelk::elm = elm;
-    *zelk::cb3 = cb3;
-    *zelk::wb3 = wb3;
-  }
-  struct Bind {
-    explicit Bind(BeamThreadState& s)
-        : c(zelk::ctl, &s.ctl), e(zelk::elm, &s.elm), b(zelk::cb3, &s.cb3), w(zelk::wb3, &s.wb3) {}
-    PointAt<ControlVars> c;
-    PointAt<ElementArrays> e;
-    PointAt<ControlB3D> b;
-    PointAt<WorkB3D> w;
-  };
-};
+using BeamThreadState = ThreadState<Taken<ControlVars, []() -> ControlVars*& { return ctl; }>,
+                                    Taken<ElementArrays, []() -> ElementArrays*& { return elm; }>,
+                                    Taken<ControlB3D, []() -> ControlB3D*& { return cb3; }>,
+                                    Taken<WorkB3D, []() -> WorkB3D*& { return wb3; }>>;
 
 ElementTeam<BeamThreadState>& team() {
   static ElementTeam<BeamThreadState> t;
@@ -104,9 +79,7 @@ void formRun(int first) {
 
 }  // namespace
 
-int beamElementThreads(int nelem) {
-  return elementLoopThreads(nelem, kParallelBeamElements, kMaxBeamThreads);
-}
+int beamElementThreads(int nelem) { return elementThreads(nelem); }
 
 void beamElementLoop(int nelem, const std::function<void(int ie)>& body) {
   const int nblocks = (nelem + kBlock - 1) / kBlock;

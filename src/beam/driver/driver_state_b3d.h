@@ -14,6 +14,10 @@ struct DriverB3D {
   int NCURCALL = 0;     // calls of the history-curve writer
   // energy balance: powers of the last converged increment and run sums
   double PDEF = 0.0, PKIN = 0.0, PEXT = 0.0, PDIS = 0.0, EINT = 0.0, EDIS = 0.0;
+  // arc length: the displacement increment after the last correction, and
+  // the increment it belongs to
+  std::vector<double> ARCLAST;
+  int ARCLASTINC = 0;
   void reset() { *this = DriverB3D{}; }
 };
 inline DriverB3D db3;

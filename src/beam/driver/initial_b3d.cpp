@@ -1,5 +1,6 @@
 // New-run initialisation, node renumbering, per-increment tables, the
 // solver hooks and arc-length control of the beam program.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -143,7 +144,11 @@ void ARCLE_B3D() {
   const int n = ctl->NEQNS;
   for (int e = 1; e <= n; ++e) mdl.FIXWO(e) = mdl.FIXEM(e);
   SOLVER_B3D(2);
-  const double dl = arcLengthFactor(globalDofB3D, true);
+  // At the first iteration the increment so far is zero: the spherical
+  // paths follow the increment just before (not across a stage).
+  const bool follow = ctl->IITER == 1 && db3.ARCLASTINC == ctl->IINCS - 1 &&
+                      db3.ARCLAST.size() == static_cast<std::size_t>(n);
+  const double dl = arcLengthFactor(globalDofB3D, true, follow ? db3.ARCLAST.data() : nullptr);
   ctl->DFACT += dl;
   ctl->FACTA += dl;
   if (dl != 0.0)
@@ -160,6 +165,9 @@ void ARCLE_B3D() {
     mdl.ASDIS(e) += dl * mdl.DISPM(e, 1);
     if (mdl.IFFIX(e, 1) != 0) mdl.FIXED(e) += dl * mdl.FIXEM(e);
   }
+  db3.ARCLAST.resize(static_cast<std::size_t>(std::max(n, 0)));
+  for (int e = 1; e <= n; ++e) db3.ARCLAST[e - 1] = mdl.DDISP(e, 1) + mdl.ASDIS(e);
+  db3.ARCLASTINC = ctl->IINCS;
 }
 
 }  // namespace zelk

@@ -7,6 +7,7 @@
 #include "beam/model/tables_b3d.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
+#include "runtime/team_ranges.h"
 
 namespace zelk {
 
@@ -37,12 +38,15 @@ void moveSection(rt::Array<double>& table, rt::Array<double>& work, int words, c
     std::copy_n(rec, words, work.data());
 }
 
-// Copies state 2 onto state 1 for every record of a table.
+// Copies state 2 onto state 1 for every record of a table, on the team
+// (the tables hold every patch and component: hundreds of megabytes).
 void acceptStates(rt::Array<double>& table, int words) {
   if (!table.allocated()) return;
   const long n = table.size() / (2 * words);
-  double* p = table.data();
-  for (long r = 0; r < n; ++r, p += 2 * words) std::copy_n(p + words, words, p);
+  double* base = table.data();
+  rt::forRangesOnTeam(n, (1L << 18) / words, [&](long r0, long r1) {
+    for (double* p = base + r0 * 2 * words; r0 < r1; ++r0, p += 2 * words) std::copy_n(p + words, words, p);
+  });
 }
 
 bool hasSections(int s) { return mb3.NTRAP.allocated() && s >= 1 && s <= mb3.NTRAP.extent(1); }
@@ -61,11 +65,12 @@ void allocatePointTableB3D() {
   const double words = static_cast<double>(records) * (b3d::kMaterialWords + b3d::kTensorWords);
   if (words > kMaxSectionPointWords)
     stopB3D(" >>>> TABLAS DE PUNTOS DE SECCION DEMASIADO GRANDES", c.NELEM, cb3->MAXC,
-            "ZELK: " + std::to_string(c.NELEM) + " elements x " + std::to_string(pt3.NPATCH) + " patches x " +
+            "zelk: " + std::to_string(c.NELEM) + " elements x " + std::to_string(pt3.NPATCH) + " patches x " +
                 std::to_string(pt3.NCOMPS) + " components ask for section-point tables of " +
                 numberText(words) + " words, more than " + numberText(kMaxSectionPointWords));
   pt3.BASE2.allocate(records * b3d::kMaterialWords);
   pt3.BASE3.allocate(records * b3d::kTensorWords);
+  for (rt::Array<double>* t : {&pt3.BASE1, &pt3.BASE2, &pt3.BASE3}) rt::touchOnTeam(*t);
   wb3->VB2.allocate(b3d::kMaterialWords);
   wb3->VB3.allocate(b3d::kTensorWords);
 }

@@ -38,7 +38,7 @@ void ALGOR_B3D() {
       c.IREAS = 2;
       rt::writeRecord(2, " VARIABLE KRESL IS NOT WELL DEFINED.");
       rt::writeRecord(2, " STOP IN SUBROUTINE :------ ALGOR_B3D");
-      rt::stop(1, "ZELK: the stiffness-update code KRESL of the increment card is " +
+      rt::stop(1, "zelk: the stiffness-update code KRESL of the increment card is " +
                       std::to_string(c.KRESL) + "; it must be 1 to 4");
   }
   if (it != 1)
@@ -157,7 +157,7 @@ void CONVER2_B3D() {
               {c.RMINR, c.IMINR});
     iterationLines(2);
     stopB3D(" >>>>  DETENIDO en CONVER POR FALTA DE CONVERGENCIA ", 0.0, 0.0,
-            "ZELK: increment " + std::to_string(c.IINCS) + " of load case " + std::to_string(c.ISTAGE) +
+            "zelk: increment " + std::to_string(c.IINCS) + " of load case " + std::to_string(c.ISTAGE) +
                 " did not converge in " + std::to_string(c.MITER) + " iterations (smallest residual ratio " +
                 std::to_string(c.RMINR) + " %)");
   }

@@ -16,7 +16,7 @@ void newmarkConstantsB3D() {
   if (c.ITIMS != 1) return;
   if (!(c.BETAN > 0.0))
     stopB3D(" >>>> PARAMETRO BETA DE NEWMARK NO POSITIVO", c.BETAN, c.GAMMN,
-            "ZELK: the Newmark beta of the dynamic data must be positive");
+            "zelk: the Newmark beta of the dynamic data must be positive");
   c.AZERO = 1.0 / (c.BETAN * c.DTIME * c.DTIME);
   c.AONE = c.AZERO * c.GAMMN * c.DTIME;
 }

@@ -24,7 +24,7 @@ void requireNewmark() {
   rt::writeList(0, {"LARGE = 1 -----> USAR NEWMARK"});
   rt::writeList(2, {"LARGE = 1 -----> USAR NEWMARK"});
   stopB3D(" >>>> LARGE = 1 -----> USAR NEWMARK", ctl->ITIMS, 0.0,
-          "ZELK: dynamic load cases with large rotations need the Newmark scheme (scheme code 1)");
+          "zelk: dynamic load cases with large rotations need the Newmark scheme (scheme code 1)");
 }
 
 // Translational mass and rotational inertia of point g in global and local

@@ -4,6 +4,7 @@
 #include "core/run/control.h"
 #include "core/run/equation_arrays.h"
 #include "core/run/model_arrays.h"
+#include "runtime/team_ranges.h"
 
 namespace zelk {
 
@@ -49,6 +50,9 @@ void ALOKA_B3D() {
       for (int j = 1; j <= 3; ++j)
         for (int k = 1; k <= 2; ++k) mb3.LOCUR(i, j, j, k) = 1.0;
   }
+  // What the element loops write, element by element, on their threads.
+  for (rt::Array<double>* a : {&mb3.LOCGLOB, &mb3.CURVAT, &mb3.CSELE, &mb3.DINLAR, &mb3.GIRO})
+    if (a->allocated()) rt::touchOnTeam(*a);
   e.TLOAD.allocate(E);
   e.ELOAD.allocate(E, 2);
   e.RLOAD.allocate(E, 3);

@@ -48,7 +48,7 @@ void JACOB1D_B3D(int nnode, const Vec3* ELCOD, AxisPoint& p, int ielem) {
               {ielem});
     INICIAL(2);
     INICIAL(4);
-    rt::stop(kRunEndStatus, "ZELK: beam element " + std::to_string(ielem) +
+    rt::stop(kRunEndStatus, "zelk: beam element " + std::to_string(ielem) +
                                 " has no length: its nodes coincide (JACOB1D, AREA CERO O NEGATIVA)");
   }
   for (int j = 0; j < n; ++j) p.CARTD[j] = p.DERIV[j] / p.AXJAC;

@@ -31,7 +31,7 @@ namespace {
 [[noreturn]] void degenerate(int ielem, int icase) {
   stopB3D(" >>>> EJES LOCALES: EJE DE ELEMENTO SIN DIRECCION", static_cast<double>(static_cast<float>(ielem)),
           static_cast<double>(icase),
-          "ZELK: the local axes of beam element " + std::to_string(ielem) +
+          "zelk: the local axes of beam element " + std::to_string(ielem) +
               " cannot be formed: its axis has no length or no direction for the local y axis");
 }
 }  // namespace
@@ -103,7 +103,7 @@ void LOCVERT(int) {
       rt::writeList(0, {"STOP IN SUBROUTINE : ........... VERTIC"});
       rt::writeList(0, {});
       rt::writeList(0, {"INCORRECT NUMBER OF NODES : ", c.NNODE});
-      rt::stop(kRunEndStatus, "ZELK: beam element " + std::to_string(c.IELEM) + " has " +
+      rt::stop(kRunEndStatus, "zelk: beam element " + std::to_string(c.IELEM) + " has " +
                                   std::to_string(c.NNODE) + " nodes; beam elements have 2 or 3");
     }
     std::vector<Vec3> xyz(c.NNODE);

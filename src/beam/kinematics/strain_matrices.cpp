@@ -14,7 +14,7 @@ void badBeamType(int ntype) {
     rt::writeRecord(unit, "");
     rt::write(unit, "(32('-'),/,10X,'BAD NTYPE --> : ',I5,1X,/,32('-'))", {ntype});
   }
-  rt::stop(kRunEndStatus, "ZELK: element type " + std::to_string(ntype) +
+  rt::stop(kRunEndStatus, "zelk: element type " + std::to_string(ntype) +
                               " is not a beam type this analysis computes (1, 2 or 30): BAD NTYPE");
 }
 

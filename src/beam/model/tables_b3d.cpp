@@ -9,6 +9,7 @@
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
 #include "runtime/text.h"
+#include "runtime/team_ranges.h"
 
 namespace zelk {
 
@@ -46,6 +47,7 @@ void OTABR_B3D() {
   wb3->VB4.allocate(cb3->LREC4);
   cb3->LREC5 = c.NNODM + 6 * cb3->NEVAM + 11;
   tb3.BASE5.allocate(cb3->LREC5, c.NELEM);
+  rt::touchOnTeam(tb3.BASE5);
   wb3->VB5.allocate(cb3->LREC5);
   tb3.BASE6.allocate(2, c.NPOIN);
   wb3->VB6.allocate(2);
@@ -179,7 +181,7 @@ void stopB3D(const char* stopText, double V1, double V2, const std::string& why)
   ctl->STOP_TEXT = rt::fpad(stopText, 64);
   INICIAL(4);
   if (why.empty()) RUNEND_V3D(V1, V2, ctl->STOP_TEXT);
-  runEnd3DSaying(V1, V2, ctl->STOP_TEXT, why);
+  endRunWithErrorBlock(V1, V2, ctl->STOP_TEXT, why);
 }
 
 }  // namespace zelk

@@ -25,7 +25,7 @@ void BUSCUR_B3D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
   for (int k = 1; k <= 5; ++k) K[k] = mdl.KDATS(ICURV, (IAXIS == 2 ? 0 : 5) + k);
   auto badNode = [&](const char* what) {
     stopB3D(" >>>> CURVA: NODO INEXISTENTE", K[1], ICURV,
-            "ZELK: history curve " + std::to_string(ICURV) + " asks for " + what + " of node " +
+            "zelk: history curve " + std::to_string(ICURV) + " asks for " + what + " of node " +
                 std::to_string(K[1]));
   };
   if (key == "IINCS") {
@@ -43,7 +43,7 @@ void BUSCUR_B3D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
       if (mdl.LPNTN(std::abs(mdl.NOFIX(r))) == p) row = r;
     if (row == 0)
       stopB3D("ERROR EN BUSCUR: NO ENCUENTRO IPOIN = ", K[1], 0.0,
-              "ZELK: history curve " + std::to_string(ICURV) + " asks for the reaction of node " +
+              "zelk: history curve " + std::to_string(ICURV) + " asks for the reaction of node " +
                   std::to_string(K[1]) + ", which the load case does not restrain");
     if (K[2] >= 1 && K[2] <= c.MDOFN) VALUE = mdl.TREACM(row, K[2]);
   } else if (key == "FORCE") {
@@ -58,7 +58,7 @@ void BUSCUR_B3D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
     const bool words = K[3] >= 1 && K[3] <= (tensor ? 6 : b3d::kMaterialWords);
     if (!words || K[2] < 1 || K[2] > b3d::kAxisPoints || K[4] < 0 || K[4] > c.NMATS || K[5] < 0)
       stopB3D(" >>>> CURVA: PUNTO DE SECCION INEXISTENTE", K[1], ICURV,
-              "ZELK: history curve " + std::to_string(ICURV) + " asks for word " + std::to_string(K[3]) +
+              "zelk: history curve " + std::to_string(ICURV) + " asks for word " + std::to_string(K[3]) +
                   " of axis point " + std::to_string(K[2]) + ", component " + std::to_string(K[4]) +
                   " of element " + std::to_string(K[1]));
     if (key == "EHIST") {

@@ -1,5 +1,5 @@
-// Load-factor correction of arc-length control, shared by the 3D and plane
-// programs (types 1 to 6 of the increment card).
+// Load-factor correction of arc-length control, shared by the 3D, plane and
+// beam programs (types 1 to 6 of the increment card).
 #include "core/analysis/arc_length.h"
 
 #include <algorithm>
@@ -34,12 +34,14 @@ int pairCount() {
   return mdl.NPM.allocated() ? std::min<int>(ctl->NPAIR, static_cast<int>(mdl.NPM.extent(1))) : 0;
 }
 
-// Root of A x^2 + 2B x + (C - L^2) = 0 on the spherical path: the larger
-// one, or with `forward` the one whose increment keeps the direction of the
-// increment so far when the larger one would turn the path back. With the
-// last increment given (first iteration), the root whose increment is
-// nearer to it: on a softening branch that is the one that goes on
-// unloading, where the larger root would climb back up the path.
+// Root of A x^2 + 2B x + (C - L^2) = 0 on the spherical path. Both roots
+// put the increment on the sphere; with `forward` the one whose increment
+// makes the smaller angle with the reference direction (Crisfield's rule):
+// the last converged increment when given (first iteration, where the
+// increment so far is zero), else the increment so far. The larger root
+// alone would climb back up the path past a limit point, and on a steep
+// softening branch even while it still points forward. Without `forward`,
+// the larger root.
 //
 // P is the square of u less its projection on the reference solution,
 // summed apart: D = 4 A (L^2 - P), and the roots -B/A +- sqrt((L^2 - P)/A)
@@ -59,9 +61,8 @@ double sphericalRoot(double A, double B, double C, double P, bool forward, const
     s1 += (u(i) + l1 * mdl.DISPM(i, 1)) * d;
     s2 += (u(i) + l2 * mdl.DISPM(i, 1)) * d;
   }
-  if (last) return s2 > s1 ? l2 : l1;
-  if (s1 < 0.0 && !(s1 * s2 < 0.0)) stopWith("FACTOR INICIAL MUY ALTO EN: SPHERICAL PATH", s1, s2);
-  if (forward && s1 < 0.0 && s2 > 0.0) return l2;
+  if (!last && s1 < 0.0 && !(s1 * s2 < 0.0)) stopWith("FACTOR INICIAL MUY ALTO EN: SPHERICAL PATH", s1, s2);
+  if (last || forward) return s2 > s1 ? l2 : l1;
   return l1;
 }
 

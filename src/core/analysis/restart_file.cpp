@@ -61,6 +61,12 @@ void LASTLINE(int ITASK, int POS, int UNIT, int& IRES) {
 void curvePositions(int ITASK, rt::Array<int>& ILCUR, int count) {
   for (int i = 1; i <= count; ++i) {
     const int unit = 35 + i;
+    // A curve file no writer has made yet is at position 0; a save does not
+    // make it (a run without curves leaves no empty curve file).
+    if (ITASK != 0 && !rt::isOpen(unit) && !rt::exists(curveName(i))) {
+      ILCUR(i) = 0;
+      continue;
+    }
     rt::open(unit, curveName(i), {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
     int res = 0;
     LASTLINE(ITASK, ILCUR(i), unit, res);

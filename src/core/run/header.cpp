@@ -113,7 +113,7 @@ std::string unknownType(const std::string& line) {
       shown += hex;
     }
   }
-  std::string why = "ZELK: unknown problem type \"" + std::string(rt::rtrim(shown)) + "\" on line 1 of " +
+  std::string why = "zelk: unknown problem type \"" + std::string(rt::rtrim(shown)) + "\" on line 1 of " +
                     rt::fileName(kData) +
                     ": columns 1 to 10 must hold DOD3A, VURI3Z, MEC2D, ACOP2D, VIGAS2D, "
                     "RUVUV3O, SUBPROG or SHELL";

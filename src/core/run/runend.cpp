@@ -18,7 +18,7 @@ namespace {
 
 // One line on standard error says why the run stopped and where to look.
 std::string consoleMessage(std::string_view text) {
-  std::string msg = "ZELK: AN ERROR HAS BEEN DETECTED: ";
+  std::string msg = "zelk: AN ERROR HAS BEEN DETECTED: ";
   const std::string_view t = rt::rtrim(text);
   std::size_t start = t.find_first_not_of(' ');
   msg += start == std::string_view::npos ? std::string() : std::string(t.substr(start));
@@ -123,9 +123,9 @@ std::string inputFaultLine(std::string_view stopText, std::string_view diagText,
   return why + " (values " + value(V1) + " and " + value(V2) + ")";
 }
 
-void RUNEND_V3D(double V1, double V2, std::string_view TEXTO) { runEnd3DSaying(V1, V2, TEXTO, TEXTO); }
+void RUNEND_V3D(double V1, double V2, std::string_view TEXTO) { endRunWithErrorBlock(V1, V2, TEXTO, TEXTO); }
 
-void runEnd3DSaying(double V1, double V2, std::string_view TEXTO, std::string_view why) {
+void endRunWithErrorBlock(double V1, double V2, std::string_view TEXTO, std::string_view why) {
   writeErrorBlock(V1, V2, TEXTO);
   SUMMAR();
   const std::string msg = consoleMessage(why);

@@ -12,9 +12,11 @@ constexpr int kRunEndStatus = 1;
 // Error block in the listing, computing-time summary, close all, stop
 // (non-zero exit status). Used by the 3D program and every shared routine.
 [[noreturn]] void RUNEND_V3D(double V1, double V2, std::string_view TEXTO);
-// The same end, with `why` on standard error in place of TEXTO: the listing
-// keeps its block as it stands, the console line says what is wrong.
-[[noreturn]] void runEnd3DSaying(double V1, double V2, std::string_view TEXTO, std::string_view why);
+// The run end of every program that stops on an error: TEXTO and the two
+// values in the listing's error block, the summary, `why` on standard error
+// (the listing keeps its block as it stands, the console line says what is
+// wrong), close all, stop.
+[[noreturn]] void endRunWithErrorBlock(double V1, double V2, std::string_view TEXTO, std::string_view why);
 // The standard-error line of a fault an input check found: the routine, the
 // diagnosis, and what it means with the numbers involved (`detail`; when
 // empty, the two values of the listing's error block).

@@ -269,7 +269,7 @@ void CHECKT_V2D() {
   ECHO_V2D();
   const std::string stop = "  >>>> DETENIDO EN LA RUTINA CHECKT";
   ctl->STOP_TEXT = rt::fpad(stop, 64);
-  runEnd3DSaying(0.0, 0.0, ctl->STOP_TEXT, stop + ": " + why);
+  endRunWithErrorBlock(0.0, 0.0, ctl->STOP_TEXT, stop + ": " + why);
 }
 
 }  // namespace zelk

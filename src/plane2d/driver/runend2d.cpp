@@ -16,7 +16,8 @@ void RUNEND_V2D(double V1, double V2) { RUNEND_V3D(V1, V2, ctl->STOP_TEXT); }
 
 void CHECK4_V2D(double V1, double V2, std::string_view detail) {
   rt::write(2, "(' -->',A70)", {rt::fpad(ctl->DIAG_TEXT, 64)});
-  runEnd3DSaying(V1, V2, ctl->STOP_TEXT, inputFaultLine(ctl->STOP_TEXT, ctl->DIAG_TEXT, V1, V2, detail));
+  endRunWithErrorBlock(V1, V2, ctl->STOP_TEXT,
+                       inputFaultLine(ctl->STOP_TEXT, ctl->DIAG_TEXT, V1, V2, detail));
 }
 
 void ECHO_V2D() {
@@ -35,7 +36,7 @@ void stop2D(std::string_view stopText, double V1, double V2) {
 
 void stop2D(std::string_view stopText, double V1, double V2, std::string_view why) {
   ctl->STOP_TEXT = rt::fpad(stopText, 64);
-  runEnd3DSaying(V1, V2, ctl->STOP_TEXT, why);
+  endRunWithErrorBlock(V1, V2, ctl->STOP_TEXT, why);
 }
 
 void check2D(std::string_view stopText, std::string_view diagText, double V1, double V2,

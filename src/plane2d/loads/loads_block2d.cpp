@@ -462,7 +462,7 @@ void ignoredHeat() {
                            std::to_string(ctl->ISTAGE) + " IGNORED: A " + std::string(rt::rtrim(ctl->PTYPE)) +
                            " RUN HAS NO TEMPERATURE FIELD";
   rt::writeRecord(2, line);
-  std::fprintf(stderr, "%s\n", line.c_str());
+  rt::errorLine(line.substr(1));
 }
 
 }  // namespace

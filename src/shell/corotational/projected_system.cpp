@@ -22,6 +22,7 @@
 #include "shell/driver/shell_driver.h"
 #include "shell/driver/shell_steps.h"
 #include "shell/model/shell_module.h"
+#include "runtime/phase_clock.h"
 #include "solvers/family/solver_common.h"
 #include "solvers/family/solver_state.h"
 #include "solvers/family/solvers.h"
@@ -305,36 +306,35 @@ void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEANDSOLVEPOJECTEDSYSTEM() {
   // element order on this thread.
   const int chunk = std::min(std::max(ctl->NELEM, 1), kChunk);
   ElementSlots& w = slots(chunk);
-  const double t0 = solv::clockNow();
-  for (int first = 1; first <= ctl->NELEM; first += chunk) {
-    const int count = std::min(chunk, ctl->NELEM - first + 1);
-    auto form = [&](int j) {
-      const int e = first + j - 1, k = j - 1;
-      double* KE = w.K(k);
-      double* RE = w.F(k);
-      DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, w.N(k), KE, RE);
-      if (!active(e)) {
-        for (int i = 0; i < 324; ++i) KE[i] *= INACTIVE_SCALE;
-        for (int i = 0; i < 18; ++i) RE[i] *= INACTIVE_SCALE;
-      }
-    };
-    if (!shellElementLoop(count, form))
-      for (int j = 1; j <= count; ++j) form(j);
-    shellAddByRows(count, slv.N_PARD, [&](int k, int lo, int hi) {
-      assembleProjectedRows(w.N(k), w.K(k), w.F(k), 3, 6, lo, hi);
-    });
-  }
-  for (int m = 1; m <= ND; ++m)
-    if (prescribed(m)) {
-      const int r = shl.IPERM(m);
-      slv.A_PARD(patternPosition(r, r)) = 1.0;
-      slv.B_PARD(r) = ctl->IITER == 1 ? shl.J_DELTA_FIXED(m) : 0.0;
+  {
+    const phase::Scope timing(phase::assembly);
+    for (int first = 1; first <= ctl->NELEM; first += chunk) {
+      const int count = std::min(chunk, ctl->NELEM - first + 1);
+      auto form = [&](int j) {
+        const int e = first + j - 1, k = j - 1;
+        double* KE = w.K(k);
+        double* RE = w.F(k);
+        DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, w.N(k), KE, RE);
+        if (!active(e)) {
+          for (int i = 0; i < 324; ++i) KE[i] *= INACTIVE_SCALE;
+          for (int i = 0; i < 18; ++i) RE[i] *= INACTIVE_SCALE;
+        }
+      };
+      if (!shellElementLoop(count, form))
+        for (int j = 1; j <= count; ++j) form(j);
+      shellAddByRows(count, slv.N_PARD, [&](int k, int lo, int hi) {
+        assembleProjectedRows(w.N(k), w.K(k), w.F(k), 3, 6, lo, hi);
+      });
     }
-  const double t1 = solv::clockNow();
-  shd.tAssembly += t1 - t0;
+    for (int m = 1; m <= ND; ++m)
+      if (prescribed(m)) {
+        const int r = shl.IPERM(m);
+        slv.A_PARD(patternPosition(r, r)) = 1.0;
+        slv.B_PARD(r) = ctl->IITER == 1 ? shl.J_DELTA_FIXED(m) : 0.0;
+      }
+  }
   SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD,
                          slv.NNZ_PARD, 1);
-  shd.tSolve += solv::clockNow() - t1;
   for (int m = 1; m <= ND; ++m)
     if (shl.IPERM(m) != 0) shl.ASDIS(m) = slv.X_PARD(shl.IPERM(m));
 }

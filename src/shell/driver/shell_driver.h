@@ -23,11 +23,6 @@ struct ShellDriverState {
   // Per iteration of the increment in hand: the residual ratio and the
   // largest residual (columns 1 and 2), for the iteration history.
   rt::Array<double> RATIO_VECTOR;
-  // Seconds of the increment in hand: assembly of the matrices, solution
-  // (ZELK_SHELL_TIMES=1 prints them after every increment; benchmarks).
-  double tAssembly = 0.0, tSolve = 0.0;
-  // Seconds of the internal forces (strains, smoothing, layer integration).
-  double tForces = 0.0;
   void reset() { *this = ShellDriverState{}; }
 };
 inline ShellDriverState shd;

@@ -13,6 +13,7 @@
 #include "shell/driver/shell_steps.h"
 #include "shell/element/element_routines.h"
 #include "shell/model/shell_module.h"
+#include "runtime/phase_clock.h"
 #include "solvers/cholesky/cholesky_spd.h"
 #include "solvers/family/solver_common.h"
 #include "solvers/family/solvers.h"
@@ -177,24 +178,24 @@ void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
       shl.J_DELTA_FIXED(g) = lambda * shl.J_FIXED(g);
       if (iperm[g] != 0) b[iperm[g]] = load;
     }
-    const double t0 = solv::clockNow();
-    shellAssembleElements(false);
-    shd.tAssembly += solv::clockNow() - t0;
+    {
+      const phase::Scope timing(phase::assembly);
+      shellAssembleElements(false);
+    }
     for (long g = 1; g <= ndof; ++g) shl.ASDIS(g) = shl.J_DELTA_FIXED(g);
   } else {
     shl.ASDIS.fill(0.0);
     for (long g = 1; g <= ndof; ++g)
       if (iperm[g] != 0) b[iperm[g]] = shl.J_RESIDUE(g);
     slv.A_PARD.fill(0.0);
-    const double t0 = solv::clockNow();
-    shellAssembleElements(true);
-    shd.tAssembly += solv::clockNow() - t0;
+    {
+      const phase::Scope timing(phase::assembly);
+      shellAssembleElements(true);
+    }
   }
   if (slv.N_PARD > 0) {
-    const double t0 = solv::clockNow();
     SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD,
                            slv.NNZ_PARD, slv.NRHS_PARD);
-    shd.tSolve += solv::clockNow() - t0;
     const double* x = slv.X_PARD.data() - 1;
     for (long g = 1; g <= ndof; ++g)
       if (iperm[g] != 0) shl.ASDIS(g) = x[iperm[g]];

@@ -18,30 +18,12 @@ namespace zelk {
 
 namespace {
 
-constexpr int kParallelShellElements = 2000;
-constexpr int kMaxShellThreads = 16;
 constexpr int kMaxBlock = 64;  // elements per block of work, at most
 
-struct ShellThreadState {
-  ControlVars ctl;
-  ConstMod cmod;
-  ShellTangentBuffers tsm;  // scratch: nothing to take or give back
-
-  void capture() {
-    ctl = *zelk::ctl;
-    cmod = *zelk::cmod;
-  }
-  void restore() const {
-    *zelk::ctl = ctl;
-    *zelk::cmod = cmod;
-  }
-  struct Bind {
-    explicit Bind(ShellThreadState& s) : c(zelk::ctl, &s.ctl), m(zelk::cmod, &s.cmod), t(tsmBuf, &s.tsm) {}
-    PointAt<ControlVars> c;
-    PointAt<ConstMod> m;
-    PointAt<ShellTangentBuffers> t;
-  };
-};
+using ShellThreadState =
+    ThreadState<Taken<ControlVars, []() -> ControlVars*& { return ctl; }>,
+                Taken<ConstMod, []() -> ConstMod*& { return cmod; }>,
+                Scratch<ShellTangentBuffers, []() -> ShellTangentBuffers*& { return tsmBuf; }>>;
 
 ElementTeam<ShellThreadState>& team() {
   static ElementTeam<ShellThreadState> t;
@@ -50,9 +32,7 @@ ElementTeam<ShellThreadState>& team() {
 
 }  // namespace
 
-int shellElementThreads(int nelem) {
-  return elementLoopThreads(nelem, kParallelShellElements, kMaxShellThreads);
-}
+int shellElementThreads(int nelem) { return elementThreads(nelem); }
 
 long shellLoopsGivenUp() { return team().givenUp(); }
 

@@ -6,6 +6,7 @@
 #include "core/run/memory.h"
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"
+#include "runtime/team_ranges.h"
 
 namespace zelk {
 
@@ -121,12 +122,17 @@ void DKTOPTALLOCATEDB_1_2() {
   const long NMP = shl.I_BAS1MS(NLS + 1);
   AMEMRP1(shl.J_BAS1EL, static_cast<long>(NE) * (shl.IPOS_BAS1EL[20] - 1), "J_Bas1El",
           "Base1_Elements________");
+  // The element loops write these record by record on their threads.
+  rt::touchOnTeam(shl.J_BAS1EL);
   if (ctl->LARGE != 0) {
     AMEMRP2(shl.J_BAS1MS, (shl.IPOS_BAS1MS[20] - 1) * NMP, 1, "J_Bas1Ms", "Base1_Simple_Materials");
+    rt::touchOnTeam(shl.J_BAS1MS);
     return;
   }
   AMEMRP2(shl.J_BAS1MS, (shl.IPOS_BAS1MS[20] - 1) * NMP, 2, "J_Bas1Ms", "Base1_Simple_Materials");
   AMEMRP2(shl.J_BAS2MS, shl.LREC_BAS2MS * NMP, 2, "J_Bas2Ms", "Base2_Simple_Materials");
+  rt::touchOnTeam(shl.J_BAS1MS);
+  rt::touchOnTeam(shl.J_BAS2MS);
   DKTOPTSETSDB_2_INITIALDATA();
 }
 

@@ -59,8 +59,7 @@ void ZERO_V3D() {
 
   vb3d->VB1_V3D.fill(0.0);
   vb3d->VB2_V3D.fill(0.0);
-  if (db3d.BAS1_V3D.allocated())
-    rt::fillOnTeam(db3d.BAS1_V3D.data(), static_cast<long>(db3d.BAS1_V3D.size()), 0.0);
+  if (db3d.BAS1_V3D.allocated()) rt::touchOnTeam(db3d.BAS1_V3D);
 
   // Each element writes only its own records: blocks of elements on the
   // element threads (the calling thread ends with the last element, as a

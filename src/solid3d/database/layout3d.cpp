@@ -52,7 +52,7 @@ void OTABR01_V3D() {
   AMEMRP2(db3d.VBAS5, ctl->LREC5, ctl->NELEM, "VBAS5", "basedatos5");
   // The element loop of the reader writes every record: its pages are
   // first touched here, on the team, not one by one on the reading thread.
-  rt::fillOnTeam(db3d.VBAS5.data(), static_cast<long>(db3d.VBAS5.size()), 0.0);
+  rt::touchOnTeam(db3d.VBAS5);
   AMEMRP1(vb3d->VB6, ctl->LREC6, "VB6", "basedatos6");
   AMEMRP2(db3d.VBAS6, ctl->LREC6, ctl->NPOIN, "VBAS6", "basedatos6");
 }

@@ -21,7 +21,7 @@ void CHECK4_V3D(double V1, double V2) {
   rt::writeRecord(2, " -->" + rt::fmtA(ctl->DIAG_TEXT, 70));
   // The console gets the routine, the diagnosis and its two values.
   const std::string why = inputFaultLine(ctl->STOP_TEXT, ctl->DIAG_TEXT, V1, V2);
-  runEnd3DSaying(V1, V2, ctl->STOP_TEXT, why);
+  endRunWithErrorBlock(V1, V2, ctl->STOP_TEXT, why);
 }
 
 void failInput3D(const char* stopText, const char* diagText, double V1, double V2) {
@@ -84,7 +84,7 @@ void CHECK2_V3D() {
   if (written) {
     ECHO_V3D();
     ctl->STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK2", 64);
-    runEnd3DSaying(0.0, 0.0, ctl->STOP_TEXT, why);
+    endRunWithErrorBlock(0.0, 0.0, ctl->STOP_TEXT, why);
   }
 }
 

@@ -108,7 +108,7 @@ void SFR3D(double S, double T, double Z) {
   if (nnode != 4 && nnode != 10 && nnode != 8 && nnode != 20) {
     rt::writeList(6, {" INCORRECT NNODE ...NNODE = ", nnode, " SUBROUTINE : SFR3D"});
     rt::writeList(6, {" ELEMENT: ", ctl->IELEM});
-    rt::stop(1, "ZELK: element " + std::to_string(ctl->IELEM) + " has " + std::to_string(nnode) +
+    rt::stop(1, "zelk: element " + std::to_string(ctl->IELEM) + " has " + std::to_string(nnode) +
                     " nodes; the solid shape functions take 4, 8, 10 or 20");
   }
   requireWorkColumns(nnode, "SFR3D");

@@ -62,7 +62,7 @@ void GRADEF_V3D(double* FGRAD, const double* ELDIS) {
     }
   } else {
     rt::writeList(6, {"STOP IN SUBROUTINE : ------> GRADEF_V3D"});
-    rt::stop(1, "ZELK: element " + std::to_string(ctl->IELEM) + " of type " + std::to_string(ctl->NTYPE) +
+    rt::stop(1, "zelk: element " + std::to_string(ctl->IELEM) + " of type " + std::to_string(ctl->NTYPE) +
                     " has no deformation gradient (GRADEF_V3D)");
   }
   if (ctl->DETF < 0.0) {

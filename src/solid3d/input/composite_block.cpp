@@ -18,7 +18,8 @@ namespace {
 // the whole text followed by the values.
 [[noreturn]] void compositeEnd(int layer, int ic, const std::string& msg) {
   ctl->STOP_TEXT = rt::fpad(msg, 64);
-  runEnd3DSaying(layer, ic, ctl->STOP_TEXT, msg + " " + std::to_string(layer) + " " + std::to_string(ic));
+  endRunWithErrorBlock(layer, ic, ctl->STOP_TEXT,
+                       msg + " " + std::to_string(layer) + " " + std::to_string(ic));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ void ALGORV3D() {
       ctl->IREAS = 2;
       rt::writeRecord(2, " VARIABLE KRESL IS NOT WELL DEFINED.");
       rt::writeRecord(2, " STOP IN SUBROUTINE :------ ALGORV3D");
-      rt::stop(1, "ZELK: the solution algorithm KRESL = " + std::to_string(ctl->KRESL) +
+      rt::stop(1, "zelk: the solution algorithm KRESL = " + std::to_string(ctl->KRESL) +
                       " of the increment card is not 1 to 4 (see " + rt::fileName(2) + ")");
   }
   // Restrained DOFs take their prescribed increment in the first solution only.

@@ -16,11 +16,7 @@ namespace zelk {
 
 struct ControlVars;
 
-// Threads for an element loop over `nelem` elements: ZELK_ELEMENT_THREADS
-// when set (1: one thread), else 1 below kParallelElements elements and the
-// processors free at the call otherwise (at most kMaxElementThreads).
-inline constexpr int kParallelElements = 2000;
-inline constexpr int kMaxElementThreads = 16;
+// Threads for an element loop over `nelem` elements (elementThreads).
 int elementThreads3D(int nelem);
 
 // Runs body(b) once for every block b = 0 .. nblocks-1 on `threads` threads

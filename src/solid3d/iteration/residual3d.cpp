@@ -351,10 +351,10 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
   for (int k = 1; k <= ctl->NEVAB; ++k) {
     if (!std::isfinite(elm->ELOAD(k, 1))) {
       ctl->STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE (INCR., ITER.)", 64);
-      runEnd3DSaying(ctl->IINCS, ctl->IITER, ctl->STOP_TEXT,
-                     "*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE OF ELEMENT " + std::to_string(ie) +
-                         " (INCREMENT " + std::to_string(ctl->IINCS) + ", ITERATION " +
-                         std::to_string(ctl->IITER) + ")");
+      endRunWithErrorBlock(ctl->IINCS, ctl->IITER, ctl->STOP_TEXT,
+                           "*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE OF ELEMENT " +
+                               std::to_string(ie) + " (INCREMENT " + std::to_string(ctl->IINCS) +
+                               ", ITERATION " + std::to_string(ctl->IITER) + ")");
     }
     elm->ELOAD(k, 2) = elm->ELOAD(k, 1);
   }

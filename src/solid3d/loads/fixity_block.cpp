@@ -276,7 +276,7 @@ void CHECK3_V3D() {
     why.pop_back();
     ECHO_V3D();
     ctl->STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK3", 64);
-    runEnd3DSaying(0, 0, ctl->STOP_TEXT, why);
+    endRunWithErrorBlock(0, 0, ctl->STOP_TEXT, why);
   }
 }
 

@@ -122,11 +122,11 @@ void gravityLoads() {
     PROCOM_V(rho, 4);
     if (rho == 0.0) {
       rt::writeRecord(0, " NO PUEDE RESOLVER CON DENSIDAD NULA ");
-      rt::stop(1, "ZELK: gravity on element " + std::to_string(ie) + " whose density is 0" + stageText());
+      rt::stop(1, "zelk: gravity on element " + std::to_string(ie) + " whose density is 0" + stageText());
     }
     if (mdl.ACTIV(group) == 0) {
       rt::writeRecord(0, " ERROR: FASE NO ACTIVA CON PESO ");
-      rt::stop(1, "ZELK: gravity on element " + std::to_string(ie) + " of activation group " +
+      rt::stop(1, "zelk: gravity on element " + std::to_string(ie) + " of activation group " +
                       std::to_string(group) + ", which is not active" + stageText());
     }
     const double v[3] = {0.0, 0.0, -rho * GRAVY};

@@ -7,6 +7,7 @@
 #include "core/run/read_line.h"
 #include "core/run/run_records.h"
 #include "runtime/channels.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/materials/material_steps.h"
 
@@ -36,6 +37,9 @@ void hyperelasticStep(int imat, HyperelasticFile& file) {
         blank == std::string::npos ? static_cast<long>(dts.size()) + 1 : static_cast<long>(blank) + 1;
     const long len = std::max(p - 5, 0L);
     const std::string name = dts.substr(0, static_cast<std::size_t>(len)) + ".mat";
+    if (!rt::exists(name))
+      rt::stop(2, "zelk: cannot open file " + name + ", the law-constants file of hyperelastic material " +
+                      std::to_string(imat) + " (the data file's name with .mat in place of .dts)");
     rt::open(kUnit, name, {rt::Status::Old});
     file.open = true;
     readLine(nums, imat);

@@ -13,6 +13,7 @@
 #include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/stop.h"
 #include "solvers/family/solver_common.h"
 #include "solvers/family/solvers.h"
 
@@ -91,7 +92,7 @@ std::string sizeBandB3D() {
   ctl->MBANDA = static_cast<int>(std::min(fits, static_cast<double>(mbanda - 1)));
   char why[200];
   std::snprintf(why, sizeof why,
-                "ZELK: a band of %d columns for %ld equations needs %.0f MB; %.0f MB of memory are free",
+                "zelk: a band of %d columns for %ld equations needs %.0f MB; %.0f MB of memory are free",
                 code == 2 ? 2 * nband - 1 : nband, neqns, need / 1048576.0, avail / 1048576.0);
   return why;
 }
@@ -178,7 +179,7 @@ void evaluateBand(const SolverProgram& prog, Copy copy) {
   }
 
   const std::string why = copy == Copy::B3D ? sizeBandB3D() : std::string();
-  if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
+  if (!why.empty()) rt::errorLine(why);
   const bool luTooNarrow =
       copy == Copy::V2D ? 100L * ctl->MBANDA < 2L * ctl->NBAND : ctl->MBANDA < 2 * ctl->NBAND;
   if (ctl->NSOLV == 2 && luTooNarrow)
