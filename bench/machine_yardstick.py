@@ -19,10 +19,18 @@ Runs, one after the other:
      program takes (16 here), then ours, CHOLMOD's (ZELK_SPD_OWN_FACTOR=0),
      CHOLMOD's and ours again on one thread (ZELK_BLAS_THREADS=1);
   5. bench_dgemm again, so that a change of the machine's speed during the
-     runs shows.
+     runs shows;
+  6. bench_dgemm read: a plain read, on --threads threads, of as many bytes as
+     the plastic run's factor in single precision (the floor of one sweep).
 Then prints the ratios the targets name:
   - whole elastic run / its factorisation (target: at most 1.5);
   - plastic run / elastic run (target: at most 8);
+  - plastic run / its floor (target: at most 1.2): the floor is its
+    conjugate-gradient iterations (those of solutions given up too) times
+    two reads of the single-precision factor at the speed of step 6, plus
+    its factorisations' flops at the DGEMM speed of steps 1 and 5 on
+    --threads threads (those in single precision too, as the figure was
+    first defined; the element side is not in it);
   - factorisation GFLOP/s / DGEMM GFLOP/s on the same threads (target: 0.5 or more);
   - one-thread factorisation, ours / CHOLMOD's (target: at most 1).
 Needs the zelk, bench_solvers and bench_dgemm targets built (Release).
@@ -75,6 +83,16 @@ def zelk_run(zelk, text, name, env_extra=None):
         return wall, peak, read_phases(os.path.join(d, "phases.txt"))
 
 
+def read_speed(bench, gib, threads):
+    """GB/s of a plain read of gib GiB of floats on `threads` threads."""
+    out = subprocess.run([bench, "read", f"{gib:.3f}", str(threads)], stdout=subprocess.PIPE, text=True,
+                         check=True).stdout
+    m = re.search(r"GB/s ([\d.]+)", out)
+    if not m:
+        sys.exit("bench_dgemm read printed no speed: " + out[:300])
+    return float(m.group(1))
+
+
 def factor(bench, n, env_extra):
     """(factorisation s, GFLOP/s, threads) of bench_solvers on the n^3 cube."""
     env = dict(os.environ, **env_extra)
@@ -115,7 +133,9 @@ def main():
     load = load1()
     wall_p, peak_p, rows = zelk_run(zelk, plastic_cube(a.plastic, a.past), f"pcube{a.plastic}.dts")
     counts = {k: int(sum(r.get(k, 0) for r in rows))
-              for k in ("iterations", "factorisations", "krylov", "krylov_abandoned")}
+              for k in ("iterations", "factorisations", "single_factorisations", "krylov", "krylov_abandoned")}
+    values_p = max(r.get("factor_values", 0.0) for r in rows)
+    flops_p = max(r.get("factor_flops", 0.0) for r in rows)
     newton = " ".join(str(int(r["iterations"])) for r in rows)
     psplit = {p: sum(r[p + "_wall"] for r in rows) for p in PHASES}
     print(f"plastic {a.plastic}^3: wall {wall_p:.1f} s, peak {peak_p:.2f} GiB (load {load:.1f}); "
@@ -150,12 +170,23 @@ def main():
     dg = (g0[a.threads] + g1[a.threads]) / 2.0
     dg1 = (g0[1] + g1[1]) / 2.0
 
+    load = load1()
+    gib = values_p * 4.0 / (1 << 30)
+    rd = read_speed(bench_dgemm, max(gib, 0.01), a.threads)
+    sweeps = 2.0 * (counts["krylov"] + counts["krylov_abandoned"]) * values_p * 4.0 / (rd * 1e9)
+    factorising = flops_p / (dg * 1e9) * counts["factorisations"]
+    floor_p = sweeps + factorising
+    print(f"read of the plastic factor in floats ({gib:.2f} GiB) on {a.threads} threads: {rd:.1f} GB/s "
+          f"(load {load:.1f}); floor of the plastic run {floor_p:.1f} s: sweeps {sweeps:.1f} s, "
+          f"factorisations {factorising:.1f} s ({flops_p * 1e-12:.2f} TFLOP each)", flush=True)
+
     print()
     print("| figure | value | target |")
     print("|---|---|---|")
     print(f"| elastic {a.elastic}^3: whole run / factorisation | {wall_e / max(split['factorisation'], 1e-9):.2f} "
           f"| at most 1.5 |")
     print(f"| plastic {a.plastic}^3 / elastic {a.elastic}^3, whole runs | {wall_p / wall_e:.2f} | at most 8 |")
+    print(f"| plastic {a.plastic}^3 / its floor | {wall_p / max(floor_p, 1e-9):.2f} | at most 1.2 |")
     print(f"| factorisation {a.factor}^3 GFLOP/s / DGEMM GFLOP/s, {a.threads} threads | {gf_own / dg:.2f} "
           f"| 0.5 or more |")
     print(f"| factorisation {a.factor}^3 GFLOP/s / DGEMM GFLOP/s, 1 thread | {gf_own1 / dg1:.2f} | |")

@@ -123,12 +123,13 @@ void run(int n) {
   const double uz = slv.X_PARD(mdl.IPERM(3 * centre));
   std::printf(
       "%4d^3 %9d DOFs %11d nnz | pattern %7.3f s  assembly %7.3f s  (%.1f %% of factor) | analysis %7.2f s"
-      "  factor %8.2f s  %6.1f GFLOP/s %.2f TFLOP %s %s%s ord %d | %d threads, %.1f others running | solve "
+      "  factor %8.2f s  %6.1f GFLOP/s %.2f TFLOP %.4g values %s %s%s ord %d | %d threads, %.1f others "
+      "running | solve "
       "%6.2f s | peak %6.2f GiB (in-core estimate %.1f GiB) | uz(top "
       "centre) %.6g\n",
       n, slv.N_PARD, slv.NNZ_PARD, tPattern, tAssembly,
       100.0 * (tPattern + tAssembly) / slv.lastFactorSeconds, slv.lastAnalysisSeconds, slv.lastFactorSeconds,
-      slv.lastFactorFlops / slv.lastFactorSeconds * 1e-9, slv.lastFactorFlops * 1e-12,
+      slv.lastFactorFlops / slv.lastFactorSeconds * 1e-9, slv.lastFactorFlops * 1e-12, slv.lastFactorValues,
       slv.lastCholmod ? (slv.lastOwnFactor ? "own-factor" : "cholmod") : "mumps",
       slv.lastDefinite    ? "(spd)"
       : slv.lastSymmetric ? "(sym)"

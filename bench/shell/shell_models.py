@@ -6,6 +6,8 @@
                                            loaded past first yield in five increments
   shell_models.py roof N [file.dts]        Scordelis-Lo roof, a quarter, N x N cells
   shell_models.py roof-full N [file.dts]   the whole Scordelis-Lo roof, 2N x 2N cells
+  shell_models.py plate-large N [file]     the plate on the corotational road (LARGE 2)
+  shell_models.py roof-large N [file]      the quarter roof on the corotational road
   shell_models.py roof-ccx N file.inp      the whole roof as CalculiX S4 elements on
                                            the same nodes (linear static)
 
@@ -151,12 +153,20 @@ def roof_ccx(n):
     return "\n".join(o) + "\n"
 
 
+def corotational(text):
+    """The same data on the corotational road: LARGE = 2 on the second line."""
+    lines = text.split("\n")
+    lines[1] = "0 2 0 0 0"
+    return "\n".join(lines)
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
     kind, n = argv[1], int(argv[2])
     text = {"plate": lambda: plate(n), "plate-plastic": lambda: plate(n, True), "roof": lambda: roof(n), "roof-full": lambda: roof(n, True),
-            "roof-ccx": lambda: roof_ccx(n)}[kind]()
+            "roof-ccx": lambda: roof_ccx(n), "plate-large": lambda: corotational(plate(n)),
+            "roof-large": lambda: corotational(roof(n))}[kind]()
     if len(argv) > 3:
         with open(argv[3], "w") as f:
             f.write(text)

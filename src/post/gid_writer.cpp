@@ -412,7 +412,6 @@ int postMode(GiDFile fd) {
 }
 
 int beginMeshGroup(GiDFile fd, const char* name) { return namedLine(fd, "Group", name); }
-int endMeshGroup(GiDFile fd) { return fixedLine(fd, "End Group"); }
 
 int beginMesh(GiDFile fd, const char* name, int dimension, int elementType, int nnode) {
   PostFile* f = find(fd);
@@ -434,7 +433,6 @@ int beginMeshColor(GiDFile fd, const char* name, int dimension, int elementType,
   return 0;
 }
 
-int meshUnit(GiDFile fd, const char* unit) { return namedLine(fd, "Unit", unit); }
 
 int endMesh(GiDFile fd) { return find(fd) ? 0 : UnknownHandle; }
 
@@ -487,7 +485,6 @@ int beginElements(GiDFile fd) {
 
 int endElements(GiDFile fd) { return fixedLine(fd, "End Elements"); }
 
-int writeElement(GiDFile fd, int id, const int* nodes) { return element(fd, id, nodes, false); }
 int writeElementMat(GiDFile fd, int id, const int* nodesAndMaterial) {
   return element(fd, id, nodesAndMaterial, true);
 }
@@ -505,33 +502,6 @@ int beginGaussPoint(GiDFile fd, const char* name, int elementType, const char* m
   if (elementType == Linear)
     f->line(nodesIncluded ? "  Nodes included" : "  Nodes not included");
   f->line(internalCoord ? "Natural Coordinates: Internal" : "Natural Coordinates: Given");
-  return 0;
-}
-
-int writeGaussPoint2D(GiDFile fd, double xi, double eta) {
-  PostFile* f = find(fd);
-  if (!f) return UnknownHandle;
-  if (f->binary()) {
-    f->f32(xi);
-    f->f32(eta);
-  } else {
-    f->start() << G{xi} << ' ' << G{eta};
-    f->emit();
-  }
-  return 0;
-}
-
-int writeGaussPoint3D(GiDFile fd, double xi, double eta, double zeta) {
-  PostFile* f = find(fd);
-  if (!f) return UnknownHandle;
-  if (f->binary()) {
-    f->f32(xi);
-    f->f32(eta);
-    f->f32(zeta);
-  } else {
-    f->start() << G{xi} << ' ' << G{eta} << ' ' << G{zeta};
-    f->emit();
-  }
   return 0;
 }
 
@@ -596,7 +566,6 @@ int resultComponents(GiDFile fd, int n, const char* const* comps) {
   return 0;
 }
 
-int resultUnit(GiDFile fd, const char* unit) { return namedLine(fd, "Unit", unit); }
 
 int resultValues(GiDFile fd) { return find(fd) ? 0 : UnknownHandle; }
 
@@ -614,7 +583,6 @@ int beginResult(GiDFile fd, const char* result, const char* analysis, double ste
 }
 
 int beginOnMeshGroup(GiDFile fd, const char* name) { return namedLine(fd, "OnGroup", name); }
-int endOnMeshGroup(GiDFile fd) { return fixedLine(fd, "End OnGroup"); }
 
 int endResult(GiDFile fd) {
   PostFile* f = find(fd);
@@ -645,23 +613,9 @@ int writeVectorModule(GiDFile fd, int id, double x, double y, double z, double m
   return valueRow(fd, id, {x, y, z, mod}, {x, y, z, mod});
 }
 
-int write2DMatrix(GiDFile fd, int id, double sxx, double syy, double sxy) {
-  return valueRow(fd, id, {sxx, syy, sxy}, {sxx, syy, 0.0, sxy, 0.0, 0.0});
-}
-
 int write3DMatrix(GiDFile fd, int id, double v1, double v2, double v3, double v4, double v5,
                   double v6) {
   return valueRow(fd, id, {v1, v2, v3, v4, v5, v6}, {v1, v2, v3, v4, v5, v6});
-}
-
-int writePlainDefMatrix(GiDFile fd, int id, double sxx, double syy, double sxy, double szz) {
-  return valueRow(fd, id, {sxx, syy, sxy, szz}, {sxx, syy, sxy, szz});
-}
-
-int writeMainMatrix(GiDFile fd, int id, const double v[12]) {
-  std::initializer_list<double> l = {v[0], v[1], v[2], v[3], v[4],  v[5],
-                                     v[6], v[7], v[8], v[9], v[10], v[11]};
-  return valueRow(fd, id, l, l);
 }
 
 int writeLocalAxes(GiDFile fd, int id, double e1, double e2, double e3) {

@@ -78,11 +78,9 @@ GiDFile globalResultFile();
 
 // Meshes.
 int beginMeshGroup(GiDFile fd, const char* name);
-int endMeshGroup(GiDFile fd);
 int beginMesh(GiDFile fd, const char* name, int dimension, int elementType, int nnode);
 int beginMeshColor(GiDFile fd, const char* name, int dimension, int elementType, int nnode,
                    double red, double green, double blue);
-int meshUnit(GiDFile fd, const char* unit);
 int endMesh(GiDFile fd);  // writes nothing
 int beginCoordinates(GiDFile fd);
 int endCoordinates(GiDFile fd);
@@ -90,16 +88,12 @@ int writeCoordinates(GiDFile fd, int id, double x, double y, double z);
 int writeCoordinates2D(GiDFile fd, int id, double x, double y);
 int beginElements(GiDFile fd);
 int endElements(GiDFile fd);
-// nodes[0..nnode-1]; the plain form writes no material in ASCII.
-int writeElement(GiDFile fd, int id, const int* nodes);
 // nodes[0..nnode-1] followed by the material in nodes[nnode].
 int writeElementMat(GiDFile fd, int id, const int* nodesAndMaterial);
 
 // Gauss-point sets. A null or empty mesh name names no mesh.
 int beginGaussPoint(GiDFile fd, const char* name, int elementType, const char* meshName,
                     int npoints, int nodesIncluded, int internalCoord);
-int writeGaussPoint2D(GiDFile fd, double xi, double eta);
-int writeGaussPoint3D(GiDFile fd, double xi, double eta, double zeta);
 int endGaussPoint(GiDFile fd);
 
 // Range tables.
@@ -120,10 +114,8 @@ int beginResultHeader(GiDFile fd, const char* result, const char* analysis, doub
 int resultRange(GiDFile fd, const char* rangeTable);
 // n <= 0 writes nothing; the names are kept up to the first null one.
 int resultComponents(GiDFile fd, int n, const char* const* comps);
-int resultUnit(GiDFile fd, const char* unit);
 int resultValues(GiDFile fd);  // the values marker: writes nothing
 int beginOnMeshGroup(GiDFile fd, const char* name);
-int endOnMeshGroup(GiDFile fd);
 int endResult(GiDFile fd);
 
 // Value rows. On Gauss points the caller repeats the element number for
@@ -132,12 +124,9 @@ int writeScalar(GiDFile fd, int id, double v);
 int write2DVector(GiDFile fd, int id, double x, double y);
 int writeVector(GiDFile fd, int id, double x, double y, double z);
 int writeVectorModule(GiDFile fd, int id, double x, double y, double z, double mod);
-int write2DMatrix(GiDFile fd, int id, double sxx, double syy, double sxy);
 // Six values in the order the caller gives them.
 int write3DMatrix(GiDFile fd, int id, double v1, double v2, double v3, double v4, double v5,
                   double v6);
-int writePlainDefMatrix(GiDFile fd, int id, double sxx, double syy, double sxy, double szz);
-int writeMainMatrix(GiDFile fd, int id, const double v[12]);
 int writeLocalAxes(GiDFile fd, int id, double e1, double e2, double e3);
 
 // Names as written in files; "" for codes outside the tables.

@@ -10,6 +10,7 @@
 
 #include "runtime/channel_table.h"
 #include "runtime/format_parse.h"
+#include "runtime/parallel_guard.h"
 #include "runtime/stop.h"
 
 namespace zelk::rt {
@@ -599,6 +600,13 @@ class Writer {
 
 void formatInto(std::string& out, std::string_view fmt, const Item* b, const Item* e) {
   Cursor items(b, e);
+  if (inParallelLoop) {
+    // The cache is the main thread's: a loop thread parses for itself.
+    const ParsedFormat own = Parser(fmt).run();
+    Writer w(own, out, items);
+    w.run();
+    return;
+  }
   Writer w(parsedFormat(fmt), out, items);
   w.run();
 }
@@ -661,6 +669,7 @@ void listInto(std::string& out, const Item* b, const Item* e) {
 }  // namespace
 
 const ParsedFormat& parsedFormat(std::string_view fmt) {
+  refuseInParallelLoop();
   auto& c = cache();
   auto it = c.find(fmt);
   if (it != c.end()) return *it->second;
@@ -682,13 +691,16 @@ std::string format(std::string_view fmt, const std::vector<Item>& items) {
   return out;
 }
 
+// A loop thread never writes: it refuses before the shared buffer is touched.
 void write(int unit, std::string_view fmt, Items items) {
+  refuseInParallelLoop();
   std::string& buf = detail::scratch();
   detail::formatInto(buf, fmt, items.begin(), items.end());
   detail::writeText(unit, buf);
 }
 
 void write(int unit, std::string_view fmt, const std::vector<Item>& items) {
+  refuseInParallelLoop();
   std::string& buf = detail::scratch();
   detail::formatInto(buf, fmt, items.data(), items.data() + items.size());
   detail::writeText(unit, buf);
@@ -701,6 +713,7 @@ std::string listFormat(Items items) {
 }
 
 void writeList(int unit, Items items) {
+  refuseInParallelLoop();
   std::string& buf = detail::scratch();
   detail::listInto(buf, items.begin(), items.end());
   detail::writeText(unit, buf);

@@ -63,7 +63,8 @@ void Clock::enterLight(Id p) {
 void Clock::endIncrement(long increment) {
   if (!on) return;
   enter(current);
-  Row r{increment, iterations, analyses, factorisations, krylov, givenUp, abandoned, single, {}, {}, {}};
+  Row r{increment, iterations, analyses, factorisations, krylov,     givenUp, abandoned, single,
+        {},        {},         {},       factorValues,   factorFlops};
   for (int k = 0; k < kCount; ++k) {
     r.cpu[k] = cpu[k];
     r.main[k] = main[k];
@@ -86,12 +87,12 @@ void Clock::write() const {
       f,
       "increment iterations analyses factorisations krylov given_up krylov_abandoned single_factorisations");
   for (const char* n : kNames) std::fprintf(f, " %s_cpu %s_main %s_wall", n, n, n);
-  std::fprintf(f, "\n");
+  std::fprintf(f, " factor_values factor_flops\n");
   for (const Row& r : rows) {
     std::fprintf(f, "%ld %ld %ld %ld %ld %ld %ld %ld", r.increment, r.iterations, r.analyses,
                  r.factorisations, r.krylov, r.givenUp, r.abandoned, r.single);
     for (int k = 0; k < kCount; ++k) std::fprintf(f, " %.6f %.6f %.6f", r.cpu[k], r.main[k], r.wall[k]);
-    std::fprintf(f, "\n");
+    std::fprintf(f, " %.6g %.6g\n", r.factorValues, r.factorFlops);
   }
   if (std::ferror(f) != 0 || std::fclose(f) != 0)
     std::fprintf(stderr, "zelk: phase times not written to %s\n", file.c_str());

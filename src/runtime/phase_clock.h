@@ -46,9 +46,13 @@ struct Clock {
   // abandoned: conjugate-gradient iterations of solutions given up for a factorisation;
   // single: factorisations in single precision (among `factorisations`).
   long analyses = 0, factorisations = 0, iterations = 0, krylov = 0, givenUp = 0, abandoned = 0, single = 0;
+  // The last positive definite factorisation's stored values and flops (a
+  // benchmark's floor is made of them).
+  double factorValues = 0.0, factorFlops = 0.0;
   struct Row {
     long increment, iterations, analyses, factorisations, krylov, givenUp, abandoned, single;
     double cpu[kCount], main[kCount], wall[kCount];
+    double factorValues, factorFlops;
   };
   std::vector<Row> rows;
   std::string file;

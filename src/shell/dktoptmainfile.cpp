@@ -58,16 +58,6 @@ void recordIteration() {
   }
 }
 
-// The convergence tests report an increment they leave unconverged at its
-// iteration limit; one that ran no iteration at all (a limit below 1) is
-// reported here.
-void reportNoIteration() {
-  const std::string line =
-      rt::format("(A,I6,A)", {" *** INCREMENT", ctl->IINCS, " RAN NO ITERATION (LIMIT BELOW 1): ACCEPTED"});
-  rt::writeRecord(0, line);
-  if (rt::isOpen(ctl->LURES)) rt::writeRecord(ctl->LURES, line);
-}
-
 void smallDeformationIncrement() {
   while (shd.NCONV == 0 && ctl->IITER <= ctl->MITER) {
     ++phase::times.iterations;
@@ -115,10 +105,25 @@ void DKTOPTMAINFILE(RunRecords& R) {
   shlOut.reset();
   shlMatlab.reset();
   // The element loops add their matrices into the phase's sparse system.
-  shellServices.assemble = [](const int ENOD[3], const ShMat18& ESTIF, int NNODE, int NDOFN, int IFLAG) {
-    DKTOPTPARDISOASSEMBLE(ENOD, ESTIF.a.data(), NNODE, NDOFN, IFLAG);
-  };
+  shellServices.assembleElements = shellAssembleElements;
   shellServices.bufferParameters = DKTOPTGET_BUFFER_PARAMETERS;
+  // A singular system is reported by node and direction, as the other
+  // programs report it.
+  slv.shell.nodeDofs = [](int n, int& count, int& last) {
+    count = kShellDofn;
+    last = kShellDofn * n;
+  };
+  slv.shell.equationDof = [](int eq) {
+    for (long g = 1; g <= static_cast<long>(shl.IPERM.size()); ++g)
+      if (shl.IPERM(g) == eq) return static_cast<int>(g);
+    return 0;
+  };
+  slv.shell.runEnd = [](double V1, double V2, std::string_view why) {
+    reopenListing();
+    writeReasonLine(why);
+    shellRunEnd(ctl->STOP_TEXT, V1, V2, why);
+  };
+  slv.caller = &slv.shell;
   // The numerical tangent of damaged elements runs the residual's own
   // constitutive import and layer integration.
   shellServices.importElement = [] { DKTOPTIMPORTCONSTITUTIVEINFO(2); };
@@ -151,7 +156,6 @@ void DKTOPTMAINFILE(RunRecords& R) {
         smallDeformationIncrement();
       else
         corotationalIncrement();
-      if (ctl->IITER == 1) reportNoIteration();
       {
         const phase::Scope p(phase::output);
         DKTOPT_OUTPUT_TO_GID_POSTPROCESS(1);

@@ -46,6 +46,7 @@ TEST_F(Beam, CantileverIsReadCheckedAndEchoed) {
   ASSERT_EQ(run([&] {
               sections();
               LOADPSB3D();
+              keepSectionReport();
               INPU3_B3D();
               CALCIN_B3D();
             }),

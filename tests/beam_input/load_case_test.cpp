@@ -74,6 +74,31 @@ TEST_F(LoadCase, DistributedLoadsScaleWithTheElementLength) {
   EXPECT_NE(l.find("         2         2    3\n"), std::string::npos);
 }
 
+// Inclined members: the first value loads normal to the axis (its X-Y normal
+// turned a quarter left of the tangent), the second along it; each sums to
+// value times length. Element 1 runs along (3, 4) (length 5), element 2
+// along (-8, 6) (length 10).
+TEST_F(LoadCase, DistributedLoadsOnInclinedMembersActNormalAndAlongTheAxis) {
+  const double qn = 50.0, qt = 20.0;
+  begin(model(materialCard(1, 2.0e11, 0.3, kRho), kElements, "1 1 1\n", "1 0 0 0\n2 3 4 0\n3 -5 10 0\n") +
+            "SIDE LOADS\n0 1 0 0 1 0 1\n2\n1\n1 2\n50 20 0 0 0 0  50 20 0 0 0 0\n2\n2 3\n"
+            "50 20 0 0 0 0  50 20 0 0 0 0\nEND\n" + kFixNode1,
+        sectionFile({rectangle(-0.05, 0.05, -0.1, 0.1, 1, 1)}));
+  ctl->FILES[5] = rt::fpad("model.din", 64);
+  ASSERT_EQ(run([&] { sections(); }), 0) << message();
+  ASSERT_EQ(loadCase(1), 0) << message();
+  struct Member {
+    double c, s, L;  // unit tangent and length
+  } members[] = {{0.6, 0.8, 5.0}, {-0.8, 0.6, 10.0}};
+  for (int ie : {1, 2}) {
+    const Member& m = members[ie - 1];
+    const double fx = resultant(ie, 1), fy = resultant(ie, 2);
+    EXPECT_NEAR(-m.s * fx + m.c * fy, qn * m.L, 1e-9) << "normal part of element " << ie;
+    EXPECT_NEAR(m.c * fx + m.s * fy, qt * m.L, 1e-9) << "axial part of element " << ie;
+    EXPECT_NEAR(resultant(ie, 3), 0.0, 1e-12);
+  }
+}
+
 TEST_F(LoadCase, NodalLoadGoesToTheLowestElementThatHoldsTheNode) {
   prepare("NODAL\n0 1 1 0 0 0 1\n2\n1 2 3 4 5 6\n3\n0 0 0 0 0 0\nEND\n" + std::string(kFixNode1));
   ASSERT_EQ(loadCase(1), 0) << message();

@@ -184,12 +184,6 @@ TEST_F(Helpers, GaussJordanInverseGuardsTheDiagonalAndStopsOnAZeroPivot) {
   EXPECT_NE(stopMessage([&] { INGAUS_B3D(S, T, 2); }).find("singular"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace zelk::testlaws
-
-namespace zelk::testlaws {
-namespace {
-
 // The elastic tangent under large strains: pulled back with F unless the
 // formulation codes exclude it; the record's flag drops to 0 either way.
 TEST_F(Helpers, ElasticTangentUnderLargeStrains) {
@@ -272,6 +266,35 @@ TEST_F(Helpers, LagrangianVonMisesGradientIsItsDerivative) {
     const double fd = (eq(a, F, ga) - eq(b, F, gb)) / (2 * h);
     EXPECT_NEAR(g[i], fd, 1e-6) << i;
   }
+}
+
+}  // namespace
+}  // namespace zelk::testlaws
+
+namespace zelk::testlaws {
+namespace {
+
+// Principal stresses of a plane state: the two sum to the trace and
+// multiply to the determinant (Mohr's circle), and where xx is the larger
+// normal stress the normal stress on the plane at the principal angle is
+// the larger principal one; the dot product of two vectors is their work.
+TEST(BeamLawProducts, PrincipalStressesOfAPlaneStateAndTheDotProduct) {
+  const double states[][3] = {{100, 20, 30}, {100, 20, -30}, {20, 100, -30}, {5, 5, 10}, {-40, 10, 0}};
+  for (const auto& s : states) {
+    double s1 = 0, s2 = 0, angle = 0;
+    PSTRE2_B3D(s[0], s[1], s[2], s1, s2, angle);
+    const double onPlane = 0.5 * (s[0] + s[1]) + 0.5 * (s[0] - s[1]) * std::cos(2 * angle) + s[2] * std::sin(2 * angle);
+    if (s[0] >= s[1]) {
+      EXPECT_NEAR(onPlane, s1, 1e-7 * std::fabs(s1)) << s[0] << " " << s[1] << " " << s[2];
+    }
+    EXPECT_NEAR(s1 + s2, s[0] + s[1], 1e-12);
+    EXPECT_NEAR(s1 * s2, s[0] * s[1] - s[2] * s[2], 1e-9);
+    EXPECT_GE(s1, s2);
+  }
+  const double b[] = {1, 2, 3, 9}, c[] = {4, -5, 6, 9};
+  double dot = 7.0;
+  PRODOT_B3D(dot, b, c, 3);
+  EXPECT_EQ(dot, 12.0);
 }
 
 }  // namespace

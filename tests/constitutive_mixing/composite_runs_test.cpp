@@ -106,16 +106,21 @@ TEST(MixingRuns, NonConvergingLayerEndsTheRunWithItsMessage) {
   const Case cases[] = {
       {"SP 1.0 0.0 0.0 0.0\n1 0.5 2 0.5 0 0 0 0 0 0", 1, "NO CONVERGENCE REACHED IN SP RoM"},
       {"NT 1.0 0.0 0.0 0.0\n1 0.2 2 0.5 3 0.3 1.0 15.0 1.0", 3, "NO CONVERGENCE REACHED IN NT RoM"}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.message);
-    Mat mats[3] = {{0, 1000, 0.0}, {0, 1000, 0.0}, {0, 1000, 0.0}};
-    mats[k.nullMaterial - 1] = {15, 1e9, 0.0};
-    zelk::e2e::ZelkRun run;
-    run.write("layer.dts", cube(k.layer, mats, 1));
-    const auto r = run.run("layer.dts");
-    EXPECT_NE(r.status, 0);
-    EXPECT_LT(r.status, 128) << "a signal, not a run end";
-    const std::string all = r.out + r.err + run.read("layer.mec.sal");
-    EXPECT_NE(all.find(k.message), std::string::npos) << r.err << r.out;
-  }
+  // On element threads the stop is met inside the residual loop: the loop
+  // is given up and the run ends from one thread with the same message.
+  for (const char* threads : {"1", "8"})
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.message) + " on " + threads + " element threads");
+      Mat mats[3] = {{0, 1000, 0.0}, {0, 1000, 0.0}, {0, 1000, 0.0}};
+      mats[k.nullMaterial - 1] = {15, 1e9, 0.0};
+      zelk::e2e::ZelkRun run;
+      run.write("layer.dts", cube(k.layer, mats, 1));
+      setenv("ZELK_ELEMENT_THREADS", threads, 1);  // the child inherits it
+      const auto r = run.run("layer.dts");
+      unsetenv("ZELK_ELEMENT_THREADS");
+      // The run end's status; a sanitizer's report would end it otherwise.
+      EXPECT_EQ(r.status, 1) << r.err.substr(0, 4000);
+      const std::string all = r.out + r.err + run.read("layer.mec.sal");
+      EXPECT_NE(all.find(k.message), std::string::npos) << r.err << r.out;
+    }
 }

@@ -52,6 +52,24 @@ TEST_F(Commands, NumbersSitBesideTheirKeywords) {
   EXPECT_EQ(GETINT(L, "ABSNT", -4, "optional"), -4);
 }
 
+// The reader's arrays as the caller sees them after a line, and the input
+// read again from its first line after a rewind.
+TEST_F(Commands, ArraysOfTheLastLineAndRewind) {
+  open("LOAD 1 2 3\nTIME=5\n");
+  LISTEN(L, "      ");
+  ListenArrays a = GETARRS(L);
+  EXPECT_EQ(a.WORDS(1), "LOAD ");
+  EXPECT_EQ(a.PARAM(2), 2);
+  EXPECT_EQ(a.NNPAR, 3);
+  EXPECT_EQ(a.NNWOR, 1);
+  LISTEN(L, "      ");
+  EXPECT_EQ(a.WORDS(1), "TIME ");  // the same arrays, refilled
+  REWIND(L);
+  LISTEN(L, "      ");
+  EXPECT_EQ(word(1), "LOAD ");
+  EXPECT_EQ(L.PARAM(3), 3);
+}
+
 TEST_F(Commands, GetintCutsTowardZero) {
   open("A 2.9 B -2.9\n");
   LISTEN(L, "      ");

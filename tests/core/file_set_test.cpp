@@ -46,6 +46,7 @@ TEST_F(FileSet, TasksOpenAndCloseTheirChannels) {
   ctl->LURES = 29;
   INICIAL(3);  // not a beam type: nothing
   EXPECT_FALSE(rt::isOpen(10));
+  testsupport::writeFile("run.din", "");
   INICIAL(5);
   EXPECT_TRUE(rt::isOpen(16));
   EXPECT_EQ(ctl->IPASS, 1);

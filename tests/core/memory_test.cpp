@@ -96,10 +96,18 @@ TEST_F(MemoryLog, RankAndExtentsOfEachFamily) {
   AMEMIP4(i, 2, 2, 2, 2, "I", "o");
   EXPECT_EQ(i.size(), 16u);
   DMEMIP4(i, "I", "o");
+  rt::Array<double> q;
+  AMEMRP4(q, 2, 1, 3, 2, "Q", "o");  // 12 reals
+  EXPECT_EQ(q.rank(), 4);
+  EXPECT_EQ(q.extent(4), 2);
+  DMEMRP4(q, "Q", "o");
+  EXPECT_FALSE(q.allocated());
   const auto l = log();
   EXPECT_EQ(l[1].substr(46, 14), " 192.00  bytes");
   EXPECT_EQ(l[2].substr(46, 14), "  64.00  bytes");
   EXPECT_EQ(l[3].substr(46, 14), " -64.00  bytes");
+  EXPECT_EQ(l[4].substr(46, 14), "  96.00  bytes");
+  EXPECT_EQ(l[5].substr(46, 14), " -96.00  bytes");
   EXPECT_EQ(memst.total, 192);
 }
 

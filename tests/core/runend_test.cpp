@@ -102,6 +102,7 @@ TEST_F(RunEnd, BeamRunEndClosesTheSectionFiles) {
     ctl->PTYPE = rt::fpad(type, 64);
     ctl->FILES[7] = rt::fpad("run.sec", 64);
     ctl->FILES[9] = rt::fpad("run.mec.sec", 64);
+    testsupport::writeFile("run.sec", "");
     INICIAL(3);
     EXPECT_TRUE(rt::isOpen(10));
     EXPECT_TRUE(rt::isOpen(11));

@@ -4,12 +4,14 @@
 // the listing closed with the error block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/run_zelk.h"
+#include "e2e_beam/beam_data.h"
 
 namespace zelk::e2e {
 namespace {
@@ -135,6 +137,261 @@ TEST(StructuresBadInput, ShellValuesWithNoModelEndWithAMessage) {
       {"iteration limit 999999999", "shell_plate_pressure", 1929, 5, "999999999", false,
        "the iteration limit 1e+09 is above 1000000"},
   });
+}
+
+// Records that read but would give a model other than the one meant: each
+// had run to a wrong answer with exit status 0.
+TEST(StructuresBadInput, ShellRecordsThatWouldGiveAnotherModelAreRefused) {
+  // Line 6 element 1 (its sixth value the stage), 812 the model codes of
+  // material 1 (the third the law), 526 the record of node 6, 1929 the
+  // increment line (the fifth value the iteration limit).
+  expectEachRefused({
+      {"element of stage 7 of 1", "shell_plate_pressure", 6, 6, "7", false,
+       "the construction stage of element record 1 is 7, outside 1..1"},
+      {"element of stage 0", "shell_plate_pressure", 6, 6, "0", false,
+       "the construction stage of element record 1 is 0, outside 1..1"},
+      {"law code 99", "shell_plate_pressure", 812, 3, "99", false,
+       "the model codes of material 1: law code 99 names no constitutive law (0..23)"},
+      {"node 5 twice, node 6 never", "shell_plate_pressure", 526, 1, "5", false,
+       "node record 6 gives node 5 again (node record 5 gave it first)"},
+      {"iteration limit 0", "shell_plate_pressure", 1929, 5, "0", false,
+       "increment line 1 of load phase 1: the iteration limit 0 allows no iteration"},
+  });
+}
+
+TEST(StructuresBadInput, BeamRecordsThatWouldGiveAnotherModelAreRefused) {
+  // Section file line 6 the record of vertex 3; data file line 6 element 1
+  // (its tenth value its second node), line 19 the coordinates of node 3.
+  expectEachRefused({
+      {"vertex 2 twice, vertex 3 never", "beam_cantilever", 6, 1, "2", true,
+       "SECTION FILE: section 1: vertex record 3 gives vertex 2 again (vertex record 2 gave it first)"},
+      {"node 2 twice, node 3 never", "beam_cantilever", 19, 1, "2", false,
+       "coordinate record 3 gives node 2 again (coordinate record 2 gave it first)"},
+      {"element naming node 99 of 11", "beam_cantilever", 6, 10, "99", false,
+       "error 16 x 1 (first: element 1, position 2: node 99 of 11)"},
+  });
+}
+
+TEST(StructuresBadInput, PatchCornerWithoutAVertexRecordIsRefused) {
+  // Room for 130 vertices, 128 given: patch 1 names vertex 130.
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  ZelkRun run;
+  run.write("beam_cantilever.dts", ZelkRun::slurp(examples / "beam_cantilever.dts"));
+  run.write("beam_cantilever.sec",
+            edited(edited(ZelkRun::slurp(examples / "beam_cantilever.sec"), 2, 3, "130"), 132, 4, "130"));
+  const RunResult r = run.run("beam_cantilever.dts");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("section 1, patch 1: vertex 130 has no vertex record in the section"),
+            std::string::npos)
+      << r.err;
+}
+
+// The same rectangle with its patches' corners listed clockwise is the same
+// section: the tip of the cantilever deflects as beam theory says, not
+// against its load.
+TEST(StructuresBadInput, PatchListedClockwiseIsTheSameSection) {
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  // Ten one-point Timoshenko beams: P L^3 / 3EI + P L / kGA - P L^3 / (12 EI n^2),
+  // EI = E b h^3 / 12, k = 5/6 of the rectangle.
+  const double P = 1000.0, L = 2.0, E = 2.1e11, G = E / 2.6, b = 0.1, h = 0.2, n = 10.0;
+  const double EI = E * b * h * h * h / 12.0;
+  const double tip =
+      P * L * L * L / (3.0 * EI) + P * L / (5.0 / 6.0 * G * b * h) - P * L * L * L / (12.0 * EI * n * n);
+  const std::string sec = ZelkRun::slurp(examples / "beam_cantilever.sec");
+  std::string clockwise = sec;
+  for (int line = 132; line <= 163; ++line) {  // patch j: j, corners 1..4, material
+    const std::vector<std::string> l = ZelkRun::lines(clockwise);
+    std::istringstream in(l.at(static_cast<std::size_t>(line - 1)));
+    std::string f[6];
+    for (std::string& x : f) in >> x;
+    clockwise = edited(edited(clockwise, line, 3, f[4]), line, 5, f[2]);
+  }
+  ASSERT_NE(clockwise, sec);
+  for (const std::string* s : std::vector<const std::string*>{&sec, &clockwise}) {
+    SCOPED_TRACE(s == &sec ? "counter-clockwise" : "clockwise");
+    ZelkRun run;
+    run.write("beam_cantilever.dts", ZelkRun::slurp(examples / "beam_cantilever.dts"));
+    run.write("beam_cantilever.sec", *s);
+    const RunResult r = run.run("beam_cantilever.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto d = beam::lastDisplacements(run.read("beam_cantilever.mec.sal"));
+    ASSERT_EQ(d.size(), 11u);
+    // Six digits in the listing; the section's own shear factor.
+    EXPECT_NEAR(d[10][2], tip, 1e-5 * tip);
+  }
+}
+
+// A singular system names its equation, the node and the node's DOF on
+// standard error and in the listing.
+TEST(StructuresBadInput, SingularSystemNamesTheNodeAndItsDof) {
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  {
+    // The clamp holds no twist (fixity 111011): the beam turns freely about x.
+    ZelkRun run;
+    run.write("beam_cantilever.dts",
+              edited(ZelkRun::slurp(examples / "beam_cantilever.dts"), 49, 2, "111011"));
+    run.write("beam_cantilever.sec", ZelkRun::slurp(examples / "beam_cantilever.sec"));
+    const RunResult r = run.run("beam_cantilever.dts");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("NULL PIVOT AT EQUATION "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(", DOF 4 OF THE NODE"), std::string::npos) << r.err;
+    EXPECT_NE(run.read("beam_cantilever.mec.sal").find(", DOF 4 OF THE NODE"), std::string::npos);
+  }
+  {
+    // Only w held on the edges: the plate slides and turns in its plane.
+    std::string data = ZelkRun::slurp(examples / "shell_plate_pressure.dts");
+    for (const char* code : {" 111000 ", " 011000 "})
+      for (std::size_t at; (at = data.find(code)) != std::string::npos;) data.replace(at, 8, " 001000 ");
+    ZelkRun run;
+    run.write("plate.dts", data);
+    const RunResult r = run.run("plate.dts");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("NULL PIVOT AT EQUATION "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" OF THE NODE"), std::string::npos) << r.err;
+    EXPECT_NE(run.read("plate.mec.sal").find(" OF THE NODE"), std::string::npos);
+  }
+}
+
+// A side file that is not there is said so, by name, and not created.
+TEST(StructuresBadInput, MissingSideFileOfABeamRunIsNamedAndNotCreated) {
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  const std::string data = ZelkRun::slurp(examples / "beam_cantilever.dts");
+  const struct {
+    const char* file;
+    std::string data;  // line 44 the load control line, its sixth value the dynamic flag
+    const char* says;
+  } cases[] = {
+      {"beam_cantilever.sec", data,
+       "zelk: error on file beam_cantilever.sec: the section file does not exist"},
+      {"beam_cantilever.din", edited(data, 44, 6, "1"),
+       "zelk: error on file beam_cantilever.din: the dynamic data file does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ZelkRun run;
+    run.write("beam_cantilever.dts", c.data);
+    if (std::string(c.file) != "beam_cantilever.sec")
+      run.write("beam_cantilever.sec", ZelkRun::slurp(examples / "beam_cantilever.sec"));
+    const RunResult r = run.run("beam_cantilever.dts");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(run.exists(c.file));
+    EXPECT_NE(run.read("beam_cantilever.mec.sal").find("AN ERROR HAS BEEN DETECTED"), std::string::npos);
+  }
+}
+
+// The section file and report of a data file deep in folders are named
+// after the whole path.
+TEST(StructuresBadInput, BeamSideFilesTakeTheWholePath) {
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  std::string dir;
+  for (int k = 0; k < 5; ++k) dir += std::string(56, static_cast<char>('a' + k)) + "/";
+  const std::string base = dir + "beam_cantilever";
+  ASSERT_GT(base.size(), 290u);
+  ZelkRun run;
+  run.write(base + ".dts", ZelkRun::slurp(examples / "beam_cantilever.dts"));
+  run.write(base + ".sec", ZelkRun::slurp(examples / "beam_cantilever.sec"));
+  const RunResult r = run.run(base + ".dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(run.read(base + ".mec.sec").find("RECTANGLE 0.1 X 0.2"), std::string::npos);
+  EXPECT_EQ(run.files(), (std::vector<std::string>{dir.substr(0, 56), "fort.8"}));
+}
+
+// A rerun that stops on its input leaves the section report of the run
+// before it as it was.
+TEST(StructuresBadInput, RerunThatStopsOnItsInputKeepsTheSectionReport) {
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  const std::string data = ZelkRun::slurp(examples / "beam_cantilever.dts");
+  ZelkRun run;
+  run.write("beam_cantilever.dts", data);
+  run.write("beam_cantilever.sec", ZelkRun::slurp(examples / "beam_cantilever.sec"));
+  ASSERT_EQ(run.run("beam_cantilever.dts").status, 0);
+  const std::string report = run.read("beam_cantilever.mec.sec");
+  ASSERT_NE(report.find("INFORME SECCIONES"), std::string::npos);
+  // The data file ends inside the material card (line 31 its properties).
+  const std::vector<std::string> lines = ZelkRun::lines(data);
+  std::string cut;
+  for (int k = 0; k < 30; ++k) cut += lines[static_cast<std::size_t>(k)] + "\n";
+  run.write("beam_cantilever.dts", cut);
+  const RunResult r = run.run("beam_cantilever.dts");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(run.read("beam_cantilever.mec.sec"), report);
+  for (const std::string& f : run.files()) EXPECT_EQ(f.find(".new"), std::string::npos) << f;
+  // A data file with no load case (line 42 the count) still leaves its report.
+  std::filesystem::remove(run.path("beam_cantilever.mec.sec"));
+  run.write("beam_cantilever.dts", edited(data, 42, 1, "0"));
+  ASSERT_EQ(run.run("beam_cantilever.dts").status, 0);
+  EXPECT_EQ(run.read("beam_cantilever.mec.sec"), report);
+  for (const std::string& f : run.files()) EXPECT_EQ(f.find(".new"), std::string::npos) << f;
+}
+
+// A file that cannot take its bytes (a full disk) fails the run with one
+// line naming it, whichever program and output it is.
+TEST(StructuresBadInput, OutputThatCannotBeWrittenFailsTheRunNamingTheFile) {
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  const struct {
+    const char* example;
+    const char* file;
+  } cases[] = {
+      {"shell_plate_pressure", "shell_plate_pressure.mec.sal"},
+      {"shell_plate_pressure", "shell_plate_pressure.mem"},
+      {"shell_plate_pressure", "shell_plate_pressure.post.msh"},
+      {"shell_plate_pressure", "shell_plate_pressure.post.res"},
+      {"beam_cantilever", "beam_cantilever.mec.sal"},
+      {"beam_cantilever", "beam_cantilever.post.msh"},
+      {"beam_cantilever", "beam_cantilever.post.res"},
+      {"beam_cantilever", "fort.8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ZelkRun run;
+    for (const char* ext : {".dts", ".sec"})
+      if (std::filesystem::exists(examples / (std::string(c.example) + ext)))
+        run.write(c.example + std::string(ext), ZelkRun::slurp(examples / (std::string(c.example) + ext)));
+    std::filesystem::create_symlink("/dev/full", run.path(c.file));
+    run.cpuLimit = 60;
+    const RunResult r = run.run(std::string(c.example) + ".dts");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("zelk: error on file " + std::string(c.file) + ": write failed"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// A "." in a folder name is not the base of the shell's files.
+TEST(StructuresBadInput, ShellFilesAreNamedAfterTheDataFilesOwnName) {
+  const std::string data =
+      ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / "shell_plate_pressure.dts");
+  for (const std::string dts : {"v1.2/plate.dts", "./plate.dts"}) {
+    SCOPED_TRACE(dts);
+    ZelkRun run;
+    run.write(dts, data);
+    const RunResult r = run.run(dts);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string base = dts.substr(0, dts.rfind('.'));
+    for (const std::string& f : {base + ".mec.sal", base + ".post.msh", base + ".post.res"})
+      EXPECT_TRUE(run.exists(f)) << f;
+  }
+}
+
+// A phase may name a stage past NFASE: every element is active in it, as in
+// the last stage, and the layer strains read no stage record that is not
+// there (the corotational path read past the table).
+TEST(StructuresBadInput, ShellPhaseOfAStagePastNfaseRunsAsTheLastStage) {
+  // Line 2 field 2 LARGE, line 5 field 6 NFASE, line 834 the phase's stage.
+  std::string data =
+      ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / "shell_plate_pressure.dts");
+  data = edited(edited(data, 2, 2, "2"), 5, 6, "2");
+  std::string results[2];
+  for (int k = 0; k < 2; ++k) {
+    ZelkRun run;
+    run.write("plate.dts", edited(data, 834, 1, k == 0 ? "2" : "3"));
+    const RunResult r = run.run("plate.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    results[k] = run.read("plate.post.res");
+  }
+  EXPECT_FALSE(results[0].empty());
+  EXPECT_EQ(results[1], results[0]);
 }
 
 TEST(StructuresBadInput, ShellZeroStressMappingRatioLeavesAnElasticRunAsItWas) {

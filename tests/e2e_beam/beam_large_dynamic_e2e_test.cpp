@@ -109,6 +109,16 @@ TEST(BeamRuns, NewmarkCantileverFollowsTheModalSolution) {
     const double pdef = value("Pot. deformativa           :"), pkin = value("Pot. cinetica              :");
     ASSERT_GT(pext, 0.5 * P * w1 * wst);  // about P times the tip's speed
     EXPECT_NEAR(pdef + pkin, pext, 0.02 * pext) << "large " << large;
+    // Small rotations make every step linear: the predicted motion with the
+    // first solve is the step's exact Newmark answer, so one iteration each.
+    if (large == 0) {
+      int converged = 0;
+      for (std::size_t at = l.find("IITER.="); at != std::string::npos; at = l.find("IITER.=", at + 1)) {
+        ++converged;
+        EXPECT_EQ(std::stoi(l.substr(at + 7, 3)), 1) << "step " << converged;
+      }
+      EXPECT_EQ(converged, steps);
+    }
   }
 }
 

@@ -43,6 +43,37 @@ TEST(BeamRuns, RunsThatCannotGoOnEndWithAMessage) {
   }
 }
 
+// A cantilever held by a pin alone turns freely about it: every solver finds
+// the mechanism (a pivot of nil) and the run ends with the failed status and
+// a reason on standard error, never a normal end or a trap. The banded and
+// sparse solvers end it through the beam run end (with its summary); the
+// frontal solver and the Gauss elimination stop at once.
+TEST(BeamRuns, AMechanismEndsTheRunThroughTheSolversFailure) {
+  struct Case {
+    int solver;
+    bool runEnd;         // through the beam run end
+    const char* reason;  // on standard error
+  };
+  const Case cases[] = {{1, false, "ZERO PIVOT"},      {2, true, "NULL PIVOT"}, {4, true, "PIVOT NULO"},
+                        {5, true, "NULL PIVOT"},       {6, true, "NULL PIVOT"},
+                        {10, false, "INCORRECT PIVOT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("solver " + std::to_string(c.solver));
+    ZelkRun run;
+    Beam m = cantilever(4, 1.0, 2.1e11, 0.3, 7850);
+    m.solver = c.solver;
+    run.write("pin.dts", m.model() + "1\n" + nodalLoads("TIP", 1, {{5, "0 0 1000 0 0 0"}}) +
+                             fixity({{1, "111000"}}) + increments(1, 1.0));
+    run.write("pin.sec", sectionFile(rectangle(-0.05, 0.05, -0.1, 0.1, 2, 4)));
+    const RunResult r = run.run("pin.dts");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    const std::string l = run.read("pin.mec.sal");
+    EXPECT_NE(l.find("AN ERROR HAS BEEN DETECTED"), std::string::npos);
+    EXPECT_EQ(l.find("END OF ANALYSIS") != std::string::npos, c.runEnd);
+  }
+}
+
 // Models the element code cannot compute end with a message naming the
 // element, never with a trap or a normal end.
 TEST(BeamRuns, ElementsThatCannotBeComputedEndWithAMessage) {

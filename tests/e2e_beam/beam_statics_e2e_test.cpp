@@ -18,6 +18,37 @@ constexpr double E = 2.1e11, nu = 0.3, G = E / (2 * (1 + nu)), rho = 7850;
 // (Timoshenko): P L^3 / (3 E I) (1 - 1 / (4 n^2)) + P L / (k G A), the
 // bracket being the exact error of n one-point elements and k the shear
 // factor the section pre-processing reports.
+// The iteration's own finish (solution path 2) and its listing at every
+// iteration (initial output code 1) leave the answer as it was: the tip of a
+// linear cantilever deflects by P L^3 / (3 E I) on every road (slender: shear
+// below 1e-4 of it; the discretisation term is that of ten elements).
+TEST(BeamRuns, IterationFinishAndListingLeaveTheDeflection) {
+  const double b = 0.1, h = 0.2, I = b * h * h * h / 12, P = 1000, L = 20.0;
+  for (int ipath : {1, 2})
+    for (int every : {0, 1}) {
+      SCOPED_TRACE("path " + std::to_string(ipath) + ", listing " + std::to_string(every));
+      ZelkRun run;
+      const Beam m = cantilever(10, L, E, nu, rho);
+      std::string model = m.model();
+      model.replace(model.find("RUVUV3O\n1 "), 10, "RUVUV3O\n" + std::to_string(ipath) + " ");
+      run.write("path.dts", model + "1\n" +
+                                nodalLoads("TIP FORCE", 1, {{m.nodes(), "0 0 " + num(P) + " 0 0 0"}}) +
+                                fixity({{1, "111111"}}) + "1 1.0 1.0 0.0001 30 " + std::to_string(every) +
+                                " 3 0 0 2 0 0 0 0 0\n");
+      run.write("path.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 4, 8)));
+      const RunResult r = run.run("path.dts");
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string l = run.read("path.mec.sal");
+      const auto d = lastDisplacements(l);
+      ASSERT_EQ(d.size(), 11u);
+      const double w = P * L * L * L / (3 * E * I) * (1 - 1 / (4.0 * 100));
+      EXPECT_NEAR(d[10][2], w, 2e-4 * w);
+      // One iteration: with the listing at every iteration its block is the
+      // one the increment's end no longer writes.
+      EXPECT_EQ(allDisplacements(l).size(), 1u);
+    }
+}
+
 TEST(BeamRuns, CantileverTipDeflection) {
   const double b = 0.1, h = 0.2, A = b * h, I = b * h * h * h / 12, P = 1000;
   for (double L : {20.0, 0.5}) {

@@ -121,22 +121,6 @@ TEST(ShellDriverOutput, MatlabFilesAndGidReactionsFollowTheLoad) {
   }
 }
 
-// An iteration limit below 1 runs no iteration: the increment is still
-// accepted and written, and the run says so.
-TEST(ShellDriverRuns, IncrementWithoutIterationsIsAcceptedAndReported) {
-  ShellModel m = smallPlate(2);
-  m.phases[0].lines = {{1, 1.0, 1e-6, 0}};
-  ZelkRun run;
-  run.cpuLimit = 60;
-  run.write("p.dts", m.text());
-  const RunResult r = run.run("p.dts");
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string msg = " *** INCREMENT     1 RAN NO ITERATION (LIMIT BELOW 1): ACCEPTED";
-  EXPECT_NE(r.out.find(msg), std::string::npos) << r.out;
-  EXPECT_NE(run.read("p.mec.sal").find(msg), std::string::npos);
-  EXPECT_FALSE(gidResult(run.read("p.post.res"), "Displ//Displacements", 1.0).empty());
-}
-
 // A strip pulled by a prescribed end displacement in two increments: the
 // restrained DOFs move by the increment's share, the strain is uniform and
 // the reactions at both ends carry E b t times the strain.

@@ -129,6 +129,50 @@ TEST(ShellPlastic, StripBentPastYieldCarriesTheMomentAndBendsPlastically) {
     EXPECT_NEAR(v[0] / (0.1 * M), 1.0, 1e-3) << "element " << e;
 }
 
+// The strip of the test above bent by its end's rotation alone (no load: the
+// forces are all reactions), to three times the curvature of first yield.
+// Newton converges in a few iterations in every increment, none is accepted
+// unconverged; the moment is uniform, the two ends react with it in turn,
+// and it lies between the beam section's moment at that curvature and the
+// plastic moment of plane strain, 2 / sqrt(3) Mp.
+TEST(ShellPlastic, StripBentByAnEndRotationConvergesInEveryIncrement) {
+  constexpr int nx = 4, ny = 2, increments = 6;
+  const double L = BentStrip::L, ky = 2.0 * kS0 / (kE * kT), k = 3.0 * ky, theta = k * L;
+  ShellModel m;
+  m.materials = {ShellMaterial::isotropic(kE, 0.0)};
+  m.composites = {std::vector<ShellLayer>(kLayers, ShellLayer{kT / kLayers, {{1, 1.0}}, 0.0})};
+  const auto id = m.grid(nx, ny, [&](double s, double t) { return std::array<double, 3>{L * s, t - 0.5, 0.0}; });
+  ShellPhase p;
+  for (int i = 0; i <= nx; ++i)
+    for (int j = 0; j <= ny; ++j) {
+      ShellFixity f{id[i][j], i == 0 ? (j == ny / 2 ? "111111" : "100011") : i == nx ? "000011" : "000001", {}};
+      if (i == nx) f.value[4] = -theta;  // the sense of a positive end moment about y
+      p.fix.push_back(f);
+    }
+  p.lines = {{double(increments), 1.0 / increments, 1e-4, 60}};
+  m.phases = {p};
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("rot.dts", withMaterialCard(m.text(), shellVonMisesCard()));
+  const RunResult r = run.run("rot.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("NOT CONVERGED"), std::string::npos);
+  std::map<int, int> it = iterationsByStep(r.out);
+  it.erase(0);  // the banner's line
+  EXPECT_EQ(it.size(), static_cast<std::size_t>(increments));
+  for (const auto& [step, iters] : it) EXPECT_LE(iters, 5) << "increment " << step;
+  const std::string res = run.read("rot.post.res");
+  double root = 0.0, end = 0.0;
+  for (const auto& [n, v] : gidResult(res, "Reactions//Momentus", increments))
+    (n == id[0][0] || n == id[0][1] || n == id[0][2] ? root : end) += v[1];
+  const double Mp = kS0 * kT * kT / 4.0, M = std::fabs(end);
+  EXPECT_NEAR(root + end, 0.0, 1e-6 * M);
+  EXPECT_GE(M, 0.999 * sectionMoment(k));
+  EXPECT_LE(M, 2.0 / std::sqrt(3.0) * Mp);
+  for (const auto& [e, v] : gidResult(res, "Element_Results//Gen_Stresses//Bending", increments))
+    EXPECT_NEAR(std::fabs(v[0]) / M, 1.0, 2e-2) << "element " << e;
+}
+
 // The strip collapses at the plastic moment of its section, sigma_y t^2 / 4
 // per unit width: just below it every increment finds equilibrium, just
 // above it none exists and the last increment ends unconverged.

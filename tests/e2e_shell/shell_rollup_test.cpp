@@ -26,7 +26,8 @@ TEST(ShellCorotational, CantileverStripRollsIntoACircle) {
   ShellPhase p;
   for (int j = 0; j <= ny; ++j) p.fix.push_back({id[0][j], "111111", {}});
   for (int j = 0; j < ny; ++j) p.edges.push_back({{id[nx][j], id[nx][j + 1]}, {0, 0, 0, 0, M / b, 0}});
-  p.lines = {{double(steps), 1.0 / steps, 1e-5, 40}};
+  // At most 8 iterations an increment: one over the limit is reported as not converged.
+  p.lines = {{double(steps), 1.0 / steps, 1e-5, 8}};
   p.stresses = p.strains = 0;
   m.phases = {p};
   ZelkRun run;

@@ -190,5 +190,31 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
   }
 }
 
+// The patch without its one vertical support slides freely: every solver
+// finds the mechanism and the run ends with a failed status and a reason on
+// standard error; the banded and sparse solvers end it through the plane
+// run end (its summary closes the listing), the frontal solver at once.
+TEST(Plane2dBadInput, AMechanismEndsTheRunThroughTheSolversFailure) {
+  const Lines good =
+      ZelkRun::lines(ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/plane2d_badinput/patch.dts"));
+  struct Solver {
+    const char* code;
+    bool runEnd;
+  } solvers[] = {{"1", false}, {"2", true}, {"4", true}, {"5", true}, {"6", true}};
+  for (const Solver& v : solvers) {
+    SCOPED_TRACE(std::string("solver ") + v.code);
+    Lines l = ZelkRun::lines(replaceIn(equals("1 11 0.0 0.0"), "1 11", "1 10")(good));
+    l = ZelkRun::lines(replaceIn(equals("9 4 1 1 1 1 10 0 2 1 0 1 0 0 0"), "10 0 2", std::string("10 0 ") + v.code)(l));
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("m.dts", join(l));
+    const RunResult r = run.run("m.dts");
+    EXPECT_GT(r.status, 0);
+    EXPECT_LT(r.status, 128) << "ended by a signal";
+    EXPECT_NE(r.err.find("PIVOT"), std::string::npos) << r.err;
+    EXPECT_EQ(run.read("m.mec.sal").find("END OF ANALYSIS") != std::string::npos, v.runEnd);
+  }
+}
+
 }  // namespace
 }  // namespace zelk::e2e

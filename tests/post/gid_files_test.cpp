@@ -570,3 +570,114 @@ TEST_F(GidFiles, FlushAndResumePointOnAFullDeviceFail) {
 }
 
 }  // namespace
+
+namespace {
+
+// The binding's procedures that no writer of the program calls, on the
+// global files and by handle: a mesh group holding a coloured plane mesh
+// (coordinates by size, an element with its material) and a vector result
+// on that group in every row form, each line as the format gives it.
+TEST_F(GidFiles, BindingProceduresNoWriterUses) {
+  EXPECT_TRUE(GID_POSTMODE_EQUAL(GID_POST_ASCII, GID_POST_ASCII));
+  EXPECT_FALSE(GID_POSTMODE_EQUAL(GID_POST_ASCII, GID_POST_BINARY));
+  ASSERT_EQ(GID_OPENPOSTMESHFILE("g.post.msh", GID_POST_ASCII), 0);
+  GID_BEGINMESHGROUP("part");
+  GID_BEGINMESHCOLOR("tri", 2, GID_TRIANGLE, 3, 1.0, 0.0, 0.5);
+  gid::beginCoordinates(gid::globalMeshFile());
+  GID_WRITECOORDINATES3D(1, 0.0, 0.0, 0.0);
+  const double plane[] = {1.0, 0.0}, solid[] = {0.0, 1.0, 0.0}, four[] = {1, 2, 3, 4};
+  GID_WRITECOORDINATES_F(2, plane);
+  GID_WRITECOORDINATES_F(3, solid);
+  GID_WRITECOORDINATES_F(4, four);  // no such size: nothing
+  gid::endCoordinates(gid::globalMeshFile());
+  gid::beginElements(gid::globalMeshFile());
+  const int nodes[] = {1, 2, 3};
+  GID_WRITEELEMENTMAT_F(1, nodes, 5);
+  gid::endElements(gid::globalMeshFile());
+  GID_BEGINMESH("bar", 3, GID_LINEAR, 2);
+  EXPECT_EQ(GID_CLOSEPOSTMESHFILE(), 0);
+  EXPECT_EQ(slurp("g.post.msh"),
+            "Group \"part\"\n"
+            "MESH \"tri\" dimension 2 ElemType Triangle Nnode 3\n"
+            "# color 1 0 0.5\n"
+            "Coordinates\n"
+            "1 0 0 0\n"
+            "2 1 0\n"
+            "3 0 1 0\n"
+            "End Coordinates\n"
+            "Elements\n"
+            "1 1 2 3 5\n"
+            "End Elements\n"
+            "MESH \"bar\" dimension 3 ElemType Linear Nnode 2\n");
+
+  ASSERT_EQ(GID_OPENPOSTRESULTFILE("g.post.res", GID_POST_ASCII), 0);
+  GID_BEGINGAUSSPOINT("G1", GID_TRIANGLE, "tri", 1, 0, 1);
+  gid::endGaussPoint(gid::globalResultFile());
+  GID_BEGINRESULTHEADER("V", "LOAD", 2.0, GID_VECTOR, GID_ONNODES, GID_NULL_NAME);
+  GID_RESULTCOMPONENTS(3, {"x", "y", "z"});
+  GID_BEGINONMESHGROUP("part");
+  GID_WRITE3DVECTOR(1, 1.0, 2.0, 2.0);
+  const double v2[] = {3.0, 4.0}, v3[] = {1.0, 0.0, 0.0};
+  GID_WRITEVECTOR_F(2, v2);
+  GID_WRITEVECTOR_F(3, v3);
+  GID_WRITEVECTOR_F(9, four);  // no such size: nothing
+  const std::array<double, 4> vm = {0.0, 3.0, 4.0, 5.0};
+  GID_WRITEVECTORMODULE_F(4, vm);
+  GID_ENDRESULT();
+  GID_BEGINRESULTHEADER("S", "LOAD", 2.0, GID_SCALAR, GID_ONNODES, GID_NULL_NAME);
+  const std::string_view one[] = {"s", "unused"};
+  GID_RESULTCOMPONENTS(1, one);
+  GID_WRITESCALAR(1, 0.5);
+  GID_ENDRESULT();
+  GID_CLOSEPOSTRESULTFILE();
+  EXPECT_EQ(slurp("g.post.res"),
+            "GiD Post Results File 1.0\n"
+            "GaussPoints \"G1\" ElemType Triangle \"tri\"\n"
+            "Number Of Gauss Points: 1\n"
+            "Natural Coordinates: Internal\n"
+            "End GaussPoints\n"
+            "Result \"V\" \"LOAD\" 2 Vector OnNodes\n"
+            "ComponentNames \"x\" \"y\" \"z\"\n"
+            "OnGroup \"part\"\n"
+            "Values\n"
+            "1 1 2 2\n"
+            "2 3 4\n"
+            "3 1 0 0\n"
+            "4 0 3 4 5\n"
+            "End Values\n"
+            "Result \"S\" \"LOAD\" 2 Scalar OnNodes\n"
+            "ComponentNames \"s\"\n"
+            "Values\n"
+            "1 0.5\n"
+            "End Values\n");
+
+  // The same by handle.
+  GiDFile mesh = GID_FOPENPOSTMESHFILE("h.post.msh", GID_POST_ASCII);
+  GiDFile res = GID_FOPENPOSTRESULTFILE("h.post.res", GID_POST_ASCII);
+  GID_FBEGINMESHGROUP(mesh, "part");
+  GID_FBEGINMESHCOLOR(mesh, "tri", 2, GID_TRIANGLE, 3, 0.25, 1.0, 0.0);
+  GID_FBEGINRESULTHEADER(res, "V", "LOAD", 1.0, GID_VECTOR, GID_ONNODES, GID_NULL_NAME);
+  const std::vector<std::string> names = {"x", "y", "z"};
+  GID_FRESULTCOMPONENTS(res, 3, std::span<const std::string>(names));
+  GID_FBEGINONMESHGROUP(res, "part");
+  GID_FWRITE3DVECTOR(res, 7, 0.0, -1.0, 0.0);
+  GID_FWRITEVECTORMODULE_F(res, 8, vm);
+  gid::endResult(res);
+  gid::close(mesh);
+  gid::close(res);
+  EXPECT_EQ(slurp("h.post.msh"),
+            "Group \"part\"\n"
+            "MESH \"tri\" dimension 2 ElemType Triangle Nnode 3\n"
+            "# color 0.25 1 0\n");
+  EXPECT_EQ(slurp("h.post.res"),
+            "GiD Post Results File 1.0\n"
+            "Result \"V\" \"LOAD\" 1 Vector OnNodes\n"
+            "ComponentNames \"x\" \"y\" \"z\"\n"
+            "OnGroup \"part\"\n"
+            "Values\n"
+            "7 0 -1 0\n"
+            "8 0 3 4 5\n"
+            "End Values\n");
+}
+
+}  // namespace

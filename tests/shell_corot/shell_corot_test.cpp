@@ -13,6 +13,7 @@
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
 #include "shell/tensors/shell_tensors.h"
+#include "shell_corot/elastica.h"
 #include "support/scratch_dir.h"
 #include "support/shell_model.h"
 #include "support/shell_solve.h"
@@ -68,44 +69,23 @@ class Strip : public ::testing::Test {
     shl.J_RHS(6 * (tip(0) - 1) + d) = 0.5 * total;
     shl.J_RHS(6 * (tip(1) - 1) + d) = 0.5 * total;
   }
-};
-
-// Tip of the elastica of a cantilever under an end force of fixed direction
-// normal to its axis, P L^2 / EI = alpha: EI theta'' = -P cos(theta),
-// theta(0) = 0, theta'(L) = 0, shot on theta'(0) with a fourth-order
-// Runge-Kutta march. Returns (shortening / L, deflection / L).
-std::pair<double, double> elastica(double alpha) {
-  const int n = 4000;
-  auto march = [&](double k0, double& x, double& y) {
-    double th = 0.0, k = k0, h = 1.0 / n;
-    x = y = 0.0;
-    for (int i = 0; i < n; ++i) {
-      auto f = [&](double t, double kk, double& dt, double& dk, double& dx, double& dy) {
-        dt = kk;
-        dk = -alpha * std::cos(t);
-        dx = std::cos(t);
-        dy = std::sin(t);
-      };
-      double a[4], b[4], c[4], d[4];
-      f(th, k, a[0], a[1], a[2], a[3]);
-      f(th + 0.5 * h * a[0], k + 0.5 * h * a[1], b[0], b[1], b[2], b[3]);
-      f(th + 0.5 * h * b[0], k + 0.5 * h * b[1], c[0], c[1], c[2], c[3]);
-      f(th + h * c[0], k + h * c[1], d[0], d[1], d[2], d[3]);
-      th += h / 6 * (a[0] + 2 * b[0] + 2 * c[0] + d[0]);
-      k += h / 6 * (a[1] + 2 * b[1] + 2 * c[1] + d[1]);
-      x += h / 6 * (a[2] + 2 * b[2] + 2 * c[2] + d[2]);
-      y += h / 6 * (a[3] + 2 * b[3] + 2 * c[3] + d[3]);
-    }
-    return k;  // theta'(1), to vanish
-  };
-  double lo = 0.0, hi = alpha, x, y;
-  for (int it = 0; it < 100; ++it) {
-    const double mid = 0.5 * (lo + hi);
-    (march(mid, x, y) > 0.0 ? hi : lo) = mid;
+  // One square of two elements held at its x = 0 edge (v free but at node
+  // 1), pulled along x by N with the edge traction's drilling moments.
+  void pullSquare(ShellModelSpec& s, double N) {
+    s.nodes = {{0, 0, 0}, {L, 0, 0}, {L, B, 0}, {0, B, 0}};
+    s.elements = {{1, 2, 3}, {1, 3, 4}};
+    buildShellModel(s);
+    DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
+    restrained.assign(24, 0);
+    for (int d : {1, 2, 3, 4, 5, 6, 19, 21, 22, 23, 24, 9, 15})
+      restrained[d - 1] = 1;  // node 1, node 4 but v, w at 2, 3
+    numberShellEquations(restrained);
+    shl.J_RHS(7) = shl.J_RHS(13) = 0.5 * N;
+    shl.J_RHS(12) = -N * B / 8.0;
+    shl.J_RHS(18) = N * B / 8.0;
+    corotationalIncrement(1.0);
   }
-  march(0.5 * (lo + hi), x, y);
-  return {1.0 - x, y};
-}
+};
 
 // Fixed-direction tip force up to P L^2/EI = 8 in 16 increments: tip
 // deflection and shortening follow the elastica at every level checked, and
@@ -140,7 +120,7 @@ TEST_F(Strip, PretensionStiffensLateralLoad) {
   const double w0 = tipDisp(3);
   tipPull(0.0);
   tipLoad(3, F);
-  EXPECT_LE(corotationalIncrement(1.0), 30);
+  EXPECT_LE(corotationalIncrement(1.0), 8);
   const double k = kL / L, expect = F / Tn * (L - std::tanh(kL) / k);
   EXPECT_NEAR((tipDisp(3) - w0) / expect, 1.0, 0.02);
   EXPECT_LT(expect, 0.25 * F * L * L * L / (3.0 * EI));  // far from the bare cantilever
@@ -275,19 +255,8 @@ TEST_F(Strip, ParallelLayerRecordsHoldMaterialStresses) {
   s.large = 2;
   s.materials = {isotropicShellMaterial(E, 0.0), isotropicShellMaterial(3.0 * E, 0.0)};
   s.composites = {{{"P", T, 0.0, {{1, 0.6}, {2, 0.4}}, {}}}};
-  s.nodes = {{0, 0, 0}, {L, 0, 0}, {L, B, 0}, {0, B, 0}};
-  s.elements = {{1, 2, 3}, {1, 3, 4}};
-  buildShellModel(s);
-  DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
-  restrained.assign(24, 0);
-  for (int d : {1, 2, 3, 4, 5, 6, 19, 21, 22, 23, 24, 9, 15})
-    restrained[d - 1] = 1;  // node 1, node 4 but v, w at 2, 3
-  numberShellEquations(restrained);
   const double N = 1e-4 * 1.8 * E * T * B;  // strain 1e-4 under the mean modulus 1.8 E
-  shl.J_RHS(7) = shl.J_RHS(13) = 0.5 * N;
-  shl.J_RHS(12) = -N * B / 8.0;
-  shl.J_RHS(18) = N * B / 8.0;
-  corotationalIncrement(1.0);
+  pullSquare(s, N);
   for (int e = 1; e <= 2; ++e) {
     const long r = shl.I_BAS1MS(shl.I_BAS1L(e) + 1);
     const double eps1 = shl.J_BAS1MS(13 * r + 8, 1), eps2 = shl.J_BAS1MS(13 * (r + 1) + 8, 1);
@@ -297,6 +266,38 @@ TEST_F(Strip, ParallelLayerRecordsHoldMaterialStresses) {
     EXPECT_NEAR(sig1, E * eps1, 1e-9 * E * eps1) << e;
     EXPECT_NEAR(sig2, 3.0 * E * eps2, 1e-9 * E * eps2) << e;
     EXPECT_NEAR(0.6 * sig1 + 0.4 * sig2, N / (T * B), 1e-3 * N / (T * B)) << e;
+  }
+}
+
+// A serial/parallel layer (parallel along x, serial across and in shear) of
+// two materials pulled along x on the corotational road, its edges free: both
+// materials take the layer's x strain and carry the same (nil) y stress, so
+// each contracts by its own Poisson ratio, and the pull is carried at the
+// mean x modulus 0.6 E + 0.4 (3 E).
+TEST_F(Strip, SerialParallelLayerSplitsTheStrainBetweenItsMaterials) {
+  const double nu1 = 0.2, nu2 = 0.4;
+  ShellModelSpec s;
+  s.large = 2;
+  s.materials = {isotropicShellMaterial(E, nu1, E / (2 * (1 + nu1))),
+                 isotropicShellMaterial(3.0 * E, nu2, 3.0 * E / (2 * (1 + nu2)))};
+  s.composites = {{{"SP", T, 0.0, {{1, 0.6}, {2, 0.4}}, {1, 0, 1, 0, 1, 1}}}};
+  const double N = 1e-4 * 1.8 * E * T * B;  // x strain 1e-4 under the mean modulus
+  pullSquare(s, N);
+  for (int e = 1; e <= 2; ++e) {
+    SCOPED_TRACE(e);
+    const long r = shl.I_BAS1MS(shl.I_BAS1L(e) + 1);
+    auto strain = [&](int j, int place) { return shl.J_BAS1MS(13 * (r + j - 1) + 8 + place, 1); };
+    auto stress = [&](int j, int place) { return shl.J_BAS1MS(13 * (r + j - 1) + 2 + place, 1); };
+    const double exx = strain(1, 0);
+    EXPECT_NEAR(exx, 1e-4, 1e-7);
+    EXPECT_NEAR(strain(2, 0), exx, 1e-12 * exx);  // parallel
+    EXPECT_NEAR(strain(1, 1), -nu1 * exx, 1e-3 * exx);
+    EXPECT_NEAR(strain(2, 1), -nu2 * exx, 1e-3 * exx);
+    EXPECT_NEAR(stress(1, 1), stress(2, 1), 1e-9 * E * exx);  // serial
+    EXPECT_NEAR(stress(1, 1), 0.0, 1e-3 * E * exx);
+    EXPECT_NEAR(stress(1, 0), E * exx, 1e-3 * E * exx);
+    EXPECT_NEAR(stress(2, 0), 3.0 * E * exx, 3e-3 * E * exx);
+    EXPECT_NEAR(0.6 * stress(1, 0) + 0.4 * stress(2, 0), N / (T * B), 1e-3 * N / (T * B));
   }
 }
 
@@ -338,7 +339,7 @@ TEST_F(Strip, CorotationalTangentMatchesFiniteDifference) {
         double kmax = 0.0;
         for (int i = 0; i < 18; ++i) kmax = std::max(kmax, std::abs(K[i + 18 * j]));
         for (int i = 0; i < 18; ++i)
-          EXPECT_NEAR(K[i + 18 * j], -(Rp[i] - Rm[i]) / (2 * h), 1e-2 * kmax)
+          EXPECT_NEAR(K[i + 18 * j], -(Rp[i] - Rm[i]) / (2 * h), 1e-6 * kmax)
               << "element " << e << " " << i << "," << j;
       }
   }

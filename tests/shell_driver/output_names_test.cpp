@@ -1,10 +1,13 @@
 // Names of the layer results, their element record maps and the numbers
-// of the Matlab file names.
+// of the Matlab file names, and the element damage result.
 #include <gtest/gtest.h>
 
 #include "core/run/control.h"
 #include "shell/model/shell_module.h"
+#include "post/gidpost.h"
 #include "shell/output/shell_output.h"
+#include "support/scratch_dir.h"
+#include "support/shell_model.h"
 
 namespace zelk {
 namespace {
@@ -67,6 +70,48 @@ TEST(ShellMatlabNames, DigitsOfFileNumbers) {
   for (auto [n, d] : cases) EXPECT_EQ(GET_DIGITS(n), d) << n;
   EXPECT_EQ(shellProblemBase("runs.old/plate.dts"), "runs.old/plate");
   EXPECT_EQ(shellProblemBase("plate.v2.dts  "), "plate");
+}
+
+}  // namespace
+}  // namespace zelk
+
+
+namespace zelk {
+namespace {
+
+// The element damage result: an element any of whose layer materials holds
+// a zero in the ninth word of its state record is marked 1, the others 0,
+// under the two-class range table written at the first increment.
+TEST(ShellDamageOnElements, MarksTheElementsWithADamagedMaterial) {
+  testsupport::ScratchDir dir{"zelk-shell-damage"};
+  gid::reset();
+  testsupport::ShellModelSpec s;
+  s.materials = {testsupport::isotropicShellMaterial(1e6, 0.0)};
+  s.composites = {{{"P", 0.05, 0.0, {{1, 1.0}}, {}}, {"P", 0.05, 0.0, {{1, 1.0}}, {}}}};
+  s.nodes = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  s.elements = {{1, 2, 3}, {1, 3, 4}};
+  testsupport::buildShellModel(s);
+  for (int e = 1; e <= 2; ++e)
+    for (int k = 1; k <= 2; ++k) shl.J_BAS2MS(kShellRec2 * shl.I_BAS1MS(shl.I_BAS1L(e) + k) + 9, 1) = 1.0;
+  shl.J_BAS2MS(kShellRec2 * shl.I_BAS1MS(shl.I_BAS1L(2) + 2) + 9, 1) = 0.0;  // element 2, layer 2
+  shlOut.GIDRES = GID_FOPENPOSTRESULTFILE("d.post.res", GID_POST_ASCII);
+  ctl->IINCS = 1;
+  DKTOPT_OUTPUT_TO_GID_DAMAGE_ON_ELEMENT(1.0);
+  gid::close(shlOut.GIDRES);
+  gid::reset();
+  const std::string res = dir.read("d.post.res");
+  EXPECT_EQ(res,
+            "GiD Post Results File 1.0\n"
+            "ResultRangesTable \"Damage On Elements\"\n"
+            " -0.5 - 0.5 : \"Sin Danyo\"\n"
+            " 0.51 - 1.5 : \"Danyado\"\n"
+            "End ResultRangesTable\n"
+            "Result \"Element_Results//ElemDamage\" \"STEP\" 1 Scalar OnGaussPoints \"G1T3\"\n"
+            "ComponentNames \"DamageOnElement\"\n"
+            "Values\n"
+            "1 0\n"
+            "2 1\n"
+            "End Values\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // thread with the caller's state as it was.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -62,7 +63,7 @@ TEST_F(ShellThreadsTest, LoopGivenUpRunsAgainOnOneThreadWithTheCallersState) {
   ctl->IITER = 3;
   std::vector<double> slot(nelem);
   const long givenUp = shellLoopsGivenUp();
-  bool onThreads = false;
+  std::atomic<bool> onThreads = false;
   // Element 2500 would write a channel: on a thread it refuses.
   const bool ran = shellElementLoop(nelem, [&](int e) {
     ctl->IELEM = e;

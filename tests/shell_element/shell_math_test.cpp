@@ -21,6 +21,24 @@ ShMat3 nodes(std::initializer_list<std::array<double, 3>> rows) {
   return X;
 }
 
+// A uniaxial strain e along the direction at theta degrees from x, in global
+// components (e c^2, e s^2, 2 e s c with engineering shear), turned into the
+// axes at theta, is e along the first axis and nothing else.
+TEST(ShellMath, VectorRotationTakesAStrainIntoTurnedAxes) {
+  const double e = 2e-3;
+  for (double theta : {30.0, -50.0, 120.0}) {
+    const double c = std::cos(theta * M_PI / 180.0), s = std::sin(theta * M_PI / 180.0);
+    ShVec3 v;
+    v(1) = e * c * c;
+    v(2) = e * s * s;
+    v(3) = 2.0 * e * s * c;
+    const ShVec3 r = ROTATE3X1VECTOR(v, theta);
+    EXPECT_NEAR(r(1), e, 1e-15) << theta;
+    EXPECT_NEAR(r(2), 0.0, 1e-15) << theta;
+    EXPECT_NEAR(r(3), 0.0, 1e-15) << theta;
+  }
+}
+
 TEST(ShellMath, EulerAnglesRoundTrip) {
   struct Case {
     ShMat3 R;
@@ -108,6 +126,10 @@ TEST(ShellMath, DeterminantKeepsDoublePrecision) {
   INVERT_MATRIX(I, 2, Inv);
   EXPECT_EQ(Inv[1], 1.0);
   EXPECT_EQ(Inv[2], 1.0);
+  // A first column of zeros cannot be inverted: a zero matrix comes back.
+  double N[4] = {0, 0, 1, 1}, Ni[4] = {7, 7, 7, 7};
+  INVERT_MATRIX(N, 2, Ni);
+  for (double v : Ni) EXPECT_EQ(v, 0.0);
   double S[4] = {1, 2, 2, 4}, Si[4] = {7, 7, 7, 7};
   DKTOPTINVERTMATRIX(2, S, Si);
   EXPECT_EQ(Si[0], 7.0);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "constitutive/interface/constmod.h"
@@ -333,8 +334,8 @@ TEST_F(InclinedStrip, ZeroMeanComponentsSpreadEvenly) {
   EXPECT_NEAR(BF[0] + BF[6] + BF[12], 1.0, 1e-14);
 }
 
-// Convergence: the residual is measured on the free DOFs, the reactions go
-// to their own vector and the load vector keeps its values; without load a
+// Convergence: the residual is measured on the free DOFs against the loads
+// and the reactions, and the load vector keeps its values; without load a
 // residual that does not vanish is not converged.
 TEST_F(InclinedStrip, ConvergenceTestAndReactions) {
   build(1);
@@ -351,7 +352,8 @@ TEST_F(InclinedStrip, ConvergenceTestAndReactions) {
   EXPECT_DOUBLE_EQ(shl.J_RESIDUE(ND), -1e-3);
   shl.J_LHS(1) = 7.0;  // a restrained DOF: its reaction
   DKTOPT_SEEK_CONVERGENCE(conv);
-  EXPECT_DOUBLE_EQ(shl.J_REACTION(1), 7.0);
+  // The reaction is the force the residual is measured against.
+  EXPECT_NEAR(ctl->RATIO, 100.0 * 1e-3 / 7.0, 1e-12);
   EXPECT_DOUBLE_EQ(shl.J_DELTA_RHS(1), 0.0);
   EXPECT_DOUBLE_EQ(shl.J_RESIDUE(1), 0.0);
   // Without any force at all the increment converges.
@@ -400,6 +402,54 @@ TEST_F(InclinedStrip, SerialParallelFlagsInLibraryOrder) {
   const int expect[6] = {1, 0, 1, 0, 0, 1};
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(cmod->SPCOMP(i, 1), expect[i - 1]) << i;
   DEALLOCTRANSFERDATA();
+}
+
+// The characteristic length of a layer: the side of the equilateral triangle
+// of the element's area, times the layer's share of the thickness. The
+// elements of one cell are right triangles of legs L / 4 and B, tilted.
+TEST_F(InclinedStrip, FractureLengthIsTheEquilateralSideTimesTheLayerShare) {
+  build(4, {{"P", 0.3 * T, 0.0, {{1, 1.0}}, {}}, {"P", 0.7 * T, 0.0, {{1, 1.0}}, {}}});
+  const double area = 0.5 * (L / 4) * B, side = std::sqrt(4.0 * area / std::sqrt(3.0));
+  for (int e : {1, 8})
+    for (const auto& [layer, share] : {std::pair{1, 0.3}, std::pair{2, 0.7}}) {
+      double length = 0.0;
+      GETFRACTURELENGTH(e, layer, length);
+      EXPECT_NEAR(length, share * side, 1e-12 * side) << "element " << e << " layer " << layer;
+    }
+}
+
+// Shear forces from a linear moment field over one triangle, in its own
+// axes: Mx = a x, My = b y, Mxy = c x + d y give Qx = dMx/dx + dMxy/dy =
+// a + d and Qy = dMxy/dx + dMy/dy = c + b, for a triangle in the x-y plane
+// and for one standing in the x-z plane (its axes x and z).
+TEST(ShellShearFromMoments, LinearMomentFieldGivesItsDerivatives) {
+  const double a = 3.0, b = -2.0, c = 0.5, d = 4.0;
+  struct Case {
+    double E[9];     // rows: the element's axes (column-major storage)
+    double X[3][3];  // global node coordinates
+  } cases[] = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}},
+               {{1, 0, 0, 0, 0, -1, 0, 1, 0}, {{0, 0, 0}, {2, 0, 0}, {0, 0, 1}}}};
+  for (const Case& k : cases) {
+    resetShellModule();
+    ctl->NPOIN = 3;
+    shl.COORD.allocate(3, 3);
+    for (int n = 0; n < 3; ++n)
+      for (int i = 0; i < 3; ++i) shl.COORD(i + 1, n + 1) = k.X[n][i];
+    const double local[3][2] = {{0, 0}, {2, 0}, {0, 1}};
+    double MXL[9] = {}, MYL[9] = {}, MXYL[9] = {};
+    for (int n = 0; n < 3; ++n) {
+      const double x = local[n][0], y = local[n][1];
+      MXL[3 * n] = a * x;
+      MYL[3 * n + 1] = b * y;
+      MXYL[3 * n] = c * x + d * y;
+    }
+    const int ENOD[3] = {1, 2, 3};
+    double QX = 0, QY = 0;
+    DKTOPTEVALMOMENDERIVATIVE(ENOD, k.E, MXL, MYL, MXYL, QX, QY);
+    EXPECT_NEAR(QX, a + d, 1e-13);
+    EXPECT_NEAR(QY, c + b, 1e-13);
+  }
+  resetShellModule();
 }
 
 }  // namespace

@@ -637,6 +637,20 @@ TEST_F(Element3D, PlaneJacobianOfASquareAndItsInversion) {
             "           ELEMENTO NUMER     5\n");
 }
 
+// The second-order kernel F1 S F2 with F1 a rotation R about z and F2 its
+// transpose turns a uniaxial stress along x into the same stress along R x:
+// (c^2, s^2, c s) in xx, yy, xy and nothing out of the plane.
+TEST_F(Element3D, SecondOrderKernelTurnsAUniaxialStress) {
+  makeCurrent(8, 6);
+  const double t = 0.6, c = std::cos(t), s = std::sin(t), sigma = 5.0;
+  const Mat3 R = {c, s, 0, -s, c, 0, 0, 0, 1};   // column-major: R e1 = (c, s, 0)
+  const Mat3 Rt = {c, -s, 0, s, c, 0, 0, 0, 1};
+  double v[6] = {sigma, 0, 0, 0, 0, 0};          // xx, yy, xy, zz, xz, yz
+  P_FB_2_V3D(v, R.data(), Rt.data());
+  const double expect[6] = {sigma * c * c, sigma * s * s, sigma * c * s, 0, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(v[i], expect[i], 1e-14) << i;
+}
+
 TEST_F(Element3D, PushForwardThenPullBackReturnsTheInput) {
   makeCurrent(8, 6);
   const Mat3 F = {1.1, 0.2, -0.1, 0.05, 0.95, 0.3, 0.15, -0.05, 1.2};

@@ -27,6 +27,18 @@ TEST_F(Reader3D, HexahedralModelReadsWithItsEcho) {
   BASE6O_V3D(12);
   EXPECT_EQ(ctl->NDOFNP, 3);
   EXPECT_EQ(ctl->LASTEQ, 36);
+  // The node's own count, by the search over the elements (both of its
+  // forms), is what the reader stored.
+  for (int same : {1, 0}) {
+    ctl->ISAME = same;
+    for (int ip = 1; ip <= 12; ++ip) {
+      BASE6O_V3D(ip);
+      const int stored = ctl->NDOFNP;
+      ctl->NDOFNP = -1;
+      NGLIB1_V3D(ip);
+      EXPECT_EQ(ctl->NDOFNP, stored) << "node " << ip << ", ISAME " << same;
+    }
+  }
   // One layer with one component: a point record and a component record at
   // each of the 8 Gauss points of each element, element by element.
   EXPECT_EQ(mdl.FER(1), 2);

@@ -235,6 +235,34 @@ void setStageState() {
     db3d.ARCLAST[i] = 1e-4 * static_cast<double>(i) - 3e-3;
 }
 
+// The byte position of a result channel as the save keeps it, and the
+// channel put back there: what follows overwrites what was written after
+// the save; a channel this run never opened stands at 0; a position past
+// the end of a file cut since goes to its end (2).
+TEST(Restart3DPositions, ChannelPutBackWhereTheSaveFoundIt) {
+  testsupport::ScratchDir dir{"zelk-lastline"};
+  rt::open(41, "curve.txt", {rt::Status::Replace});
+  rt::writeRecord(41, "first");
+  int pos = -1;
+  LASTLINE_V3D(1, 0, 41, pos);
+  EXPECT_EQ(pos, 6);
+  rt::writeRecord(41, "after the save");
+  rt::flush(41);  // on disk, as a run that resumes finds it
+  int res = -1;
+  LASTLINE_V3D(0, pos, 41, res);
+  EXPECT_EQ(res, 0);
+  rt::writeRecord(41, "resumed");
+  rt::endfile(41);
+  rt::close(41);
+  EXPECT_EQ(testsupport::readFile("curve.txt"), "first\nresumed\n");
+  LASTLINE_V3D(1, 0, 42, res);
+  EXPECT_EQ(res, 0);
+  rt::open(41, "curve.txt", {rt::Status::Old});
+  LASTLINE_V3D(0, 1000, 41, res);
+  EXPECT_EQ(res, 2);
+  rt::close(41);
+}
+
 TEST_F(Restart3D, SaveThenRestoreBringsBackTheStateBitForBit) {
   begin(dataText("hexa2.dts"), {12, 2});
   ASSERT_EQ(read(), 0) << listing();

@@ -169,6 +169,41 @@ TEST(RecycledSpace, SameBitsOnEveryThreadCount) {
   }
 }
 
+// A stop the caller sets (inexact Newton) ends the iterations once the
+// true residual is within it, not ten times past it as the drift allowance
+// of the tolerance lets; the residual told is the true one; and a start
+// already within it takes no iteration.
+TEST(RecycledSpace, ACallersStopHoldsOnTheTrueResidual) {
+  OneSystem one;
+  auto& [zone, sys, b, x] = one;
+  double bnorm = 0.0;
+  for (double v : b) bnorm += v * v;
+  bnorm = std::sqrt(bnorm);
+  RecycledSpace space(0, 4);
+  space.prepare(sys);
+  const RecycledSpace::Outcome full = space.solve(sys, b.data(), x.data(), kTolerance, 500, false);
+  ASSERT_EQ(full.end, RecycledSpace::End::converged);
+  for (double loose : {1e-3, 1e-6}) {
+    SCOPED_TRACE(loose);
+    const RecycledSpace::Outcome out =
+        space.solve(sys, b.data(), x.data(), kTolerance, 500, false, loose * bnorm);
+    ASSERT_EQ(out.end, RecycledSpace::End::converged);
+    EXPECT_LT(out.iterations, full.iterations);
+    const double residual = zone.relativeResidual(b, x);
+    EXPECT_LE(residual, loose);
+    EXPECT_NEAR(out.residual / out.bnorm, residual, 1e-12);
+    EXPECT_NEAR(out.bnorm, bnorm, 1e-12 * bnorm);
+  }
+  // The solution remembered: the start solves the system.
+  space.remember(x.data(), zone.n);
+  space.prepare(sys);
+  const RecycledSpace::Outcome again =
+      space.solve(sys, b.data(), x.data(), kTolerance, 500, true, 1e-3 * bnorm);
+  EXPECT_EQ(again.end, RecycledSpace::End::converged);
+  EXPECT_EQ(again.iterations, 0);
+  EXPECT_LE(zone.relativeResidual(b, x), 1e-3);
+}
+
 TEST(RecycledSpace, GivenUpWhenTheBudgetWillNotDo) {
   OneSystem one;
   auto& [zone, sys, b, x] = one;

@@ -17,7 +17,9 @@
 
 #include "factor_shapes.h"
 #include "runtime/fpenv.h"
+#include "solvers/cholesky/cholesky_spd.h"
 #include "solvers/cholesky/supernodal_solve.h"
+#include "support/env_var.h"
 
 namespace zelk::test {
 namespace {
@@ -315,6 +317,100 @@ TEST(SupernodalFactor, ProgramPathFallsBackOnAnIndefiniteMatrix) {
       for (int i = 0; i < n; ++i)
         EXPECT_NEAR(x[i], x0[i], 1e-8) << c.name << ", " << threads << " threads, row " << i;
     }
+  slv.reset();
+}
+
+// Many small independent blocks (6000 dense 6 x 6: as many supernodes, and
+// 216,000 entries) take the threaded pivot check, the threaded copy of the
+// values and the threaded backward error. CHOLMOD's own factorisation and
+// solve (switched on by ZELK_SPD_OWN_FACTOR=0, ZELK_SPD_OWN_SOLVE=0) give
+// the solution ours gives, and the loads' own; a pivot nearly zero in one
+// block is found on the threads, and the factor is declined as not definite.
+TEST(SupernodalFactor, ProgramPathOfManySupernodesOnEitherLibrarysFactorAndSolve) {
+  constexpr int kBlocks = 6000, kSize = 6;
+  Sym a;
+  a.n = kBlocks * kSize;
+  for (int k = 0; k < kBlocks; ++k)
+    for (int i = 0; i < kSize; ++i)
+      for (int j = 0; j <= i; ++j)
+        a.add(k * kSize + i, k * kSize + j, i == j ? kSize + 1.0 + 0.001 * k : std::sin(1.0 + i + 0.3 * j + k));
+  const Rows m(a);
+  ASSERT_GE(m.a.size(), 200000u);
+  std::vector<double> x0(static_cast<std::size_t>(a.n));
+  for (int i = 0; i < a.n; ++i) x0[i] = std::cos(0.01 * i) + 0.5;
+  const std::vector<double> b = a.times(x0);
+  struct Case {
+    const char* ownFactor;  // ZELK_SPD_OWN_FACTOR
+    const char* ownSolve;   // ZELK_SPD_OWN_SOLVE
+  };
+  const Case cases[] = {{nullptr, nullptr}, {"0", nullptr}, {nullptr, "0"}, {"0", "0"}};
+  std::vector<double> ours;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("own factor ") + (c.ownFactor ? "off" : "on") + ", own solve " +
+                 (c.ownSolve ? "off" : "on"));
+    const EnvVar factor("ZELK_SPD_OWN_FACTOR", c.ownFactor), solve("ZELK_SPD_OWN_SOLVE", c.ownSolve);
+    ScratchDir dir;
+    slv.reset();
+    slv.blasThreads = 4;
+    std::vector<double> x(x0.size(), 0.0);
+    SOLVER_PARDISO_NON_SYM(m.a.data(), b.data(), x.data(), m.ia.data(), m.ja.data(), a.n,
+                           static_cast<int>(m.a.size()), 1);
+    EXPECT_TRUE(slv.lastDefinite && slv.lastCholmod);
+    EXPECT_EQ(slv.lastOwnFactor, c.ownFactor == nullptr);
+    double worst = 0.0;
+    for (int i = 0; i < a.n; ++i) worst = std::max(worst, std::fabs(x[i] - x0[i]));
+    EXPECT_LT(worst, 1e-12);  // condition near 2: round-off of the loads
+    if (ours.empty()) ours = x;
+    for (int i = 0; i < a.n; ++i) ASSERT_NEAR(x[i], ours[i], 1e-13) << i;
+    solv::spdCholeskyRelease();
+  }
+  // New values too far from the kept factor's for two iterations: the next
+  // factorisation is ours in single precision, its pivots checked on the
+  // threads, its system solved by iterations on it.
+  {
+    const EnvVar plain("ZELK_SPD_RECYCLE", "0");
+    ScratchDir dir;
+    slv.reset();
+    slv.blasThreads = 4;
+    slv.krylovBudget = 2;
+    slv.krylovMinIterations = 1;
+    std::vector<double> x(x0.size(), 0.0);
+    SOLVER_PARDISO_NON_SYM(m.a.data(), b.data(), x.data(), m.ia.data(), m.ja.data(), a.n,
+                           static_cast<int>(m.a.size()), 1);
+    Sym stiffer = a;
+    for (auto& [cr, v] : stiffer.lower)
+      if (cr.first == cr.second) v *= 1.0 + 2.0 * ((cr.first / kSize) % 3);
+    const Rows ms(stiffer);
+    const std::vector<double> bs = stiffer.times(x0);
+    SOLVER_PARDISO_NON_SYM(ms.a.data(), bs.data(), x.data(), ms.ia.data(), ms.ja.data(), a.n,
+                           static_cast<int>(ms.a.size()), 1);
+    EXPECT_TRUE(slv.lastSingleFactor);
+    EXPECT_EQ(slv.factorCount, 2);
+    double worst = 0.0;
+    for (int i = 0; i < a.n; ++i) worst = std::max(worst, std::fabs(x[i] - x0[i]));
+    EXPECT_LT(worst, 1e-8);  // the iterations' stop, 1e-10 of the load, at condition near 2
+    solv::spdCholeskyRelease();
+  }
+  // Rows 0 and 1 of the last block all but equal: positive definite, with a
+  // pivot below the null-pivot share of its diagonal.
+  Sym near = a;
+  const int last = (kBlocks - 1) * kSize;
+  for (int i = 0; i < kSize; ++i)
+    for (int j = 0; j <= i; ++j) near.lower[{last + j, last + i}] = i == j ? (i < 2 ? 1.0 : kSize + 1.0) : 0.0;
+  near.lower[{last, last + 1}] = 1.0 - 1e-13;
+  const Rows mn(near);
+  for (const char* ownFactor : {static_cast<const char*>(nullptr), "0"}) {
+    const EnvVar factor("ZELK_SPD_OWN_FACTOR", ownFactor);
+    ScratchDir dir;
+    slv.reset();
+    slv.blasThreads = 4;
+    std::vector<double> x(x0.size(), 0.0);
+    const std::vector<double> bn = near.times(x0);
+    EXPECT_EQ(solv::spdCholeskySolve(mn.a.data(), bn.data(), x.data(), mn.ia.data(), mn.ja.data(), near.n, 1, 7),
+              solv::SpdOutcome::notDefinite)
+        << (ownFactor ? "CHOLMOD's factor" : "ours");
+    solv::spdCholeskyRelease();
+  }
   slv.reset();
 }
 

@@ -24,8 +24,10 @@
 #include "runtime/fpenv.h"
 #include "runtime/team.h"
 #include "solver_fixture.h"
+#include "runtime/team_ranges.h"
 #include "solvers/cholesky/cholesky_spd.h"
 #include "solvers/cholesky/supernodal_factor.h"
+#include "support/env_var.h"
 
 namespace zelk::test {
 namespace {
@@ -380,6 +382,32 @@ TEST(SupernodalSolve, TeamMembersThatComeLateLeaveTheWorkToTheOthers) {
       ASSERT_EQ(done[static_cast<std::size_t>(t)].load(), 1) << round << " " << t;
     for (int m = 0; m < members; ++m)
       ASSERT_EQ(runs[static_cast<std::size_t>(m)].load(), 1) << round << " " << m;
+  }
+}
+
+// Ranges of a loop shared out on the team: every index in exactly one range,
+// each range a whole grain but the last, on one thread and on several.
+TEST(SupernodalSolve, RangesOnTheTeamCoverTheLoopOnce) {
+  struct Case {
+    long n, grain;
+    const char* threads;
+  };
+  const Case cases[] = {{10, 3, "3"}, {10, 3, "1"}, {7, 7, "4"}, {100000, 1000, "5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " by " + std::to_string(c.grain) + " on " + c.threads);
+    const EnvVar threads("ZELK_ELEMENT_THREADS", c.threads);
+    std::vector<std::atomic<int>> seen(static_cast<std::size_t>(c.n));
+    std::atomic<int> ranges{0}, misplaced{0};
+    rt::forRangesOnTeam(c.n, c.grain, [&](long i0, long i1) {
+      ++ranges;
+      const bool single = std::string(c.threads) == "1";
+      if (single ? (i0 != 0 || i1 != c.n) : (i0 % c.grain != 0 || i1 != std::min(c.n, i0 + c.grain)))
+        ++misplaced;
+      for (long i = i0; i < i1; ++i) ++seen[static_cast<std::size_t>(i)];
+    });
+    EXPECT_EQ(misplaced.load(), 0);
+    for (long i = 0; i < c.n; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)].load(), 1) << i;
+    EXPECT_EQ(ranges.load(), std::string(c.threads) == "1" ? 1 : (c.n + c.grain - 1) / c.grain);
   }
 }
 

@@ -55,7 +55,9 @@ inline void numberShellEquations(const std::vector<int>& restrained) {
 
 // One corotational increment of load factor `factor` as the driver runs it;
 // returns the iterations used (a value above `maxIter` means not converged).
-inline int corotationalIncrement(double factor, double tol = 1e-8, int maxIter = 40) {
+// ratios, when given, receives the convergence ratio of every iteration.
+inline int corotationalIncrement(double factor, double tol = 1e-8, int maxIter = 40,
+                                 std::vector<double>* ratios = nullptr) {
   ctl->DFACT = factor;
   ctl->TOLER = tol;
   ctl->MITER = maxIter;
@@ -66,6 +68,7 @@ inline int corotationalIncrement(double factor, double tol = 1e-8, int maxIter =
   while (ctl->IITER <= maxIter && conv == 0) {
     DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEANDSOLVEPOJECTEDSYSTEM();
     DKTOPT_COROTATIONAL_SCHEME_SEEK_CONVERGENCE(ctl->IITER, conv);
+    if (ratios) ratios->push_back(ctl->RATIO);
     DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
     ctl->IITER += 1;
   }

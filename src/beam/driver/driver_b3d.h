@@ -27,8 +27,10 @@ void DAMAGE_B3D();
 void GEOPOST();
 void POSPRO_B3D(int ITASK);
 // History curves: the value of axis IAXIS (2 X, 3 Y) of curve ICURV into X
-// or Y, and one record of every curve file and of the damage file.
+// or Y; one record of every curve file and of the damage file; the pass of
+// every composite component over the curves, which writes nothing.
 void BUSCUR_B3D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS);
 void OUTCU_B3D();
+void OUTCUPC_B3D();
 
 }  // namespace zelk

@@ -2,6 +2,8 @@
 // solver hooks and arc-length control of the beam program.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "beam/driver/beam_threads.h"
@@ -15,6 +17,7 @@
 #include "core/analysis/band_renumbering.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/format.h"
 #include "solvers/family/element_in_hand.h"
 #include "solvers/family/solvers.h"
@@ -127,7 +130,11 @@ void connectSolversB3D() {
   };
   slv.b3d.elementMatrices = beamElementMatrices;
   slv.b3d.inputNode = [](int n) { return mdl.LPNINV(n); };
-  slv.b3d.runEnd = [](double V1, double V2) { RUNEND_B3D(V1, V2); };
+  slv.b3d.runEnd = [](double V1, double V2, std::string_view why) {
+    if (why.empty()) RUNEND_B3D(V1, V2);
+    writeReasonLine(why);
+    stopB3D(std::string(ctl->STOP_TEXT).c_str(), V1, V2, std::string(why));
+  };
 }
 
 namespace {

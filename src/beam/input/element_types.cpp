@@ -2,6 +2,7 @@
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "core/run/control.h"
+#include "core/run/file_set.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_records.h"
 #include "runtime/text.h"
@@ -48,7 +49,7 @@ void BEGINS_B3D(const RunRecords& R, int& NELTOT) {
   c.GMTOL = R.GMTOL;
   cb3->NGMRES4 = K(24);
   c.NNODM = K(25);
-  for (int i = 1; i <= 21; ++i) c.FILES[i] = rt::fpad(R.FILES[i], 64);
+  for (int i = 1; i <= 21; ++i) c.FILES[i] = fileText(R.FILES[i]);
   c.MDOFN = 6;
   c.MSTRE = 6;
   c.IFRONT = 1;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
@@ -127,10 +128,21 @@ void INPUB3D() {
   rt::write(2,
             "(3X,' NODE',2X,'X-COORD',2X,'Y-COORD',2X,'Z-COORD',5X,' NODE',2X,'X-COORD',2X,'Y-COORD',2X,"
             "'Z-COORD')");
+  // NPOIN records for NPOIN nodes: a node given twice leaves another at the
+  // origin.
+  std::vector<int> givenAt(static_cast<std::size_t>(c.NPOIN) + 1, 0);
   for (int k = 1; k <= c.NPOIN; ++k) {
     FreeRead r(1, "coordinate record " + num(k));
     const int ip = r.integer();
     if (ip < 1 || ip > c.NPOIN) refuse("INPUB3D", "*** NODO DE COORDENADAS FUERA DE 1..NPOIN", ip, c.NPOIN);
+    if (givenAt[ip] != 0) {
+      ctl->STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA INPUB3D", 64);
+      ctl->DIAG_TEXT = rt::fpad("*** NODO CON COORDENADAS DADAS DOS VECES (NODO, REGISTRO)", 64);
+      check4B3D(ip, k,
+                "coordinate record " + num(k) + " gives node " + num(ip) + " again (coordinate record " +
+                    num(givenAt[ip]) + " gave it first)");
+    }
+    givenAt[ip] = k;
     for (int i = 1; i <= 3; ++i) mdl.COORD(ip, i) = r.real();
   }
   for (int ip = 1; ip <= c.NPOIN; ip += 2) {
@@ -199,12 +211,17 @@ void CHECK2_B3D() {
     c.DIAG_TEXT = rt::fpad("*** CODIGO DE SOLVER SIN CAMINO EN VIGAS (1-6, 10)", 64);
     CHECK4_B3D(c.NSOLV, 0.0);
   }
+  // The first offender of each count, for the console line.
+  std::string first[21];
   for (int ie = 1; ie <= c.NELEM; ++ie) {
     BASE5O_B3D(ie);
     for (int n = 1; n <= c.NNODE; ++n) {
       const int l = std::abs(e.LNODS(n));
-      if (l == 0) ++count[15];
-      if (l > c.NPOIN) ++count[16];
+      const int code = l == 0 ? 15 : l > c.NPOIN ? 16 : 0;
+      if (code == 0) continue;
+      if (count[code]++ == 0)
+        first[code] = "element " + num(ie) + ", position " + num(n) + ": node " + num(l) +
+                      (code == 15 ? "" : " of " + num(c.NPOIN));
     }
   }
   if (c.NSOLV == 1) {
@@ -216,6 +233,8 @@ void CHECK2_B3D() {
         for (int n = 1; n <= c.NNODE; ++n)
           if (std::abs(e.LNODS(n)) == ip) ++seen;
         if (seen == 0) continue;
+        if (seen > 1 && count[17] == 0)
+          first[17] = "element " + num(ie) + ": node " + num(ip) + " " + num(seen) + " times";
         count[17] += seen - 1;
         if (last == 0) {
           cb3->NCHFR += c.NDOFN;
@@ -225,7 +244,7 @@ void CHECK2_B3D() {
       }
       if (last == 0) {
         rt::write(2, "(/,' CONTROLE POR QUE EL NODO',I4,' NO APARECE NUNCA')", {ip});
-        ++count[18];
+        if (count[18]++ == 0) first[18] = "node " + num(ip) + " in no element";
         if (std::abs(mdl.COORD(ip, 1)) + std::abs(mdl.COORD(ip, 2)) + std::abs(mdl.COORD(ip, 3)) != 0.0)
           ++count[19];
       } else if (last != c.NELEM) {
@@ -251,6 +270,7 @@ void CHECK2_B3D() {
       rt::write(2, "(/,/,' *** DIAGNOSTICO DE CHECK2, ERROR',I3,6X,'ASOCIADO','  CON EL NUMERO',I5)",
                 {code, count[code]});
       why += (why.empty() ? "" : ", ") + std::string("error ") + num(code) + " x " + num(count[code]);
+      if (!first[code].empty()) why += " (first: " + first[code] + ")";
     }
   if (why.empty()) return;
   ECHO_B3D();

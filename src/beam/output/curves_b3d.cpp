@@ -1,11 +1,13 @@
 // History curves of the beam program: one file per curve, appended to at
 // every listing call, and the damage file after them.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "beam/driver/driver_b3d.h"
 #include "beam/driver/driver_state_b3d.h"
 #include "beam/driver/point_table_b3d.h"
+#include "beam/laws/laws_b3d.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "core/run/control.h"
@@ -54,6 +56,7 @@ void BUSCUR_B3D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
   const bool tensor = key == "STRES" || key == "STRAI" || key == "STRAP" || key == "ANGLE";
   if (tensor || key == "EHIST") {
     c.IELEM = K[1];
+    lb3.ICOMP = K[4];
     BASE5O_B3D(K[1]);
     const bool words = K[3] >= 1 && K[3] <= (tensor ? 6 : b3d::kMaterialWords);
     if (!words || K[2] < 1 || K[2] > b3d::kAxisPoints || K[4] < 0 || K[4] > c.NMATS || K[5] < 0)
@@ -108,6 +111,27 @@ void OUTCU_B3D() {
       rt::write(unit, "(3E20.8)", {c.TREAL, db3.DAMGLO, db3.DAMFOR});
     }
     rt::close(unit);
+  }
+}
+
+// The per-component pass of the curves: every curve's axes evaluated once for
+// each component of every composite, the values dropped. It writes nothing;
+// what stays is what the value routine leaves (the element last loaded, the
+// records last fetched, the component index).
+void OUTCUPC_B3D() {
+  ControlVars& c = *ctl;
+  if (!mdl.NUCOM.allocated()) return;
+  const int nmat = std::min(c.NMATC, static_cast<int>(mdl.NUCOM.extent(1)));
+  for (int m = 1; m <= nmat; ++m) {
+    if (mdl.NUCOM(m) < 0) continue;
+    for (int k = 0; k <= mdl.NUCOM(m); ++k) {
+      lb3.ICOMP = k;
+      for (int i = 1; i <= c.NCURV; ++i)
+        for (int j = 2; j <= 3; ++j) {
+          double v = 0.0, X = 0.0, Y = 0.0;
+          BUSCUR_B3D(v, X, Y, i, j);
+        }
+    }
   }
 }
 

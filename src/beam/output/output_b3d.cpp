@@ -142,7 +142,10 @@ void OUTPUT_B3D(int ITASK) {
       }
     }
   }
-  if (c.NCURV > 0) OUTCU_B3D();
+  if (c.NCURV > 0) {
+    OUTCU_B3D();
+    OUTCUPC_B3D();
+  }
 }
 
 void MENERG_B3D() {

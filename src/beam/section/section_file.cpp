@@ -2,6 +2,8 @@
 // block of its report, and the side query of the load input.
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
@@ -190,11 +192,18 @@ void SECCIV3D() {
     rt::write(11, "(/,'SECCION \xBA : ',I5,5X,'\xBA CUADRILATEROS : ',I5,5X,'\xBA VERTICES : ',I5,/,/)",
               {s, ntrap, nvert});
     rt::write(11, "(10X,'\xBA VERTICE',10X,'COORD. Y',10X,'COORD. Z',/,80('-'),/,/)");
+    // A vertex given twice leaves another without coordinates.
+    std::vector<int> givenAt(static_cast<std::size_t>(b.MAXV) + 1, 0);
     for (int i = 1; i <= nvert; ++i) {
       FreeRead r(10, "vertex record " + num(i) + " of section " + num(s));
       const int v = r.integer();
       if (v < 1 || v > b.MAXV)
         badSection("section " + num(s) + ": vertex " + num(v) + " outside 1..MAXV " + num(b.MAXV), v, b.MAXV);
+      if (givenAt[v] != 0)
+        badSection("section " + num(s) + ": vertex record " + num(i) + " gives vertex " + num(v) +
+                       " again (vertex record " + num(givenAt[v]) + " gave it first)",
+                   s, v);
+      givenAt[v] = i;
       m.CDVER(s, v, 1) = r.real();
       m.CDVER(s, v, 2) = r.real();
       rt::write(11, "(10X,I5,10X,F12.6,10X,F12.6)", {v, m.CDVER(s, v, 1), m.CDVER(s, v, 2)});
@@ -214,6 +223,10 @@ void SECCIV3D() {
           badSection("section " + num(s) + ", patch " + num(j) + ": vertex " + num(v) + " outside 1..MAXV " +
                          num(b.MAXV),
                      v, b.MAXV);
+        if (givenAt[v] == 0)
+          badSection("section " + num(s) + ", patch " + num(j) + ": vertex " + num(v) +
+                         " has no vertex record in the section",
+                     s, v);
         m.LVERT(s, j, c) = v;
       }
       const int mat = r.integer();
@@ -238,6 +251,9 @@ void SECCIV3D() {
             j);
       rt::write(11, "(9X,I5,4(9X,I5),5X,I5)",
                 {j, m.LVERT(s, j, 1), m.LVERT(s, j, 2), m.LVERT(s, j, 3), m.LVERT(s, j, 4), mat});
+      // The integrals take the corners counter-clockwise: a patch listed the
+      // other way round is the same patch, not a negative area.
+      if (patchArea(s, j) < 0.0) std::swap(m.LVERT(s, j, 2), m.LVERT(s, j, 4));
     }
   }
 }

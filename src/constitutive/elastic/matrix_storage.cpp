@@ -3,6 +3,7 @@
 #include "constitutive/elastic/small_products.h"
 #include "constitutive/elastic/tensor_utils.h"
 #include "core/numerics/small_inverse.h"
+#include "runtime/clones.h"
 
 namespace zelk {
 
@@ -41,8 +42,7 @@ typedef double Pair __attribute__((vector_size(16)));
 
 // Each lane rounds as the scalar sum of its entry (no fused multiply-add in
 // either clone).
-__attribute__((target_clones("avx2", "default"))) void smallMatMat6(const double* A, const double* B,
-                                                                    double* C) {
+ZELK_AVX2_CLONES void smallMatMat6(const double* A, const double* B, double* C) {
   Quad a0[6];
   Pair a1[6];
   for (int k = 0; k < 6; ++k) {

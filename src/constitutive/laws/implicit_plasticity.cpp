@@ -11,6 +11,7 @@
 #include "constitutive/laws/plastic_return.h"
 #include "constitutive/plasticity/plasticity.h"
 #include "constitutive/plasticity/plasticity_detail.h"
+#include "runtime/clones.h"
 
 namespace zelk {
 
@@ -249,10 +250,10 @@ template <int NF>
 // Order 6 in the registers of the machine: the products vectorise on four
 // doubles where it has them (neither clone fuses multiply and add: the same
 // roundings).
-__attribute__((target_clones("avx2", "default"))) void implicitReturn6(
-    double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX, double* AEMX,
-    double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT, double* DMATP, double& IELAS,
-    bool numerical, const char* stopText) {
+ZELK_AVX2_CLONES void implicitReturn6(double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU,
+                                      double* DMATX, double* AEMX, double* ASMT, double* ASMTI,
+                                      double& DAMNUM, double& DISINC, double* SGTOT, double* DMATP,
+                                      double& IELAS, bool numerical, const char* stopText) {
   implicitReturn<6>(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
                     IELAS, numerical, stopText);
 }

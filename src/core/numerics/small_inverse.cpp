@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "runtime/clones.h"
+
 namespace zelk {
 
 bool closedFormInverse(int N, const double* A, double* AINV) {
@@ -90,8 +92,7 @@ typedef double Pair __attribute__((vector_size(16)));
 // The elimination of order 6 with the rows of a column eliminated together: every entry
 // takes the same operations in the same order (a row's factor is its entry
 // of the pivot column before the step, as there).
-__attribute__((target_clones("avx2", "default"))) int gaussJordan6(double* A, double* B, double tiny,
-                                                                   double raised) {
+ZELK_AVX2_CLONES int gaussJordan6(double* A, double* B, double tiny, double raised) {
   for (int i = 0; i < 6; ++i)
     if (std::fabs(A[i + 6 * i]) < tiny) A[i + 6 * i] = raised;
   for (int j = 0; j < 6; ++j)

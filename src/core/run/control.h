@@ -40,6 +40,7 @@ struct ControlVars {
   int ISTAG1 = 0;                                    // first stage (RUNCON 3)
   int IPASS = 0;                                     // pass counter (RUNCON 4)
   int NOUT1 = 0, NOUT2 = 0;                          // counters of the output writers (RUNCON 5, 6)
+  std::string sectionReportDraft;  // the section report being written beside the one it replaces
   int LURES = 2;                                     // channel of the results listing (RUNCON 7)
   int LUAUX = 8;                                     // auxiliary output channel (RUNCON 8)
   int NBASE = 0;                                     // base length up to the first "." (RUNCON 14)

@@ -1,6 +1,9 @@
 #include "core/run/file_set.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "core/run/control.h"
 #include "core/run/run_clock.h"
@@ -8,6 +11,7 @@
 #include "post/gid_writer.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 
 namespace zelk {
@@ -52,6 +56,13 @@ void formNames(std::array<std::string, 22>& files, std::string_view path, bool w
 }
 
 bool isBeamType() { return rt::feq(ctl->PTYPE, "RUVUV3O") || rt::feq(ctl->PTYPE, "SUBPROG"); }
+
+// A file the run reads: a missing one is said so, and none is created.
+void openToRead(int unit, const std::string& name, const char* what) {
+  if (rt::isOpen(unit)) return;
+  if (!rt::exists(name)) rt::fileError(name, std::string(what) + " does not exist");
+  rt::open(unit, name, {rt::Status::Old});
+}
 
 }  // namespace
 
@@ -216,8 +227,11 @@ void INICIAL(int ITASK) {
       break;
     case 3:
       if (isBeamType()) {
-        rt::open(10, std::string(rt::rtrim(ctl->FILES[files::SEC])));
-        rt::open(11, std::string(rt::rtrim(ctl->FILES[files::MEC_SEC])));
+        openToRead(10, std::string(rt::rtrim(ctl->FILES[files::SEC])), "the section file");
+        // The report of an earlier run stays whole until this run has read
+        // its model: the new one is written beside it.
+        ctl->sectionReportDraft = std::string(rt::rtrim(ctl->FILES[files::MEC_SEC])) + ".new";
+        rt::open(11, ctl->sectionReportDraft, {rt::Status::Replace});
       }
       break;
     case 4:
@@ -228,11 +242,31 @@ void INICIAL(int ITASK) {
       }
       break;
     case 5:
-      rt::open(16, std::string(rt::rtrim(ctl->FILES[files::DIN])));
+      openToRead(16, std::string(rt::rtrim(ctl->FILES[files::DIN])), "the dynamic data file");
       break;
     default:
       break;
   }
+}
+
+void keepSectionReport() {
+  if (ctl->sectionReportDraft.empty()) return;
+  const std::string draft = std::move(ctl->sectionReportDraft), report(rt::rtrim(ctl->FILES[files::MEC_SEC]));
+  ctl->sectionReportDraft.clear();
+  rt::close(11);
+  if (std::rename(draft.c_str(), report.c_str()) != 0)
+    rt::fileError(report,
+                  std::string("cannot replace it with the new section report: ") + std::strerror(errno));
+}
+
+void dropSectionReportDraft() {
+  if (ctl->sectionReportDraft.empty()) return;
+  const std::string draft = std::move(ctl->sectionReportDraft);
+  ctl->sectionReportDraft.clear();
+  if (rt::isOpen(11) && rt::fileName(11) == draft)
+    rt::close(11, true);
+  else
+    std::remove(draft.c_str());
 }
 
 }  // namespace zelk

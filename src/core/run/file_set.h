@@ -23,6 +23,11 @@ void INICIA(rt::Array<int>& RUNCON, std::array<std::string, 22>& FILES, const st
 // 1 reopen the base set, 2 close all, 3 open the beam section files,
 // 4 close them, 5 open the dynamic data file.
 void INICIAL(int ITASK);
+// The beam section report of this run (channel 11) takes the place of the
+// earlier one; called once the section file and the model are read.
+void keepSectionReport();
+// A run that stops before that removes its unfinished report.
+void dropSectionReportDraft();
 void CARTEL();
 void PRESENT();
 

@@ -9,6 +9,7 @@
 #include "core/run/run_clock.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/parallel_guard.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 
@@ -71,15 +72,26 @@ void writeSummaryBlock(int unit, double total, double tMat, double tSol, double 
 }  // namespace
 
 void closeListingOnError(const std::string& message) {
+  dropSectionReportDraft();
   if (ctl->errorBlockWritten || !rt::isOpen(2)) return;
   ctl->errorBlockWritten = true;
   rt::write(2, "(/,/,5X,34('* '),/,/,25X,'AN ERROR HAS BEEN DETECTED :',/)");
   rt::write(2, "(' -->',1X,A)", {std::string(rt::rtrim(message))});
 }
 
-void noteErrorBlock() { ctl->errorBlockWritten = true; }
+void writeReasonLine(std::string_view why) {
+  rt::refuseInParallelLoop();
+  if (why.empty() || !rt::isOpen(2)) return;
+  rt::write(2, "(/,' -->',1X,A)", {std::string(why)});
+}
+
+void noteErrorBlock() {
+  rt::refuseInParallelLoop();
+  ctl->errorBlockWritten = true;
+}
 
 void writeErrorBlock(double V1, double V2, std::string_view text) {
+  rt::refuseInParallelLoop();
   ctl->errorBlockWritten = true;
   rt::write(2, "(/,/,5X,34('* '),/,/,25X,'AN ERROR HAS BEEN DETECTED :',/)");
   rt::write(2, "(' -->',A70,/,10X,2(3X,E12.4))", {rt::fpad(text, 64), V1, V2});
@@ -103,6 +115,7 @@ void SUMMAR() {
 }
 
 void RUNEND(std::string_view CPARA, double V1, double V2) {
+  rt::refuseInParallelLoop();
   writeErrorBlock(V1, V2, CPARA);
   const std::string msg = consoleMessage(CPARA);
   for (int unit : {1, 2, 8, 16}) rt::close(unit);
@@ -125,7 +138,11 @@ std::string inputFaultLine(std::string_view stopText, std::string_view diagText,
 
 void RUNEND_V3D(double V1, double V2, std::string_view TEXTO) { endRunWithErrorBlock(V1, V2, TEXTO, TEXTO); }
 
+// A run end met on a thread of an element loop gives the loop up before it
+// touches the listing, the error-block flag or the format cache: the loop
+// runs again on one thread and ends the run there.
 void endRunWithErrorBlock(double V1, double V2, std::string_view TEXTO, std::string_view why) {
+  rt::refuseInParallelLoop();
   writeErrorBlock(V1, V2, TEXTO);
   SUMMAR();
   const std::string msg = consoleMessage(why);

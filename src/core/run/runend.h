@@ -30,6 +30,9 @@ std::string inputFaultLine(std::string_view stopText, std::string_view diagText,
 // console line, closes the listing (channel 2) when it is open. Set as the
 // runtime's error-end hook at start-up.
 void closeListingOnError(const std::string& message);
+// " --> " and `why` in the listing, when it is open and `why` is not empty:
+// a run end whose two numbers alone do not say where the fault is.
+void writeReasonLine(std::string_view why);
 // Says that a routine wrote its own error block: the hook adds none.
 void noteErrorBlock();
 // The error block of both run ends, written to the listing.

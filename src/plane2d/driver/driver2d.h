@@ -2,6 +2,7 @@
 // commit, renumbering, restart and the small inverse.
 #pragma once
 
+#include "core/analysis/band_renumbering.h"
 #include "core/analysis/restart_file.h"
 #include "core/run/run_records.h"
 #include "runtime/array.h"
@@ -31,7 +32,8 @@ void FINISH_V2D();
 // Node renumbering.
 void RENUMN_V2D();
 void SETCON_V2D();
-void OPTBAN_V2D(int& MAXBW);
+// The order of the smallest nodal bandwidth over the neighbour lists, into LPNINV.
+void OPTBAN_V2D(int& MAXBW, const NeighbourLists& nb);
 void RENUM0_V2D();
 
 // Restart file: ITASK != 0 saves (and sets ITASK to 0), 0 restores.

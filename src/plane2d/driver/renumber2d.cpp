@@ -217,8 +217,7 @@ void RENUM0_V2D() {
   writeTable();
 }
 
-void OPTBAN_V2D(int& MAXBW) {
-  NeighbourLists nb = buildNeighbourLists(ctl->NPOIN, ctl->NELEM, elementNodes);
+void OPTBAN_V2D(int& MAXBW, const NeighbourLists& nb) {
   optimiseBand(MAXBW, ctl->NPOIN, nb.NUMCO, nb.LCONE, nb.NEIGPTR, mdl.LPNINV);
 }
 
@@ -228,7 +227,7 @@ void SETCON_V2D() {
     if (nb.NUMCO(n) > c2d.NCONEC)
       stop2D("MAX.NUM. CONECTIVITIES PER NODE EXCEEDED", c2d.NCONEC, c2d.NCONEC + 1.0);
   int band = nb.band;
-  optimiseBand(band, ctl->NPOIN, nb.NUMCO, nb.LCONE, nb.NEIGPTR, mdl.LPNINV);
+  OPTBAN_V2D(band, nb);
   for (int i = 1; i <= ctl->NPOIN; ++i) mdl.LPNTN(mdl.LPNINV(i)) = i;
   writeTable();
 }

@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "core/analysis/iteration_step.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"
-#include "core/analysis/iteration_step.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
+#include "core/run/runend.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
@@ -100,7 +101,11 @@ void connectSolvers2D() {
   slv.v2d.inputNode = [](int n) { return mdl.LPNINV(n); };
   // No start-of-assembly hook: the plane element routines count their Gauss
   // points from each element's start, and no table sums over an assembly.
-  slv.v2d.runEnd = [](double V1, double V2) { RUNEND_V2D(V1, V2); };
+  slv.v2d.runEnd = [](double V1, double V2, std::string_view why) {
+    if (why.empty()) RUNEND_V2D(V1, V2);
+    writeReasonLine(why);
+    endRunWithErrorBlock(V1, V2, ctl->STOP_TEXT, why);
+  };
 }
 
 void VER2D(RunRecords& R) {

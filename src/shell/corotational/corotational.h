@@ -30,6 +30,9 @@ void DKTOPT_COROTATIONAL_SCHEME_EVALPUREDISPLACEMENTS(const double* X, const dou
                                                       const double* E2, const double* E3, const double* MTS_I,
                                                       const double* TE, double* PURE_DISPL);
 void DKTOPT_COROTATIONAL_SCHEME_EVALPROJECTIONMATRIX(double x12, double x31, double y31, double* P);
+// S (18 x 3): the nodal motion of a small turn of the element about node 1
+// (P = I - S G).
+void corotationalRotationModes(double x12, double x31, double y31, double* S);
 // G (3 x 18): the rigid spin of the element frame from its nodal displacements.
 void corotationalSpinGradient(double x12, double x31, double y31, double* G);
 

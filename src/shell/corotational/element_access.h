@@ -20,6 +20,12 @@ void shellElementData(int IELEM, bool corotational, ShellElementData& d);
 void shellCorotationalStiffness(const ShellElementData& d, double x12, double x23, double x31, double y12,
                                 double y23, double y31, double* K);
 void shellSmallStiffness(const ShellElementData& d, double* K);
+// DF (18 x 3) := the derivatives of the local force K(l, k, h) UD of the
+// corotated triangle by its shape: side 1-2 of length l, node 3 at (k, h),
+// laminate matrices turning with the fibre direction that the triangle
+// carries (element IELEM's); d is the element's data at the current shape.
+void shellCorotationalShapeDerivative(int IELEM, const ShellElementData& d, double l, double k, double h,
+                                      const double* UD, double* DF);
 // The small-deformation elastic stiffness of element IELEM in global axes as
 // the assembly adds it (a not-yet-active element scaled down), nodal order.
 void shellGlobalSmallStiffness(int IELEM, int* ENOD, double* K);

@@ -73,28 +73,33 @@ void toGlobal(const double* BASE, double* KE, double* RE) {
   }
 }
 
-// K := P^T K P and f := P^T f.
-void project(const double* P, double* K, double* f) {
-  double W[324];
-  for (int j = 0; j < 18; ++j)
+// K := P^T K P and f := P^T f with P = I - S G, by its rank-3 parts:
+// K P = K - (K S) G, P^T K = K - G^T (S^T K).
+void project(const double* S, const double* G, double* K, double* f) {
+  double W[54];  // K S (18 x 3)
+  for (int c = 0; c < 3; ++c)
     for (int i = 0; i < 18; ++i) {
       double s = 0.0;
-      for (int k = 0; k < 18; ++k) s += K[i + 18 * k] * P[k + 18 * j];
-      W[i + 18 * j] = s;
+      for (int k = 0; k < 18; ++k) s += K[i + 18 * k] * S[k + 18 * c];
+      W[i + 18 * c] = s;
     }
   for (int j = 0; j < 18; ++j)
-    for (int i = 0; i < 18; ++i) {
+    for (int i = 0; i < 18; ++i)
+      K[i + 18 * j] -= W[i] * G[3 * j] + W[i + 18] * G[1 + 3 * j] + W[i + 36] * G[2 + 3 * j];
+  double V[54];  // S^T K (3 x 18)
+  for (int j = 0; j < 18; ++j)
+    for (int c = 0; c < 3; ++c) {
       double s = 0.0;
-      for (int k = 0; k < 18; ++k) s += P[k + 18 * i] * W[k + 18 * j];
-      K[i + 18 * j] = s;
+      for (int k = 0; k < 18; ++k) s += S[k + 18 * c] * K[k + 18 * j];
+      V[c + 3 * j] = s;
     }
-  double g[18];
-  for (int i = 0; i < 18; ++i) {
-    double s = 0.0;
-    for (int k = 0; k < 18; ++k) s += P[k + 18 * i] * f[k];
-    g[i] = s;
-  }
-  for (int i = 0; i < 18; ++i) f[i] = g[i];
+  for (int j = 0; j < 18; ++j)
+    for (int i = 0; i < 18; ++i)
+      K[i + 18 * j] -= G[3 * i] * V[3 * j] + G[1 + 3 * i] * V[1 + 3 * j] + G[2 + 3 * i] * V[2 + 3 * j];
+  double m[3] = {};  // S^T f
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k < 18; ++k) m[c] += S[k + 18 * c] * f[k];
+  for (int i = 0; i < 18; ++i) f[i] -= G[3 * i] * m[0] + G[1 + 3 * i] * m[1] + G[2 + 3 * i] * m[2];
 }
 
 // The stiffness of the forces turning with the element frame, and of the
@@ -103,10 +108,8 @@ void project(const double* P, double* K, double* f) {
 // alone. With every force measured from the initial configuration these
 // terms are of the size of the forces themselves; without them Newton's
 // iteration stalls once the rotations are large.
-void addFrameRotationStiffness(double x12, double x31, double y31, const double* P, const double* FE,
-                               double* KE) {
-  double G[54], Fnm[54] = {}, Fn[54] = {};
-  corotationalSpinGradient(x12, x31, y31, G);
+void addFrameRotationStiffness(const double* S, const double* G, const double* FE, double* KE) {
+  double Fnm[54] = {}, Fn[54] = {};
   for (int b = 0; b < 6; ++b) {
     const double* v = FE + 3 * b;
     double* M[2] = {Fnm, (b % 2 == 0) ? Fn : nullptr};
@@ -121,13 +124,14 @@ void addFrameRotationStiffness(double x12, double x31, double y31, const double*
       f(2, 1) = v[0];
     }
   }
-  double FtP[54];  // F_n^T P (3 x 18)
+  double FtS[9] = {}, FtP[54];  // F_n^T S (3 x 3), F_n^T P = F_n^T - (F_n^T S) G (3 x 18)
   for (int c = 0; c < 3; ++c)
-    for (int j = 0; j < 18; ++j) {
-      double s = 0.0;
-      for (int k = 0; k < 18; ++k) s += Fn[k + 18 * c] * P[k + 18 * j];
-      FtP[c + 3 * j] = s;
-    }
+    for (int d = 0; d < 3; ++d)
+      for (int k = 0; k < 18; ++k) FtS[c + 3 * d] += Fn[k + 18 * c] * S[k + 18 * d];
+  for (int c = 0; c < 3; ++c)
+    for (int j = 0; j < 18; ++j)
+      FtP[c + 3 * j] =
+          Fn[j + 18 * c] - FtS[c] * G[3 * j] - FtS[c + 3] * G[1 + 3 * j] - FtS[c + 6] * G[2 + 3 * j];
   for (int j = 0; j < 18; ++j)
     for (int i = 0; i < 18; ++i) {
       double s = 0.0;
@@ -164,6 +168,26 @@ void rotationExtractionJacobian(const double* UD, double* K) {
   }
 }
 
+// K += DF J: the local force K(l, k, h) u_d changes with the shape of the
+// current triangle, side 1-2 of length l along the frame's x axis and node
+// 3 at (k, h). In the frame, dl = du2 - du1, dk = du3 - du1 + h w and
+// dh = dv3 - dv1 - k w, w the frame's in-plane spin; the spin parts are
+// multiples of a row of G, which the projection that follows removes
+// (G P = 0), so J keeps only the nodal differences.
+void addShapeStiffness(int IELEM, const ShellElementData& d, double x12, double x31, double y31,
+                       const double* UD, double* K) {
+  double DF[54];
+  shellCorotationalShapeDerivative(IELEM, d, -x12, x31, y31, UD, DF);
+  for (int i = 0; i < 18; ++i) {
+    const double fl = DF[i], fk = DF[i + 18], fh = DF[i + 36];
+    K[i + 18 * 0] -= fl + fk;
+    K[i + 18 * 1] -= fh;
+    K[i + 18 * 6] += fl;
+    K[i + 18 * 12] += fk;
+    K[i + 18 * 13] += fh;
+  }
+}
+
 // The element's tangent KE and internal force FE (both global, nodal
 // order) in the current configuration.
 void elementTangentAndForce(int IELEM, int* ENOD, double* KE, double* FE) {
@@ -172,20 +196,22 @@ void elementTangentAndForce(int IELEM, int* ENOD, double* KE, double* FE) {
   double x12, x23, x31, y12, y23, y31, E1[3], E2[3], E3[3], AREA, THICK, TE[9], TS[27], RC[9], CC[9];
   DKTOPT_COROTATIONAL_SCHEME_INITIALPARAMETERS(IELEM, x12, x23, x31, y12, y23, y31, E1, E2, E3, AREA, THICK,
                                                TE, TS, RC, CC);
-  double KL[324], UD[18], KS[324], P[324];
-  shellCorotationalStiffness(d, x12, x23, x31, y12, y23, y31, KL);
+  double UD[18];
+  shellCorotationalStiffness(d, x12, x23, x31, y12, y23, y31, KE);
   DKTOPT_COROTATIONAL_SCHEME_EVALPUREDISPLACEMENTS(RC, CC, E1, E2, E3, TS, TE, UD);
   for (int i = 0; i < 18; ++i) {
     double s = 0.0;
-    for (int k = 0; k < 18; ++k) s += KL[i + 18 * k] * UD[k];
+    for (int k = 0; k < 18; ++k) s += KE[i + 18 * k] * UD[k];
     FE[i] = s;
   }
-  DKTOPTKEVALSTRESSSTIFFNESS(UD, x12, x23, x31, y12, y23, y31, AREA, THICK, d.A, KS);
-  for (int i = 0; i < 324; ++i) KE[i] = KL[i] + KS[i];
   rotationExtractionJacobian(UD, KE);
-  DKTOPT_COROTATIONAL_SCHEME_EVALPROJECTIONMATRIX(x12, x31, y31, P);
-  project(P, KE, FE);
-  addFrameRotationStiffness(x12, x31, y31, P, FE, KE);
+  addShapeStiffness(IELEM, d, x12, x31, y31, UD, KE);
+  // The projector P = I - S G is applied through its parts.
+  double S[54], G[54];
+  corotationalRotationModes(x12, x31, y31, S);
+  corotationalSpinGradient(x12, x31, y31, G);
+  project(S, G, KE, FE);
+  addFrameRotationStiffness(S, G, FE, KE);
   const double BASE[9] = {E1[0], E2[0], E3[0], E1[1], E2[1], E3[1], E1[2], E2[2], E3[2]};
   toGlobal(BASE, KE, FE);
   for (int a = 0; a < 3; ++a) ENOD[a] = d.ENOD[a];

@@ -68,9 +68,9 @@ void corotationalSpinGradient(double x12, double x31, double y31, double* G) {
   g(3, 8) = 1.0 / l;
 }
 
-void DKTOPT_COROTATIONAL_SCHEME_EVALPROJECTIONMATRIX(double x12, double x31, double y31, double* P) {
+void corotationalRotationModes(double x12, double x31, double y31, double* S) {
   const double l = -x12, k = x31, h = y31;
-  double S[18 * 3] = {}, G[3 * 18];
+  for (int i = 0; i < 54; ++i) S[i] = 0.0;
   auto s = [&](int i, int j) -> double& { return S[(i - 1) + 18 * (j - 1)]; };
   for (int a = 0; a < 3; ++a)
     for (int c = 1; c <= 3; ++c) s(6 * a + 3 + c, c) = 1.0;
@@ -80,6 +80,11 @@ void DKTOPT_COROTATIONAL_SCHEME_EVALPROJECTIONMATRIX(double x12, double x31, dou
   s(14, 3) = k;
   s(15, 1) = h;
   s(15, 2) = -k;
+}
+
+void DKTOPT_COROTATIONAL_SCHEME_EVALPROJECTIONMATRIX(double x12, double x31, double y31, double* P) {
+  double S[18 * 3], G[3 * 18];
+  corotationalRotationModes(x12, x31, y31, S);
   corotationalSpinGradient(x12, x31, y31, G);
   for (int j = 0; j < 18; ++j)
     for (int i = 0; i < 18; ++i) {

@@ -3,12 +3,14 @@
 // turned to the element's reference axes, the shear forces of the smoothed
 // moments and the strains and stresses of every layer's materials.
 #include <cmath>
+#include <string>
 
 #include "core/run/control.h"
 #include "runtime/text.h"
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
 #include "shell/driver/shell_driver.h"
+#include "shell/driver/shell_steps.h"
 #include "shell/model/shell_module.h"
 #include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
@@ -56,7 +58,9 @@ void layerStrain(int IELEM, int ILAY, int& g, double* eps) {
   double e[6];
   for (int i = 0; i < 6; ++i) e[i] = shl.J_BAS1EL(b + 1 + i);
   const int s = shl.ISTAGE_ACT;
-  if (s >= 2 && shl.J_FASE.allocated() && shl.J_FASE(s - 1).IDONE == 1) {
+  // A phase of a stage past NFASE has no stage record: none of its elements
+  // joined late.
+  if (s >= 2 && shl.J_FASE.allocated() && s - 1 <= shl.J_FASE.extent(1) && shl.J_FASE(s - 1).IDONE == 1) {
     const ShellFaseRecord& f = shl.J_FASE(s - 1);
     for (int i = 1; i <= f.NELFASE; ++i)
       if (f.ELEMENTS(i) == IELEM)
@@ -191,8 +195,18 @@ void DKTOPT_COROTATIONAL_EVALLAYERSTRAINS_SP(int IELEM, int ILAY) {
   for (int i = 0; i < 6; ++i) F[i] = shl.J_SPDFLAG(i + 1, g);
   double C1[9], C2[9], PP[9], PS[9], e1[3], s1[3], S1[3], e2[3], s2[3], S2[3];
   DKTOPT_COROTATIONAL_SP_GET_TENSORS(shl.I_LAY(shl.VBAS5SH(IELEM).IMATC), ILAY, C1, C2);
-  // Linear tensors: the split solves the serial balance exactly, no correction steps needed.
   DKTOPT_COROTATIONAL_SP_INITIAL_STRA(eps, F, C1, vf1, C2, vf2, PP, PS, e1, s1, S1, e2, s2, S2);
+  // Linear tensors: the split solves the serial balance exactly. A correction
+  // step would change none of the values stored, so a split whose serial
+  // stresses disagree (a singular serial block, a fraction of 0) ends the run
+  // instead of repeating it for ever.
+  int agree = 0;
+  DKTOPT_COROTATIONAL_SP_CONVERGENCE(eps, s1, s2, C1, C2, PS, agree);
+  if (agree != 1)
+    shellRunEnd(" >>>> SP LAYER: SERIAL STRESSES OF ITS MATERIALS DO NOT AGREE", IELEM, ILAY,
+                "ZELK: the serial stresses of the two materials of layer " + std::to_string(ILAY) +
+                    " of element " + std::to_string(IELEM) + " do not agree (volume fractions " +
+                    std::to_string(vf1) + ", " + std::to_string(vf2) + ")");
   if (!active(IELEM))
     for (int i = 0; i < 3; ++i) e1[i] = s1[i] = e2[i] = s2[i] = 0.0;
   storeLayerRecord(IELEM, ILAY, 1, e1, s1);

@@ -8,6 +8,7 @@
 
 #include "core/run/control.h"
 #include "core/run/memory.h"
+#include "runtime/one_based.h"
 #include "runtime/text.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/driver/shell_steps.h"
@@ -51,7 +52,7 @@ void DKTOPTSOLVERPARDISONEIGHBORNODES() {
 void DKTOPTSOLVERPARDISOPOSITIONVECTORS() {
   solv::spdCholeskyWaitAhead();  // an analysis started ahead reads the old pattern
   const int npoin = ctl->NPOIN;
-  const int* iperm = shl.IPERM.data() - 1;
+  const auto iperm = rt::oneBased<const int>(shl.IPERM.data());
   int n = 0;
   for (long g = 1; g <= static_cast<long>(kDofn) * npoin; ++g) n = std::max(n, iperm[g]);
   slv.N_PARD = n;
@@ -111,10 +112,10 @@ void DKTOPTPARDISOASSEMBLE(const int* ENOD, const double* ESTIF, int NNODE, int 
 void shellAssembleRows(const int* ENOD, const double* ESTIF, int NNODE, int NDOFN, int IFLAG, int rowLo,
                        int rowHi) {
   const int nevab = NNODE * NDOFN;
-  const int* iperm = shl.IPERM.data() - 1;
-  const int* ia = slv.IA_PARD.data() - 1;
-  const int* ja = slv.JA_PARD.data() - 1;
-  double* a = slv.A_PARD.data() - 1;
+  const auto iperm = rt::oneBased<const int>(shl.IPERM.data());
+  const auto ia = rt::oneBased<const int>(slv.IA_PARD.data());
+  const auto ja = rt::oneBased<const int>(slv.JA_PARD.data());
+  const auto a = rt::oneBased(slv.A_PARD.data());
   int eq[kShellEvab * 2];
   std::vector<int> eqv;
   int* q = eq;
@@ -126,8 +127,8 @@ void shellAssembleRows(const int* ENOD, const double* ESTIF, int NNODE, int NDOF
     for (int j = 1; j <= NDOFN; ++j) q[b * NDOFN + j - 1] = iperm[(ENOD[b] - 1) * NDOFN + j];
 
   if (ctl->IITER == 1 && IFLAG == 1) {
-    double* rhs = slv.B_PARD.data() - 1;
-    const double* dfix = shl.J_DELTA_FIXED.data() - 1;
+    const auto rhs = rt::oneBased(slv.B_PARD.data());
+    const auto dfix = rt::oneBased<const double>(shl.J_DELTA_FIXED.data());
     for (int r = 0; r < nevab; ++r) {
       if (q[r] < rowLo || q[r] > rowHi) continue;
       for (int c = 0; c < nevab; ++c)
@@ -163,8 +164,8 @@ void shellAssembleRows(const int* ENOD, const double* ESTIF, int NNODE, int NDOF
 void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
   const long ndof = static_cast<long>(kDofn) * ctl->NPOIN;
   const double lambda = ctl->DFACT;
-  const int* iperm = shl.IPERM.data() - 1;
-  double* b = slv.B_PARD.data() - 1;
+  const auto iperm = rt::oneBased<const int>(shl.IPERM.data());
+  const auto b = rt::oneBased(slv.B_PARD.data());
   if (ctl->IITER == 1) {
     slv.X_PARD.fill(0.0);
     slv.B_PARD.fill(0.0);
@@ -180,7 +181,7 @@ void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
     }
     {
       const phase::Scope timing(phase::assembly);
-      shellAssembleElements(false);
+      TSM_MAIN_ASSEMBLE_ELASTIC();
     }
     for (long g = 1; g <= ndof; ++g) shl.ASDIS(g) = shl.J_DELTA_FIXED(g);
   } else {
@@ -190,13 +191,13 @@ void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
     slv.A_PARD.fill(0.0);
     {
       const phase::Scope timing(phase::assembly);
-      shellAssembleElements(true);
+      TSM_MAIN_ASSEMBLE_TANGENT();
     }
   }
   if (slv.N_PARD > 0) {
     SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD,
                            slv.NNZ_PARD, slv.NRHS_PARD);
-    const double* x = slv.X_PARD.data() - 1;
+    const auto x = rt::oneBased<const double>(slv.X_PARD.data());
     for (long g = 1; g <= ndof; ++g)
       if (iperm[g] != 0) shl.ASDIS(g) = x[iperm[g]];
   }

@@ -41,14 +41,9 @@ void shellGlobalElementMatrix(int IELEM, bool TANGENT, int ENOD[3], ShMat18& EST
 namespace {
 
 void assembleAll(bool tangent) {
-  if (!shellServices.assemble)
+  if (!shellServices.assembleElements)
     rt::stop(3, "zelk: the shell's sparse assembly is not connected to the element loop");
-  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-    int ENOD[3];
-    ShMat18 ESTIF;
-    shellGlobalElementMatrix(ie, tangent, ENOD, ESTIF);
-    shellServices.assemble(ENOD, ESTIF, 3, 6, 1);
-  }
+  shellServices.assembleElements(tangent);
 }
 
 }  // namespace

@@ -23,18 +23,15 @@ double signedArea(const ShXY& xy);
 // the membrane's higher-order blocks are taken at the same points.
 constexpr double kMid[3][2] = {{0.5, 0.0}, {0.5, 0.5}, {0.0, 0.5}};
 
-// Stiffness of the triangle in formulation order from its membrane (Dmm),
-// bending (Dbb) and coupling (Dmb: forces per curvature, Dbm: moments per
-// membrane strain) matrices. Three mid-side points, weight A/3 each: at
+// The three mid-side points of the element's rule, weight A/3 each: at
 // point m the membrane strain matrix is the basic block plus the m-th
 // higher-order block (the OPT template exactly), the curvature matrix the
-// DKT one at the same point. The matrices enter as given (B^T D B).
-void triangleStiffness(const ShXY& xy, const ShMat3& emem, const ShMat3& Dmm, const ShMat3& Dbb,
-                       const ShMat3& Dmb, const ShMat3& Dbm, const Diffs& p, ShMat18& KE) {
+// DKT one at the same point. use(w, Bm, Bb) is called at each.
+template <class Use>
+void forEachRulePoint(const ShXY& xy, const ShMat3& emem, const Diffs& p, Use use) {
   const double A = signedArea(xy);
   ShMat<3, 36> BM;
   OPTBMAT(xy, emem, BM);
-  KE = ShMat18{};
   const double w = A / 3.0;
   for (int m = 1; m <= 3; ++m) {
     ShMat<3, 9> Bm, Bb;  // membrane strains, curvatures
@@ -45,6 +42,18 @@ void triangleStiffness(const ShXY& xy, const ShMat3& emem, const ShMat3& Dmm, co
                                     BB);
     for (int i = 1; i <= 3; ++i)
       for (int k = 1; k <= 9; ++k) Bb(i, k) = BB(k, i);
+    use(w, Bm, Bb);
+  }
+}
+
+// Stiffness of the triangle in formulation order from its membrane (Dmm),
+// bending (Dbb) and coupling (Dmb: forces per curvature, Dbm: moments per
+// membrane strain) matrices, on the rule above. The matrices enter as given
+// (B^T D B).
+void triangleStiffness(const ShXY& xy, const ShMat3& emem, const ShMat3& Dmm, const ShMat3& Dbb,
+                       const ShMat3& Dmb, const ShMat3& Dbm, const Diffs& p, ShMat18& KE) {
+  KE = ShMat18{};
+  forEachRulePoint(xy, emem, p, [&](double w, const ShMat<3, 9>& Bm, const ShMat<3, 9>& Bb) {
     // D B for the four blocks, then B^T (D B).
     ShMat<3, 9> DmmBm, DbbBb, DmbBb, DbmBm;
     for (int i = 1; i <= 3; ++i)
@@ -69,7 +78,7 @@ void triangleStiffness(const ShXY& xy, const ShMat3& emem, const ShMat3& Dmm, co
         KE(r, 9 + c) += w * mb;
         KE(9 + r, c) += w * bm;
       }
-  }
+  });
 }
 
 double signedArea(const ShXY& xy) {
@@ -341,6 +350,36 @@ void DKTOPT_COROTATIONAL_SCHEME_DKTOPTKMAT(const ShXY& XYCOORD, double THICK, co
                                            double X31, double Y12, double Y23, double Y31, ShMat18& KE) {
   triangleStiffness(XYCOORD, scaled(DMANX, 1.0 / THICK), DMANX, DBENX, DMEBEN, transposed(DMEBEN),
                     Diffs{X12, X23, X31, Y12, Y23, Y31}, KE);
+}
+
+void corotationalTriangleForce(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat3& DBENX,
+                               const ShMat3& DMEBEN, double X12, double X23, double X31, double Y12,
+                               double Y23, double Y31, const double* U, double* F) {
+  // Formulation position (0-based) of each nodal-order DOF.
+  static const int form[18] = {0, 1, 9, 10, 11, 2, 3, 4, 12, 13, 14, 5, 6, 7, 15, 16, 17, 8};
+  double u[18], f[18] = {};
+  for (int i = 0; i < 18; ++i) u[form[i]] = U[i];
+  const ShMat3 Dbm = transposed(DMEBEN);
+  forEachRulePoint(XYCOORD, scaled(DMANX, 1.0 / THICK), Diffs{X12, X23, X31, Y12, Y23, Y31},
+                   [&](double w, const ShMat<3, 9>& Bm, const ShMat<3, 9>& Bb) {
+                     double e[3] = {}, k[3] = {}, N[3] = {}, M[3] = {};
+                     for (int i = 1; i <= 3; ++i)
+                       for (int c = 1; c <= 9; ++c) {
+                         e[i - 1] += Bm(i, c) * u[c - 1];
+                         k[i - 1] += Bb(i, c) * u[8 + c];
+                       }
+                     for (int i = 1; i <= 3; ++i)
+                       for (int j = 1; j <= 3; ++j) {
+                         N[i - 1] += DMANX(i, j) * e[j - 1] + DMEBEN(i, j) * k[j - 1];
+                         M[i - 1] += Dbm(i, j) * e[j - 1] + DBENX(i, j) * k[j - 1];
+                       }
+                     for (int c = 1; c <= 9; ++c)
+                       for (int i = 1; i <= 3; ++i) {
+                         f[c - 1] += w * Bm(i, c) * N[i - 1];
+                         f[8 + c] += w * Bb(i, c) * M[i - 1];
+                       }
+                   });
+  for (int i = 0; i < 18; ++i) F[i] = f[form[i]];
 }
 
 void TSM_DKTOPTKMAT(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat3& CTGMM,

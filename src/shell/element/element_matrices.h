@@ -45,6 +45,10 @@ void DKTOPTKMAT(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const Sh
 void DKTOPT_COROTATIONAL_SCHEME_DKTOPTKMAT(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX,
                                            const ShMat3& DBENX, const ShMat3& DMEBEN, double X12, double X23,
                                            double X31, double Y12, double Y23, double Y31, ShMat18& KE);
+// F := K U for that element, both in nodal order, without forming K.
+void corotationalTriangleForce(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat3& DBENX,
+                               const ShMat3& DMEBEN, double X12, double X23, double X31, double Y12,
+                               double Y23, double Y31, const double* U, double* F);
 // Stiffness from the four blocks of a 6 x 6 generalized tangent.
 void TSM_DKTOPTKMAT(const ShXY& XYCOORD, double THICK, const ShMat3& DMANX, const ShMat3& CTGMM,
                     const ShMat3& CTGBB, const ShMat3& CTGMB, const ShMat3& CTGBM, ShMat18& KE);

@@ -9,10 +9,9 @@
 namespace zelk {
 
 struct ShellElementServices {
-  // Adds one element matrix (nodal order, global axes) into the global
-  // sparse system; IFLAG 1 moves the prescribed-displacement terms to the
-  // right-hand side in the first iteration.
-  void (*assemble)(const int ENOD[3], const ShMat18& ESTIF, int NNODE, int NDOFN, int IFLAG) = nullptr;
+  // Every element's elastic (false) or tangent (true) matrix, in global axes, into the
+  // sparse system, the prescribed-displacement terms moved to the right-hand side.
+  void (*assembleElements)(bool tangent) = nullptr;
   // Buffer extents of the layer loops: 65, 53, slots, layers, 213.
   void (*bufferParameters)(int& P1, int& P2, int& P3, int& P4, int& P5) = nullptr;
   // Loads the constitutive library's tables of the element in ctl->IELEM,

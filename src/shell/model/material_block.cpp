@@ -20,6 +20,8 @@ namespace zelk {
 namespace {
 
 constexpr int kListing = 2;
+// Law codes of the constitutive library: 0 (elastic) to 23.
+constexpr int kShellLastLaw = 23;
 
 // Names of the model codes, indexed by the code (16 characters each).
 constexpr std::string_view YIELDC[10] = {"",
@@ -201,6 +203,12 @@ void DKTOPTREADDTSMATERIALSDATA() {
       r.need(shl.NCRIT(m)), r.need(shl.NCRIP(m)), r.need(shl.NTINT(m));
       r.need(shl.NFLUG(m)), r.need(shl.NHARD(m)), r.need(shl.NMATX(m));
     }
+    // The law code picks the constitutive law; a code no law has would run
+    // the material as elastic.
+    if (shl.NTINT(m) < 0 || shl.NTINT(m) > kShellLastLaw)
+      rt::ioError(1, "the model codes of material " + std::to_string(m) + ": law code " +
+                         std::to_string(shl.NTINT(m)) + " names no constitutive law (0.." +
+                         std::to_string(kShellLastLaw) + ")");
     {
       FreeRead r(1, "the 29 properties of material " + std::to_string(m));
       for (int k = 1; k <= 29; ++k) r.need(shl.PROPS(k, m));

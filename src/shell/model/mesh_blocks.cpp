@@ -1,6 +1,8 @@
 // Element and node blocks of the shell data file, with their echo.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/run/control.h"
 #include "core/run/free_read.h"
@@ -28,6 +30,8 @@ void DKTOPTREADDTSELEMENTSDATA() {
     }
     for (int i = 1; i <= 3; ++i) r.need(shl.EAEULER(i));
     shellread::inRange(imatc, 1, ctl->NMATC, "the composite of " + what);
+    // An element of a stage no phase reaches would never join the model.
+    shellread::inRange(ifase, 1, std::max(ctl->NFASE, 1), "the construction stage of " + what);
     // The constitutive call receives the length among its integer variables.
     if (!(std::fabs(fracl) < 2.0e9))
       rt::ioError(1, "the length " + shellread::number(fracl) + " of " + what + " is beyond +-2e9");
@@ -50,11 +54,18 @@ void DKTOPTREADDTSELEMENTSDATA() {
 }
 
 void DKTOPTREADDTSNODESDATA() {
+  // NPOIN records for NPOIN nodes: a node given twice leaves another at the
+  // origin.
+  std::vector<int> givenAt(static_cast<std::size_t>(ctl->NPOIN) + 1, 0);
   for (int n = 1; n <= ctl->NPOIN; ++n) {
     const std::string what = "node record " + std::to_string(n);
     FreeRead r(1, what);
     const int p = r.integer();
     shellread::inRange(p, 1, ctl->NPOIN, "the node number of " + what);
+    if (givenAt[p] != 0)
+      rt::ioError(1, what + " gives node " + std::to_string(p) + " again (node record " +
+                         std::to_string(givenAt[p]) + " gave it first)");
+    givenAt[p] = n;
     for (int i = 1; i <= 3; ++i) r.need(shl.COORD(i, p));
   }
   for (int p = 1; p <= ctl->NPOIN; p += 2)

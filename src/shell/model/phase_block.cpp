@@ -336,6 +336,10 @@ void DKTOPTREADDTSLOADINGINCREMENTDATA() {
     // Columns other than the load factor, time step, tolerance and arc
     // length are counts and codes the driver takes as int.
     // The iteration history is sized from the limit.
+    // An increment that may not iterate has no solution.
+    if (!(table[at + 4] >= 1.0))
+      rt::ioError(1, what + ": the iteration limit " + shellread::number(table[at + 4]) +
+                         " allows no iteration (at least 1 expected)");
     if (!(table[at + 4] <= kMaxIterationLimit))
       rt::ioError(1, what + ": the iteration limit " + shellread::number(table[at + 4]) + " is above " +
                          std::to_string(kMaxIterationLimit));

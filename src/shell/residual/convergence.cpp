@@ -19,19 +19,17 @@ constexpr double LOAD_SHARE = 1e-6;
 void DKTOPT_SEEK_CONVERGENCE(int& CONV) {
   const int ND = 6 * ctl->NPOIN;
   CONV = 1;
-  if (!shl.J_REACTION.allocated()) shl.J_REACTION.allocate(ND);
   double r2 = 0.0, f2 = 0.0, rmax = -1.7976931348623157e308;
   for (int i = 1; i <= ND; ++i) {
     // The applied load already holds the membrane-bending correction.
     const double load = shl.J_DELTA_RHS(i);
     if (shl.IPERM(i) == 0) {
-      // Reactions live in their own vector: the load keeps its own values,
-      // so a support released in a later phase leaves no force behind.
-      shl.J_REACTION(i) = shl.J_LHS(i);
+      // A restrained DOF's internal force is its reaction: it weighs in the
+      // force norm and leaves the load as it is, so a support released in a
+      // later phase leaves no force behind.
       shl.J_RESIDUE(i) = 0.0;
       f2 += shl.J_LHS(i) * shl.J_LHS(i);
     } else {
-      shl.J_REACTION(i) = 0.0;
       shl.J_RESIDUE(i) = load - shl.J_LHS(i);
       f2 += load * load;
     }

@@ -66,6 +66,12 @@ struct Database3D {
   // run: the force level below which the convergence test stops shrinking
   // its yardstick.
   double FORCEMAX = 0.0;
+  // Residual ratio after the first iteration of the increment under way:
+  // once it has converged, how closely the next increment's first
+  // solution need solve its system (inexact Newton).
+  double firstRatio = 0.0;
+  // 2-norm of the last Newton solution's load, -1 when its solver did not tell.
+  double solutionLoad = -1.0;
   // Displacement increment of the increment so far after the last
   // arc-length correction, and the increment it belongs to: at the next
   // increment's first iteration, the direction the spherical paths go on in.

@@ -48,7 +48,7 @@ constexpr IterationRoutines kSolidIteration{ALGORV3D,
                                             EQFOR0_V3D,
                                             [](int k) {
                                               phase::Scope p(phase::assembly);
-                                              SOLVER_V3D(k);
+                                              solveWithForcing3D(k);
                                             },
                                             ARCLE_V3D,
                                             [](int k) {

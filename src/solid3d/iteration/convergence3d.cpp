@@ -21,6 +21,9 @@
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
 #include "runtime/team_ranges.h"
+#include "solvers/family/solver_common.h"
+#include "solvers/family/solver_state.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 
@@ -114,9 +117,56 @@ bool sumLoadsOnTeam(const LoadSums3D& s, const ElementLoadRecords3D& records, rt
   return true;
 }
 
+// Inexact Newton: how closely the next solution need solve its system.
+// Full Newton here converges quadratically, so the next residual ratio is
+// foreseen from the last two (the quadratic model's constant held); a
+// linear residual of a hundredth of that costs no Newton iteration (a
+// tenth cost one at first yield, where the model foresees poorly), and
+// solving further only refines what the next iteration corrects anyway.
+// No closer than a tenth of the test's tolerance (the last iteration's
+// error stays well inside it), and at least a tenth of the residual in
+// hand. Only while the ratio falls, in a static stage without arc length,
+// after a solution that told its right-hand side's norm (the positive
+// definite path). `before` is the last iteration's ratio, 0 at an
+// increment's first.
+constexpr double kForcing = 0.01, kForcingFloor = 0.1, kForcingMost = 0.1;
+
+bool forcingApplies(double scale) {
+  return ctl->IDINA == 0 && ctl->IARCL == 0 && scale > 0.0 && db3d.solutionLoad >= 0.0 &&
+         !solv::switchedOff("ZELK_NEWTON_FORCING");
+}
+
+double forcingTarget(double before, double ratio, double scale) {
+  if (!forcingApplies(scale)) return 0.0;
+  // At an increment's first iteration the solution's load stands for the
+  // ratio before it.
+  if (before <= 0.0) before = db3d.solutionLoad / scale;
+  if (!(ratio < before) || !(ratio > ctl->TOLER)) return 0.0;
+  const double q = ratio / before;
+  const double target =
+      std::min(std::max(kForcing * ratio * q * q, kForcingFloor * ctl->TOLER), kForcingMost * ratio);
+  return target * scale;
+}
+
+// The next increment's first solution: its ratio foreseen as this
+// increment's first, where that needed a second iteration (an increment
+// that converges at once is solved as closely as before).
+double firstForcingTarget(double scale) {
+  if (!forcingApplies(scale) || !(db3d.firstRatio > ctl->TOLER)) return 0.0;
+  return std::max(kForcing * db3d.firstRatio, kForcingFloor * ctl->TOLER) * scale;
+}
+
 }  // namespace
 
+void solveWithForcing3D(int MODE) {
+  slv.lastRhsNorm = -1.0;
+  SOLVER_V3D(MODE);
+  db3d.solutionLoad = slv.lastRhsNorm;
+  slv.krylovEnough = 0.0;  // this solution's alone
+}
+
 void CONVER_V3D() {
+  const double ratioBefore = ctl->IITER > 1 ? ctl->RATIO : 0.0;
   // The load table serves the reactions and the sums below (the reactions
   // change loads, not nodes or equations).
   const LoadSums3D* sums = elementLoadSums3D();
@@ -212,20 +262,27 @@ void CONVER_V3D() {
   // residual is measured against the largest loads and reactions the run
   // has carried in equilibrium.
   constexpr double kUnloaded = 1.0e-9;
+  double scale = 0.0;  // what the residual is measured against
   if (f > kSmallForce && f <= kRoundOff * ctl->internalScale) {
-    ctl->RATIO = r / ctl->internalScale;
+    scale = ctl->internalScale;
   } else if (f > kSmallForce && f <= kUnloaded * db3d.FORCEMAX) {
-    ctl->RATIO = r / db3d.FORCEMAX;
+    scale = db3d.FORCEMAX;
   } else if (f > kSmallForce) {
-    ctl->RATIO = r / f;
+    scale = f;
+  }
+  if (scale > 0.0) {
+    ctl->RATIO = r / scale;
   } else {
     ctl->RATIO = kSmallForce;
     if ((ctl->ICOUPF == 1 && ctl->ICOUP == 1) || (ctl->ICOUPF == 2 && ctl->ICOUP == 2)) zeroForceWarning();
     starBlock();
   }
 
+  slv.krylovEnough = 0.0;
+  if (ctl->IITER <= 1) db3d.firstRatio = ctl->RATIO;
   if (ctl->RATIO > ctl->TOLER) {
     ctl->ICONV = 1;
+    slv.krylovEnough = forcingTarget(ratioBefore, ctl->RATIO, scale);
     if (fromRecords) {
       const int mevab = ctl->MEVAB;
       const rt::FpSettings fp = rt::FpSettings::current();
@@ -247,7 +304,10 @@ void CONVER_V3D() {
       }
     }
   }
-  if (ctl->ICONV == 0) db3d.FORCEMAX = std::max(db3d.FORCEMAX, f);
+  if (ctl->ICONV == 0) {
+    db3d.FORCEMAX = std::max(db3d.FORCEMAX, f);
+    slv.krylovEnough = firstForcingTarget(scale);
+  }
   if (ctl->RMINR > ctl->RATIO) {
     ctl->RMINR = ctl->RATIO;
     ctl->IMINR = ctl->IITER;

@@ -10,6 +10,10 @@ void UPDAT_V3D(int MODE);
 void RESIDU_V3D();
 void EQFOR1_V3D();
 void CONVER_V3D();
+// SOLVER_V3D(MODE) for a Newton iteration: keeps what the forcing of the
+// next one reads of its solution (its load's norm), before the other
+// solutions of the iteration (a micro model's) overwrite it.
+void solveWithForcing3D(int MODE);
 void FINISH_V3D();
 // Material-point evaluation (M = MSTRE = 6): STRSG(M) out, STRAT(M), STRAN(M) in,
 // STRAP(M) out, VSTRAT(M), VSTRAN(M) in, IGAUS, DVOLU, DCOMP(M x M) in,

@@ -9,6 +9,7 @@
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
+#include "runtime/clones.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
@@ -41,8 +42,7 @@ inline void store4(double* p, const Quad& v) { __builtin_memcpy(p, &v, sizeof v)
 // to the last bit; B is kept transposed so that the sums of one column of
 // ESTIF run over contiguous rows, eight rows of two columns at a time in
 // registers.
-__attribute__((target_clones("avx2", "default"))) void materialTerm(const double* BMATX, double DVOLU,
-                                                                    const double* CMAT) {
+ZELK_AVX2_CLONES void materialTerm(const double* BMATX, double DVOLU, const double* CMAT) {
   ElementWork3D& w = *elw3d;
   w.size();
   const int M = ctl->MSTRE, MV = ctl->MDOFN * ctl->NNODM;
@@ -213,9 +213,7 @@ template <bool First>
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void hexMaterialTerm(const double* B, double dv,
-                                                                       const double* C, double* Kd,
-                                                                       bool first) {
+ZELK_AVX2_CLONES void hexMaterialTerm(const double* B, double dv, const double* C, double* Kd, bool first) {
   if (first)
     hexPoint<true>(B, dv, C, Kd);
   else

@@ -504,7 +504,7 @@ void configureRecycling(SpdCholesky& s) {
 }
 
 bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, const int* IA, const int* JA,
-                 int N, int NRHS, double budget) {
+                 int N, int NRHS, double budget, double enough) {
   applySolveThreads();
   s.solveThreads = solveThreadCount(s.own.factorEntries());
   const bool single = singlePreconditioner(s);
@@ -523,7 +523,7 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
   for (int k = 0; k < std::max(1, NRHS); ++k) {
     const RecycledSpace::Outcome out =
         s.recycled.solve(sys, B + static_cast<long>(k) * N, X + static_cast<long>(k) * N, kKrylovTolerance,
-                         budget - used, k == 0);
+                         budget - used, k == 0, NRHS <= 1 ? enough : 0.0);
     if (out.end == RecycledSpace::End::failed) return false;
     if (out.end == RecycledSpace::End::givenUp) {
       s.spent += used + out.iterations;
@@ -532,6 +532,7 @@ bool krylovSolve(SpdCholesky& s, const double* A, const double* B, double* X, co
       return false;
     }
     used += out.iterations;
+    if (k == 0) slv.lastRhsNorm = out.bnorm;
   }
   s.recycled.renew(sys, X);
   // The next system is expected to take at least as many: once that is more
@@ -594,6 +595,8 @@ bool factoriseSingle(SpdCholesky& s) {
   s.spent += krylovBudget(s, true, true);  // its system counts by its iterations
   slv.lastFactorSeconds = seconds() - t0;
   slv.lastFactorFlops = flops;
+  slv.lastFactorValues = phase::times.factorValues = static_cast<double>(s.L->xsize);
+  phase::times.factorFlops = flops;
   slv.lastOwnFactor = slv.lastSingleFactor = true;
   return true;
 }
@@ -607,6 +610,9 @@ SpdOutcome decline(SpdCholesky& s, SpdOutcome why) {
 
 SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const int* IA, const int* JA, int N,
                             int NRHS, std::uint64_t pattern) {
+  const double enough = slv.krylovEnough;
+  slv.krylovEnough = 0.0;
+  slv.lastRhsNorm = -1.0;
   double analysisSeconds = -1.0;  // set when this call has a new analysis
   if (std::shared_ptr<SpdCholesky> done = takeAhead(pattern, N, analysisSeconds))
     slv.cholesky = std::move(done);
@@ -648,7 +654,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     const double budget = krylovBudget(s, singleWanted(s), inSingle);
     if (budget >= slv.krylovMinIterations && !s.refactorise) {
       phase::Scope timing(phase::solution);
-      if (krylovSolve(s, A, B, X, IA, JA, N, NRHS, budget)) {
+      if (krylovSolve(s, A, B, X, IA, JA, N, NRHS, budget, enough)) {
         s.current = false;
         slv.lastCholmod = true;
         return SpdOutcome::solved;
@@ -658,7 +664,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     // iterations it would take on a double one after its first solution.
     if (inSingle && factoriseSingle(s)) {
       phase::Scope timing(phase::solution);
-      if (krylovSolve(s, A, B, X, IA, JA, N, NRHS, krylovBudget(s, true, true))) {
+      if (krylovSolve(s, A, B, X, IA, JA, N, NRHS, krylovBudget(s, true, true), enough)) {
         slv.lastCholmod = true;
         return SpdOutcome::solved;
       }
@@ -710,6 +716,8 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     ++s.systems;
     slv.lastFactorSeconds = seconds() - t0;
     slv.lastFactorFlops = flops;
+    slv.lastFactorValues = phase::times.factorValues = static_cast<double>(s.L->xsize);
+    phase::times.factorFlops = flops;
     slv.lastSymmetric = true;
     slv.lastDefinite = true;
     slv.lastOutOfCore = false;
@@ -730,6 +738,11 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
       if (backwardError(A, IA, JA, N, bk, xk, r.data(), s.solveThreads) <= stop) break;
       if (!solveOnce(s, r.data(), d.data(), N)) return decline(s, SpdOutcome::declined);
       for (int i = 0; i < N; ++i) xk[i] += d[i];
+    }
+    if (k == 0) {
+      double bb = 0.0;
+      for (int i = 0; i < N; ++i) bb += bk[i] * bk[i];
+      slv.lastRhsNorm = std::sqrt(bb);
     }
   }
   configureRecycling(s);

@@ -109,14 +109,14 @@ void multiplyRows(const CgSystem& sys, int i0, int i1, const double* x, double* 
   const double* A = sys.A;
   const int *IA = sys.IA, *JA = sys.JA;
   auto row = [&](int i, const int* cols) {
-    const double* a = A + IA[i] - 1;
+    const double* a = A + (IA[i] - 1);
     const int len = IA[i + 1] - IA[i];
     double t = 0.0;
     for (int p = 0; p < len; ++p) t += a[p] * x[cols[p] - 1];
     y[i] = t;
   };
   if (!sys.runs) {
-    for (int i = i0; i < i1; ++i) row(i, JA + IA[i] - 1);
+    for (int i = i0; i < i1; ++i) row(i, JA + (IA[i] - 1));
     return;
   }
   // The rows of a node three at a time on one read of their columns: a
@@ -124,10 +124,10 @@ void multiplyRows(const CgSystem& sys, int i0, int i1, const double* x, double* 
   int k = static_cast<int>(std::upper_bound(sys.runs, sys.runs + sys.nruns + 1, i0) - sys.runs) - 1;
   for (int i = i0; i < i1; ++k) {
     const int end = std::min(sys.runs[k + 1], i1);
-    const int* cols = JA + IA[i] - 1;
+    const int* cols = JA + (IA[i] - 1);
     const int len = IA[i + 1] - IA[i];
     for (; i + 3 <= end; i += 3) {
-      const double *a0 = A + IA[i] - 1, *a1 = A + IA[i + 1] - 1, *a2 = A + IA[i + 2] - 1;
+      const double *a0 = A + (IA[i] - 1), *a1 = A + (IA[i + 1] - 1), *a2 = A + (IA[i + 2] - 1);
       double t0 = 0.0, t1 = 0.0, t2 = 0.0;
       for (int p = 0; p < len; ++p) {
         const double v = x[cols[p] - 1];
@@ -149,7 +149,7 @@ std::vector<int> sameColumnRuns(const int* IA, const int* JA, int n) {
   for (int r = 0; r < n; ++r) {
     const int len = IA[r + 1] - IA[r];
     const bool same = r > 0 && len == IA[r] - IA[r - 1] &&
-                      std::equal(JA + IA[r] - 1, JA + IA[r + 1] - 1, JA + IA[r - 1] - 1);
+                      std::equal(JA + (IA[r] - 1), JA + (IA[r + 1] - 1), JA + (IA[r - 1] - 1));
     if (!same) first.push_back(r);
   }
   first.push_back(n);
@@ -260,7 +260,7 @@ void RecycledSpace::remember(const double* x, int n) {
 }
 
 RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b, double* x, double tolerance,
-                                            double budget, bool harvest) {
+                                            double budget, bool harvest, double enough) {
   const int n = sys.n, k = k_, kw = kw_, nc = chunkCount(n);
   const std::size_t nn = static_cast<std::size_t>(n);
   r_.resize(nn);
@@ -308,7 +308,7 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
   const double bnorm = std::sqrt(c_[0]);
   if (bnorm == 0.0) {
     std::fill(x, x + n, 0.0);
-    return {End::converged, 0};
+    return {End::converged, 0, 0.0, 0.0};
   }
   cholSolve(l_, k, k, c_.data() + 1, y.data());
   parts_.resize(static_cast<std::size_t>(nc));
@@ -329,7 +329,13 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
   double r0;
   addParts(parts_, n, 1, &r0);
   r0 = k > 0 ? std::sqrt(r0) : bnorm;
-  const double stop = tolerance * bnorm;
+  // The true residual may end up to ten times the recurrence's stop (its
+  // drift at 1e-10), but not past a stop the caller set.
+  const double stop = std::max(tolerance * bnorm, enough);
+  const double accept = std::max(10.0 * tolerance * bnorm, enough);
+  // The start's residual is the true one (A W is a product by A): a loose
+  // stop may need no iteration at all.
+  if (enough > 0.0 && r0 <= stop) return {End::converged, 0, bnorm, r0};
 
   // z = M^-1 r, rho = r^T z and mu = E^-1 (AW)^T z; p = z + beta p - W mu,
   // over the Ritz vectors only. The solutions serve the start alone: as
@@ -410,7 +416,7 @@ RecycledSpace::Outcome RecycledSpace::solve(const CgSystem& sys, const double* b
         parts_[c] = t;
       });
       addParts(parts_, n, 1, &rr);
-      if (std::sqrt(rr) <= 10.0 * stop) return {End::converged, it};
+      if (std::sqrt(rr) <= accept) return {End::converged, it, bnorm, std::sqrt(rr)};
     }
     if (!precondition(false)) return {End::failed, it};
   }
@@ -475,8 +481,9 @@ void RecycledSpace::renew(const CgSystem& sys, const double* solved) {
   next.resize(static_cast<std::size_t>(n) * width);
   eachChunk(sys, false, [&](int i0, int i1, int) {
     for (int i = i0; i < i1; ++i) {
-      double* t = &next[static_cast<std::size_t>(i) * width];
-      const double* w = &w_[static_cast<std::size_t>(i) * k];
+      // Pointers, not element references: with no vectors kept w_ is empty.
+      double* t = next.data() + static_cast<std::size_t>(i) * width;
+      const double* w = w_.data() + static_cast<std::size_t>(i) * k;
       std::fill(t, t + keep, 0.0);
       for (int a = 0; a < K; ++a) {
         const double v = a < kw ? w[a] : zs_[static_cast<std::size_t>(a - kw) * n + i];

@@ -65,12 +65,13 @@ class RecycledSpace {
   struct Outcome {
     End end;
     int iterations;
+    double bnorm = 0.0, residual = 0.0;  // |b| and, when converged, the true |b - A x|
   };
-  // Solves A x = b to |b - A x| <= tolerance |b| within `budget`
-  // iterations, given up as soon as the residual's mean rate says the
-  // budget will not do. `harvest` keeps what the next space is made of.
+  // Solves A x = b to |b - A x| <= max(tolerance |b|, enough) within
+  // `budget` iterations, given up as soon as the residual's mean rate says
+  // the budget will not do. `harvest` keeps what the next space is made of.
   Outcome solve(const CgSystem& sys, const double* b, double* x, double tolerance, double budget,
-                bool harvest);
+                bool harvest, double enough = 0.0);
 
   // The next space from the last harvested solution (after prepare and
   // solve on the same matrix); `solved` is that solution.

@@ -227,11 +227,8 @@ bool matrixFits(const cholmod_sparse* A) {
 
 }  // namespace
 
-struct SupernodalFactor::Plan {
+struct SupernodalFactor::Plan : SupernodalShape {
   FactorTuning tuning;
-  Long n = 0;
-  int nsuper = 0;
-  const Long *super = nullptr, *pi = nullptr, *ls = nullptr;
   const Long* px = nullptr;  // set per factorisation
   void* lx = nullptr;        // doubles, or floats in a factorisation in single precision
   // The upper triangles of the diagonal blocks are known to be zero (fresh
@@ -286,8 +283,6 @@ struct SupernodalFactor::Plan {
   std::atomic<int> remaining{0};
   int members = 1;
 
-  Long nscol(int s) const { return super[s + 1] - super[s]; }
-  Long nsrow(int s) const { return pi[s + 1] - pi[s]; }
   template <class T>
   T* values(int s) const {
     return static_cast<T*>(lx) + px[s];
@@ -653,22 +648,14 @@ int SupernodalFactor::tiledSupernodes() const {
 
 bool SupernodalFactor::prepare(const cholmod_sparse* A, const cholmod_factor* L, const FactorTuning& tuning) {
   plan_.reset();
-  if (!matrixFits(A) || !L || A->nrow != L->n || !L->is_super || L->itype != CHOLMOD_LONG || !L->super ||
-      !L->pi || !L->s || !L->Perm || L->nsuper == 0 || L->nsuper > static_cast<std::size_t>(INT32_MAX / 2)) {
+  auto p = std::make_unique<Plan>();
+  Plan& P = *p;
+  if (!matrixFits(A) || !L || A->nrow != L->n || !L->Perm ||
+      !readShape(L, static_cast<std::size_t>(INT32_MAX / 2), P)) {
     permuted_.reset();
     return false;
   }
-  auto p = std::make_unique<Plan>();
-  Plan& P = *p;
-  P.tuning = tuning;
-  P.tuning.threadCap = std::max(tuning.threadCap, 1);
-  P.tuning.subtreesPerThread = std::max(tuning.subtreesPerThread, 1);
-  P.tuning.block = std::max(tuning.block, 1);
-  P.n = static_cast<Long>(L->n);
-  P.nsuper = static_cast<int>(L->nsuper);
-  P.super = static_cast<const Long*>(L->super);
-  P.pi = static_cast<const Long*>(L->pi);
-  P.ls = static_cast<const Long*>(L->s);
+  P.tuning = atLeastOne(tuning);
   const int ns = P.nsuper;
   const Long n = P.n;
 

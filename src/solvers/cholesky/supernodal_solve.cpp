@@ -47,6 +47,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "runtime/clones.h"
 #include "runtime/cpu_load.h"
 #include "runtime/team.h"
 #include "solvers/cholesky/factor_threads.h"
@@ -67,7 +68,7 @@ using Long = SuiteSparse_long;
 // Dense kernels on column-major blocks (leading dimension lda). Built for
 // AVX2 as well, chosen when the program starts.
 
-#define ZELK_KERNEL __attribute__((target_clones("avx2", "default")))
+#define ZELK_KERNEL ZELK_AVX2_CLONES
 #define ZELK_INLINE inline __attribute__((always_inline))
 
 typedef double v4 __attribute__((vector_size(32)));
@@ -203,11 +204,9 @@ void lowerSolveTransposed(Long n, const T* A, Long lda, double* x) {
 
 // ---------------------------------------------------------------------------
 
-struct SupernodalSolve::Plan {
+struct SupernodalSolve::Plan : SupernodalShape {
   const cholmod_factor* L = nullptr;
-  Long n = 0;
-  int nsuper = 0;
-  const Long *super = nullptr, *pi = nullptr, *px = nullptr, *ls = nullptr, *perm = nullptr;
+  const Long *px = nullptr, *perm = nullptr;
   const double* lx = nullptr;  // the values, once bound
   std::size_t xsize = 0;
   struct Release {
@@ -293,8 +292,6 @@ struct SupernodalSolve::Plan {
   const double* input = nullptr;  // of the solve under way
   double* output = nullptr;
 
-  Long nscol(int s) const { return super[s + 1] - super[s]; }
-  Long nsrow(int s) const { return pi[s + 1] - pi[s]; }
   template <class T>
   const T* values(int s) const {
     if constexpr (std::is_same_v<T, float>)
@@ -386,8 +383,9 @@ struct SupernodalSolve::Plan {
     subtractProduct(m, nc, A + nc, nr, x + super[s], work);
     const Long* rows = ls + pi[s] + nc;
     for (Long i = 0; i < keep; ++i) x[rows[i]] += work[i];
-    const Long* at = sumPosition.data() + sumStart[s] - keep;
-    for (Long i = keep; i < m; ++i) sum[at[i]] += work[i];
+    // Positions of rows keep.. onwards (none, and an empty table, when keep is m).
+    const Long* at = sumPosition.data() + sumStart[s];
+    for (Long i = keep; i < m; ++i) sum[at[i - keep]] += work[i];
   }
 
   // Back step of supernode s by one thread.
@@ -631,6 +629,18 @@ struct SupernodalSolve::Plan {
   }
 };
 
+bool readShape(const cholmod_factor* L, std::size_t mostSupernodes, SupernodalShape& shape) {
+  if (!L || !L->is_super || L->itype != CHOLMOD_LONG || !L->super || !L->pi || !L->s || L->nsuper == 0 ||
+      L->nsuper > mostSupernodes)
+    return false;
+  shape.n = static_cast<Long>(L->n);
+  shape.nsuper = static_cast<int>(L->nsuper);
+  shape.super = static_cast<const Long*>(L->super);
+  shape.pi = static_cast<const Long*>(L->pi);
+  shape.ls = static_cast<const Long*>(L->s);
+  return true;
+}
+
 TreeCut cutTree(const cholmod_factor_struct* L, const std::vector<double>& weight, int parts) {
   const int ns = static_cast<int>(L->nsuper);
   const Long* super = static_cast<const Long*>(L->super);
@@ -708,22 +718,12 @@ bool SupernodalSolve::plan(const cholmod_factor_struct* factor, const Supernodal
   plan_.reset();
   const cholmod_factor* L = factor;
   // The structure alone: a symbolic factor serves, its values come with bind().
-  if (!L || !L->is_super || L->itype != CHOLMOD_LONG || !L->super || !L->pi || !L->px || !L->s ||
-      L->nsuper == 0 || L->nsuper > static_cast<std::size_t>(INT32_MAX))
-    return false;
   auto p = std::make_unique<Plan>();
   Plan& P = *p;
+  if (!L || !L->px || !readShape(L, static_cast<std::size_t>(INT32_MAX), P)) return false;
   P.L = L;
-  P.tuning = tuning;
-  P.tuning.threadCap = std::max(tuning.threadCap, 1);
-  P.tuning.block = std::max(tuning.block, 1);
-  P.tuning.subtreesPerThread = std::max(tuning.subtreesPerThread, 1);
-  P.n = static_cast<Long>(L->n);
-  P.nsuper = static_cast<int>(L->nsuper);
-  P.super = static_cast<const Long*>(L->super);
-  P.pi = static_cast<const Long*>(L->pi);
+  P.tuning = atLeastOne(tuning);
   P.px = static_cast<const Long*>(L->px);
-  P.ls = static_cast<const Long*>(L->s);
   P.perm = static_cast<const Long*>(L->Perm);
   P.xsize = L->xsize;
   const int ns = P.nsuper;

@@ -2,8 +2,10 @@
 // factor: x = A^-1 b with A = P^T L L^T P, read from the factor's own arrays.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -85,6 +87,29 @@ class SupernodalSolve {
 // Room for `count` single-precision values of a factor on huge pages where
 // the system gives them, uninitialised; freed by std::free; null when refused.
 float* singleValues(std::size_t count);
+
+// The structure of a supernodal factor both plans read (CHOLMOD's arrays,
+// 64-bit indices): supernode s holds columns super[s] .. super[s+1]-1 and
+// the rows ls[pi[s] .. pi[s+1]).
+struct SupernodalShape {
+  std::int64_t n = 0;
+  int nsuper = 0;
+  const std::int64_t *super = nullptr, *pi = nullptr, *ls = nullptr;
+  std::int64_t nscol(int s) const { return super[s + 1] - super[s]; }
+  std::int64_t nsrow(int s) const { return pi[s + 1] - pi[s]; }
+};
+// L's structure into `shape`: false (shape untouched) when L is not
+// supernodal with 64-bit indices, or has none or more than `mostSupernodes`.
+bool readShape(const cholmod_factor_struct* L, std::size_t mostSupernodes, SupernodalShape& shape);
+
+// The tuning's thread cap, subtrees per thread and block, each at least 1.
+template <class Tuning>
+Tuning atLeastOne(Tuning t) {
+  t.threadCap = std::max(t.threadCap, 1);
+  t.subtreesPerThread = std::max(t.subtreesPerThread, 1);
+  t.block = std::max(t.block, 1);
+  return t;
+}
 
 // The supernodal elimination tree of a factor cut for threads: independent
 // lower subtrees, each of at most 1 / parts of the total weight (a weight

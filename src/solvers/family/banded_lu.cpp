@@ -93,18 +93,6 @@ void upper(const SolverProgram& prog, int MODE) {
   solv::scatterSolution(prog, MODE, b + 1);
 }
 
-void solveLU(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
-  assemble(MODE);
-  double t1 = solv::clockNow();
-  if (solv::rebuildDue()) factorise(prog);
-  double t2 = solv::clockNow();
-  solv::clockAdd(t1, t2);
-  lower();
-  t1 = solv::clockNow();
-  solv::clockAdd(t2, t1);
-  upper(prog, MODE);
-  solv::clockAdd(t1, solv::clockNow());
-}
 
 // ---- the beam program's band, stored by columns -----------------------------
 // STIFFG(NBAND + i - j, j) holds K(i, j): a rectangle of the band is then a
@@ -150,8 +138,8 @@ void upperColumns(const SolverProgram& prog, int MODE) {
 
 }  // namespace
 
-void SOLV_LU_V3D(int MODE) { solveLU(slv.v3d, MODE, KGLOB_V3D); }
-void SOLV_LU_V2D(int MODE) { solveLU(slv.v2d, MODE, KGLOB_V2D); }
+void SOLV_LU_V3D(int MODE) { solv::bandedSolution(MODE, KGLOB_V3D, COMP_LU_V3D, S_LOWER_V3D, S_UPPER_V3D); }
+void SOLV_LU_V2D(int MODE) { solv::bandedSolution(MODE, KGLOB_V2D, COMP_LU_V2D, S_LOWER_V2D, S_UPPER_V2D); }
 void SOLV_LU_B3D(int MODE) { solv::bandedSolution(MODE, KGLOB_B3D, COMP_LU_B3D, S_LOWER_B3D, S_UPPER_B3D); }
 void COMP_LU_V3D() { factorise(slv.v3d); }
 void COMP_LU_V2D() { factorise(slv.v2d); }

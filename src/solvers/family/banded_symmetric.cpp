@@ -190,41 +190,16 @@ void substituteCholeskyColumns(const SolverProgram& prog, const char* trans) {
   dtbsv_("L", trans, "N", &neq, &kd, ab, &ld, mdl.ELOADG.data(), &one);
 }
 
-// ---- drivers ----------------------------------------------------------------
-
-void solveCholesky(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
-  slv.caller = &prog;
-  assemble(MODE);
-  double t1 = solv::clockNow();
-  if (solv::rebuildDue()) factoriseCholesky(prog);
-  double t2 = solv::clockNow();
-  solv::clockAdd(t1, t2);
-  lowerCholesky();
-  t1 = solv::clockNow();
-  solv::clockAdd(t2, t1);
-  upperCholesky(prog, MODE);
-  solv::clockAdd(t1, solv::clockNow());
-}
-
-void solveLDL(const SolverProgram& prog, int MODE, void (*assemble)(int)) {
-  slv.caller = &prog;
-  assemble(MODE);
-  double t1 = solv::clockNow();
-  if (solv::rebuildDue()) factoriseLDL(prog);
-  double t2 = solv::clockNow();
-  solv::clockAdd(t1, t2);
-  lowerLDL();
-  diagonalLDL();
-  t1 = solv::clockNow();
-  solv::clockAdd(t2, t1);
-  upperLDL(prog, MODE);
-  solv::clockAdd(t1, solv::clockNow());
-}
-
 }  // namespace
 
-void SOLV_CHO_V3D(int MODE) { solveCholesky(slv.v3d, MODE, KGLOB_V3D); }
-void SOLV_CHO_V2D(int MODE) { solveCholesky(slv.v2d, MODE, KGLOB_V2D); }
+void SOLV_CHO_V3D(int MODE) {
+  slv.caller = &slv.v3d;
+  solv::bandedSolution(MODE, KGLOB_V3D, COMP_CHO_V3D, S_LO_CHO_V3D, S_UP_CHO_V3D);
+}
+void SOLV_CHO_V2D(int MODE) {
+  slv.caller = &slv.v2d;
+  solv::bandedSolution(MODE, KGLOB_V2D, COMP_CHO_V2D, S_LO_CHO_V2D, S_UP_CHO_V2D);
+}
 void SOLV_CHO_B3D(int MODE) {
   slv.caller = &slv.b3d;
   solv::bandedSolution(MODE, KGLOB_B3D, COMP_CHO_B3D, S_LO_CHO_B3D, S_UP_CHO_B3D);
@@ -242,9 +217,37 @@ void S_UP_CHO_B3D(int MODE) {
   solv::scatterSolution(slv.b3d, MODE, mdl.ELOADG.data());
 }
 
-void SOLV_LDL_V3D(int MODE) { solveLDL(slv.v3d, MODE, KGLOB_V3D); }
-void SOLV_LDL_V2D(int MODE) { solveLDL(slv.v2d, MODE, KGLOB_V2D); }
-void SOLV_LDL_B3D(int MODE) { solveLDL(slv.b3d, MODE, KGLOB_B3D); }
+// The forward substitution is followed by the division by the diagonal.
+void SOLV_LDL_V3D(int MODE) {
+  slv.caller = &slv.v3d;
+  solv::bandedSolution(
+      MODE, KGLOB_V3D, COMP_LDL_V3D,
+      [] {
+        S_LO_LDL_V3D();
+        DIAGONAL_V3D();
+      },
+      S_UP_LDL_V3D);
+}
+void SOLV_LDL_V2D(int MODE) {
+  slv.caller = &slv.v2d;
+  solv::bandedSolution(
+      MODE, KGLOB_V2D, COMP_LDL_V2D,
+      [] {
+        S_LO_LDL_V2D();
+        DIAGONAL_V2D();
+      },
+      S_UP_LDL_V2D);
+}
+void SOLV_LDL_B3D(int MODE) {
+  slv.caller = &slv.b3d;
+  solv::bandedSolution(
+      MODE, KGLOB_B3D, [] { factoriseLDL(slv.b3d); },
+      [] {
+        lowerLDL();
+        diagonalLDL();
+      },
+      [](int mode) { upperLDL(slv.b3d, mode); });
+}
 void COMP_LDL_V3D() { factoriseLDL(slv.v3d); }
 void COMP_LDL_V2D() { factoriseLDL(slv.v2d); }
 void S_LO_LDL_V3D() { lowerLDL(); }

@@ -3,6 +3,7 @@
 // restrained columns move to the right-hand side during the reduction.
 #include <cmath>
 #include <new>
+#include <string>
 
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
@@ -82,7 +83,9 @@ void reduce(const double* fix) {
     const double p = K[k + k * n];
     if (!(std::fabs(p) >= kPivotTolerance)) {
       rt::write(0, "(5X,A)", {"INCORRECT PIVOT"});
-      rt::stop(1);
+      // The console line alone would not say where: the equation goes with the stop.
+      rt::stop(1, "INCORRECT PIVOT " + std::to_string(p) + " AT EQUATION " + std::to_string(k) +
+                      " (A MECHANISM OR A DOF WITHOUT STIFFNESS)");
     }
     for (int l = k + 1; l <= N; ++l) {
       const double c = K[l + k * n] / p;
@@ -131,8 +134,13 @@ void SOLV_GAUS(int MODE) {
     if (MODE != 1) e.ELOAD = e.RLOAD;
     ENSAM(e);
   }
-  reduce(solv::prescribedValues(MODE));
-  backSubstitute(MODE);
+  if (MODE == 1) {
+    GREDUC();
+    BAKSUB();
+  } else {
+    reduce(solv::prescribedValues(MODE));
+    backSubstitute(MODE);
+  }
 }
 
 }  // namespace zelk

@@ -92,6 +92,20 @@ void report(std::initializer_list<rt::Item> items) { rt::writeList(ctl->LUAUX, i
 // The restarted iteration. X (slv.X) starts at 0; YOURS is scaled by D^-1.
 void iterate(Copy copy, int N, int M, int LIMIT, double* YOURS) {
   const SolverProgram& prog = programOf(copy);
+  // The 3D and plane copies take their products through AX and AX_V2D.
+  auto times = [&](const double* x, double* y, int mode) {
+    switch (copy) {
+      case Copy::V3D:
+        AX(x, N, y, YOURS, mode);
+        break;
+      case Copy::V2D:
+        AX_V2D(x, N, y, YOURS, mode);
+        break;
+      case Copy::B3D:
+        product(prog, x, N, y, YOURS, mode);
+        break;
+    }
+  };
   const int typeBoundary = copy == Copy::V2D ? 6 : copy == Copy::B3D ? 30 : 20;
   if (ctl->NTYPE < typeBoundary) {
     ctl->LURES = 2;
@@ -148,7 +162,7 @@ void iterate(Copy copy, int N, int M, int LIMIT, double* YOURS) {
   double S = 0.0, h = 0.0;
   bool first = true;
   do {
-    product(prog, X, N, v(1), YOURS, 1);
+    times(X, v(1), 1);
     const double beta = std::sqrt(SCALPR(v(1), v(1), N));
     if (first) {
       S = beta;
@@ -167,7 +181,7 @@ void iterate(Copy copy, int N, int M, int LIMIT, double* YOURS) {
     for (;;) {
       ++j;
       double* w = v(j + 1);
-      product(prog, v(j), N, w, YOURS, 0);
+      times(v(j), w, 0);
       for (int i = 1; i <= j; ++i) {
         H(i, j) = SCALPR(w, v(i), N);
         ADVECT(1.0, w, -H(i, j), v(i), w, N);
@@ -249,7 +263,12 @@ void solveGMRES(Copy copy, int MODE) {
   }
 
   const double t1 = solv::clockNow();
-  iterate(copy, ctl->NEQ, ctl->NKRYLO, ctl->NITER, rhs);
+  if (copy == Copy::V3D)
+    SOLV_GMR_V3D(ctl->NEQ, rhs, ctl->NITER, ctl->NKRYLO);
+  else if (copy == Copy::V2D)
+    SOLV_GMR_V2D(ctl->NEQ, rhs, ctl->NITER, ctl->NKRYLO);
+  else
+    iterate(copy, ctl->NEQ, ctl->NKRYLO, ctl->NITER, rhs);
   solv::scatterSolution(prog, MODE, slv.X.data());
   solv::clockAdd(t1, solv::clockNow());
 }

@@ -22,14 +22,15 @@ double clockNow() {
 
 void clockAdd(double t1, double t2) { CPUTIM(t1, t2); }
 
-void runEnd(const SolverProgram& prog, std::string_view text, double v1, double v2) {
+void runEnd(const SolverProgram& prog, std::string_view text, double v1, double v2, std::string_view why) {
   std::string t(text.substr(0, 64));
   t.resize(64, ' ');
   ctl->STOP_TEXT = t;
   if (prog.runEnd) {
-    prog.runEnd(v1, v2);
+    prog.runEnd(v1, v2, why);
   } else {
-    RUNEND_V3D(v1, v2, ctl->STOP_TEXT);
+    writeReasonLine(why);
+    endRunWithErrorBlock(v1, v2, ctl->STOP_TEXT, why.empty() ? std::string_view(ctl->STOP_TEXT) : why);
   }
   rt::stop(1, ctl->STOP_TEXT);  // a run end that came back
 }
@@ -117,17 +118,22 @@ int dofOfEquation(int eq) {
 }
 
 void singularAt(const SolverProgram& prog, int eq) {
-  const int d = eq > 0 ? dofOfEquation(eq) : 0;
+  const int d = eq <= 0 ? 0 : prog.equationDof ? prog.equationDof(eq) : dofOfEquation(eq);
+  const std::string at = "SINGULAR SYSTEM: NULL PIVOT AT EQUATION " + std::to_string(eq);
   // A user finds a mechanism by its node and direction, not by an equation.
   if (d > 0 && prog.nodeDofs)
     for (int n = 1; n <= ctl->NPOIN; ++n) {
       int count = 0, last = 0;
       prog.nodeDofs(n, count, last);
-      if (d > last - count && d <= last)
-        runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT NODE (DOF OF THE NODE)",
-               prog.inputNode ? prog.inputNode(n) : n, d - (last - count));
+      if (d > last - count && d <= last) {
+        const int node = prog.inputNode ? prog.inputNode(n) : n, dof = d - (last - count);
+        runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT NODE (DOF OF THE NODE)", node, dof,
+               at + ", NODE " + std::to_string(node) + ", DOF " + std::to_string(dof) +
+                   " OF THE NODE: A MECHANISM OR A MISSING SUPPORT");
+      }
     }
-  runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq, d);
+  runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq, d,
+         eq > 0 ? at + " (DOF " + std::to_string(d) + ")" : std::string("SINGULAR SYSTEM: NULL PIVOT"));
 }
 
 double availableMegabytes() {

@@ -14,7 +14,9 @@ void clockAdd(double t1, double t2);
 
 // Sets ctl->STOP_TEXT (blank-padded to 64) and ends the run through the
 // program's run end.
-[[noreturn]] void runEnd(const SolverProgram& prog, std::string_view text, double v1, double v2);
+// `why` (when given) says it in words on standard error and in the listing.
+[[noreturn]] void runEnd(const SolverProgram& prog, std::string_view text, double v1, double v2,
+                         std::string_view why = {});
 
 // DOF index range of every node: first[n] .. first[n]+count[n]-1, n = 1..NPOIN.
 struct NodeDofTable {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "runtime/array.h"
@@ -48,9 +49,12 @@ struct SolverProgram {
   // never at the same time). False when it did not, or gave up half way:
   // the caller then assembles from zero on one thread.
   std::function<bool(const std::function<void(int ielem)>& assemble)> parallelElements;
-  // The program's run end with ctl->STOP_TEXT and two numbers; never returns.
-  // Not set: RUNEND_V3D.
-  std::function<void(double V1, double V2)> runEnd;
+  // The program's run end with ctl->STOP_TEXT and two numbers, and `why`
+  // (when not empty) in words for standard error and the listing; never
+  // returns. Not set: the 3D program's run end.
+  std::function<void(double V1, double V2, std::string_view why)> runEnd;
+  // Internal DOF of equation eq (0: none); not set: from mdl.IPERM.
+  std::function<int(int eq)> equationDof;
 };
 
 struct SparseDirect;  // the factorisation kept between calls (sparse_direct.cpp)
@@ -86,7 +90,7 @@ struct SolverState {
   std::vector<int> equationNode;
   int equationNodeCount = 0;
 
-  SolverProgram v3d, v2d, b3d;
+  SolverProgram v3d, v2d, b3d, shell;
   const SolverProgram* caller = nullptr;  // program whose solution is under way (run end)
 
   // Sparse direct solver settings.
@@ -113,6 +117,7 @@ struct SolverState {
   int krylovBudget = 0;
   // Statistics of the last factorisation (benchmarks).
   double lastFactorFlops = 0.0, lastFactorSeconds = 0.0, lastAnalysisSeconds = 0.0;
+  double lastFactorValues = 0.0;  // values the positive definite factor stores
   bool lastSymmetric = false;
   bool lastDefinite = false;          // factorised without pivoting (positive definite)
   bool lastOutOfCore = false;         // factors written to disk (not enough free memory)
@@ -131,6 +136,13 @@ struct SolverState {
   long krylovAbandoned = 0;       // iterations of solutions given up for a factorisation
   int lastKrylovIterations = -1;  // of the last solution; -1: solved by its own factor
   bool lastKrylovSingle = false;  // ... preconditioned by the factor's single-precision copy
+  // Inexact Newton: the residual 2-norm at which the next positive definite
+  // solution's conjugate gradients may stop short of their own tolerance
+  // (0: they do not), set by the program before that solution and used by
+  // it alone; and the 2-norm of that solution's right-hand side (first
+  // column; -1 unknown), for the program's next forcing.
+  double krylovEnough = 0.0;
+  double lastRhsNorm = -1.0;
 
   std::shared_ptr<SparseDirect> sparse;  // kept analysis and factors
   std::shared_ptr<SpdCholesky> cholesky;

@@ -11,10 +11,11 @@
 #include "core/run/memory.h"
 #include "core/run/model_arrays.h"
 #include "runtime/element_loop_threads.h"
+#include "runtime/one_based.h"
+#include "runtime/team_ranges.h"
+#include "solvers/cholesky/supernodal_solve.h"
 #include "solvers/family/solver_common.h"
 #include "solvers/family/solvers.h"
-#include "solvers/cholesky/supernodal_solve.h"
-#include "runtime/team_ranges.h"
 
 namespace zelk {
 
@@ -36,10 +37,10 @@ void assembleElement(const SolverProgram& prog, int MODE, int IELEM, const Solve
   const int* iperm = mdl.IPERM.data();
   const double* load = MODE == 1 ? e.ELOAD : e.RLOAD;
   const double* fix = solv::prescribedValues(MODE);
-  double* b = slv.B_PARD.data() - 1;
-  double* a = slv.A_PARD.data() - 1;
-  const int* ia = slv.IA_PARD.data() - 1;
-  const int* ja = slv.JA_PARD.data() - 1;
+  const auto b = rt::oneBased(slv.B_PARD.data());
+  const auto a = rt::oneBased(slv.A_PARD.data());
+  const auto ia = rt::oneBased<const int>(slv.IA_PARD.data());
+  const auto ja = rt::oneBased<const int>(slv.JA_PARD.data());
 
   eq.resize(static_cast<std::size_t>(nevab));
   order.clear();

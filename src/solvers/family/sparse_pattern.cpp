@@ -270,8 +270,16 @@ void setUp(const SolverProgram& prog, const Alloc& al) {
   solv::spdCholeskyWaitAhead();  // an analysis started ahead reads the pattern
   slv.N_PARD = ctl->NEQ;
   slv.NRHS_PARD = 1;
-  neighbourNodes(prog, al);
-  positionVectors(prog, al);
+  if (&prog == &slv.v3d) {
+    PARD_NEIGHBORNODES_V3D();
+    PARD_POSVECTORS_V3D();
+  } else if (&prog == &slv.v2d) {
+    PARD_NEIGHBORNODES_V2D();
+    PARD_POSVECTORS_V2D();
+  } else {
+    neighbourNodes(prog, al);
+    positionVectors(prog, al);
+  }
   solv::analyseSparseAhead(slv.IA_PARD.data(), slv.JA_PARD.data(), slv.N_PARD);
 }
 
