@@ -28,32 +28,13 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "cube"))
 from make_cube import cube  # noqa: E402
 from make_cube_inp import cube_inp  # noqa: E402
 from run_cubes import timed  # noqa: E402
-
-
-def load1():
-    with open("/proc/loadavg") as f:
-        return float(f.read().split()[0])
-
-
-def start_burners(count):
-    # Plain CPU-bound loops, as other analyses would be; each is ended by its own handle.
-    procs = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(count)]
-    time.sleep(3)
-    return procs
-
-
-def stop_burners(procs):
-    for p in procs:
-        p.terminate()
-    for p in procs:
-        p.wait()
+from fresh_runs import load1, start_burners, stop_burners  # noqa: E402
 
 
 def fmt(values, digits=1):
@@ -104,7 +85,8 @@ def main():
 
     whole, factor = [], []
     for case in a.cases:
-        burners = start_burners(a.busy) if case == "busy" else []
+        # Each busy process ends by itself within the hour, should this script be killed.
+        burners = start_burners(a.busy, 3600) if case == "busy" else []
         try:
             res = {name: ([], [], []) for name, _, _ in programs}
             fres = {name: ([], [], [], []) for name, _ in libs}
