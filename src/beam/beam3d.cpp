@@ -12,15 +12,15 @@
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "beam/section/section_b3d.h"
+#include "core/analysis/iteration_step.h"
 #include "core/run/control.h"
 #include "core/run/file_set.h"
 #include "core/run/free_read.h"
-#include "core/analysis/iteration_step.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
 #include "core/run/runend.h"
-#include "runtime/stop.h"
 #include "runtime/phase_clock.h"
+#include "runtime/stop.h"
 #include "solvers/family/solvers.h"
 
 namespace zelk {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "runtime/element_loop_threads.h"
 #include "runtime/cpu_load.h"
+#include "runtime/element_loop_threads.h"
 #include "runtime/team.h"
 
 namespace zelk::gid {

@@ -14,6 +14,7 @@
 #include "post/gidpost.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/phase_clock.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "shell/corotational/corotational.h"
@@ -26,7 +27,6 @@
 #include "shell/output/shell_output.h"
 #include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
-#include "runtime/phase_clock.h"
 #include "solvers/family/solver_common.h"
 #include "solvers/family/solver_state.h"
 

@@ -3,7 +3,6 @@
 // rigid modes of the stiffness, the mass of one element, the viscous force
 // of the Newmark loads and the large-strain transformations.
 #include "plane2d/elements/elements2d.h"
-#include "plane2d/mixing/mixing2d.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,7 @@
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/input/input2d.h"
+#include "plane2d/mixing/mixing2d.h"
 #include "plane2d/state2d.h"
 #include "support/plane2d_fixture.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/run/control.h"
-#include "drivers/main_program.h"
 #include "core/run/memory.h"
 #include "core/run/model_arrays.h"
+#include "drivers/main_program.h"
 #include "e2e/plane_model.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"

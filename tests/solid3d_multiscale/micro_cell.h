@@ -14,9 +14,9 @@
 #include "constitutive/interface/constmod.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
-#include "solid3d/multiscale/multiscale.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
+#include "solid3d/multiscale/multiscale.h"
 
 namespace zelk::mstest {
 

@@ -8,10 +8,10 @@
 #include "beam/model/beam_state.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
-#include "solvers/family/element_in_hand.h"
 #include "runtime/element_loop_threads.h"
 #include "runtime/element_team.h"
 #include "runtime/phase_clock.h"
+#include "solvers/family/element_in_hand.h"
 
 namespace zelk {
 

@@ -51,7 +51,8 @@ void INPCU_B3D() {
     const std::string field = rt::fpad(line, 10).substr(5, 5);
     if (rt::readListFrom(field, {n}) == rt::ReadStatus::Error)
       stopB3D(" >>>>  ERROR !!!. No encuentro: CURV", 0.0, 0.0,
-              "THE \"CURV,\" RECORD HOLDS \"" + std::string(rt::rtrim(field.substr(field.find_first_not_of(' ')))) +
+              "THE \"CURV,\" RECORD HOLDS \"" +
+                  std::string(rt::rtrim(field.substr(field.find_first_not_of(' ')))) +
                   "\" IN COLUMNS 6 TO 10 WHERE THE NUMBER OF CURVES GOES");
     if (n > kMaxCurves) stopB3D(" >>>>  NUMERO DE CURVAS MAYOR QUE 650", n, kMaxCurves);
     c.NCURV = n < 0 ? 0 : n;

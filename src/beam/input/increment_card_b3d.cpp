@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "beam/dynamics/dynamics_b3d.h"
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
-#include "beam/dynamics/dynamics_b3d.h"
 #include "beam/model/tables_b3d.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "beam/input/input_b3d.h"
-#include "beam/model/beam_state.h"
 #include "beam/kinematics/line_element.h"
+#include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "beam/section/section_b3d.h"
+#include "core/numerics/numeric_helpers.h"
 #include "core/run/accelerogram.h"
 #include "core/run/control.h"
 #include "core/run/file_set.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
-#include "core/numerics/numeric_helpers.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"

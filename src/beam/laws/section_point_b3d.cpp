@@ -5,11 +5,11 @@
 
 #include "beam/laws/laws_b3d.h"
 #include "beam/model/beam_state.h"
+#include "core/elements/face_functions.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/numerics/small_matrix.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
-#include "core/numerics/numeric_helpers.h"
-#include "core/elements/face_functions.h"
-#include "core/numerics/small_matrix.h"
 
 namespace zelk {
 

@@ -8,8 +8,8 @@
 #include "core/run/file_set.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
-#include "runtime/text.h"
 #include "runtime/team_ranges.h"
+#include "runtime/text.h"
 
 namespace zelk {
 

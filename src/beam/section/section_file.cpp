@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "beam/input/input_b3d.h"
-#include "beam/model/beam_state.h"
 #include "beam/driver/driver_b3d.h"
+#include "beam/input/input_b3d.h"
 #include "beam/kinematics/local_axes.h"
+#include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "beam/section/section_b3d.h"
 #include "core/run/control.h"

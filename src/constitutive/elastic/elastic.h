@@ -45,8 +45,8 @@ void MODCO(const rt::Array<double>& PROPS, const rt::Array<int>& NUCOMF, const r
 // Elastic data of a multiscale material: the 3D program's micro cell, which
 // its driver installs (MODPS_HOMO); same arguments as MODPS, PROPR receives
 // the homogenised constants.
-inline void (*homogenisedElastic)(double* PROPR, int NTINT, double T, const double* XTEMPE, const double* YDATAE,
-                                  const double* XTEMPV, const double* YDATAV, double* MAEULER, double* VB4,
-                                  int* FLAGANI, int N) = nullptr;
+inline void (*homogenisedElastic)(double* PROPR, int NTINT, double T, const double* XTEMPE,
+                                  const double* YDATAE, const double* XTEMPV, const double* YDATAV,
+                                  double* MAEULER, double* VB4, int* FLAGANI, int N) = nullptr;
 
 }  // namespace zelk

@@ -1,13 +1,14 @@
 // Push-forward and pull-back of Voigt vectors and constitutive matrices.
+#include "constitutive/elastic/push_pull.h"
+
 #include <algorithm>
 #include <string>
 
-#include "constitutive/elastic/push_pull.h"
 #include "constitutive/elastic/voigt_transform.h"
-#include "core/run/control.h"
-#include "core/run/runend.h"
 #include "core/elements/work_columns.h"
 #include "core/numerics/small_matrix.h"
+#include "core/run/control.h"
+#include "core/run/runend.h"
 
 namespace zelk {
 namespace {

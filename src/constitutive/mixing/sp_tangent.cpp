@@ -7,8 +7,8 @@
 #include "constitutive/interface/constmod.h"
 #include "constitutive/mixing/managers.h"
 #include "constitutive/mixing/mixing_algebra.h"
-#include "core/run/runend.h"
 #include "core/numerics/small_matrix.h"
+#include "core/run/runend.h"
 
 namespace zelk {
 

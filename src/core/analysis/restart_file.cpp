@@ -20,7 +20,8 @@ namespace zelk::restart {
 // Curve i: the listing's name up to its first ".", then "." and two letters,
 // the second running "A" to "Y" (curve 26 is "BA").
 std::string curveName(int i) {
-  const std::string base = ctl->FILES[files::CURVE_BASE].substr(0, static_cast<std::size_t>(std::max(ctl->NBASE, 0)));
+  const std::string base =
+      ctl->FILES[files::CURVE_BASE].substr(0, static_cast<std::size_t>(std::max(ctl->NBASE, 0)));
   const char first = static_cast<char>('A' + (i - 1) / 25);
   const char second = static_cast<char>('A' + (i - 1) % 25);
   return base + "." + first + second;

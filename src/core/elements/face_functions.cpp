@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <string>
 
+#include "core/elements/work_columns.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
-#include "core/elements/work_columns.h"
 
 namespace zelk {
 namespace {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/numerics/small_inverse.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
-#include "core/numerics/small_inverse.h"
 #include "runtime/text.h"
 
 namespace zelk {

@@ -12,7 +12,18 @@ namespace zelk {
 // Entries of the record layouts NPOS5 (element), NPOS6 (node), NPOS1
 // (database 1) and NPOS4 (database 4) by the block that follows each.
 namespace pos5 {
-enum Entry : int { VOLUME = 1, ATTRIBUTE2, NODES, TLOAD, ELOAD, RLOAD, EULER, THERMO_TLOAD = 10, THERMO_ELOAD, THERMO_RLOAD };
+enum Entry : int {
+  VOLUME = 1,
+  ATTRIBUTE2,
+  NODES,
+  TLOAD,
+  ELOAD,
+  RLOAD,
+  EULER,
+  THERMO_TLOAD = 10,
+  THERMO_ELOAD,
+  THERMO_RLOAD
+};
 }
 namespace pos6 {
 enum Entry : int { LASTEQ = 1, COUNT = 3 };
@@ -35,18 +46,18 @@ struct ControlVars {
   int NNODM = 0, NFASE = 0, ICYCL = 0, IFREQ = 0, IELMF = 0;
 
   // --- run services: copies of the run records, file set, progress ---
-  int INCR1 = 0;                                     // first increment of the stage (RUNCON 1)
-  int ISTRT2 = 0;                                    // second start value (RUNCON 2), not read further
-  int ISTAG1 = 0;                                    // first stage (RUNCON 3)
-  int IPASS = 0;                                     // pass counter (RUNCON 4)
-  int NOUT1 = 0, NOUT2 = 0;                          // counters of the output writers (RUNCON 5, 6)
-  std::string sectionReportDraft;  // the section report being written beside the one it replaces
-  int LURES = 2;                                     // channel of the results listing (RUNCON 7)
-  int LUAUX = 8;                                     // auxiliary output channel (RUNCON 8)
-  int NBASE = 0;                                     // base length up to the first "." (RUNCON 14)
-  std::string PTYPE = std::string(64, ' ');          // problem type (HEAD 1)
-  std::string RESTART = std::string(64, ' ');        // restart option (HEAD 2)
-  std::string TITLE = std::string(64, ' ');          // title (HEAD 3)
+  int INCR1 = 0;                               // first increment of the stage (RUNCON 1)
+  int ISTRT2 = 0;                              // second start value (RUNCON 2), not read further
+  int ISTAG1 = 0;                              // first stage (RUNCON 3)
+  int IPASS = 0;                               // pass counter (RUNCON 4)
+  int NOUT1 = 0, NOUT2 = 0;                    // counters of the output writers (RUNCON 5, 6)
+  std::string sectionReportDraft;              // the section report being written beside the one it replaces
+  int LURES = 2;                               // channel of the results listing (RUNCON 7)
+  int LUAUX = 8;                               // auxiliary output channel (RUNCON 8)
+  int NBASE = 0;                               // base length up to the first "." (RUNCON 14)
+  std::string PTYPE = std::string(64, ' ');    // problem type (HEAD 1)
+  std::string RESTART = std::string(64, ' ');  // restart option (HEAD 2)
+  std::string TITLE = std::string(64, ' ');    // title (HEAD 3)
   std::array<std::string, 22> FILES = blankFiles();  // FILES[1..21]
   std::string CPROB = std::string(64, ' ');          // data-file path; no routine fills it
   int IDINA = 0;                                     // 1 in a dynamic stage: channel 16 is connected
@@ -95,25 +106,25 @@ struct ControlVars {
   int LREC2W = 0, LREC2W2 = 0;  // lengths of local work vectors (element and constitutive code)
   // Block offsets of the 3D records: the block named by entry k starts at
   // position NPOSx[k] + 1 (names in pos5, pos6, pos1, pos4 below).
-  std::array<int, 15> NPOS5{};  // NPOS5[1..14]: blocks of an element record
-  std::array<int, 4> NPOS6{};   // NPOS6[1..3]: node record
-  std::array<int, 14> NPOS1{};  // NPOS1[1..13]: database-1 record
-  std::array<int, 14> NPOS4{};  // NPOS4[1..13]: database-4 record
-  int IATT1 = 0, IATT2 = 0;     // reserved attributes of the current element record
-  double VOLUM = 0.0;           // current element volume
-  int NGAUP = 0;                // points-per-direction count of the current element
-  bool modelCheck2Done = false;  // CHECK2_V3D has checked the node lists in this run
+  std::array<int, 15> NPOS5{};    // NPOS5[1..14]: blocks of an element record
+  std::array<int, 4> NPOS6{};     // NPOS6[1..3]: node record
+  std::array<int, 14> NPOS1{};    // NPOS1[1..13]: database-1 record
+  std::array<int, 14> NPOS4{};    // NPOS4[1..13]: database-4 record
+  int IATT1 = 0, IATT2 = 0;       // reserved attributes of the current element record
+  double VOLUM = 0.0;             // current element volume
+  int NGAUP = 0;                  // points-per-direction count of the current element
+  bool modelCheck2Done = false;   // CHECK2_V3D has checked the node lists in this run
   bool echoMaterialLines = true;  // off while a restart completes the elastic constants without an echo
-  int NNODEC = 0;               // node-count copy for the face readers
-  int ISAME = 0;                // 1: the last two element cards share a type
-  int IMIXED = 0;               // 1: a type-8 (mixed) element was read
-  int ICOUPF = 1;               // coupled-field code
-  int IFRONT = 0;               // frontal-solver start flag
-  int NCURV = 0, NMICROC = 0;   // ordinary and micro history curves
-  int ILAST = 0;                // last stage (last-case record)
-  int ILASTI = 0;               // last increment of the current stage
-  int NINCST = 0;               // increment count of the stage (stage loads record)
-  int NSTAGC = 0;               // increments of the current stage done in this run
+  int NNODEC = 0;                 // node-count copy for the face readers
+  int ISAME = 0;                  // 1: the last two element cards share a type
+  int IMIXED = 0;                 // 1: a type-8 (mixed) element was read
+  int ICOUPF = 1;                 // coupled-field code
+  int IFRONT = 0;                 // frontal-solver start flag
+  int NCURV = 0, NMICROC = 0;     // ordinary and micro history curves
+  int ILAST = 0;                  // last stage (last-case record)
+  int ILASTI = 0;                 // last increment of the current stage
+  int NINCST = 0;                 // increment count of the stage (stage loads record)
+  int NSTAGC = 0;                 // increments of the current stage done in this run
   int ICONV = 0;       // convergence code: 2 before the first iteration, 1 not converged, 0 converged
   int IREAS = 0;       // reassemble flag of the current iteration
   double FACTA = 0.0;  // accumulated load factor

@@ -266,7 +266,8 @@ void INPU1(std::array<std::string, 4>& HEAD, rt::Array<int>& CTRL, double& GMTOL
 }
 
 void CHKCON(const std::array<std::string, 4>& HEAD, const rt::Array<int>& CTRL) {
-  const int NPOIN = CTRL(ctrl::NPOIN), NELEM = CTRL(ctrl::NELEM), NMATC = CTRL(ctrl::NMATC), NMATS = CTRL(ctrl::NMATS), NINCM = CTRL(ctrl::NINCM);
+  const int NPOIN = CTRL(ctrl::NPOIN), NELEM = CTRL(ctrl::NELEM), NMATC = CTRL(ctrl::NMATC),
+            NMATS = CTRL(ctrl::NMATS), NINCM = CTRL(ctrl::NINCM);
   const int NFASE = CTRL(ctrl::NFASE);
   if (NPOIN <= 0) RUNEND("*** DIAGNOSTICO DE CHKCON, NUMERO DE PUNTOS MENOR O IGUAL 0", 0, 0);
   if (NINCM <= 0) RUNEND("*** DIAGNOSTICO DE CHKCON, NUMERO DE INCREMENTOS DE CARGA < 1", 0, 0);
@@ -290,9 +291,12 @@ void CHKCON(const std::array<std::string, 4>& HEAD, const rt::Array<int>& CTRL) 
     const char* name;
     int value, limit;
   } bounds[] = {
-      {"NPOIN", NPOIN, (INT_MAX - 1) / 4}, {"NELEM", NELEM, INT_MAX / 27},
-      {"NMATC", NMATC, INT_MAX / 100},     {"NMATS", NMATS, INT_MAX / 100},
-      {"MLAYR", CTRL(ctrl::MLAYR), INT_MAX / 100},  {"NINCM", NINCM, INT_MAX - 1},
+      {"NPOIN", NPOIN, (INT_MAX - 1) / 4},
+      {"NELEM", NELEM, INT_MAX / 27},
+      {"NMATC", NMATC, INT_MAX / 100},
+      {"NMATS", NMATS, INT_MAX / 100},
+      {"MLAYR", CTRL(ctrl::MLAYR), INT_MAX / 100},
+      {"NINCM", NINCM, INT_MAX - 1},
   };
   for (const auto& b : bounds)
     if (b.value > b.limit)

@@ -14,8 +14,35 @@ namespace zelk {
 // the real GMTOL).
 namespace ctrl {
 enum Slot : int {
-  IPATH = 1, LARGE, ISIME, KLAR1, KLAR2, NPOIN, NELEM, NMATC, NMATS, NINCM, IMICRO, NSOLV, IRENU, IECHO, MLAYR,
-  NCTRL16, NCTRL17, NCTRL18, ICOUP, ELEMS, NKRYLO, NITER, GMTOL, IGMRES4, NNODM, NFASE, ICYCL, IFREQ, IELMF
+  IPATH = 1,
+  LARGE,
+  ISIME,
+  KLAR1,
+  KLAR2,
+  NPOIN,
+  NELEM,
+  NMATC,
+  NMATS,
+  NINCM,
+  IMICRO,
+  NSOLV,
+  IRENU,
+  IECHO,
+  MLAYR,
+  NCTRL16,
+  NCTRL17,
+  NCTRL18,
+  ICOUP,
+  ELEMS,
+  NKRYLO,
+  NITER,
+  GMTOL,
+  IGMRES4,
+  NNODM,
+  NFASE,
+  ICYCL,
+  IFREQ,
+  IELMF
 };
 }  // namespace ctrl
 
@@ -36,7 +63,19 @@ enum Entry : int { PTYPE = 1, RESTART, TITLE };
 // base of the curve files.
 namespace files {
 enum Entry : int {
-  DTS = 1, LISTING, MEMORY_LOG, POS, DIN, ARC, SEC, LOG, MEC_SEC, GID_MESH, GID_RESULTS, ELM, CURVE_BASE = 21
+  DTS = 1,
+  LISTING,
+  MEMORY_LOG,
+  POS,
+  DIN,
+  ARC,
+  SEC,
+  LOG,
+  MEC_SEC,
+  GID_MESH,
+  GID_RESULTS,
+  ELM,
+  CURVE_BASE = 21
 };
 }  // namespace files
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/restart_file.h"
 #include "core/run/control.h"
 #include "core/run/file_set.h"
 #include "core/run/model_arrays.h"
-#include "core/analysis/restart_file.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/output/output2d.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/analysis/arc_length.h"
-#include "core/run/control.h"
 #include "core/analysis/displacement_update.h"
-#include "core/run/model_arrays.h"
 #include "core/numerics/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/driver/runend2d.h"

@@ -1,6 +1,5 @@
 // The plane-problem driver: start records, model, fresh start or restore,
 // then load cases, increments and equilibrium iterations.
-#include "core/run/run_records.h"
 #include "plane2d/ver2d.h"
 
 #include <string>
@@ -10,6 +9,7 @@
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
+#include "core/run/run_records.h"
 #include "core/run/runend.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/database2d.h"

@@ -3,10 +3,10 @@
 // loads of a ground acceleration.
 #include <cmath>
 
-#include "core/run/control.h"
 #include "core/analysis/displacement_update.h"
-#include "core/run/model_arrays.h"
 #include "core/numerics/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"

@@ -3,9 +3,9 @@
 // entry through which the solvers ask for an element.
 #include <cmath>
 
+#include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
-#include "core/numerics/numeric_helpers.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"

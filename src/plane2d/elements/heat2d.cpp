@@ -3,9 +3,9 @@
 // admits types 1 to 6 and the element matrices stop on every type but 3-5.
 #include <cmath>
 
+#include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
-#include "core/numerics/numeric_helpers.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/input/input2d.h"

@@ -2,9 +2,9 @@
 // at every point, and the reactions of the convergence test.
 #include <cmath>
 
+#include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
-#include "core/numerics/numeric_helpers.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/elements/elements2d.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/run/control.h"
 #include "core/analysis/displacement_update.h"
+#include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
 #include "plane2d/driver/database2d.h"

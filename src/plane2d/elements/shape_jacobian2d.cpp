@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/elements/face_functions.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
@@ -10,7 +11,6 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
-#include "core/elements/face_functions.h"
 
 namespace zelk {
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/file_set.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
-#include "core/numerics/numeric_helpers.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"

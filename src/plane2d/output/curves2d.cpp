@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/analysis/restart_file.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
-#include "core/analysis/restart_file.h"
 #include "core/run/runend.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"

@@ -7,11 +7,11 @@
 
 #include "constitutive/interface/constmod.h"
 #include "core/run/control.h"
+#include "runtime/element_loop_threads.h"
+#include "runtime/element_team.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/element/element_routines.h"
 #include "shell/model/shell_module.h"
-#include "runtime/element_loop_threads.h"
-#include "runtime/element_team.h"
 #include "solvers/family/solver_state.h"
 
 namespace zelk {

@@ -4,9 +4,9 @@
 
 #include "core/run/control.h"
 #include "core/run/memory.h"
+#include "runtime/team_ranges.h"
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"
-#include "runtime/team_ranges.h"
 
 namespace zelk {
 

@@ -227,8 +227,8 @@ struct ModuleShells {
 
   // --- mechanics: tensors, residual and corotational road ---
   rt::Array<ShellLaminateLayer> CDMANX;  // (largest NULAY)
-  rt::Array<double> RHS_MB;              // (6 NPOIN) membrane-bending correction of the phase, per unit load factor
-  rt::Array<double> J_REACTION;          // (6 NPOIN) reactions of the corotational road's last iteration
+  rt::Array<double> RHS_MB;      // (6 NPOIN) membrane-bending correction of the phase, per unit load factor
+  rt::Array<double> J_REACTION;  // (6 NPOIN) reactions of the corotational road's last iteration
   rt::Array<double> J_DRHS, J_DRHS_ACC;  // (6 NPOIN) corotational prescribed-motion reactions
   rt::Array<double> J_TOTAL_RHS;         // (6 NPOIN) corotational: load applied so far
   rt::Array<double> COROT_REFCOORD;      // (3, 3, NELEM) corotational reference of each element

@@ -16,12 +16,12 @@
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
 #include "core/run/control.h"
+#include "runtime/team_ranges.h"
 #include "runtime/text.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/model/shell_module.h"
 #include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
-#include "runtime/team_ranges.h"
 
 namespace zelk {
 

@@ -75,8 +75,10 @@ void BASE5I_V3D(int IELEM) {
     // The coupled record keeps its loads in the blocks the load reads back,
     // so that a "VURI3Z" model keeps the loads its readers put there.
     putBlock(rec, ctl->NPOS5[pos5::THERMO_TLOAD], elm->TLOAD, 1, m);
-    for (int c = 1; c <= 3; ++c) putBlock(rec, ctl->NPOS5[pos5::THERMO_ELOAD] + (c - 1) * m, elm->ELOAD, c, m);
-    for (int c = 1; c <= 3; ++c) putBlock(rec, ctl->NPOS5[pos5::THERMO_RLOAD] + (c - 1) * m, elm->RLOAD, c, m);
+    for (int c = 1; c <= 3; ++c)
+      putBlock(rec, ctl->NPOS5[pos5::THERMO_ELOAD] + (c - 1) * m, elm->ELOAD, c, m);
+    for (int c = 1; c <= 3; ++c)
+      putBlock(rec, ctl->NPOS5[pos5::THERMO_RLOAD] + (c - 1) * m, elm->RLOAD, c, m);
   }
 }
 
@@ -100,8 +102,10 @@ void BASE5O_V3D(int IELEM) {
     for (int k = 1; k <= 3; ++k) elm->EAEULER(k) = rec[ctl->NPOS5[pos5::EULER] + k - 1];
   } else {
     getBlock(rec, ctl->NPOS5[pos5::THERMO_TLOAD], elm->TLOAD, 1, m);
-    for (int c = 1; c <= 3; ++c) getBlock(rec, ctl->NPOS5[pos5::THERMO_ELOAD] + (c - 1) * m, elm->ELOAD, c, m);
-    for (int c = 1; c <= 3; ++c) getBlock(rec, ctl->NPOS5[pos5::THERMO_RLOAD] + (c - 1) * m, elm->RLOAD, c, m);
+    for (int c = 1; c <= 3; ++c)
+      getBlock(rec, ctl->NPOS5[pos5::THERMO_ELOAD] + (c - 1) * m, elm->ELOAD, c, m);
+    for (int c = 1; c <= 3; ++c)
+      getBlock(rec, ctl->NPOS5[pos5::THERMO_RLOAD] + (c - 1) * m, elm->RLOAD, c, m);
   }
   TYPEV3D();
   INTEGR3D(ctl->NGAUP);

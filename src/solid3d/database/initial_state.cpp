@@ -5,10 +5,10 @@
 
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
+#include "runtime/team_ranges.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_threads3d.h"
 #include "solid3d/output/output3d.h"
-#include "runtime/team_ranges.h"
 
 namespace zelk {
 

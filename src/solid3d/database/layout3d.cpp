@@ -4,9 +4,9 @@
 #include "core/run/control.h"
 #include "core/run/memory.h"
 #include "core/run/model_arrays.h"
+#include "runtime/team_ranges.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
-#include "runtime/team_ranges.h"
 
 namespace zelk {
 

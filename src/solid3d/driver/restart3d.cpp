@@ -21,12 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/restart_file.h"
 #include "core/run/control.h"
 #include "core/run/memory.h"
 #include "core/run/model_arrays.h"
-#include "core/analysis/restart_file.h"
 #include "core/run/runend.h"
-#include "solid3d/multiscale/multiscale.h"
 #include "post/gid_writer.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -34,6 +33,7 @@
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/input/input3d.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "solid3d/output/output3d.h"
 
 namespace zelk {

@@ -7,14 +7,15 @@
 
 #include "constitutive/elastic/elastic.h"
 #include "constitutive/laws/laws.h"
-#include "core/run/control.h"
 #include "core/analysis/iteration_step.h"
+#include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
 #include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
+#include "runtime/phase_clock.h"
 #include "runtime/release.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
@@ -28,7 +29,6 @@
 #include "solid3d/multiscale/multiscale.h"
 #include "solid3d/output/output3d.h"
 #include "solvers/cholesky/cholesky_spd.h"
-#include "runtime/phase_clock.h"
 #include "solvers/family/solvers.h"
 
 namespace zelk {

@@ -2,12 +2,12 @@
 // entries of the element table.
 #include <string>
 
+#include "core/elements/work_columns.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
 #include "runtime/text.h"
 #include "solid3d/elements/kinematics.h"
-#include "core/elements/work_columns.h"
 
 namespace zelk {
 namespace {

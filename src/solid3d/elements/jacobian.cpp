@@ -1,10 +1,10 @@
 // Jacobian of the solids.
 #include <string>
 
+#include "core/elements/work_columns.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "solid3d/elements/kinematics.h"
-#include "core/elements/work_columns.h"
 
 namespace zelk {
 

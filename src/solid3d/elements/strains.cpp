@@ -1,13 +1,13 @@
 // Deformation gradient and strain vector of a Gauss point.
 #include <string>
 
+#include "core/elements/work_columns.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
 #include "solid3d/elements/kinematics.h"
-#include "core/elements/work_columns.h"
 
 namespace zelk {
 

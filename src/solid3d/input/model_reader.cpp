@@ -10,7 +10,6 @@
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
-#include "solid3d/multiscale/multiscale.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
@@ -21,6 +20,7 @@
 #include "solid3d/input/input3d.h"
 #include "solid3d/input/model_reader_ext.h"
 #include "solid3d/materials/materials.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "solvers/cholesky/node_ordering.h"
 
 namespace zelk {
@@ -70,7 +70,8 @@ void orderNodesFromElements() {
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     const double* rec = db3d.VBAS5.ptr(1, ie);
     const int nn = std::min(mdl.VARELEM(VE_NNODE, ie), ctl->NNODM);
-    for (int i = 1; i <= nn; ++i) nodes.push_back(std::abs(elementNode3D(rec[ctl->NPOS5[pos5::NODES] + i - 1])));
+    for (int i = 1; i <= nn; ++i)
+      nodes.push_back(std::abs(elementNode3D(rec[ctl->NPOS5[pos5::NODES] + i - 1])));
     start[static_cast<std::size_t>(ie)] = static_cast<long>(nodes.size());
   }
   solv::orderNodesAhead(ctl->NPOIN, std::move(start), std::move(nodes));

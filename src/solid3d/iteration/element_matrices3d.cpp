@@ -15,6 +15,7 @@
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
+#include "runtime/phase_clock.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
@@ -24,7 +25,6 @@
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/materials/materials.h"
 #include "solvers/family/element_in_hand.h"
-#include "runtime/phase_clock.h"
 #include "solvers/family/solver_state.h"
 
 namespace zelk {

@@ -5,10 +5,10 @@
 #include "constitutive/interface/constmod.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
-#include "solid3d/database/database3d.h"
-#include "solid3d/iteration/element_side.h"
 #include "runtime/element_loop_threads.h"
 #include "runtime/element_team.h"
+#include "solid3d/database/database3d.h"
+#include "solid3d/iteration/element_side.h"
 
 namespace zelk {
 

@@ -5,11 +5,11 @@
 
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
-#include "solid3d/multiscale/multiscale.h"
+#include "runtime/team_ranges.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/iteration.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "solid3d/output/output3d.h"
-#include "runtime/team_ranges.h"
 
 namespace zelk {
 

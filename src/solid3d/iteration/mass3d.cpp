@@ -2,9 +2,9 @@
 // dynamic 3D analysis, formed for the current element whenever needed.
 #include <cstdlib>
 
+#include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
-#include "core/numerics/numeric_helpers.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
 #include "solid3d/iteration/dynamics3d.h"

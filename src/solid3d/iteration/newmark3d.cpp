@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/run/control.h"
 #include "core/analysis/displacement_update.h"
+#include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
 #include "core/run/runend.h"

@@ -10,10 +10,10 @@
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "runtime/fpenv.h"
+#include "runtime/team_ranges.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
-#include "runtime/team_ranges.h"
 
 namespace zelk {
 
@@ -157,7 +157,8 @@ const LoadSums3D* elementLoadSums3D() {
   s.lastNode = 0;
   for (int ie = nelem; ie >= 1 && s.lastNode == 0; --ie)
     if (mdl.VARELEM(VE_NNODE, ie) > 0)
-      s.lastNode = std::abs(elementNode3D(db3d.VBAS5.ptr(1, ie)[records.nodes + mdl.VARELEM(VE_NNODE, ie) - 1]));
+      s.lastNode =
+          std::abs(elementNode3D(db3d.VBAS5.ptr(1, ie)[records.nodes + mdl.VARELEM(VE_NNODE, ie) - 1]));
   return &s;
 }
 

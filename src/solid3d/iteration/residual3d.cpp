@@ -14,6 +14,7 @@
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
 #include "runtime/format.h"
+#include "runtime/phase_clock.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
@@ -21,7 +22,6 @@
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/element_threads3d.h"
 #include "solid3d/iteration/iteration.h"
-#include "runtime/phase_clock.h"
 
 namespace zelk {
 
@@ -43,7 +43,9 @@ void ElementWork3D::size() {
   FINT.assign(mv, 0.0);
 }
 
-int elementGaussPoints(int IELEM) { return gaussPointCount(mdl.VARELEM(VE_NNODE, IELEM), mdl.VARELEM(VE_NGAUS, IELEM)); }
+int elementGaussPoints(int IELEM) {
+  return gaussPointCount(mdl.VARELEM(VE_NNODE, IELEM), mdl.VARELEM(VE_NGAUS, IELEM));
+}
 
 long tangentEntry(int IELEM, int IGAUS) {
   std::vector<long>& f = db3d.TANFIRST;

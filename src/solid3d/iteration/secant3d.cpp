@@ -23,7 +23,8 @@ void componentSecant(int IC, int l, int k, int IELEM, int IGAUS, double* D) {
   ctl->IMAT = m;
   BASE4_V3D(m, m, 2);
   double v[36];
-  std::copy(vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VDMANX], vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VDMANX] + M * M, v);
+  std::copy(vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VDMANX],
+            vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VDMANX] + M * M, v);
   // The component's records sit at its running index among the point's
   // records, not at its material number.
   BASE2_V3D(IELEM, IGAUS, mdl.LOCMA(IC, l, k), 2, 2);

@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/run/control.h"
 #include "core/analysis/displacement_update.h"
+#include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
 #include "runtime/fpenv.h"
+#include "runtime/team_ranges.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/iteration.h"
-#include "runtime/team_ranges.h"
 
 namespace zelk {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
-#include "core/numerics/numeric_helpers.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"

@@ -16,14 +16,21 @@ namespace {
 constexpr int kListing = 2;
 
 // Names printed for the model codes (widths as the tables hold them).
-constexpr std::string_view YIELDC[8] = {"TRESCA",         "VON MISES",        "MOHR-COULOMB",   "DRUCKER-PRAGER",
-                                        "LUBLINER-OLLER", "DAMAGE P. STRESS", "DAMAGE SIMO JU", "DAMAGE CORTANTE"};
-constexpr std::string_view INTEC[24] = {
-    "ELASTIC",       "EULER",          "HINTON AND OWEN", "LUBLINER",          "KACHANOV DAM.",
-    "GENERAL. DAM.", "VISCOELASTIC",   "VISCOELASTIC",    "BACK. EULER",       "BACK. EULER",
-    "NUMERIC BACK.", "VISCO-DAMAGE",   "DAMAGE-PLASTIC",  "DAMAGE-PLASTIC",    "DEBOUNDING",
-    "USER DEFINED",  "INCOMP. NEO-HOOKE", "INCOMP. OGDEN", "DMDM-MCM",         "DMDMD",
-    "MICRO-MODEL",   "",               "COMP. NEO-HOOKE", "COMP. OGDEN"};
+constexpr std::string_view YIELDC[8] = {"TRESCA",         "VON MISES",      "MOHR-COULOMB",
+                                        "DRUCKER-PRAGER", "LUBLINER-OLLER", "DAMAGE P. STRESS",
+                                        "DAMAGE SIMO JU", "DAMAGE CORTANTE"};
+constexpr std::string_view INTEC[24] = {"ELASTIC",           "EULER",
+                                        "HINTON AND OWEN",   "LUBLINER",
+                                        "KACHANOV DAM.",     "GENERAL. DAM.",
+                                        "VISCOELASTIC",      "VISCOELASTIC",
+                                        "BACK. EULER",       "BACK. EULER",
+                                        "NUMERIC BACK.",     "VISCO-DAMAGE",
+                                        "DAMAGE-PLASTIC",    "DAMAGE-PLASTIC",
+                                        "DEBOUNDING",        "USER DEFINED",
+                                        "INCOMP. NEO-HOOKE", "INCOMP. OGDEN",
+                                        "DMDM-MCM",          "DMDMD",
+                                        "MICRO-MODEL",       "",
+                                        "COMP. NEO-HOOKE",   "COMP. OGDEN"};
 constexpr std::string_view FLUGC[2] = {"CONSTANT", "VARIABLE"};
 constexpr std::string_view HARDC[3] = {"WORK", "STRAIN (E.C.)", "STRAIN"};
 constexpr std::string_view MATXC[3] = {"CONTINUOS", "ALGORITHMIC", "NUM. PERTURB"};

@@ -11,10 +11,10 @@
 #include "core/run/control.h"
 #include "core/run/run_records.h"
 #include "core/run/runend.h"
-#include "solid3d/multiscale/multiscale.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
+#include "solid3d/multiscale/multiscale.h"
 
 namespace zelk {
 

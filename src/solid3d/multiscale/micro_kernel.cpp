@@ -4,14 +4,14 @@
 // be touched while one of its points is being evaluated).
 #include <string>
 
+#include "core/elements/work_columns.h"
 #include "core/run/control.h"
 #include "core/run/runend.h"
-#include "solid3d/multiscale/multiscale.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/elements/kinematics.h"
-#include "core/elements/work_columns.h"
+#include "solid3d/multiscale/multiscale.h"
 
 namespace zelk {
 

@@ -9,8 +9,8 @@
 #include "core/run/control.h"
 #include "core/run/memory.h"
 #include "core/run/model_arrays.h"
-#include "solid3d/multiscale/multiscale.h"
 #include "solid3d/database/database3d.h"
+#include "solid3d/multiscale/multiscale.h"
 
 namespace zelk {
 

@@ -10,13 +10,13 @@
 #include "core/run/memory.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
-#include "solid3d/multiscale/multiscale.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
+#include "solid3d/multiscale/multiscale.h"
 
 namespace zelk {
 
@@ -244,9 +244,10 @@ void READMICRO() {
     int& count;
     rt::Array<int>& list;
     int rows;
-  } lists[] = {{'A', hom.NMASTERSLAVESA, hom.MASTERSLAVESA, 4}, {'B', hom.NMASTERSLAVESB, hom.MASTERSLAVESB, 4},
-               {'C', hom.NMASTERSLAVESC, hom.MASTERSLAVESC, 4}, {'D', hom.NMASTERSLAVESD, hom.MASTERSLAVESD, 2},
-               {'E', hom.NMASTERSLAVESE, hom.MASTERSLAVESE, 2}, {'F', hom.NMASTERSLAVESF, hom.MASTERSLAVESF, 2}};
+  } lists[] = {
+      {'A', hom.NMASTERSLAVESA, hom.MASTERSLAVESA, 4}, {'B', hom.NMASTERSLAVESB, hom.MASTERSLAVESB, 4},
+      {'C', hom.NMASTERSLAVESC, hom.MASTERSLAVESC, 4}, {'D', hom.NMASTERSLAVESD, hom.MASTERSLAVESD, 2},
+      {'E', hom.NMASTERSLAVESE, hom.MASTERSLAVESE, 2}, {'F', hom.NMASTERSLAVESF, hom.MASTERSLAVESF, 2}};
   for (const auto& l : lists) {
     const std::string name(1, l.name), lower(1, static_cast<char>(l.name - 'A' + 'a'));
     skip(l.name == 'A' ? 3 : 2, ("the count of list " + name).c_str());

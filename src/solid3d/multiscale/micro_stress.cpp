@@ -7,8 +7,8 @@
 #include "constitutive/interface/constmod.h"
 #include "core/run/control.h"
 #include "core/run/runend.h"
-#include "solid3d/multiscale/multiscale.h"
 #include "runtime/text.h"
+#include "solid3d/multiscale/multiscale.h"
 
 namespace zelk {
 

@@ -10,9 +10,9 @@
 #include "core/run/control.h"
 #include "core/run/memory.h"
 #include "core/run/runend.h"
-#include "solid3d/multiscale/multiscale.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "solvers/family/solvers.h"
 
 namespace zelk {

@@ -14,8 +14,8 @@
 #include "core/run/control.h"
 #include "core/run/run_clock.h"
 #include "core/run/runend.h"
-#include "solid3d/multiscale/multiscale.h"
 #include "runtime/text.h"
+#include "solid3d/multiscale/multiscale.h"
 
 namespace zelk {
 

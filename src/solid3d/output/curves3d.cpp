@@ -36,7 +36,8 @@ void checkIndex(long v, long lo, long hi, const char* array, int icurv) {
 // The record selector of a Gauss-point keyword: 0 the point itself, else
 // component D4 of layer D5 of the element's composite.
 int recordOf(int elem, int gauss, int comp, int layer, int icurv) {
-  checkIndex(gauss, 1, gaussPointCount(mdl.VARELEM(VE_NNODE, elem), mdl.VARELEM(VE_NGAUS, elem)), "POINT_12", icurv);
+  checkIndex(gauss, 1, gaussPointCount(mdl.VARELEM(VE_NNODE, elem), mdl.VARELEM(VE_NGAUS, elem)), "POINT_12",
+             icurv);
   if (comp == 0) return 0;
   const int c = mdl.VARELEM(VE_COMPOSITE, elem);
   checkIndex(layer, 1, mdl.LOCMA.extent(2), "LOCMA", icurv);

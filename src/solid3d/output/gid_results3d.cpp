@@ -7,10 +7,10 @@
 #include "constitutive/elastic/tensor_utils.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
-#include "solid3d/multiscale/multiscale.h"
 #include "post/gidpost.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "solid3d/output/output3d.h"
 
 namespace zelk {
@@ -145,13 +145,20 @@ void GID_POST_STRESS(int IBASE, std::string_view GAUSNAM) {
 
 void GID_POST_STRAIN(int IBASE, std::string_view GAUSNAM) {
   postTensor(IBASE, GAUSNAM,
-             {"Strains//Total//Composite", {"Exx", "Eyy", "Ezz", "Exy", "Exz", "Eyz"}, 3, ctl->NPOS1[pos1::STRAIN], 1});
+             {"Strains//Total//Composite",
+              {"Exx", "Eyy", "Ezz", "Exy", "Exz", "Eyz"},
+              3,
+              ctl->NPOS1[pos1::STRAIN],
+              1});
 }
 
 void GID_POST_PLAST(int IBASE, std::string_view GAUSNAM) {
-  postTensor(
-      IBASE, GAUSNAM,
-      {"Strains//Plastic//Composite", {"Exx", "Eyy", "Ezz", "Exy", "Exz", "Eyz"}, 4, ctl->NPOS1[pos1::PLASTIC_STRAIN], 1});
+  postTensor(IBASE, GAUSNAM,
+             {"Strains//Plastic//Composite",
+              {"Exx", "Eyy", "Ezz", "Exy", "Exz", "Eyz"},
+              4,
+              ctl->NPOS1[pos1::PLASTIC_STRAIN],
+              1});
 }
 
 void GID_POST_INTV(int IBASE, std::string_view GAUSNAM, std::string_view INT, int index) {

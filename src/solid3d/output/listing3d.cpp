@@ -57,7 +57,9 @@ void elementBlock(Block b, int ITASK) {
           int ilayc = 0;
           if (layers) ilayc = l == 1 ? (r == 1 ? 0 : mdl.LOCMA(c, 1, r - 1)) : mdl.LOCMA(c, l, r);
           BASE1_V3D(e, g, ilayc, ITASK, 2);
-          const int off = b == Block::Stress ? 0 : b == Block::Strain ? ctl->NPOS1[pos1::STRAIN] : ctl->NPOS1[pos1::PLASTIC_STRAIN];
+          const int off = b == Block::Stress   ? 0
+                          : b == Block::Strain ? ctl->NPOS1[pos1::STRAIN]
+                                               : ctl->NPOS1[pos1::PLASTIC_STRAIN];
           for (int i = 0; i < 6; ++i) v[i] = i < nstr ? vb3d->VB1_V3D(off + 1 + i) : 0.0;
           double last = 0.0;
           const bool convert = ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE < 11;

@@ -37,6 +37,7 @@
 
 #include "runtime/fpenv.h"
 #include "runtime/own_threads.h"
+#include "runtime/phase_clock.h"
 #include "runtime/release.h"
 #include "runtime/team.h"
 #include "solvers/cholesky/cholmod_pattern.h"
@@ -44,11 +45,10 @@
 #include "solvers/cholesky/krylov_recycling.h"
 #include "solvers/cholesky/node_ordering.h"
 #include "solvers/cholesky/node_symbolic.h"
-#include "runtime/phase_clock.h"
-#include "solvers/family/solver_common.h"
-#include "solvers/family/solver_state.h"
 #include "solvers/cholesky/supernodal_factor.h"
 #include "solvers/cholesky/supernodal_solve.h"
+#include "solvers/family/solver_common.h"
+#include "solvers/family/solver_state.h"
 
 namespace zelk {
 

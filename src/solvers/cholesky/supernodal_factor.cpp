@@ -43,9 +43,9 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/team.h"
 #include "runtime/array.h"
 #include "runtime/own_threads.h"
+#include "runtime/team.h"
 #include "solvers/cholesky/supernodal_solve.h"
 
 extern "C" {

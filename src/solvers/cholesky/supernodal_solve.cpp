@@ -59,7 +59,6 @@ using rt::awaitDone;
 using rt::markDone;
 using rt::runOnTeam;
 
-
 namespace {
 
 using Long = SuiteSparse_long;
@@ -198,7 +197,6 @@ void lowerSolveTransposed(Long n, const T* A, Long lda, double* x) {
     j1 = j0;
   }
 }
-
 
 }  // namespace
 

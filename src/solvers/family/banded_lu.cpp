@@ -5,8 +5,8 @@
 
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
-#include "solvers/family/band_columns.h"
 #include "solvers/cholesky/factor_threads.h"
+#include "solvers/family/band_columns.h"
 #include "solvers/family/solver_common.h"
 #include "solvers/family/solvers.h"
 
@@ -92,7 +92,6 @@ void upper(const SolverProgram& prog, int MODE) {
   }
   solv::scatterSolution(prog, MODE, b + 1);
 }
-
 
 // ---- the beam program's band, stored by columns -----------------------------
 // STIFFG(NBAND + i - j, j) holds K(i, j): a rectangle of the band is then a

@@ -9,8 +9,8 @@
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
 #include "core/run/runend.h"
-#include "runtime/stop.h"
 #include "runtime/phase_clock.h"
+#include "runtime/stop.h"
 
 namespace zelk::solv {
 

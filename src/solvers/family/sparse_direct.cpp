@@ -47,18 +47,18 @@
 #include <vector>
 
 #include "core/run/control.h"
-#include "runtime/team.h"
 #include "runtime/array.h"
 #include "runtime/format.h"
 #include "runtime/fpenv.h"
+#include "runtime/phase_clock.h"
 #include "runtime/stop.h"
+#include "runtime/team.h"
 #include "solvers/cholesky/cholesky_spd.h"
 #include "solvers/cholesky/factor_threads.h"
 #include "solvers/cholesky/node_ordering.h"
-#include "runtime/phase_clock.h"
+#include "solvers/cholesky/supernodal_solve.h"
 #include "solvers/family/solver_common.h"
 #include "solvers/family/solvers.h"
-#include "solvers/cholesky/supernodal_solve.h"
 
 namespace zelk {
 
@@ -90,7 +90,7 @@ struct Transposes {
   const int* JA = nullptr;
   int N = -1;
   long nnz = -1;
-  bool symmetric = false;     // every entry has its transpose
+  bool symmetric = false;  // every entry has its transpose
   // Per entry above the diagonal its transpose's position, else -1; every
   // entry written by the threads, which first touch its pages.
   std::vector<int, rt::ZeroedAllocator<int>> at;

@@ -14,12 +14,12 @@
 #include "core/run/control.h"
 #include "core/run/memory.h"
 #include "core/run/model_arrays.h"
-#include "solvers/cholesky/cholesky_spd.h"
-#include "runtime/team.h"
 #include "runtime/element_loop_threads.h"
+#include "runtime/team.h"
+#include "solvers/cholesky/cholesky_spd.h"
+#include "solvers/cholesky/supernodal_solve.h"
 #include "solvers/family/solver_common.h"
 #include "solvers/family/solvers.h"
-#include "solvers/cholesky/supernodal_solve.h"
 
 namespace zelk {
 
