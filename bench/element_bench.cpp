@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
 #include "runtime/stop.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"

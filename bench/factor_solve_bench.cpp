@@ -31,8 +31,9 @@
 #include <vector>
 
 #include "runtime/fpenv.h"
-#include "solvers/krylov_recycling.h"
-#include "solvers/supernodal_solve.h"
+#include "runtime/team.h"
+#include "solvers/cholesky/krylov_recycling.h"
+#include "solvers/cholesky/supernodal_solve.h"
 #include "support/hex8_stiffness.h"
 
 extern "C" void openblas_set_num_threads(int);
@@ -359,13 +360,13 @@ int main(int argc, char** argv) {
   {
     const std::size_t count = static_cast<std::size_t>(L->xsize);
     std::unique_ptr<float[]> v(new float[count]);
-    solv::runOnTeam(threads.back(), [&](int m, int ms) {
+    rt::runOnTeam(threads.back(), [&](int m, int ms) {
       std::fill(v.get() + count * m / ms, v.get() + count * (m + 1) / ms, 1.0f);
     });
     std::vector<double> sums(16);
     for (int t : threads) {
       auto read = [&] {
-        solv::runOnTeam(t, [&](int m, int ms) {
+        rt::runOnTeam(t, [&](int m, int ms) {
           const float* p = v.get() + count * m / ms;
           const std::size_t len = count * (m + 1) / ms - count * m / ms;
           float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;

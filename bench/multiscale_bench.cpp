@@ -11,8 +11,8 @@
 
 #include "constitutive/interface/constmod.h"
 #include "constitutive/laws/laws.h"
-#include "multiscale/micro_cell.h"
-#include "solvers/solver_state.h"
+#include "solid3d_multiscale/micro_cell.h"
+#include "solvers/family/solver_state.h"
 #include "support/scratch_dir.h"
 
 using namespace zelk;

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "solvers/cholmod_pattern.h"
-#include "solvers/node_dissection.h"
-#include "solvers/node_ordering.h"
-#include "solvers/ordering_helpers.h"
+#include "solvers/cholesky/cholmod_pattern.h"
+#include "solvers/cholesky/node_dissection.h"
+#include "solvers/cholesky/node_ordering.h"
+#include "solvers/cholesky/ordering_helpers.h"
 #include "support/element_meshes.h"
 
 using namespace zelk;

@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
 #include "runtime/stop.h"
-#include "solvers/solvers.h"
+#include "solvers/family/solvers.h"
 #include "support/hex8_stiffness.h"
 
 using namespace zelk;

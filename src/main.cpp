@@ -4,10 +4,10 @@
 #include <new>
 #include <string>
 
-#include "core/main_program.h"
+#include "drivers/main_program.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
-#include "solvers/ordering_helpers.h"
+#include "solvers/cholesky/ordering_helpers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runtime/fpenv.h"
-#include "solvers/ordering_helpers.h"
+#include "solvers/cholesky/ordering_helpers.h"
 
 int main(int argc, char** argv) {
   // The node ordering's helpers are this executable started again.

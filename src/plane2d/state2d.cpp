@@ -1,7 +1,7 @@
 #include "plane2d/state2d.h"
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/output/output2d.h"
 

@@ -83,8 +83,8 @@ struct PostFile {
   std::string buf;
   bool ioFailed = false;
 
-  int nnode = 0;             // nodes per element of the current mesh
-  bool haveLastId = false;   // id of the previous value row in this block
+  int nnode = 0;            // nodes per element of the current mesh
+  bool haveLastId = false;  // id of the previous value row in this block
   int lastId = 0;
   bool valuesPending = false;  // "Values" still to come before the first row
   Text text;                   // the line being built
@@ -219,8 +219,7 @@ void rowStart(PostFile& f, int id) {
   }
 }
 
-int valueRow(GiDFile fd, int id, std::initializer_list<double> text,
-             std::initializer_list<double> bin) {
+int valueRow(GiDFile fd, int id, std::initializer_list<double> text, std::initializer_list<double> bin) {
   PostFile* f = find(fd);
   if (!f) return UnknownHandle;
   rowStart(*f, id);
@@ -269,15 +268,14 @@ int element(GiDFile fd, int id, const int* nodes, bool withMaterial) {
 }  // namespace
 
 const char* elementTypeName(int type) {
-  static const char* names[] = {"",           "Point",     "Linear", "Triangle",
-                                "Quadrilateral", "Tetrahedra", "Hexahedra", "Prism",
-                                "Pyramid",    "Sphere",    "Circle"};
+  static const char* names[] = {"",          "Point", "Linear",  "Triangle", "Quadrilateral", "Tetrahedra",
+                                "Hexahedra", "Prism", "Pyramid", "Sphere",   "Circle"};
   return (type >= 0 && type <= 10) ? names[type] : "";
 }
 
 const char* resultTypeName(int type) {
-  static const char* names[] = {"Scalar",    "Vector",     "Matrix",
-                                "PlainDeformationMatrix", "MainMatrix", "LocalAxes"};
+  static const char* names[] = {"Scalar",     "Vector",   "Matrix", "PlainDeformationMatrix",
+                                "MainMatrix", "LocalAxes"};
   return (type >= 0 && type <= 5) ? names[type] : "";
 }
 
@@ -423,8 +421,8 @@ int beginMesh(GiDFile fd, const char* name, int dimension, int elementType, int 
   return 0;
 }
 
-int beginMeshColor(GiDFile fd, const char* name, int dimension, int elementType, int nnode,
-                   double red, double green, double blue) {
+int beginMeshColor(GiDFile fd, const char* name, int dimension, int elementType, int nnode, double red,
+                   double green, double blue) {
   int rc = beginMesh(fd, name, dimension, elementType, nnode);
   if (rc != 0) return rc;
   PostFile* f = find(fd);
@@ -432,7 +430,6 @@ int beginMeshColor(GiDFile fd, const char* name, int dimension, int elementType,
   f->emit();
   return 0;
 }
-
 
 int endMesh(GiDFile fd) { return find(fd) ? 0 : UnknownHandle; }
 
@@ -489,8 +486,8 @@ int writeElementMat(GiDFile fd, int id, const int* nodesAndMaterial) {
   return element(fd, id, nodesAndMaterial, true);
 }
 
-int beginGaussPoint(GiDFile fd, const char* name, int elementType, const char* meshName,
-                    int npoints, int nodesIncluded, int internalCoord) {
+int beginGaussPoint(GiDFile fd, const char* name, int elementType, const char* meshName, int npoints,
+                    int nodesIncluded, int internalCoord) {
   PostFile* f = find(fd);
   if (!f) return UnknownHandle;
   Text& t = f->start();
@@ -499,17 +496,14 @@ int beginGaussPoint(GiDFile fd, const char* name, int elementType, const char* m
   f->emit();
   f->start() << "Number Of Gauss Points: " << npoints;
   f->emit();
-  if (elementType == Linear)
-    f->line(nodesIncluded ? "  Nodes included" : "  Nodes not included");
+  if (elementType == Linear) f->line(nodesIncluded ? "  Nodes included" : "  Nodes not included");
   f->line(internalCoord ? "Natural Coordinates: Internal" : "Natural Coordinates: Given");
   return 0;
 }
 
 int endGaussPoint(GiDFile fd) { return fixedLine(fd, "End GaussPoints"); }
 
-int beginRangeTable(GiDFile fd, const char* name) {
-  return namedLine(fd, "ResultRangesTable", name);
-}
+int beginRangeTable(GiDFile fd, const char* name) { return namedLine(fd, "ResultRangesTable", name); }
 
 int writeMinRange(GiDFile fd, double max, const char* name) {
   PostFile* f = find(fd);
@@ -537,8 +531,8 @@ int writeMaxRange(GiDFile fd, double min, const char* name) {
 
 int endRangeTable(GiDFile fd) { return fixedLine(fd, "End ResultRangesTable"); }
 
-int beginResultHeader(GiDFile fd, const char* result, const char* analysis, double step,
-                      int type, int location, const char* gaussName) {
+int beginResultHeader(GiDFile fd, const char* result, const char* analysis, double step, int type,
+                      int location, const char* gaussName) {
   PostFile* f = find(fd);
   if (!f) return UnknownHandle;
   Text& t = f->start();
@@ -551,9 +545,7 @@ int beginResultHeader(GiDFile fd, const char* result, const char* analysis, doub
   return 0;
 }
 
-int resultRange(GiDFile fd, const char* rangeTable) {
-  return namedLine(fd, "ResultRangesTable", rangeTable);
-}
+int resultRange(GiDFile fd, const char* rangeTable) { return namedLine(fd, "ResultRangesTable", rangeTable); }
 
 int resultComponents(GiDFile fd, int n, const char* const* comps) {
   PostFile* f = find(fd);
@@ -566,12 +558,10 @@ int resultComponents(GiDFile fd, int n, const char* const* comps) {
   return 0;
 }
 
-
 int resultValues(GiDFile fd) { return find(fd) ? 0 : UnknownHandle; }
 
-int beginResult(GiDFile fd, const char* result, const char* analysis, double step, int type,
-                int location, const char* gaussName, const char* rangeTable, int ncomp,
-                const char* const* comps) {
+int beginResult(GiDFile fd, const char* result, const char* analysis, double step, int type, int location,
+                const char* gaussName, const char* rangeTable, int ncomp, const char* const* comps) {
   int rc = beginResultHeader(fd, result, analysis, step, type, location, gaussName);
   if (rc != 0) return rc;
   PostFile* f = find(fd);
@@ -613,8 +603,7 @@ int writeVectorModule(GiDFile fd, int id, double x, double y, double z, double m
   return valueRow(fd, id, {x, y, z, mod}, {x, y, z, mod});
 }
 
-int write3DMatrix(GiDFile fd, int id, double v1, double v2, double v3, double v4, double v5,
-                  double v6) {
+int write3DMatrix(GiDFile fd, int id, double v1, double v2, double v3, double v4, double v5, double v6) {
   return valueRow(fd, id, {v1, v2, v3, v4, v5, v6}, {v1, v2, v3, v4, v5, v6});
 }
 

@@ -21,12 +21,26 @@ struct GiDFile {
 
 enum PostMode : int { Ascii = 0, AsciiZipped = 1, Binary = 2 };
 enum ResultType : int {
-  Scalar = 0, Vector = 1, Matrix = 2, PlainDeformationMatrix = 3, MainMatrix = 4, LocalAxes = 5
+  Scalar = 0,
+  Vector = 1,
+  Matrix = 2,
+  PlainDeformationMatrix = 3,
+  MainMatrix = 4,
+  LocalAxes = 5
 };
 enum ResultLocation : int { OnNodes = 0, OnGaussPoints = 1 };
 enum ElementType : int {
-  NoElement = 0, Point = 1, Linear = 2, Triangle = 3, Quadrilateral = 4, Tetrahedra = 5,
-  Hexahedra = 6, Prism = 7, Pyramid = 8, Sphere = 9, Circle = 10
+  NoElement = 0,
+  Point = 1,
+  Linear = 2,
+  Triangle = 3,
+  Quadrilateral = 4,
+  Tetrahedra = 5,
+  Hexahedra = 6,
+  Prism = 7,
+  Pyramid = 8,
+  Sphere = 9,
+  Circle = 10
 };
 
 constexpr int UnknownHandle = -8;
@@ -62,7 +76,7 @@ int close(GiDFile fd);
 // Pushes buffered text to the file; a compressed stream stays one member.
 int flush(GiDFile fd);
 bool isOpen(GiDFile fd);
-int postMode(GiDFile fd);  // -1 when the handle is unknown
+int postMode(GiDFile fd);   // -1 when the handle is unknown
 int meshNodes(GiDFile fd);  // nodes per element of the current mesh; 0 when unknown
 
 // The single global mesh and result files of the handle-less calls. The
@@ -79,8 +93,8 @@ GiDFile globalResultFile();
 // Meshes.
 int beginMeshGroup(GiDFile fd, const char* name);
 int beginMesh(GiDFile fd, const char* name, int dimension, int elementType, int nnode);
-int beginMeshColor(GiDFile fd, const char* name, int dimension, int elementType, int nnode,
-                   double red, double green, double blue);
+int beginMeshColor(GiDFile fd, const char* name, int dimension, int elementType, int nnode, double red,
+                   double green, double blue);
 int endMesh(GiDFile fd);  // writes nothing
 int beginCoordinates(GiDFile fd);
 int endCoordinates(GiDFile fd);
@@ -92,8 +106,8 @@ int endElements(GiDFile fd);
 int writeElementMat(GiDFile fd, int id, const int* nodesAndMaterial);
 
 // Gauss-point sets. A null or empty mesh name names no mesh.
-int beginGaussPoint(GiDFile fd, const char* name, int elementType, const char* meshName,
-                    int npoints, int nodesIncluded, int internalCoord);
+int beginGaussPoint(GiDFile fd, const char* name, int elementType, const char* meshName, int npoints,
+                    int nodesIncluded, int internalCoord);
 int endGaussPoint(GiDFile fd);
 
 // Range tables.
@@ -106,11 +120,10 @@ int endRangeTable(GiDFile fd);
 // Results. The one-call header writes its range table and component names
 // and the "Values" line at once; the header-plus-attribute form writes
 // "Values" before the first row (or at the end of a result without rows).
-int beginResult(GiDFile fd, const char* result, const char* analysis, double step, int type,
-                int location, const char* gaussName, const char* rangeTable, int ncomp,
-                const char* const* comps);
-int beginResultHeader(GiDFile fd, const char* result, const char* analysis, double step,
-                      int type, int location, const char* gaussName);
+int beginResult(GiDFile fd, const char* result, const char* analysis, double step, int type, int location,
+                const char* gaussName, const char* rangeTable, int ncomp, const char* const* comps);
+int beginResultHeader(GiDFile fd, const char* result, const char* analysis, double step, int type,
+                      int location, const char* gaussName);
 int resultRange(GiDFile fd, const char* rangeTable);
 // n <= 0 writes nothing; the names are kept up to the first null one.
 int resultComponents(GiDFile fd, int n, const char* const* comps);
@@ -125,8 +138,7 @@ int write2DVector(GiDFile fd, int id, double x, double y);
 int writeVector(GiDFile fd, int id, double x, double y, double z);
 int writeVectorModule(GiDFile fd, int id, double x, double y, double z, double mod);
 // Six values in the order the caller gives them.
-int write3DMatrix(GiDFile fd, int id, double v1, double v2, double v3, double v4, double v5,
-                  double v6);
+int write3DMatrix(GiDFile fd, int id, double v1, double v2, double v3, double v4, double v5, double v6);
 int writeLocalAxes(GiDFile fd, int id, double e1, double e2, double e3);
 
 // Names as written in files; "" for codes outside the tables.

@@ -90,11 +90,10 @@ int GID_FBEGINMESH(GiDFile fd, std::string_view name, int dimension, int elemTyp
   return gid::beginMesh(fd, C_STRING(name, b), dimension, elemType, nnode);
 }
 
-int GID_FBEGINMESHCOLOR(GiDFile fd, std::string_view name, int dimension, int elemType,
-                        int nnode, double red, double green, double blue) {
+int GID_FBEGINMESHCOLOR(GiDFile fd, std::string_view name, int dimension, int elemType, int nnode, double red,
+                        double green, double blue) {
   TextBuf b;
-  return gid::beginMeshColor(fd, C_STRING(name, b), dimension, elemType, nnode, red, green,
-                             blue);
+  return gid::beginMeshColor(fd, C_STRING(name, b), dimension, elemType, nnode, red, green, blue);
 }
 
 int GID_FWRITECOORDINATES3D(GiDFile fd, int id, double x, double y, double z) {
@@ -117,9 +116,8 @@ int GID_FWRITEELEMENTMAT_F(GiDFile fd, int id, std::span<const int> nodes, int m
   return gid::writeElementMat(fd, id, conec.data());
 }
 
-int GID_FBEGINGAUSSPOINT(GiDFile fd, std::string_view name, int elemType,
-                         std::string_view meshName, int npoints, int nodesIncluded,
-                         int internalCoord) {
+int GID_FBEGINGAUSSPOINT(GiDFile fd, std::string_view name, int elemType, std::string_view meshName,
+                         int npoints, int nodesIncluded, int internalCoord) {
   TextBuf b1, b2;
   return gid::beginGaussPoint(fd, C_STRING(name, b1), elemType, C_STRING(meshName, b2), npoints,
                               nodesIncluded, internalCoord);
@@ -145,25 +143,24 @@ int GID_FWRITEMAXRANGE(GiDFile fd, double min, std::string_view name) {
   return gid::writeMaxRange(fd, min, C_STRING(name, b));
 }
 
-int GID_FBEGINRESULT(GiDFile fd, std::string_view result, std::string_view analysis, double step,
-                     int type, int location, std::string_view gaussName,
-                     std::string_view rangeTable, int n, std::span<const std::string_view> comp) {
+int GID_FBEGINRESULT(GiDFile fd, std::string_view result, std::string_view analysis, double step, int type,
+                     int location, std::string_view gaussName, std::string_view rangeTable, int n,
+                     std::span<const std::string_view> comp) {
   NameBuf gb, rb;
   TextBuf b1, b2;
   const char* gp = C_PTR_STRING(gaussName, gb);
   const char* rt = C_PTR_STRING(rangeTable, rb);
   CompList c(n, comp, false);
-  return gid::beginResult(fd, C_STRING(result, b1), C_STRING(analysis, b2), step, type, location,
-                          gp, rt, c.count(), c.ptrs.data());
+  return gid::beginResult(fd, C_STRING(result, b1), C_STRING(analysis, b2), step, type, location, gp, rt,
+                          c.count(), c.ptrs.data());
 }
 
-int GID_FBEGINRESULTHEADER(GiDFile fd, std::string_view result, std::string_view analysis,
-                           double step, int type, int location, std::string_view gaussName) {
+int GID_FBEGINRESULTHEADER(GiDFile fd, std::string_view result, std::string_view analysis, double step,
+                           int type, int location, std::string_view gaussName) {
   NameBuf gb;
   TextBuf b1, b2;
   const char* gp = C_PTR_STRING(gaussName, gb);
-  return gid::beginResultHeader(fd, C_STRING(result, b1), C_STRING(analysis, b2), step, type,
-                                location, gp);
+  return gid::beginResultHeader(fd, C_STRING(result, b1), C_STRING(analysis, b2), step, type, location, gp);
 }
 
 int GID_FRESULTCOMPONENTS(GiDFile fd, int n, std::span<const std::string_view> comp) {
@@ -214,16 +211,13 @@ int GID_OPENPOSTRESULTFILE(std::string_view name, int mode) {
 int GID_CLOSEPOSTMESHFILE() { return gid::closeGlobalMeshFile(); }
 int GID_CLOSEPOSTRESULTFILE() { return gid::closeGlobalResultFile(); }
 
-int GID_BEGINMESHGROUP(std::string_view name) {
-  return GID_FBEGINMESHGROUP(gid::globalMeshFile(), name);
-}
+int GID_BEGINMESHGROUP(std::string_view name) { return GID_FBEGINMESHGROUP(gid::globalMeshFile(), name); }
 int GID_BEGINMESH(std::string_view name, int dimension, int elemType, int nnode) {
   return GID_FBEGINMESH(gid::globalMeshFile(), name, dimension, elemType, nnode);
 }
 int GID_BEGINMESHCOLOR(std::string_view name, int dimension, int elemType, int nnode, double red,
                        double green, double blue) {
-  return GID_FBEGINMESHCOLOR(gid::globalMeshFile(), name, dimension, elemType, nnode, red, green,
-                             blue);
+  return GID_FBEGINMESHCOLOR(gid::globalMeshFile(), name, dimension, elemType, nnode, red, green, blue);
 }
 int GID_WRITECOORDINATES3D(int id, double x, double y, double z) {
   return GID_FWRITECOORDINATES3D(gid::globalMeshFile(), id, x, y, z);
@@ -234,14 +228,12 @@ int GID_WRITECOORDINATES_F(int id, std::span<const double> xyz) {
 int GID_WRITEELEMENTMAT_F(int id, std::span<const int> nodes, int material) {
   return GID_FWRITEELEMENTMAT_F(gid::globalMeshFile(), id, nodes, material);
 }
-int GID_BEGINGAUSSPOINT(std::string_view name, int elemType, std::string_view meshName,
-                        int npoints, int nodesIncluded, int internalCoord) {
-  return GID_FBEGINGAUSSPOINT(gid::globalResultFile(), name, elemType, meshName, npoints,
-                              nodesIncluded, internalCoord);
+int GID_BEGINGAUSSPOINT(std::string_view name, int elemType, std::string_view meshName, int npoints,
+                        int nodesIncluded, int internalCoord) {
+  return GID_FBEGINGAUSSPOINT(gid::globalResultFile(), name, elemType, meshName, npoints, nodesIncluded,
+                              internalCoord);
 }
-int GID_BEGINRANGETABLE(std::string_view name) {
-  return GID_FBEGINRANGETABLE(gid::globalResultFile(), name);
-}
+int GID_BEGINRANGETABLE(std::string_view name) { return GID_FBEGINRANGETABLE(gid::globalResultFile(), name); }
 int GID_WRITEMINRANGE(double max, std::string_view name) {
   return GID_FWRITEMINRANGE(gid::globalResultFile(), max, name);
 }
@@ -252,16 +244,15 @@ int GID_WRITEMAXRANGE(double min, std::string_view name) {
   return GID_FWRITEMAXRANGE(gid::globalResultFile(), min, name);
 }
 int GID_ENDRANGETABLE() { return gid::endRangeTable(gid::globalResultFile()); }
-int GID_BEGINRESULT(std::string_view result, std::string_view analysis, double step, int type,
-                    int location, std::string_view gaussName, std::string_view rangeTable, int n,
+int GID_BEGINRESULT(std::string_view result, std::string_view analysis, double step, int type, int location,
+                    std::string_view gaussName, std::string_view rangeTable, int n,
                     std::span<const std::string_view> comp) {
-  return GID_FBEGINRESULT(gid::globalResultFile(), result, analysis, step, type, location,
-                          gaussName, rangeTable, n, comp);
+  return GID_FBEGINRESULT(gid::globalResultFile(), result, analysis, step, type, location, gaussName,
+                          rangeTable, n, comp);
 }
-int GID_BEGINRESULTHEADER(std::string_view result, std::string_view analysis, double step,
-                          int type, int location, std::string_view gaussName) {
-  return GID_FBEGINRESULTHEADER(gid::globalResultFile(), result, analysis, step, type, location,
-                                gaussName);
+int GID_BEGINRESULTHEADER(std::string_view result, std::string_view analysis, double step, int type,
+                          int location, std::string_view gaussName) {
+  return GID_FBEGINRESULTHEADER(gid::globalResultFile(), result, analysis, step, type, location, gaussName);
 }
 int GID_RESULTCOMPONENTS(int n, std::span<const std::string_view> comp) {
   return GID_FRESULTCOMPONENTS(gid::globalResultFile(), n, comp);

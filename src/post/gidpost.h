@@ -55,25 +55,24 @@ GiDFile GID_FOPENPOSTMESHFILE(std::string_view name, int mode);
 GiDFile GID_FOPENPOSTRESULTFILE(std::string_view name, int mode);
 int GID_FBEGINMESHGROUP(GiDFile fd, std::string_view name);
 int GID_FBEGINMESH(GiDFile fd, std::string_view name, int dimension, int elemType, int nnode);
-int GID_FBEGINMESHCOLOR(GiDFile fd, std::string_view name, int dimension, int elemType,
-                        int nnode, double red, double green, double blue);
+int GID_FBEGINMESHCOLOR(GiDFile fd, std::string_view name, int dimension, int elemType, int nnode, double red,
+                        double green, double blue);
 int GID_FWRITECOORDINATES3D(GiDFile fd, int id, double x, double y, double z);
 // Size 2: plane coordinates; 3: 3D; any other size writes nothing.
 int GID_FWRITECOORDINATES_F(GiDFile fd, int id, std::span<const double> xyz);
 // nodes[0..k-1] then the material; k must be the mesh's nodes per element.
 int GID_FWRITEELEMENTMAT_F(GiDFile fd, int id, std::span<const int> nodes, int material);
-int GID_FBEGINGAUSSPOINT(GiDFile fd, std::string_view name, int elemType,
-                         std::string_view meshName, int npoints, int nodesIncluded,
-                         int internalCoord);
+int GID_FBEGINGAUSSPOINT(GiDFile fd, std::string_view name, int elemType, std::string_view meshName,
+                         int npoints, int nodesIncluded, int internalCoord);
 int GID_FBEGINRANGETABLE(GiDFile fd, std::string_view name);
 int GID_FWRITEMINRANGE(GiDFile fd, double max, std::string_view name);
 int GID_FWRITERANGE(GiDFile fd, double min, double max, std::string_view name);
 int GID_FWRITEMAXRANGE(GiDFile fd, double min, std::string_view name);
-int GID_FBEGINRESULT(GiDFile fd, std::string_view result, std::string_view analysis, double step,
-                     int type, int location, std::string_view gaussName,
-                     std::string_view rangeTable, int n, std::span<const std::string_view> comp);
-int GID_FBEGINRESULTHEADER(GiDFile fd, std::string_view result, std::string_view analysis,
-                           double step, int type, int location, std::string_view gaussName);
+int GID_FBEGINRESULT(GiDFile fd, std::string_view result, std::string_view analysis, double step, int type,
+                     int location, std::string_view gaussName, std::string_view rangeTable, int n,
+                     std::span<const std::string_view> comp);
+int GID_FBEGINRESULTHEADER(GiDFile fd, std::string_view result, std::string_view analysis, double step,
+                           int type, int location, std::string_view gaussName);
 int GID_FRESULTCOMPONENTS(GiDFile fd, int n, std::span<const std::string_view> comp);
 int GID_FRESULTCOMPONENTS(GiDFile fd, int n, std::span<const std::string> comp);
 int GID_FRESULTCOMPONENTS(GiDFile fd, int n, std::initializer_list<std::string_view> comp);
@@ -95,18 +94,18 @@ int GID_BEGINMESHCOLOR(std::string_view name, int dimension, int elemType, int n
 int GID_WRITECOORDINATES3D(int id, double x, double y, double z);
 int GID_WRITECOORDINATES_F(int id, std::span<const double> xyz);
 int GID_WRITEELEMENTMAT_F(int id, std::span<const int> nodes, int material);
-int GID_BEGINGAUSSPOINT(std::string_view name, int elemType, std::string_view meshName,
-                        int npoints, int nodesIncluded, int internalCoord);
+int GID_BEGINGAUSSPOINT(std::string_view name, int elemType, std::string_view meshName, int npoints,
+                        int nodesIncluded, int internalCoord);
 int GID_BEGINRANGETABLE(std::string_view name);
 int GID_WRITEMINRANGE(double max, std::string_view name);
 int GID_WRITERANGE(double min, double max, std::string_view name);
 int GID_WRITEMAXRANGE(double min, std::string_view name);
 int GID_ENDRANGETABLE();
-int GID_BEGINRESULT(std::string_view result, std::string_view analysis, double step, int type,
-                    int location, std::string_view gaussName, std::string_view rangeTable, int n,
+int GID_BEGINRESULT(std::string_view result, std::string_view analysis, double step, int type, int location,
+                    std::string_view gaussName, std::string_view rangeTable, int n,
                     std::span<const std::string_view> comp);
-int GID_BEGINRESULTHEADER(std::string_view result, std::string_view analysis, double step,
-                          int type, int location, std::string_view gaussName);
+int GID_BEGINRESULTHEADER(std::string_view result, std::string_view analysis, double step, int type,
+                          int location, std::string_view gaussName);
 int GID_RESULTCOMPONENTS(int n, std::span<const std::string_view> comp);
 int GID_RESULTCOMPONENTS(int n, std::initializer_list<std::string_view> comp);
 int GID_BEGINONMESHGROUP(std::string_view name);

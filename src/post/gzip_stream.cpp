@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <atomic>
 
-#include "solvers/element_loop_threads.h"
-#include "solvers/factor_threads.h"
-#include "solvers/supernodal_solve.h"
+#include "runtime/cpu_load.h"
+#include "runtime/element_loop_threads.h"
+#include "runtime/team.h"
 
 namespace zelk::gid {
 
@@ -23,7 +23,7 @@ constexpr unsigned char kHeader[10] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 4, 3};
 // element loops.
 int deflateThreads() {
   if (const int forced = forcedElementThreads(); forced > 0) return forced;
-  return std::min(solv::sampleCpuLoad(1, 0).cpus, 16);
+  return std::min(rt::sampleCpuLoad(1, 0).cpus, 16);
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ void GzipStream::deflateWaiting(bool whole, int lastFlush) {
     if (blocks_[k].out.size() < bound) blocks_[k].out.resize(bound);
   const auto* in = reinterpret_cast<const unsigned char*>(in_.data());
   std::atomic<std::size_t> next{0};
-  solv::runOnTeam(threads, [&](int member, int) {
+  rt::runOnTeam(threads, [&](int member, int) {
     Deflater& d = *deflaters_[static_cast<std::size_t>(member)];
     for (std::size_t k = next++; k < n; k = next++) {
       try {

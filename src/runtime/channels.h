@@ -35,9 +35,9 @@ bool exists(const std::string& file);
 
 // Positioning an unconnected unit (or the console) is passed over.
 void rewind(int unit);
-void backspace(int unit);      // one record back (formatted or unformatted)
-void endfile(int unit);        // truncates the file at the current position
-std::int32_t tell(int unit);   // byte offset from the start, buffered output included; -1 when unknown
+void backspace(int unit);     // one record back (formatted or unformatted)
+void endfile(int unit);       // truncates the file at the current position
+std::int32_t tell(int unit);  // byte offset from the start, buffered output included; -1 when unknown
 bool seek(int unit, std::int32_t offset);  // false (nothing moved) for -1 or an unconnected unit
 void flush(int unit);
 void flushAll();

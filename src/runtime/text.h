@@ -11,11 +11,11 @@ namespace zelk::rt {
 std::string fpad(std::string_view s, std::size_t n);  // assignment to a text of n: pad or cut
 std::string_view rtrim(std::string_view s);           // without trailing blanks
 std::string upper(std::string_view s);
-bool feq(std::string_view a, std::string_view b);     // equal after padding the shorter with blanks
+bool feq(std::string_view a, std::string_view b);  // equal after padding the shorter with blanks
 bool startsWith(std::string_view s, std::string_view prefix);
-std::size_t findFirst(std::string_view s, char c);    // 1-based position, 0 when absent
-std::size_t findLast(std::string_view s, char c);     // 1-based position, 0 when absent
-double f32(double x);                                 // rounded through single precision
+std::size_t findFirst(std::string_view s, char c);  // 1-based position, 0 when absent
+std::size_t findLast(std::string_view s, char c);   // 1-based position, 0 when absent
+double f32(double x);                               // rounded through single precision
 // A number as the list-directed reader takes it: sign, digits, point, E or D exponent.
 std::optional<double> parseNumber(std::string_view token);
 std::string getenvFixed(const char* name, std::size_t len);  // unset = all blanks

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/control.h"
-#include "core/run_clock.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/run_clock.h"
+#include "core/run/run_records.h"
+#include "core/run/runend.h"
 #include "post/gidpost.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/phase_clock.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "shell/corotational/corotational.h"
@@ -25,9 +27,8 @@
 #include "shell/output/shell_output.h"
 #include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
-#include "solvers/phase_clock.h"
-#include "solvers/solver_common.h"
-#include "solvers/solver_state.h"
+#include "solvers/family/solver_common.h"
+#include "solvers/family/solver_state.h"
 
 namespace zelk {
 
@@ -37,7 +38,7 @@ namespace {
 // append to it.
 void reopenListing() {
   if (rt::isOpen(ctl->LURES)) return;
-  const std::string name(rt::rtrim(ctl->FILES[2]));
+  const std::string name(rt::rtrim(ctl->FILES[files::LISTING]));
   if (name.empty()) return;
   rt::open(ctl->LURES, name, {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/run_records.h"
+#include "core/run/run_records.h"
 
 namespace zelk {
 

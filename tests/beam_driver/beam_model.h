@@ -15,11 +15,11 @@
 #include "beam/kinematics/local_axes.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/text.h"
-#include "solvers/solver_state.h"
-#include "solvers/solvers.h"
+#include "solvers/family/solver_state.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk::beamtest {
 

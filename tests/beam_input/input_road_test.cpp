@@ -3,10 +3,9 @@
 // its increments to the end of the data.
 #include <filesystem>
 
-#include "beam/model/pending_b3d.h"
 #include "beam_input/beam_fixture.h"
-#include "core/file_set.h"
-#include "core/run_records.h"
+#include "core/run/file_set.h"
+#include "core/run/run_records.h"
 #include "zelk_test_paths.h"
 
 namespace zelk::testb3d {

@@ -82,7 +82,8 @@ TEST_F(LoadCase, DistributedLoadsOnInclinedMembersActNormalAndAlongTheAxis) {
   const double qn = 50.0, qt = 20.0;
   begin(model(materialCard(1, 2.0e11, 0.3, kRho), kElements, "1 1 1\n", "1 0 0 0\n2 3 4 0\n3 -5 10 0\n") +
             "SIDE LOADS\n0 1 0 0 1 0 1\n2\n1\n1 2\n50 20 0 0 0 0  50 20 0 0 0 0\n2\n2 3\n"
-            "50 20 0 0 0 0  50 20 0 0 0 0\nEND\n" + kFixNode1,
+            "50 20 0 0 0 0  50 20 0 0 0 0\nEND\n" +
+            kFixNode1,
         sectionFile({rectangle(-0.05, 0.05, -0.1, 0.1, 1, 1)}));
   ctl->FILES[5] = rt::fpad("model.din", 64);
   ASSERT_EQ(run([&] { sections(); }), 0) << message();

@@ -91,8 +91,8 @@ TEST_F(Combined, IterativeDamageThenPlasticityFollowsTheDamagedBar) {
     const Vec6 eps = {a * ey, 0, 0, 0, 0, 0};
     Vec6 sigma = times(D0, eps), sg{}, deepp{};
     Mat6 d = D0;
-    ECUAH_B3D(sigma.data(), strap.data(), d.data(), sg.data(), 1.0, deepp.data(), I.data(), I.data(), I.data(),
-              eps.data(), D0.data());
+    ECUAH_B3D(sigma.data(), strap.data(), d.data(), sg.data(), 1.0, deepp.data(), I.data(), I.data(),
+              I.data(), eps.data(), D0.data());
     taumax = std::max(taumax, E * std::fabs(eps[0]));
     const double dmg = 1.0 - s0 / taumax;
     EXPECT_NEAR(lb3.VB2[5], dmg, 1e-12) << "at " << a;

@@ -283,7 +283,8 @@ TEST(BeamLawProducts, PrincipalStressesOfAPlaneStateAndTheDotProduct) {
   for (const auto& s : states) {
     double s1 = 0, s2 = 0, angle = 0;
     PSTRE2_B3D(s[0], s[1], s[2], s1, s2, angle);
-    const double onPlane = 0.5 * (s[0] + s[1]) + 0.5 * (s[0] - s[1]) * std::cos(2 * angle) + s[2] * std::sin(2 * angle);
+    const double onPlane =
+        0.5 * (s[0] + s[1]) + 0.5 * (s[0] - s[1]) * std::cos(2 * angle) + s[2] * std::sin(2 * angle);
     if (s[0] >= s[1]) {
       EXPECT_NEAR(onPlane, s1, 1e-7 * std::fabs(s1)) << s[0] << " " << s[1] << " " << s[2];
     }

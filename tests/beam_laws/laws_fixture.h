@@ -14,8 +14,8 @@
 #include "beam/laws/laws_b3d.h"
 #include "constitutive_laws/law_fixture.h"
 #include "constitutive_plasticity/fixture.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/stop.h"
 #include "support/scratch_dir.h"
 

@@ -100,9 +100,9 @@ TEST_F(Law3, StepsBelowTheThresholdAreElasticAndLeaveTheState) {
         total[i] += c.step[i];
       }
       double tanflg = 1.0, slotv[36] = {};
-      ECUAC_B3D(sigma.data(), desig.data(), strap.data(), start.data(), eb.data(), tanflg, D.data(), sg.data(),
-                1.0, slotv, deepp.data(), total.data(), stran.data(), I.data(), I.data(), F0, I.data(), F0, 0.0,
-                0.0);
+      ECUAC_B3D(sigma.data(), desig.data(), strap.data(), start.data(), eb.data(), tanflg, D.data(),
+                sg.data(), 1.0, slotv, deepp.data(), total.data(), stran.data(), I.data(), I.data(), F0,
+                I.data(), F0, 0.0, 0.0);
       stress = sg;
     }
     const Vec6 elastic = times(D, total);
@@ -134,4 +134,3 @@ TEST_F(Law3, CorrectionsThatDoNotSettleEndTheRun) {
 
 }  // namespace
 }  // namespace zelk::testlaws
-

@@ -14,8 +14,9 @@
 #include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "constitutive/laws/laws.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "model_fixture.h"
 #include "runtime/stop.h"
 
@@ -275,14 +276,19 @@ TEST_F(ConstitutivePath, LawSwitchTable) {
   DEALLOCTRANSFERDATA();
 }
 
-TEST_F(ConstitutivePath, StaticViscousLawStops) {
-  testsupport::ScratchDir tmp;
-  test::Model m(1);
+// One point of one component of material 1, ready for the law switch.
+void onePoint(test::Model& m) {
   m.parallelLayer({1}, {1.0});
   m.buildRecords();
   m.importPoint();
   cmod->NSTRE = 6;
   cmod->NUMAT = 1;
+}
+
+TEST_F(ConstitutivePath, StaticViscousLawStops) {
+  testsupport::ScratchDir tmp;
+  test::Model m(1);
+  onePoint(m);
   struct Case {
     int law;
     std::string text;
@@ -302,6 +308,36 @@ TEST_F(ConstitutivePath, StaticViscousLawStops) {
     EXPECT_NE(all.find(k.text), std::string::npos) << all;
     rt::resetChannels();
   }
+  DEALLOCTRANSFERDATA();
+}
+
+// Law 20 is the 3D program's micro cell, reached through the hook its driver
+// installs; without one the point has no micro record and the run ends.
+TEST_F(ConstitutivePath, MultiscaleLawGoesThroughTheInstalledMicroCell) {
+  testsupport::ScratchDir tmp;
+  test::Model m(1);
+  onePoint(m);
+  cmod->INTSCH(1) = 20;
+  static int calls = 0;
+  microLaw = [](double* SGTOT, double* STRAT, double&, int& N) {
+    ++calls;
+    for (int i = 0; i < N; ++i) SGTOT[i] = 2.0 * STRAT[i];
+  };
+  double strsg[6], strat[6] = {1, 2, 3, 4, 5, 6}, v[6] = {}, D[36] = {}, F[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  double eq = 0, A = 1, B = 1, a = 0, b = 0, c = 0;
+  MODULP(v, strsg, strat, v, v, v, v, v, eq, D, D, D, D, D, D, F, A, B, a, b, c);
+  EXPECT_EQ(calls, 1);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(strsg[i], 2.0 * strat[i]) << i;
+  microLaw = nullptr;
+  try {
+    MODULP(v, strsg, strat, v, v, v, v, v, eq, D, D, D, D, D, D, F, A, B, a, b, c);
+    FAIL() << "a multiscale point without a micro cell went on";
+  } catch (const rt::RunStop& s) {
+    EXPECT_NE(s.status, 0);
+    EXPECT_NE(ctl->STOP_TEXT.find("MULTISCALE POINT WITHOUT A MICRO RECORD"), std::string::npos);
+  }
+  EXPECT_EQ(calls, 1);
+  rt::resetChannels();
   DEALLOCTRANSFERDATA();
 }
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/command_reader.h"
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
-#include "core/read_line.h"
-#include "core/run_clock.h"
+#include "core/run/command_reader.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
+#include "core/run/read_line.h"
+#include "core/run/run_clock.h"
 #include "runtime/channels.h"
 #include "runtime/text.h"
 #include "support/scratch_dir.h"

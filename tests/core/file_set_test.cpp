@@ -1,4 +1,4 @@
-#include "core/file_set.h"
+#include "core/run/file_set.h"
 
 #include <gtest/gtest.h>
 

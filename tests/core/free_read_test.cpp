@@ -1,6 +1,6 @@
 // Free-format records: separators, null values, repeats, the slash, records
 // over several lines, and the values refused with the record named.
-#include "core/free_read.h"
+#include "core/run/free_read.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/header.h"
+#include "core/run/header.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/material_constants.h"
+#include "core/run/material_constants.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/material_listing.h"
+#include "core/run/material_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,8 @@ TEST_F(MaterialListing, BeamListsThreeAxesSixDirectionsAndTheVolumeFraction) {
   EXPECT_TRUE(has(v, kFraction));
   for (const char* row : {"     10.000000", "     20.000000", "     30.000000"})
     EXPECT_TRUE(has(v, kAngle + row)) << row;
-  for (const char* axis : {"      (ROTATION ABOUT Z)", "      (ROTATION ABOUT Y)", "      (ROTATION ABOUT X)"})
+  for (const char* axis :
+       {"      (ROTATION ABOUT Z)", "      (ROTATION ABOUT Y)", "      (ROTATION ABOUT X)"})
     EXPECT_TRUE(has(v, axis)) << axis;
   EXPECT_TRUE(has(v, kXZ));
   EXPECT_TRUE(has(v, kYZ));

@@ -1,4 +1,4 @@
-#include "core/memory.h"
+#include "core/run/memory.h"
 
 #include <gtest/gtest.h>
 

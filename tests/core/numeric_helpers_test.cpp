@@ -1,4 +1,4 @@
-#include "core/numeric_helpers.h"
+#include "core/numerics/numeric_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/read_line.h"
+#include "core/run/read_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/run_clock.h"
+#include "core/run/run_clock.h"
 
 #include <gtest/gtest.h>
 

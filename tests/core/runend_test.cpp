@@ -1,8 +1,8 @@
-#include "core/runend.h"
+#include "core/run/runend.h"
 
 #include <gtest/gtest.h>
 
-#include "core/file_set.h"
+#include "core/run/file_set.h"
 #include "core_fixture.h"
 #include "runtime/stop.h"
 

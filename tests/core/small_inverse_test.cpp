@@ -1,4 +1,4 @@
-#include "core/small_inverse.h"
+#include "core/numerics/small_inverse.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e/run_zelk.h"
-#include "solvers/ordering_helpers.h"
+#include "solvers/cholesky/ordering_helpers.h"
 #include "zelk_test_paths.h"
 
 namespace zelk::e2e {

@@ -59,7 +59,8 @@ void expectEachRefused(const std::vector<Edit>& edits) {
     EXPECT_TRUE(r.status == 1 || r.status == 2) << "status " << r.status << ": " << r.err;
     EXPECT_NE(r.err.find(e.says), std::string::npos) << r.err;
     // The listing ends on the error block, whichever reader refused.
-    EXPECT_NE(run.read(std::string(e.example) + ".mec.sal").find("AN ERROR HAS BEEN DETECTED"), std::string::npos)
+    EXPECT_NE(run.read(std::string(e.example) + ".mec.sal").find("AN ERROR HAS BEEN DETECTED"),
+              std::string::npos)
         << "no error block";
   }
 }
@@ -72,7 +73,8 @@ TEST(StructuresBadInput, BeamValuesWithNoModelEndWithAMessage) {
       {"rotation code -1", "beam_frame", 2, 2, "-1", false, "LARGE -1"},
       {"Poisson ratio -1", "beam_cantilever", 31, 2, "-1", false, "POISSON RATIO -1"},
       {"Poisson ratio 0.5", "beam_cantilever", 31, 2, "0.5", false, "POISSON RATIO 0.5"},
-      {"E3 zero with G13 to derive", "beam_cantilever", 33, 9, "0", false, "GXZ FROM A ZERO OR NEGATIVE MODULUS 0"},
+      {"E3 zero with G13 to derive", "beam_cantilever", 33, 9, "0", false,
+       "GXZ FROM A ZERO OR NEGATIVE MODULUS 0"},
       {"nu21 -5", "beam_cantilever", 33, 5, "-5", false, "POISSON RATIOS -5 AND 0.3"},
       // Values past any quantity overflowed mid-run (a coordinate squared,
       // a load through the residual norm).
@@ -97,9 +99,10 @@ TEST(StructuresBadInput, CurveAxisRecordThatDoesNotReadIsReportedOnce) {
   run.write("beam_cantilever.sec", ZelkRun::slurp(examples / "beam_cantilever.sec"));
   const RunResult r = run.run("beam_cantilever.dts");
   EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_EQ(r.err,
-            "zelk: error reading file beam_cantilever.dts, line 43: expected an integer, found '  abc' (X axis of "
-            "curve 1)\n");
+  EXPECT_EQ(
+      r.err,
+      "zelk: error reading file beam_cantilever.dts, line 43: expected an integer, found '  abc' (X axis of "
+      "curve 1)\n");
   EXPECT_NE(run.read("beam_cantilever.mec.sal").find("AN ERROR HAS BEEN DETECTED"), std::string::npos);
 }
 
@@ -131,7 +134,8 @@ TEST(StructuresBadInput, ShellValuesWithNoModelEndWithAMessage) {
       // line (its fifth value on counts and codes).
       {"layer thickness 1e300", "shell_plate_pressure", 519, 2, "1e300", false, "holds 1e+300, beyond"},
       {"layer angle -1e300", "shell_plate_pressure", 519, 3, "-1e300", false, "holds -1e+300, beyond"},
-      {"element length 3e9", "shell_plate_pressure", 6, 4, "3e9", false, "the length 3e+09 of element record 1"},
+      {"element length 3e9", "shell_plate_pressure", 6, 4, "3e9", false,
+       "the length 3e+09 of element record 1"},
       {"output code 3e9", "shell_plate_pressure", 1929, 6, "3e9", false, "value 6 is 3e+09"},
       // The iteration history is sized from the limit: out of memory.
       {"iteration limit 999999999", "shell_plate_pressure", 1929, 5, "999999999", false,

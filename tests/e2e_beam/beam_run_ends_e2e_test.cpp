@@ -54,9 +54,8 @@ TEST(BeamRuns, AMechanismEndsTheRunThroughTheSolversFailure) {
     bool runEnd;         // through the beam run end
     const char* reason;  // on standard error
   };
-  const Case cases[] = {{1, false, "ZERO PIVOT"},      {2, true, "NULL PIVOT"}, {4, true, "PIVOT NULO"},
-                        {5, true, "NULL PIVOT"},       {6, true, "NULL PIVOT"},
-                        {10, false, "INCORRECT PIVOT"}};
+  const Case cases[] = {{1, false, "ZERO PIVOT"}, {2, true, "NULL PIVOT"}, {4, true, "PIVOT NULO"},
+                        {5, true, "NULL PIVOT"},  {6, true, "NULL PIVOT"}, {10, false, "INCORRECT PIVOT"}};
   for (const Case& c : cases) {
     SCOPED_TRACE("solver " + std::to_string(c.solver));
     ZelkRun run;

@@ -178,9 +178,7 @@ TEST(ShellLaminate, UnsymmetricStripBendsTheSameInOneOrTwoIncrements) {
     m.materials = {mat};
     m.composites = {{ShellLayer{0.5, {{1, 1.0}}, 0.0}, ShellLayer{0.5, {{1, 1.0}}, 90.0}}};
     const int nx = 4, ny = 2;
-    auto id = m.grid(nx, ny, [&](double s, double t) {
-      return std::array<double, 3>{Lx * s, t - 0.5, 0.0};
-    });
+    auto id = m.grid(nx, ny, [&](double s, double t) { return std::array<double, 3>{Lx * s, t - 0.5, 0.0}; });
     ShellPhase p;
     for (int i = 0; i <= nx; ++i)
       for (int j = 0; j <= ny; ++j)

@@ -141,11 +141,17 @@ TEST(ShellPlastic, StripBentByAnEndRotationConvergesInEveryIncrement) {
   ShellModel m;
   m.materials = {ShellMaterial::isotropic(kE, 0.0)};
   m.composites = {std::vector<ShellLayer>(kLayers, ShellLayer{kT / kLayers, {{1, 1.0}}, 0.0})};
-  const auto id = m.grid(nx, ny, [&](double s, double t) { return std::array<double, 3>{L * s, t - 0.5, 0.0}; });
+  const auto id = m.grid(nx, ny, [&](double s, double t) {
+    return std::array<double, 3>{L * s, t - 0.5, 0.0};
+  });
   ShellPhase p;
   for (int i = 0; i <= nx; ++i)
     for (int j = 0; j <= ny; ++j) {
-      ShellFixity f{id[i][j], i == 0 ? (j == ny / 2 ? "111111" : "100011") : i == nx ? "000011" : "000001", {}};
+      ShellFixity f{id[i][j],
+                    i == 0    ? (j == ny / 2 ? "111111" : "100011")
+                    : i == nx ? "000011"
+                              : "000001",
+                    {}};
       if (i == nx) f.value[4] = -theta;  // the sense of a positive end moment about y
       p.fix.push_back(f);
     }
@@ -210,7 +216,8 @@ TEST(ShellPlastic, PlateInCylindricalBendingCollapsesAtThePlasticHingeLoad) {
     auto id = m.grid(nx, ny, [&](double s, double t) { return std::array<double, 3>{L * s, t - 0.5, 0.0}; });
     ShellPhase p;
     for (int i = 0; i <= nx; ++i)
-      for (int j = 0; j <= ny; ++j) p.fix.push_back({id[i][j], i == 0 ? "111101" : i == nx ? "011101" : "010101", {}});
+      for (int j = 0; j <= ny; ++j)
+        p.fix.push_back({id[i][j], i == 0 ? "111101" : i == nx ? "011101" : "010101", {}});
     const double q = factor * qc;
     for (int e = 1; e <= static_cast<int>(m.tris.size()); ++e) p.faces.push_back({e, {0.0, 0.0, -q}});
     // Below first yield (q = 8 My / L^2 = 0.58 qc) at once, then on.
@@ -227,7 +234,8 @@ TEST(ShellPlastic, PlateInCylindricalBendingCollapsesAtThePlasticHingeLoad) {
     EXPECT_EQ(converged, carried) << factor << " qc: status " << r.status << ", " << r.err;
     if (!carried || !converged) continue;
     for (const auto& [step, iters] : iterationsByStep(r.out)) EXPECT_LE(iters, 6) << "increment " << step;
-    const GidValues Mx = gidResult(run.read("cb.post.res"), "Element_Results//Gen_Stresses//Bending", 1 + nplastic);
+    const GidValues Mx =
+        gidResult(run.read("cb.post.res"), "Element_Results//Gen_Stresses//Bending", 1 + nplastic);
     // The midspan elements' centres lie within L / 48 of midspan, where the
     // moment of statics is less than 0.3 % below q L^2 / 8; the triangles'
     // means of a varying moment scatter a little more about it.
@@ -241,7 +249,8 @@ TEST(ShellPlastic, PlateInCylindricalBendingCollapsesAtThePlasticHingeLoad) {
     // q (L/2 - x) (negative in the element's axes, as the sagging moment):
     // away from the supports the smoothing of the moments gets it within a
     // tenth of the support value, plastic zone included.
-    const GidValues Q = gidResult(run.read("cb.post.res"), "Element_Results//Gen_Stresses//Shear", 1 + nplastic);
+    const GidValues Q =
+        gidResult(run.read("cb.post.res"), "Element_Results//Gen_Stresses//Shear", 1 + nplastic);
     for (const auto& [e, v] : Q) {
       double xc = 0.0;
       for (int n : m.tris[e - 1]) xc += m.nodes[n - 1][0] / 3.0;

@@ -212,7 +212,8 @@ TEST(Plane2dBadInput, AMechanismEndsTheRunThroughTheSolversFailure) {
   for (const Solver& v : solvers) {
     SCOPED_TRACE(std::string("solver ") + v.code);
     Lines l = ZelkRun::lines(replaceIn(equals("1 11 0.0 0.0"), "1 11", "1 10")(good));
-    l = ZelkRun::lines(replaceIn(equals("9 4 1 1 1 1 10 0 2 1 0 1 0 0 0"), "10 0 2", std::string("10 0 ") + v.code)(l));
+    l = ZelkRun::lines(
+        replaceIn(equals("9 4 1 1 1 1 10 0 2 1 0 1 0 0 0"), "10 0 2", std::string("10 0 ") + v.code)(l));
     ZelkRun run;
     run.cpuLimit = 60;
     run.write("m.dts", join(l));

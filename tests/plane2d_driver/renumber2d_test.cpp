@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "plane2d/driver/driver2d.h"
-#include "solvers/solvers.h"
+#include "solvers/family/solvers.h"
 #include "support/plane2d_fixture.h"
 
 namespace zelk::test2d {

@@ -1,6 +1,7 @@
 // The plane restart file: a saved state comes back whole in a new run of the
 // same data file, which goes on where the saved run stood; a file that
 // cannot be read whole ends the run.
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -8,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/free_read.h"
+#include "core/run/free_read.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/loads/loads2d.h"
 #include "support/plane2d_fixture.h"
@@ -284,6 +285,18 @@ TEST_F(Restart2D, FileThatCannotBeReadWholeEndsTheRun) {
          testsupport::writeFile("fort.7", bytes.substr(0, bytes.size() / 2));
        },
        "RESTART FILE"},
+      // The GiD result file is cut back to the length the file gives: one
+      // out of range is a damaged file, not a length to cut to.
+      {"GiD length out of range",
+       [] {
+         std::string bytes = readFile("fort.7");
+         std::uint32_t first = 0;
+         std::memcpy(&first, bytes.data(), sizeof first);
+         const double bad = -5.0;  // the last item of the first record
+         std::memcpy(&bytes[4 + first - sizeof bad], &bad, sizeof bad);
+         testsupport::writeFile("fort.7", bytes);
+       },
+       "RESTART FILE IS DAMAGED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/arc_length.h"
+#include "core/analysis/arc_length.h"
 #include "plane2d/driver/driver2d.h"
 #include "support/plane2d_fixture.h"
 
@@ -226,7 +226,7 @@ TEST_F(Convergence2D, UnloadedIncrementConvergesOnDisplacements) {
 }  // namespace
 }  // namespace zelk::test2d
 
-#include "solvers/solvers.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk::test2d {
 namespace {

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/input/input2d.h"
-#include "plane2d/pending2d.h"
+#include "plane2d/mixing/mixing2d.h"
 #include "plane2d/state2d.h"
 #include "support/plane2d_fixture.h"
 

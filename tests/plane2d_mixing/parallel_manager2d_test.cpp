@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "plane2d/driver/driver2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/mixing/component2d.h"
 #include "plane2d/mixing/mixing2d.h"
-#include "plane2d/pending2d.h"
 #include "support/plane2d_fixture.h"
 
 namespace zelk::test2d {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "constitutive/mixing/managers.h"
-#include "core/control.h"
+#include "core/run/control.h"
 #include "plane2d/mixing/mixing2d.h"
 
 namespace zelk {

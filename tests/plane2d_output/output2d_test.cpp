@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "plane2d/driver/database2d.h"
-#include "plane2d/pending2d.h"
 #include "runtime/format.h"
 #include "support/plane2d_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "plane2d/loads/loads2d.h"
 #include "runtime/array.h"
 

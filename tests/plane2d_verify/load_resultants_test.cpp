@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/main_program.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
+#include "drivers/main_program.h"
 #include "e2e/plane_model.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
@@ -21,7 +21,7 @@
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
-#include "solvers/solver_state.h"
+#include "solvers/family/solver_state.h"
 #include "support/scratch_dir.h"
 
 namespace zelk {

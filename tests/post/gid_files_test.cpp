@@ -58,15 +58,14 @@ void writeModel(GiDFile mesh, GiDFile res) {
   GID_FBEGINGAUSSPOINT(res, "TETRA4-G4   ", GID_TETRAHEDRA, "    ", 4, 0, 1);
   gid::endGaussPoint(res);
 
-  GID_FBEGINRESULTHEADER(res, "DISPLACEMENTS", "DISPLACEMENTS", 0.25, GID_VECTOR, GID_ONNODES,
-                         GID_NULL_NAME);
+  GID_FBEGINRESULTHEADER(res, "DISPLACEMENTS", "DISPLACEMENTS", 0.25, GID_VECTOR, GID_ONNODES, GID_NULL_NAME);
   GID_FRESULTCOMPONENTS(res, 3, {"Dx", "Dy", "Dz"});
   gid::resultValues(res);
   for (int i = 1; i <= 5; ++i) gid::writeVector(res, i, 0.001 * i, -2e-05, 0.0);
   gid::endResult(res);
 
-  GID_FBEGINRESULTHEADER(res, "Stresses//Composite", "MECHANICAL", 1.0, GID_MATRIX,
-                         GID_ONGAUSSPOINTS, "TETRA4-G4   ");
+  GID_FBEGINRESULTHEADER(res, "Stresses//Composite", "MECHANICAL", 1.0, GID_MATRIX, GID_ONGAUSSPOINTS,
+                         "TETRA4-G4   ");
   GID_FRESULTCOMPONENTS(res, 6, {"Sxx", "Syy", "Szz", "Sxy", "Sxz", "Syz"});
   for (int e = 1; e <= 2; ++e)
     for (int g = 1; g <= 4; ++g) gid::write3DMatrix(res, e, 10.0 * e + g, 2, 0, 0.5, -1.25e6, 1e-07);
@@ -264,8 +263,8 @@ TEST_F(GidFiles, HandlesCountFromOneAndUnknownHandlesWriteNothing) {
 TEST_F(GidFiles, NameConversions) {
   struct Case {
     std::string_view in;
-    const char* text;     // C_STRING
-    const char* optional; // C_PTR_STRING, nullptr = absent
+    const char* text;      // C_STRING
+    const char* optional;  // C_PTR_STRING, nullptr = absent
   };
   const Case cases[] = {
       {"  Lead and trail   ", "  Lead and trail", "  Lead and trail"},
@@ -351,8 +350,7 @@ TEST_F(GidFiles, GlobalFileRangeTableAndOneCallResult) {
   GID_WRITEMAXRANGE(0.5, "high");
   GID_ENDRANGETABLE();
   const std::string_view comps[] = {"d"};
-  GID_BEGINRESULT("DAMAGE", "MECHANICAL", 1, GID_SCALAR, GID_ONNODES, GID_NULL_NAME, "Damage", 1,
-                  comps);
+  GID_BEGINRESULT("DAMAGE", "MECHANICAL", 1, GID_SCALAR, GID_ONNODES, GID_NULL_NAME, "Damage", 1, comps);
   GID_WRITESCALAR(1, 0.25);
   GID_ENDRESULT();
   GID_CLOSEPOSTRESULTFILE();
@@ -372,7 +370,6 @@ TEST_F(GidFiles, GlobalFileRangeTableAndOneCallResult) {
             "End Values\n");
 }
 
-
 // Decompressed content of a gzip file, failing on a member cut short.
 std::string gunzipWhole(const std::string& name) {
   gzFile z = gzopen(name.c_str(), "rb");
@@ -387,8 +384,7 @@ std::string gunzipWhole(const std::string& name) {
 
 // One increment's results: a displacement block at the given step.
 void writeStep(GiDFile res, double step) {
-  GID_FBEGINRESULTHEADER(res, "DISPLACEMENTS", "DISPLACEMENTS", step, GID_VECTOR, GID_ONNODES,
-                         GID_NULL_NAME);
+  GID_FBEGINRESULTHEADER(res, "DISPLACEMENTS", "DISPLACEMENTS", step, GID_VECTOR, GID_ONNODES, GID_NULL_NAME);
   GID_FRESULTCOMPONENTS(res, 3, {"Dx", "Dy", "Dz"});
   gid::resultValues(res);
   for (int i = 1; i <= 5; ++i) gid::writeVector(res, i, 0.001 * i * step, -2e-05 * step, 0.0);

@@ -9,8 +9,8 @@
 #include "support/scratch_dir.h"
 
 namespace rt = zelk::rt;
-using zelk::testsupport::ScratchDir;
 using zelk::testsupport::readFile;
+using zelk::testsupport::ScratchDir;
 using zelk::testsupport::writeFile;
 
 namespace {

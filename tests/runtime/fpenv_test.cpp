@@ -1,7 +1,6 @@
 #include "runtime/fpenv.h"
 
 #include <gtest/gtest.h>
-
 #include <xmmintrin.h>
 
 #include <cmath>
@@ -13,8 +12,8 @@
 #include "support/scratch_dir.h"
 
 namespace rt = zelk::rt;
-using zelk::testsupport::ScratchDir;
 using zelk::testsupport::readFile;
+using zelk::testsupport::ScratchDir;
 
 namespace {
 

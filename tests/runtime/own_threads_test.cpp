@@ -35,7 +35,9 @@ TEST(OwnThreads, WhatTheAsideJobThrewReachesTheWaiterAndTheDestructorDropsIt) {
   rt::AsideJob failing([] { throw std::runtime_error("no room"); });
   EXPECT_THROW(failing.wait(), std::runtime_error);
   EXPECT_NO_THROW(failing.wait());
-  { rt::AsideJob dropped([] { throw std::runtime_error("unseen"); }); }
+  {
+    rt::AsideJob dropped([] { throw std::runtime_error("unseen"); });
+  }
 }
 
 }  // namespace

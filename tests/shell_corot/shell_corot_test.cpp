@@ -360,8 +360,8 @@ TEST(CorotationalMembrane, StrainMatrixAtAnyPointIsTheElementsOwn) {
   const double y12 = XY[3] - XY[4], y23 = XY[4] - XY[5], y31 = XY[5] - XY[3];
   const double mid[3][3] = {{0.5, 0.5, 0.0}, {0.0, 0.5, 0.5}, {0.5, 0.0, 0.5}};
   for (int m = 0; m < 3; ++m) {
-    DKTOPT_COROTATIONAL_SCHEME_EVALMEMBRANEB(PAR, mid[m][0], mid[m][1], mid[m][2], x12, x23, x31, y12, y23, y31,
-                                             B);
+    DKTOPT_COROTATIONAL_SCHEME_EVALMEMBRANEB(PAR, mid[m][0], mid[m][1], mid[m][2], x12, x23, x31, y12, y23,
+                                             y31, B);
     for (int k = 0; k < 27; ++k) EXPECT_NEAR(B[k], BM[k] + BM[27 * (m + 1) + k], 1e-13) << m << " " << k;
   }
   // u = a x + b y, v = c x + d y, thz = (c - b) / 2: strains (a, d, b + c).

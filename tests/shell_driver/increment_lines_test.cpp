@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/model/shell_module.h"
 

@@ -2,9 +2,9 @@
 // of the Matlab file names, and the element damage result.
 #include <gtest/gtest.h>
 
-#include "core/control.h"
-#include "shell/model/shell_module.h"
+#include "core/run/control.h"
 #include "post/gidpost.h"
+#include "shell/model/shell_module.h"
 #include "shell/output/shell_output.h"
 #include "support/scratch_dir.h"
 #include "support/shell_model.h"
@@ -74,7 +74,6 @@ TEST(ShellMatlabNames, DigitsOfFileNumbers) {
 
 }  // namespace
 }  // namespace zelk
-
 
 namespace zelk {
 namespace {

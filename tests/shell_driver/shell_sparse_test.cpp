@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/control.h"
-#include "core/memory.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
 #include "runtime/channels.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/model/shell_module.h"
-#include "solvers/solver_state.h"
-#include "solvers/solvers.h"
+#include "solvers/family/solver_state.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 namespace {

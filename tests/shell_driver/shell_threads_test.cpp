@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/parallel_guard.h"
 #include "shell/driver/shell_driver.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/channels.h"
 #include "runtime/text.h"
 #include "shell/model/shell_module.h"
@@ -95,17 +95,18 @@ TEST(ShellSmoothedText, SmallDeformationBlocksTakeTheirRecordsValues) {
   ASSERT_GE(msh.size(), 6u);
   EXPECT_EQ(msh[5], "         2  0.200000E+01  0.000000E+00  0.000000E+00");
   const std::string res = dir.read("plate_Sh.post.res");
-  for (const char* row : {"         1  0.000000E+00  0.000000E+00  0.500000E+00\n",  // local axes
-                          "         2  0.000000E+00  0.000000E+00 -0.125000E+00\n",  // displacements
-                          "         3  0.250000E+00  0.000000E+00  0.000000E+00\n",  // rotations
-                          "         1  0.100000E+02  0.200000E+02  0.300000E+02\n",  // membrane
-                          "         1  0.400000E+02  0.500000E+02  0.600000E+02\n",  // bending
-                          "         1  0.700000E+02  0.800000E+02\n",                // shear
+  for (const char* row : {"         1  0.000000E+00  0.000000E+00  0.500000E+00\n",   // local axes
+                          "         2  0.000000E+00  0.000000E+00 -0.125000E+00\n",   // displacements
+                          "         3  0.250000E+00  0.000000E+00  0.000000E+00\n",   // rotations
+                          "         1  0.100000E+02  0.200000E+02  0.300000E+02\n",   // membrane
+                          "         1  0.400000E+02  0.500000E+02  0.600000E+02\n",   // bending
+                          "         1  0.700000E+02  0.800000E+02\n",                 // shear
                           "         2  0.000000E+00  0.300000E+01  0.000000E+00\n"})  // smoothed
     EXPECT_NE(res.find(row), std::string::npos) << row;
-  EXPECT_NE(res.find("Result \"Gen Stresses//Shear\" \"Static\" 1 Vector OnGaussPoints \"Triangles1\"\n"
-                     "ComponentNames \"Qx\", \"Qy\"\nValues\n         1  0.700000E+02  0.800000E+02\nEnd Values\n"),
-            std::string::npos);
+  EXPECT_NE(
+      res.find("Result \"Gen Stresses//Shear\" \"Static\" 1 Vector OnGaussPoints \"Triangles1\"\n"
+               "ComponentNames \"Qx\", \"Qy\"\nValues\n         1  0.700000E+02  0.800000E+02\nEnd Values\n"),
+      std::string::npos);
   resetShellModule();
   rt::resetChannels();
 }

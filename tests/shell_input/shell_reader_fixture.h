@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "core/control.h"
-#include "core/memory.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "shell/model/shell_input.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../solid3d_input/fixture3d.h"
-#include "core/runend.h"
+#include "core/run/runend.h"
 
 namespace zelk::test3d {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
@@ -643,9 +643,9 @@ TEST_F(Element3D, PlaneJacobianOfASquareAndItsInversion) {
 TEST_F(Element3D, SecondOrderKernelTurnsAUniaxialStress) {
   makeCurrent(8, 6);
   const double t = 0.6, c = std::cos(t), s = std::sin(t), sigma = 5.0;
-  const Mat3 R = {c, s, 0, -s, c, 0, 0, 0, 1};   // column-major: R e1 = (c, s, 0)
+  const Mat3 R = {c, s, 0, -s, c, 0, 0, 0, 1};  // column-major: R e1 = (c, s, 0)
   const Mat3 Rt = {c, -s, 0, s, c, 0, 0, 0, 1};
-  double v[6] = {sigma, 0, 0, 0, 0, 0};          // xx, yy, xy, zz, xz, yz
+  double v[6] = {sigma, 0, 0, 0, 0, 0};  // xx, yy, xy, zz, xz, yz
   P_FB_2_V3D(v, R.data(), Rt.data());
   const double expect[6] = {sigma * c * c, sigma * s * s, sigma * c * s, 0, 0, 0};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(v[i], expect[i], 1e-14) << i;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d_output/model3d_fixture.h"
-#include "solvers/solvers.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk::testing3d {
 

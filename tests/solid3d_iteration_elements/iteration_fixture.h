@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "constitutive/interface/constmod.h"
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"

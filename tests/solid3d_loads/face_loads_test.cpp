@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d_input/fixture3d.h"
 

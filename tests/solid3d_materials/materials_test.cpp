@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/listread.h"
 #include "runtime/stop.h"

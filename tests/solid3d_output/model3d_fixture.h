@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
 #include "post/gid_writer.h"
 #include "runtime/channels.h"
 #include "solid3d/database/database3d.h"

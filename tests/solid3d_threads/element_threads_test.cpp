@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/control.h"
-#include "core/memory.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
 #include "runtime/channels.h"
 #include "runtime/fpenv.h"
 #include "runtime/stop.h"

@@ -3,7 +3,7 @@
 // solution agree to round-off for narrow bands (done column by column),
 // wide ones (blocked, with a last step shorter than the others), unequal
 // sides, and a band as wide as the matrix.
-#include "solvers/band_columns.h"
+#include "solvers/family/band_columns.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Threads of the sparse factorisation: the count from the free processors,
 // the processors this process may use, and the counts a user forces.
-#include "solvers/factor_threads.h"
+#include "solvers/cholesky/factor_threads.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "solvers/solvers.h"
+#include "solvers/family/solvers.h"
 #include "support/env_var.h"
 
 extern "C" int openblas_get_num_threads(void);
@@ -38,7 +38,7 @@ TEST(FactorThreads, CountFollowsTheFreeProcessors) {
       {1, 0.0, 1, false},
   };
   for (const Case& c : cases) {
-    const solv::ThreadChoice got = solv::chooseThreads({c.cpus, c.others}, 8);
+    const rt::ThreadChoice got = rt::chooseThreads({c.cpus, c.others}, 8);
     EXPECT_EQ(got.threads, c.threads) << c.cpus << " cpus, " << c.others << " others";
     EXPECT_EQ(got.busy, c.busy) << c.cpus << " cpus, " << c.others << " others";
   }
@@ -57,11 +57,11 @@ TEST(FactorThreads, ProcessorsComeFromTheAffinityMask) {
       break;
     }
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  const solv::CpuLoad load = solv::sampleCpuLoad(1, 0);
+  const rt::CpuLoad load = rt::sampleCpuLoad(1, 0);
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
   EXPECT_EQ(load.cpus, 1);
   EXPECT_GE(load.others, 0.0);
-  EXPECT_EQ(solv::sampleCpuLoad(1, 0).cpus, CPU_COUNT(&all));
+  EXPECT_EQ(rt::sampleCpuLoad(1, 0).cpus, CPU_COUNT(&all));
 }
 
 TEST(FactorThreads, ForcedCountsWin) {

@@ -3,7 +3,7 @@
 // the eigenvalues a softened zone pulls out of the spectrum away from the
 // next one; a system met before is solved by the start; and the iterations
 // give the same bits on any thread count.
-#include "solvers/krylov_recycling.h"
+#include "solvers/cholesky/krylov_recycling.h"
 
 #include <gtest/gtest.h>
 

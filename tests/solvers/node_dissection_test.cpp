@@ -4,7 +4,7 @@
 // ordering, and the same permutation whoever ordered each part: helpers or
 // none, this executable or the zelk executable as helper, helpers that
 // cannot start, end, hang or answer garbage.
-#include "solvers/node_dissection.h"
+#include "solvers/cholesky/node_dissection.h"
 
 #include <gtest/gtest.h>
 #include <suitesparse/cholmod.h>
@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "runtime/fpenv.h"
-#include "solvers/cholmod_pattern.h"
-#include "solvers/node_ordering.h"
-#include "solvers/ordering_helpers.h"
+#include "solvers/cholesky/cholmod_pattern.h"
+#include "solvers/cholesky/node_ordering.h"
+#include "solvers/cholesky/ordering_helpers.h"
 #include "support/element_meshes.h"
 #include "zelk_test_paths.h"
 

@@ -2,7 +2,7 @@
 // equations that keeps each node's DOFs together and in their order, that
 // reduces the fill of a mesh's factor as nested dissection does, and that
 // two waiting threads both receive.
-#include "solvers/node_ordering.h"
+#include "solvers/cholesky/node_ordering.h"
 
 #include <gtest/gtest.h>
 #include <suitesparse/cholmod.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "runtime/fpenv.h"
-#include "solvers/cholmod_pattern.h"
-#include "solvers/ordering_helpers.h"
+#include "solvers/cholesky/cholmod_pattern.h"
+#include "solvers/cholesky/ordering_helpers.h"
 
 namespace zelk::test {
 namespace {

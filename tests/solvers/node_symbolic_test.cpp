@@ -1,7 +1,7 @@
 // The symbolic factor found on the node graph: the structure CHOLMOD finds
 // on the equations themselves, a factor that solves, and no answer where
 // the matrix is not made of full node blocks.
-#include "solvers/node_symbolic.h"
+#include "solvers/cholesky/node_symbolic.h"
 
 #include <gtest/gtest.h>
 #include <suitesparse/cholmod.h>
@@ -13,8 +13,8 @@
 
 #include "factor_shapes.h"
 #include "runtime/fpenv.h"
-#include "solvers/supernodal_factor.h"
-#include "solvers/supernodal_solve.h"
+#include "solvers/cholesky/supernodal_factor.h"
+#include "solvers/cholesky/supernodal_solve.h"
 
 namespace zelk::test {
 namespace {

@@ -1,6 +1,6 @@
 // The phase times file the benchmarks read: one row per increment with its
 // counts, and each phase's time charged to the innermost phase only.
-#include "solvers/phase_clock.h"
+#include "runtime/phase_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "solver_fixture.h"
-#include "solvers/cholesky_spd.h"
-#include "solvers/solver_common.h"
+#include "solvers/cholesky/cholesky_spd.h"
+#include "solvers/family/solver_common.h"
 #include "support/env_var.h"
 
 namespace zelk::test {

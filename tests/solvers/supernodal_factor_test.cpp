@@ -3,7 +3,7 @@
 // same values on any count of threads, and the same failing column when the
 // matrix is not positive definite; on factors of several tree shapes, with
 // tiles small enough that small factors take the tiled path.
-#include "solvers/supernodal_factor.h"
+#include "solvers/cholesky/supernodal_factor.h"
 
 #include <gtest/gtest.h>
 #include <suitesparse/cholmod.h>
@@ -17,8 +17,8 @@
 
 #include "factor_shapes.h"
 #include "runtime/fpenv.h"
-#include "solvers/cholesky_spd.h"
-#include "solvers/supernodal_solve.h"
+#include "solvers/cholesky/cholesky_spd.h"
+#include "solvers/cholesky/supernodal_solve.h"
 #include "support/env_var.h"
 
 namespace zelk::test {
@@ -333,7 +333,8 @@ TEST(SupernodalFactor, ProgramPathOfManySupernodesOnEitherLibrarysFactorAndSolve
   for (int k = 0; k < kBlocks; ++k)
     for (int i = 0; i < kSize; ++i)
       for (int j = 0; j <= i; ++j)
-        a.add(k * kSize + i, k * kSize + j, i == j ? kSize + 1.0 + 0.001 * k : std::sin(1.0 + i + 0.3 * j + k));
+        a.add(k * kSize + i, k * kSize + j,
+              i == j ? kSize + 1.0 + 0.001 * k : std::sin(1.0 + i + 0.3 * j + k));
   const Rows m(a);
   ASSERT_GE(m.a.size(), 200000u);
   std::vector<double> x0(static_cast<std::size_t>(a.n));
@@ -396,7 +397,8 @@ TEST(SupernodalFactor, ProgramPathOfManySupernodesOnEitherLibrarysFactorAndSolve
   Sym near = a;
   const int last = (kBlocks - 1) * kSize;
   for (int i = 0; i < kSize; ++i)
-    for (int j = 0; j <= i; ++j) near.lower[{last + j, last + i}] = i == j ? (i < 2 ? 1.0 : kSize + 1.0) : 0.0;
+    for (int j = 0; j <= i; ++j)
+      near.lower[{last + j, last + i}] = i == j ? (i < 2 ? 1.0 : kSize + 1.0) : 0.0;
   near.lower[{last, last + 1}] = 1.0 - 1e-13;
   const Rows mn(near);
   for (const char* ownFactor : {static_cast<const char*>(nullptr), "0"}) {
@@ -406,8 +408,9 @@ TEST(SupernodalFactor, ProgramPathOfManySupernodesOnEitherLibrarysFactorAndSolve
     slv.blasThreads = 4;
     std::vector<double> x(x0.size(), 0.0);
     const std::vector<double> bn = near.times(x0);
-    EXPECT_EQ(solv::spdCholeskySolve(mn.a.data(), bn.data(), x.data(), mn.ia.data(), mn.ja.data(), near.n, 1, 7),
-              solv::SpdOutcome::notDefinite)
+    EXPECT_EQ(
+        solv::spdCholeskySolve(mn.a.data(), bn.data(), x.data(), mn.ia.data(), mn.ja.data(), near.n, 1, 7),
+        solv::SpdOutcome::notDefinite)
         << (ownFactor ? "CHOLMOD's factor" : "ours");
     solv::spdCholeskyRelease();
   }

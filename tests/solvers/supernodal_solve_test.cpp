@@ -3,7 +3,7 @@
 // of several shapes, with one and many threads and tiles small enough that
 // small factors take every parallel path; bit for bit the same solution on
 // any count of threads.
-#include "solvers/supernodal_solve.h"
+#include "solvers/cholesky/supernodal_solve.h"
 
 #include <gtest/gtest.h>
 #include <suitesparse/cholmod.h>
@@ -22,10 +22,11 @@
 
 #include "factor_shapes.h"
 #include "runtime/fpenv.h"
+#include "runtime/team.h"
+#include "runtime/team_ranges.h"
 #include "solver_fixture.h"
-#include "solvers/cholesky_spd.h"
-#include "solvers/supernodal_factor.h"
-#include "solvers/team_ranges.h"
+#include "solvers/cholesky/cholesky_spd.h"
+#include "solvers/cholesky/supernodal_factor.h"
 #include "support/env_var.h"
 
 namespace zelk::test {
@@ -338,10 +339,10 @@ TEST(SupernodalSolve, TeamRunsEveryMemberOnceAndNestedWorkInline) {
   for (int n : {1, 2, 5}) {
     std::vector<std::atomic<int>> runs(static_cast<std::size_t>(n));
     std::vector<int> inner(static_cast<std::size_t>(n), 0);
-    const int members = solv::runOnTeam(n, [&](int m, int ms) {
+    const int members = rt::runOnTeam(n, [&](int m, int ms) {
       EXPECT_EQ(ms, n);
       ++runs[static_cast<std::size_t>(m)];
-      inner[static_cast<std::size_t>(m)] = solv::runOnTeam(4, [](int, int) {});
+      inner[static_cast<std::size_t>(m)] = rt::runOnTeam(4, [](int, int) {});
     });
     EXPECT_EQ(members, n);
     for (int m = 0; m < n; ++m) {
@@ -349,7 +350,7 @@ TEST(SupernodalSolve, TeamRunsEveryMemberOnceAndNestedWorkInline) {
       EXPECT_EQ(inner[static_cast<std::size_t>(m)], n == 1 ? 4 : 1);  // one member holds no team
     }
   }
-  EXPECT_EQ(solv::runOnTeam(3, [](int, int) {}), 3);  // the team is free again
+  EXPECT_EQ(rt::runOnTeam(3, [](int, int) {}), 3);  // the team is free again
 }
 
 // Jobs whose members take their work from a counter, back to back with jobs
@@ -366,16 +367,16 @@ TEST(SupernodalSolve, TeamMembersThatComeLateLeaveTheWorkToTheOthers) {
     if (round % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     std::atomic<int> next{0}, outside{0};
     std::vector<std::atomic<int>> done(kTasks);
-    const int members = solv::runOnTeam(
+    const int members = rt::runOnTeam(
         n,
         [&](int m, int ms) {
           if (m >= ms || ms != n) ++outside;
           for (int t = next++; t < kTasks; t = next++) ++done[static_cast<std::size_t>(t)];
         },
-        solv::Members::asAvailable);
+        rt::Members::asAvailable);
     ASSERT_LE(members, n);
     std::vector<std::atomic<int>> runs(static_cast<std::size_t>(n));
-    ASSERT_EQ(solv::runOnTeam(n, [&](int m, int) { ++runs[static_cast<std::size_t>(m)]; }), members);
+    ASSERT_EQ(rt::runOnTeam(n, [&](int m, int) { ++runs[static_cast<std::size_t>(m)]; }), members);
     ASSERT_EQ(outside.load(), 0) << round;
     for (int t = 0; t < kTasks; ++t)
       ASSERT_EQ(done[static_cast<std::size_t>(t)].load(), 1) << round << " " << t;
@@ -397,7 +398,7 @@ TEST(SupernodalSolve, RangesOnTheTeamCoverTheLoopOnce) {
     const EnvVar threads("ZELK_ELEMENT_THREADS", c.threads);
     std::vector<std::atomic<int>> seen(static_cast<std::size_t>(c.n));
     std::atomic<int> ranges{0}, misplaced{0};
-    solv::forRangesOnTeam(c.n, c.grain, [&](long i0, long i1) {
+    rt::forRangesOnTeam(c.n, c.grain, [&](long i0, long i1) {
       ++ranges;
       const bool single = std::string(c.threads) == "1";
       if (single ? (i0 != 0 || i1 != c.n) : (i0 % c.grain != 0 || i1 != std::min(c.n, i0 + c.grain)))

@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "solid3d/database/database3d.h"
 
 namespace zelk::testsupport {

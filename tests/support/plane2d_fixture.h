@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/input/input2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
-#include "solvers/solver_state.h"
+#include "solvers/family/solver_state.h"
 #include "support/scratch_dir.h"
 
 namespace zelk::test2d {

@@ -73,7 +73,8 @@ class TempDir {
 // As a fixture member it is made before SetUp and gone after TearDown.
 class ScratchDir {
  public:
-  explicit ScratchDir(const std::string& prefix = "zelk") : dir_(prefix), home_(std::filesystem::current_path()) {
+  explicit ScratchDir(const std::string& prefix = "zelk")
+      : dir_(prefix), home_(std::filesystem::current_path()) {
     rt::resetChannels();
     std::filesystem::current_path(dir_.path());
   }

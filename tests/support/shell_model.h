@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "constitutive/interface/constmod.h"
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/channels.h"
 #include "shell/model/shell_allocate.h"
 #include "shell/model/shell_input.h"

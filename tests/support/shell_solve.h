@@ -7,13 +7,13 @@
 #include <set>
 #include <vector>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
 #include "shell/model/shell_module.h"
 #include "shell/residual/residual.h"
-#include "solvers/solver_state.h"
-#include "solvers/solvers.h"
+#include "solvers/family/solver_state.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk::testsupport {
 
@@ -120,9 +120,7 @@ inline int smallIncrement(double factor, double tol = 1e-6, int maxIter = 20) {
     assembleSmallElastic();
     slv.B_PARD.fill(0.0);
     for (int k = 1; k <= ND; ++k)
-      if (shl.IPERM(k) != 0)
-        slv.B_PARD(shl.IPERM(k)) =
-            ctl->IITER == 1 ? load(k) : shl.J_RESIDUE(k);
+      if (shl.IPERM(k) != 0) slv.B_PARD(shl.IPERM(k)) = ctl->IITER == 1 ? load(k) : shl.J_RESIDUE(k);
     SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD, 0, 1);
     for (int k = 1; k <= ND; ++k)
       if (shl.IPERM(k) != 0) shl.TDISP(k, 1) += slv.X_PARD(shl.IPERM(k));

@@ -6,12 +6,12 @@
 
 #include "beam/kinematics/beam_element.h"
 #include "beam/model/beam_state.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "solvers/element_in_hand.h"
-#include "solvers/element_loop_threads.h"
-#include "solvers/element_team.h"
-#include "solvers/phase_clock.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "runtime/element_loop_threads.h"
+#include "runtime/element_team.h"
+#include "runtime/phase_clock.h"
+#include "solvers/family/element_in_hand.h"
 
 namespace zelk {
 

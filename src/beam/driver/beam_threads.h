@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "beam/kinematics/beam_element.h"
-#include "core/control.h"
+#include "core/run/control.h"
 
 namespace zelk {
 

@@ -13,14 +13,14 @@
 #include "beam/kinematics/beam_element.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
-#include "core/arc_length.h"
-#include "core/band_renumbering.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/analysis/arc_length.h"
+#include "core/analysis/band_renumbering.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/format.h"
-#include "solvers/element_in_hand.h"
-#include "solvers/solvers.h"
+#include "solvers/family/element_in_hand.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 

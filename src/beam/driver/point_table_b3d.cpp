@@ -5,9 +5,9 @@
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "solvers/team_ranges.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "runtime/team_ranges.h"
 
 namespace zelk {
 
@@ -44,7 +44,7 @@ void acceptStates(rt::Array<double>& table, int words) {
   if (!table.allocated()) return;
   const long n = table.size() / (2 * words);
   double* base = table.data();
-  solv::forRangesOnTeam(n, (1L << 18) / words, [&](long r0, long r1) {
+  rt::forRangesOnTeam(n, (1L << 18) / words, [&](long r0, long r1) {
     for (double* p = base + r0 * 2 * words; r0 < r1; ++r0, p += 2 * words) std::copy_n(p + words, words, p);
   });
 }
@@ -70,7 +70,7 @@ void allocatePointTableB3D() {
                 numberText(words) + " words, more than " + numberText(kMaxSectionPointWords));
   pt3.BASE2.allocate(records * b3d::kMaterialWords);
   pt3.BASE3.allocate(records * b3d::kTensorWords);
-  for (rt::Array<double>* t : {&pt3.BASE1, &pt3.BASE2, &pt3.BASE3}) solv::touchOnTeam(*t);
+  for (rt::Array<double>* t : {&pt3.BASE1, &pt3.BASE2, &pt3.BASE3}) rt::touchOnTeam(*t);
   wb3->VB2.allocate(b3d::kMaterialWords);
   wb3->VB3.allocate(b3d::kTensorWords);
 }

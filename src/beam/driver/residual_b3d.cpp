@@ -8,8 +8,8 @@
 #include "beam/kinematics/beam_element.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 
 namespace zelk {
 

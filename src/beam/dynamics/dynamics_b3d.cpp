@@ -3,9 +3,9 @@
 #include "beam/driver/beam_threads.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
-#include "core/control.h"
-#include "core/iteration_step.h"
-#include "core/model_arrays.h"
+#include "core/analysis/iteration_step.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 
 namespace zelk {
 

@@ -5,8 +5,8 @@
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/listread.h"
 #include "runtime/stop.h"
@@ -51,7 +51,8 @@ void INPCU_B3D() {
     const std::string field = rt::fpad(line, 10).substr(5, 5);
     if (rt::readListFrom(field, {n}) == rt::ReadStatus::Error)
       stopB3D(" >>>>  ERROR !!!. No encuentro: CURV", 0.0, 0.0,
-              "THE \"CURV,\" RECORD HOLDS \"" + std::string(rt::rtrim(field.substr(field.find_first_not_of(' ')))) +
+              "THE \"CURV,\" RECORD HOLDS \"" +
+                  std::string(rt::rtrim(field.substr(field.find_first_not_of(' ')))) +
                   "\" IN COLUMNS 6 TO 10 WHERE THE NUMBER OF CURVES GOES");
     if (n > kMaxCurves) stopB3D(" >>>>  NUMERO DE CURVAS MAYOR QUE 650", n, kMaxCurves);
     c.NCURV = n < 0 ? 0 : n;

@@ -1,28 +1,29 @@
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
-#include "core/control.h"
-#include "core/file_set.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/file_set.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_records.h"
 #include "runtime/text.h"
 
 namespace zelk {
 
 void BEGINS_B3D(const RunRecords& R, int& NELTOT) {
   ControlVars& c = *ctl;
-  c.INCR1 = R.RUNCON(1);
-  cb3->NRUN2 = R.RUNCON(2);
-  c.ISTAG1 = R.RUNCON(3);
-  c.IPASS = R.RUNCON(4);
-  c.NOUT1 = R.RUNCON(5);
-  c.NOUT2 = R.RUNCON(6);
-  c.LURES = R.RUNCON(7);
-  c.LUAUX = R.RUNCON(8);
-  cb3->NBASE13 = R.RUNCON(13);
-  c.NBASE = R.RUNCON(14);
-  c.PTYPE = rt::fpad(R.HEAD[1], 64);
-  c.RESTART = rt::fpad(R.HEAD[2], 64);
-  c.TITLE = rt::fpad(R.HEAD[3], 64);
+  c.INCR1 = R.RUNCON(runcon::INCR1);
+  cb3->NRUN2 = R.RUNCON(runcon::ISTRT2);
+  c.ISTAG1 = R.RUNCON(runcon::ISTAG1);
+  c.IPASS = R.RUNCON(runcon::IPASS);
+  c.NOUT1 = R.RUNCON(runcon::NOUT1);
+  c.NOUT2 = R.RUNCON(runcon::NOUT2);
+  c.LURES = R.RUNCON(runcon::LURES);
+  c.LUAUX = R.RUNCON(runcon::LUAUX);
+  cb3->NBASE13 = R.RUNCON(runcon::NBASE13);
+  c.NBASE = R.RUNCON(runcon::NBASE);
+  c.PTYPE = rt::fpad(R.HEAD[head::PTYPE], 64);
+  c.RESTART = rt::fpad(R.HEAD[head::RESTART], 64);
+  c.TITLE = rt::fpad(R.HEAD[head::TITLE], 64);
   const rt::Array<int>& K = R.CTRL;
   c.IPATH = K(1);
   c.LARGE = K(2);

@@ -8,9 +8,9 @@
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "beam/section/section_b3d.h"
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
 

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "beam/dynamics/dynamics_b3d.h"
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
-#include "beam/model/pending_b3d.h"
 #include "beam/model/tables_b3d.h"
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
-#include "core/run_clock.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/run_records.h"
+#include "core/run/run_records.h"
 #include "runtime/array.h"
 
 namespace zelk {

@@ -1,7 +1,7 @@
 // The listing of the beam material block: the names of its model codes.
 #include <string>
 
-#include "core/material_listing.h"
+#include "core/run/material_listing.h"
 #include "runtime/channels.h"
 #include "runtime/text.h"
 

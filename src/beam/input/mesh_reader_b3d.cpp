@@ -8,11 +8,11 @@
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
-#include "core/control.h"
-#include "core/first_record.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/first_record.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -204,8 +204,9 @@ void CHECK2_B3D() {
   // Only small (0) and large (1) rotations have a path: any other code
   // would leave the internal forces unassembled.
   if (c.LARGE != 0 && c.LARGE != 1)
-    stopB3D("  >>>> DETENIDO EN LA RUTINA CHECK2", c.LARGE, 0.0,
-            "LARGE " + num(c.LARGE) + " ON THE SECOND LINE OF THE DATA FILE: 0 (SMALL) OR 1 (LARGE ROTATIONS)");
+    stopB3D(
+        "  >>>> DETENIDO EN LA RUTINA CHECK2", c.LARGE, 0.0,
+        "LARGE " + num(c.LARGE) + " ON THE SECOND LINE OF THE DATA FILE: 0 (SMALL) OR 1 (LARGE ROTATIONS)");
   if (!beamSolverCode(c.NSOLV)) {
     c.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK2", 64);
     c.DIAG_TEXT = rt::fpad("*** CODIGO DE SOLVER SIN CAMINO EN VIGAS (1-6, 10)", 64);

@@ -1,10 +1,10 @@
 // The beam model arrays (ALOKA_B3D) and the solution arrays (ALOKA2_B3D).
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
-#include "core/control.h"
-#include "core/equation_arrays.h"
-#include "core/model_arrays.h"
-#include "solvers/team_ranges.h"
+#include "core/run/control.h"
+#include "core/run/equation_arrays.h"
+#include "core/run/model_arrays.h"
+#include "runtime/team_ranges.h"
 
 namespace zelk {
 
@@ -52,7 +52,7 @@ void ALOKA_B3D() {
   }
   // What the element loops write, element by element, on their threads.
   for (rt::Array<double>* a : {&mb3.LOCGLOB, &mb3.CURVAT, &mb3.CSELE, &mb3.DINLAR, &mb3.GIRO})
-    if (a->allocated()) solv::touchOnTeam(*a);
+    if (a->allocated()) rt::touchOnTeam(*a);
   e.TLOAD.allocate(E);
   e.ELOAD.allocate(E, 2);
   e.RLOAD.allocate(E, 3);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "beam/kinematics/strain_matrices.h"
-#include "core/control.h"
+#include "core/run/control.h"
 
 namespace zelk {
 

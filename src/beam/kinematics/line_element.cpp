@@ -4,11 +4,10 @@
 #include <string>
 
 #include "beam/model/beam_state.h"
-#include "beam/model/pending_b3d.h"
-#include "core/control.h"
-#include "core/file_set.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/file_set.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
 

@@ -24,5 +24,10 @@ void SFR1D_B3D(double S, int nnode, AxisPoint& p);
 // reference node coordinates ELCOD[a] (a = 0 .. nnode-1). A length factor of
 // 0 or less ends the run naming element ielem.
 void JACOB1D_B3D(int nnode, const Vec3* ELCOD, AxisPoint& p, int ielem);
+// The same for the current element: SHAPEN and DERIV at natural coordinate
+// S; the length factor, point coordinates (GPCOD column KGPNT), CARTD and
+// TRANF from ELCOD, a length factor not above 0 stopping the run.
+void SFR1D_B3D(double S);
+void JACOB1D_B3D(double& DJACB);
 
 }  // namespace zelk

@@ -7,9 +7,9 @@
 #include "beam/kinematics/line_element.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/runend.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"

@@ -7,8 +7,8 @@
 #include "beam/laws/laws_b3d.h"
 #include "beam/model/tables_b3d.h"
 #include "constitutive/plasticity/plasticity_detail.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/text.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "beam/laws/laws_b3d.h"
-#include "core/control.h"
+#include "core/run/control.h"
 
 namespace zelk {
 

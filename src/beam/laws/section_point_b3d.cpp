@@ -5,10 +5,11 @@
 
 #include "beam/laws/laws_b3d.h"
 #include "beam/model/beam_state.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
-#include "solid3d/elements/kinematics.h"
+#include "core/elements/face_functions.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/numerics/small_matrix.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 
 namespace zelk {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "beam/laws/laws_b3d.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "solid3d/elements/kinematics.h"
+#include "core/numerics/small_matrix.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 
 namespace zelk {
 

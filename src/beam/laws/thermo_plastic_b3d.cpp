@@ -5,8 +5,8 @@
 
 #include "beam/laws/laws_b3d.h"
 #include "beam/model/tables_b3d.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 
 namespace zelk {
 
@@ -58,7 +58,8 @@ void ECUAC_B3D(double* SIGMA, double* DESIG, double* STRAP, const double* PRESG,
     // the plastic terms vanish as the correction does: otherwise an elastic
     // step keeps a residual that only the corrections' rescaling of the
     // hardening modulus wears down.
-    const double cOverPhi = phi > 0.0 ? 1.0 / ((eta * Hs / (3.0 * G) + phi) * YIELD) : 0.0, c = phi * cOverPhi;
+    const double cOverPhi = phi > 0.0 ? 1.0 / ((eta * Hs / (3.0 * G) + phi) * YIELD) : 0.0,
+                 c = phi * cOverPhi;
     const double pe = (STRAN[0] + STRAN[1] + STRAN[3]) / 3.0;
     DELTE[0] = STRAN[0] - pe;
     DELTE[1] = STRAN[1] - pe;

@@ -4,8 +4,8 @@
 
 #include "beam/laws/laws_b3d.h"
 #include "constitutive/plasticity/plasticity_detail.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 
 namespace zelk {
 

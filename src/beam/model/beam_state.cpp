@@ -1,7 +1,7 @@
 #include "beam/model/beam_state.h"
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 
 namespace zelk {
 

@@ -4,12 +4,12 @@
 
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
-#include "core/control.h"
-#include "core/file_set.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/file_set.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
+#include "runtime/team_ranges.h"
 #include "runtime/text.h"
-#include "solvers/team_ranges.h"
 
 namespace zelk {
 
@@ -47,7 +47,7 @@ void OTABR_B3D() {
   wb3->VB4.allocate(cb3->LREC4);
   cb3->LREC5 = c.NNODM + 6 * cb3->NEVAM + 11;
   tb3.BASE5.allocate(cb3->LREC5, c.NELEM);
-  solv::touchOnTeam(tb3.BASE5);
+  rt::touchOnTeam(tb3.BASE5);
   wb3->VB5.allocate(cb3->LREC5);
   tb3.BASE6.allocate(2, c.NPOIN);
   wb3->VB6.allocate(2);

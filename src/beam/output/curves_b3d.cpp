@@ -10,8 +10,9 @@
 #include "beam/laws/laws_b3d.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_records.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -81,7 +82,7 @@ void BUSCUR_B3D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
 void OUTCU_B3D() {
   ControlVars& c = *ctl;
   ++db3.NCURCALL;
-  const std::string base = std::string(rt::rtrim(c.FILES[21])).substr(0, std::max(0, c.NBASE));
+  const std::string base = std::string(rt::rtrim(c.FILES[files::CURVE_BASE])).substr(0, std::max(0, c.NBASE));
   for (int i = 1; i <= c.NCURV + 1; ++i) {
     double X = 0.0, Y = 0.0;
     const std::string name =

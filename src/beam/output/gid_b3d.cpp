@@ -11,8 +11,9 @@
 #include "beam/kinematics/beam_element.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_records.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
@@ -68,7 +69,7 @@ void readSectionPoints(rt::Targets items, const std::string& record) {
 
 // The data file's name less its extension (".dts").
 std::string sectionPointBase() {
-  std::string f(rt::rtrim(ctl->FILES[1]));
+  std::string f(rt::rtrim(ctl->FILES[files::DTS]));
   const std::size_t blank = f.find(' ');
   if (blank != std::string::npos) f.resize(blank);
   return f.size() > 4 ? f.substr(0, f.size() - 4) : std::string();
@@ -227,8 +228,8 @@ void sectionPointResults(double G) {
 
 void GEOPOST() {
   ControlVars& c = *ctl;
-  rt::open(kMeshUnit, std::string(rt::rtrim(c.FILES[10])), {rt::Status::Replace});
-  rt::open(kResUnit, std::string(rt::rtrim(c.FILES[11])), {rt::Status::Replace});
+  rt::open(kMeshUnit, std::string(rt::rtrim(c.FILES[files::GID_MESH])), {rt::Status::Replace});
+  rt::open(kResUnit, std::string(rt::rtrim(c.FILES[files::GID_RESULTS])), {rt::Status::Replace});
   rt::write(kMeshUnit,
             "('MESH',1X,'TRESNODOS',1X,'dimension',1X,I12,1X,'Elemtype',1X,'Linear',1X,'Nnode',1X,I12)",
             {3, 3});

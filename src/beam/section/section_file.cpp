@@ -4,16 +4,17 @@
 #include <string>
 #include <utility>
 
+#include "beam/driver/driver_b3d.h"
 #include "beam/input/input_b3d.h"
+#include "beam/kinematics/local_axes.h"
 #include "beam/model/beam_state.h"
-#include "beam/model/pending_b3d.h"
 #include "beam/model/tables_b3d.h"
 #include "beam/section/section_b3d.h"
-#include "core/control.h"
-#include "core/first_record.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
-#include "core/run_clock.h"
+#include "core/run/control.h"
+#include "core/run/first_record.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"

@@ -42,10 +42,11 @@ void MODCO(const rt::Array<double>& PROPS, const rt::Array<int>& NUCOMF, const r
            const rt::Array<double>& BAS4_V3D, int IC, int L, int NMATS, int NMATC, int MLAYR, double* D,
            double* V, double& DENS);
 
-// Elastic data of a multiscale material (the micro-cell model); same
-// arguments as MODPS, PROPR receives the homogenised constants.
-void MODPS_HOMO(double* PROPR, int NTINT, double T, const double* XTEMPE, const double* YDATAE,
-                const double* XTEMPV, const double* YDATAV, double* MAEULER, double* VB4, int* FLAGANI,
-                int N);
+// Elastic data of a multiscale material: the 3D program's micro cell, which
+// its driver installs (MODPS_HOMO); same arguments as MODPS, PROPR receives
+// the homogenised constants.
+inline void (*homogenisedElastic)(double* PROPR, int NTINT, double T, const double* XTEMPE,
+                                  const double* YDATAE, const double* XTEMPV, const double* YDATAV,
+                                  double* MAEULER, double* VB4, int* FLAGANI, int N) = nullptr;
 
 }  // namespace zelk

@@ -4,6 +4,8 @@
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/mixing/managers.h"
+#include "core/run/control.h"
+#include "core/run/runend.h"
 #include "runtime/text.h"
 
 namespace zelk {
@@ -55,8 +57,12 @@ void CALCIN(rt::Array<double>& PROPS, const rt::Array<int>& NULAY, const rt::Arr
       MODPS(PROPR, NTINT(m), T, column(XTEMPE, m), column(YDATAE, m), column(XTEMPV, m), column(YDATAV, m),
             MAEULER.ptr(1, m), VB4, FLAGANI.ptr(1, m), N);
     } else {
-      MODPS_HOMO(PROPR, NTINT(m), T, column(XTEMPE, m), column(YDATAE, m), column(XTEMPV, m),
-                 column(YDATAV, m), MAEULER.ptr(1, m), VB4, FLAGANI.ptr(1, m), N);
+      if (!homogenisedElastic) {
+        ctl->STOP_TEXT = rt::fpad("MULTISCALE MATERIAL WITHOUT A MICRO CELL (MATERIAL)", 64);
+        RUNEND_V3D(m, 0.0, ctl->STOP_TEXT);
+      }
+      homogenisedElastic(PROPR, NTINT(m), T, column(XTEMPE, m), column(YDATAE, m), column(XTEMPV, m),
+                         column(YDATAV, m), MAEULER.ptr(1, m), VB4, FLAGANI.ptr(1, m), N);
       for (int k = 1; k <= 100; ++k) PROPS(m, k) = PROPR[k - 1];
     }
     for (int i = 1; i <= LREC4_3D; ++i) BAS4_V3D(i, m) = VB4[i - 1];

@@ -2,7 +2,7 @@
 // library. Column-major storage, leading dimension N.
 #include "constitutive/elastic/small_products.h"
 #include "constitutive/elastic/tensor_utils.h"
-#include "core/small_inverse.h"
+#include "core/numerics/small_inverse.h"
 #include "runtime/clones.h"
 
 namespace zelk {

@@ -1,7 +1,7 @@
 // Rotation of stress and strain vectors and constitutive matrices by three
 // Euler angles (degrees, z-x-z). R has the rotated axes as its columns.
 #include "constitutive/elastic/tensor_utils.h"
-#include "core/numeric_helpers.h"
+#include "core/numerics/numeric_helpers.h"
 #include "runtime/array.h"
 
 namespace zelk {

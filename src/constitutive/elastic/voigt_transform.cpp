@@ -79,13 +79,32 @@ void voigtFourthOrder(double* C, int n, int ld, const double* F1, const double* 
 
 bool tangentFactors(int task, const DeformationFactors& f, const double*& f12, const double*& f34) {
   switch (task) {
-    case 1: f12 = f.F; f34 = f.F; return true;
-    case 2: f12 = f.FI; f34 = f.FI; return true;
-    case 3: f12 = f.FIT; f34 = f.F; return true;
-    case 4: f12 = f.FT; f34 = f.FI; return true;
-    case 5: f12 = f.F; f34 = f.FIT; return true;
-    case 6: f12 = f.FI; f34 = f.FT; return true;
-    default: return false;
+    case 1:
+      f12 = f.F;
+      f34 = f.F;
+      return true;
+    case 2:
+      f12 = f.FI;
+      f34 = f.FI;
+      return true;
+    case 3:
+      f12 = f.FIT;
+      f34 = f.F;
+      return true;
+    case 4:
+      f12 = f.FT;
+      f34 = f.FI;
+      return true;
+    case 5:
+      f12 = f.F;
+      f34 = f.FIT;
+      return true;
+    case 6:
+      f12 = f.FI;
+      f34 = f.FT;
+      return true;
+    default:
+      return false;
   }
 }
 

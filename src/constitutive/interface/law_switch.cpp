@@ -4,6 +4,9 @@
 #include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/laws/laws.h"
+#include "core/run/control.h"
+#include "core/run/runend.h"
+#include "runtime/text.h"
 
 namespace zelk {
 
@@ -107,7 +110,11 @@ void MODULP(double* STRES, double* STRSG, double* STRAT, double* STRAN, double* 
       break;
     case 20: {
       int n = N;
-      MICROA(SGTOT, STRAT, FLAG, n);
+      if (!microLaw) {
+        ctl->STOP_TEXT = rt::fpad("MULTISCALE POINT WITHOUT A MICRO RECORD (ELEMENT, POINT)", 64);
+        RUNEND_V3D(cmod->IELEM, cmod->IGAUS, ctl->STOP_TEXT);
+      }
+      microLaw(SGTOT, STRAT, FLAG, n);
       break;
     }
     case 22:

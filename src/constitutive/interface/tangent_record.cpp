@@ -4,8 +4,8 @@
 
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/transfer.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 
 namespace zelk {
 

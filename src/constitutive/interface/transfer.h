@@ -47,14 +47,13 @@ void DEALLOCTRANSFERDATA();
 // base1/base2 move the record of layer component ILAYC of (IELEM, IGAUS)
 // between REC and the accepted base (IBASE 1) or its iteration copy (other):
 // ITASK 1 stores, other fetches. base4 moves tangent record IREC (0: the
-// composite IMAT) likewise. By default they reach the 3D program's databases.
-void base1From3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC);
-void base2From3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC);
-void base4From3D(int IMAT, int IREC, int ITASK, double* REC);
+// composite IMAT) likewise. The program whose databases hold the records
+// installs them (the 3D program where it lays its databases out:
+// installGaussDb3D).
 struct GaussDbAccess {
-  void (*base1)(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC) = base1From3D;
-  void (*base2)(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC) = base2From3D;
-  void (*base4)(int IMAT, int IREC, int ITASK, double* REC) = base4From3D;
+  void (*base1)(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC) = nullptr;
+  void (*base2)(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* REC) = nullptr;
+  void (*base4)(int IMAT, int IREC, int ITASK, double* REC) = nullptr;
 };
 inline GaussDbAccess gaussDb;
 

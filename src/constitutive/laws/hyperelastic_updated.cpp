@@ -10,7 +10,7 @@
 #include "constitutive/interface/constmod.h"
 #include "constitutive/laws/laws.h"
 #include "constitutive/laws/stretch_kinematics.h"
-#include "solid3d/elements/kinematics.h"
+#include "core/numerics/small_matrix.h"
 
 namespace zelk {
 

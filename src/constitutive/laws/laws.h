@@ -58,7 +58,9 @@ void DEGRA18(double* SIGMA, double* STRAT, double& DVOLA, double& DVOLB, double&
              double* SGTOT, double& FLAG);
 void DEGRAC(double* SIGMA, double* DMATX, double* STRAT, double& DVOLA, double& DVOLB, double& S1, double& S2,
             double& S3, double* SGTOT, double& FLAG);
-void MICROA(double* SGTOT, double* STRAT, double& FLAG, int& N);
+// Law 20, the multiscale point: the 3D program's micro cell, which its
+// driver installs (MICROA). Without it the point has no micro record.
+inline void (*microLaw)(double* SGTOT, double* STRAT, double& FLAG, int& N) = nullptr;
 void ECUAK(double* F, double& DVOLA, double* STRAT, double* SGTOT, double* DMATP, double& FLAG);
 void ECUAL(double* F, double& DVOLA, double* STRAT, double* SGTOT, double* DMATP, double& FLAG);
 

@@ -7,8 +7,8 @@
 #include "constitutive/interface/constmod.h"
 #include "constitutive/mixing/managers.h"
 #include "constitutive/mixing/mixing_algebra.h"
-#include "core/runend.h"
-#include "solid3d/elements/kinematics.h"
+#include "core/numerics/small_matrix.h"
+#include "core/run/runend.h"
 
 namespace zelk {
 

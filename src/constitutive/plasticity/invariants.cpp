@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "constitutive/elastic/tensor_utils.h"
+#include "constitutive/laws/hyperelastic_kinematics.h"
 #include "constitutive/plasticity/plasticity.h"
 #include "constitutive/plasticity/plasticity_detail.h"
 
@@ -62,12 +63,7 @@ void PLINVA(const double* SIGMA, const double* STRAP, const double* FGRAD, doubl
 
   if (cmod->LARGE != 0 && cmod->NLARG == 3 && kind() <= 5) {
     double C[9], Ci[9];
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        double s = 0.0;
-        for (int k = 0; k < 3; ++k) s += FGRAD[k + 3 * i] * FGRAD[k + 3 * j];
-        C[i + 3 * j] = s;
-      }
+    hyper::rightCauchyGreen(FGRAD, C);
     INVMTX(3, C, Ci);
     PMEAN = (C[0] * S[0] + C[4] * S[1] + C[8] * S[3] + 2.0 * C[3] * S[2]) / 3.0;
     d[0] = S[0] - Ci[0] * PMEAN;

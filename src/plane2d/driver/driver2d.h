@@ -2,9 +2,9 @@
 // commit, renumbering, restart and the small inverse.
 #pragma once
 
-#include "core/band_renumbering.h"
-#include "core/restart_file.h"
-#include "core/run_records.h"
+#include "core/analysis/band_renumbering.h"
+#include "core/analysis/restart_file.h"
+#include "core/run/run_records.h"
 #include "runtime/array.h"
 
 namespace zelk {

@@ -1,8 +1,8 @@
 // Starting state of a fresh plane run: sums cleared, every composite
 // component's starting constitutive record at every Gauss point, element
 // loads and volumes cleared, every DOF restrained until the first fixities.
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/state2d.h"

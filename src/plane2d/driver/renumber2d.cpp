@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/band_renumbering.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/analysis/band_renumbering.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/driver/runend2d.h"

@@ -14,14 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/file_set.h"
-#include "core/model_arrays.h"
-#include "core/restart_file.h"
+#include "core/analysis/restart_file.h"
+#include "core/run/control.h"
+#include "core/run/file_set.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/output/output2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -122,15 +121,10 @@ void SAVE_START_V2D(int& ITASK) {
 
   // Restore: a file that is missing, of another model or not whole ends
   // the run; nothing goes on from a zero state.
-  restart::openForRestore();
   Reader rd;
-  rd.next();
-  restart::getPositions(rd, pos);
-  restart::checkSignature(rd, signature());
   int gidMode = -1;
   double gidLength = -1.0;
-  rd.get(gidMode);
-  rd.get(gidLength);
+  restart::beginRestore(rd, pos, signature(), gidMode, gidLength);
 
   rd.next();
   for (int* v : counters2) rd.get(*v);

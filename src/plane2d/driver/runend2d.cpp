@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/control.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"

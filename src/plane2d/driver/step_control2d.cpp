@@ -4,19 +4,19 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/arc_length.h"
-#include "core/control.h"
-#include "core/displacement_update.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
+#include "core/analysis/arc_length.h"
+#include "core/analysis/displacement_update.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/driver/runend2d.h"
-#include "plane2d/pending2d.h"
+#include "plane2d/elements/elements2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
-#include "solvers/solvers.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 

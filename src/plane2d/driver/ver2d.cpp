@@ -4,12 +4,13 @@
 
 #include <string>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/iteration_step.h"
-#include "core/model_arrays.h"
-#include "core/run_clock.h"
-#include "core/runend.h"
+#include "core/analysis/iteration_step.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
+#include "core/run/run_records.h"
+#include "core/run/runend.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
@@ -18,11 +19,11 @@
 #include "plane2d/input/input2d.h"
 #include "plane2d/loads/loads2d.h"
 #include "plane2d/mixing/mixing2d.h"
-#include "plane2d/pending2d.h"
+#include "plane2d/output/output2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/text.h"
-#include "solvers/element_in_hand.h"
-#include "solvers/solvers.h"
+#include "solvers/family/element_in_hand.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 
@@ -65,14 +66,14 @@ bool iterate() {
 
 void BEGINS_V2D(RunRecords& R, int& ELEMS) {
   copyRunRecords(R);
-  c2d.NBASE13 = R.RUNCON(13);
-  c2d.NCTRL16 = R.CTRL(16);
-  c2d.NCTRL17 = R.CTRL(17);
-  c2d.NCTRL18 = R.CTRL(18);
-  ELEMS = R.CTRL(20);
+  c2d.NBASE13 = R.RUNCON(runcon::NBASE13);
+  c2d.NCTRL16 = R.CTRL(ctrl::NCTRL16);
+  c2d.NCTRL17 = R.CTRL(ctrl::NCTRL17);
+  c2d.NCTRL18 = R.CTRL(ctrl::NCTRL18);
+  ELEMS = R.CTRL(ctrl::ELEMS);
   c2d.NELTOT = ELEMS;
-  c2d.NGMRES4 = R.CTRL(24);
-  ctl->NNODM = R.CTRL(25);
+  c2d.NGMRES4 = R.CTRL(ctrl::IGMRES4);
+  ctl->NNODM = R.CTRL(ctrl::NNODM);
   ctl->MDOFN = 3;
   ctl->ICOUP = 1;  // the plane program always runs uncoupled
   ctl->IFRONT = 1;

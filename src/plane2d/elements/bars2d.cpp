@@ -10,13 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 
 namespace zelk {

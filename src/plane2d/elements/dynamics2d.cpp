@@ -3,18 +3,17 @@
 // loads of a ground acceleration.
 #include <cmath>
 
-#include "core/control.h"
-#include "core/displacement_update.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
-#include "core/run_clock.h"
+#include "core/analysis/displacement_update.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
-#include "solvers/solver_common.h"
+#include "solvers/family/solver_common.h"
 
 namespace zelk {
 

@@ -85,7 +85,7 @@ void barStiffness2D();
 void barForces2D(int IELEM);
 
 // ---- shape functions and Jacobians ----
-// SFR2D, SFR1D_V2D, JACOB2D, JACOB1D_V2D are declared in pending2d.h.
+// SFR2D, SFR1D_V2D, JACOB2D, JACOB1D_V2D are declared below.
 // Temperature at the current point (after SFR2D).
 void GAUSSPVAR_V2D(double& VALUE);
 
@@ -173,5 +173,22 @@ void P_FB_2_V2D(double* TVE, const double* F1, const double* F2);
 void PFB_C_V2D(double* C, const double* F, int ITASK);
 void P_FB_4_V2D(double* SVE, const double* F1, const double* F2, const double* F3, const double* F4);
 void PROVEC_V2D(const double* EMATR, double* EVECT, int ITYPE, int N);
+
+// ---- the element library's entries ----
+void RESIDU_V2D();
+void REACT_V2D();
+void EQFOR0_V2D();
+void EQFOR1_V2D();
+void FMASIC_V2D();
+// Element matrices of element IELEM into ESTIF (with the dynamic terms).
+// The element library (plane2d/elements) defines these and the four below.
+void ELEMENT_MATRICES_V2D(int IELEM);
+// Shape functions of the current element at (t, s) (second natural
+// coordinate first) and of a line of NNODE nodes at x; Jacobian determinant
+// (Gauss-point coordinates into GPCOD) and length factor of a line.
+void SFR2D(double T, double S);
+void JACOB2D(double& DET);
+void SFR1D_V2D(double X);
+void JACOB1D_V2D(double& LEN);
 
 }  // namespace zelk

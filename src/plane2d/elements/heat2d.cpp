@@ -3,15 +3,14 @@
 // admits types 1 to 6 and the element matrices stop on every type but 3-5.
 #include <cmath>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/input/input2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/loads/loads2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 
 namespace zelk {

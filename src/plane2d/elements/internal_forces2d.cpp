@@ -2,14 +2,14 @@
 // at every point, and the reactions of the convergence test.
 #include <cmath>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
-#include "plane2d/pending2d.h"
+#include "plane2d/mixing/mixing2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/stop.h"
 

@@ -2,15 +2,15 @@
 // point of a plane element.
 #include <cmath>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
-#include "core/runend.h"
+#include "core/elements/work_columns.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/state2d.h"
-#include "solid3d/elements/work_columns.h"
 
 namespace zelk {
 namespace {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/displacement_update.h"
-#include "core/model_arrays.h"
-#include "core/run_clock.h"
+#include "core/analysis/displacement_update.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"

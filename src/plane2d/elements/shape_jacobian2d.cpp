@@ -2,16 +2,15 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/elements/face_functions.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
-#include "solid3d/elements/kinematics.h"
 
 namespace zelk {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "constitutive/elastic/voigt_transform.h"
-#include "core/control.h"
+#include "core/run/control.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
 

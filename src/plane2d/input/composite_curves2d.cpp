@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/input/input2d.h"

@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
-#include "core/control.h"
-#include "core/material_constants.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/material_constants.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "core/material_listing.h"
+#include "core/run/material_listing.h"
 #include "plane2d/input/input2d.h"
 
 namespace zelk {

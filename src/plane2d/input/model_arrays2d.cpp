@@ -1,11 +1,11 @@
 // The model arrays of the plane program and its per-DOF, load and step
 // tables, created directly (no memory-log lines) and zeroed.
-#include "core/control.h"
-#include "core/equation_arrays.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/equation_arrays.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/input/input2d.h"
 #include "plane2d/state2d.h"
-#include "solvers/solvers.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 

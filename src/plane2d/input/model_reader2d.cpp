@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/first_record.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/first_record.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/input/input2d.h"
-#include "plane2d/pending2d.h"
+#include "plane2d/output/output2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/format.h"
 #include "runtime/text.h"

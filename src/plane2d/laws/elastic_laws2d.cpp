@@ -2,8 +2,8 @@
 // that stops the run.
 #include <cmath>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/laws/laws2d.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "constitutive/plasticity/plasticity_detail.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "runtime/format.h"

@@ -4,9 +4,9 @@
 
 #include "constitutive/plasticity/plasticity.h"
 #include "constitutive/plasticity/plasticity_detail.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/state2d.h"

@@ -4,8 +4,8 @@
 // is opened by name: each goes to the default file of its number.
 #include <cstdint>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/laws/laws2d.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"

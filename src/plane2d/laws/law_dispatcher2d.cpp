@@ -1,8 +1,8 @@
 // Material-point dispatcher of the plane program: elastic predictor, turn to
 // the material axes, fetch of the converged record, the law of the
 // component, store of the current-iteration record.
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"

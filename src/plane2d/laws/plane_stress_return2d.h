@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "plane2d/laws/laws2d.h"
 
 namespace zelk {

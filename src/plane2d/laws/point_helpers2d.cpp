@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "constitutive/elastic/tensor_utils.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
-#include "plane2d/pending2d.h"
 
 namespace zelk {
 

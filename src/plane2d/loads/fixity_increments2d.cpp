@@ -6,17 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "core/accelerogram.h"
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
-#include "core/run_clock.h"
+#include "core/run/accelerogram.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/loads/loads2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"

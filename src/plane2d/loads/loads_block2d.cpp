@@ -8,17 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "core/control.h"
-#include "core/file_set.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/file_set.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/input/input2d.h"
 #include "plane2d/loads/loads2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/mixing/fibre_foundation.h"
 #include "plane2d/mixing/mixing2d.h"

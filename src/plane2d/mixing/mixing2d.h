@@ -100,4 +100,11 @@ void HASBUCKLED(double PCR, double LAMBDA, double* LSTRES, const double* STRAT, 
                 const double* RMAT3, const double* CFIB, const double* CFIBI, double DM, double AF, double EF,
                 double EM, double* CFIB_T, double& A, double& W, double& RHO, double DF, double* WORK);
 
+// Mixing theory: parallel and serial/parallel mixing at one Gauss point.
+void MODUCO_V2D(int IELEM, double* STRSG, double* STRAP, double* STRAT, double* STRAN, double& S14,
+                double& S13, const double* DINV, double DVOLU, double* VSTRAT, double* VSTRAN, double* F,
+                double T, double S, int IGAUS, int JGAUS);
+void SP_MNGER_V2D(int IELEM, double* STRSG, double* STRAT, double& S14, double& S13, double DVOLU,
+                  double* VSTRAT, double* VSTRAN, double* F, double T, double S, int IGAUS, int JGAUS);
+
 }  // namespace zelk

@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/mixing/component2d.h"
 #include "plane2d/mixing/mixing2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 
 namespace zelk {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "plane2d/mixing/mixing2d.h"
 
 namespace zelk {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "constitutive/mixing/managers.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/mixing/mixing2d.h"

@@ -3,11 +3,11 @@
 // Every component of a parallel mixture takes the point's whole strain, so its
 // free expansion is not scaled by its share of the composite (scaled, a
 // mixture of two halves of one material would expand by half).
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "constitutive/elastic/push_pull.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/mixing/component2d.h"
 #include "plane2d/state2d.h"
-#include "solid3d/elements/kinematics.h"
 
 namespace zelk {
 

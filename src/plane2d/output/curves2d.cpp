@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/restart_file.h"
-#include "core/runend.h"
+#include "core/analysis/restart_file.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/output/output2d.h"
@@ -30,13 +30,9 @@ bool isTemperatureCurve(int k) {
 
 bool due(int k) { return isTemperatureCurve(k) == (ctl->NTYPE >= 6); }
 
-// The curve whose axis is being evaluated: a number of its card outside
-// the model ends the run naming the curve and what the number stands for.
-int curveInHand = 0;
-
 int checked(int v, int lo, int hi, std::string_view what) {
   if (v < lo || v > hi)
-    stop2D("CURVE " + std::to_string(curveInHand) + ": " + std::string(what) + " OUTSIDE " +
+    stop2D("CURVE " + std::to_string(out2d.curveInHand) + ": " + std::string(what) + " OUTSIDE " +
                std::to_string(lo) + ".." + std::to_string(hi),
            v, hi);
   return v;
@@ -62,7 +58,7 @@ void NUMGAU(int IELEM, int IPOINT, int& IGAUS, int& JGAUS) {
 }
 
 void BUSCUR_V2D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
-  curveInHand = ICURV;
+  out2d.curveInHand = ICURV;
   const std::string& desc = mdl.CURVA(ICURV, IAXIS);
   const std::string_view K = keyword(desc);
   const int b = IAXIS == 2 ? 0 : 5;

@@ -2,12 +2,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/output/output2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"

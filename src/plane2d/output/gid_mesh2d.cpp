@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_records.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/output/output2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -165,8 +165,8 @@ void GEOMESH(int ITASK) {
 }
 
 void GEOPOST_V2D() {
-  rt::open(kMesh2DUnit, std::string(rt::rtrim(ctl->FILES[10])), {rt::Status::Replace});
-  rt::open(kRes2DUnit, std::string(rt::rtrim(ctl->FILES[11])), {rt::Status::Replace});
+  rt::open(kMesh2DUnit, std::string(rt::rtrim(ctl->FILES[files::GID_MESH])), {rt::Status::Replace});
+  rt::open(kRes2DUnit, std::string(rt::rtrim(ctl->FILES[files::GID_RESULTS])), {rt::Status::Replace});
   const int u = kMesh2DUnit;
   rt::writeRecord(u,
                   "MESH TRIA3 dimension " + rt::fmtI(2, 12) + " Elemtype Triangle Nnode " + rt::fmtI(3, 12));
@@ -216,7 +216,7 @@ void REOPENPOST_V2D(int mode, double length) {
   // Text file: keep what it holds, cut back to the length saved with the
   // restart state, and go on writing after it.
   (void)mode;
-  const std::string name(rt::rtrim(ctl->FILES[11]));
+  const std::string name(rt::rtrim(ctl->FILES[files::GID_RESULTS]));
   const bool fresh = !rt::exists(name);
   rt::open(kRes2DUnit, name, {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
   const std::int32_t end = rt::tell(kRes2DUnit);

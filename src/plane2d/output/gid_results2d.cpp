@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/output/output2d.h"

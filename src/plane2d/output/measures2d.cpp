@@ -2,14 +2,13 @@
 // (Cauchy stress, Almansi strain) and the principal values and volumetric
 // strain that the listing and the GiD blocks print.
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/output/output2d.h"
-#include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 
 namespace zelk {

@@ -27,6 +27,9 @@ struct Output2DState {
   // Gauss-point layout of the last written step.
   std::array<int, 10> XGAUS{}, YGAUS{};
   std::string TYPGAUS = std::string(6, ' ');
+  // The curve whose axis is being evaluated: a number of its card outside
+  // the model ends the run naming the curve and what the number stands for.
+  int curveInHand = 0;
 
   void reset() { *this = Output2DState{}; }
 };
@@ -93,5 +96,16 @@ void NUMGAU(int IELEM, int IPOINT, int& IGAUS, int& JGAUS);
 // velocity and acceleration); the damping power once per element unless
 // every layer component of composite IC follows the visco-elastic law.
 void elementPowers2D(int NEVAB, int IC, double& PCIN, double& PDIS);
+
+// Result output of the program.
+void GEOMESH(int ITASK);
+void GEOPOST_V2D();
+void OUTPUT_V2D(int ITASK);
+void OUTCU_V2D();
+void MENERG_V2D();
+void DAMAGE_V2D();
+void POSPRO_V2D(int ITASK);
+// Reopens the GiD result file of a restored run, cut back to `length` bytes.
+void REOPENPOST_V2D(int mode, double length);
 
 }  // namespace zelk

@@ -4,7 +4,7 @@
 // deformational displacements stay total.
 #include <cmath>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "shell/corotational/corotational.h"
 #include "shell/model/shell_module.h"
 #include "shell/tensors/small_matrix.h"

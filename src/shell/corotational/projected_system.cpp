@@ -12,20 +12,20 @@
 #include <cmath>
 #include <vector>
 
-#include "core/control.h"
-#include "core/memory.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/phase_clock.h"
 #include "runtime/text.h"
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/driver/shell_steps.h"
 #include "shell/model/shell_module.h"
-#include "solvers/phase_clock.h"
-#include "solvers/solver_common.h"
-#include "solvers/solver_state.h"
-#include "solvers/solvers.h"
+#include "solvers/family/solver_common.h"
+#include "solvers/family/solver_state.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 

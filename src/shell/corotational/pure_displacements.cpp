@@ -1,6 +1,6 @@
 // Pure deformational displacements of a corotated triangle and the
 // projector that removes the rigid rotation of its frame.
-#include "core/small_inverse.h"
+#include "core/numerics/small_inverse.h"
 #include "shell/corotational/corotational.h"
 #include "shell/tensors/small_matrix.h"
 

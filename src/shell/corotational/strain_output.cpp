@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/text.h"
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"

@@ -1,5 +1,5 @@
 // Release of the shell arrays at the end of a run.
-#include "core/control.h"
+#include "core/run/control.h"
 #include "shell/model/shell_module.h"
 #include "shell/output/shell_output.h"
 

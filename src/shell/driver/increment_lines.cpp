@@ -2,7 +2,7 @@
 // phase's loads, prescribed values and numbering at its start.
 #include <cmath>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/driver/shell_steps.h"
 #include "shell/model/shell_module.h"

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/memory.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
 #include "runtime/one_based.h"
+#include "runtime/phase_clock.h"
 #include "runtime/text.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/driver/shell_steps.h"
 #include "shell/element/element_routines.h"
 #include "shell/model/shell_module.h"
-#include "solvers/cholesky_spd.h"
-#include "solvers/phase_clock.h"
-#include "solvers/solver_common.h"
-#include "solvers/solvers.h"
+#include "solvers/cholesky/cholesky_spd.h"
+#include "solvers/family/solver_common.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 
@@ -37,43 +37,16 @@ constexpr int kDofn = kShellDofn;
 }  // namespace
 
 void DKTOPTSOLVERPARDISONEIGHBORNODES() {
-  const int npoin = ctl->NPOIN, nelem = ctl->NELEM;
-  // Elements of every node, compressed by node.
-  std::vector<int> count(static_cast<std::size_t>(npoin) + 2, 0);
-  for (int e = 1; e <= nelem; ++e)
+  const int npoin = ctl->NPOIN;
+  for (int e = 1; e <= ctl->NELEM; ++e)
     for (int a = 1; a <= kShellNodes; ++a) {
       const int n = shl.VBAS5SH(e).ENOD(a);
       if (n < 1 || n > npoin) badNode(e, n);
-      ++count[static_cast<std::size_t>(n)];
     }
-  std::vector<long> start(static_cast<std::size_t>(npoin) + 2, 0);
-  for (int n = 1; n <= npoin; ++n) start[n + 1] = start[n] + count[n];
-  std::vector<int> elems(static_cast<std::size_t>(start[npoin + 1]));
-  std::vector<long> fill(start.begin(), start.end());
-  for (int e = 1; e <= nelem; ++e)
-    for (int a = 1; a <= kShellNodes; ++a) elems[fill[shl.VBAS5SH(e).ENOD(a)]++] = e;
-
-  // Distinct neighbours of a node (itself included), ascending.
-  std::vector<int> cand;
-  auto select = [&](int n) {
-    cand.clear();
-    for (long p = start[n]; p < start[n + 1]; ++p)
-      for (int a = 1; a <= kShellNodes; ++a) cand.push_back(shl.VBAS5SH(elems[p]).ENOD(a));
-    std::sort(cand.begin(), cand.end());
-    cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
-  };
-  int kmax = 0;
-  for (int n = 1; n <= npoin; ++n) {
-    select(n);
-    kmax = std::max(kmax, static_cast<int>(cand.size()));
-  }
-  if (!slv.NEIG_NODES.allocated()) slv.NEIG_NODES.allocate(kmax + 1, std::max(npoin, 1));
-  slv.NEIG_NODES.fill(0);
-  for (int n = 1; n <= npoin; ++n) {
-    select(n);
-    slv.NEIG_NODES(1, n) = static_cast<int>(cand.size());
-    for (std::size_t k = 0; k < cand.size(); ++k) slv.NEIG_NODES(static_cast<long>(k) + 2, n) = cand[k];
-  }
+  neighbourNodeTable([](int ielem, SolverElement& e) {
+    e.NNODE = kShellNodes;
+    e.LNODS = shl.VBAS5SH(ielem).ENODv.data();
+  });
 }
 
 void DKTOPTSOLVERPARDISOPOSITIONVECTORS() {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "constitutive/interface/constmod.h"
-#include "core/control.h"
+#include "core/run/control.h"
+#include "runtime/element_loop_threads.h"
+#include "runtime/element_team.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/element/element_routines.h"
 #include "shell/model/shell_module.h"
-#include "solvers/element_loop_threads.h"
-#include "solvers/element_team.h"
-#include "solvers/solver_state.h"
+#include "solvers/family/solver_state.h"
 
 namespace zelk {
 

@@ -1,6 +1,6 @@
 // Elastic and tangent assembly of the small-deformation iteration: each
 // element's matrix in global axes added into the sparse system.
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "shell/element/element_routines.h"

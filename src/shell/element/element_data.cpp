@@ -2,7 +2,7 @@
 // shell element, in its fixed frame or in its corotated frame.
 #include <cmath>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/text.h"
 #include "shell/element/element_routines.h"
 #include "shell/element/shell_math.h"

@@ -11,7 +11,7 @@
 
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "shell/element/element_routines.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/memory.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/memory.h"
 #include "runtime/text.h"
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "shell/element/shell_math.h"
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"

@@ -1,7 +1,7 @@
 // Starting values of the material-point records of a small-deformation run:
 // the thresholds the constitutive laws start from, taken from the
 // properties of each point's simple material.
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/text.h"
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"

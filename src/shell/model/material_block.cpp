@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/read_line.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/read_line.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -274,16 +274,17 @@ void DKTOPTREADDTSMATERIALSDATA() {
     {
       const std::string mat = "material " + std::to_string(m) + ": ";
       if (!(P(1) > 0.0) || !(P(37) > 0.0))
-        shellread::modelError(mat + "Young's moduli E1 " + shellread::number(P(1)) + " and E2 " + shellread::number(P(37)) +
-                              " must both be positive");
+        shellread::modelError(mat + "Young's moduli E1 " + shellread::number(P(1)) + " and E2 " +
+                              shellread::number(P(37)) + " must both be positive");
       if (!(P(2) > -1.0 && P(2) < 1.0))
         shellread::modelError(mat + "Poisson's ratio " + shellread::number(P(2)) + " outside -1 < nu < 1");
       if (!(P(2) * P(36) < 1.0))
         shellread::modelError(mat + "Poisson's ratios nu12 " + shellread::number(P(2)) + " and nu21 " +
                               shellread::number(P(36)) + " give no plane-stress stiffness (nu12 nu21 >= 1)");
       if (P(43) == 0.0 && !((1.0 + P(36)) / P(1) + (1.0 + P(2)) / P(37) > 0.0))
-        shellread::modelError(mat + "the shear modulus G12 given as 0 is derived from nu21 " + shellread::number(P(36)) +
-                              " and nu12 " + shellread::number(P(2)) + ", and is not positive");
+        shellread::modelError(mat + "the shear modulus G12 given as 0 is derived from nu21 " +
+                              shellread::number(P(36)) + " and nu12 " + shellread::number(P(2)) +
+                              ", and is not positive");
     }
     // Tangent slope to plastic modulus: H / (1 - H/EMAX).
     for (int k : {11, 17}) {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/first_record.h"
-#include "core/free_read.h"
+#include "core/run/control.h"
+#include "core/run/first_record.h"
+#include "core/run/free_read.h"
 #include "runtime/format.h"
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/memory.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/memory.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -22,11 +22,7 @@ namespace zelk {
 
 namespace {
 
-// The phases being read; moved into BC_DATA once all are in, so that a
-// phase count that the file does not hold sizes nothing.
-std::vector<ShellPhaseRecord> phases;
-
-ShellPhaseRecord& phase() { return phases[static_cast<std::size_t>(ctl->ISTAGE) - 1]; }
+ShellPhaseRecord& phase() { return shl.phasesRead[static_cast<std::size_t>(ctl->ISTAGE) - 1]; }
 std::string ofPhase() { return " of load phase " + std::to_string(ctl->ISTAGE); }
 void line(const std::string& s) { rt::writeRecord(2, s); }
 int dof(int n, int k) { return 6 * (n - 1) + k; }
@@ -41,12 +37,12 @@ void DKTOPT_READDTSLOADINGANDBONDARY() {
     FreeRead r(1, "the number of load phases");
     r.need(nfases);
   }
-  phases.clear();
+  shl.phasesRead.clear();
   const int ND = 6 * ctl->NPOIN;
   for (int p = 1; p <= nfases; ++p) {
     ctl->ISTAGE = p;
-    phases.emplace_back();
-    ShellPhaseRecord& rec = phases.back();
+    shl.phasesRead.emplace_back();
+    ShellPhaseRecord& rec = shl.phasesRead.back();
     rec.J_RHS.allocate(ND);
     rec.J_FIXED.allocate(ND);
     rec.IPERM.allocate(ND);
@@ -57,8 +53,8 @@ void DKTOPT_READDTSLOADINGANDBONDARY() {
   }
   const int NF = nfases > 0 ? nfases : 0;
   shl.BC_DATA.allocate(NF);
-  for (int p = 1; p <= NF; ++p) shl.BC_DATA(p) = std::move(phases[p - 1]);
-  phases.clear();
+  for (int p = 1; p <= NF; ++p) shl.BC_DATA(p) = std::move(shl.phasesRead[p - 1]);
+  shl.phasesRead.clear();
   ctl->ILAST = NF;
   CMEMBUNDARYCOND_INFO(shl.BC_DATA, ctl->LARGE, "BC_Data");
   // The shell runs static analyses whatever the control lines said.

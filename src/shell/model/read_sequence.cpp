@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/channels.h"
 #include "runtime/listread.h"
 #include "runtime/stop.h"
@@ -15,12 +15,12 @@ namespace zelk {
 
 void DKTOPT_SETS_UP_INITIAL_DATA(const RunRecords& R) {
   copyRunRecords(R);
-  ctl->IECHO = R.CTRL(14);
-  ctl->GMPRT = R.CTRL(24);
-  ctl->NNODM = R.CTRL(25);
-  ctl->ICYCL = R.CTRL(27);
-  ctl->IFREQ = R.CTRL(28);
-  ctl->IELMF = R.CTRL(29);
+  ctl->IECHO = R.CTRL(ctrl::IECHO);
+  ctl->GMPRT = R.CTRL(ctrl::IGMRES4);
+  ctl->NNODM = R.CTRL(ctrl::NNODM);
+  ctl->ICYCL = R.CTRL(ctrl::ICYCL);
+  ctl->IFREQ = R.CTRL(ctrl::IFREQ);
+  ctl->IELMF = R.CTRL(ctrl::IELMF);
   ctl->IINCS = 0;
   if (ctl->IECHO == 2) ctl->POST_SW = "true ";
   if (ctl->IECHO == 0 || ctl->IECHO == 1) ctl->POST_SW = "false";

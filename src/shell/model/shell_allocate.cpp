@@ -2,11 +2,11 @@
 // nodal and process vectors, construction-stage records, state databases.
 #include "shell/model/shell_allocate.h"
 
-#include "core/control.h"
-#include "core/memory.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "runtime/team_ranges.h"
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"
-#include "solvers/team_ranges.h"
 
 namespace zelk {
 
@@ -123,16 +123,16 @@ void DKTOPTALLOCATEDB_1_2() {
   AMEMRP1(shl.J_BAS1EL, static_cast<long>(NE) * (shl.IPOS_BAS1EL[20] - 1), "J_Bas1El",
           "Base1_Elements________");
   // The element loops write these record by record on their threads.
-  solv::touchOnTeam(shl.J_BAS1EL);
+  rt::touchOnTeam(shl.J_BAS1EL);
   if (ctl->LARGE != 0) {
     AMEMRP2(shl.J_BAS1MS, (shl.IPOS_BAS1MS[20] - 1) * NMP, 1, "J_Bas1Ms", "Base1_Simple_Materials");
-    solv::touchOnTeam(shl.J_BAS1MS);
+    rt::touchOnTeam(shl.J_BAS1MS);
     return;
   }
   AMEMRP2(shl.J_BAS1MS, (shl.IPOS_BAS1MS[20] - 1) * NMP, 2, "J_Bas1Ms", "Base1_Simple_Materials");
   AMEMRP2(shl.J_BAS2MS, shl.LREC_BAS2MS * NMP, 2, "J_Bas2Ms", "Base2_Simple_Materials");
-  solv::touchOnTeam(shl.J_BAS1MS);
-  solv::touchOnTeam(shl.J_BAS2MS);
+  rt::touchOnTeam(shl.J_BAS1MS);
+  rt::touchOnTeam(shl.J_BAS2MS);
   DKTOPTSETSDB_2_INITIALDATA();
 }
 

@@ -3,7 +3,7 @@
 // others are the blocks they read, in the order of the data file.
 #pragma once
 
-#include "core/run_records.h"
+#include "core/run/run_records.h"
 
 namespace zelk {
 

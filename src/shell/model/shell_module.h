@@ -215,16 +215,20 @@ struct ModuleShells {
 
   // --- load phases ---
   rt::Array<ShellPhaseRecord> BC_DATA;  // (NFASES)
+  // The phases being read; moved into BC_DATA once all are in, so that a
+  // phase count that the file does not hold sizes nothing.
+  std::vector<ShellPhaseRecord> phasesRead;
 
   // --- run switches ---
   bool MATLAB_ON = false;
+  std::string matlabControlName;  // the Matlab control file of the run
   int ITANG_MODE = 0;
   int ISTAGE_ACT = 0;  // construction stage of the phase in hand (IFASE <= it: active)
 
   // --- mechanics: tensors, residual and corotational road ---
   rt::Array<ShellLaminateLayer> CDMANX;  // (largest NULAY)
-  rt::Array<double> RHS_MB;              // (6 NPOIN) membrane-bending correction of the phase, per unit load factor
-  rt::Array<double> J_REACTION;          // (6 NPOIN) reactions of the corotational road's last iteration
+  rt::Array<double> RHS_MB;      // (6 NPOIN) membrane-bending correction of the phase, per unit load factor
+  rt::Array<double> J_REACTION;  // (6 NPOIN) reactions of the corotational road's last iteration
   rt::Array<double> J_DRHS, J_DRHS_ACC;  // (6 NPOIN) corotational prescribed-motion reactions
   rt::Array<double> J_TOTAL_RHS;         // (6 NPOIN) corotational: load applied so far
   rt::Array<double> COROT_REFCOORD;      // (3, 3, NELEM) corotational reference of each element

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/file_set.h"
+#include "core/run/control.h"
+#include "core/run/file_set.h"
 #include "post/gidpost.h"
 #include "runtime/text.h"
 #include "shell/driver/shell_steps.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
 #include "shell/model/shell_module.h"

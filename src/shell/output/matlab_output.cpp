@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
@@ -23,12 +23,10 @@ namespace {
 constexpr int kControlUnit = 991;
 constexpr int kFirstUnit = 10000;
 
-std::string controlName;
-
 [[noreturn]] void badControl(const std::string& why) {
   rt::close(kControlUnit);
   shellRunEnd(">>>> ERROR IN THE MATLAB CONTROL FILE", 0, 0,
-              "Matlab control file " + controlName + ": " + why);
+              "Matlab control file " + shl.matlabControlName + ": " + why);
 }
 
 void readInts(rt::Targets t, const char* what) {
@@ -82,10 +80,10 @@ void DKTOPT_OUTPUT_TO_MATLAB_SETS_INITIAL_DATA(std::string_view CPROB1) {
   ShellMatlabModule& M = shlMatlab;
   M.MATLAB_FILE_EXISTS = false;
   const std::string prob = shellProblemBase(CPROB1);
-  controlName = prob + "_Matlab_Results.txt";
-  if (!rt::exists(controlName)) return;
+  shl.matlabControlName = prob + "_Matlab_Results.txt";
+  if (!rt::exists(shl.matlabControlName)) return;
   M.MATLAB_FILE_EXISTS = true;
-  rt::open(kControlUnit, controlName, {rt::Status::Old, rt::Form::Formatted, rt::Position::AsIs});
+  rt::open(kControlUnit, shl.matlabControlName, {rt::Status::Old, rt::Form::Formatted, rt::Position::AsIs});
   M.HISTORY_UNIT = 0;
   int n = 0;
   for (;;) {

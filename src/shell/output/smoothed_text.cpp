@@ -4,8 +4,9 @@
 #include <array>
 #include <string>
 
-#include "core/control.h"
-#include "core/file_set.h"
+#include "core/run/control.h"
+#include "core/run/file_set.h"
+#include "core/run/run_records.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -21,7 +22,7 @@ constexpr int kMsh = 101, kRes = 102;
 // Opens both files, named after the data file without its extension, and
 // writes the mesh.
 void openAndWriteMesh() {
-  const std::string_view path = rt::rtrim(ctl->FILES[1]);
+  const std::string_view path = rt::rtrim(ctl->FILES[files::DTS]);
   const int q = baseLength(path);
   const std::string base(path.substr(0, q < 0 ? path.size() : static_cast<std::size_t>(q)));
   rt::open(kMsh, base + "_Sh.post.msh");

@@ -2,7 +2,7 @@
 // that enter the model at a later construction stage (small deformations).
 #include <cmath>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
 #include "shell/model/shell_module.h"

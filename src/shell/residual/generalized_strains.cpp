@@ -3,7 +3,7 @@
 // from the generalized stresses handed over by the thickness integration.
 #include <cmath>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "shell/corotational/element_access.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/model/shell_module.h"

@@ -3,8 +3,8 @@
 // nodes (SMOBEND holds the 3 x 3 tensor of each node), brought back into
 // every element's own axes and differentiated with the linear functions of
 // the triangle: Qx = dMx/dx + dMxy/dy, Qy = dMxy/dx + dMy/dy.
-#include "core/control.h"
-#include "core/small_inverse.h"
+#include "core/numerics/small_inverse.h"
+#include "core/run/control.h"
 #include "shell/corotational/element_access.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/model/shell_module.h"

@@ -15,13 +15,13 @@
 #include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
-#include "core/control.h"
+#include "core/run/control.h"
+#include "runtime/team_ranges.h"
 #include "runtime/text.h"
 #include "shell/driver/shell_driver.h"
 #include "shell/model/shell_module.h"
 #include "shell/residual/residual.h"
 #include "shell/tensors/shell_tensors.h"
-#include "solvers/team_ranges.h"
 
 namespace zelk {
 
@@ -423,8 +423,8 @@ void DKTOPTINTEGRATIONSCHEME() {
   DKTOPTGET_BUFFER_PARAMETERS(P1, P2, NM1, NLM, P4);
   if (!shl.J_BAS1MS_P2.allocated()) {
     // The upper points start where the lower ones do.
-    solv::copyOnTeam(shl.J_BAS1MS_P2, shl.J_BAS1MS);
-    solv::copyOnTeam(shl.J_BAS2MS_P2, shl.J_BAS2MS);
+    rt::copyOnTeam(shl.J_BAS1MS_P2, shl.J_BAS1MS);
+    rt::copyOnTeam(shl.J_BAS2MS_P2, shl.J_BAS2MS);
   }
   shl.J_LHS.fill(0.0);
   const int nelem = ctl->NELEM;

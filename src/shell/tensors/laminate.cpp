@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/small_inverse.h"
+#include "core/numerics/small_inverse.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
 #include "runtime/text.h"
 #include "shell/model/shell_module.h"
 #include "shell/tensors/shell_tensors.h"

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "constitutive/elastic/tensor_utils.h"
-#include "core/small_inverse.h"
+#include "core/numerics/small_inverse.h"
 #include "shell/tensors/shell_tensors.h"
 #include "shell/tensors/small_matrix.h"
 

@@ -2,7 +2,7 @@
 // for the corotational output.
 #include <cmath>
 
-#include "core/small_inverse.h"
+#include "core/numerics/small_inverse.h"
 #include "shell/tensors/shell_tensors.h"
 #include "shell/tensors/small_matrix.h"
 

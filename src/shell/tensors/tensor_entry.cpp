@@ -1,7 +1,7 @@
 // Entry of the elastic tensors: plane-stress and 3D tensors of every simple
 // material, laminate matrices of every composite and, on the
 // small-deformation road, the elastic tangent of every database-2 record.
-#include "core/control.h"
+#include "core/run/control.h"
 #include "shell/model/shell_module.h"
 #include "shell/tensors/shell_tensors.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/text.h"
 #include "solid3d/input/input3d.h"
 
@@ -45,11 +45,11 @@ inline void getBlock(const double* rec, int offset, rt::Array<double>& a, int co
 
 ElementLoadRecords3D elementLoadRecords3D() {
   ElementLoadRecords3D r;
-  r.nodes = ctl->NPOS5[3];
+  r.nodes = ctl->NPOS5[pos5::NODES];
   if (isDod3a()) {
-    r = {true, ctl->NPOS5[3], ctl->NPOS5[4], ctl->NPOS5[5]};
+    r = {true, ctl->NPOS5[pos5::NODES], ctl->NPOS5[pos5::TLOAD], ctl->NPOS5[pos5::ELOAD]};
   } else if (rt::feq(ctl->PTYPE, "VURI3Z")) {
-    r = {true, ctl->NPOS5[3], ctl->NPOS5[10], ctl->NPOS5[11]};
+    r = {true, ctl->NPOS5[pos5::NODES], ctl->NPOS5[pos5::THERMO_TLOAD], ctl->NPOS5[pos5::THERMO_ELOAD]};
   }
   return r;
 }
@@ -59,49 +59,53 @@ int elementNode3D(double stored) { return loadNode(stored); }
 void BASE5I_V3D(int IELEM) {
   double* rec = db3d.VBAS5.ptr(1, IELEM);  // rec[p - 1] is position p
   rec[0] = ctl->IATT1;
-  rec[ctl->NPOS5[1]] = ctl->VOLUM;
-  rec[ctl->NPOS5[2]] = ctl->IATT2;
-  const int nn = mdl.VARELEM(5, IELEM);
-  for (int i = 1; i <= nn; ++i) rec[ctl->NPOS5[3] + i - 1] = storeNode(elm->LNODS(i));
+  rec[ctl->NPOS5[pos5::VOLUME]] = ctl->VOLUM;
+  rec[ctl->NPOS5[pos5::ATTRIBUTE2]] = ctl->IATT2;
+  const int nn = mdl.VARELEM(VE_NNODE, IELEM);
+  for (int i = 1; i <= nn; ++i) rec[ctl->NPOS5[pos5::NODES] + i - 1] = storeNode(elm->LNODS(i));
   const int m = ctl->MEVAB;
   if (isDod3a()) {
-    putBlock(rec, ctl->NPOS5[4], elm->TLOAD, 1, m);
-    putBlock(rec, ctl->NPOS5[5], elm->ELOAD, 1, m);
-    putBlock(rec, ctl->NPOS5[5] + m, elm->ELOAD, 2, m);
-    putBlock(rec, ctl->NPOS5[6], elm->RLOAD, 1, m);
-    putBlock(rec, ctl->NPOS5[6] + m, elm->RLOAD, 2, m);
-    for (int k = 1; k <= 3; ++k) rec[ctl->NPOS5[7] + k - 1] = elm->EAEULER(k);
+    putBlock(rec, ctl->NPOS5[pos5::TLOAD], elm->TLOAD, 1, m);
+    putBlock(rec, ctl->NPOS5[pos5::ELOAD], elm->ELOAD, 1, m);
+    putBlock(rec, ctl->NPOS5[pos5::ELOAD] + m, elm->ELOAD, 2, m);
+    putBlock(rec, ctl->NPOS5[pos5::RLOAD], elm->RLOAD, 1, m);
+    putBlock(rec, ctl->NPOS5[pos5::RLOAD] + m, elm->RLOAD, 2, m);
+    for (int k = 1; k <= 3; ++k) rec[ctl->NPOS5[pos5::EULER] + k - 1] = elm->EAEULER(k);
   } else if (rt::feq(ctl->PTYPE, "VURI3Z")) {
     // The coupled record keeps its loads in the blocks the load reads back,
     // so that a "VURI3Z" model keeps the loads its readers put there.
-    putBlock(rec, ctl->NPOS5[10], elm->TLOAD, 1, m);
-    for (int c = 1; c <= 3; ++c) putBlock(rec, ctl->NPOS5[11] + (c - 1) * m, elm->ELOAD, c, m);
-    for (int c = 1; c <= 3; ++c) putBlock(rec, ctl->NPOS5[12] + (c - 1) * m, elm->RLOAD, c, m);
+    putBlock(rec, ctl->NPOS5[pos5::THERMO_TLOAD], elm->TLOAD, 1, m);
+    for (int c = 1; c <= 3; ++c)
+      putBlock(rec, ctl->NPOS5[pos5::THERMO_ELOAD] + (c - 1) * m, elm->ELOAD, c, m);
+    for (int c = 1; c <= 3; ++c)
+      putBlock(rec, ctl->NPOS5[pos5::THERMO_RLOAD] + (c - 1) * m, elm->RLOAD, c, m);
   }
 }
 
 void BASE5O_V3D(int IELEM) {
   const double* rec = db3d.VBAS5.ptr(1, IELEM);
   ctl->IATT1 = static_cast<int>(rec[0]);
-  ctl->VOLUM = rec[ctl->NPOS5[1]];
-  ctl->IATT2 = static_cast<int>(rec[ctl->NPOS5[2]]);
-  for (int i = 1; i <= ctl->NNODM; ++i) elm->LNODS(i) = loadNode(rec[ctl->NPOS5[3] + i - 1]);
-  ctl->NTYPE = mdl.VARELEM(3, IELEM);
-  ctl->NNODE = mdl.VARELEM(5, IELEM);
-  ctl->NGAUS = mdl.VARELEM(6, IELEM);
-  ctl->NINTE = mdl.VARELEM(7, IELEM);
+  ctl->VOLUM = rec[ctl->NPOS5[pos5::VOLUME]];
+  ctl->IATT2 = static_cast<int>(rec[ctl->NPOS5[pos5::ATTRIBUTE2]]);
+  for (int i = 1; i <= ctl->NNODM; ++i) elm->LNODS(i) = loadNode(rec[ctl->NPOS5[pos5::NODES] + i - 1]);
+  ctl->NTYPE = mdl.VARELEM(VE_NTYPE, IELEM);
+  ctl->NNODE = mdl.VARELEM(VE_NNODE, IELEM);
+  ctl->NGAUS = mdl.VARELEM(VE_NGAUS, IELEM);
+  ctl->NINTE = mdl.VARELEM(VE_NINTE, IELEM);
   const int m = ctl->MEVAB;
   if (isDod3a()) {
-    getBlock(rec, ctl->NPOS5[4], elm->TLOAD, 1, m);
-    getBlock(rec, ctl->NPOS5[5], elm->ELOAD, 1, m);
-    getBlock(rec, ctl->NPOS5[5] + m, elm->ELOAD, 2, m);
-    getBlock(rec, ctl->NPOS5[6], elm->RLOAD, 1, m);
-    getBlock(rec, ctl->NPOS5[6] + m, elm->RLOAD, 2, m);
-    for (int k = 1; k <= 3; ++k) elm->EAEULER(k) = rec[ctl->NPOS5[7] + k - 1];
+    getBlock(rec, ctl->NPOS5[pos5::TLOAD], elm->TLOAD, 1, m);
+    getBlock(rec, ctl->NPOS5[pos5::ELOAD], elm->ELOAD, 1, m);
+    getBlock(rec, ctl->NPOS5[pos5::ELOAD] + m, elm->ELOAD, 2, m);
+    getBlock(rec, ctl->NPOS5[pos5::RLOAD], elm->RLOAD, 1, m);
+    getBlock(rec, ctl->NPOS5[pos5::RLOAD] + m, elm->RLOAD, 2, m);
+    for (int k = 1; k <= 3; ++k) elm->EAEULER(k) = rec[ctl->NPOS5[pos5::EULER] + k - 1];
   } else {
-    getBlock(rec, ctl->NPOS5[10], elm->TLOAD, 1, m);
-    for (int c = 1; c <= 3; ++c) getBlock(rec, ctl->NPOS5[11] + (c - 1) * m, elm->ELOAD, c, m);
-    for (int c = 1; c <= 3; ++c) getBlock(rec, ctl->NPOS5[12] + (c - 1) * m, elm->RLOAD, c, m);
+    getBlock(rec, ctl->NPOS5[pos5::THERMO_TLOAD], elm->TLOAD, 1, m);
+    for (int c = 1; c <= 3; ++c)
+      getBlock(rec, ctl->NPOS5[pos5::THERMO_ELOAD] + (c - 1) * m, elm->ELOAD, c, m);
+    for (int c = 1; c <= 3; ++c)
+      getBlock(rec, ctl->NPOS5[pos5::THERMO_RLOAD] + (c - 1) * m, elm->RLOAD, c, m);
   }
   TYPEV3D();
   INTEGR3D(ctl->NGAUP);
@@ -109,14 +113,14 @@ void BASE5O_V3D(int IELEM) {
 
 void BASE6I_V3D(int IPOIN) {
   vb3d->VB6(1) = ctl->NDOFNP;
-  vb3d->VB6(ctl->NPOS6[1] + 1) = ctl->LASTEQ;
-  for (int k = 1; k <= ctl->NPOS6[3]; ++k) db3d.VBAS6(k, IPOIN) = vb3d->VB6(k);
+  vb3d->VB6(ctl->NPOS6[pos6::LASTEQ] + 1) = ctl->LASTEQ;
+  for (int k = 1; k <= ctl->NPOS6[pos6::COUNT]; ++k) db3d.VBAS6(k, IPOIN) = vb3d->VB6(k);
 }
 
 void BASE6O_V3D(int IPOIN) {
   const int i = std::abs(IPOIN);
   ctl->NDOFNP = static_cast<int>(db3d.VBAS6(1, i));
-  ctl->LASTEQ = static_cast<int>(db3d.VBAS6(ctl->NPOS6[1] + 1, i));
+  ctl->LASTEQ = static_cast<int>(db3d.VBAS6(ctl->NPOS6[pos6::LASTEQ] + 1, i));
 }
 
 void NODEG1_V3D(int IELEM, int& NFN, int& NG) {

@@ -81,6 +81,8 @@ struct Database3D {
   std::vector<std::vector<int>> elementColours;
   // For the reactions and the convergence test (elementLoadSums3D).
   LoadSums3D loadSums;
+  // DOF count of each node (countNodeDofs), NPOIN + 1 entries.
+  std::vector<int> nodeDofs;
   int ARCLASTINC = 0;
 
   void reset();
@@ -140,6 +142,8 @@ void BASE1_V3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK);
 void BASE2_V3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK);
 // Database 4: column IREC when not 0, else NMATS + IMAT.
 void BASE4_V3D(int IMAT, int IREC, int ITASK);
+// Points the constitutive library's layer-record mover at these databases.
+void installGaussDb3D();
 
 // Layout and allocation (model reader).
 void OTABR01_V3D();

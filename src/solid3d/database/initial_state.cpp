@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "runtime/team_ranges.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_threads3d.h"
 #include "solid3d/output/output3d.h"
-#include "solvers/team_ranges.h"
 
 namespace zelk {
 
@@ -59,7 +59,7 @@ void ZERO_V3D() {
 
   vb3d->VB1_V3D.fill(0.0);
   vb3d->VB2_V3D.fill(0.0);
-  if (db3d.BAS1_V3D.allocated()) solv::touchOnTeam(db3d.BAS1_V3D);
+  if (db3d.BAS1_V3D.allocated()) rt::touchOnTeam(db3d.BAS1_V3D);
 
   // Each element writes only its own records: blocks of elements on the
   // element threads (the calling thread ends with the last element, as a
@@ -68,7 +68,7 @@ void ZERO_V3D() {
     double* vb = vb3d->VB2_V3D.data();
     BASE5O_V3D(ie);
     ctl->VOLUM = 0.0;
-    const int c = mdl.VARELEM(1, ie);
+    const int c = mdl.VARELEM(VE_COMPOSITE, ie);
     ctl->IMATC = c;
     const int ng = gaussPointCount(ctl->NNODE, ctl->NGAUS);
     for (int ig = 1; ig <= ng; ++ig) {

@@ -1,12 +1,12 @@
 // Layout of the element, node and Gauss-point databases and their allocation.
 #include <algorithm>
 
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
+#include "runtime/team_ranges.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
-#include "solvers/team_ranges.h"
 
 namespace zelk {
 
@@ -52,12 +52,13 @@ void OTABR01_V3D() {
   AMEMRP2(db3d.VBAS5, ctl->LREC5, ctl->NELEM, "VBAS5", "basedatos5");
   // The element loop of the reader writes every record: its pages are
   // first touched here, on the team, not one by one on the reading thread.
-  solv::touchOnTeam(db3d.VBAS5);
+  rt::touchOnTeam(db3d.VBAS5);
   AMEMRP1(vb3d->VB6, ctl->LREC6, "VB6", "basedatos6");
   AMEMRP2(db3d.VBAS6, ctl->LREC6, ctl->NPOIN, "VBAS6", "basedatos6");
 }
 
 void OTABR02_V3D() {
+  installGaussDb3D();  // the layer mover reaches the Gauss-point databases laid out here
   const int M = ctl->MSTRE;
   mdl.FER.fill(0);
   for (int c = 1; c <= ctl->NMATC; ++c) {
@@ -74,8 +75,8 @@ void OTABR02_V3D() {
   int lastCount = 0;
   long pointCount = 0;
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-    const int ng = gaussPointCount(mdl.VARELEM(5, ie), mdl.VARELEM(6, ie));
-    const int fer = mdl.FER(mdl.VARELEM(1, ie));
+    const int ng = gaussPointCount(mdl.VARELEM(VE_NNODE, ie), mdl.VARELEM(VE_NGAUS, ie));
+    const int fer = mdl.FER(mdl.VARELEM(VE_COMPOSITE, ie));
     for (int ig = 1; ig <= ng; ++ig)
       for (int k = 1; k <= fer; ++k) db3d.POINT_12(k, ig, ie) = ++nrec;
     lastCount = ng;
@@ -104,7 +105,7 @@ void OTABR02_V3D() {
   AMEMRP2(db3d.AUXBAS2_V3D, ctl->LREC2, ctl->NREC, "auxBAS2_V3D", "basedatos2");
   // Every record's slot 9 starts at 1: the first write into each page, on
   // the team.
-  solv::forRangesOnTeam(ctl->NREC, 8192, [](long r0, long r1) {
+  rt::forRangesOnTeam(ctl->NREC, 8192, [](long r0, long r1) {
     for (int r = static_cast<int>(r0) + 1; r <= r1; ++r) {
       if (db3d.BAS2_V3D.allocated()) db3d.BAS2_V3D(9, r) = 1.0;
       if (db3d.AUXBAS2_V3D.allocated()) db3d.AUXBAS2_V3D(9, r) = 1.0;
@@ -136,7 +137,7 @@ void OTABR02_V3D() {
                 S + 4 * M2 + 2 * M,
                 S + 4 * M2 + 2 * M,
                 S + 5 * M2 + 2 * M};
-  ctl->LREC4 = ctl->NPOS4[13];
+  ctl->LREC4 = ctl->NPOS4[pos4::END];
   AMEMRP1(vb3d->VB4_V3D, ctl->LREC4, "VB4_V3D", "basedatos4");
   AMEMRP2(db3d.BAS4_V3D, ctl->LREC4, ctl->NMATS + ctl->NMATC, "BAS4_V3D", "basedatos4");
 }

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -51,15 +51,15 @@ void CHECK1_V3D() {
 
 void CHECK2_V3D() {
   int nzero = 0, nout = 0;
-  modelCheck2Done = true;
+  ctl->modelCheck2Done = true;
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-    const int m = mdl.VARELEM(1, ie);
+    const int m = mdl.VARELEM(VE_COMPOSITE, ie);
     if (m <= 0 || m > ctl->NMATC)
       failInput3D("  >>>> DETENIDO EN LA RUTINA CHECK2", "*** NUMERO DE MATERIAL 0 O MAYOR A NMATC ", ie, m);
   }
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
-    const int nn = mdl.VARELEM(5, ie);
+    const int nn = mdl.VARELEM(VE_NNODE, ie);
     for (int i = 1; i <= nn; ++i) {
       const int n = elm->LNODS(i);
       if (n == 0) ++nzero;

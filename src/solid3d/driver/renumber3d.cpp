@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/band_renumbering.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/analysis/band_renumbering.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "solid3d/database/database3d.h"
 
 namespace zelk {

@@ -21,12 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
-#include "core/restart_file.h"
-#include "core/runend.h"
-#include "multiscale/multiscale.h"
+#include "core/analysis/restart_file.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "post/gid_writer.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -34,6 +33,7 @@
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/input/input3d.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "solid3d/output/output3d.h"
 
 namespace zelk {
@@ -250,19 +250,10 @@ void SAVE_START_V3D(int ITASK) {
   }
 
   // Restore.
-  restart::openForRestore();
   Reader rd;
-  rd.next();
-  restart::getPositions(rd, pos);
-  restart::checkSignature(rd, signature());
   int gidMode = rt::feq(ctl->POST_SW, "true") ? gid::Ascii : gid::Binary;
   double gidLength = -1.0;
-  if (!rd.atEnd()) {
-    rd.get(gidMode);
-    rd.get(gidLength);
-    if (gidMode > gid::Binary || !(gidLength >= -1.0 && gidLength < 9.0e15))
-      restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", gidMode, gidLength);
-  }
+  restart::beginRestore(rd, pos, signature(), gidMode, gidLength);
 
   rd.next();
   for (int* v : {&ctl->IINCS, &ctl->NINCST, &ctl->ISTAGE, &ctl->ILCON, &ctl->IMAT, &ctl->IPASS, &ctl->ICOUPF,

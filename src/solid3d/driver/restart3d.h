@@ -1,7 +1,7 @@
 // Restart file of the 3D program (channel 7).
 #pragma once
 
-#include "core/restart_file.h"
+#include "core/analysis/restart_file.h"
 #include "runtime/array.h"
 
 namespace zelk {

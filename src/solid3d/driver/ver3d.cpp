@@ -5,14 +5,17 @@
 #include <string>
 #include <thread>
 
-#include "core/control.h"
-#include "core/iteration_step.h"
-#include "core/model_arrays.h"
-#include "core/run_clock.h"
-#include "core/runend.h"
+#include "constitutive/elastic/elastic.h"
+#include "constitutive/laws/laws.h"
+#include "core/analysis/iteration_step.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
+#include "runtime/phase_clock.h"
 #include "runtime/release.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
@@ -23,10 +26,10 @@
 #include "solid3d/input/input3d.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/loads/loads.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "solid3d/output/output3d.h"
-#include "solvers/cholesky_spd.h"
-#include "solvers/phase_clock.h"
-#include "solvers/solvers.h"
+#include "solvers/cholesky/cholesky_spd.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 
@@ -71,7 +74,7 @@ constexpr IterationRoutines kSolidIteration{ALGORV3D,
                                             }};
 
 void copyRunRecords3D(RunRecords& R) {
-  const int iecho = R.CTRL(14);
+  const int iecho = R.CTRL(ctrl::IECHO);
   ctl->IECHO = iecho;
   if (iecho == 0) {
     ctl->ECHO_SW = "false";
@@ -84,10 +87,10 @@ void copyRunRecords3D(RunRecords& R) {
     ctl->POST_SW = "true ";
   }
   copyRunRecords(R);
-  ctl->GMPRT = R.CTRL(24);
-  ctl->ICYCL = R.CTRL(27);
-  ctl->IFREQ = R.CTRL(28);
-  ctl->IELMF = R.CTRL(29);
+  ctl->GMPRT = R.CTRL(ctrl::IGMRES4);
+  ctl->ICYCL = R.CTRL(ctrl::ICYCL);
+  ctl->IFREQ = R.CTRL(ctrl::IFREQ);
+  ctl->IELMF = R.CTRL(ctrl::IELMF);
 }
 
 // The element and node data the shared solvers take from the 3D program.
@@ -184,6 +187,8 @@ void VER3D(RunRecords& R) {
   ctl->NREPT = 0;
   ctl->IINCS = ctl->INCR1;
   setSolverHooks();
+  microLaw = MICROA;
+  homogenisedElastic = MODPS_HOMO;
   phase::times.start();
 
   timed([] { INPUV3D(); });

@@ -1,12 +1,12 @@
 // Strain-displacement matrix of the solids, small and finite strains.
 #include <cstdlib>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/elements/work_columns.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
-#include "solid3d/elements/work_columns.h"
 
 namespace zelk {
 

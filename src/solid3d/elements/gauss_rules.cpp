@@ -2,12 +2,12 @@
 // entries of the element table.
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/elements/work_columns.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/text.h"
 #include "solid3d/elements/kinematics.h"
-#include "solid3d/elements/work_columns.h"
 
 namespace zelk {
 namespace {
@@ -41,8 +41,8 @@ enum class Rule { None, Tet1, Tet4, Hex2, Hex3 };
 
 Rule ruleOf(int ielem) {
   if (!mdl.VARELEM.allocated() || ielem < 1 || ielem > mdl.VARELEM.extent(2)) return Rule::None;
-  const int ntype = mdl.VARELEM(3, ielem), nnode = mdl.VARELEM(5, ielem);
-  const int ngaus = mdl.VARELEM(6, ielem), ninte = mdl.VARELEM(7, ielem);
+  const int ntype = mdl.VARELEM(VE_NTYPE, ielem), nnode = mdl.VARELEM(VE_NNODE, ielem);
+  const int ngaus = mdl.VARELEM(VE_NGAUS, ielem), ninte = mdl.VARELEM(VE_NINTE, ielem);
   if (ntype != 6 && ntype != 8) return Rule::None;
   Rule r = Rule::None;
   if (nnode == 4 || nnode == 10) {

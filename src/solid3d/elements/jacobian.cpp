@@ -1,53 +1,12 @@
-// Jacobian of the solids, small-matrix determinant and inverse.
+// Jacobian of the solids.
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
-#include "core/small_inverse.h"
-#include "runtime/channels.h"
-#include "runtime/format.h"
-#include "runtime/stop.h"
+#include "core/elements/work_columns.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "solid3d/elements/kinematics.h"
-#include "solid3d/elements/work_columns.h"
 
 namespace zelk {
-
-void stopOnJacobian(const char* routine) {
-  rt::writeRecord(2, "");
-  rt::writeRecord(2, "");
-  rt::writeRecord(2, std::string(" PROGRAMA DETENIDO EN LA SUBROUTINA ") + routine);
-  rt::writeRecord(2,
-                  "           "
-                  " AREA CERO O NEGATIVA ");
-  rt::writeRecord(2,
-                  "          "
-                  " ELEMENTO NUMER " +
-                      rt::fmtI(ctl->IELEM, 5));
-  // The console says it too: the run otherwise ends silently with a failure status.
-  rt::stop(1, "zelk: zero or negative Jacobian determinant in element " + std::to_string(ctl->IELEM) +
-                  " (see the listing)");
-}
-
-void DETERM3D(const double* A, int N, double& DET) {
-  // Leading dimension 3 for both sizes.
-  auto a = [A](int i, int j) { return A[(i - 1) + 3 * (j - 1)]; };
-  if (N == 3) {
-    DET = (a(1, 1) * (a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3)) +
-           a(1, 2) * (a(3, 1) * a(2, 3) - a(2, 1) * a(3, 3))) +
-          a(1, 3) * (a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2));
-  } else if (N == 2) {
-    DET = a(1, 1) * a(2, 2) - a(2, 1) * a(1, 2);
-  }
-}
-
-void INVERT3D(int N, double* AD, double* AINV, double* ADOLD) {
-  if (closedFormInverse(N, AD, AINV)) return;
-  const int nn = N * N;
-  for (int k = 0; k < nn; ++k) ADOLD[k] = AD[k];
-  INGAUS_V3D(AD, AINV, N);
-  for (int k = 0; k < nn; ++k) AD[k] = ADOLD[k];
-}
 
 void HESSIAM3D() {}
 

@@ -1,7 +1,7 @@
 // Kinematics of the isoparametric 3D solids (4- and 10-node tetrahedra,
 // 8- and 20-node hexahedra), the face and edge functions used for boundary
-// integrals and by the beam output, the small-matrix determinant and
-// inverse, and the push-forward and pull-back of Voigt vectors.
+// integrals and by the beam output (with the small-matrix algebra and the
+// push-forward and pull-back the other programs share, declared beside them).
 //
 // Shared state: the current element (ctl->NTYPE, ctl->NNODE, ctl->IELEM,
 // ctl->LARGE, ...) and the work arrays elm->SHAPEN, elm->DERIV, elm->CARTD,
@@ -12,6 +12,10 @@
 // Order at a Gauss point: POSIPI, SFR3D, JACOB3D, GRADEF_V3D, BMATSOL_V3D,
 // then (internal forces) DEFO3D. Volume element = weight * DJACB.
 #pragma once
+
+#include "constitutive/elastic/push_pull.h"
+#include "core/elements/face_functions.h"
+#include "core/numerics/small_matrix.h"
 
 namespace zelk {
 
@@ -38,12 +42,6 @@ bool solidGaussPoint(bool tetra, int npoints, int IGAUS, double* POSGPT, double&
 // the Cartesian derivatives elm->CARTD of the current element. A determinant
 // <= 0 writes its block to the listing and stops the run.
 void JACOB3D(double* XJACM, double& DJACB);
-// Determinant of a 2x2 or 3x3 matrix held with leading dimension 3; any
-// other N leaves DET unchanged.
-void DETERM3D(const double* A, int N, double& DET);
-// Inverse of the N x N matrix AD into AINV (explicit for 2 and 3, Gauss-Jordan
-// otherwise, ADOLD is N x N work). A singular 2x2 or 3x3 leaves AINV as it was.
-void INVERT3D(int N, double* AD, double* AINV, double* ADOLD);
 void HESSIAM3D();
 
 // Deformation gradient FGRAD (3x3) of the current point from the nodal
@@ -70,20 +68,5 @@ void SFR2D_V3D(double T, double S);
 // ctl->KGPNT of GPCOD (2 x 36, every other entry cleared) and rows 1-2 of
 // elm->CARTD. A determinant <= 0 writes its block and stops the run.
 void JACOB2D_V3D(double* XJACM, double& DJACB, double* GPCOD);
-// The two above for work arrays SHAPEN, DERIV, CARTD and ELCOD whose node
-// columns are ld rows apart (3 in the solids, 2 in the plane program).
-void lineFunctions(double S, int ld, const char* routine);
-void planeFunctions(double T, double S, int ld, const char* routine);
-void planeJacobian(double* XJACM, double& DJACB, double* GPCOD, int ld, const char* routine);
-
-// In-place transformation of a 6-component Voigt vector by F (3x3):
-// MODE 1 F S F^T, 2 F^-1 S F^-T (stress-like); 3 F^-T E F^-1, 4 F^T E F
-// (strain-like, engineering shears; xz and yz are shears for NTYPE 6 and 8).
-void PFB_STR_V3D(double* SVE, const double* F, int MODE);
-// In-place transformation of a constitutive matrix (ctl->MSTRE square):
-// ITASK 1 push-forward, 2 pull-back, 3-6 mixed.
-void PFB_C_V3D(double* SVE, const double* F, int ITASK);
-void P_FB_4_V3D(double* SVE, const double* F1, const double* F2, const double* F3, const double* F4);
-void P_FB_2_V3D(double* SVE, const double* F1, const double* F2);
 
 }  // namespace zelk

@@ -2,12 +2,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/elements/work_columns.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
 #include "solid3d/elements/kinematics.h"
-#include "solid3d/elements/work_columns.h"
 
 namespace zelk {
 namespace {

@@ -1,13 +1,13 @@
 // Deformation gradient and strain vector of a Gauss point.
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/elements/work_columns.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
 #include "solid3d/elements/kinematics.h"
-#include "solid3d/elements/work_columns.h"
 
 namespace zelk {
 
@@ -94,7 +94,7 @@ void DEFO3D(const double* FGRAD, double* STRAN, double* STRAT, double* STRFAS) {
   }
   const int ielem = ctl->IELEM;
   if (!mdl.VARELEM.allocated() || ielem < 1 || ielem > mdl.VARELEM.extent(2)) return;
-  const int group = mdl.VARELEM(4, ielem);
+  const int group = mdl.VARELEM(VE_NFASE, ielem);
   if (!mdl.ACTIV.allocated() || group < 1 || group > static_cast<int>(mdl.ACTIV.size())) return;
   const int active = mdl.ACTIV(group);
   if (active == 0) {

@@ -2,10 +2,10 @@
 // and component materials.
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/read_line.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/read_line.h"
+#include "core/run/runend.h"
 #include "runtime/listread.h"
 #include "runtime/text.h"
 #include "solid3d/input/input3d.h"

@@ -2,9 +2,9 @@
 // against a Y quantity.
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/listread.h"
 #include "runtime/stop.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/driver/checks3d.h"
 #include "solid3d/input/input3d.h"
@@ -16,7 +16,6 @@ namespace zelk {
 
 namespace {
 const char* kStop = "  >>>> DETENIDO EN LA RUTINA INPUV3D";
-std::vector<int> dofCount;
 }  // namespace
 
 void readElementCard(int& n, int& mat, int& rel, double& fracl, int& ntype, int& nfase, int& nnode,
@@ -62,21 +61,21 @@ void readElementCard(int& n, int& mat, int& rel, double& fracl, int& ntype, int&
 }
 
 void countNodeDofs() {
-  dofCount.assign(static_cast<std::size_t>(ctl->NPOIN) + 1, 0);
+  db3d.nodeDofs.assign(static_cast<std::size_t>(ctl->NPOIN) + 1, 0);
   if (ctl->ISAME != 0) {
     BASE5O_V3D(1);
-    std::fill(dofCount.begin(), dofCount.end(), ctl->NDOFN);
+    std::fill(db3d.nodeDofs.begin(), db3d.nodeDofs.end(), ctl->NDOFN);
     return;
   }
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
     for (int i = 1; i <= ctl->NNODE; ++i) {
       const int p = std::abs(elm->LNODS(i));
-      if (p >= 1 && p <= ctl->NPOIN) dofCount[p] = std::max(dofCount[p], ctl->NDOFN);
+      if (p >= 1 && p <= ctl->NPOIN) db3d.nodeDofs[p] = std::max(db3d.nodeDofs[p], ctl->NDOFN);
     }
   }
 }
 
-int nodeDofCount(int ipoin) { return dofCount[static_cast<std::size_t>(ipoin)]; }
+int nodeDofCount(int ipoin) { return db3d.nodeDofs[static_cast<std::size_t>(ipoin)]; }
 
 }  // namespace zelk

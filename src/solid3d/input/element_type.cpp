@@ -1,7 +1,7 @@
 // Counts of the current element from its type, and its one-dimensional,
 // triangle or tetrahedron integration rule.
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/text.h"
 #include "solid3d/input/input3d.h"
 

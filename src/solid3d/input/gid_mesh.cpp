@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/file_set.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/file_set.h"
+#include "core/run/model_arrays.h"
 #include "post/gid_writer.h"
 #include "post/gidpost.h"
 #include "runtime/channels.h"
@@ -74,7 +74,7 @@ void writeMesh(gid::GiDFile msh, const PostKind& k) {
       const int n = std::abs(elm->LNODS(j));
       nodes[j - 1] = mdl.LPNINV(n);
     }
-    nodes[nn] = mdl.VARELEM(1, ctl->IELEM);
+    nodes[nn] = mdl.VARELEM(VE_COMPOSITE, ctl->IELEM);
     gid::writeElementMat(msh, ctl->IELEM, nodes.data());
   }
   gid::endElements(msh);

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/first_record.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
-#include "multiscale/multiscale.h"
+#include "core/run/control.h"
+#include "core/run/first_record.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
@@ -22,7 +21,8 @@
 #include "solid3d/input/input3d.h"
 #include "solid3d/input/model_reader_ext.h"
 #include "solid3d/materials/materials.h"
-#include "solvers/node_ordering.h"
+#include "solid3d/multiscale/multiscale.h"
+#include "solvers/cholesky/node_ordering.h"
 
 namespace zelk {
 
@@ -40,9 +40,9 @@ const char* kStopReader = "  >>>> DETENIDO EN LA RUTINA INPUV3D";
 // One element line of the listing or of the frequency summary.
 std::string elementLine(int n, bool withFrac, bool freq, const int* nodes, int nnode, const double* ang,
                         bool withDamage, double damage) {
-  std::string s = rt::fmtI(n, 6) + "   " + rt::fmtI(mdl.VARELEM(1, n), 5) + " ";
+  std::string s = rt::fmtI(n, 6) + "   " + rt::fmtI(mdl.VARELEM(VE_COMPOSITE, n), 5) + " ";
   if (withFrac) s += rt::fmtF(mdl.FRACLONG(n), 10, 3) + " ";
-  s += rt::fmtI(mdl.VARELEM(3, n), 5) + " ";
+  s += rt::fmtI(mdl.VARELEM(VE_NTYPE, n), 5) + " ";
   for (int k : {4, 5, 6, 7}) s += rt::fmtI(mdl.VARELEM(k, n), 6);
   s += "  ";
   for (int i = 0; i < nnode; ++i) s += rt::fmtI(nodes[i], 8);
@@ -62,8 +62,6 @@ std::string nodeGroup(int p) {
 
 }  // namespace
 
-bool modelCheck2Done = false;
-
 // The sparse solver's ordering of the nodes, started from the element
 // records while the rest of the model is read.
 void orderNodesFromElements() {
@@ -72,8 +70,9 @@ void orderNodesFromElements() {
   nodes.reserve(static_cast<std::size_t>(ctl->NELEM) * static_cast<std::size_t>(std::max(ctl->NNODM, 0)));
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     const double* rec = db3d.VBAS5.ptr(1, ie);
-    const int nn = std::min(mdl.VARELEM(5, ie), ctl->NNODM);
-    for (int i = 1; i <= nn; ++i) nodes.push_back(std::abs(elementNode3D(rec[ctl->NPOS5[3] + i - 1])));
+    const int nn = std::min(mdl.VARELEM(VE_NNODE, ie), ctl->NNODM);
+    for (int i = 1; i <= nn; ++i)
+      nodes.push_back(std::abs(elementNode3D(rec[ctl->NPOS5[pos5::NODES] + i - 1])));
     start[static_cast<std::size_t>(ie)] = static_cast<long>(nodes.size());
   }
   solv::orderNodesAhead(ctl->NPOIN, std::move(start), std::move(nodes));
@@ -82,7 +81,7 @@ void orderNodesFromElements() {
 void INPUV3D() {
   const bool fresh = freshRun();
   const bool echo = fresh && echoOn();
-  modelCheck2Done = false;
+  ctl->modelCheck2Done = false;
 
   // 1. Frequency header.
   if (rt::startsWith(ctl->RESTART, "START1") && ctl->IFREQ == 1) {
@@ -120,14 +119,14 @@ void INPUV3D() {
     double fracl = 0.0;
     double ang[3] = {0, 0, 0};
     readElementCard(n, mat, rel, fracl, ntype, nfase, nnode, ngaus, ninte, auxnods, ang);
-    mdl.VARELEM(1, n) = mat;
-    mdl.VARELEM(2, n) = rel;
+    mdl.VARELEM(VE_COMPOSITE, n) = mat;
+    mdl.VARELEM(VE_RELEASE, n) = rel;
     mdl.FRACLONG(n) = fracl;
-    mdl.VARELEM(3, n) = ntype;
-    mdl.VARELEM(4, n) = nfase;
-    mdl.VARELEM(5, n) = nnode;
-    mdl.VARELEM(6, n) = ngaus;
-    mdl.VARELEM(7, n) = ninte;
+    mdl.VARELEM(VE_NTYPE, n) = ntype;
+    mdl.VARELEM(VE_NFASE, n) = nfase;
+    mdl.VARELEM(VE_NNODE, n) = nnode;
+    mdl.VARELEM(VE_NGAUS, n) = ngaus;
+    mdl.VARELEM(VE_NINTE, n) = ninte;
     for (int k = 0; k < 3; ++k) elm->EAEULER(k + 1) = ang[k];
     ctl->NTYPE = ntype;
     ctl->NNODE = nnode;
@@ -166,7 +165,7 @@ void INPUV3D() {
     INTEGR3D(ctl->NGAUP);
     BASE5I_V3D(n);
     CHECK1_V3D();
-    const int m = mdl.VARELEM(1, n);
+    const int m = mdl.VARELEM(VE_COMPOSITE, n);
     mdl.ELECOMT(m) += 1;
     mdl.ELECOM(m, mdl.ELECOMT(m)) = n;
   }
@@ -226,7 +225,7 @@ void INPUV3D() {
   CONSTITUTIVAS();
   // The element node lists must have been checked before anything maps
   // them through the node tables.
-  if (!modelCheck2Done) CHECK2_V3D();
+  if (!ctl->modelCheck2Done) CHECK2_V3D();
   CHECKMICRO_V3D();
   if (ctl->IMICRO != 0) READMICRO();
   INPCUV3D();

@@ -13,7 +13,4 @@ void readElementCard(int& n, int& mat, int& rel, double& fracl, int& ntype, int&
 void countNodeDofs();
 int nodeDofCount(int ipoin);
 
-// Set by CHECK2_V3D: the node lists have been checked in this run.
-extern bool modelCheck2Done;
-
 }  // namespace zelk

@@ -3,9 +3,9 @@
 // ground acceleration.
 #include <string>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "solid3d/database/database3d.h"

@@ -2,8 +2,8 @@
 // matrix is formed and factorised anew or the last factors are reused.
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "solid3d/iteration/iteration.h"

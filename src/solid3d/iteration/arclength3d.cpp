@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/arc_length.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/analysis/arc_length.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/iteration.h"
-#include "solvers/solvers.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 

@@ -8,22 +8,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/fpenv.h"
 #include "runtime/records.h"
+#include "runtime/team_ranges.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
-#include "solvers/solver_common.h"
-#include "solvers/solver_state.h"
-#include "solvers/solvers.h"
-#include "solvers/team_ranges.h"
+#include "solvers/family/solver_common.h"
+#include "solvers/family/solver_state.h"
+#include "solvers/family/solvers.h"
 
 namespace zelk {
 
@@ -76,11 +76,6 @@ void replayHistory() {
   }
 }
 
-// Largest norm of the elements' internal forces in the iterations of the
-// current increment: the scale at which round-off of the assembled forces
-// is judged.
-double internalScale = 0.0;
-
 [[noreturn]] void nonFinite() {
   ctl->STOP_TEXT = rt::fpad("  >>>> RESIDUO NO FINITO (INCREMENTO, ITERACION)", 64);
   RUNEND_V3D(ctl->IINCS, ctl->IITER, ctl->STOP_TEXT);
@@ -106,7 +101,7 @@ bool sumLoadsOnTeam(const LoadSums3D& s, const ElementLoadRecords3D& records, rt
   }
   e2 = sq;
   const rt::FpSettings fp = rt::FpSettings::current();
-  solv::forRangesOnTeam(ctl->NEQNS, 8192, [&](long q0, long q1) {
+  rt::forRangesOnTeam(ctl->NEQNS, 8192, [&](long q0, long q1) {
     const rt::AdoptFpSettings adopt(fp);
     for (long q = q0; q < q1; ++q) {
       double se = 0.0, st = 0.0;
@@ -205,8 +200,8 @@ void CONVER_V3D() {
     if (fromRecords) {
       ctl->IELEM = ie;
       v = records(ie);
-      ndofn = elementDofs3D(mdl.VARELEM(3, ie), ndofn);
-      nnode = mdl.VARELEM(5, ie);
+      ndofn = elementDofs3D(mdl.VARELEM(VE_NTYPE, ie), ndofn);
+      nnode = mdl.VARELEM(VE_NNODE, ie);
       eload = v.ELOAD;
       tload = v.TLOAD;
     } else {
@@ -254,8 +249,8 @@ void CONVER_V3D() {
   DMEMRP1(STFOR, "STFOR", "Convergencia");
   DMEMRP1(TOFOR, "TOFOR", "Convergencia");
   const double r = std::sqrt(r2), f = std::sqrt(f2);
-  if (ctl->IITER <= 1) internalScale = 0.0;
-  internalScale = std::max(internalScale, std::sqrt(e2));
+  if (ctl->IITER <= 1) ctl->internalScale = 0.0;
+  ctl->internalScale = std::max(ctl->internalScale, std::sqrt(e2));
 
   // Loads plus reactions at round-off level of the internal forces (a body
   // free to expand, loaded by its temperature alone): their ratio to the
@@ -268,8 +263,8 @@ void CONVER_V3D() {
   // has carried in equilibrium.
   constexpr double kUnloaded = 1.0e-9;
   double scale = 0.0;  // what the residual is measured against
-  if (f > kSmallForce && f <= kRoundOff * internalScale) {
-    scale = internalScale;
+  if (f > kSmallForce && f <= kRoundOff * ctl->internalScale) {
+    scale = ctl->internalScale;
   } else if (f > kSmallForce && f <= kUnloaded * db3d.FORCEMAX) {
     scale = db3d.FORCEMAX;
   } else if (f > kSmallForce) {
@@ -291,7 +286,7 @@ void CONVER_V3D() {
     if (fromRecords) {
       const int mevab = ctl->MEVAB;
       const rt::FpSettings fp = rt::FpSettings::current();
-      solv::forRangesOnTeam(ctl->NELEM, 2048, [&](long e0, long e1) {
+      rt::forRangesOnTeam(ctl->NELEM, 2048, [&](long e0, long e1) {
         const rt::AdoptFpSettings adopt(fp);
         for (long e = e0; e < e1; ++e) {
           const ElementLoads3D r = records(static_cast<int>(e) + 1);

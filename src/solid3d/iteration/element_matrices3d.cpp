@@ -12,9 +12,10 @@
 
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
+#include "runtime/phase_clock.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
@@ -23,9 +24,8 @@
 #include "solid3d/iteration/element_threads3d.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/materials/materials.h"
-#include "solvers/element_in_hand.h"
-#include "solvers/phase_clock.h"
-#include "solvers/solver_state.h"
+#include "solvers/family/element_in_hand.h"
+#include "solvers/family/solver_state.h"
 
 namespace zelk {
 
@@ -56,8 +56,8 @@ void RIGIV3D(int IELEM, int MODE) {
   std::fill(w.ELDIS.begin(), w.ELDIS.end(), 0.0);
   ctl->IELEM = IELEM;
   BASE5O_V3D(IELEM);
-  ctl->IMATC = mdl.VARELEM(1, IELEM);
-  ctl->IRELE = mdl.VARELEM(2, IELEM);
+  ctl->IMATC = mdl.VARELEM(VE_COMPOSITE, IELEM);
+  ctl->IRELE = mdl.VARELEM(VE_RELEASE, IELEM);
   gatherElement(IELEM, w.ELDIS.data(), false);
   const bool hexahedron = !isHybrid(ctl->NTYPE, ctl->NNODE) && startHexStiffness3D();
   if (!hexahedron) elm->ESTIF.fill(0.0);
@@ -123,7 +123,7 @@ void RIGIV3D(int IELEM, int MODE) {
 void CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS) {
   const int M = ctl->MSTRE;
   BASE4_V3D(ctl->IMATC, 0, 2);
-  auto elastic = [&] { COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[3], CMAT, M * M, 1, 1, M); };
+  auto elastic = [&] { COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VDMANX], CMAT, M * M, 1, 1, M); };
   BASE2_V3D(IELEM, IGAUS, 0, 2, 2);
   const bool veryFirst = ctl->ISTAGE <= 1 && ctl->IINCS <= 1 && ctl->IITER <= 1;
   if (veryFirst || vb3d->VB2_V3D(9) != 0.0 || ctl->IREAS >= 2 || ctl->NTYPE >= 20) return elastic();
@@ -142,7 +142,7 @@ void DMAT_V3D(const double* BMATX, double DVOLU) {
   const int M = ctl->MSTRE, MV = ctl->MDOFN * ctl->NNODM;
   BASE4_V3D(ctl->IMATC, 0, 2);
   double C[36];
-  COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[11], C, M * M, 1, 1, M);
+  COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VCVISC], C, M * M, 1, 1, M);
   const double eul[3] = {elm->EAEULER(1), elm->EAEULER(2), elm->EAEULER(3)};
   if (hasAngles(eul)) ROTM(C, eul, M, 2);
   double* DB = elw3d->DB.data();
@@ -175,7 +175,7 @@ bool colourElements(std::vector<std::vector<int>>& colours) {
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
     eqs.clear();
-    for (int a = 1; a <= mdl.VARELEM(5, ie); ++a) {
+    for (int a = 1; a <= mdl.VARELEM(VE_NNODE, ie); ++a) {
       BASE6O_V3D(std::abs(elm->LNODS(a)));
       for (int q = ctl->LASTEQ - ctl->NDOFNP + 1; q <= ctl->LASTEQ; ++q)
         if (q >= 1 && q <= ctl->NEQNS) eqs.push_back(q);
@@ -249,7 +249,7 @@ void connectElementMatrices3D() {
   slv.v3d.elementMatrices = [](int ie, SolverElement& e) {
     RIGIV3D(ie, 1);
     takeElementMatricesInHand(e);
-    e.active = mdl.ACTIV(mdl.VARELEM(4, ie)) == 1;
+    e.active = mdl.ACTIV(mdl.VARELEM(VE_NFASE, ie)) == 1;
   };
 }
 

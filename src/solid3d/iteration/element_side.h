@@ -34,6 +34,8 @@ struct ElementWork3D {
   int describedElement = 0, describedPoint = 0;
   // Record kept by the writer of "Csec.txt" between calls.
   int csecFlag = 0, csecStage = 0, csecIncr = 0, csecK = 0;
+  // Layer in hand of the composite secant (NULAY + 1 after a pass).
+  int secantLayer = 0;
 
   void size();  // (re)sizes the arrays for the current MSTRE, MDOFN, NNODM
   void reset() { *this = ElementWork3D{}; }

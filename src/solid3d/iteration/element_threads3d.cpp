@@ -3,12 +3,12 @@
 #include "solid3d/iteration/element_threads3d.h"
 
 #include "constitutive/interface/constmod.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "runtime/element_loop_threads.h"
+#include "runtime/element_team.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
-#include "solvers/element_loop_threads.h"
-#include "solvers/element_team.h"
 
 namespace zelk {
 

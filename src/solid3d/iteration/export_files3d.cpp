@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "core/control.h"
+#include "core/run/control.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/records.h"

@@ -3,13 +3,13 @@
 // global dissipation and damage index follow the energy sums.
 #include <algorithm>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "multiscale/multiscale.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "runtime/team_ranges.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/iteration.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "solid3d/output/output3d.h"
-#include "solvers/team_ranges.h"
 
 namespace zelk {
 
@@ -31,11 +31,11 @@ void FINISH_V3D() {
   if (copies && ctl->NELEM >= 1) {
     // Each element copies its own records: hundreds of megabytes on a large
     // mesh, on the team.
-    solv::forRangesOnTeam(ctl->NELEM, 1024, [](long e0, long e1) {
+    rt::forRangesOnTeam(ctl->NELEM, 1024, [](long e0, long e1) {
       for (long e = e0; e < e1; ++e) {
         const int ie = static_cast<int>(e) + 1;
-        const int c = mdl.VARELEM(1, ie);
-        const int ngp = gaussPointCount(mdl.VARELEM(5, ie), mdl.VARELEM(6, ie));
+        const int c = mdl.VARELEM(VE_COMPOSITE, ie);
+        const int ngp = gaussPointCount(mdl.VARELEM(VE_NNODE, ie), mdl.VARELEM(VE_NGAUS, ie));
         const int slots = mdl.FER(c);
         for (int j = 1; j <= ngp; ++j)
           for (int k = 1; k <= slots; ++k) {
@@ -46,7 +46,7 @@ void FINISH_V3D() {
           }
       }
     });
-    ctl->IMATC = mdl.VARELEM(1, ctl->NELEM);  // the last element's, as the element loop leaves it
+    ctl->IMATC = mdl.VARELEM(VE_COMPOSITE, ctl->NELEM);  // the last element's, as the element loop leaves it
   }
   // The micro cells' states of the accepted iterate become their history.
   if (ctl->IMICRO != 0) COMMIT_HOMO();

@@ -11,9 +11,9 @@
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/transfer.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
@@ -48,7 +48,7 @@ void recordLayout(int* L) {
   L[15] = C + ctl->LREC2;
   L[16] = C + ctl->LREC2;
   for (int p = 0; p < 13; ++p) L[17 + p] = ctl->NPOS4[p + 1];
-  L[30] = ctl->NPOS4[13];
+  L[30] = ctl->NPOS4[pos4::END];
   L[31] = B;
   L[32] = C;
 }
@@ -144,7 +144,7 @@ void initialTensors(bool mayExport) {
          mdl.YDATAE, mdl.XTEMPV, mdl.YDATAV, mdl.DENSV, mdl.MAEULER, db3d.BAS4_V3D, mdl.FLAGANI, ctl->MSTRE);
   if (!mayExport || ctl->ISTAGE != 1 || ctl->IFREQ != 1) return;
   for (ctl->IMATC = 1; ctl->IMATC <= ctl->NMATC; ++ctl->IMATC) {
-    const double* v = db3d.BAS4_V3D.ptr(ctl->NPOS4[3] + 1, ctl->NMATS + ctl->IMATC);
+    const double* v = db3d.BAS4_V3D.ptr(ctl->NPOS4[pos4::VDMANX] + 1, ctl->NMATS + ctl->IMATC);
     EXCO(ctl->IMATC, v, mdl.DENSV(ctl->IMATC));
   }
 }

@@ -2,9 +2,9 @@
 // dynamic 3D analysis, formed for the current element whenever needed.
 #include <cstdlib>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
 #include "solid3d/iteration/dynamics3d.h"
@@ -45,8 +45,8 @@ void visitPoint() {
 
 void MASMATV3D(int IELEM) {
   BASE5O_V3D(IELEM);
-  ctl->IMATC = mdl.VARELEM(1, IELEM);
-  ctl->IRELE = mdl.VARELEM(2, IELEM);
+  ctl->IMATC = mdl.VARELEM(VE_COMPOSITE, IELEM);
+  ctl->IRELE = mdl.VARELEM(VE_RELEASE, IELEM);
   for (int i = 1; i <= ctl->NNODE; ++i) {
     const int n = std::abs(elm->LNODS(i));
     const int p = n >= 1 && n <= ctl->NPOIN ? mdl.LPNINV(n) : 0;

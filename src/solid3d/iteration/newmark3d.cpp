@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/control.h"
-#include "core/displacement_update.h"
-#include "core/model_arrays.h"
-#include "core/run_clock.h"
-#include "core/runend.h"
+#include "core/analysis/displacement_update.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
+#include "core/run/runend.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/dynamics3d.h"
@@ -61,7 +61,7 @@ void newmarkLoads(F rows) {
     // The element's own record: the condensation of a hybrid element leaves
     // its pressure term in the work copy of ELOAD only.
     BASE5O_V3D(ie);
-    if (mdl.ACTIV(mdl.VARELEM(4, ie)) != 1) {
+    if (mdl.ACTIV(mdl.VARELEM(VE_NFASE, ie)) != 1) {
       scaleByLargest(elm->EDAMP, ctl->NEVAB);
       scaleByLargest(elm->EMASA, ctl->NEVAB);
     }

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/fpenv.h"
+#include "runtime/team_ranges.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
-#include "solvers/team_ranges.h"
 
 namespace zelk {
 
@@ -96,26 +96,26 @@ const LoadSums3D* elementLoadSums3D() {
   for (int ie = 1; ie <= nelem; ++ie) {
     // Types that set no DOF count carry the one before them, which
     // depends on where a loop starts: those go the loops' way.
-    const int type = mdl.VARELEM(3, ie);
+    const int type = mdl.VARELEM(VE_NTYPE, ie);
     if (type != 6 && type != 8 && type != 30) return nullptr;
     nd = elementDofs3D(type, nd);
     ndofn[static_cast<std::size_t>(ie)] = nd;
-    const int n = mdl.VARELEM(5, ie) * nd;
-    if (mdl.VARELEM(5, ie) < 0 || nd < 0 || n > ctl->MEVAB) return nullptr;
+    const int n = mdl.VARELEM(VE_NNODE, ie) * nd;
+    if (mdl.VARELEM(VE_NNODE, ie) < 0 || nd < 0 || n > ctl->MEVAB) return nullptr;
     stride = std::max(stride, n);
   }
   if (static_cast<long>(stride) * nelem > INT_MAX) return nullptr;
   std::vector<int>& eq = s.check;
   eq.assign(static_cast<std::size_t>(stride) * nelem, -1);
   std::atomic<bool> outside{false};
-  const int pos = ctl->NPOS6[1];
-  solv::forRangesOnTeam(nelem, kElementGrain, [&](long e0, long e1) {
+  const int pos = ctl->NPOS6[pos6::LASTEQ];
+  rt::forRangesOnTeam(nelem, kElementGrain, [&](long e0, long e1) {
     for (long e = e0; e < e1; ++e) {
       const int ie = static_cast<int>(e) + 1;
       const double* nodes = db3d.VBAS5.ptr(1, ie) + records.nodes;
       int* q = eq.data() + static_cast<std::size_t>(stride) * e;
       const int m = ndofn[static_cast<std::size_t>(ie)];
-      for (int j = 0; j < mdl.VARELEM(5, ie); ++j) {
+      for (int j = 0; j < mdl.VARELEM(VE_NNODE, ie); ++j) {
         const int n = std::abs(elementNode3D(nodes[j]));
         if (n < 1 || n > npoin) {
           outside = true;
@@ -156,8 +156,9 @@ const LoadSums3D* elementLoadSums3D() {
   // last element that has nodes.
   s.lastNode = 0;
   for (int ie = nelem; ie >= 1 && s.lastNode == 0; --ie)
-    if (mdl.VARELEM(5, ie) > 0)
-      s.lastNode = std::abs(elementNode3D(db3d.VBAS5.ptr(1, ie)[records.nodes + mdl.VARELEM(5, ie) - 1]));
+    if (mdl.VARELEM(VE_NNODE, ie) > 0)
+      s.lastNode =
+          std::abs(elementNode3D(db3d.VBAS5.ptr(1, ie)[records.nodes + mdl.VARELEM(VE_NNODE, ie) - 1]));
   return &s;
 }
 
@@ -169,7 +170,7 @@ void reactionsFromLoads3D(const LoadSums3D* sums) {
     // Each restrained equation's sum in element order, as the loop below.
     const double* base = db3d.VBAS5.data();
     const rt::FpSettings fp = rt::FpSettings::current();
-    solv::forRangesOnTeam(ctl->NEQNS, 8192, [&](long q0, long q1) {
+    rt::forRangesOnTeam(ctl->NEQNS, 8192, [&](long q0, long q1) {
       const rt::AdoptFpSettings adopt(fp);
       for (long q = q0; q < q1; ++q) {
         double f = 0.0;
@@ -194,8 +195,8 @@ void reactionsFromLoads3D(const LoadSums3D* sums) {
     for (int ie = 1; ie <= ctl->NELEM; ++ie) {
       ctl->IELEM = ie;
       const ElementLoads3D v = records(ie);
-      ndofn = elementDofs3D(mdl.VARELEM(3, ie), ndofn);
-      const int nnode = mdl.VARELEM(5, ie);
+      ndofn = elementDofs3D(mdl.VARELEM(VE_NTYPE, ie), ndofn);
+      const int nnode = mdl.VARELEM(VE_NNODE, ie);
       for (int j = 1; j <= nnode; ++j) {
         BASE6O_V3D(std::abs(elementNode3D(v.nodes[j - 1])));
         const int q0 = ctl->LASTEQ - ctl->NDOFNP;

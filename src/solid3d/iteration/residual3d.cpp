@@ -9,11 +9,12 @@
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/format.h"
+#include "runtime/phase_clock.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
@@ -21,7 +22,6 @@
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/element_threads3d.h"
 #include "solid3d/iteration/iteration.h"
-#include "solvers/phase_clock.h"
 
 namespace zelk {
 
@@ -43,7 +43,9 @@ void ElementWork3D::size() {
   FINT.assign(mv, 0.0);
 }
 
-int elementGaussPoints(int IELEM) { return gaussPointCount(mdl.VARELEM(5, IELEM), mdl.VARELEM(6, IELEM)); }
+int elementGaussPoints(int IELEM) {
+  return gaussPointCount(mdl.VARELEM(VE_NNODE, IELEM), mdl.VARELEM(VE_NGAUS, IELEM));
+}
 
 long tangentEntry(int IELEM, int IGAUS) {
   std::vector<long>& f = db3d.TANFIRST;
@@ -56,7 +58,7 @@ long tangentEntry(int IELEM, int IGAUS) {
 
 void gatherElement(int IELEM, double* ELDIS, bool VELOC) {
   const int mdofn = ctl->MDOFN, nnodm = ctl->NNODM;
-  const int nn = mdl.VARELEM(5, IELEM);
+  const int nn = mdl.VARELEM(VE_NNODE, IELEM);
   for (int a = 1; a <= nn; ++a) {
     const int n = std::abs(elm->LNODS(a));
     BASE6O_V3D(n);
@@ -204,7 +206,7 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
   // strains in its last two blocks.
   double STRSG[6], STRAT[6], STRAN[6], STRAP[6], VSTRAT[6], VSTRAN[6], STRFAS[6], VSTRFAS[6];
   double VB2COM[16], FGRAD[9], VGRAD[9], XJACM[9], POS[3];
-  const int posFas = ctl->NPOS1[11], posVfas = ctl->NPOS1[12];
+  const int posFas = ctl->NPOS1[pos1::STRFAS], posVfas = ctl->NPOS1[pos1::VSTRFAS];
   double* ELDIS = w.ELDIS.data();
   double* BMATX = w.BMATX.data();
   double* DCOMP = w.DCOMP.data();
@@ -214,20 +216,20 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
 
   ctl->IELEM = ie;
   BASE5O_V3D(ie);
-  const int ntype = mdl.VARELEM(3, ie), nnode = mdl.VARELEM(5, ie);
+  const int ntype = mdl.VARELEM(VE_NTYPE, ie), nnode = mdl.VARELEM(VE_NNODE, ie);
   if (isHybrid(ntype, nnode) && nnode != 4) mdl.PV(ie) += pressureChange(ie);
-  ctl->IMATC = mdl.VARELEM(1, ie);
-  ctl->IRELE = mdl.VARELEM(2, ie);
+  ctl->IMATC = mdl.VARELEM(VE_COMPOSITE, ie);
+  ctl->IRELE = mdl.VARELEM(VE_RELEASE, ie);
   for (int k = 1; k <= ctl->NEVAB; ++k) elm->ELOAD(k, 1) = elm->ELOAD(k, 2) = 0.0;
   std::fill(w.ELDIS.begin(), w.ELDIS.end(), 0.0);
   gatherElement(ie, ELDIS, dynamic);
 
   BASE4_V3D(ctl->IMATC, 0, 2);
-  COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[7], DCOMP, M * M, 1, 1, M);
+  COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VDMANXI], DCOMP, M * M, 1, 1, M);
 
   const int ngp = elementGaussPoints(ie);
   const bool hex = smallStrainHexahedron3D();
-  const bool active = mdl.ACTIV(mdl.VARELEM(4, ie)) == 1;
+  const bool active = mdl.ACTIV(mdl.VARELEM(VE_NFASE, ie)) == 1;
   const bool anp = ntype == 8 && nnode == 4;
   if (anp && ngp > 1) residualStop("ERROR      : ANP elements must have 1 gauss point");
   if (active && ntype != 6 && ntype != 8) residualStop("ERROR      : NTYPE DEFINED INCORRECTLY");
@@ -273,13 +275,13 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
     BASE1_V3D(ie, ig, 0, 1, 2);
     const double* vb1 = vb3d->VB1_V3D.data();
     for (int i = 0; i < M; ++i) {
-      STRAT[i] = vb1[ctl->NPOS1[1] + i];
-      VSTRAT[i] = vb1[ctl->NPOS1[6] + i];
+      STRAT[i] = vb1[ctl->NPOS1[pos1::STRAIN] + i];
+      VSTRAT[i] = vb1[ctl->NPOS1[pos1::VSTRAT] + i];
       STRFAS[i] = vuri ? vb1[posFas + i] : 0.0;
       VSTRFAS[i] = vuri ? vb1[posVfas + i] : 0.0;
       VSTRAN[i] = 0.0;
       STRAN[i] = 0.0;
-      STRAP[i] = vb1[ctl->NPOS1[2] + i];
+      STRAP[i] = vb1[ctl->NPOS1[pos1::PLASTIC_STRAIN] + i];
     }
     if (ntype == 6 || ntype == 8) DEFO3D(FGRAD, STRAN, STRAT, STRFAS);
     if (anp) ctl->DETF = mdl.PV(ie) / bulk + 1.0;
@@ -324,9 +326,9 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
     double* vb = vb3d->VB1_V3D.data();
     for (int i = 0; i < M; ++i) {
       vb[i] = STRSG[i];
-      vb[ctl->NPOS1[1] + i] = STRAT[i];
-      vb[ctl->NPOS1[2] + i] = STRAP[i];
-      vb[ctl->NPOS1[6] + i] = VSTRAT[i];
+      vb[ctl->NPOS1[pos1::STRAIN] + i] = STRAT[i];
+      vb[ctl->NPOS1[pos1::PLASTIC_STRAIN] + i] = STRAP[i];
+      vb[ctl->NPOS1[pos1::VSTRAT] + i] = VSTRAT[i];
       if (vuri) {
         vb[posFas + i] = STRFAS[i];
         vb[posVfas + i] = VSTRFAS[i];

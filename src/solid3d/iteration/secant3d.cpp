@@ -5,9 +5,9 @@
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/mixing/managers.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
@@ -16,8 +16,6 @@ namespace zelk {
 
 namespace {
 
-int currentLayer = 0;  // layer in hand, NULAY + 1 after a pass
-
 // Secant matrix of layer component k: the material's elastic matrix scaled
 // by (1 - d), d the damage of the component's own record at the point.
 void componentSecant(int IC, int l, int k, int IELEM, int IGAUS, double* D) {
@@ -25,7 +23,8 @@ void componentSecant(int IC, int l, int k, int IELEM, int IGAUS, double* D) {
   ctl->IMAT = m;
   BASE4_V3D(m, m, 2);
   double v[36];
-  std::copy(vb3d->VB4_V3D.data() + ctl->NPOS4[3], vb3d->VB4_V3D.data() + ctl->NPOS4[3] + M * M, v);
+  std::copy(vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VDMANX],
+            vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VDMANX] + M * M, v);
   // The component's records sit at its running index among the point's
   // records, not at its material number.
   BASE2_V3D(IELEM, IGAUS, mdl.LOCMA(IC, l, k), 2, 2);
@@ -39,7 +38,7 @@ void componentSecant(int IC, int l, int k, int IELEM, int IGAUS, double* D) {
 }  // namespace
 
 void MODCSEC_V3D(double* LAYM, double* /*WORK*/, double& /*SCAL*/, int IELEM, int IGAUS) {
-  const int M = ctl->MSTRE, IC = ctl->IMATC, l = currentLayer;
+  const int M = ctl->MSTRE, IC = ctl->IMATC, l = elw3d->secantLayer;
   std::fill(LAYM, LAYM + M * M, 0.0);
   double D[36];
   for (int k = 1; k <= mdl.NUCOMF(IC, l); ++k) {
@@ -50,7 +49,7 @@ void MODCSEC_V3D(double* LAYM, double* /*WORK*/, double& /*SCAL*/, int IELEM, in
 }
 
 void CLAY_SP3DSEC(double* LAYM, double* /*WORK*/, double& /*SCAL*/, int IELEM, int IGAUS) {
-  const int M = ctl->MSTRE, IC = ctl->IMATC, l = currentLayer;
+  const int M = ctl->MSTRE, IC = ctl->IMATC, l = elw3d->secantLayer;
   double D1[36], D2[36];
   componentSecant(IC, l, 1, IELEM, IGAUS, D1);
   componentSecant(IC, l, 2, IELEM, IGAUS, D2);
@@ -61,8 +60,8 @@ void CALCSEC_V3D(int IELEM, int IGAUS, double* RESULT) {
   const int M = ctl->MSTRE, IC = ctl->IMATC;
   double S[36] = {}, L[36], W[36];
   double scal = 0.0;
-  for (currentLayer = 1; currentLayer <= mdl.NULAY(IC); ++currentLayer) {
-    const int l = currentLayer;
+  for (elw3d->secantLayer = 1; elw3d->secantLayer <= mdl.NULAY(IC); ++elw3d->secantLayer) {
+    const int l = elw3d->secantLayer;
     // A layer of an "NT" rule has no secant: it adds nothing.
     std::fill(L, L + M * M, 0.0);
     if (rt::feq(mdl.TYLAY(IC, l), "P"))

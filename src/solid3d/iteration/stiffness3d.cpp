@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "constitutive/laws/hyperelastic_kinematics.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/clones.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
@@ -294,12 +295,7 @@ void KMATRIUP_V3D(const double* BMATX, double DVOLU, const double* CMAT, int IEL
   geometricTerm(IELEM, IGAUS, DVOLU);
 
   double C[9], CC[9], CI[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0}, work[9];
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) {
-      double s = 0.0;
-      for (int k = 0; k < 3; ++k) s += FGRAD[k + 3 * i] * FGRAD[k + 3 * j];
-      C[i + 3 * j] = s;
-    }
+  hyper::rightCauchyGreen(FGRAD, C);
   std::copy(C, C + 9, CC);
   INVERT3D(3, CC, CI, work);
   auto ci = [&](int i, int j) { return CI[(i - 1) + 3 * (j - 1)]; };

@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/control.h"
-#include "core/displacement_update.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/analysis/displacement_update.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/fpenv.h"
+#include "runtime/team_ranges.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/iteration.h"
-#include "solvers/team_ranges.h"
 
 namespace zelk {
 
@@ -61,18 +61,18 @@ void reactionsIntoLoads() {
     // The loads straight from the records (taking each element in hand
     // copied its whole record), each element on the team changing only its
     // own; the last element and node are left in hand as before.
-    const int nelem = ctl->NELEM, npoin = ctl->NPOIN, mevab = ctl->MEVAB, pos = ctl->NPOS6[1],
+    const int nelem = ctl->NELEM, npoin = ctl->NPOIN, mevab = ctl->MEVAB, pos = ctl->NPOS6[pos6::LASTEQ],
               neq = ctl->NEQNS;
     std::vector<int> ndofn(static_cast<std::size_t>(nelem) + 1);
     int nd = ctl->NDOFN;
     for (int ie = 1; ie <= nelem; ++ie)
-      ndofn[static_cast<std::size_t>(ie)] = nd = elementDofs3D(mdl.VARELEM(3, ie), nd);
+      ndofn[static_cast<std::size_t>(ie)] = nd = elementDofs3D(mdl.VARELEM(VE_NTYPE, ie), nd);
     auto node = [&](const ElementLoads3D& v, int j) {
       const int n = std::abs(elementNode3D(v.nodes[j - 1]));
       return n < 1 || n > npoin || !listed[static_cast<std::size_t>(n)] ? 0 : n;
     };
     const rt::FpSettings fp = rt::FpSettings::current();
-    solv::forRangesOnTeam(nelem, 2048, [&](long e0, long e1) {
+    rt::forRangesOnTeam(nelem, 2048, [&](long e0, long e1) {
       const rt::AdoptFpSettings adopt(fp);
       std::vector<double> d(static_cast<std::size_t>(mevab) + 1, 0.0);
       for (long e = e0; e < e1; ++e) {
@@ -80,7 +80,7 @@ void reactionsIntoLoads() {
         const ElementLoads3D v = records(ie);
         const int m1 = ndofn[static_cast<std::size_t>(ie)];
         for (int i = 1; i <= mevab; ++i) d[static_cast<std::size_t>(i)] = v.ELOAD[i - 1] - v.TLOAD[i - 1];
-        for (int j = 1; j <= mdl.VARELEM(5, ie); ++j) {
+        for (int j = 1; j <= mdl.VARELEM(VE_NNODE, ie); ++j) {
           const int n = node(v, j);
           if (n == 0) continue;
           const int q0 = static_cast<int>(db3d.VBAS6(pos + 1, n)) - static_cast<int>(db3d.VBAS6(1, n));
@@ -94,7 +94,7 @@ void reactionsIntoLoads() {
     });
     int last = 0;
     for (int ie = nelem; ie >= 1 && last == 0; --ie)
-      for (int j = mdl.VARELEM(5, ie); j >= 1 && last == 0; --j) last = node(records(ie), j);
+      for (int j = mdl.VARELEM(VE_NNODE, ie); j >= 1 && last == 0; --j) last = node(records(ie), j);
     if (last > 0) BASE6O_V3D(last);
     ctl->NDOFN = ndofn[static_cast<std::size_t>(nelem)];
     BASE5O_V3D(ctl->NELEM);
@@ -104,7 +104,7 @@ void reactionsIntoLoads() {
     BASE5O_V3D(ie);
     for (int i = 1; i <= ctl->MEVAB; ++i) w[i] = elm->ELOAD(i, 1) - elm->TLOAD(i);
     bool changed = false;
-    const int nn = mdl.VARELEM(5, ie);
+    const int nn = mdl.VARELEM(VE_NNODE, ie);
     for (int j = 1; j <= nn; ++j) {
       const int n = std::abs(elm->LNODS(j));
       if (n < 1 || n > ctl->NPOIN || !listed[n]) continue;

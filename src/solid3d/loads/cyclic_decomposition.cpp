@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "solid3d/loads/loads.h"
@@ -14,8 +14,6 @@ namespace zelk {
 void ensureSegments(int n);
 
 namespace {
-
-double peakAt[2] = {0.0, 0.0};  // history points of the segment's first two peaks
 
 void writeSegment(int k) {
   const std::string e = "  ";
@@ -29,7 +27,7 @@ void writeSegment(int k) {
 }
 
 void clearPeaks(int& npeak) {
-  peakAt[0] = peakAt[1] = 0.0;
+  ctl->cyclePeakAt[0] = ctl->cyclePeakAt[1] = 0.0;
   npeak = 0;
 }
 
@@ -44,9 +42,9 @@ void LOADPRCSM(double CUR, double PREV, double VAL, int& NSEG, double LAST, int 
   double p = 0.0;
   if (CUR <= 0.0 && PREV >= 0.0) {
     p = VAL;
-    if ((peakAt[0] == 0.0 || peakAt[1] == 0.0) && mdl.NC(k) > 0 && NPEAK < 2) {
+    if ((ctl->cyclePeakAt[0] == 0.0 || ctl->cyclePeakAt[1] == 0.0) && mdl.NC(k) > 0 && NPEAK < 2) {
       ++NPEAK;
-      peakAt[NPEAK - 1] = I - 1;
+      ctl->cyclePeakAt[NPEAK - 1] = I - 1;
     }
   }
   const double tiny = 9.999999747378752e-5;
@@ -70,8 +68,8 @@ void LOADPRCSM(double CUR, double PREV, double VAL, int& NSEG, double LAST, int 
       NSEG = k + 1;
       mdl.RCARGA(k + 1) = mdl.RCARGA(k);
       clearPeaks(NPEAK);
-    } else if (peakAt[0] > 0.0 && peakAt[1] > 0.0) {
-      const double q = std::trunc(peakAt[1] - peakAt[0]);
+    } else if (ctl->cyclePeakAt[0] > 0.0 && ctl->cyclePeakAt[1] > 0.0) {
+      const double q = std::trunc(ctl->cyclePeakAt[1] - ctl->cyclePeakAt[0]);
       if (mdl.LPERIOD(k) == 0.0) {
         mdl.LPERIOD(k) = q;
       } else if (std::fabs(mdl.LPERIOD(k) - q) > TOL) {

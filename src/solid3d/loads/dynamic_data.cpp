@@ -5,9 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_records.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
@@ -31,7 +32,7 @@ void resizeKeep(rt::Array<T>& a, long n) {
 
 void dynamicFile() {
   if (rt::isOpen(16)) return;
-  const std::string name(rt::rtrim(ctl->FILES[5]));
+  const std::string name(rt::rtrim(ctl->FILES[files::DIN]));
   if (!rt::exists(name))
     rt::stop(2, "dynamic data file \"" + name + "\" not found where the dynamic data record" + stageText() +
                     " is due");

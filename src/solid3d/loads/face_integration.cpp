@@ -3,8 +3,8 @@
 // curved face: n dA = (dx/dS x dx/dT) dS dT.
 #include <cmath>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/stop.h"
 #include "solid3d/elements/kinematics.h"
 #include "solid3d/loads/loads.h"

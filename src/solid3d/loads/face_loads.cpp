@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
@@ -30,7 +30,7 @@ int loadedElement(const std::string& rec) {
 // of the element's own kind has, not the model's); returns their count.
 int readFaceCorners(const std::string& rec, int& ie, int* nodeface) {
   ie = loadedElement(rec);
-  const int nnode = mdl.VARELEM(5, ie);
+  const int nnode = mdl.VARELEM(VE_NNODE, ie);
   const int ncorner = (nnode == 4 || nnode == 10) ? 3 : 4;
   FreeRead r(1, "face nodes" + rec);
   for (int k = 0; k < ncorner; ++k) r.need(nodeface[k]);

@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
@@ -53,10 +53,6 @@ namespace {
 
 int dofsPerNode() { return ctl->NDOFN > 0 ? ctl->NDOFN : ctl->MDOFN; }
 
-// Free-code records of the block whose node cannot address the node tables:
-// reported with the restrained nodes out of range (error 23).
-int badFreeNodes = 0;
-
 // Digits of a restraint or free code, most significant for DOF 1, read by
 // place value: any digit counts (200 holds all three DOFs); only a negative
 // code flags nothing a user could mean.
@@ -89,7 +85,7 @@ std::string nodeLine(int node, int code) {
 
 void INPU3_V3D() {
   const bool echo = rt::feq(ctl->ECHO_SW, "true");
-  badFreeNodes = 0;
+  ctl->badFreeNodes = 0;
   const int prevNfixn = ctl->NFIXN;
   const std::string stage = stageText();
   {
@@ -242,7 +238,7 @@ void INPU3_V3D() {
       const int node = std::fabs(x) < 2.0e9 ? static_cast<int>(x) : 0;
       if (echo) rt::writeRecord(2, nodeLine(node, code));
       if (!validInputNode(node)) {
-        ++badFreeNodes;
+        ++ctl->badFreeNodes;
         continue;
       }
       if (!codeInRange(code))
@@ -265,8 +261,8 @@ void CHECK3_V3D() {
                     : 0;
   for (int i = 1; i <= n; ++i)
     if (!validInputNode(mdl.NOFIXM(i))) ++e23;
-  e23 += badFreeNodes;
-  badFreeNodes = 0;
+  e23 += ctl->badFreeNodes;
+  ctl->badFreeNodes = 0;
   if (n > 0) e25 = countRepeatedPairs(mdl.NOFIXM.data(), n);
   makeNodeListsPositive();
   if (e21) writeCheckLine("CHECK3", 21, e21);

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
-#include "core/run_clock.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
+#include "core/run/run_records.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
@@ -114,7 +115,7 @@ bool readCard() {
                          " outside 0..500 on the increment card" + stageText());
     ctl->NPAIR = ctl->NODAR;
     if (!rt::isOpen(kPairUnit)) {
-      const std::string name(rt::rtrim(ctl->FILES[6]));
+      const std::string name(rt::rtrim(ctl->FILES[files::ARC]));
       rt::OpenSpec spec;
       spec.status = rt::Status::Old;
       if (!rt::open(kPairUnit, name, spec, false))

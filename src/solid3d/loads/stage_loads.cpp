@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
@@ -55,9 +55,9 @@ void nodalLoads() {
   // First element (in element order) holding each input node, built once.
   std::vector<int> first(ctl->NPOIN + 1, 0);
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-    const int nn = mdl.VARELEM(5, ie);
+    const int nn = mdl.VARELEM(VE_NNODE, ie);
     for (int i = 1; i <= nn; ++i) {
-      const int v = static_cast<int>(std::fabs(db3d.VBAS5(ctl->NPOS5[3] + i, ie)));
+      const int v = static_cast<int>(std::fabs(db3d.VBAS5(ctl->NPOS5[pos5::NODES] + i, ie)));
       if (v >= 1 && v <= ctl->NPOIN && first[v] == 0) first[v] = ie;
     }
   }
@@ -113,11 +113,11 @@ void gravityLoads() {
   rt::Array<double> R(3, 3);
   CALRME(FI, THETA, HI, R);
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-    const int group = mdl.VARELEM(4, ie);
+    const int group = mdl.VARELEM(VE_NFASE, ie);
     if (group < 1 || group > ctl->NFASE || swfas[group] == 0) continue;
     BASE5O_V3D(ie);
     ctl->IELEM = ie;
-    ctl->IMATC = mdl.VARELEM(1, ie);
+    ctl->IMATC = mdl.VARELEM(VE_COMPOSITE, ie);
     double rho = 0.0;
     PROCOM_V(rho, 4);
     if (rho == 0.0) {
@@ -136,7 +136,7 @@ void gravityLoads() {
       for (int i = 1; i <= 3; ++i) elm->ELCOD(i, j) = mdl.COORD(i, mdl.LPNINV(std::abs(elm->LNODS(j))));
     // The point count follows the element's own rule (four points on a
     // 10-node tetrahedron).
-    const int npts = gaussPointCount(ctl->NNODE, mdl.VARELEM(6, ie));
+    const int npts = gaussPointCount(ctl->NNODE, mdl.VARELEM(VE_NGAUS, ie));
     for (int p = 1; p <= npts; ++p) {
       double pos[3], w = 0.0, jac[9], det = 0.0;
       POSIPI(ie, p, pos, w);

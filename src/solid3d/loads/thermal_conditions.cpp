@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/free_read.h"
-#include "core/model_arrays.h"
-#include "core/numeric_helpers.h"
-#include "core/runend.h"
+#include "core/numerics/numeric_helpers.h"
+#include "core/run/control.h"
+#include "core/run/free_read.h"
+#include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
@@ -49,7 +49,7 @@ void convectionFace(int c) {
   rt::writeRecord(2, out);
 
   BASE5O_V3D(iel);
-  ctl->IMATC = mdl.VARELEM(1, iel);
+  ctl->IMATC = mdl.VARELEM(VE_COMPOSITE, iel);
   double h = 0.0;
   PROCOM_V(h, 57);
   const double X = FreeRead(1, "face value" + rec).real();

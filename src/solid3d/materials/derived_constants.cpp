@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "solid3d/materials/material_steps.h"
 #include "solid3d/materials/materials.h"
 

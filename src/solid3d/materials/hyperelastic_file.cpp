@@ -2,9 +2,10 @@
 // (the data file's name with ".mat" in place of ".dts").
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/read_line.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/read_line.h"
+#include "core/run/run_records.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
@@ -30,7 +31,7 @@ void readLine(rt::Array<double>& nums, int imat) {
 void hyperelasticStep(int imat, HyperelasticFile& file) {
   rt::Array<double> nums;
   if (file.h == 0) {
-    const std::string& dts = ctl->FILES[1];
+    const std::string& dts = ctl->FILES[files::DTS];
     const std::size_t blank = dts.find(' ');
     const long p =
         blank == std::string::npos ? static_cast<long>(dts.size()) + 1 : static_cast<long>(blank) + 1;

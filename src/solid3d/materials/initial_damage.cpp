@@ -4,8 +4,8 @@
 #include <string>
 
 #include "constitutive/elastic/tensor_utils.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/materials/materials.h"

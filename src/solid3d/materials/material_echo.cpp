@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -16,14 +16,21 @@ namespace {
 constexpr int kListing = 2;
 
 // Names printed for the model codes (widths as the tables hold them).
-constexpr std::string_view YIELDC[8] = {"TRESCA",         "VON MISES",        "MOHR-COULOMB",   "DRUCKER-PRAGER",
-                                        "LUBLINER-OLLER", "DAMAGE P. STRESS", "DAMAGE SIMO JU", "DAMAGE CORTANTE"};
-constexpr std::string_view INTEC[24] = {
-    "ELASTIC",       "EULER",          "HINTON AND OWEN", "LUBLINER",          "KACHANOV DAM.",
-    "GENERAL. DAM.", "VISCOELASTIC",   "VISCOELASTIC",    "BACK. EULER",       "BACK. EULER",
-    "NUMERIC BACK.", "VISCO-DAMAGE",   "DAMAGE-PLASTIC",  "DAMAGE-PLASTIC",    "DEBOUNDING",
-    "USER DEFINED",  "INCOMP. NEO-HOOKE", "INCOMP. OGDEN", "DMDM-MCM",         "DMDMD",
-    "MICRO-MODEL",   "",               "COMP. NEO-HOOKE", "COMP. OGDEN"};
+constexpr std::string_view YIELDC[8] = {"TRESCA",         "VON MISES",      "MOHR-COULOMB",
+                                        "DRUCKER-PRAGER", "LUBLINER-OLLER", "DAMAGE P. STRESS",
+                                        "DAMAGE SIMO JU", "DAMAGE CORTANTE"};
+constexpr std::string_view INTEC[24] = {"ELASTIC",           "EULER",
+                                        "HINTON AND OWEN",   "LUBLINER",
+                                        "KACHANOV DAM.",     "GENERAL. DAM.",
+                                        "VISCOELASTIC",      "VISCOELASTIC",
+                                        "BACK. EULER",       "BACK. EULER",
+                                        "NUMERIC BACK.",     "VISCO-DAMAGE",
+                                        "DAMAGE-PLASTIC",    "DAMAGE-PLASTIC",
+                                        "DEBOUNDING",        "USER DEFINED",
+                                        "INCOMP. NEO-HOOKE", "INCOMP. OGDEN",
+                                        "DMDM-MCM",          "DMDMD",
+                                        "MICRO-MODEL",       "",
+                                        "COMP. NEO-HOOKE",   "COMP. OGDEN"};
 constexpr std::string_view FLUGC[2] = {"CONSTANT", "VARIABLE"};
 constexpr std::string_view HARDC[3] = {"WORK", "STRAIN (E.C.)", "STRAIN"};
 constexpr std::string_view MATXC[3] = {"CONTINUOS", "ALGORITHMIC", "NUM. PERTURB"};
@@ -44,11 +51,8 @@ std::string label(std::string_view text) {
   return s;
 }
 
-// Off while a restart completes the elastic constants without an echo.
-bool echoLines = true;
-
 void put(const std::string& line) {
-  if (echoLines) rt::writeRecord(kListing, line);
+  if (ctl->echoMaterialLines) rt::writeRecord(kListing, line);
 }
 void blank(int n = 1) {
   for (int k = 0; k < n; ++k) put("");
@@ -135,9 +139,9 @@ void echoFirstHalf(int imat) {
 }
 
 void completeElasticConstants(int imat) {
-  echoLines = false;
+  ctl->echoMaterialLines = false;
   echoSecondHalf(imat);
-  echoLines = true;
+  ctl->echoMaterialLines = true;
 }
 
 void echoSecondHalf(int imat) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/read_line.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/read_line.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"

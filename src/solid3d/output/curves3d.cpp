@@ -4,9 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "core/runend.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_records.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -35,9 +36,10 @@ void checkIndex(long v, long lo, long hi, const char* array, int icurv) {
 // The record selector of a Gauss-point keyword: 0 the point itself, else
 // component D4 of layer D5 of the element's composite.
 int recordOf(int elem, int gauss, int comp, int layer, int icurv) {
-  checkIndex(gauss, 1, gaussPointCount(mdl.VARELEM(5, elem), mdl.VARELEM(6, elem)), "POINT_12", icurv);
+  checkIndex(gauss, 1, gaussPointCount(mdl.VARELEM(VE_NNODE, elem), mdl.VARELEM(VE_NGAUS, elem)), "POINT_12",
+             icurv);
   if (comp == 0) return 0;
-  const int c = mdl.VARELEM(1, elem);
+  const int c = mdl.VARELEM(VE_COMPOSITE, elem);
   checkIndex(layer, 1, mdl.LOCMA.extent(2), "LOCMA", icurv);
   checkIndex(comp, 1, mdl.LOCMA.extent(3), "LOCMA", icurv);
   const int ilayc = mdl.LOCMA(c, layer, comp);
@@ -133,12 +135,12 @@ void BUSCUR_V3D(double& VALUE, double& XVAL, double& YVAL, int ICURV, int IAXIS)
           }
         } else if (K == "STRAI") {
           checkIndex(D[3], 1, nstr, "STRATLOC", ICURV);
-          for (int k = 0; k < nstr; ++k) v[k] = vb3d->VB1_V3D(ctl->NPOS1[1] + k + 1);
+          for (int k = 0; k < nstr; ++k) v[k] = vb3d->VB1_V3D(ctl->NPOS1[pos1::STRAIN] + k + 1);
           if (ctl->LARGE != 0 && D[6] == 1) ALMANS_V3D(v, D[1], D[2]);
           VALUE = v[D[3] - 1];
         } else {
           checkIndex(D[3], 1, nstr, "VB1_V3D", ICURV);
-          VALUE = vb3d->VB1_V3D(ctl->NPOS1[2] + D[3]);
+          VALUE = vb3d->VB1_V3D(ctl->NPOS1[pos1::PLASTIC_STRAIN] + D[3]);
         }
       }
     }
@@ -152,7 +154,7 @@ void BUSCUR_V3D(double& VALUE, double& XVAL, double& YVAL, int ICURV, int IAXIS)
 
 void OUTCU_V3D() {
   if (ctl->ICOUP == 1) ++ctl->NOUT2;
-  const std::string& dts = ctl->FILES[21];
+  const std::string& dts = ctl->FILES[files::CURVE_BASE];
   const std::string base = dts.substr(0, std::min<std::size_t>(std::max(ctl->NBASE, 0), dts.size()));
   auto real20 = [](double v) { return rt::fmtE(v, 20, 8); };
   for (int i = 1; i <= ctl->NCURV; ++i) {

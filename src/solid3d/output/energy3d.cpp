@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/control.h"
-#include "core/memory.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/memory.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -137,7 +137,7 @@ void MENERG_V3D() {
         a[e] = mdl.TDISP(q, 3);
       });
       const int n = ctl->NEVAB;
-      const int times = dampedComponents(mdl.VARELEM(1, ie));
+      const int times = dampedComponents(mdl.VARELEM(VE_COMPOSITE, ie));
       double kin = 0.0, dis = 0.0;
       for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j) {

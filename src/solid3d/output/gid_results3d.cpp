@@ -5,12 +5,12 @@
 #include <string>
 
 #include "constitutive/elastic/tensor_utils.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
-#include "multiscale/multiscale.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "post/gidpost.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
+#include "solid3d/multiscale/multiscale.h"
 #include "solid3d/output/output3d.h"
 
 namespace zelk {
@@ -22,11 +22,11 @@ constexpr std::size_t kLayerNameLength = 70;
 GiDFile resultFile() { return GiDFile{ctl->IGIDRES}; }
 
 bool active(int e) {
-  const int phase = mdl.VARELEM(4, e);
+  const int phase = mdl.VARELEM(VE_NFASE, e);
   return phase >= 1 && phase <= mdl.ACTIV.extent(1) && mdl.ACTIV(phase) != 0;
 }
 
-int pointsOf(int e) { return gaussPointCount(mdl.VARELEM(5, e), mdl.VARELEM(6, e)); }
+int pointsOf(int e) { return gaussPointCount(mdl.VARELEM(VE_NNODE, e), mdl.VARELEM(VE_NGAUS, e)); }
 
 bool isNT(int c, int l) { return rt::feq(mdl.TYLAY(c, l), "NT"); }
 
@@ -145,13 +145,20 @@ void GID_POST_STRESS(int IBASE, std::string_view GAUSNAM) {
 
 void GID_POST_STRAIN(int IBASE, std::string_view GAUSNAM) {
   postTensor(IBASE, GAUSNAM,
-             {"Strains//Total//Composite", {"Exx", "Eyy", "Ezz", "Exy", "Exz", "Eyz"}, 3, ctl->NPOS1[1], 1});
+             {"Strains//Total//Composite",
+              {"Exx", "Eyy", "Ezz", "Exy", "Exz", "Eyz"},
+              3,
+              ctl->NPOS1[pos1::STRAIN],
+              1});
 }
 
 void GID_POST_PLAST(int IBASE, std::string_view GAUSNAM) {
-  postTensor(
-      IBASE, GAUSNAM,
-      {"Strains//Plastic//Composite", {"Exx", "Eyy", "Ezz", "Exy", "Exz", "Eyz"}, 4, ctl->NPOS1[2], 1});
+  postTensor(IBASE, GAUSNAM,
+             {"Strains//Plastic//Composite",
+              {"Exx", "Eyy", "Ezz", "Exy", "Exz", "Eyz"},
+              4,
+              ctl->NPOS1[pos1::PLASTIC_STRAIN],
+              1});
 }
 
 void GID_POST_INTV(int IBASE, std::string_view GAUSNAM, std::string_view INT, int index) {

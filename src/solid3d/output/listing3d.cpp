@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "solid3d/database/database3d.h"
@@ -44,7 +44,7 @@ void elementBlock(Block b, int ITASK) {
   std::string row;
   for (int e = 1; e <= ctl->NELEM; ++e) {
     BASE5O_V3D(e);
-    const int c = mdl.VARELEM(1, e);
+    const int c = mdl.VARELEM(VE_COMPOSITE, e);
     const int nl = layers ? mdl.NULAY(c) : 1;
     rt::writeRecord(
         lu, (b == Block::Stress ? "---> ELEMENT NO. =" : "0     ------> ELEMENT NO. =") + rt::fmtI(e, 5));
@@ -57,13 +57,15 @@ void elementBlock(Block b, int ITASK) {
           int ilayc = 0;
           if (layers) ilayc = l == 1 ? (r == 1 ? 0 : mdl.LOCMA(c, 1, r - 1)) : mdl.LOCMA(c, l, r);
           BASE1_V3D(e, g, ilayc, ITASK, 2);
-          const int off = b == Block::Stress ? 0 : b == Block::Strain ? ctl->NPOS1[1] : ctl->NPOS1[2];
+          const int off = b == Block::Stress   ? 0
+                          : b == Block::Strain ? ctl->NPOS1[pos1::STRAIN]
+                                               : ctl->NPOS1[pos1::PLASTIC_STRAIN];
           for (int i = 0; i < 6; ++i) v[i] = i < nstr ? vb3d->VB1_V3D(off + 1 + i) : 0.0;
           double last = 0.0;
           const bool convert = ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE < 11;
           if (b == Block::Stress) {
             if (convert) CAUCHY_V3D(v, e, g, 1);
-            last = vb3d->VB1_V3D(ctl->NPOS1[3] + 1);
+            last = vb3d->VB1_V3D(ctl->NPOS1[pos1::EPS] + 1);
           } else {
             // Volume change: the normal strains (xx, yy, zz) alone, before conversion.
             for (int i : {0, 1, 3})

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "constitutive/plasticity/plasticity.h"
-#include "core/control.h"
-#include "core/model_arrays.h"
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/elements/kinematics.h"
 #include "solid3d/output/output3d.h"

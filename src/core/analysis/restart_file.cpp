@@ -1,0 +1,311 @@
+#include "core/analysis/restart_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_records.h"
+#include "core/run/runend.h"
+#include "post/gid_writer.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
+
+namespace zelk::restart {
+
+// Curve i: the listing's name up to its first ".", then "." and two letters,
+// the second running "A" to "Y" (curve 26 is "BA").
+std::string curveName(int i) {
+  const std::string base =
+      ctl->FILES[files::CURVE_BASE].substr(0, static_cast<std::size_t>(std::max(ctl->NBASE, 0)));
+  const char first = static_cast<char>('A' + (i - 1) / 25);
+  const char second = static_cast<char>('A' + (i - 1) % 25);
+  return base + "." + first + second;
+}
+
+void restartEnd(const std::string& text, double v1, double v2) {
+  ctl->STOP_TEXT = rt::fpad(text, 64);
+  RUNEND_V3D(v1, v2, ctl->STOP_TEXT);
+}
+
+namespace {
+constexpr rt::OpenSpec kOpen{rt::Status::Unknown, rt::Form::Unformatted, rt::Position::AsIs};
+}  // namespace
+
+void connect() {
+  if (!rt::isOpen(kUnit)) rt::open(kUnit, kFile, kOpen);
+}
+
+void LASTLINE(int ITASK, int POS, int UNIT, int& IRES) {
+  // A channel this run never connected has nothing written to it: its
+  // position is 0, and positioning it does not create a file.
+  if (!rt::isOpen(UNIT)) {
+    IRES = 0;
+    return;
+  }
+  if (ITASK != 0) {
+    IRES = rt::tell(UNIT);
+    return;
+  }
+  // A file cut or deleted since the save is not padded up to the saved
+  // position: the resumed output goes to its end (IRES 2).
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(rt::fileName(UNIT), ec);
+  const bool shorter = !ec && static_cast<std::uintmax_t>(std::max(POS, 0)) > size;
+  IRES = rt::seek(UNIT, shorter ? static_cast<std::int32_t>(size) : POS) ? (shorter ? 2 : 0) : 1;
+}
+
+void curvePositions(int ITASK, rt::Array<int>& ILCUR, int count) {
+  for (int i = 1; i <= count; ++i) {
+    const int unit = 35 + i;
+    // A curve file no writer has made yet is at position 0; a save does not
+    // make it (a run without curves leaves no empty curve file).
+    if (ITASK != 0 && !rt::isOpen(unit) && !rt::exists(curveName(i))) {
+      ILCUR(i) = 0;
+      continue;
+    }
+    rt::open(unit, curveName(i), {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
+    int res = 0;
+    LASTLINE(ITASK, ILCUR(i), unit, res);
+    ILCUR(i) = res;
+    if (ITASK == 0) rt::endfile(unit);
+    rt::close(unit);
+  }
+}
+
+void takePositions(Positions& p, CurveFiles curves) {
+  LASTLINE(1, 0, 1, p.data);
+  LASTLINE(1, 0, 2, p.listing);
+  LASTLINE(1, 0, 4, p.unit4);
+  LASTLINE(1, 0, 8, p.unit8);
+  if (ctl->IDINA != 0) LASTLINE(1, 0, 16, p.dynamic);
+  p.curves.allocate(std::max(ctl->NCURV, 0) + 1);
+  curves(1, p.curves);
+}
+
+void putPositions(rt::RecordOut& r, const Positions& p) {
+  for (int v : {p.data, p.listing, p.unit4, p.unit8, p.dynamic}) r.put(static_cast<std::int32_t>(v));
+  r.put(std::span<const std::int32_t>(p.curves.data(), p.curves.size()));
+  r.put(static_cast<std::int32_t>(ctl->NOUT1)).put(static_cast<std::int32_t>(ctl->NOUT2));
+}
+
+void getPositions(Reader& rd, Positions& p) {
+  for (int* v : {&p.data, &p.listing, &p.unit4, &p.unit8, &p.dynamic}) rd.get(*v);
+  p.curves.allocate(std::max(ctl->NCURV, 0) + 1);
+  for (int& v : p.curves) rd.get(v);
+  rd.get(ctl->NOUT1);
+  rd.get(ctl->NOUT2);
+}
+
+void applyPositions(Positions& p, CurveFiles curves) {
+  int res = 0;
+  LASTLINE(0, p.data, 1, res);
+  for (int u : {2, 4, 8}) {
+    if (!rt::isOpen(u)) continue;
+    LASTLINE(0, u == 2 ? p.listing : u == 4 ? p.unit4 : p.unit8, u, res);
+    rt::endfile(u);
+    if (u == 2 && res == 2)
+      rt::writeRecord(2, " *** LISTING SHORTER THAN AT THE RESTART SAVE, RESUMED OUTPUT ADDED AT ITS END: " +
+                             rt::fileName(2));
+  }
+  curves(0, p.curves);
+}
+
+void putSignature(rt::RecordOut& r, std::span<const int> sizes) {
+  for (int v : sizes) r.put(static_cast<std::int32_t>(v));
+}
+
+void checkSignature(Reader& rd, std::span<const int> sizes) {
+  for (int v : sizes) {
+    int s = 0;
+    rd.get(s);
+    if (s != v) restartEnd(" >>>> START2: RESTART FILE IS FROM ANOTHER MODEL (fort.7)", s, v);
+  }
+}
+
+void openForRestore() {
+  if (!rt::isOpen(kUnit) && !rt::exists(kFile)) restartEnd(" >>>> START2: RESTART FILE NOT FOUND (fort.7)");
+  connect();
+  rt::rewind(kUnit);
+}
+
+void beginRestore(Reader& rd, Positions& pos, std::span<const int> sizes, int& gidMode, double& gidLength) {
+  openForRestore();
+  rd.next();
+  getPositions(rd, pos);
+  checkSignature(rd, sizes);
+  if (rd.atEnd()) return;
+  rd.get(gidMode);
+  rd.get(gidLength);
+  if (gidMode > gid::Binary || !(gidLength >= -1.0 && gidLength < 9.0e15))
+    restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", gidMode, gidLength);
+}
+
+void resumeAfter(int lastIncrement) {
+  if (ctl->IINCS >= lastIncrement) {
+    ctl->ISTAGE += 1;
+    ctl->IINCS = 1;
+  } else {
+    ctl->IINCS += 1;
+  }
+  ctl->INCR1 = ctl->IINCS;
+  ctl->ISTAG1 = ctl->ISTAGE;
+}
+
+void writeRestartLines(int pass) {
+  rt::writeRecord(2, std::string(80, '='));
+  rt::write(2, "('####---> RESTART   Nro.:',I5)", {pass});
+}
+
+void gidResult(std::int32_t& mode, double& length) {
+  // The GiD result file ends here a gzip member (binary and compressed
+  // modes), so that a restore can cut it back to this length.
+  const gid::GiDFile gidRes{ctl->IGIDRES};
+  mode = -1;
+  length = -1.0;
+  if (gid::isOpen(gidRes)) {
+    mode = gid::postMode(gidRes);
+    length = static_cast<double>(gid::resumePoint(gidRes));
+  }
+}
+
+void putFirstRecord(rt::RecordOut& r, const Positions& p, std::span<const int> sizes, std::int32_t gidMode,
+                    double gidLength) {
+  putPositions(r, p);
+  putSignature(r, sizes);
+  r.put(gidMode).put(gidLength);
+}
+
+struct Save::Job {
+  SaveRoutines program;
+  // Into a new file, so that a save cut short leaves the one before whole.
+  rt::PlacedRecords file{kUnit, kFile, kOpen};
+  std::vector<rt::RecordOut> later;
+  std::vector<std::int64_t> at;  // where each of them starts
+  std::int64_t firstLength = 0, end = 0;
+  std::thread writer;
+
+  explicit Job(const SaveRoutines& p) : program(p) {}
+  void write() {
+    if (!file.markUnfinished(0)) return;
+    for (std::size_t k = 0; k < later.size(); ++k)
+      if (!file.write(at[k], later[k])) return;
+    file.endAt(end);
+  }
+  void wait() {
+    if (writer.joinable()) writer.join();
+  }
+  rt::RecordOut first(const Positions& p, std::int32_t gidMode, double gidLength) const {
+    rt::RecordOut r;
+    putFirstRecord(r, p, program.signature(), gidMode, gidLength);
+    return r;
+  }
+};
+
+Save::Save() = default;
+Save::Save(Save&&) noexcept = default;
+Save& Save::operator=(Save&& o) noexcept {
+  if (job_) job_->wait();
+  job_ = std::move(o.job_);
+  return *this;
+}
+Save::~Save() {
+  if (job_) job_->wait();
+}
+
+Save beginSave(const SaveRoutines& program) {
+  Save s;
+  s.job_ = std::make_unique<Save::Job>(program);
+  Save::Job& j = *s.job_;
+  program.laterRecords(j.later);
+  // Record 1 with positions of the count the save takes: its length.
+  Positions shape;
+  shape.curves.allocate(std::max(ctl->NCURV, 0) + 1);
+  j.firstLength = j.file.framedLength(j.first(shape, -1, -1.0));
+  std::int64_t at = j.firstLength;
+  for (const rt::RecordOut& r : j.later) {
+    j.at.push_back(at);
+    at += j.file.framedLength(r);
+  }
+  j.end = at;
+  try {
+    j.writer = std::thread([&j] { j.write(); });
+  } catch (const std::system_error&) {
+    j.write();  // no thread: the caller writes them
+  }
+  return s;
+}
+
+void Save::end() {
+  Job& j = *job_;
+  Positions p;
+  takePositions(p, j.program.curves);
+  std::int32_t gidMode = -1;
+  double gidLength = -1.0;
+  j.program.gidResult(gidMode, gidLength);
+  const rt::RecordOut first = j.first(p, gidMode, gidLength);
+  // Every field of record 1 has a fixed length.
+  if (j.file.framedLength(first) != j.firstLength) throw std::logic_error("restart record 1 changed length");
+  j.wait();
+  j.file.write(0, first);
+  j.file.finish(j.end);
+  job_.reset();
+}
+
+void putStageTables(rt::RecordOut& r3) {
+  // Fixed-size tables of which a stage uses a few rows.
+  for (auto* a : {&mdl.ACL, &mdl.TC, &mdl.FLEC, &mdl.FACTD, &mdl.FACTDM, &mdl.FACTDT}) putRows(r3, *a);
+  r3.put(ctl->FACTA).put(ctl->FACTM);
+  putArray(r3, mdl.NOINT);
+  for (auto* a : {&mdl.NOFIX, &mdl.NOFIXM, &mdl.NOFIXT}) putArray(r3, *a);
+  putArray(r3, mdl.FIXEM);
+  putArray(r3, mdl.FIXEMM);
+  putArray(r3, mdl.FIXEMT);
+  for (auto* a : {&mdl.IFFIX, &mdl.IFFIXM, &mdl.IFFIXT, &mdl.IFLIB, &mdl.ACTIV, &mdl.LPNTN, &mdl.LPNINV})
+    putArray(r3, *a);
+}
+
+void getStageTables(Reader& rd) {
+  rd.getArray(mdl.ACL, 2, true);
+  rd.getArray(mdl.TC, 1, true);
+  rd.getArray(mdl.FLEC, 2, true);
+  rd.getArray(mdl.FACTD, 1, true);
+  rd.getArray(mdl.FACTDM, 1, true);
+  rd.getArray(mdl.FACTDT, 1, true);
+  rd.get(ctl->FACTA);
+  rd.get(ctl->FACTM);
+  // The arrays the stage's fixity reader would have allocated take the
+  // restored counts.
+  rd.getArray(mdl.NOINT, 1, true);
+  rd.getArray(mdl.NOFIX, 1, true);
+  rd.getArray(mdl.NOFIXM, 1, true);
+  rd.getArray(mdl.NOFIXT, 1, true);
+  rd.getArray(mdl.FIXEM, 1, false);
+  rd.getArray(mdl.FIXEMM, 1, true);
+  rd.getArray(mdl.FIXEMT, 1, false);
+  rd.getArray(mdl.IFFIX, 2, false);
+  rd.getArray(mdl.IFFIXM, 2, true);
+  rd.getArray(mdl.IFFIXT, 2, false);
+  rd.getArray(mdl.IFLIB, 1, true);
+  rd.getArray(mdl.ACTIV, 1, false);
+  rd.getArray(mdl.LPNTN, 1, false);
+  rd.getArray(mdl.LPNINV, 1, false);
+}
+
+void putReactions(rt::RecordOut& r4) {
+  for (auto* a : {&mdl.TREACM, &mdl.TREACT, &mdl.TDISP, &mdl.TDISPM, &mdl.TDISPT}) putArray(r4, *a);
+}
+
+void getReactions(Reader& rd) {
+  rd.getArray(mdl.TREACM, 2, true);
+  rd.getArray(mdl.TREACT, 2, true);
+  rd.getArray(mdl.TDISP, 2, false);
+  rd.getArray(mdl.TDISPM, 2, false);
+  rd.getArray(mdl.TDISPT, 2, false);
+}
+
+}  // namespace zelk::restart

@@ -1,0 +1,127 @@
+#include "core/numerics/small_inverse.h"
+
+#include <cmath>
+
+#include "runtime/clones.h"
+
+namespace zelk {
+
+bool closedFormInverse(int N, const double* A, double* AINV) {
+  if (N == 2) {
+    const double a11 = A[0], a21 = A[1], a12 = A[2], a22 = A[3];
+    const double det = a11 * a22 - a21 * a12;
+    if (det == 0.0) return true;
+    const double r = 1.0 / det;
+    AINV[0] = r * a22;
+    AINV[3] = r * a11;
+    AINV[1] = -r * a21;
+    AINV[2] = -r * a12;
+    return true;
+  }
+  if (N != 3) return false;
+  auto a = [A](int i, int j) { return A[(i - 1) + 3 * (j - 1)]; };
+  const double c11 = a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3);
+  const double c12 = a(3, 1) * a(2, 3) - a(2, 1) * a(3, 3);
+  const double c13 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2);
+  const double det = a(1, 1) * c11 + a(1, 2) * c12 + a(1, 3) * c13;
+  if (det == 0.0) return true;
+  const double r = 1.0 / det;
+  double inv[9];
+  inv[0] = r * c11;
+  inv[1] = r * c12;
+  inv[2] = r * c13;
+  inv[3] = r * (a(3, 2) * a(1, 3) - a(1, 2) * a(3, 3));
+  inv[4] = r * (a(1, 1) * a(3, 3) - a(3, 1) * a(1, 3));
+  inv[5] = r * (a(3, 1) * a(1, 2) - a(1, 1) * a(3, 2));
+  inv[6] = r * (a(1, 2) * a(2, 3) - a(2, 2) * a(1, 3));
+  inv[7] = r * (a(2, 1) * a(1, 3) - a(1, 1) * a(2, 3));
+  inv[8] = r * (a(1, 1) * a(2, 2) - a(2, 1) * a(1, 2));
+  for (int k = 0; k < 9; ++k) AINV[k] = inv[k];
+  return true;
+}
+
+int gaussJordanAnyOrder(double* A, double* B, int N, double tiny, double raised) {
+  auto a = [&](int i, int j) -> double& { return A[i + j * N]; };
+  auto b = [&](int i, int j) -> double& { return B[i + j * N]; };
+  for (int i = 0; i < N; ++i)
+    if (std::fabs(a(i, i)) < tiny) a(i, i) = raised;
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) b(i, j) = i == j ? 1.0 : 0.0;
+  for (int i = 0; i < N; ++i) {
+    if (std::fabs(a(i, i)) < tiny) return i;
+    const double r = 1.0 / a(i, i);
+    for (int k = 0; k < N; ++k) {
+      a(i, k) *= r;
+      b(i, k) *= r;
+    }
+    for (int j = 0; j < N; ++j) {
+      if (j == i) continue;
+      const double f = a(j, i);
+      for (int k = 0; k < N; ++k) {
+        a(j, k) -= f * a(i, k);
+        b(j, k) -= f * b(i, k);
+      }
+    }
+  }
+  return -1;
+}
+
+namespace {
+
+typedef double Quad __attribute__((vector_size(32)));
+typedef double Pair __attribute__((vector_size(16)));
+
+// The elimination of an order-6 column: rows 0-3 and 4-5 in two registers,
+// each lane rounding as the scalar code does; the pivot row's lane takes a
+// zero factor and gets its own value back.
+[[gnu::always_inline]] inline void eliminate6(double* col, const Quad& f0, const Pair& f1, double pivotRow,
+                                              int i) {
+  Quad c0;
+  Pair c1;
+  __builtin_memcpy(&c0, col, sizeof c0);
+  __builtin_memcpy(&c1, col + 4, sizeof c1);
+  const Quad p0 = {pivotRow, pivotRow, pivotRow, pivotRow};
+  const Pair p1 = {pivotRow, pivotRow};
+  c0 -= f0 * p0;
+  c1 -= f1 * p1;
+  __builtin_memcpy(col, &c0, sizeof c0);
+  __builtin_memcpy(col + 4, &c1, sizeof c1);
+  col[i] = pivotRow;
+}
+
+// The elimination of order 6 with the rows of a column eliminated together: every entry
+// takes the same operations in the same order (a row's factor is its entry
+// of the pivot column before the step, as there).
+ZELK_AVX2_CLONES int gaussJordan6(double* A, double* B, double tiny, double raised) {
+  for (int i = 0; i < 6; ++i)
+    if (std::fabs(A[i + 6 * i]) < tiny) A[i + 6 * i] = raised;
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 6; ++i) B[i + 6 * j] = i == j ? 1.0 : 0.0;
+  for (int i = 0; i < 6; ++i) {
+    if (std::fabs(A[i + 6 * i]) < tiny) return i;
+    const double r = 1.0 / A[i + 6 * i];
+    for (int k = 0; k < 6; ++k) {
+      A[i + 6 * k] *= r;
+      B[i + 6 * k] *= r;
+    }
+    double f[6];
+    for (int j = 0; j < 6; ++j) f[j] = j == i ? 0.0 : A[j + 6 * i];
+    Quad f0;
+    Pair f1;
+    __builtin_memcpy(&f0, f, sizeof f0);
+    __builtin_memcpy(&f1, f + 4, sizeof f1);
+    for (int k = 0; k < 6; ++k) {
+      eliminate6(A + 6 * k, f0, f1, A[i + 6 * k], i);
+      eliminate6(B + 6 * k, f0, f1, B[i + 6 * k], i);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int gaussJordanInverse(double* A, double* B, int N, double tiny, double raised) {
+  return N == 6 ? gaussJordan6(A, B, tiny, raised) : gaussJordanAnyOrder(A, B, N, tiny, raised);
+}
+
+}  // namespace zelk

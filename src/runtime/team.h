@@ -1,0 +1,35 @@
+// The process's team of worker threads, shared by the solves, the element
+// loops and the set-up of large arrays (between jobs they spin for a few
+// tens of microseconds, then sleep: processors other work may want are not
+// held).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace zelk::rt {
+
+// Runs job(member, members) for members 0 .. members-1 on the worker
+// threads of the team (the caller is member 0; they spin a little, then
+// sleep between jobs) and returns members: `threads`, or fewer when the
+// system gives no more. Members::all: every member runs (work split by
+// member). Members::asAvailable: the members take their work from a shared
+// counter, and a worker that comes after the caller ran out of work skips
+// the job (it may run on the caller alone).
+enum class Members { all, asAvailable };
+int runOnTeam(int threads, const std::function<void(int member, int members)>& job,
+              Members who = Members::all);
+
+// Sleeping and waking on a word (Linux futex): the team's threads and the
+// tiles they share sleep rather than spin while they wait.
+void sleepWhile(std::atomic<int>& word, int value);
+void wake(std::atomic<int>& word, int count);
+// A tile's flag: 0 open, 1 done, 2 open with a thread asleep on it.
+void markDone(std::atomic<int>& flag);
+void awaitDone(std::atomic<int>& flag);
+
+// A steady clock in microseconds, the one the team's spins are timed by.
+std::int64_t microseconds();
+
+}  // namespace zelk::rt

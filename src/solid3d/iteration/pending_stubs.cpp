@@ -1,2 +1,0 @@
-// Placeholders for routines of the equilibrium iteration not yet written:
-// none are left.

@@ -1,0 +1,33 @@
+// Threads of the sparse factorisation: how many, chosen when a factorisation
+// starts from the processors this process may use and the work already
+// running on them, and how long an idle BLAS thread spins before it sleeps.
+#pragma once
+
+#include "runtime/cpu_load.h"
+
+namespace zelk::solv {
+
+using rt::ThreadChoice;
+
+// The thread count forced by setSolverThreads or ZELK_BLAS_THREADS; 0 when none is.
+int forcedThreads();
+
+// Sets the BLAS threads for a factorisation of about `flops` operations.
+// A count forced by setSolverThreads, ZELK_BLAS_THREADS or
+// OPENBLAS_NUM_THREADS wins; otherwise the count comes from the machine's
+// load. Returns the count in force and whether the machine is busy.
+ThreadChoice applyFactorThreads(double flops);
+
+// Threads of our own supernodal factorisation of about `flops` operations
+// (single-threaded BLAS in each): every processor of the affinity mask, at
+// most 16, whatever else runs on them; one below 1 GFLOP. A count forced by
+// setSolverThreads or ZELK_BLAS_THREADS wins.
+ThreadChoice applyOwnFactorThreads(double flops);
+
+// One BLAS thread for a run of triangular solves with one right-hand side:
+// they are memory-bound, and on a busy machine waking sleeping threads for
+// every supernode cost more than the solves. The next factorisation sets
+// its own count again.
+void applySolveThreads();
+
+}  // namespace zelk::solv

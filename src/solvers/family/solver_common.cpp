@@ -1,0 +1,155 @@
+#include "solvers/family/solver_common.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/run/control.h"
+#include "core/run/model_arrays.h"
+#include "core/run/run_clock.h"
+#include "core/run/runend.h"
+#include "runtime/phase_clock.h"
+#include "runtime/stop.h"
+
+namespace zelk::solv {
+
+double clockNow() {
+  double t = 0.0;
+  TIMUSE(t);
+  return t;
+}
+
+void clockAdd(double t1, double t2) { CPUTIM(t1, t2); }
+
+void runEnd(const SolverProgram& prog, std::string_view text, double v1, double v2, std::string_view why) {
+  std::string t(text.substr(0, 64));
+  t.resize(64, ' ');
+  ctl->STOP_TEXT = t;
+  if (prog.runEnd) {
+    prog.runEnd(v1, v2, why);
+  } else {
+    writeReasonLine(why);
+    endRunWithErrorBlock(v1, v2, ctl->STOP_TEXT, why.empty() ? std::string_view(ctl->STOP_TEXT) : why);
+  }
+  rt::stop(1, ctl->STOP_TEXT);  // a run end that came back
+}
+
+void NodeDofTable::build(const SolverProgram& prog, int npoin) {
+  first.assign(static_cast<std::size_t>(npoin) + 1, 0);
+  count.assign(static_cast<std::size_t>(npoin) + 1, 0);
+  for (int n = 1; n <= npoin; ++n) {
+    int c = 0, last = 0;
+    prog.nodeDofs(n, c, last);
+    count[n] = c;
+    first[n] = last - c + 1;
+  }
+}
+
+void elementDofs(const SolverProgram& prog, const SolverElement& e, std::vector<int>& dofs) {
+  dofs.resize(static_cast<std::size_t>(e.nevab()));
+  for (int i = 0; i < e.NNODE; ++i) {
+    int c = 0, last = 0;
+    prog.nodeDofs(std::abs(e.LNODS[i]), c, last);
+    for (int a = 1; a <= e.NDOFN; ++a) dofs[static_cast<std::size_t>(i * e.NDOFN + a - 1)] = last - c + a;
+  }
+}
+
+bool rebuildDue() { return ctl->IREAS < 2 || ctl->ICOUP == 2; }
+
+void bandedSolution(int MODE, void (*assemble)(int), void (*factor)(), void (*lower)(), void (*upper)(int)) {
+  assemble(MODE);
+  double t1 = clockNow();
+  if (rebuildDue()) {
+    phase::Scope timing(phase::factorisation);
+    phase::countFactorisation();
+    factor();
+  }
+  double t2 = clockNow();
+  clockAdd(t1, t2);
+  phase::Scope timing(phase::solution);
+  lower();
+  t1 = clockNow();
+  clockAdd(t2, t1);
+  upper(MODE);
+  clockAdd(t1, clockNow());
+}
+
+static void scaleMatrix(double* m, int n, int ld) {
+  if (m == nullptr || n == 0) return;
+  double big = m[0];
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) big = std::max(big, m[i + static_cast<long>(j) * ld]);
+  const double f = kInactiveScale * big;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) m[i + static_cast<long>(j) * ld] *= f;
+}
+
+void scaleInactive(SolverElement& e) {
+  const int n = e.nevab();
+  scaleMatrix(e.ESTIF, n, e.LDE);
+  scaleMatrix(e.EDAMP, n, e.LDE);
+  scaleMatrix(e.EMASA, n, e.LDE);
+}
+
+double* resultVector(int MODE) { return MODE == 1 ? mdl.ASDIS.data() : mdl.DISPM.data(); }
+const double* prescribedValues(int MODE) { return MODE == 1 ? mdl.FIXED.data() : mdl.FIXWO.data(); }
+
+void scatterSolution(const SolverProgram& prog, int MODE, const double* x1) {
+  double* r = resultVector(MODE);
+  const double* fix = prescribedValues(MODE);
+  const int* iperm = mdl.IPERM.data();
+  for (int n = 1; n <= ctl->NPOIN; ++n) {
+    int c = 0, last = 0;
+    prog.nodeDofs(n, c, last);
+    for (int k = 1; k <= c; ++k) {
+      const int d = last - c + k - 1;  // zero-based
+      r[d] = fix[d];
+      if (iperm[d] != 0) r[d] += x1[iperm[d] - 1];
+    }
+  }
+}
+
+int dofOfEquation(int eq) {
+  const long n = static_cast<long>(mdl.IPERM.size());
+  for (long d = 1; d <= n; ++d)
+    if (mdl.IPERM(d) == eq) return static_cast<int>(d);
+  return 0;
+}
+
+void singularAt(const SolverProgram& prog, int eq) {
+  const int d = eq <= 0 ? 0 : prog.equationDof ? prog.equationDof(eq) : dofOfEquation(eq);
+  const std::string at = "SINGULAR SYSTEM: NULL PIVOT AT EQUATION " + std::to_string(eq);
+  // A user finds a mechanism by its node and direction, not by an equation.
+  if (d > 0 && prog.nodeDofs)
+    for (int n = 1; n <= ctl->NPOIN; ++n) {
+      int count = 0, last = 0;
+      prog.nodeDofs(n, count, last);
+      if (d > last - count && d <= last) {
+        const int node = prog.inputNode ? prog.inputNode(n) : n, dof = d - (last - count);
+        runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT NODE (DOF OF THE NODE)", node, dof,
+               at + ", NODE " + std::to_string(node) + ", DOF " + std::to_string(dof) +
+                   " OF THE NODE: A MECHANISM OR A MISSING SUPPORT");
+      }
+    }
+  runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq, d,
+         eq > 0 ? at + " (DOF " + std::to_string(d) + ")" : std::string("SINGULAR SYSTEM: NULL PIVOT"));
+}
+
+double availableMegabytes() {
+  std::FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return 0.0;
+  char line[256];
+  double kb = 0.0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "MemAvailable: %lf kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+bool switchedOff(const char* name) {
+  const char* v = std::getenv(name);
+  return v && std::atoi(v) == 0;
+}
+
+}  // namespace zelk::solv

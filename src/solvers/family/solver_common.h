@@ -1,0 +1,77 @@
+// Helpers shared by the solver paths (not part of the public interface).
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "solvers/family/solver_state.h"
+
+namespace zelk::solv {
+
+// Elapsed-time reading and accumulation into the run's computing-time sums.
+double clockNow();
+void clockAdd(double t1, double t2);
+
+// Sets ctl->STOP_TEXT (blank-padded to 64) and ends the run through the
+// program's run end.
+// `why` (when given) says it in words on standard error and in the listing.
+[[noreturn]] void runEnd(const SolverProgram& prog, std::string_view text, double v1, double v2,
+                         std::string_view why = {});
+
+// DOF index range of every node: first[n] .. first[n]+count[n]-1, n = 1..NPOIN.
+struct NodeDofTable {
+  std::vector<int> first, count;
+  void build(const SolverProgram& prog, int npoin);
+};
+
+// DOF indices of the element's NEVAB DOFs, node by node.
+void elementDofs(const SolverProgram& prog, const SolverElement& e, std::vector<int>& dofs);
+
+// Readies the table of matrix positions of the elements (at most `stride`
+// DOFs each) for the assembly about to run on the sparse path.
+void prepareScatter(const SolverProgram& prog, int stride);
+
+// A new matrix is due in this solution: reassemble flag below 2 or ICOUP 2.
+bool rebuildDue();
+
+// One banded solution: the assembly of the mode, the factorisation when a
+// new matrix is due, the forward substitution, the backward one with the
+// scatter; each step timed into the computing-time sums and marked for the
+// phase clock.
+void bandedSolution(int MODE, void (*assemble)(int), void (*factor)(), void (*lower)(), void (*upper)(int));
+
+// The single-precision constant by which elements of inactive stages are scaled.
+constexpr double kInactiveScale = static_cast<double>(1.0E-29f);
+void scaleInactive(SolverElement& e);
+
+// The result vector of the mode: ASDIS (mode 1) or column 1 of DISPM.
+double* resultVector(int MODE);
+const double* prescribedValues(int MODE);
+
+// Writes the prescribed value to every DOF of every node and adds the
+// solution x(IPERM(d)) (one-based equation index) of the free ones.
+void scatterSolution(const SolverProgram& prog, int MODE, const double* x1);
+
+// Equation number of a DOF index, for messages: the DOF index of equation eq.
+int dofOfEquation(int eq);
+// Ends the run on a null pivot of equation eq, naming the node (input number)
+// and its DOF when the equation belongs to one.
+[[noreturn]] void singularAt(const SolverProgram& prog, int eq);
+
+// Sparse direct path: a pivot below this fraction of its diagonally scaled
+// matrix entry is null (the system is singular, never perturbed).
+constexpr double kNullPivot = 1.0e-11;
+
+// Megabytes the system can still give without swapping or the OOM killer.
+double availableMegabytes();
+
+// True when the environment variable `name` is set to 0 (a path switched off).
+bool switchedOff(const char* name);
+
+// Starts, on a thread of its own, the analysis that the first factorisation
+// of this pattern (one-based compressed rows) will need, when it would take
+// noticeable time and the system is likely to go to the positive definite
+// path; that factorisation takes it over.
+void analyseSparseAhead(const int* IA, const int* JA, int N);
+
+}  // namespace zelk::solv
