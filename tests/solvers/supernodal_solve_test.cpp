@@ -85,8 +85,10 @@ TEST(SupernodalSolve, SameSolutionAsCholmodOnEveryShapeAndThreadCount) {
   }
 }
 
-// The single-precision copy: its solve is the exact solve (in double) of
-// the factor rounded to floats, on every shape, tuning and thread count;
+// The single-precision copy: its solve is the solve (in double) of the
+// whole factor rounded to floats, to the bit, on every shape, tuning and
+// thread count, though the copy keeps neither the upper triangles of its
+// diagonal blocks nor tiles above them;
 // values in single precision adopted in the factor's layout (laid out as
 // the copy is) give that solve to the bit; a factor with a value or pivot
 // beyond a float's range keeps no copy, made or adopted.
@@ -116,12 +118,10 @@ TEST(SupernodalSolve, SinglePrecisionCopyIsTheSolveOfTheRoundedFactor) {
         own.solveSingle(b.data(), x.data(), threads);
         if (threads == 1) first = x;
         EXPECT_EQ(std::memcmp(x.data(), first.data(), sizeof(double) * x.size()), 0) << threads << " threads";
-        double diff = 0.0, fromExact = 0.0;
-        for (int i = 0; i < a.n; ++i) {
-          diff = std::max(diff, std::fabs(x[i] - rounded[i]));
-          fromExact = std::max(fromExact, std::fabs(x[i] - ref[i]));
-        }
-        EXPECT_LE(diff, 1e-12 * maxAbs(ref)) << threads << " threads";
+        EXPECT_EQ(std::memcmp(x.data(), rounded.data(), sizeof(double) * x.size()), 0)
+            << threads << " threads";
+        double fromExact = 0.0;
+        for (int i = 0; i < a.n; ++i) fromExact = std::max(fromExact, std::fabs(x[i] - ref[i]));
         // Rounded: off the exact solution by about the float's precision
         // times the condition number (some 10 to 100 here), but off it.
         EXPECT_GT(fromExact, 0.0) << threads << " threads";

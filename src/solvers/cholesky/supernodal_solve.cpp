@@ -64,7 +64,7 @@ namespace {
 using Long = SuiteSparse_long;
 
 // ---------------------------------------------------------------------------
-// Dense kernels on column-major blocks (leading dimension lda). Built for
+// Dense kernels on the columns of a block (Cols below). Built for
 // AVX2 as well, chosen when the program starts.
 
 #define ZELK_KERNEL ZELK_AVX2_CLONES
@@ -82,20 +82,36 @@ ZELK_INLINE void load4(v4& v, const float* p) {
   v = __builtin_convertvector(f, v4);
 }
 
+// The columns of a block, from row r0 and column c0 of a panel of nr rows:
+// column-major, or (packed) each column from its diagonal down only, so
+// that a sweep does not stream the unused upper triangle of a small
+// supernode. Column k of a packed panel holds rows k..nr-1.
+template <class T>
+struct Cols {
+  const T* a;
+  Long nr;
+  Long r0 = 0, c0 = 0;
+  bool packed = false;
+  ZELK_INLINE const T* col(Long j) const {
+    const Long k = c0 + j;
+    return a + (packed ? k * nr - k * (k + 1) / 2 : k * nr) + r0;
+  }
+  ZELK_INLINE Cols shift(Long r, Long c) const { return {a, nr, r0 + r, c0 + c, packed}; }
+};
+
 // y[0..m) -= A x, A m x n.
 template <class T>
-ZELK_INLINE void subtractProductT(Long m, Long n, const T* __restrict A, Long lda, const double* __restrict x,
-                                  double* __restrict y) {
+ZELK_INLINE void subtractProductT(Long m, Long n, Cols<T> A, const double* __restrict x, double* __restrict y) {
   Long j = 0;
   for (; j + 4 <= n; j += 4) {
-    const T *a0 = A + j * lda, *a1 = a0 + lda, *a2 = a1 + lda, *a3 = a2 + lda;
+    const T *a0 = A.col(j), *a1 = A.col(j + 1), *a2 = A.col(j + 2), *a3 = A.col(j + 3);
     const double x0 = x[j], x1 = x[j + 1], x2 = x[j + 2], x3 = x[j + 3];
     for (Long i = 0; i < m; ++i)
       y[i] -= static_cast<double>(a0[i]) * x0 + static_cast<double>(a1[i]) * x1 +
               static_cast<double>(a2[i]) * x2 + static_cast<double>(a3[i]) * x3;
   }
   for (; j < n; ++j) {
-    const T* a0 = A + j * lda;
+    const T* a0 = A.col(j);
     const double x0 = x[j];
     for (Long i = 0; i < m; ++i) y[i] -= static_cast<double>(a0[i]) * x0;
   }
@@ -103,11 +119,11 @@ ZELK_INLINE void subtractProductT(Long m, Long n, const T* __restrict A, Long ld
 
 // y[0..n) -= A^T x, A m x n.
 template <class T>
-ZELK_INLINE void subtractTransposedProductT(Long m, Long n, const T* __restrict A, Long lda,
-                                            const double* __restrict x, double* __restrict y) {
+ZELK_INLINE void subtractTransposedProductT(Long m, Long n, Cols<T> A, const double* __restrict x,
+                                            double* __restrict y) {
   Long j = 0;
   for (; j + 4 <= n; j += 4) {
-    const T *a0 = A + j * lda, *a1 = a0 + lda, *a2 = a1 + lda, *a3 = a2 + lda;
+    const T *a0 = A.col(j), *a1 = A.col(j + 1), *a2 = A.col(j + 2), *a3 = A.col(j + 3);
     v4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
     Long i = 0;
     for (; i + 4 <= m; i += 4) {
@@ -136,7 +152,7 @@ ZELK_INLINE void subtractTransposedProductT(Long m, Long n, const T* __restrict 
     y[j + 3] -= t3;
   }
   for (; j < n; ++j) {
-    const T* a0 = A + j * lda;
+    const T* a0 = A.col(j);
     v4 s0 = {0, 0, 0, 0};
     Long i = 0;
     for (; i + 4 <= m; i += 4) {
@@ -151,45 +167,44 @@ ZELK_INLINE void subtractTransposedProductT(Long m, Long n, const T* __restrict 
   }
 }
 
-ZELK_KERNEL void subtractProduct(Long m, Long n, const double* __restrict A, Long lda,
-                                 const double* __restrict x, double* __restrict y) {
-  subtractProductT(m, n, A, lda, x, y);
+ZELK_KERNEL void subtractProduct(Long m, Long n, Cols<double> A, const double* __restrict x,
+                                 double* __restrict y) {
+  subtractProductT(m, n, A, x, y);
 }
-ZELK_KERNEL void subtractProduct(Long m, Long n, const float* __restrict A, Long lda,
-                                 const double* __restrict x, double* __restrict y) {
-  subtractProductT(m, n, A, lda, x, y);
+ZELK_KERNEL void subtractProduct(Long m, Long n, Cols<float> A, const double* __restrict x, double* __restrict y) {
+  subtractProductT(m, n, A, x, y);
 }
-ZELK_KERNEL void subtractTransposedProduct(Long m, Long n, const double* __restrict A, Long lda,
-                                           const double* __restrict x, double* __restrict y) {
-  subtractTransposedProductT(m, n, A, lda, x, y);
+ZELK_KERNEL void subtractTransposedProduct(Long m, Long n, Cols<double> A, const double* __restrict x,
+                                           double* __restrict y) {
+  subtractTransposedProductT(m, n, A, x, y);
 }
-ZELK_KERNEL void subtractTransposedProduct(Long m, Long n, const float* __restrict A, Long lda,
-                                           const double* __restrict x, double* __restrict y) {
-  subtractTransposedProductT(m, n, A, lda, x, y);
+ZELK_KERNEL void subtractTransposedProduct(Long m, Long n, Cols<float> A, const double* __restrict x,
+                                           double* __restrict y) {
+  subtractTransposedProductT(m, n, A, x, y);
 }
 
 // x = L^-1 x, L the n x n lower triangle of A.
 template <class T>
-void lowerSolve(Long n, const T* A, Long lda, double* x) {
+void lowerSolve(Long n, Cols<T> A, double* x) {
   for (Long j0 = 0; j0 < n; j0 += 4) {
     const Long j1 = std::min(j0 + 4, n);
     for (Long j = j0; j < j1; ++j) {
-      const T* a = A + j * lda;
+      const T* a = A.col(j);
       x[j] /= static_cast<double>(a[j]);
       for (Long i = j + 1; i < j1; ++i) x[i] -= static_cast<double>(a[i]) * x[j];
     }
-    if (j1 < n) subtractProduct(n - j1, j1 - j0, A + j0 * lda + j1, lda, x + j0, x + j1);
+    if (j1 < n) subtractProduct(n - j1, j1 - j0, A.shift(j1, j0), x + j0, x + j1);
   }
 }
 
 // x = L^-T x, L the n x n lower triangle of A.
 template <class T>
-void lowerSolveTransposed(Long n, const T* A, Long lda, double* x) {
+void lowerSolveTransposed(Long n, Cols<T> A, double* x) {
   for (Long j1 = n; j1 > 0;) {
     const Long j0 = std::max<Long>(j1 - 4, 0);
-    if (j1 < n) subtractTransposedProduct(n - j1, j1 - j0, A + j0 * lda + j1, lda, x + j1, x + j0);
+    if (j1 < n) subtractTransposedProduct(n - j1, j1 - j0, A.shift(j1, j0), x + j1, x + j0);
     for (Long j = j1 - 1; j >= j0; --j) {
-      const T* a = A + j * lda;
+      const T* a = A.col(j);
       double t = x[j];
       for (Long i = j + 1; i < j1; ++i) t -= static_cast<double>(a[i]) * x[i];
       x[j] = t / static_cast<double>(a[j]);
@@ -272,9 +287,10 @@ struct SupernodalSolve::Plan : SupernodalShape {
   std::vector<Long> targets;
   // The single-precision copy holds the panel of a tiled top supernode tile
   // by tile (row blocks of the triangle, then those below), each tile
-  // column-major on its own: a tile is one run of memory the prefetchers
-  // follow. Offset of tile (R, C) from px[s].
+  // column-major on its own (a diagonal tile packed): a tile is one run of
+  // memory the prefetchers follow. Offset of tile (R, C) from px[s].
   std::vector<Long> tileStart;
+  std::vector<char> topTiled;  // per supernode
   std::vector<Long> rowBlockWait;     // per row block of a top supernode, the back step its rows wait for
   std::vector<Long> subtreeBackWait;  // per subtree, the flag its back step waits for
   std::vector<int> subtreeBackOrder;  // the subtrees in the order of their back steps
@@ -290,12 +306,14 @@ struct SupernodalSolve::Plan : SupernodalShape {
   const double* input = nullptr;  // of the solve under way
   double* output = nullptr;
 
+  // The panel of a supernode outside the tiles; packed in the
+  // single-precision copy.
   template <class T>
-  const T* values(int s) const {
+  Cols<T> values(int s) const {
     if constexpr (std::is_same_v<T, float>)
-      return single.get() + px[s];
+      return {single.get() + px[s], nsrow(s), 0, 0, true};
     else
-      return lx + px[s];
+      return {lx + px[s], nsrow(s)};
   }
 
   // Rows of row block R of a tiled top supernode: those of the triangle, then those below.
@@ -304,9 +322,9 @@ struct SupernodalSolve::Plan : SupernodalShape {
     return R < t.diag ? std::min(b, nc - R * b) : std::min(b, nsrow(t.s) - nc - (R - t.diag) * b);
   }
   template <class T>
-  std::pair<const T*, Long> tile(const Top& t, Long R, Long C) const {
+  Cols<T> tile(const Top& t, Long R, Long C) const {
     if constexpr (std::is_same_v<T, float>) {
-      return {single.get() + px[t.s] + tileStart[t.tiles + R * t.diag + C], blockRows(t, R)};
+      return {single.get() + px[t.s] + tileStart[t.tiles + R * t.diag + C], blockRows(t, R), 0, 0, R == C};
     } else {
       return {lx + px[t.s] + panelOffset(t, R, C), nsrow(t.s)};
     }
@@ -330,10 +348,10 @@ struct SupernodalSolve::Plan : SupernodalShape {
       float* to = single.get() + px[t.s] + tileStart[t.tiles + r * t.diag + c];
       const Long rn = blockRows(t, r);
       for (Long j = 0; j < cn; ++j)
-        for (Long i = 0; i < rn; ++i) {
+        for (Long i = r == c ? j : 0; i < rn; ++i) {  // a diagonal tile packed
           const float v = static_cast<float>(from[j * nr + i]);
           fine = fine && std::isfinite(v);
-          to[j * rn + i] = v;
+          *to++ = v;
         }
     }
     return fine;
@@ -374,11 +392,11 @@ struct SupernodalSolve::Plan : SupernodalShape {
   template <class T>
   void forward(int s, double* x, double* work, Long keep, double* sum) const {
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc;
-    const T* A = values<T>(s);
-    lowerSolve(nc, A, nr, x + super[s]);
+    const Cols<T> A = values<T>(s);
+    lowerSolve(nc, A, x + super[s]);
     if (m == 0) return;
     std::fill(work, work + m, 0.0);
-    subtractProduct(m, nc, A + nc, nr, x + super[s], work);
+    subtractProduct(m, nc, A.shift(nc, 0), x + super[s], work);
     const Long* rows = ls + pi[s] + nc;
     for (Long i = 0; i < keep; ++i) x[rows[i]] += work[i];
     // Positions of rows keep.. onwards (none, and an empty table, when keep is m).
@@ -390,17 +408,19 @@ struct SupernodalSolve::Plan : SupernodalShape {
   template <class T>
   void back(int s, double* x, double* work) const {
     const Long nc = nscol(s), nr = nsrow(s), m = nr - nc;
-    const T* A = values<T>(s);
+    const Cols<T> A = values<T>(s);
     if (m > 0) {
       const Long* rows = ls + pi[s] + nc;
       for (Long i = 0; i < m; ++i) work[i] = x[rows[i]];
-      subtractTransposedProduct(m, nc, A + nc, nr, work, x + super[s]);
+      subtractTransposedProduct(m, nc, A.shift(nc, 0), work, x + super[s]);
     }
-    lowerSolveTransposed(nc, A, nr, x + super[s]);
+    lowerSolveTransposed(nc, A, x + super[s]);
   }
 
   // Tiled by the plan, whatever the thread count: the tiles fix the order of the sums.
   bool tiled(int s) const { return nscol(s) * nsrow(s) >= tuning.parallelEntries; }
+  // Laid out in tiles in the single-precision copy (the rest is packed).
+  bool tiledTop(int s) const { return topTiled[s] != 0; }
 
   void await(Long flag) {
     if (flag >= 0) awaitDone(flags[flag]);
@@ -463,10 +483,10 @@ struct SupernodalSolve::Plan : SupernodalShape {
     double* xs = x + super[s];
     double* u = updates.data() + top.update;
     if (!top.tiled) {
-      const T* A = values<T>(s);
+      const Cols<T> A = values<T>(s);
       assemble(top, x);
-      lowerSolve(nc, A, nr, xs);
-      if (m > 0) subtractProduct(m, nc, A + nc, nr, xs, u);
+      lowerSolve(nc, A, xs);
+      if (m > 0) subtractProduct(m, nc, A.shift(nc, 0), xs, u);
       markDone(flags[top.complete]);
       return;
     }
@@ -497,11 +517,11 @@ struct SupernodalSolve::Plan : SupernodalShape {
       awaitDone(flags[top.assembled]);
       for (Long q = 0; q < k; ++q) {
         awaitDone(blockDone[q]);
-        const auto [A, lda] = tile<T>(top, k, q);
-        subtractProduct(kn, b, A, lda, xs + q * b, xs + k0);
+        const Cols<T> A = tile<T>(top, k, q);
+        subtractProduct(kn, b, A, xs + q * b, xs + k0);
       }
-      const auto [A, lda] = tile<T>(top, k, k);
-      lowerSolve(kn, A, lda, xs + k0);
+      const Cols<T> A = tile<T>(top, k, k);
+      lowerSolve(kn, A, xs + k0);
       markDone(blockDone[k]);
       if (below == 0 && k == diag - 1)
         markDone(flags[top.complete]);  // nothing below: the last block ends it
@@ -510,8 +530,8 @@ struct SupernodalSolve::Plan : SupernodalShape {
       double* part = partials + k * m + r0;
       std::fill(part, part + rn, 0.0);
       awaitDone(blockDone[k]);
-      const auto [A, lda] = tile<T>(top, diag + j - 1, k);
-      subtractProduct(rn, kn, A, lda, xs + k0, part);
+      const Cols<T> A = tile<T>(top, diag + j - 1, k);
+      subtractProduct(rn, kn, A, xs + k0, part);
       markDone(productDone[k * below + j - 1]);
     }
   }
@@ -548,8 +568,8 @@ struct SupernodalSolve::Plan : SupernodalShape {
       for (Long i = 0; i < rn; ++i) work[i] = x[rows[r0 + i]];
       double* sum = partials + k * nc + c0;
       std::fill(sum, sum + cn, 0.0);
-      const auto [A, lda] = tile<T>(top, diag + k, c);
-      subtractTransposedProduct(rn, cn, A, lda, work, sum);
+      const Cols<T> A = tile<T>(top, diag + k, c);
+      subtractTransposedProduct(rn, cn, A, work, sum);
       markDone(productDone[c * below + k]);
       return;
     }
@@ -561,11 +581,11 @@ struct SupernodalSolve::Plan : SupernodalShape {
     }
     for (Long r = diag - 1; r > c; --r) {
       awaitDone(blockDone[r]);
-      const auto [A, lda] = tile<T>(top, r, c);
-      subtractTransposedProduct(std::min(b, nc - r * b), cn, A, lda, xs + r * b, xs + c0);
+      const Cols<T> A = tile<T>(top, r, c);
+      subtractTransposedProduct(std::min(b, nc - r * b), cn, A, xs + r * b, xs + c0);
     }
-    const auto [A, lda] = tile<T>(top, c, c);
-    lowerSolveTransposed(cn, A, lda, xs + c0);
+    const Cols<T> A = tile<T>(top, c, c);
+    lowerSolveTransposed(cn, A, xs + c0);
     if (c == 0) putOut(s, x);  // the last of its column blocks
     markDone(blockDone[c]);
   }
@@ -819,8 +839,10 @@ bool SupernodalSolve::plan(const cholmod_factor_struct* factor, const Supernodal
     }
     t.complete = flagsNeeded++;
   }
+  P.topTiled.assign(ns, 0);
   for (Plan::Top& t : P.tops) {
     if (!t.tiled) continue;
+    P.topTiled[t.s] = 1;
     t.tiles = static_cast<Long>(P.tileStart.size());
     P.tileStart.resize(P.tileStart.size() + static_cast<std::size_t>((t.diag + t.below) * t.diag));
     Long offset = 0;
@@ -999,20 +1021,26 @@ bool SupernodalSolve::keepSingle(int threads) {
   feholdexcept(&env);
   std::atomic<bool> ok{true};
   // Panels of tiled top supernodes tile by tile, column block by column
-  // block; the rest as it lies.
+  // block; the rest packed, each column from its diagonal down.
   std::vector<std::pair<std::size_t, Long>> columnBlocks;  // (top, column block)
   for (std::size_t i = 0; i < P.tops.size(); ++i)
     for (Long c = 0; P.tops[i].tiled && c < P.tops[i].diag; ++c) columnBlocks.emplace_back(i, c);
   std::atomic<std::size_t> nextBlock{0};
-  runOnTeam(threads, [&](int member, int members) {
+  std::atomic<int> nextSupernode{0};
+  runOnTeam(threads, [&](int, int) {
     bool fine = true;
-    P.untiledShare(member, members, [&](std::size_t from, std::size_t to) {
-      for (std::size_t k = from; k < to; ++k) {
-        const float v = static_cast<float>(P.lx[k]);
-        fine = fine && std::isfinite(v);
-        P.single[k] = v;
-      }
-    });
+    for (int s = nextSupernode.fetch_add(1); s < P.nsuper; s = nextSupernode.fetch_add(1)) {
+      if (P.tiledTop(s)) continue;
+      const Long nc = P.nscol(s), nr = P.nsrow(s);
+      const double* from = P.lx + P.px[s];
+      float* to = P.single.get() + P.px[s];
+      for (Long j = 0; j < nc; ++j)
+        for (Long i = j; i < nr; ++i) {
+          const float v = static_cast<float>(from[j * nr + i]);
+          fine = fine && std::isfinite(v);
+          *to++ = v;
+        }
+    }
     for (std::size_t job = nextBlock.fetch_add(1); job < columnBlocks.size(); job = nextBlock.fetch_add(1)) {
       const Plan::Top& t = P.tops[columnBlocks[job].first];
       fine = P.tileColumnBlock(t, columnBlocks[job].second, P.lx + P.px[t.s]) && fine;
@@ -1040,7 +1068,7 @@ bool SupernodalSolve::adoptSingle(float* values, int threads) {
   feholdexcept(&env);
   bool ok = P.pivotsFit(values);
   // The panels of tiled top supernodes re-laid in place, one after the
-  // other through a scratch copy of one panel; the rest stays as it lies.
+  // other through a scratch copy of one panel; the rest packed in place.
   std::vector<float> panel;
   try {
     Long most = 0;
@@ -1059,6 +1087,20 @@ bool SupernodalSolve::adoptSingle(float* values, int threads) {
       });
       if (!mine) fine = false;
     });
+  // The other panels packed in place, column by column from the left: a
+  // column only moves down to where the ones before it end.
+  if (fine) {
+    std::atomic<int> nextSupernode{0};
+    runOnTeam(threads, [&](int, int) {
+      for (int s = nextSupernode.fetch_add(1); s < P.nsuper; s = nextSupernode.fetch_add(1)) {
+        if (P.tiledTop(s)) continue;
+        const Long nc = P.nscol(s), nr = P.nsrow(s);
+        float* at = values + P.px[s];
+        for (Long j = 1, to = nr; j < nc; to += nr - j, ++j)
+          std::memmove(at + to, at + j * nr + j, sizeof(float) * static_cast<std::size_t>(nr - j));
+      }
+    });
+  }
   for (const Plan::Top& t : P.tops) {
     if (!t.tiled || !fine) continue;
     const std::size_t size = static_cast<std::size_t>(P.nscol(t.s) * P.nsrow(t.s));
