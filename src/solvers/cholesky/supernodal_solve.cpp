@@ -101,7 +101,8 @@ struct Cols {
 
 // y[0..m) -= A x, A m x n.
 template <class T>
-ZELK_INLINE void subtractProductT(Long m, Long n, Cols<T> A, const double* __restrict x, double* __restrict y) {
+ZELK_INLINE void subtractProductT(Long m, Long n, Cols<T> A, const double* __restrict x,
+                                  double* __restrict y) {
   Long j = 0;
   for (; j + 4 <= n; j += 4) {
     const T *a0 = A.col(j), *a1 = A.col(j + 1), *a2 = A.col(j + 2), *a3 = A.col(j + 3);
@@ -171,7 +172,8 @@ ZELK_KERNEL void subtractProduct(Long m, Long n, Cols<double> A, const double* _
                                  double* __restrict y) {
   subtractProductT(m, n, A, x, y);
 }
-ZELK_KERNEL void subtractProduct(Long m, Long n, Cols<float> A, const double* __restrict x, double* __restrict y) {
+ZELK_KERNEL void subtractProduct(Long m, Long n, Cols<float> A, const double* __restrict x,
+                                 double* __restrict y) {
   subtractProductT(m, n, A, x, y);
 }
 ZELK_KERNEL void subtractTransposedProduct(Long m, Long n, Cols<double> A, const double* __restrict x,
@@ -290,7 +292,7 @@ struct SupernodalSolve::Plan : SupernodalShape {
   // column-major on its own (a diagonal tile packed): a tile is one run of
   // memory the prefetchers follow. Offset of tile (R, C) from px[s].
   std::vector<Long> tileStart;
-  std::vector<char> topTiled;  // per supernode
+  std::vector<char> topTiled;         // per supernode
   std::vector<Long> rowBlockWait;     // per row block of a top supernode, the back step its rows wait for
   std::vector<Long> subtreeBackWait;  // per subtree, the flag its back step waits for
   std::vector<int> subtreeBackOrder;  // the subtrees in the order of their back steps
