@@ -1104,6 +1104,71 @@ TEST_F(WholeMesh2D, MatrixStepStoresEveryElementAndLeavesTheLast) {
   EXPECT_NEAR(dir1, 7.8 * t * 3.0, 1e-12);
 }
 
+// A node's DOF count is the largest of the elements holding it: a node
+// shared with a Timoshenko bar (3) gets 3, a node of no element none; a
+// mesh of one type takes element 1's count without searching.
+TEST_F(WholeMesh2D, NodeDofCountIsTheLargestOfItsElements) {
+  const Kind quad{"quad4", 4, 2, 1, {}};
+  mesh(quad, {{1, 2, 5, 6}, {2, 3, 4, 5}}, {0, 0, 2, 0, 5, 0, 5, 1, 2, 1, 0, 1, 9, 9}, 3);
+  db2d.VBAS5(c2d.KVAREL + 2, 1) = 1.0;  // element 1 becomes a bar, as the thermal switch rewrites types
+  ctl->ISAME = 0;
+  struct Case {
+    int node, dofs;
+  };
+  for (const Case& c : {Case{1, 3}, Case{2, 3}, Case{3, 2}, Case{6, 3}, Case{7, 0}}) {
+    NGLIB1_V2D(c.node);
+    EXPECT_EQ(c2d.NDFNOD, c.dofs) << "node " << c.node;
+    EXPECT_EQ(ctl->IELEM, 3);
+  }
+  ctl->ISAME = 1;
+  NGLIB1_V2D(7);
+  EXPECT_EQ(c2d.NDFNOD, 3);
+
+  // Clearing the element records leaves the node records.
+  const double leq = db2d.VBAS6(2, 4);
+  BASE0_V2D();
+  double left = 0.0;
+  for (int e = 1; e <= 2; ++e)
+    for (int k = 1; k <= ctl->LREC5; ++k) left += std::abs(db2d.VBAS5(k, e));
+  EXPECT_EQ(left, 0.0);
+  EXPECT_EQ(db2d.VBAS6(2, 4), leq);
+  EXPECT_GT(leq, 0.0);
+}
+
+// The conduction gradient matrix: its rows times the nodal temperatures of
+// a linear field give the field's gradient; a node whose first DOF is
+// released leaves its column zero.
+TEST_F(WholeMesh2D, ConductionGradientOfALinearField) {
+  twoRectangles();
+  BASE5O_V2D(1);  // [0, 2] x [0, 1], centre point
+  const double dx[4] = {-0.25, 0.25, 0.25, -0.25}, dy[4] = {-0.5, -0.5, 0.5, 0.5};
+  for (int k = 1; k <= 4; ++k) {
+    elm->CARTD(1, k) = dx[k - 1];
+    elm->CARTD(2, k) = dy[k - 1];
+  }
+  auto T = [](int k) { return 3.0 + 4.0 * mdl.COORD(elm->LNODS(k), 1) - 2.0 * mdl.COORD(elm->LNODS(k), 2); };
+  if (!mdl.IFLIB.allocated()) mdl.IFLIB.allocate(2 * ctl->NPOIN);
+  mdl.IFLIB.fill(0);
+  double B[72];
+  for (double& v : B) v = 7.0;
+  BMATT(B);
+  double g[2] = {};
+  for (int r = 0; r < 2; ++r)
+    for (int k = 1; k <= 4; ++k) g[r] += B[r + 4 * (k - 1)] * T(k);
+  EXPECT_NEAR(g[0], 4.0, 1e-12);
+  EXPECT_NEAR(g[1], -2.0, 1e-12);
+  double rest = 0.0;
+  for (int i = 16; i < 72; ++i) rest += std::abs(B[i]);
+  EXPECT_EQ(rest, 0.0);
+
+  BASE6O_V2D(elm->LNODS(2));
+  mdl.IFLIB(c2d.LEQNOD - c2d.NDFNOD + 1) = 1;
+  BMATT(B);
+  EXPECT_EQ(B[4] + B[5], 0.0);
+  EXPECT_EQ(B[0], -0.25);
+  EXPECT_EQ(B[13], 0.5);
+}
+
 // The Newmark effective stiffness of the work matrices: K + M / (beta dt^2)
 // + gamma C / (beta dt), with the Rayleigh damping alpha M + beta_K K.
 TEST_F(WholeMesh2D, DampingAndEffectiveStiffnessOfTheWorkMatrices) {
