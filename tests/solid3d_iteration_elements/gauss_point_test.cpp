@@ -132,6 +132,31 @@ TEST_F(GaussPoint, SecantMatrixScalesWithDamage) {
   }
 }
 
+// A serial/parallel layer of two like components is that component: the
+// secant is the elastic matrix scaled by one minus the damage, whatever the
+// fractions.
+TEST_F(GaussPoint, SerialParallelSecantOfLikeComponents) {
+  build(latticeMesh(8, 1, 0.0, 2));
+  ctl->IMATC = 1;
+  mdl.TYLAY(1, 1) = rt::fpad("SP", 64);
+  mdl.NUCOMF(1, 1) = 2;
+  mdl.PARTV.allocate(1, 1, 2);
+  mdl.PARTV(1, 1, 1) = 0.35;
+  mdl.PARTV(1, 1, 2) = 0.65;
+  mdl.LCPRO(1, 1, 2) = 1;
+  mdl.LOCMA(1, 1, 2) = mdl.LOCMA(1, 1, 1);  // one record serves both
+  for (double d : {0.0, 0.4}) {
+    BASE2_V3D(1, 2, mdl.LOCMA(1, 1, 1), 2, 2);
+    vb3d->VB2_V3D(6) = d;
+    BASE2_V3D(1, 2, mdl.LOCMA(1, 1, 1), 2, 1);
+    double R[36];
+    CALCSEC_V3D(1, 2, R);
+    for (int i = 1; i <= 6; ++i)
+      for (int j = 1; j <= 6; ++j)
+        EXPECT_NEAR(R[(i - 1) * 6 + j - 1], (1 - d) * elastic(i, j), 1e-7) << d << " " << i << j;
+  }
+}
+
 // Payloads of the unformatted records of a file, in order.
 std::vector<std::string> records(const std::string& name) {
   const std::string b = slurp(name);
