@@ -14,6 +14,7 @@
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
 #include "runtime/channels.h"
+#include "shell/corotational/corotational.h"
 #include "shell/element/element_routines.h"
 #include "shell/element/element_services.h"
 #include "shell/residual/residual.h"
@@ -421,7 +422,8 @@ TEST_F(InclinedStrip, FractureLengthIsTheEquilateralSideTimesTheLayerShare) {
 // Shear forces from a linear moment field over one triangle, in its own
 // axes: Mx = a x, My = b y, Mxy = c x + d y give Qx = dMx/dx + dMxy/dy =
 // a + d and Qy = dMxy/dx + dMy/dy = c + b, for a triangle in the x-y plane
-// and for one standing in the x-z plane (its axes x and z).
+// and for one standing in the x-z plane (its axes x and z), on the
+// reference and on the current positions.
 TEST(ShellShearFromMoments, LinearMomentFieldGivesItsDerivatives) {
   const double a = 3.0, b = -2.0, c = 0.5, d = 4.0;
   struct Case {
@@ -446,6 +448,18 @@ TEST(ShellShearFromMoments, LinearMomentFieldGivesItsDerivatives) {
     const int ENOD[3] = {1, 2, 3};
     double QX = 0, QY = 0;
     DKTOPTEVALMOMENDERIVATIVE(ENOD, k.E, MXL, MYL, MXYL, QX, QY);
+    EXPECT_NEAR(QX, a + d, 1e-13);
+    EXPECT_NEAR(QY, c + b, 1e-13);
+    // The corotational twin reads the current positions, with the current
+    // base: the reference ones, stretched twice, do not enter.
+    shl.COORD_ITERATED.allocate(3, 3);
+    for (int n = 0; n < 3; ++n)
+      for (int i = 0; i < 3; ++i) {
+        shl.COORD_ITERATED(i + 1, n + 1) = k.X[n][i];
+        shl.COORD(i + 1, n + 1) = 2.0 * k.X[n][i];
+      }
+    QX = QY = 0;
+    DKTOPT_COROTATIONAL_EVALMOMENDERIVATIVE(ENOD, k.E, MXL, MYL, MXYL, QX, QY);
     EXPECT_NEAR(QX, a + d, 1e-13);
     EXPECT_NEAR(QY, c + b, 1e-13);
   }
