@@ -119,6 +119,42 @@ TEST_F(InclinedStrip, NormalPressureMatchesBeamTheory) {
   }
 }
 
+// The element forces of any generalized stresses are in equilibrium: they
+// do no work on the six rigid motions of the element's nodes (translations,
+// and turns about each axis through the origin, the nodes' rotations
+// turning with them), and they add to what the force vector holds.
+TEST_F(InclinedStrip, ElementForcesOfAnyStressAreInEquilibrium) {
+  build(1);
+  const double GSTRE[6] = {3.0, -1.5, 0.7, 0.2, -0.4, 0.15};
+  shl.J_LHS.fill(0.0);
+  DKTOPTEVALELASTICLOADS(2, GSTRE);
+  const std::vector<double> once(&shl.J_LHS(1), &shl.J_LHS(1) + 6 * ctl->NPOIN);
+  DKTOPTEVALELASTICLOADS(2, GSTRE);
+  double scale = 0.0;
+  for (int g = 1; g <= 6 * ctl->NPOIN; ++g) {
+    EXPECT_DOUBLE_EQ(shl.J_LHS(g), 2.0 * once[g - 1]) << g;
+    scale = std::max(scale, std::abs(once[g - 1]));
+  }
+  ASSERT_GT(scale, 0.0);
+  for (int mode = 0; mode < 6; ++mode) {
+    double work = 0.0;
+    for (int n = 1; n <= ctl->NPOIN; ++n) {
+      double u[6] = {};
+      if (mode < 3) {
+        u[mode] = 1.0;
+      } else {
+        const int a = mode - 3;  // axis a: u = e_a x X, rotation e_a
+        const double X[3] = {shl.COORD(1, n), shl.COORD(2, n), shl.COORD(3, n)};
+        u[(a + 1) % 3] = -X[(a + 2) % 3];
+        u[(a + 2) % 3] = X[(a + 1) % 3];
+        u[3 + a] = 1.0;
+      }
+      for (int i = 0; i < 6; ++i) work += once[6 * (n - 1) + i] * u[i];
+    }
+    EXPECT_NEAR(work, 0.0, 1e-10 * scale) << "rigid mode " << mode;
+  }
+}
+
 // The same plate of a von Mises material (law 3) far from yield: the law
 // reports every step as not elastic, so every element takes the generalized
 // stresses integrated through its single layer from the library's stresses
