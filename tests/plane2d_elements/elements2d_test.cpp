@@ -20,6 +20,7 @@
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/input/input2d.h"
+#include "plane2d/loads/loads2d.h"
 #include "plane2d/pending2d.h"
 #include "plane2d/state2d.h"
 #include "support/plane2d_fixture.h"
@@ -1133,6 +1134,43 @@ TEST_F(WholeMesh2D, NodeDofCountIsTheLargestOfItsElements) {
   EXPECT_EQ(left, 0.0);
   EXPECT_EQ(db2d.VBAS6(2, 4), leq);
   EXPECT_GT(leq, 0.0);
+}
+
+// The thermal switch turns every element to the conduction type, keeping
+// the mechanical types, and renumbers; the switch back restores the types,
+// every node record and the equation count. A node of no element takes no
+// equation and keeps the total of the node before it.
+TEST_F(WholeMesh2D, ThermalSwitchAndBackRestoreTypesAndEquations) {
+  const Kind quad{"quad4", 4, 2, 1, {}};
+  mesh(quad, {{1, 2, 5, 6}, {2, 3, 4, 5}}, {0, 0, 2, 0, 5, 0, 5, 1, 2, 1, 0, 1, 9, 9}, 3);
+  db2d.VBAS5(c2d.KVAREL + 2, 1) = 1.0;  // element 1 a bar of 3 DOFs a node
+  ctl->ISAME = 0;
+  if (!m2d.IPRTYP.allocated()) m2d.IPRTYP.allocate(ctl->NELEM);
+  m2d.IPRTYP(1) = 1.0;
+  m2d.IPRTYP(2) = 3.0;
+  c2d.ITYPSW = 2;
+  PROBLEM_V2D();  // the mechanical numbering of these types
+  const rt::Array<double> nodes = db2d.VBAS6;
+  const int neqns = ctl->NEQNS;
+  EXPECT_EQ(neqns, 3 * 4 + 2 * 2);  // nodes 1, 2, 5, 6 of the bar; 3, 4 plane only
+  EXPECT_EQ(db2d.VBAS6(2, 7), db2d.VBAS6(2, 6));
+  EXPECT_EQ(db2d.VBAS6(1, 7), 0.0);
+  m2d.IPRTYP.fill(0.0);
+  db2d.VBAS5(c2d.KVAREL + 2, 1) = 1.0;
+  db2d.VBAS5(c2d.KVAREL + 2, 2) = 3.0;
+  c2d.ITYPSW = 1;
+  PROBLEM_V2D();
+  EXPECT_EQ(db2d.VBAS5(c2d.KVAREL + 2, 1), 6.0);
+  EXPECT_EQ(db2d.VBAS5(c2d.KVAREL + 2, 2), 6.0);
+  EXPECT_EQ(m2d.IPRTYP(1), 1.0);
+  EXPECT_EQ(m2d.IPRTYP(2), 3.0);
+  c2d.ITYPSW = 2;
+  PROBLEM_V2D();
+  EXPECT_EQ(db2d.VBAS5(c2d.KVAREL + 2, 1), 1.0);
+  EXPECT_EQ(db2d.VBAS5(c2d.KVAREL + 2, 2), 3.0);
+  EXPECT_EQ(ctl->NEQNS, neqns);
+  for (int n = 1; n <= ctl->NPOIN; ++n)
+    for (int k = 1; k <= 2; ++k) EXPECT_EQ(db2d.VBAS6(k, n), nodes(k, n)) << "node " << n;
 }
 
 // The conduction gradient matrix: its rows times the nodal temperatures of
