@@ -141,18 +141,20 @@ TEST_F(Helpers, DissipatorReturnsTheFirstComponentToTheYieldStress) {
   };
   const std::vector<Case> cases = {
       {5.0, 10.0, 5.0, 0.0}, {25.0, 10.0, 10.0, 0.015}, {-30.0, 10.0, -10.0, -0.02}, {0.0, 0.0, 0.0, 0.0}};
-  for (const Case& c : cases) {
-    std::array<double, 12> eb{};
-    eb[3] = c.yield;
-    const Vec6 sigma = {c.trial, 1, 2, 3, 4, 5};
-    Vec6 sg{}, strap = {0, 7, 7, 7, 7, 7};
-    lb3.DISIP = 0.0;
-    EQUA_DISIP_B3D(sigma.data(), sg.data(), strap.data(), eb.data(), 2.0);
-    EXPECT_DOUBLE_EQ(sg[0], c.stress) << c.trial;
-    EXPECT_NEAR(strap[0], c.plastic, 1e-15) << c.trial;
-    EXPECT_EQ(strap[3], 0.0);
-    EXPECT_NEAR(lb3.DISIP, 2.0 * c.stress * c.plastic, 1e-15);
-  }
+  // The dissipator and the reinforcement are one law under two codes.
+  for (auto law : {&EQUA_DISIP_B3D, &EQUA_REINF_B3D})
+    for (const Case& c : cases) {
+      std::array<double, 12> eb{};
+      eb[3] = c.yield;
+      const Vec6 sigma = {c.trial, 1, 2, 3, 4, 5};
+      Vec6 sg{}, strap = {0, 7, 7, 7, 7, 7};
+      lb3.DISIP = 0.0;
+      law(sigma.data(), sg.data(), strap.data(), eb.data(), 2.0);
+      EXPECT_DOUBLE_EQ(sg[0], c.stress) << c.trial;
+      EXPECT_NEAR(strap[0], c.plastic, 1e-15) << c.trial;
+      EXPECT_EQ(strap[3], 0.0);
+      EXPECT_NEAR(lb3.DISIP, 2.0 * c.stress * c.plastic, 1e-15);
+    }
 }
 
 TEST_F(Helpers, VonMisesFunction) {
@@ -296,6 +298,182 @@ TEST(BeamLawProducts, PrincipalStressesOfAPlaneStateAndTheDotProduct) {
   double dot = 7.0;
   PRODOT_B3D(dot, b, c, 3);
   EXPECT_EQ(dot, 12.0);
+}
+
+}  // namespace
+}  // namespace zelk::testlaws
+
+namespace zelk::testlaws {
+namespace {
+
+double integral(const std::function<double(double)>& f, double a, double b, int n = 200000) {
+  const double h = (b - a) / n;
+  double s = 0.5 * (f(a) + f(b));
+  for (int i = 1; i < n; ++i) s += f(a + i * h);
+  return s * h;
+}
+
+// The softening curves against their closed forms: the end values, the
+// peak, the energy under the curve (the fracture energy over the length)
+// and the slope as the derivative of the value.
+TEST_F(Helpers, SofteningCurvesMeetTheirClosedForms) {
+  lb3.VAREL1 = 0.5;  // characteristic length of the strain curves
+  const double s0 = 10.0, sp = 15.0;
+  double H4 = 0.0;
+  struct Case {
+    const char* name;
+    std::function<void(double, double&, double&)> curve;
+    std::vector<std::pair<double, double>> values;  // (abscissa, threshold)
+    std::vector<double> slopesAt;
+    double energy, upto;  // area under the curve up to 'upto' (< 0: none)
+  };
+  const double g = 2.0 / 0.5, h = s0 / g;  // G = 2 over L = 0.5
+  const double ep = 0.01, W = (2.0 * s0 / 3.0 + 4.0 * sp / 3.0) * ep, h3 = s0 / ((3.0 - W) / 0.5);
+  const std::vector<Case> cases = {
+      {"square root to zero at kappa 1, slope from the energy",
+       [&](double k, double& s, double& d) {
+         H4 = 0.0;
+         PLEQF4_B3D(k, d, s, s0, H4, 0, 2.0);
+       },
+       // kappa = 1 itself gives a zero threshold with an unbounded slope
+       {{0.0, s0}, {0.75, 5.0}, {0.99, 1.0}, {1.5, 1.0e-11}},
+       {0.2, 0.6},
+       2.0 * s0 / 3.0,
+       1.0 - 1e-6},
+      {"imposed slope gentler than the energy allows",
+       [&](double k, double& s, double& d) {
+         H4 = -10.0;
+         PLEQF4_B3D(k, d, s, s0, H4, 1, 2.0);
+       },
+       {{0.0, s0}, {0.6, std::sqrt(100.0 - 24.0)}},
+       {0.3},
+       -1.0,
+       0.0},
+      {"peak curve: sigma0, the peak at kappa_peak, zero at 1",
+       [&](double k, double& s, double& d) { PLEQF2_B3D(k, d, s, s0, sp, 0.3); },
+       {{0.0, s0}, {0.3, sp}, {1.0, 0.0}, {1.2, -10.1}},
+       {0.15, 0.3, 0.6},
+       -1.0,
+       0.0},
+      {"exponential strain curve holds G / L",
+       [&](double x, double& s, double& d) { PLEQS2_E_B3D(x, d, s, s0, 2.0, 0); },
+       {{0.0, s0}, {0.4, s0 * std::exp(-0.4 * h)}},
+       {0.0, 0.4},
+       g,
+       40.0 / h},
+      {"parabola to the peak, back to sigma0 at twice its strain, then the rest of G",
+       [&](double x, double& s, double& d) { PLEQS3_E_B3D(x, d, s, s0, 3.0, 0, ep, sp); },
+       {{0.0, s0}, {ep, sp}, {2.0 * ep, s0}, {2.0 * ep + 0.1, s0 * std::exp(-0.1 * h3)}},
+       {0.5 * ep, ep, 1.5 * ep, 2.0 * ep + 0.1},
+       W + (3.0 - W) / 0.5,
+       2.0 * ep + 40.0 / h3},
+  };
+  for (const Case& c : cases) {
+    auto value = [&](double x) {
+      double s = 0, d = 0;
+      c.curve(x, s, d);
+      return s;
+    };
+    for (auto [x, v] : c.values) EXPECT_NEAR(value(x), v, 1e-5 * s0) << c.name << " at " << x;
+    for (double x : c.slopesAt) {
+      double s = 0, d = 0;
+      c.curve(x, s, d);
+      EXPECT_NEAR(d, central(value, x, 1e-7), 1e-5 * std::max(1.0, std::fabs(d))) << c.name << " at " << x;
+    }
+    // The exponential base is held to 7 digits: the area is good to 1e-6.
+    if (c.energy >= 0.0) {
+      EXPECT_NEAR(integral(value, 0.0, c.upto), c.energy, 1e-5 * c.energy) << c.name;
+    }
+  }
+  double s = 0, d = 0, hs = 0;
+  PLEQF4_B3D(0.5, d, s, s0, hs, 0, 2.0);
+  EXPECT_DOUBLE_EQ(hs, -s0 * s0 / (2.0 * 2.0));  // the automatic slope is handed back
+  hs = -30.0;
+  EXPECT_NE(stopMessage([&] { PLEQF4_B3D(0.5, d, s, s0, hs, 1, 2.0); }).find("steeper"), std::string::npos);
+  EXPECT_NE(stopMessage([&] { PLEQS2_E_B3D(0.1, d, s, s0, 2.0, 1); }).find("no imposed slope"),
+            std::string::npos);
+  EXPECT_NE(stopMessage([&] { PLEQS3_E_B3D(0.1, d, s, s0, 3.0, 1, ep, sp); }).find("no imposed slope"),
+            std::string::npos);
+}
+
+// The material-table exponential curve is the strain curve of the same
+// data by another road; an imposed slope is refused.
+TEST_F(Helpers, TableExponentialCurveIsTheStrainCurve) {
+  lb3.VAREL1 = 0.5;
+  P(7) = 10.0;
+  P(13) = 2.0;
+  for (double x : {0.0, 0.05, 0.3}) {
+    double s = 0, d = 0, se = 0, de = 0;
+    PLEQS2_B3D(s, x, d);
+    PLEQS2_E_B3D(x, de, se, 10.0, 2.0, 0);
+    EXPECT_DOUBLE_EQ(s, se) << x;
+    EXPECT_DOUBLE_EQ(d, de) << x;
+  }
+  P(12) = 1.0;
+  double s = 0, d = 0;
+  EXPECT_NE(stopMessage([&] { PLEQS2_B3D(s, 0.1, d); }).find("no imposed slope"), std::string::npos);
+}
+
+// Dilatancy follows the friction angle past the constant-volume angle of
+// Rowe's relation: at the peak friction angle the angle returned puts the
+// peak dilatancy back through that relation.
+TEST_F(Helpers, DilatancyAngleFromRowesRelation) {
+  P(6) = 0.6;  // peak friction angle
+  P(5) = 0.2;  // peak dilatancy angle
+  double psi = 0, dpsi = 0;
+  PLANSI_B3D(psi, dpsi, 0.6, 0.3);
+  const double cv = 0.6 - psi;
+  EXPECT_NEAR(std::sin(0.2), (std::sin(0.6) - std::sin(cv)) / (1.0 - std::sin(0.6) * std::sin(cv)), 1e-12);
+  EXPECT_DOUBLE_EQ(dpsi, 0.3);
+  PLANSI_B3D(psi, dpsi, 0.5 * cv, 0.3);
+  EXPECT_EQ(psi, 0.0);  // no dilatancy below the constant-volume angle
+}
+
+// Uniaxial states: the dissipation capacity advances kappa by the plastic
+// work over the fracture energy density, the same through the principal
+// fractions and through the sum of the principal stresses; the strain
+// update gives the uniaxial plastic strain in tension and in compression;
+// a biaxial state weighs the capacity by the threshold over the stress sum.
+TEST_F(Helpers, CapacitiesOfPrincipalStates) {
+  P(1) = 30000.0;
+  P(13) = 100.0;  // tension energy
+  P(19) = 50.0;   // compression energy
+  P(20) = 2.0;    // tension to compression strength ratio
+  P(7) = 3.0;     // compression strength
+  const double s = 3.0, e = 1e-3;
+  struct Case {
+    const char* name;
+    double sign, rtens, rcomp, yield, gf;
+  };
+  const std::vector<Case> cases = {{"tension", 1.0, 1.0, 0.0, 2.0 * s, 100.0},
+                                   {"compression", -1.0, 0.0, 1.0, s, 50.0}};
+  for (const Case& c : cases) {
+    const Vec6 sigma = {c.sign * s, 0, 0, 0, 0, 0}, dp = {c.sign * e, 0, 0, 0, 0, 0};
+    const double sumt = c.rtens * s, sumc = c.rcomp * s;
+    double hb[6], ha[6], kb = 0.2, ka = 0.2, dkb = 0, dka = 0, gt = 0, gc = 0;
+    PLCAPA_B_B3D(c.rtens, c.rcomp, s, sigma.data(), dp.data(), hb, kb, dkb, c.yield, 2);
+    PLCAPA_B3D(c.rtens, c.rcomp, sumt, sumc, sigma.data(), dp.data(), ha, ka, dka, gt, gc, c.yield, 2);
+    EXPECT_NEAR(dkb, s * e / c.gf, 1e-15) << c.name;
+    EXPECT_NEAR(dka, dkb, 1e-15) << c.name;
+    EXPECT_NEAR(kb, 0.2 + dkb, 1e-15) << c.name;
+    kb = 1.0;
+    PLCAPA_B_B3D(c.rtens, c.rcomp, s, sigma.data(), dp.data(), hb, kb, dkb, c.yield, 1);
+    EXPECT_EQ(dkb, 0.0) << c.name << ": exhausted capacity";
+
+    double dk = 0, hs[6], eps = 0.01, deps = 0;
+    PLCAPA_E_B3D(c.rtens, c.rcomp, sumt, sumc, dk, gt, gc, c.yield);
+    PLEPSI_E_B3D(sigma.data(), dp.data(), hs, eps, deps, c.yield, 2);
+    EXPECT_NEAR(deps, e, 1e-15) << c.name;
+    EXPECT_NEAR(eps, 0.01 + e, 1e-15) << c.name;
+    PLEPSI_E_B3D(sigma.data(), dp.data(), hs, eps, deps, c.yield, 1);
+    EXPECT_NEAR(eps, 0.01 + e, 1e-15) << c.name << ": a trial leaves the strain";
+  }
+  // Equal biaxial tension: the capacity scales with the square of the
+  // threshold over the sum of the principal stresses, here 1/2.
+  const Vec6 sigma = {s, s, 0, 0, 0, 0}, dp = {e, e, 0, 0, 0, 0};
+  double h[6], k = 0, dk = 0;
+  PLCAPA_B_B3D(1.0, 0.0, 2.0 * s, sigma.data(), dp.data(), h, k, dk, 2.0 * s, 2);
+  EXPECT_NEAR(dk, 2.0 * s * e * 0.25 / 100.0, 1e-15);
 }
 
 }  // namespace

@@ -386,4 +386,38 @@ TEST_F(PlasticStep, StrainHardeningTypeDissipatesTheTensileEnergy) {
   EXPECT_EQ(capap, k0);
 }
 
+// The finite-strain correction of a uniaxial stress of 1 against its
+// entries by hand in the shear modulus G and Lame constant L of the larger
+// of the two moduli (its own Poisson ratio, the other where it is zero);
+// the shear couplings of a general stress are symmetric.
+TEST_F(PointFixture, LargeStrainCorrectionByHand) {
+  struct Case {
+    double E1, nu1, E2, nu2, E, nu;
+  };
+  for (const Case& c : {Case{1000, 0.25, 500, 0.3, 1000, 0.25}, Case{1000, 0.0, 500, 0.3, 1000, 0.3},
+                        Case{400, 0.2, 1000, 0.3, 1000, 0.3}, Case{400, 0.2, 1000, 0.0, 1000, 0.2}}) {
+    P(1) = c.E1, P(2) = c.nu1, P(37) = c.E2, P(36) = c.nu2;
+    const double G = c.E / (2 * (1 + c.nu)), L = c.E * c.nu / ((1 + c.nu) * (1 - 2 * c.nu));
+    const double s[6] = {1, 0, 0, 0, 0, 0};
+    double D[36];
+    PLRIGIL(s, D);
+    auto d = [&](int r, int k) { return D[(r - 1) + 6 * (k - 1)]; };
+    EXPECT_NEAR(d(1, 1), -8 * G - 4 * L, 1e-9) << c.E1;
+    EXPECT_NEAR(d(2, 1), -2 * L, 1e-9);
+    EXPECT_NEAR(d(1, 2), 0.0, 1e-9);
+    EXPECT_NEAR(d(2, 2), -2 * L, 1e-9);
+    EXPECT_NEAR(d(3, 3), -2 * G - L, 1e-9);
+    EXPECT_NEAR(d(5, 5), -2 * G - L, 1e-9);
+    EXPECT_NEAR(d(6, 6), -L, 1e-9);
+  }
+  const double s[6] = {0, 0, 0.3, 0, 0.5, 0.7};
+  double D[36];
+  PLRIGIL(s, D);
+  const double G = 1000 / (2 * 1.2);
+  EXPECT_NEAR(D[2 + 6 * 4], -G * 0.7, 1e-9);  // (3, 5)
+  EXPECT_NEAR(D[4 + 6 * 2], -G * 0.7, 1e-9);  // (5, 3)
+  EXPECT_NEAR(D[4 + 6 * 5], -G * 0.3, 1e-9);  // (5, 6)
+  EXPECT_NEAR(D[5 + 6 * 4], -G * 0.3, 1e-9);
+}
+
 }  // namespace

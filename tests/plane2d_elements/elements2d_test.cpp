@@ -20,6 +20,7 @@
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/driver2d.h"
 #include "plane2d/input/input2d.h"
+#include "plane2d/loads/loads2d.h"
 #include "plane2d/mixing/mixing2d.h"
 #include "plane2d/state2d.h"
 #include "support/plane2d_fixture.h"
@@ -1004,6 +1005,238 @@ TEST(Transforms2D, PushForwardPullBackClosedForms) {
   EXPECT_DOUBLE_EQ(v1[1], 11);
   EXPECT_DOUBLE_EQ(v2[0], 3);
   EXPECT_DOUBLE_EQ(v2[1], 14);
+}
+
+}  // namespace
+}  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// A cubic segment is the Taylor form of its cubic about the segment's
+// origin: any segment of the table gives the cubic's own value.
+TEST(OutsidePath2D, CubicSegmentIsTheTaylorFormOfItsCubic) {
+  auto p = [](double x) { return 1.0 - 2.0 * x + 0.5 * x * x + 3.0 * x * x * x; };
+  const double x0 = 0.7;
+  double coef[4 * 20];
+  for (double& c : coef) c = 99.0;
+  for (int seg : {1, 7, 20}) {
+    double* c = coef + 4 * (seg - 1);
+    c[0] = p(x0);
+    c[1] = -2.0 + x0 + 9.0 * x0 * x0;
+    c[2] = (1.0 + 18.0 * x0) / 2.0;
+    c[3] = 3.0;
+    for (double x : {-1.0, 0.7, 2.5}) EXPECT_NEAR(YVAL(x, coef, seg, x0), p(x), 1e-12) << seg << " " << x;
+    for (int k = 0; k < 4; ++k) c[k] = 99.0;
+  }
+}
+
+// Two rectangles side by side, 2 x 1 and 3 x 1, of the plane-stress steel
+// card (thickness 0.5, density 7.8).
+class WholeMesh2D : public Elements2D {
+ protected:
+  void twoRectangles() {
+    const Kind quad{"quad4", 4, 2, 1, {}};
+    mesh(quad, {{1, 2, 5, 6}, {2, 3, 4, 5}}, {0, 0, 2, 0, 5, 0, 5, 1, 2, 1, 0, 1}, 3);
+  }
+};
+
+// The thermal strain of a component is its expansion times the rise over
+// the reference temperature at the point, interpolated from the nodes.
+TEST_F(WholeMesh2D, ThermalStrainOfTheComponentAtThePoint) {
+  twoRectangles();
+  BASE5O_V2D(2);
+  for (int i = 1; i <= 4; ++i) elm->SHAPEN(i) = 0.25;  // the centre, x = 3.5
+  if (!mdl.TDISPT.allocated()) mdl.TDISPT.allocate(2 * ctl->NPOIN, 3);
+  for (int n = 1; n <= ctl->NPOIN; ++n) mdl.TDISPT(n, 1) = 20.0 + 4.0 * mdl.COORD(n, 1);
+  ctl->IMAT = 1;
+  mdl.PROPS(1, 61) = 1e-5;
+  mdl.PROPS(1, 62) = 2e-5;
+  mdl.PROPS(1, 63) = 3e-5;
+  mdl.PROPS(1, 64) = 10.0;
+  const double F[9] = {};
+  double e[4] = {0, 0, 0, 0};
+  DEFOAL_V2D(F, e);
+  const double rise = 20.0 + 4.0 * 3.5 - 10.0;
+  EXPECT_NEAR(e[0], 1e-5 * rise, 1e-18);
+  EXPECT_NEAR(e[1], 2e-5 * rise, 1e-18);
+  EXPECT_EQ(e[2], 0.0);  // no thermal shear
+  EXPECT_NEAR(e[3], 3e-5 * rise, 1e-18);
+}
+
+// The whole-mesh passes: the matrix step forms every element in turn and
+// stores each one's record (its area), nothing when no reassembly is asked;
+// the stiffness and mass left in the work arrays are the last element's:
+// a uniform strain eps_xx gives nodal forces sigma times half a side times
+// the thickness, and the mass is rho t A.
+TEST_F(WholeMesh2D, MatrixStepStoresEveryElementAndLeavesTheLast) {
+  twoRectangles();
+  const double t = 0.5, eps = 1e-3, sxx = kE / (1 - kNu * kNu) * eps, syy = kNu * sxx;
+  auto storedArea = [](int e) {
+    BASE5O_V2D(e);
+    return c2d.VOLEL;
+  };
+  for (int e = 1; e <= 2; ++e) {
+    BASE5O_V2D(e);
+    c2d.VOLEL = 0.0;
+    BASE5I_V2D(e);
+  }
+  ctl->IREAS = 0;
+  CALMAT1_V2D();
+  EXPECT_EQ(storedArea(1) + storedArea(2), 0.0);
+
+  ctl->IREAS = 1;
+  CALMAT1_V2D();
+  EXPECT_NEAR(storedArea(1), 2.0, 1e-12);
+  EXPECT_NEAR(storedArea(2), 3.0, 1e-12);  // fetches element 2's nodes; the work matrix stays
+  std::vector<double> f(8, 0.0);
+  for (int i = 1; i <= 8; ++i)
+    for (int j = 1; j <= 4; ++j) f[i - 1] += elm->ESTIF(i, 2 * j - 1) * eps * mdl.COORD(elm->LNODS(j), 1);
+  const double fx = sxx * 1.0 * t / 2, fy = syy * 3.0 * t / 2;
+  // local nodes: lower left, lower right, upper right, upper left
+  const double want[8] = {-fx, -fy, fx, -fy, fx, fy, -fx, fy};
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(f[i], want[i], 1e-9 * fx) << "entry " << i;
+
+  ctl->IMASS = 1;
+  MASMAT1_V2D();
+  double dir1 = 0.0;
+  for (int i = 1; i <= 8; i += 2)
+    for (int j = 1; j <= 8; j += 2) dir1 += elm->EMASA(i, j);
+  EXPECT_NEAR(dir1, 7.8 * t * 3.0, 1e-12);
+}
+
+// A node's DOF count is the largest of the elements holding it: a node
+// shared with a Timoshenko bar (3) gets 3, a node of no element none; a
+// mesh of one type takes element 1's count without searching.
+TEST_F(WholeMesh2D, NodeDofCountIsTheLargestOfItsElements) {
+  const Kind quad{"quad4", 4, 2, 1, {}};
+  mesh(quad, {{1, 2, 5, 6}, {2, 3, 4, 5}}, {0, 0, 2, 0, 5, 0, 5, 1, 2, 1, 0, 1, 9, 9}, 3);
+  db2d.VBAS5(c2d.KVAREL + 2, 1) = 1.0;  // element 1 becomes a bar, as the thermal switch rewrites types
+  ctl->ISAME = 0;
+  struct Case {
+    int node, dofs;
+  };
+  for (const Case& c : {Case{1, 3}, Case{2, 3}, Case{3, 2}, Case{6, 3}, Case{7, 0}}) {
+    NGLIB1_V2D(c.node);
+    EXPECT_EQ(c2d.NDFNOD, c.dofs) << "node " << c.node;
+    EXPECT_EQ(ctl->IELEM, 3);
+  }
+  ctl->ISAME = 1;
+  NGLIB1_V2D(7);
+  EXPECT_EQ(c2d.NDFNOD, 3);
+
+  // Clearing the element records leaves the node records.
+  const double leq = db2d.VBAS6(2, 4);
+  BASE0_V2D();
+  double left = 0.0;
+  for (int e = 1; e <= 2; ++e)
+    for (int k = 1; k <= ctl->LREC5; ++k) left += std::abs(db2d.VBAS5(k, e));
+  EXPECT_EQ(left, 0.0);
+  EXPECT_EQ(db2d.VBAS6(2, 4), leq);
+  EXPECT_GT(leq, 0.0);
+}
+
+// The thermal switch turns every element to the conduction type, keeping
+// the mechanical types, and renumbers; the switch back restores the types,
+// every node record and the equation count. A node of no element takes no
+// equation and keeps the total of the node before it.
+TEST_F(WholeMesh2D, ThermalSwitchAndBackRestoreTypesAndEquations) {
+  const Kind quad{"quad4", 4, 2, 1, {}};
+  mesh(quad, {{1, 2, 5, 6}, {2, 3, 4, 5}}, {0, 0, 2, 0, 5, 0, 5, 1, 2, 1, 0, 1, 9, 9}, 3);
+  db2d.VBAS5(c2d.KVAREL + 2, 1) = 1.0;  // element 1 a bar of 3 DOFs a node
+  ctl->ISAME = 0;
+  if (!m2d.IPRTYP.allocated()) m2d.IPRTYP.allocate(ctl->NELEM);
+  m2d.IPRTYP(1) = 1.0;
+  m2d.IPRTYP(2) = 3.0;
+  c2d.ITYPSW = 2;
+  PROBLEM_V2D();  // the mechanical numbering of these types
+  const rt::Array<double> nodes = db2d.VBAS6;
+  const int neqns = ctl->NEQNS;
+  EXPECT_EQ(neqns, 3 * 4 + 2 * 2);  // nodes 1, 2, 5, 6 of the bar; 3, 4 plane only
+  EXPECT_EQ(db2d.VBAS6(2, 7), db2d.VBAS6(2, 6));
+  EXPECT_EQ(db2d.VBAS6(1, 7), 0.0);
+  m2d.IPRTYP.fill(0.0);
+  db2d.VBAS5(c2d.KVAREL + 2, 1) = 1.0;
+  db2d.VBAS5(c2d.KVAREL + 2, 2) = 3.0;
+  c2d.ITYPSW = 1;
+  PROBLEM_V2D();
+  EXPECT_EQ(db2d.VBAS5(c2d.KVAREL + 2, 1), 6.0);
+  EXPECT_EQ(db2d.VBAS5(c2d.KVAREL + 2, 2), 6.0);
+  EXPECT_EQ(m2d.IPRTYP(1), 1.0);
+  EXPECT_EQ(m2d.IPRTYP(2), 3.0);
+  c2d.ITYPSW = 2;
+  PROBLEM_V2D();
+  EXPECT_EQ(db2d.VBAS5(c2d.KVAREL + 2, 1), 1.0);
+  EXPECT_EQ(db2d.VBAS5(c2d.KVAREL + 2, 2), 3.0);
+  EXPECT_EQ(ctl->NEQNS, neqns);
+  for (int n = 1; n <= ctl->NPOIN; ++n)
+    for (int k = 1; k <= 2; ++k) EXPECT_EQ(db2d.VBAS6(k, n), nodes(k, n)) << "node " << n;
+}
+
+// The conduction gradient matrix: its rows times the nodal temperatures of
+// a linear field give the field's gradient; a node whose first DOF is
+// released leaves its column zero.
+TEST_F(WholeMesh2D, ConductionGradientOfALinearField) {
+  twoRectangles();
+  BASE5O_V2D(1);  // [0, 2] x [0, 1], centre point
+  const double dx[4] = {-0.25, 0.25, 0.25, -0.25}, dy[4] = {-0.5, -0.5, 0.5, 0.5};
+  for (int k = 1; k <= 4; ++k) {
+    elm->CARTD(1, k) = dx[k - 1];
+    elm->CARTD(2, k) = dy[k - 1];
+  }
+  auto T = [](int k) { return 3.0 + 4.0 * mdl.COORD(elm->LNODS(k), 1) - 2.0 * mdl.COORD(elm->LNODS(k), 2); };
+  if (!mdl.IFLIB.allocated()) mdl.IFLIB.allocate(2 * ctl->NPOIN);
+  mdl.IFLIB.fill(0);
+  double B[72];
+  for (double& v : B) v = 7.0;
+  BMATT(B);
+  double g[2] = {};
+  for (int r = 0; r < 2; ++r)
+    for (int k = 1; k <= 4; ++k) g[r] += B[r + 4 * (k - 1)] * T(k);
+  EXPECT_NEAR(g[0], 4.0, 1e-12);
+  EXPECT_NEAR(g[1], -2.0, 1e-12);
+  double rest = 0.0;
+  for (int i = 16; i < 72; ++i) rest += std::abs(B[i]);
+  EXPECT_EQ(rest, 0.0);
+
+  BASE6O_V2D(elm->LNODS(2));
+  mdl.IFLIB(c2d.LEQNOD - c2d.NDFNOD + 1) = 1;
+  BMATT(B);
+  EXPECT_EQ(B[4] + B[5], 0.0);
+  EXPECT_EQ(B[0], -0.25);
+  EXPECT_EQ(B[13], 0.5);
+}
+
+// The Newmark effective stiffness of the work matrices: K + M / (beta dt^2)
+// + gamma C / (beta dt), with the Rayleigh damping alpha M + beta_K K.
+TEST_F(WholeMesh2D, DampingAndEffectiveStiffnessOfTheWorkMatrices) {
+  twoRectangles();
+  ctl->NELEM = 1;  // the work matrices are one element's
+  const int n = ctl->NEVAB;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      elm->EMASA(i, j) = i == j ? 2.0 : 0.0;
+      elm->ESTIF(i, j) = i == j ? 50.0 : (std::abs(i - j) == 1 ? -10.0 : 0.0);
+      elm->EDAMP(i, j) = 0.0;
+    }
+  ctl->RAYLM = 0.1;
+  ctl->RAYLK = 0.01;
+  DAMPM1_V2D();
+  ctl->BETAN = 0.25;
+  ctl->GAMMN = 0.5;
+  ctl->DTIME = 0.1;
+  EQSTIF1_V2D();
+  EXPECT_DOUBLE_EQ(ctl->AZERO, 1.0 / (0.25 * 0.01));
+  EXPECT_DOUBLE_EQ(ctl->AONE, 0.5 / (0.25 * 0.1));
+  struct Case {
+    int i, j;
+    double k, m;
+  };
+  for (const Case& c : {Case{3, 3, 50.0, 2.0}, Case{3, 4, -10.0, 0.0}, Case{1, 5, 0.0, 0.0}}) {
+    const double damp = 0.1 * c.m + 0.01 * c.k;
+    EXPECT_NEAR(elm->EDAMP(c.i, c.j), damp, 1e-12);
+    EXPECT_NEAR(elm->ESTIF(c.i, c.j), c.k + c.m / (0.25 * 0.01) + 0.5 * damp / (0.25 * 0.1), 1e-9);
+  }
 }
 
 }  // namespace

@@ -205,6 +205,19 @@ TEST_F(ParallelManager2D, PerturbationTangentOfAnElasticComponentIsItsElasticMat
         EXPECT_EQ(after[w - 1], vb2[w - 1]) << "word " << w;
       }
     }
+    // The serial/parallel managers' entry forms the same quotient from the
+    // records handed to it and writes it into their tangent words.
+    std::vector<double> aux2 = vb2;
+    double C2[16] = {};
+    ctl->IELEM = 1;
+    GETCT_SP2D(C2, strain, STRAN, stress, 2, vb1, aux2, {1.0, VST, VST, F, 0.0, 0.0}, 1, 1);
+    const int ns = ctl->NSTRE;
+    for (int i = 0; i < ns; ++i)
+      for (int j = 0; j < ns; ++j) {
+        EXPECT_NEAR(C2[i + 4 * j], D[i + 4 * j], 1e-6 * E[1]) << "serial/parallel " << i << j;
+        EXPECT_NEAR(aux2[17 + i * ns + j], D[i + 4 * j], 1e-6 * E[1]) << "serial/parallel word";
+      }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(strain[i], eps[i]);
   }
 }
 

@@ -384,5 +384,54 @@ TEST(CorotationalMembrane, StrainMatrixAtAnyPointIsTheElementsOwn) {
   }
 }
 
+// One element into the sparse system by its node list: every entry lands at
+// the equations of its global DOFs (the nodes out of order), a DOF without
+// equation drops its row and column, and the right-hand side follows.
+TEST(ProjectedSystem, ElementEntriesLandAtTheirEquations) {
+  resetShellModule();
+  slv.reset();
+  ctl->NPOIN = 3;
+  ctl->IITER = 2;
+  const int ND = 18, dropped = 10;  // node 2, DOF 4
+  shl.IPERM.allocate(ND);
+  shl.IPERM_CO.allocate(ND);
+  int n = 0;
+  for (int g = 1; g <= ND; ++g) shl.IPERM(g) = shl.IPERM_CO(g) = g == dropped ? 0 : ++n;
+  slv.N_PARD = n;
+  slv.IA_PARD.allocate(n + 1);
+  slv.JA_PARD.allocate(n * n);
+  for (int r = 1; r <= n + 1; ++r) slv.IA_PARD(r) = 1 + n * (r - 1);
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= n; ++c) slv.JA_PARD(n * (r - 1) + c) = c;
+  slv.A_PARD.allocate(n * n);
+  slv.B_PARD.allocate(n);
+  const int ENOD[3] = {3, 1, 2};
+  std::vector<double> KE(18 * 18), RE(18);
+  for (int i = 0; i < 18; ++i) {
+    RE[i] = 100.0 + i;
+    for (int j = 0; j < 18; ++j) KE[i + 18 * j] = 0.01 * i + j;
+  }
+  DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(ENOD, KE.data(), RE.data(), 3, 6);
+  auto global = [&](int l) { return 6 * (ENOD[l / 6] - 1) + l % 6 + 1; };
+  double sum = 0.0;
+  for (int i = 0; i < 18; ++i) {
+    const int r = shl.IPERM(global(i));
+    if (r == 0) continue;
+    EXPECT_EQ(slv.B_PARD(r), RE[i]) << i;
+    for (int j = 0; j < 18; ++j) {
+      const int s = shl.IPERM(global(j));
+      if (s == 0) continue;
+      EXPECT_EQ(slv.A_PARD(n * (r - 1) + s), KE[i + 18 * j]) << i << " " << j;
+      sum += KE[i + 18 * j];
+    }
+  }
+  double total = 0.0;
+  for (int p = 1; p <= n * n; ++p) total += slv.A_PARD(p);
+  EXPECT_NEAR(total, sum, 1e-9);  // nothing landed twice or elsewhere
+  resetShellModule();
+  slv.reset();
+  ctl->reset();
+}
+
 }  // namespace
 }  // namespace zelk

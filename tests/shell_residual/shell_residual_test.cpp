@@ -14,6 +14,7 @@
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
 #include "runtime/channels.h"
+#include "shell/corotational/corotational.h"
 #include "shell/element/element_routines.h"
 #include "shell/element/element_services.h"
 #include "shell/residual/residual.h"
@@ -115,6 +116,42 @@ TEST_F(InclinedStrip, NormalPressureMatchesBeamTheory) {
     // Q = dMx/dx: the moment's magnitude falls towards the tip, so the shear
     // force has the opposite sign to the moment.
     EXPECT_LT(shl.J_BAS1EL(b + 15) * shl.J_BAS1EL(b + 12), 0.0) << e;
+  }
+}
+
+// The element forces of any generalized stresses are in equilibrium: they
+// do no work on the six rigid motions of the element's nodes (translations,
+// and turns about each axis through the origin, the nodes' rotations
+// turning with them), and they add to what the force vector holds.
+TEST_F(InclinedStrip, ElementForcesOfAnyStressAreInEquilibrium) {
+  build(1);
+  const double GSTRE[6] = {3.0, -1.5, 0.7, 0.2, -0.4, 0.15};
+  shl.J_LHS.fill(0.0);
+  DKTOPTEVALELASTICLOADS(2, GSTRE);
+  const std::vector<double> once(&shl.J_LHS(1), &shl.J_LHS(1) + 6 * ctl->NPOIN);
+  DKTOPTEVALELASTICLOADS(2, GSTRE);
+  double scale = 0.0;
+  for (int g = 1; g <= 6 * ctl->NPOIN; ++g) {
+    EXPECT_DOUBLE_EQ(shl.J_LHS(g), 2.0 * once[g - 1]) << g;
+    scale = std::max(scale, std::abs(once[g - 1]));
+  }
+  ASSERT_GT(scale, 0.0);
+  for (int mode = 0; mode < 6; ++mode) {
+    double work = 0.0;
+    for (int n = 1; n <= ctl->NPOIN; ++n) {
+      double u[6] = {};
+      if (mode < 3) {
+        u[mode] = 1.0;
+      } else {
+        const int a = mode - 3;  // axis a: u = e_a x X, rotation e_a
+        const double X[3] = {shl.COORD(1, n), shl.COORD(2, n), shl.COORD(3, n)};
+        u[(a + 1) % 3] = -X[(a + 2) % 3];
+        u[(a + 2) % 3] = X[(a + 1) % 3];
+        u[3 + a] = 1.0;
+      }
+      for (int i = 0; i < 6; ++i) work += once[6 * (n - 1) + i] * u[i];
+    }
+    EXPECT_NEAR(work, 0.0, 1e-10 * scale) << "rigid mode " << mode;
   }
 }
 
@@ -421,7 +458,8 @@ TEST_F(InclinedStrip, FractureLengthIsTheEquilateralSideTimesTheLayerShare) {
 // Shear forces from a linear moment field over one triangle, in its own
 // axes: Mx = a x, My = b y, Mxy = c x + d y give Qx = dMx/dx + dMxy/dy =
 // a + d and Qy = dMxy/dx + dMy/dy = c + b, for a triangle in the x-y plane
-// and for one standing in the x-z plane (its axes x and z).
+// and for one standing in the x-z plane (its axes x and z), on the
+// reference and on the current positions.
 TEST(ShellShearFromMoments, LinearMomentFieldGivesItsDerivatives) {
   const double a = 3.0, b = -2.0, c = 0.5, d = 4.0;
   struct Case {
@@ -446,6 +484,18 @@ TEST(ShellShearFromMoments, LinearMomentFieldGivesItsDerivatives) {
     const int ENOD[3] = {1, 2, 3};
     double QX = 0, QY = 0;
     DKTOPTEVALMOMENDERIVATIVE(ENOD, k.E, MXL, MYL, MXYL, QX, QY);
+    EXPECT_NEAR(QX, a + d, 1e-13);
+    EXPECT_NEAR(QY, c + b, 1e-13);
+    // The corotational twin reads the current positions, with the current
+    // base: the reference ones, stretched twice, do not enter.
+    shl.COORD_ITERATED.allocate(3, 3);
+    for (int n = 0; n < 3; ++n)
+      for (int i = 0; i < 3; ++i) {
+        shl.COORD_ITERATED(i + 1, n + 1) = k.X[n][i];
+        shl.COORD(i + 1, n + 1) = 2.0 * k.X[n][i];
+      }
+    QX = QY = 0;
+    DKTOPT_COROTATIONAL_EVALMOMENDERIVATIVE(ENOD, k.E, MXL, MYL, MXYL, QX, QY);
     EXPECT_NEAR(QX, a + d, 1e-13);
     EXPECT_NEAR(QY, c + b, 1e-13);
   }

@@ -260,3 +260,34 @@ TEST_F(Cube, IterationFaultsEndTheRun) {
 
 }  // namespace
 }  // namespace zelk::testing3d
+
+namespace zelk::testing3d {
+namespace {
+
+// The whole-mesh Newmark variant on the cube's one element: the effective
+// stiffness K + M / (beta dt^2) + gamma C / (beta dt), whatever scheme the
+// stage names, with IELEM left past the last element.
+TEST_F(Cube, WholeMeshNewmarkVariantGivesTheEffectiveStiffness) {
+  BASE5O_V3D(1);
+  const int n = ctl->NEVAB;
+  ASSERT_GE(n, 3);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      elm->ESTIF(i, j) = i == j ? 40.0 : -1.0;
+      elm->EMASA(i, j) = i == j ? 3.0 : 0.0;
+      elm->EDAMP(i, j) = i == j ? 0.5 : 0.25;
+    }
+  ctl->BETAN = 0.3;
+  ctl->GAMMN = 0.6;
+  ctl->DTIME = 0.2;
+  EQSTIF1_V3D();
+  const double a0 = 1.0 / (0.3 * 0.04), a1 = 0.6 / (0.3 * 0.2);
+  EXPECT_DOUBLE_EQ(ctl->AZERO, a0);
+  EXPECT_DOUBLE_EQ(ctl->AONE, a1);
+  EXPECT_NEAR(elm->ESTIF(2, 2), 40.0 + 3.0 * a0 + 0.5 * a1, 1e-9);
+  EXPECT_NEAR(elm->ESTIF(2, 3), -1.0 + 0.25 * a1, 1e-9);
+  EXPECT_EQ(ctl->IELEM, ctl->NELEM + 1);
+}
+
+}  // namespace
+}  // namespace zelk::testing3d

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "iteration_fixture.h"
 #include "runtime/stop.h"
+#include "runtime/text.h"
 
 namespace zelk::itertest {
 namespace {
@@ -128,6 +130,112 @@ TEST_F(GaussPoint, SecantMatrixScalesWithDamage) {
     for (int i = 1; i <= 6; ++i)
       for (int j = 1; j <= 6; ++j) EXPECT_NEAR(R[(i - 1) * 6 + j - 1], (1 - d) * elastic(i, j), 1e-7);
   }
+}
+
+// A serial/parallel layer of two like components is that component: the
+// secant is the elastic matrix scaled by one minus the damage, whatever the
+// fractions.
+TEST_F(GaussPoint, SerialParallelSecantOfLikeComponents) {
+  build(latticeMesh(8, 1, 0.0, 2));
+  ctl->IMATC = 1;
+  mdl.TYLAY(1, 1) = rt::fpad("SP", 64);
+  mdl.NUCOMF(1, 1) = 2;
+  mdl.PARTV.allocate(1, 1, 2);
+  mdl.PARTV(1, 1, 1) = 0.35;
+  mdl.PARTV(1, 1, 2) = 0.65;
+  mdl.LCPRO(1, 1, 2) = 1;
+  mdl.LOCMA(1, 1, 2) = mdl.LOCMA(1, 1, 1);  // one record serves both
+  for (double d : {0.0, 0.4}) {
+    BASE2_V3D(1, 2, mdl.LOCMA(1, 1, 1), 2, 2);
+    vb3d->VB2_V3D(6) = d;
+    BASE2_V3D(1, 2, mdl.LOCMA(1, 1, 1), 2, 1);
+    double R[36];
+    CALCSEC_V3D(1, 2, R);
+    for (int i = 1; i <= 6; ++i)
+      for (int j = 1; j <= 6; ++j)
+        EXPECT_NEAR(R[(i - 1) * 6 + j - 1], (1 - d) * elastic(i, j), 1e-7) << d << " " << i << j;
+  }
+}
+
+// Payloads of the unformatted records of a file, in order.
+std::vector<std::string> records(const std::string& name) {
+  const std::string b = slurp(name);
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at + 8 <= b.size();) {
+    std::int32_t n = 0, tail = 0;
+    std::memcpy(&n, b.data() + at, 4);
+    std::memcpy(&tail, b.data() + at + 4 + n, 4);
+    EXPECT_EQ(tail, n);
+    out.push_back(b.substr(at + 4, n));
+    at += 8 + n;
+  }
+  return out;
+}
+std::int32_t intAt(const std::string& r, int k) {  // k-th 4-byte integer, from 0
+  std::int32_t v;
+  std::memcpy(&v, r.data() + 4 * k, 4);
+  return v;
+}
+
+// The stress export: the point's number, its three indices as decimal
+// digits, stage, increment and the six stresses. The secant export numbers
+// its records by the (stage, increment) pairs met, one number for all
+// calls within a pair, and a restart continues the numbering of its file.
+TEST_F(GaussPoint, StressAndSecantExportRecords) {
+  ctl->ISTAGE = 2;
+  ctl->IINCS = 3;
+  const double S[6] = {1, -2, 3, -4, 5, -6};
+  EXGRANDEF(17, 1, 2, 3, S);
+  EXGRANDEF(18, 0, 0, 7, S);
+  double C[36];
+  for (int k = 0; k < 36; ++k) C[k] = 0.5 * k;
+  struct Call {
+    int stage, incs, a1;
+    std::int32_t k;
+  };
+  const std::vector<Call> calls = {{1, 1, 5, 1}, {1, 1, 6, 1}, {1, 2, 5, 2}, {2, 1, 5, 3}, {2, 1, 6, 3}};
+  for (const Call& c : calls) {
+    ctl->ISTAGE = c.stage;
+    ctl->IINCS = c.incs;
+    EXCSEC(c.a1, 9, C);
+  }
+  rt::flushAll();
+  const std::vector<std::string> st = records("Strsg.txt");
+  ASSERT_EQ(st.size(), 2u);
+  EXPECT_EQ(st[0].size(), 64u);
+  EXPECT_EQ(intAt(st[0], 0), 17);
+  EXPECT_EQ(intAt(st[0], 1), 123);
+  EXPECT_EQ(intAt(st[1], 1), 7);
+  EXPECT_EQ(intAt(st[0], 2), 2);
+  EXPECT_EQ(intAt(st[0], 3), 3);
+  double v[6];
+  std::memcpy(v, st[0].data() + 16, sizeof v);
+  EXPECT_EQ(v[5], -6.0);
+
+  std::vector<std::string> cs = records("Csec.txt");
+  ASSERT_EQ(cs.size(), calls.size());
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    ASSERT_EQ(cs[i].size(), 308u);
+    EXPECT_EQ(intAt(cs[i], 0), calls[i].k) << i;
+    EXPECT_EQ(intAt(cs[i], 1), calls[i].a1);
+    EXPECT_EQ(intAt(cs[i], 2), 9);
+    EXPECT_EQ(intAt(cs[i], 3), calls[i].stage);
+    EXPECT_EQ(intAt(cs[i], 4), calls[i].incs);
+  }
+  std::memcpy(v, cs[0].data() + 20 + 8 * 30, 8);
+  EXPECT_EQ(v[0], 15.0);
+
+  // A restart run: its first record follows on from the file's last.
+  rt::closeAll();
+  elw3d->reset();
+  ctl->RESTART = rt::fpad("START2", 64);
+  ctl->ISTAGE = 2;
+  ctl->IINCS = 2;
+  EXCSEC(5, 9, C);
+  rt::flushAll();
+  cs = records("Csec.txt");
+  ASSERT_EQ(cs.size(), calls.size() + 1);
+  EXPECT_EQ(intAt(cs.back(), 0), 4);
 }
 
 }  // namespace
