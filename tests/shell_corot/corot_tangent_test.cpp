@@ -335,5 +335,44 @@ TEST_P(TwistedPlate, BentPastRightAngleConvergesEveryIncrement) {
 INSTANTIATE_TEST_SUITE_P(Coarse, TwistedPlate,
                          ::testing::Values(TwistCase{0.75, 1.0, 40}, TwistCase{1.0, 2.0, 80}));
 
+// The projector takes out the rigid rotations of the triangle and nothing
+// else: P r = 0 for every infinitesimal rigid rotation, P s = s for a pure
+// stretch, and P P = P.
+TEST(CorotationalProjector, RemovesRigidRotationsAndKeepsStretch) {
+  const double l = 2.0, k = 0.7, h = 1.3;  // nodes (0,0), (l,0), (k,h)
+  double P[324];
+  DKTOPT_COROTATIONAL_SCHEME_EVALPROJECTIONMATRIX(-l, k, h, P);
+  const double xy[3][2] = {{0, 0}, {l, 0}, {k, h}};
+  auto apply = [&](const double* v, double* out) {
+    for (int i = 0; i < 18; ++i) {
+      out[i] = 0.0;
+      for (int j = 0; j < 18; ++j) out[i] += P[i + 18 * j] * v[j];
+    }
+  };
+  const double omegas[3][3] = {{1, 0, 0}, {0, 1, 0}, {0.3, -0.8, 0.5}};
+  for (const auto& w : omegas) {
+    double r[18], Pr[18];
+    for (int a = 0; a < 3; ++a) {
+      const double x = xy[a][0], y = xy[a][1];
+      r[6 * a + 0] = -w[2] * y;
+      r[6 * a + 1] = w[2] * x;
+      r[6 * a + 2] = w[0] * y - w[1] * x;
+      for (int c = 0; c < 3; ++c) r[6 * a + 3 + c] = w[c];
+    }
+    apply(r, Pr);
+    for (int i = 0; i < 18; ++i) EXPECT_NEAR(Pr[i], 0.0, 1e-13) << "rotation mode, DOF " << i + 1;
+  }
+  double st[18] = {}, Ps[18];
+  for (int a = 0; a < 3; ++a) st[6 * a] = 0.01 * xy[a][0];
+  apply(st, Ps);
+  for (int i = 0; i < 18; ++i) EXPECT_NEAR(Ps[i], st[i], 1e-15) << "stretch, DOF " << i + 1;
+  for (int j = 0; j < 18; ++j)
+    for (int i = 0; i < 18; ++i) {
+      double pp = 0.0;
+      for (int m = 0; m < 18; ++m) pp += P[i + 18 * m] * P[m + 18 * j];
+      EXPECT_NEAR(pp, P[i + 18 * j], 1e-13) << i + 1 << ", " << j + 1;
+    }
+}
+
 }  // namespace
 }  // namespace zelk
