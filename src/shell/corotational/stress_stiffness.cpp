@@ -43,8 +43,11 @@ void DKTOPT_COROTATIONAL_SCHEME_STRESTIFF_SHAPEDERIV(double AB, double L1, doubl
     double du[3][3] = {}, dv[3][3] = {}, dw[3][3] = {};  // [dof][dL]
     du[0][i] = 1.0;
     dv[1][i] = 1.0;
+    // The drilling field moves each side normal to itself, (y_ij, -x_ij)
+    // along side ij: the field whose mean strains the membrane's basic
+    // strain matrix holds.
     addLinearDrill(0.5 * AB, i, j, k, yij, yki, L, du[2]);
-    addLinearDrill(0.5 * AB, i, j, k, xij, xki, L, dv[2]);
+    addLinearDrill(-0.5 * AB, i, j, k, xij, xki, L, dv[2]);
     // Cubic of w: N, and the a, b functions of the rotation shapes.
     const double Li = L[i], Lj = L[j], Lk = L[k];
     double dN[3] = {}, da[3] = {}, db[3] = {};
