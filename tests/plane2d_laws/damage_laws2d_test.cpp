@@ -1,9 +1,11 @@
 // Equivalent-stress damage law: softening functions at hand-computed values,
 // the length limit against the energy per unit area, and a uniaxial tension
 // path through peak, softening and unloading that dissipates Gf per unit
-// crack area.
+// crack area; the damage-plasticity laws against the damage law alone and a
+// radial return by hand.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "law_point.h"
 #include "plane2d/laws/laws2d.h"
@@ -225,6 +227,101 @@ TEST_F(CoupledLaws2D, PlasticStepStartsOnTheDamagedThreshold) {
     EXPECT_GT(word(6), 0.0) << alone;
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(stresses[0][i], stresses[1][i], 1e-9) << coupled << " " << i;
   }
+}
+
+}  // namespace
+}  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+class DamagePlasticity2D : public LawPoint {
+ protected:
+  // Law 12 with the exponential softening of law 4: E = 30000, r0 = 30,
+  // L = 10 and Gf chosen so that A = 1 / (E n^2 g / r0^2 - 1/2) = 0.03046 for
+  // the given n. No hardening curve: the plastic threshold stays put.
+  void material(int law, int ntype, double nu, int crit, double n, double Gf) {
+    SetUp();
+    setup(law, ntype, 30000.0, nu);
+    mdl.NCRIT(1) = mdl.NCRIP(1) = crit, mdl.NFLUG(1) = 2, mdl.NHARD(1) = 3, mdl.NMATX(1) = 1;
+    mdl.PROPS(1, 30) = 30.0, mdl.PROPS(1, 31) = n, mdl.PROPS(1, 54) = Gf, mdl.PROPS(1, 51) = 2;
+    mdl.PROPS(1, 7) = 20.0, mdl.PROPS(1, 20) = 1.0, mdl.PROPS(1, 23) = 0.1;
+    m2d.VAREL.allocate(7);
+    m2d.VAREL(1) = 10.0;
+    convergedWord(4) = 20.0, convergedWord(8) = 30.0, convergedWord(11) = 1.0;
+    ctl->KRESL = 2, ctl->TOLER = 1e-6;
+  }
+  double softened(double tau, double n, double Gf) const {
+    return 1.0 - (30.0 / tau) * std::exp((1.0 - tau / 30.0) / (30000.0 * n * n * (Gf / 10.0) / 900.0 - 0.5));
+  }
+};
+
+TEST_F(DamagePlasticity2D, PlasticCriterionBelowTheDamagedThresholdLeavesTheDamageLawAlone) {
+  // Lubliner-Oller with R = 1, alpha = 0.1 gives F = s in uniaxial tension,
+  // while the damage sees tau = n s = 10 s: the plastic step compares s with
+  // (1 - d) 10 s and stays elastic while d < 0.9. Law 12 is then law 4:
+  // sigma = (1 - d) E eps, through peak, softening and unloading.
+  const double E = 30000.0, n = 10.0, Gf = 0.1;
+  const std::vector<double> path{0.5e-4, 1.0e-4, 1.5e-4, 2.0e-4, 3.0e-4, 1.5e-4, 0.5e-4};
+  std::vector<Vec> out[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    material(pass == 0 ? 12 : 4, 3, 0.0, 5, n, Gf);
+    double r = 30.0;
+    for (double eps : path) {
+      out[pass].push_back(step({eps, 0, 0, 0}));
+      commit();
+      r = std::max(r, n * E * eps);
+      const double d = r > 30.0 ? softened(r, n, Gf) : 0.0;
+      ASSERT_LT(d, 0.9);
+      EXPECT_NEAR(word(6), d, 1e-12) << pass << " at " << eps;
+      EXPECT_NEAR(out[pass].back()[0], (1.0 - d) * E * eps, 1e-9) << pass << " at " << eps;
+      for (int i : {1, 2}) EXPECT_NEAR(out[pass].back()[i], 0.0, 1e-9) << pass << " at " << eps;
+      for (double p : plastic) EXPECT_EQ(p, 0.0) << pass << " at " << eps;
+    }
+  }
+  for (std::size_t k = 0; k < path.size(); ++k)
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[0][k][i], out[1][k][i], 1e-9) << k << " " << i;
+}
+
+TEST_F(DamagePlasticity2D, SharedCriterionReturnsTheEffectiveStressToTheDamagedThreshold) {
+  // Von Mises for both steps, plane strain: tau is the von Mises stress of
+  // the effective trial stress, the plastic step starts from (1 - d) tau and
+  // is perfectly plastic, so its return is radial: the mean stress stays and
+  // the deviator shrinks by (1 - d). The point stress is (1 - d) times that,
+  // and the plastic strain grows by d dev / 2G. Hand recursion along a
+  // uniaxial strain path, the plastic strain feeding the next trial.
+  const double E = 30000.0, nu = 0.2, G = E / (2 * (1 + nu)), n = 1.0, Gf = 10.0;
+  material(12, 4, nu, 2, n, Gf);
+  const Mat De = elasticMatrix(E, nu, 4);
+  Vec ep{};
+  double r = 30.0, d = 0.0;
+  for (int k = 1; k <= 12; ++k) {
+    const Vec eps{k * 0.4e-3, 0, 0, 0};
+    Vec tr{}, dev{};
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) tr[i] += De[i + 4 * j] * (eps[j] - ep[j]);
+    const double p = (tr[0] + tr[1] + tr[3]) / 3.0;
+    dev = {tr[0] - p, tr[1] - p, tr[2], tr[3] - p};
+    const double tau =
+        std::sqrt(3.0 * (dev[2] * dev[2] + (dev[0] * dev[0] + dev[1] * dev[1] + dev[3] * dev[3]) / 2));
+    if (tau >= r) r = tau, d = softened(tau, n, Gf);
+    const Vec s = step(eps);
+    commit();
+    Vec expect{};
+    for (int i = 0; i < 4; ++i) expect[i] = (1.0 - d) * ((i == 2 ? 0.0 : p) + (1.0 - d) * dev[i]);
+    for (int i : {0, 1, 3}) ep[i] += d * dev[i] / (2 * G);
+    EXPECT_NEAR(word(6), d, 1e-12) << "step " << k;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(s[i], expect[i], 1e-6 * 30.0) << "step " << k << " component " << i;
+      EXPECT_NEAR(plastic[i], ep[i], 1e-9 * eps[0]) << "step " << k << " component " << i;
+    }
+    if (k == 1) {
+      // Below both thresholds: the elastic answer and tangent.
+      ASSERT_LT(tau, 20.0);
+      for (int i = 0; i < 16; ++i) EXPECT_NEAR(tangent[i], De[i], 1e-9 * E) << i;
+    }
+  }
+  EXPECT_GT(d, 0.2);
 }
 
 }  // namespace
