@@ -17,6 +17,7 @@
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/state2d.h"
+#include "runtime/one_based.h"
 
 namespace zelk {
 
@@ -144,7 +145,7 @@ void barForces2D(int IELEM) {
   ctl->KGPNT = 0;
   Fixed2D<3, 9> B;
   const Control2D& c = c2d;
-  double* vb = db2d.VB1_V2D.data() - 1;  // 1-based record
+  const auto vb = rt::oneBased<double>(db2d.VB1_V2D.data());  // 1-based record
   for (int ig = 1; ig <= ctl->NGAUX; ++ig) {
     ++law2d.KGASP;
     law2d.KGAUSE = ++ctl->KGPNT;

@@ -10,6 +10,7 @@
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/state2d.h"
+#include "runtime/one_based.h"
 #include "runtime/stop.h"
 
 namespace zelk {
@@ -70,7 +71,7 @@ void DMATRI_V2D(const double* BMATX, double DVOLU, const double* CVISC) {
 void CGLOB2D(double* AUX1, double* CVISC, double* DMANT, double* VECT, double& THICK, int IELEM, int IGAUS,
              int JGAUS) {
   BASE4_V2D(ctl->IMATC, 0, 2);
-  const double* vb4 = db2d.VB4.data() - 1;
+  const auto vb4 = rt::oneBased<const double>(db2d.VB4.data());
   const Control2D& c = c2d;
   int t = 0;
   for (int i = 0; i < 4; ++i)  // full matrices packed row by row, DMANT as its upper triangle
@@ -81,7 +82,7 @@ void CGLOB2D(double* AUX1, double* CVISC, double* DMANT, double* VECT, double& T
     }
   PROCOM_V(THICK, 3);
   BASE2_V2D(IELEM, IGAUS, JGAUS, 0, 2, 2);
-  const double* vb2 = db2d.VB2_V2D.data() - 1;
+  const auto vb2 = rt::oneBased<const double>(db2d.VB2_V2D.data());
   const int i9 = static_cast<int>(vb2[9]);
   const bool pastFirst = ctl->ISTAGE > 1 || ctl->IINCS > 1 || ctl->IITER > 1;
   const int ns = ctl->NSTRE;

@@ -11,6 +11,7 @@
 #include "plane2d/laws/laws2d.h"
 #include "plane2d/mixing/mixing2d.h"
 #include "plane2d/state2d.h"
+#include "runtime/one_based.h"
 #include "runtime/stop.h"
 
 namespace zelk {
@@ -120,7 +121,7 @@ void RESIDU_V2D() {
   ctl->IELEM = 1;
   if (ctl->NELEM < 1) return;
   const Control2D& c = c2d;
-  double* vb = db2d.VB1_V2D.data() - 1;  // 1-based record
+  const auto vb = rt::oneBased<double>(db2d.VB1_V2D.data());  // 1-based record
   for (int e = 1; e <= ctl->NELEM; ++e) {
     ctl->IELEM = e;
     BASE5O_V2D(e);

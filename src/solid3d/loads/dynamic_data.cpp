@@ -10,6 +10,7 @@
 #include "core/run/model_arrays.h"
 #include "core/run/run_records.h"
 #include "runtime/channels.h"
+#include "runtime/one_based.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/iteration/dynamics3d.h"
@@ -76,7 +77,7 @@ void INTERP_V3D(int& NP, double* X1, double* F) {
   // 1-based views of the caller's 5000-value arrays.
   double* x = X1 - 1;
   double* f = F - 1;
-  const double* tc = mdl.TC.data() - 1;
+  const auto tc = rt::oneBased<const double>(mdl.TC.data());
   const int S = ctl->NSTEP, L = ctl->NTABL;
   for (int i = 1; i <= S + 1; ++i) f[i] = 0.0;
   f[1] = x[1];

@@ -5,6 +5,7 @@
 
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
+#include "runtime/one_based.h"
 #include "solvers/cholesky/factor_threads.h"
 #include "solvers/family/band_columns.h"
 #include "solvers/family/solver_common.h"
@@ -18,15 +19,6 @@ namespace {
 // singular to working precision (a mechanism, a body without supports).
 constexpr double kSingularPivot = 1.0e-11;
 
-struct Band {
-  double* a;
-  long ld;
-  int nband;
-  double& operator()(int i, int j) const { return a[(i - 1) + static_cast<long>(j - i + nband - 1) * ld]; }
-};
-
-Band band() { return {mdl.STIFFG.data(), mdl.STIFFG.extent(1), ctl->NBAND}; }
-
 [[noreturn]] void singular(const SolverProgram& prog, int eq) { solv::singularAt(prog, eq); }
 
 bool pivotLost(double pivot, double diag) {
@@ -36,7 +28,7 @@ bool pivotLost(double pivot, double diag) {
 void factorise(const SolverProgram& prog) {
   const int neq = ctl->NEQ;
   if (neq < 1) return;
-  const Band A = band();
+  const solv::DiagonalBand A = solv::diagonalBand();
   std::vector<double> diag(static_cast<std::size_t>(neq) + 1);
   for (int i = 1; i <= neq; ++i) diag[i] = A(i, i);
   // The band is stored by diagonals, so A(k, k + d) runs contiguously in k.
@@ -69,8 +61,8 @@ void factorise(const SolverProgram& prog) {
 
 void lower() {
   const int neq = ctl->NEQ;
-  const Band A = band();
-  double* b = mdl.ELOADG.data() - 1;
+  const solv::DiagonalBand A = solv::diagonalBand();
+  const auto b = rt::oneBased<double>(mdl.ELOADG.data());
   for (int i = 1; i <= neq; ++i) {
     const int m = std::min(i + A.nband - 1, neq);
     const double bi = b[i];
@@ -80,9 +72,9 @@ void lower() {
 
 void upper(const SolverProgram& prog, int MODE) {
   const int neq = ctl->NEQ;
-  double* b = mdl.ELOADG.data() - 1;
+  const auto b = rt::oneBased<double>(mdl.ELOADG.data());
   if (neq > 0) {
-    const Band A = band();
+    const solv::DiagonalBand A = solv::diagonalBand();
     for (int i = neq; i >= 1; --i) {
       b[i] /= A(i, i);
       const int m = std::max(i - A.nband + 1, 1);
@@ -90,7 +82,7 @@ void upper(const SolverProgram& prog, int MODE) {
       for (int j = m; j <= i - 1; ++j) b[j] -= A(j, i) * bi;
     }
   }
-  solv::scatterSolution(prog, MODE, b + 1);
+  solv::scatterSolution(prog, MODE, mdl.ELOADG.data());
 }
 
 // ---- the beam program's band, stored by columns -----------------------------

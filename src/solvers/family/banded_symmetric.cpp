@@ -6,6 +6,7 @@
 
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
+#include "runtime/one_based.h"
 #include "solvers/cholesky/factor_threads.h"
 #include "solvers/family/solver_common.h"
 #include "solvers/family/solvers.h"
@@ -24,20 +25,11 @@ namespace {
 // of a singular matrix (a mechanism, a body without supports), not a value.
 constexpr double kLostPivot = 1.0e-11;
 
-struct LowerBand {
-  double* a;
-  long ld;
-  int nband;
-  double& operator()(int i, int j) const { return a[(i - 1) + static_cast<long>(j - i + nband - 1) * ld]; }
-};
-
-LowerBand lowerBand() { return {mdl.STIFFG.data(), mdl.STIFFG.extent(1), ctl->NBAND}; }
-
 // ---- Cholesky ---------------------------------------------------------------
 
 void factoriseCholesky(const SolverProgram& prog) {
   const int neq = ctl->NEQ, nband = ctl->NBAND;
-  const LowerBand A = lowerBand();
+  const solv::DiagonalBand A = solv::diagonalBand();
   for (int i = 1; i <= neq; ++i) {
     const double diag = A(i, i);
     for (int l = std::max(i - nband + 1, 1); l <= i - 1; ++l) {
@@ -61,8 +53,8 @@ void factoriseCholesky(const SolverProgram& prog) {
 void lowerCholesky() {
   const int neq = ctl->NEQ, nband = ctl->NBAND;
   if (neq < 1) return;
-  const LowerBand A = lowerBand();
-  double* b = mdl.ELOADG.data() - 1;
+  const solv::DiagonalBand A = solv::diagonalBand();
+  const auto b = rt::oneBased<double>(mdl.ELOADG.data());
   for (int i = 1; i <= neq; ++i) {
     b[i] /= A(i, i);
     const double bi = b[i];
@@ -73,16 +65,16 @@ void lowerCholesky() {
 
 void upperCholesky(const SolverProgram& prog, int MODE) {
   const int neq = ctl->NEQ, nband = ctl->NBAND;
-  double* b = mdl.ELOADG.data() - 1;
+  const auto b = rt::oneBased<double>(mdl.ELOADG.data());
   if (neq > 0) {
-    const LowerBand A = lowerBand();
+    const solv::DiagonalBand A = solv::diagonalBand();
     for (int j = neq; j >= 1; --j) {
       b[j] /= A(j, j);
       const double bj = b[j];
       for (int k = std::max(j - nband + 1, 1); k <= j - 1; ++k) b[k] -= A(j, k) * bj;
     }
   }
-  solv::scatterSolution(prog, MODE, b + 1);
+  solv::scatterSolution(prog, MODE, mdl.ELOADG.data());
 }
 
 // ---- LDLT -------------------------------------------------------------------
@@ -90,7 +82,7 @@ void upperCholesky(const SolverProgram& prog, int MODE) {
 void factoriseLDL(const SolverProgram& prog) {
   const int neq = ctl->NEQ, nband = ctl->NBAND;
   if (neq <= 0) return;
-  const LowerBand A = lowerBand();
+  const solv::DiagonalBand A = solv::diagonalBand();
   for (int i = 1; i <= neq; ++i) {
     const int l0 = std::max(i - nband + 1, 1);
     const double diag = A(i, i);
@@ -114,8 +106,8 @@ void factoriseLDL(const SolverProgram& prog) {
 void lowerLDL() {
   const int neq = ctl->NEQ, nband = ctl->NBAND;
   if (neq < 1) return;
-  const LowerBand A = lowerBand();
-  double* b = mdl.ELOADG.data() - 1;
+  const solv::DiagonalBand A = solv::diagonalBand();
+  const auto b = rt::oneBased<double>(mdl.ELOADG.data());
   for (int i = 1; i <= neq; ++i) {
     const double bi = b[i];
     const int m = std::min(i + nband - 1, neq);
@@ -126,22 +118,22 @@ void lowerLDL() {
 void diagonalLDL() {
   const int neq = ctl->NEQ;
   if (neq < 1) return;
-  const LowerBand A = lowerBand();
-  double* b = mdl.ELOADG.data() - 1;
+  const solv::DiagonalBand A = solv::diagonalBand();
+  const auto b = rt::oneBased<double>(mdl.ELOADG.data());
   for (int i = 1; i <= neq; ++i) b[i] /= A(i, i);
 }
 
 void upperLDL(const SolverProgram& prog, int MODE) {
   const int neq = ctl->NEQ, nband = ctl->NBAND;
-  double* b = mdl.ELOADG.data() - 1;
+  const auto b = rt::oneBased<double>(mdl.ELOADG.data());
   if (neq > 0) {
-    const LowerBand A = lowerBand();
+    const solv::DiagonalBand A = solv::diagonalBand();
     for (int i = neq; i >= 1; --i) {
       const double bi = b[i];
       for (int j = std::max(i - nband + 1, 1); j <= i - 1; ++j) b[j] -= A(i, j) * bi;
     }
   }
-  solv::scatterSolution(prog, MODE, b + 1);
+  solv::scatterSolution(prog, MODE, mdl.ELOADG.data());
 }
 
 // ---- the beam program's Cholesky, on the lower band stored by columns ----------

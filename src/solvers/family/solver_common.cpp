@@ -95,6 +95,8 @@ void scaleInactive(SolverElement& e) {
 double* resultVector(int MODE) { return MODE == 1 ? mdl.ASDIS.data() : mdl.DISPM.data(); }
 const double* prescribedValues(int MODE) { return MODE == 1 ? mdl.FIXED.data() : mdl.FIXWO.data(); }
 
+DiagonalBand diagonalBand() { return {mdl.STIFFG.data(), mdl.STIFFG.extent(1), ctl->NBAND}; }
+
 void scatterSolution(const SolverProgram& prog, int MODE, const double* x1) {
   double* r = resultVector(MODE);
   const double* fix = prescribedValues(MODE);

@@ -48,6 +48,16 @@ void scaleInactive(SolverElement& e);
 double* resultVector(int MODE);
 const double* prescribedValues(int MODE);
 
+// The band of the banded solvers of the 3D and plane programs, stored by
+// diagonals: STIFFG(i, j - i + NBAND) holds K(i, j).
+struct DiagonalBand {
+  double* a;
+  long ld;
+  int nband;
+  double& operator()(int i, int j) const { return a[(i - 1) + static_cast<long>(j - i + nband - 1) * ld]; }
+};
+DiagonalBand diagonalBand();
+
 // Writes the prescribed value to every DOF of every node and adds the
 // solution x(IPERM(d)) (one-based equation index) of the free ones.
 void scatterSolution(const SolverProgram& prog, int MODE, const double* x1);

@@ -15,6 +15,7 @@
 #include "core/run/memory.h"
 #include "core/run/model_arrays.h"
 #include "runtime/element_loop_threads.h"
+#include "runtime/one_based.h"
 #include "runtime/team.h"
 #include "solvers/cholesky/cholesky_spd.h"
 #include "solvers/cholesky/supernodal_solve.h"
@@ -183,7 +184,7 @@ void positionVectors(const SolverProgram& prog, const Alloc& al) {
   const int npoin = ctl->NPOIN;
   solv::NodeDofTable nd;
   nd.build(prog, npoin);
-  const int* iperm = mdl.IPERM.data() - 1;
+  const auto iperm = rt::oneBased<const int>(mdl.IPERM.data());
   const int n = slv.N_PARD;
 
   // Every free row of a node holds the free columns of all its neighbours:
