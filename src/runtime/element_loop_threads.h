@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "runtime/cpu_load.h"
+#include "runtime/team.h"
 
 namespace zelk {
 
@@ -18,7 +19,7 @@ inline int forcedElementThreads() {
 inline int elementLoopThreads(int nelem, int fewest, int most) {
   if (const int forced = forcedElementThreads(); forced > 0) return forced;
   if (nelem < fewest) return 1;
-  return rt::chooseThreads(rt::sampleCpuLoad(1, 0), most).threads;
+  return rt::freeTeamThreads(most);
 }
 
 // The element loops of every program: one thread below kParallelElements

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/cpu_load.h"
+
 namespace zelk::rt {
 
 // Sleeping and waking on a word (Linux futex). std::atomic's wait of this
@@ -218,6 +220,18 @@ std::int64_t microseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+int freeTeamThreads(int cap) {
+  constexpr std::int64_t kReadingMicroseconds = 50000;
+  static std::atomic<std::int64_t> readAt{INT64_MIN / 2};
+  static std::atomic<int> lastFree{1};
+  const std::int64_t now = microseconds();
+  if (now - readAt.load(std::memory_order_acquire) >= kReadingMicroseconds) {
+    lastFree.store(chooseThreads(sampleCpuLoad(1, 0), INT32_MAX).threads, std::memory_order_relaxed);
+    readAt.store(now, std::memory_order_release);
+  }
+  return std::clamp(lastFree.load(std::memory_order_relaxed), 1, std::max(cap, 1));
 }
 
 int runOnTeam(int threads, const std::function<void(int, int)>& job, Members who) {

@@ -32,4 +32,11 @@ void awaitDone(std::atomic<int>& flag);
 // A steady clock in microseconds, the one the team's spins are timed by.
 std::int64_t microseconds();
 
+// Threads the free processors allow for work on the team (1 .. cap), from
+// a reading of the load at most 50 ms old: the element loops and passes
+// over arrays of an iteration follow each other within milliseconds, and a
+// reading (the run queue and this process's threads, from /proc) costs as
+// much as the loop of a small model.
+int freeTeamThreads(int cap);
+
 }  // namespace zelk::rt

@@ -6,9 +6,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+#include "runtime/team.h"
 
 namespace zelk::test {
 namespace {
@@ -20,6 +23,17 @@ struct FourThreads {
 };
 
 constexpr long kRange = (2L << 20) / 8;  // doubles per range of the touch
+
+// The count comes from one reading of the load for a while, within each
+// caller's cap whichever cap read it.
+TEST(TeamRanges, FreeThreadsKeepToEveryCap) {
+  for (int cap : {16, 1, 3, 0, 64}) {
+    SCOPED_TRACE(cap);
+    const int n = rt::freeTeamThreads(cap);
+    EXPECT_GE(n, 1);
+    EXPECT_LE(n, std::max(cap, 1));
+  }
+}
 
 TEST(TeamRanges, TouchZeroesEveryItemWhateverTheSizeAgainstTheRanges) {
   const FourThreads four;

@@ -289,8 +289,8 @@ bool copyValues(SpdCholesky& s, const double* A, const int* IA, const int* JA, i
   };
   const long nnz = IA[N] - 1;
   if (nnz < 200000) return rows(0, N);
-  // On the solves' threads: at every Newton iteration of a large model.
-  const int threads = solveThreadCount(static_cast<double>(nnz));
+  // On the team: at every Newton iteration.
+  const int threads = passThreads(nnz);
   std::vector<char> changed(static_cast<std::size_t>(std::max(threads, 1)), 0);
   runOnTeam(threads, [&](int m, int ms) {
     changed[static_cast<std::size_t>(m)] = rows(rowSplit(IA, N, m, ms), rowSplit(IA, N, m + 1, ms));

@@ -11,6 +11,8 @@
 #include "core/run/runend.h"
 #include "runtime/phase_clock.h"
 #include "runtime/stop.h"
+#include "runtime/team.h"
+#include "solvers/cholesky/factor_threads.h"
 
 namespace zelk::solv {
 
@@ -147,6 +149,12 @@ double availableMegabytes() {
     if (std::sscanf(line, "MemAvailable: %lf kB", &kb) == 1) break;
   std::fclose(f);
   return kb / 1024.0;
+}
+
+int passThreads(long entries) {
+  if (entries < 200000) return 1;
+  if (const int forced = forcedThreads(); forced > 0) return forced;
+  return rt::freeTeamThreads(16);
 }
 
 bool switchedOff(const char* name) {

@@ -78,6 +78,14 @@ double availableMegabytes();
 // True when the environment variable `name` is set to 0 (a path switched off).
 bool switchedOff(const char* name);
 
+// Threads for one pass over the `entries` values of a compressed-row
+// matrix (its pattern's hash, its symmetry test, the copy of its values):
+// one below 200,000, a count forced on the solver, else what the free
+// processors allow, at most 16. A single pass wakes the team once, some
+// tens of microseconds, where a model of 2 million entries takes several
+// milliseconds a pass on one thread.
+int passThreads(long entries);
+
 // Starts, on a thread of its own, the analysis that the first factorisation
 // of this pattern (one-based compressed rows) will need, when it would take
 // noticeable time and the system is likely to go to the positive definite

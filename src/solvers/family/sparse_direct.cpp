@@ -150,7 +150,7 @@ const Transposes& transposesOf(Transposes& t, const int* IA, const int* JA, int 
   if (t.pattern == pattern && t.IA == IA && t.JA == JA && t.N == N && t.nnz == nnz) return t;
   t = Transposes{pattern, IA, JA, N, nnz, false, {}};
   t.at.resize(static_cast<std::size_t>(nnz));
-  const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
+  const int threads = solv::passThreads(nnz);
   std::vector<long> lowerOf(static_cast<std::size_t>(threads), 0), matchedOf(lowerOf.size(), 0);
   std::vector<char> brokenOf(lowerOf.size(), 0);
   const int used = rt::runOnTeam(threads, [&](int m, int ms) {
@@ -206,7 +206,7 @@ bool valuesSymmetric(Transposes& kept, const double* A, const int* IA, const int
   const Transposes& t = transposesOf(kept, IA, JA, N, pattern);
   if (!t.symmetric) return false;
   const long nnz = IA[N] - 1;
-  const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
+  const int threads = solv::passThreads(nnz);
   std::vector<double> amaxOf(static_cast<std::size_t>(threads), 0.0), apartOf(amaxOf);
   rt::runOnTeam(threads, [&](int m, int ms) {
     double amax = 0.0, apart = 0.0;
@@ -238,7 +238,7 @@ std::uint64_t patternHash(const int* IA, const int* JA, int N) {
   };
   std::vector<std::uint64_t> part(kBlocks);
   const long nnz = IA[N] - 1;
-  const int threads = nnz < 200000 ? 1 : solv::solveThreadCount(static_cast<double>(nnz));
+  const int threads = solv::passThreads(nnz);
   rt::runOnTeam(threads, [&](int m, int ms) {
     for (int b = m; b < kBlocks; b += ms) {
       std::uint64_t h = 1469598103934665603ULL ^ static_cast<std::uint64_t>(b);
