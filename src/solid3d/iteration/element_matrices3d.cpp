@@ -1,7 +1,10 @@
 // Element matrices of the 3D solids: stiffness integrated with the tangent of
 // every Gauss point, the dynamic matrices of a dynamic stage, and the static
 // condensation of the hybrid element's pressure.
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -207,8 +210,15 @@ bool colourElements(std::vector<std::vector<int>>& colours) {
 // the element's own (over its points in order, kept in its record), and the
 // initial damage it may set is a slot of the element's own points, set
 // again alike when a loop given up runs once more on one thread.
+// Thrown by a block that waits on a group another thread gave up.
+struct AssemblyAbandoned {};
+
 bool groupsApply() { return ctl->IMIXED != 1 && ctl->IDINA != 1 && ctl->IMICRO == 0 && ctl->ICYCL != 1; }
 
+// One loop on the team for all the groups: a block of a group starts once
+// every block of the group before is done (the blocks are taken in order,
+// so a block waits only on blocks already taken), and the team is woken
+// and the threads' state copied once per assembly, not once per group.
 bool assembleInParallel(const std::function<void(int)>& assemble) {
   if (!groupsApply()) return false;
   const int threads = elementThreads3D(ctl->NELEM);
@@ -216,20 +226,50 @@ bool assembleInParallel(const std::function<void(int)>& assemble) {
   if (colours.empty() && !colourElements(colours)) return false;
   tangentEntry(1, 1);  // the addressing table, before the threads read it
   elw3d->size();
-  int counted = 0;
-  for (const std::vector<int>& group : colours) {
-    const int n = static_cast<int>(group.size());
+  const int ngroups = static_cast<int>(colours.size());
+  // Block b of the loop: group groupOf[b], elements from[b] .. from[b + 1] - 1 of it.
+  std::vector<int> groupOf, from;
+  std::vector<int> blocksIn(static_cast<std::size_t>(ngroups), 0);
+  for (int g = 0; g < ngroups; ++g) {
+    const int n = static_cast<int>(colours[static_cast<std::size_t>(g)].size());
     const int size = std::clamp(n / (4 * threads), 1, 32);
-    const int nblocks = (n + size - 1) / size;
-    const int start = ctl->KGPNT;
-    auto block = [&](int b) {
-      const int last = std::min(n, (b + 1) * size);
-      for (int k = b * size; k < last; ++k) assemble(group[static_cast<std::size_t>(k)]);
-    };
-    if (!runElementBlocks3D(nblocks, threads, block,
-                            [&](const ControlVars& c) { counted += c.KGPNT - start; }))
-      return false;
+    for (int k = 0; k < n; k += size) {
+      groupOf.push_back(g);
+      from.push_back(k);
+      ++blocksIn[static_cast<std::size_t>(g)];
+    }
   }
+  const int nblocks = static_cast<int>(groupOf.size());
+  std::vector<std::atomic<int>> doneIn(static_cast<std::size_t>(ngroups));
+  for (std::atomic<int>& d : doneIn) d.store(0, std::memory_order_relaxed);
+  std::atomic<bool> failed{false};
+  const int start = ctl->KGPNT;
+  int counted = 0;
+  auto block = [&](int b) {
+    const int g = groupOf[static_cast<std::size_t>(b)];
+    if (g > 0) {
+      const std::atomic<int>& before = doneIn[static_cast<std::size_t>(g - 1)];
+      const int all = blocksIn[static_cast<std::size_t>(g - 1)];
+      for (int spins = 0; before.load(std::memory_order_acquire) < all; ++spins) {
+        if (failed.load(std::memory_order_relaxed)) throw AssemblyAbandoned{};
+        if (spins > 64) sched_yield();
+      }
+    }
+    const std::vector<int>& group = colours[static_cast<std::size_t>(g)];
+    const int last = b + 1 < nblocks && groupOf[static_cast<std::size_t>(b + 1)] == g
+                         ? from[static_cast<std::size_t>(b + 1)]
+                         : static_cast<int>(group.size());
+    try {
+      for (int k = from[static_cast<std::size_t>(b)]; k < last; ++k)
+        assemble(group[static_cast<std::size_t>(k)]);
+    } catch (...) {
+      failed = true;
+      throw;
+    }
+    doneIn[static_cast<std::size_t>(g)].fetch_add(1, std::memory_order_release);
+  };
+  if (!runElementBlocks3D(nblocks, threads, block, [&](const ControlVars& c) { counted += c.KGPNT - start; }))
+    return false;
   ctl->KGPNT += counted;
   return true;
 }
