@@ -90,6 +90,7 @@ void RIGIV3D(int IELEM, int MODE) {
   double* BMATX = w.BMATX.data();
   double* CMAT = w.CMAT.data();
   const int npg = elementGaussPoints(IELEM);
+  w.materialInHand = false;
   for (int ig = 1; ig <= npg; ++ig) {
     double weight = 0.0, djacb = 0.0;
     POSIPI(IELEM, ig, POS, weight);
@@ -102,6 +103,7 @@ void RIGIV3D(int IELEM, int MODE) {
     if (first) ctl->VOLUM += dvolu;
     BMATSOL_V3D(BMATX, FGRAD);
     CGLOBSO_V3D(CMAT, IELEM, ig);
+    w.materialInHand = true;
     if (turn) ROTM(CMAT, eul, M, 2);
     if (hybrid)
       KMATRIUP_V3D(BMATX, dvolu, CMAT, IELEM, ig, FGRAD, ctl->DETF, bulk);
@@ -109,6 +111,7 @@ void RIGIV3D(int IELEM, int MODE) {
       KMAT_V3D(BMATX, dvolu, CMAT, IELEM, ig);
     if (ctl->IDINA == 1) DMAT_V3D(BMATX, dvolu);
   }
+  w.materialInHand = false;
   finishHexStiffness3D();
   BASE5I_V3D(IELEM);
   if (ctl->IDINA == 1) dynamicMatrices(IELEM, MODE);
@@ -125,7 +128,7 @@ void RIGIV3D(int IELEM, int MODE) {
 
 void CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS) {
   const int M = ctl->MSTRE;
-  BASE4_V3D(ctl->IMATC, 0, 2);
+  if (!elw3d->materialInHand) BASE4_V3D(ctl->IMATC, 0, 2);
   auto elastic = [&] { COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VDMANX], CMAT, M * M, 1, 1, M); };
   BASE2_V3D(IELEM, IGAUS, 0, 2, 2);
   const bool veryFirst = ctl->ISTAGE <= 1 && ctl->IINCS <= 1 && ctl->IITER <= 1;

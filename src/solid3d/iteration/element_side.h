@@ -36,6 +36,10 @@ struct ElementWork3D {
   int csecFlag = 0, csecStage = 0, csecIncr = 0, csecK = 0;
   // Layer in hand of the composite secant (NULAY + 1 after a pass).
   int secantLayer = 0;
+  // Set by RIGIV3D between an element's points: the material record the
+  // first point's tangent read is still in hand (nothing the points do
+  // changes it), so the next points' tangents need not read it again.
+  bool materialInHand = false;
 
   void size();  // (re)sizes the arrays for the current MSTRE, MDOFN, NNODM
   void reset() { *this = ElementWork3D{}; }

@@ -89,6 +89,7 @@ void assembleGlobal(const SolverProgram& prog, int MODE, Copy copy) {
   if (sparse && copy == Copy::V3D && prog.parallelElements) {
     t1 = solv::clockNow();
     const bool done = prog.parallelElements([&](int ielem) {
+      solv::prefetchElementValues(prog, ielem);
       ctl->IELEM = ielem;
       SolverElement pe;
       prog.elementMatrices(ielem, pe);

@@ -30,6 +30,11 @@ void elementDofs(const SolverProgram& prog, const SolverElement& e, std::vector<
 // Readies the table of matrix positions of the elements (at most `stride`
 // DOFs each) for the assembly about to run on the sparse path.
 void prepareScatter(const SolverProgram& prog, int stride);
+// Asks the caches for the system's values that element IELEM of `prog`
+// adds into, where the positions are kept: issued before its matrices are
+// formed, they arrive while the element's points are integrated, and the
+// adds that follow find them at hand.
+void prefetchElementValues(const SolverProgram& prog, int IELEM);
 
 // A new matrix is due in this solution: reassemble flag below 2 or ICOUP 2.
 bool rebuildDue();

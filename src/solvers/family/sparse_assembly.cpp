@@ -136,6 +136,19 @@ void solv::prepareScatter(const SolverProgram& prog, int stride) {
   s.stride = stride;
   s.ready = false;
 }
+void solv::prefetchElementValues(const SolverProgram& prog, int IELEM) {
+  bool filling = false;
+  const int* pos = scatterSlice(prog, IELEM, 0, filling);
+  if (!pos || filling) return;
+  const double* a = slv.A_PARD.data();
+  const long stride = slv.scatter.stride;
+  // A node's DOFs are neighbours in a row: one request for each run of three
+  // is enough to bring in its line (a line holds eight values).
+  for (long v = 0; v < stride; v += 3)
+    for (long u = 0; u < stride; ++u)
+      if (const int p = pos[u + v * stride]; p >= 0) __builtin_prefetch(a + p, 1, 3);
+}
+
 void ASSEMBLEPARDISO_B3D(int MODE, const SolverElement& e) { assembleElement(slv.b3d, MODE, 0, e); }
 
 void MAINSOLVERPARDISO_V3D(int MODE) {
