@@ -261,9 +261,18 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
     cmod->ELVOL = volume;
   }
 
+  // The points' tangent records, and below each point's stored tangent,
+  // asked of the caches ahead: they lie far apart in memory, and the
+  // point's update gives them time to arrive.
+  const bool storing = active && db3d.TANCOMP.allocated();
+  if (storing)
+    for (int ig = 1; ig <= ngp; ++ig) __builtin_prefetch(&db3d.TANCOMP(tangentEntry(ie, ig)));
   w.describeInTurn = true;
   w.describedElement = 0;
   for (int ig = 1; ig <= ngp; ++ig) {
+    if (storing)
+      if (const TangentRecord& t = db3d.TANCOMP(tangentEntry(ie, ig)); t.REDATA.allocated())
+        for (long k = 0; k < static_cast<long>(M) * M; k += 8) __builtin_prefetch(t.REDATA.data() + k, 1);
     double weight = 0.0, djacb = 0.0;
     POSIPI(ie, ig, POS, weight);
     SFR3D(POS[0], POS[1], POS[2]);
