@@ -63,6 +63,9 @@ void RIGIV3D(int IELEM, int MODE) {
   ctl->IRELE = mdl.VARELEM(VE_RELEASE, IELEM);
   gatherElement(IELEM, w.ELDIS.data(), false);
   const bool hexahedron = !isHybrid(ctl->NTYPE, ctl->NNODE) && startHexStiffness3D();
+  // Its stiffness takes the derivatives straight from CARTD: the unit
+  // gradient of small strains and B are not needed, unless the damping is.
+  const bool cartesianOnly = hexahedron && ctl->IDINA != 1;
   if (!hexahedron) elm->ESTIF.fill(0.0);
   if (elm->EDAMP.allocated()) elm->EDAMP.fill(0.0);
 
@@ -97,11 +100,14 @@ void RIGIV3D(int IELEM, int MODE) {
     ctl->KGPNT += 1;
     SFR3D(POS[0], POS[1], POS[2]);
     JACOB3D(XJACM, djacb);
-    GRADEF_V3D(FGRAD, w.ELDIS.data());
+    if (cartesianOnly)
+      ctl->DETF = 1.0;
+    else
+      GRADEF_V3D(FGRAD, w.ELDIS.data());
     const double dvolu = djacb * weight;
     if (initialDamage) INIDAM_V3D(dvolu, ig, IELEM);
     if (first) ctl->VOLUM += dvolu;
-    BMATSOL_V3D(BMATX, FGRAD);
+    if (!cartesianOnly) BMATSOL_V3D(BMATX, FGRAD);
     CGLOBSO_V3D(CMAT, IELEM, ig);
     w.materialInHand = true;
     if (turn) ROTM(CMAT, eul, M, 2);

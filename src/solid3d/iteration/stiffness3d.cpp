@@ -191,12 +191,12 @@ template <int J, bool First>
 // then z), so that the sums of eight nodes run in two registers; the
 // element's matrix is put back in node order once its points are summed.
 template <bool First>
-[[gnu::always_inline]] inline void hexPoint(const double* B, double dv, const double* C, double* Kd) {
+[[gnu::always_inline]] inline void hexPoint(const double* CD, double dv, const double* C, double* Kd) {
   alignas(32) double G[3][8];  // the derivatives x, y, z of the 8 nodes
   for (int a = 0; a < 8; ++a) {
-    G[0][a] = B[18 * a];
-    G[1][a] = B[18 * a + 2];
-    G[2][a] = B[18 * a + 4];
+    G[0][a] = CD[3 * a];
+    G[1][a] = CD[3 * a + 1];
+    G[2][a] = CD[3 * a + 2];
   }
   Quad g[6];
   for (int c = 0; c < 3; ++c) {
@@ -213,11 +213,12 @@ template <bool First>
   }
 }
 
-ZELK_AVX2_CLONES void hexMaterialTerm(const double* B, double dv, const double* C, double* Kd, bool first) {
+// CD: the Cartesian derivatives of the 8 nodes (CARTD), the entries B holds.
+ZELK_AVX2_CLONES void hexMaterialTerm(const double* CD, double dv, const double* C, double* Kd, bool first) {
   if (first)
-    hexPoint<true>(B, dv, C, Kd);
+    hexPoint<true>(CD, dv, C, Kd);
   else
-    hexPoint<false>(B, dv, C, Kd);
+    hexPoint<false>(CD, dv, C, Kd);
 }
 
 // Initial-stress stiffness dV grad(Na)^T sigma grad(Nb), the same on the
@@ -277,7 +278,7 @@ void finishHexStiffness3D() {
 
 void KMAT_V3D(const double* BMATX, double DVOLU, const double* CMAT, int IELEM, int IGAUS) {
   if (elw3d->hexK) {
-    hexMaterialTerm(BMATX, DVOLU, CMAT, elw3d->KDIR.data(), elw3d->hexFirst);
+    hexMaterialTerm(elm->CARTD.data(), DVOLU, CMAT, elw3d->KDIR.data(), elw3d->hexFirst);
     elw3d->hexFirst = false;
     return;
   }
