@@ -219,10 +219,10 @@ bool colourElements(std::vector<std::vector<int>>& colours) {
 // the element's own (over its points in order, kept in its record), and the
 // initial damage it may set is a slot of the element's own points, set
 // again alike when a loop given up runs once more on one thread.
+bool groupsApply() { return ctl->IMIXED != 1 && ctl->IDINA != 1 && ctl->IMICRO == 0 && ctl->ICYCL != 1; }
+
 // Thrown by a block that waits on a group another thread gave up.
 struct AssemblyAbandoned {};
-
-bool groupsApply() { return ctl->IMIXED != 1 && ctl->IDINA != 1 && ctl->IMICRO == 0 && ctl->ICYCL != 1; }
 
 // One loop on the team for all the groups: a block of a group starts once
 // every block of the group before is done (the blocks are taken in order,
