@@ -155,9 +155,12 @@ void BASE2_V3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK) {
   moveGaussRecord(db3d.BAS2_V3D, db3d.AUXBAS2_V3D, vb3d->VB2_V3D, IELEM, IGAUS, ILAYC, IBASE, ITASK);
 }
 
+double* materialRecord3D(int IMAT, int IREC) {
+  return db3d.BAS4_V3D.ptr(1, IREC != 0 ? IREC : ctl->NMATS + IMAT);
+}
+
 void BASE4_V3D(int IMAT, int IREC, int ITASK) {
-  const int r = IREC != 0 ? IREC : ctl->NMATS + IMAT;
-  double* col = db3d.BAS4_V3D.ptr(1, r);
+  double* col = materialRecord3D(IMAT, IREC);
   double* vb = vb3d->VB4_V3D.data();
   if (ITASK == 1)
     std::copy_n(vb, ctl->LREC4, col);

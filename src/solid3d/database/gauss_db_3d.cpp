@@ -4,6 +4,7 @@
 
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
+#include "core/run/control.h"
 #include "solid3d/database/database3d.h"
 
 namespace zelk {
@@ -29,8 +30,19 @@ void base2From3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* 
   move(vb3d->VB2_V3D, cmod->LREC2(), ITASK, REC, BASE2_V3D, IELEM, IGAUS, ILAYC, IBASE);
 }
 
+// Straight between the database and the library's copy where both hold
+// whole records, not through the material record in hand: every reader of
+// that record fetches it first.
 void base4From3D(int IMAT, int IREC, int ITASK, double* REC) {
   const int len = cmod->LREC4();
+  if (len == ctl->LREC4) {
+    double* col = materialRecord3D(IMAT, IREC);
+    if (ITASK == 1)
+      std::copy_n(REC, len, col);
+    else
+      std::copy_n(col, len, REC);
+    return;
+  }
   if (ITASK == 1) std::copy_n(REC, len, vb3d->VB4_V3D.data());
   BASE4_V3D(IMAT, IREC, ITASK);
   if (ITASK != 1) std::copy_n(vb3d->VB4_V3D.data(), len, REC);
