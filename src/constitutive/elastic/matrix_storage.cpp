@@ -64,6 +64,18 @@ ZELK_AVX2_CLONES void smallMatMat6(const double* A, const double* B, double* C) 
   }
 }
 
+bool isUnitMatrix(const double* M, int N) {
+  static const double unit6[36] = {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                                   0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+  if (N == 6) return __builtin_memcmp(M, unit6, sizeof unit6) == 0;
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) {
+      const double want = i == j ? 1.0 : 0.0;
+      if (__builtin_memcmp(&M[i + j * N], &want, sizeof want) != 0) return false;
+    }
+  return true;
+}
+
 void mapVector(const double* M, double* v, int N) {
   double t[6];
   for (int i = 0; i < N; ++i) {
@@ -74,11 +86,24 @@ void mapVector(const double* M, double* v, int N) {
   for (int i = 0; i < N; ++i) v[i] = t[i];
 }
 
+namespace {
+constexpr double TINY = 1.0000000031710769e-30;  // 1e-30 held in single precision
+constexpr double SUBST = 1.0000000036274937e-15;
+constexpr const char* SINGULAR = "  >>>> ERROR EN LA RUTINA DE INVERSION DE MATRICES";
+}  // namespace
+
 void INGAUS(double* A, double* B, int N) {
-  constexpr double TINY = 1.0000000031710769e-30;  // 1e-30 held in single precision
-  constexpr double SUBST = 1.0000000036274937e-15;
   const int i = gaussJordanInverse(A, B, N, TINY, SUBST);
-  if (i >= 0) ENDSERROR("  >>>> ERROR EN LA RUTINA DE INVERSION DE MATRICES", A[i + i * N], TINY);
+  if (i >= 0) ENDSERROR(SINGULAR, A[i + i * N], TINY);
+}
+
+void invertForProducts6(const double* AD, double* ADINV) {
+  const int i = gaussJordanInverse6Lean(AD, ADINV, TINY, SUBST);
+  if (i < 0) return;
+  // The failed pivot as the full elimination leaves it.
+  double work[36];
+  for (int k = 0; k < 36; ++k) work[k] = AD[k];
+  INGAUS(work, ADINV, 6);
 }
 
 void INVMTX(int N, double* AD, double* ADINV) {

@@ -66,8 +66,13 @@ void MODAUX(const double* SGTOT, double* SCRATCH, const double* STRAP, const dou
 
   const bool planeOrSolid = kind() >= 3 && kind() <= 6;
   if (cmod->LARGE != 0 && cmod->NLARG == 2 && planeOrSolid) PFB_STR(VECTG, FGRAD, 4);
+  // An isotropic material's stress mapping is the unit matrix: its product
+  // would only turn a -0 into +0, which the product by AEMX from zero hides.
   double t[6];
-  smallMatTVec(ASMT, VECTG, t, n);
+  if (isUnitMatrix(ASMT, n))
+    for (int i = 0; i < n; ++i) t[i] = VECTG[i];
+  else
+    smallMatTVec(ASMT, VECTG, t, n);
   smallMatVec(AEMX, t, VECTG, n);
   if (cmod->LARGE != 0) {
     if (cmod->NLARG == 2) {

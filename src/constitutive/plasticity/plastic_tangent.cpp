@@ -158,10 +158,13 @@ void newtonMatrix(const double* DERVECTF, const double* DMATX, double DLAMB, dou
 void CALCQ(const double* DERVECTF, const double* DMATX, double DLAMB, double* QINV) {
   const int n = cmod->NSTRE;
   double CQ[36];
-  if (n == 6)
+  if (n == 6) {
     newtonMatrix<6>(DERVECTF, DMATX, DLAMB, CQ, 6);
-  else
-    newtonMatrix<0>(DERVECTF, DMATX, DLAMB, CQ, n);
+    // The return only sums products of QINV.
+    invertForProducts6(CQ, QINV);
+    return;
+  }
+  newtonMatrix<0>(DERVECTF, DMATX, DLAMB, CQ, n);
   INVMTX(n, CQ, QINV);
 }
 
