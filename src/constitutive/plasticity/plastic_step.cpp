@@ -24,6 +24,12 @@ struct Invariants {
   double DFDSY = -1.0, DFDPH = 0.0;  // criteria without an equivalent stress leave them
 };
 
+// The flow vectors take the Lode angle only through these criteria.
+bool flowTakesLode() {
+  const int m = cmod->NUMAT;
+  return takesLode(cmod->FLXCRIT(m)) || takesLode(cmod->POTSCH(m));
+}
+
 void flowVectors(const Invariants& v, double* VECTF, double* VECTG, double& S, bool compareRatios) {
   const int m = cmod->NUMAT;
   PLYIEL(iv(2), v.SIGMX, 1.0, v.J2DEV, v.SQRJ2, v.LODE, v.DEVIA, prop(20), prop(23), prop(24), prop(25),
@@ -58,7 +64,7 @@ void MODAUX(const double* SGTOT, double* SCRATCH, const double* STRAP, const dou
   }
   Invariants v;
   PLINVA(FK, STRAP, FGRAD, iv(2), EQSIG, v.PMEAN, v.J2DEV, v.J3DEV, v.SQRJ2, v.DEVIA, v.SIGMX, v.LODE,
-         v.DFDSY, v.DFDPH, n);
+         v.DFDSY, v.DFDPH, n, flowTakesLode());
   // Length of the potential vector as formed; without a new one, its length on entry.
   double S = 0.0;
   for (int i = 0; i < n; ++i) S += VECTG[i] * VECTG[i];
@@ -92,7 +98,7 @@ void MODAUX_R(const double* SGTOT, const double* STRAP, const double* FGRAD, int
               double* VECTG, double& EQSIG) {
   Invariants v;
   PLINVA(SGTOT, STRAP, FGRAD, iv(2), EQSIG, v.PMEAN, v.J2DEV, v.J3DEV, v.SQRJ2, v.DEVIA, v.SIGMX, v.LODE,
-         v.DFDSY, v.DFDPH, cmod->NSTRE);
+         v.DFDSY, v.DFDPH, cmod->NSTRE, flowTakesLode());
   if (iv(11) < 1.0) EQSIG /= iv(11);
   double S;
   if (KFLUX == 2 || cmod->IITER == 1) flowVectors(v, VECTF, VECTG, S, false);

@@ -81,7 +81,7 @@ typedef double Pair __attribute__((vector_size(16)));
   __builtin_memcpy(&c0, col, sizeof c0);
   __builtin_memcpy(&c1, col + 4, sizeof c1);
   const Quad p0 = {pivotRow, pivotRow, pivotRow, pivotRow};
-  const Pair p1 = {pivotRow, pivotRow};
+  const Pair p1 = __builtin_shufflevector(p0, p0, 0, 1);
   c0 -= f0 * p0;
   c1 -= f1 * p1;
   __builtin_memcpy(col, &c0, sizeof c0);
