@@ -9,10 +9,12 @@ namespace zelk {
 
 namespace {
 
-// NF > 0 fixes the order at compile time (6 for the solids' records).
-template <int NF>
-void compon(double* VECT, double* DMAT, int ISYMM, int MODE, int NR) {
+// NF > 0 fixes the order at compile time (6 for the solids' records), and
+// SM > 0 the storage (SM - 1) and the mode (MODE).
+template <int NF, int SM = 0, int MD = 0>
+void compon(double* VECT, double* DMAT, int ISYMMR, int MODER, int NR) {
   const int N = NF > 0 ? NF : NR;
+  const int ISYMM = SM > 0 ? SM - 1 : ISYMMR, MODE = MD > 0 ? MD : MODER;
   int p = 0;
   if (MODE == 1) {
     for (int j = 0; j < N; ++j)
@@ -29,7 +31,12 @@ void compon(double* VECT, double* DMAT, int ISYMM, int MODE, int NR) {
 }  // namespace
 
 void COMPON(double* VECT, double* DMAT, int, int ISYMM, int MODE, int N) {
-  if (N == 6)
+  // The unpacking of the records at every point, in unrolled loops.
+  if (N == 6 && MODE == 1 && ISYMM == 0)
+    compon<6, 1, 1>(VECT, DMAT, 0, 1, 6);
+  else if (N == 6 && MODE == 1 && ISYMM == 1)
+    compon<6, 2, 1>(VECT, DMAT, 1, 1, 6);
+  else if (N == 6)
     compon<6>(VECT, DMAT, ISYMM, MODE, 6);
   else
     compon<0>(VECT, DMAT, ISYMM, MODE, N);

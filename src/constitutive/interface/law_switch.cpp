@@ -30,8 +30,9 @@ void MODULP(double* STRES, double* STRSG, double* STRAT, double* STRAN, double* 
     PRESG[i] = STRSG[i];
     SGTOT[i] = SIGMA[i];
   }
+  double* tangent = c.INTVAR.ptr(K + 1);
   for (int i = 0; i < N; ++i)
-    for (int j = 0; j < N; ++j) c.INTVAR(K + i * N + j + 1) = DMANX[i + j * N];
+    for (int j = 0; j < N; ++j) tangent[i * N + j] = DMANX[i + j * N];
   const int m = c.NUMAT;
   const bool shearOnly = (c.POTSCH(m) == 7);
   if (shearOnly) {

@@ -38,17 +38,20 @@ void parallelLayer(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN,
       LSTRPL[i] += w * V2[i];
     }
     const double* comp = rec2(2, k);
-    for (int i = 0; i < K; ++i)
-      for (int j = 0; j < K; ++j) CMAT[i + j * K] = comp[L2 + i * K + j];
     const double* ang = c.MATAEULER.ptr(1, c.NUMAT);
-    if (hasAngles(ang)) ROTM(CMAT, ang, K, 2);
-    for (int i = 0; i < K * K; ++i) CLAY[i] += w * CMAT[i];
-    for (int s = 0; s < L2; ++s) {
-      if (s == 8)
-        layer[s] *= comp[s];
-      else
-        layer[s] += w * comp[s];
+    if (hasAngles(ang)) {
+      for (int i = 0; i < K; ++i)
+        for (int j = 0; j < K; ++j) CMAT[i + j * K] = comp[L2 + i * K + j];
+      ROTM(CMAT, ang, K, 2);
+      for (int i = 0; i < K * K; ++i) CLAY[i] += w * CMAT[i];
+    } else {
+      for (int i = 0; i < K; ++i)
+        for (int j = 0; j < K; ++j) CLAY[i + j * K] += w * comp[L2 + i * K + j];
     }
+    // Slot 9 is the elastic flag: a product of the components'.
+    const double flag = L2 > 8 ? layer[8] * comp[8] : 0.0;
+    for (int s = 0; s < L2; ++s) layer[s] += w * comp[s];
+    if (L2 > 8) layer[8] = flag;
   }
   c.ICOMP = NC + 1;
   const double* la = c.LAYAEULER.ptr(1, c.ILAY);

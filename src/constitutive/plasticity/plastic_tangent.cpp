@@ -139,10 +139,11 @@ template <int NF>
 void newtonMatrix(const double* DERVECTF, const double* DMATX, double DLAMB, double* CQ, int NR) {
   const int n = NF > 0 ? NF : NR;
   if constexpr (NF == 6) {
+    static const double unit[36] = {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                                    0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
     double P[36];
     smallMatMat6(DMATX, DERVECTF, P);
-    for (int c = 0; c < 6; ++c)
-      for (int r = 0; r < 6; ++r) CQ[r + c * 6] = P[r + c * 6] * DLAMB + (r == c ? 1.0 : 0.0);
+    for (int k = 0; k < 36; ++k) CQ[k] = P[k] * DLAMB + unit[k];
     return;
   }
   for (int c = 0; c < n; ++c)
