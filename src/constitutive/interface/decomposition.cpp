@@ -19,10 +19,13 @@ void mappingTensors(const double* VB4, double* ASMT, double* ASMTI, double* AEMX
   const int N = NF > 0 ? NF : NR;
   const auto& L = cmod->LAYOUT;
   const double *s = VB4 + L[29], *si = VB4 + L[32], *e = VB4 + L[25], *ei = VB4 + L[33];
+  for (int k = 0; k < N * N; ++k) ASMT[k] = ASMTI[k] = 0.0;
+  for (int i = 0; i < N; ++i) {
+    ASMT[i + i * N] = s[i];
+    ASMTI[i + i * N] = si[i];
+  }
   for (int k = 0; k < N; ++k)
     for (int i = 0; i < N; ++i) {
-      ASMT[i + k * N] = i == k ? s[i] : 0.0;
-      ASMTI[i + k * N] = i == k ? si[i] : 0.0;
       AEMX[i + k * N] = e[i * N + k];
       AEMXI[i + k * N] = ei[i * N + k];
     }

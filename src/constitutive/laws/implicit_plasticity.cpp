@@ -257,12 +257,47 @@ template <int NF>
         for (int i = 0; i < n; ++i) L[j] += VECTF[i] * M1[i + n * j];
         L[j] /= den;
       }
-      for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) X[i + n * j] = M1[i + n * j] - U[i] * L[j];
-      matMat(DERVECTF, X, HX);
-      matMat(DMATX, HX, DHX);
-      for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) T[i + n * j] = DMATX[i + n * j] - DBV[i] * L[j] - dl * DHX[i + n * j];
+      if constexpr (NF == 6) {
+        // By columns in the registers, each entry rounded as the loops below.
+        typedef double Quad __attribute__((vector_size(32)));
+        typedef double Pair __attribute__((vector_size(16)));
+        auto load = [](const double* p, Quad& a, Pair& b) {
+          __builtin_memcpy(&a, p, sizeof a);
+          __builtin_memcpy(&b, p + 4, sizeof b);
+        };
+        auto store = [](double* p, const Quad& a, const Pair& b) {
+          __builtin_memcpy(p, &a, sizeof a);
+          __builtin_memcpy(p + 4, &b, sizeof b);
+        };
+        Quad u0, b0, m0, d0, h0;
+        Pair u1, b1, m1, d1, h1;
+        load(U, u0, u1);
+        load(DBV, b0, b1);
+        const Quad dq = {dl, dl, dl, dl};
+        const Pair dp = {dl, dl};
+        for (int j = 0; j < 6; ++j) {
+          const Quad lq = {L[j], L[j], L[j], L[j]};
+          const Pair lp = {L[j], L[j]};
+          load(M1 + 6 * j, m0, m1);
+          store(X + 6 * j, m0 - u0 * lq, m1 - u1 * lp);
+        }
+        matMat(DERVECTF, X, HX);
+        matMat(DMATX, HX, DHX);
+        for (int j = 0; j < 6; ++j) {
+          const Quad lq = {L[j], L[j], L[j], L[j]};
+          const Pair lp = {L[j], L[j]};
+          load(DMATX + 6 * j, d0, d1);
+          load(DHX + 6 * j, h0, h1);
+          store(T + 6 * j, d0 - b0 * lq - dq * h0, d1 - b1 * lp - dp * h1);
+        }
+      } else {
+        for (int j = 0; j < n; ++j)
+          for (int i = 0; i < n; ++i) X[i + n * j] = M1[i + n * j] - U[i] * L[j];
+        matMat(DERVECTF, X, HX);
+        matMat(DMATX, HX, DHX);
+        for (int j = 0; j < n; ++j)
+          for (int i = 0; i < n; ++i) T[i + n * j] = DMATX[i + n * j] - DBV[i] * L[j] - dl * DHX[i + n * j];
+      }
       if (c.NTYPEL >= 3 && c.NTYPEL <= 6) ELRIGI(T, FGRAD, AEMX, ASMTI, DMATP, IELAS);
     }
   }

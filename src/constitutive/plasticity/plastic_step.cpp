@@ -65,9 +65,11 @@ void MODAUX(const double* SGTOT, double* SCRATCH, const double* STRAP, const dou
   Invariants v;
   PLINVA(FK, STRAP, FGRAD, iv(2), EQSIG, v.PMEAN, v.J2DEV, v.J3DEV, v.SQRJ2, v.DEVIA, v.SIGMX, v.LODE,
          v.DFDSY, v.DFDPH, n, flowTakesLode());
-  // Length of the potential vector as formed; without a new one, its length on entry.
+  // Length of the potential vector as formed; without a new one, its length
+  // on entry. Only a large-strain run rescales to it.
   double S = 0.0;
-  for (int i = 0; i < n; ++i) S += VECTG[i] * VECTG[i];
+  if (cmod->LARGE != 0)
+    for (int i = 0; i < n; ++i) S += VECTG[i] * VECTG[i];
   if (KFLUX == 2) flowVectors(v, VECTF, VECTG, S, true);
 
   const bool planeOrSolid = kind() >= 3 && kind() <= 6;
