@@ -22,7 +22,10 @@ void MODULP(double* STRES, double* STRSG, double* STRAT, double* STRAN, double* 
   if (N > 0) {
     double DP[6] = {}, DT[6] = {};
     CALTEN(DMANX, DP, STRAP, N);
-    CALTEN(DMANX, DT, STRANT, N);
+    // Without a thermal strain D e_t is +0, which takes nothing off.
+    bool thermal = false;
+    for (int i = 0; i < N; ++i) thermal = thermal || STRANT[i] != 0.0;
+    if (thermal) CALTEN(DMANX, DT, STRANT, N);
     for (int i = 0; i < N; ++i) SIGMA[i] = STRES[i] - DP[i] - DT[i];
   }
   for (int i = 0; i < N; ++i) {
