@@ -93,7 +93,9 @@ void vonMisesHessianOf(int nr, int ldr, double F, const double* g, double* H) {
   // K / F takes four values, and g_r g_c = g_c g_r: the lower triangle is
   // the upper one, to the bit.
   const double normalDiagonal = 1.0 / F, normalPair = -0.5 / F, shearDiagonal = 3.0 / F, none = 0.0 / F;
+#pragma GCC unroll 6
   for (int c = 0; c < n; ++c)
+#pragma GCC unroll 6
     for (int r = 0; r <= c; ++r) {
       double KF = none;
       if (normal(r) && normal(c))
