@@ -130,12 +130,15 @@ void PLYIEL(double FRANG, double SIGMX, double VSCAL, double J2DEV, double SQRJ2
       break;
   }
 
-  AVNRM = 0.0;
+  double norm = 0.0;
+  const bool cyclic = cmod->ICYCL == 1;
   for (int i = 0; i < n; ++i) {
-    AVECT[i] = j2Only ? C2 * a2[i] + 0.0 : C1 * a1[i] + C2 * a2[i] + C3 * a3[i];
-    if (cmod->ICYCL == 1) AVECT[i] /= VSCAL;
-    AVNRM += AVECT[i] * AVECT[i];
+    double a = j2Only ? C2 * a2[i] + 0.0 : C1 * a1[i] + C2 * a2[i] + C3 * a3[i];
+    if (cyclic) a /= VSCAL;
+    AVECT[i] = a;
+    norm += a * a;
   }
+  AVNRM = norm;
   if (cmod->INTSCH(cmod->NUMAT) == 3) {
     const double q = std::sqrt(TWO_THIRDS_F * AVNRM);
     for (int i = 0; i < n; ++i) AVECT[i] /= q;

@@ -36,14 +36,16 @@ void flowVectors(const Invariants& v, double* VECTF, double* VECTG, double& S, b
          cmod->FLXCRIT(m), VECTF, S);
   const bool same = cmod->FLXCRIT(m) == cmod->POTSCH(m) && std::fabs(iv(2) - iv(3)) <= ONE_MILLI_F &&
                     (!compareRatios || std::fabs(prop(20) - prop(26)) <= ONE_MILLI_F);
+  const int n = cmod->NSTRE;
   if (same) {
-    for (int i = 0; i < cmod->NSTRE; ++i) VECTG[i] = VECTF[i];
+    for (int i = 0; i < n; ++i) VECTG[i] = VECTF[i];
   } else {
     PLYIEL(iv(3), v.SIGMX, 1.0, v.J2DEV, v.SQRJ2, v.LODE, v.DEVIA, prop(26), prop(27), prop(28), prop(29),
            cmod->POTSCH(m), VECTG, S);
   }
-  if (iv(11) < 1.0)
-    for (int i = 0; i < cmod->NSTRE; ++i) VECTF[i] /= iv(11);
+  const double scale = iv(11);
+  if (scale < 1.0)
+    for (int i = 0; i < n; ++i) VECTF[i] /= scale;
 }
 
 }  // namespace
