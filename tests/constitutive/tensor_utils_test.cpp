@@ -107,6 +107,12 @@ TEST(MatrixStorage, OrderSixProductHasTheBitsOfThePlainLoop) {
       }
     smallMatMat6(A, B, C);
     EXPECT_EQ(std::memcmp(C, R, sizeof C), 0) << "trial " << trial;
+    // The product by a vector is the product by one column.
+    for (int j = 0; j < 6; ++j) {
+      double v[6];
+      smallMatVec(A, B + 6 * j, v, 6);
+      EXPECT_EQ(std::memcmp(v, R + 6 * j, sizeof v), 0) << "trial " << trial << " column " << j;
+    }
   }
   double I[36] = {}, M[36], P[36];
   for (int i = 0; i < 6; ++i) I[i + 6 * i] = 1.0;
@@ -115,6 +121,46 @@ TEST(MatrixStorage, OrderSixProductHasTheBitsOfThePlainLoop) {
   for (int k = 0; k < 36; ++k) EXPECT_EQ(P[k], M[k]);
   smallMatMat6(I, M, P);
   for (int k = 0; k < 36; ++k) EXPECT_EQ(P[k], M[k]);
+}
+
+// The tangent mapped to the real material has the bits of the two plain
+// products, whether the stress mapping is the unit matrix (skipped) or not;
+// only the bitwise unit matrix counts as one.
+TEST(MatrixStorage, MappedTangentHasTheBitsOfThePlainProducts) {
+  cmod->reset();
+  cmod->NSTRE = 6;
+  std::mt19937_64 gen(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  double unit[36] = {};
+  for (int i = 0; i < 6; ++i) unit[i + 6 * i] = 1.0;
+  double negativeZero[36];
+  std::memcpy(negativeZero, unit, sizeof unit);
+  negativeZero[1] = -0.0;
+  EXPECT_TRUE(isUnitMatrix(unit, 6));
+  EXPECT_FALSE(isUnitMatrix(negativeZero, 6));
+  for (int trial = 0; trial < 30; ++trial) {
+    double D[36], E[36], S[36], T[36], want[36];
+    for (int k = 0; k < 36; ++k) {
+      D[k] = k % 7 == 0 ? -0.0 : u(gen);
+      E[k] = (k % 7 == 0 ? 1.0 : 0.0) + 1e-16 * u(gen);  // a near-unit strain mapping
+      S[k] = trial % 3 == 0 ? u(gen) : unit[k];
+    }
+    for (int j = 0; j < 6; ++j)
+      for (int i = 0; i < 6; ++i) {
+        double s = 0.0;
+        for (int k = 0; k < 6; ++k) s += S[i + 6 * k] * D[k + 6 * j];
+        T[i + 6 * j] = s;
+      }
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) {
+        double s = 0.0;
+        for (int k = 0; k < 6; ++k) s += T[i + 6 * k] * E[k + 6 * j];
+        want[i * 6 + j] = s;
+      }
+    double got[36];
+    ANISOT(D, E, S, got);
+    EXPECT_EQ(std::memcmp(got, want, sizeof got), 0) << "trial " << trial;
+  }
 }
 
 TEST(FatalExit, SingularEliminationWritesReportAndFails) {

@@ -10,7 +10,7 @@
 namespace zelk::test {
 namespace {
 
-// The order-6 kernel gives the bits of the elimination of any order, and
+// The order-6 kernels give the bits of the elimination of any order, and
 // the inverse.
 TEST(GaussJordanInverse, OrderSixGivesTheBitsOfThePlainEliminationAndInverts) {
   std::mt19937_64 gen(7);
@@ -37,9 +37,22 @@ TEST(GaussJordanInverse, OrderSixGivesTheBitsOfThePlainEliminationAndInverts) {
       std::memcpy(A2, A, sizeof A);
       double Acopy[36];
       std::memcpy(Acopy, A, sizeof A);
+      double B3[36];
+      const int lean = gaussJordanInverse6Lean(A, B3, tiny, raised);
+      EXPECT_EQ(std::memcmp(A, Acopy, sizeof A), 0) << c.what << ": the lean elimination keeps A";
       const int got = gaussJordanInverse(A, B, 6, tiny, raised);
       const int want = gaussJordanAnyOrder(A2, B2, 6, tiny, raised);
       ASSERT_EQ(got, want) << c.what;
+      ASSERT_EQ(lean, want) << c.what;
+      // The lean one leaves out work on unit columns: the same bits, but
+      // for the sign of a zero.
+      if (got < 0) {
+        for (int k = 0; k < 36; ++k)
+          if (B2[k] != 0.0 || B3[k] != 0.0) {
+            EXPECT_EQ(std::memcmp(&B3[k], &B2[k], sizeof(double)), 0)
+                << c.what << " trial " << trial << " entry " << k;
+          }
+      }
       EXPECT_EQ(std::memcmp(A, A2, sizeof A), 0) << c.what << " trial " << trial;
       if (got < 0) {
         EXPECT_EQ(std::memcmp(B, B2, sizeof B), 0) << c.what << " trial " << trial;

@@ -14,9 +14,15 @@ void mapTangent(const double* DMATX, const double* AEMX, const double* ASMTI, do
   const int N = NF > 0 ? NF : NR;
   double AUX1[36];
   if constexpr (NF == 6) {
+    // The stress mapping of an isotropic material is the unit matrix, and
+    // what it gives only enters a product from zero: DMATX itself serves.
     double P[36];
-    smallMatMat6(ASMTI, DMATX, AUX1);
-    smallMatMat6(AUX1, AEMX, P);
+    const double* A = DMATX;
+    if (!isUnitMatrix(ASMTI, 6)) {
+      smallMatMat6(ASMTI, DMATX, AUX1);
+      A = AUX1;
+    }
+    smallMatMat6(A, AEMX, P);
     for (int i = 0; i < 6; ++i)
       for (int j = 0; j < 6; ++j) DMATP[i * 6 + j] = P[i + j * 6];
     return;

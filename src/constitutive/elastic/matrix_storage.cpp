@@ -9,10 +9,12 @@ namespace zelk {
 
 namespace {
 
-// NF > 0 fixes the order at compile time (6 for the solids' records).
-template <int NF>
-void compon(double* VECT, double* DMAT, int ISYMM, int MODE, int NR) {
+// NF > 0 fixes the order at compile time (6 for the solids' records), and
+// SM > 0 the storage (SM - 1) and the mode (MODE).
+template <int NF, int SM = 0, int MD = 0>
+void compon(double* VECT, double* DMAT, int ISYMMR, int MODER, int NR) {
   const int N = NF > 0 ? NF : NR;
+  const int ISYMM = SM > 0 ? SM - 1 : ISYMMR, MODE = MD > 0 ? MD : MODER;
   int p = 0;
   if (MODE == 1) {
     for (int j = 0; j < N; ++j)
@@ -29,7 +31,12 @@ void compon(double* VECT, double* DMAT, int ISYMM, int MODE, int NR) {
 }  // namespace
 
 void COMPON(double* VECT, double* DMAT, int, int ISYMM, int MODE, int N) {
-  if (N == 6)
+  // The unpacking of the records at every point, in unrolled loops.
+  if (N == 6 && MODE == 1 && ISYMM == 0)
+    compon<6, 1, 1>(VECT, DMAT, 0, 1, 6);
+  else if (N == 6 && MODE == 1 && ISYMM == 1)
+    compon<6, 2, 1>(VECT, DMAT, 1, 1, 6);
+  else if (N == 6)
     compon<6>(VECT, DMAT, ISYMM, MODE, 6);
   else
     compon<0>(VECT, DMAT, ISYMM, MODE, N);
@@ -43,25 +50,36 @@ typedef double Pair __attribute__((vector_size(16)));
 // Each lane rounds as the scalar sum of its entry (no fused multiply-add in
 // either clone).
 ZELK_AVX2_CLONES void smallMatMat6(const double* A, const double* B, double* C) {
-  Quad a0[6];
-  Pair a1[6];
-  for (int k = 0; k < 6; ++k) {
-    __builtin_memcpy(&a0[k], A + 6 * k, sizeof(Quad));
-    __builtin_memcpy(&a1[k], A + 6 * k + 4, sizeof(Pair));
-  }
   for (int j = 0; j < 6; ++j) {
     Quad s0 = {0.0, 0.0, 0.0, 0.0};
     Pair s1 = {0.0, 0.0};
     for (int k = 0; k < 6; ++k) {
+      // A's columns straight from memory: the products take them as operands.
+      Quad a0;
+      Pair a1;
+      __builtin_memcpy(&a0, A + 6 * k, sizeof a0);
+      __builtin_memcpy(&a1, A + 6 * k + 4, sizeof a1);
       const double b = B[k + 6 * j];
       const Quad b0 = {b, b, b, b};
-      const Pair b1 = {b, b};
-      s0 += a0[k] * b0;
-      s1 += a1[k] * b1;
+      const Pair b1 = __builtin_shufflevector(b0, b0, 0, 1);
+      s0 += a0 * b0;
+      s1 += a1 * b1;
     }
     __builtin_memcpy(C + 6 * j, &s0, sizeof s0);
     __builtin_memcpy(C + 6 * j + 4, &s1, sizeof s1);
   }
+}
+
+bool isUnitMatrix(const double* M, int N) {
+  static const double unit6[36] = {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                                   0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+  if (N == 6) return __builtin_memcmp(M, unit6, sizeof unit6) == 0;
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) {
+      const double want = i == j ? 1.0 : 0.0;
+      if (__builtin_memcmp(&M[i + j * N], &want, sizeof want) != 0) return false;
+    }
+  return true;
 }
 
 void mapVector(const double* M, double* v, int N) {
@@ -74,11 +92,24 @@ void mapVector(const double* M, double* v, int N) {
   for (int i = 0; i < N; ++i) v[i] = t[i];
 }
 
+namespace {
+constexpr double TINY = 1.0000000031710769e-30;  // 1e-30 held in single precision
+constexpr double SUBST = 1.0000000036274937e-15;
+constexpr const char* SINGULAR = "  >>>> ERROR EN LA RUTINA DE INVERSION DE MATRICES";
+}  // namespace
+
 void INGAUS(double* A, double* B, int N) {
-  constexpr double TINY = 1.0000000031710769e-30;  // 1e-30 held in single precision
-  constexpr double SUBST = 1.0000000036274937e-15;
   const int i = gaussJordanInverse(A, B, N, TINY, SUBST);
-  if (i >= 0) ENDSERROR("  >>>> ERROR EN LA RUTINA DE INVERSION DE MATRICES", A[i + i * N], TINY);
+  if (i >= 0) ENDSERROR(SINGULAR, A[i + i * N], TINY);
+}
+
+void invertForProducts6(const double* AD, double* ADINV) {
+  const int i = gaussJordanInverse6Lean(AD, ADINV, TINY, SUBST);
+  if (i < 0) return;
+  // The failed pivot as the full elimination leaves it.
+  double work[36];
+  for (int k = 0; k < 36; ++k) work[k] = AD[k];
+  INGAUS(work, ADINV, 6);
 }
 
 void INVMTX(int N, double* AD, double* ADINV) {

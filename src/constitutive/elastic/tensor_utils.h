@@ -17,10 +17,17 @@ void writeErrMsg(std::string_view CPARA, double VALUE1, double VALUE2);
 void COMPON(double* VECT, double* DMAT, int NVECT, int ISYMM, int MODE, int N);
 // v <- M v for an N x N matrix M, N at most 6.
 void mapVector(const double* M, double* v, int N);
+// M (N x N) is the unit matrix to the bit, as the mapping tensors of an
+// isotropic material are. A product by it from zero gives the other factor
+// plus 0.0 (a -0 turned into +0), which the mappings use to skip it.
+bool isUnitMatrix(const double* M, int N);
 // Inverse of the N x N matrix AD (unchanged); closed forms for N = 2, 3.
 void INVMTX(int N, double* AD, double* ADINV);
 // Gauss-Jordan without row exchanges; A is destroyed.
 void INGAUS(double* A, double* B, int N);
+// INVMTX of order 6 for a caller that only sums products of the inverse
+// from zero: the same bits but for the signs of its zeros, at half the work.
+void invertForProducts6(const double* AD, double* ADINV);
 void DETERM(const double* A, int N, double& DET);
 
 // Stress transformation NEWA (N x N) of the 3 x 3 rotation OLDA; N = 4 or 6.

@@ -1,12 +1,37 @@
 // The two halves wrapped around the law of one component: into material
 // axes with the component's matrices and start-of-increment state, and
 // back to layer axes with the new state stored in block 2 of its records.
+#include <algorithm>
+
 #include "constitutive/elastic/small_products.h"
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/constmod.h"
 
 namespace zelk {
+
+namespace {
+
+// The mapping tensors of the record: the stress ones diagonal, the strain
+// ones stored by rows. NF > 0 fixes the order at compile time.
+template <int NF>
+void mappingTensors(const double* VB4, double* ASMT, double* ASMTI, double* AEMX, double* AEMXI, int NR) {
+  const int N = NF > 0 ? NF : NR;
+  const auto& L = cmod->LAYOUT;
+  const double *s = VB4 + L[29], *si = VB4 + L[32], *e = VB4 + L[25], *ei = VB4 + L[33];
+  for (int k = 0; k < N * N; ++k) ASMT[k] = ASMTI[k] = 0.0;
+  for (int i = 0; i < N; ++i) {
+    ASMT[i + i * N] = s[i];
+    ASMTI[i + i * N] = si[i];
+  }
+  for (int k = 0; k < N; ++k)
+    for (int i = 0; i < N; ++i) {
+      AEMX[i + k * N] = e[i * N + k];
+      AEMXI[i + k * N] = ei[i * N + k];
+    }
+}
+
+}  // namespace
 
 void DECOMP(double* DMATX, double* DMANX, double* STRSGC, double* STRES, double* STRATC, double* STRANC,
             double* STRAPC, const double* STRAT, const double* STRAN, double* VSTRATC, double* VSTRANC,
@@ -15,20 +40,13 @@ void DECOMP(double* DMATX, double* DMANX, double* STRSGC, double* STRES, double*
             const double* VB4, int N, double T) {
   const ConstMod& c = *cmod;
   const auto& L = c.LAYOUT;
-  double VDMATX[21], VDMANX[36];
-  for (int i = 0; i < 21; ++i) VDMATX[i] = VB4[i];
-  for (int i = 0; i < 36; ++i) VDMANX[i] = VB4[L[27] + i];
-  COMPON(VDMATX, DMATX, 21, 0, 1, 6);
-  COMPON(VDMANX, DMANX, 36, 1, 1, 6);
-  for (int i = 0; i < N * N; ++i) ASMT[i] = ASMTI[i] = 0.0;
-  for (int i = 0; i < N; ++i) {
-    ASMT[i + i * N] = VB4[L[29] + i];
-    ASMTI[i + i * N] = VB4[L[32] + i];
-    for (int k = 0; k < N; ++k) {
-      AEMX[i + k * N] = VB4[L[25] + i * N + k];
-      AEMXI[i + k * N] = VB4[L[33] + i * N + k];
-    }
-  }
+  // Unpacking only reads the record.
+  COMPON(const_cast<double*>(VB4), DMATX, 21, 0, 1, 6);
+  COMPON(const_cast<double*>(VB4 + L[27]), DMANX, 36, 1, 1, 6);
+  if (N == 6)
+    mappingTensors<6>(VB4, ASMT, ASMTI, AEMX, AEMXI, 6);
+  else
+    mappingTensors<0>(VB4, ASMT, ASMTI, AEMX, AEMXI, N);
   for (int i = 0; i < N; ++i) {
     STRATC[i] = STRAT[i];
     STRANC[i] = STRAN[i];
@@ -64,7 +82,7 @@ void DECOMP(double* DMATX, double* DMANX, double* STRSGC, double* STRES, double*
     STRAPC[i] = VB1[L[2] + i];
   }
   EQSTR = VB1[L[5] - 1];
-  for (int i = 0; i < c.LREC2L(); ++i) cmod->INTVAR(i + 1) = VB2[i];
+  std::copy_n(VB2, c.LREC2L(), cmod->INTVAR.ptr(1));
 }
 
 void RECOMP(const double* DMANX, double* STRSGC, double* STRPLC, double* STRAPC, const double* STRATC,
@@ -78,7 +96,7 @@ void RECOMP(const double* DMANX, double* STRSGC, double* STRPLC, double* STRAPC,
     VB1B2[L[6] + i] = VSTRATC[i];
   }
   VB1B2[L[5] - 1] = EQSTR;
-  for (int i = 0; i < c.LREC2L(); ++i) VB2B2[i] = c.INTVAR(i + 1);
+  std::copy_n(cmod->INTVAR.ptr(1), c.LREC2L(), VB2B2);
   smallMatVec(DMANX, STRAPC, STRPLC, N);
   const double* ang = &c.MATAEULER(1, c.NUMAT);
   if (hasAngles(ang)) {

@@ -22,7 +22,10 @@ void MODULP(double* STRES, double* STRSG, double* STRAT, double* STRAN, double* 
   if (N > 0) {
     double DP[6] = {}, DT[6] = {};
     CALTEN(DMANX, DP, STRAP, N);
-    CALTEN(DMANX, DT, STRANT, N);
+    // Without a thermal strain D e_t is +0, which takes nothing off.
+    bool thermal = false;
+    for (int i = 0; i < N; ++i) thermal = thermal || STRANT[i] != 0.0;
+    if (thermal) CALTEN(DMANX, DT, STRANT, N);
     for (int i = 0; i < N; ++i) SIGMA[i] = STRES[i] - DP[i] - DT[i];
   }
   for (int i = 0; i < N; ++i) {
@@ -30,8 +33,9 @@ void MODULP(double* STRES, double* STRSG, double* STRAT, double* STRAN, double* 
     PRESG[i] = STRSG[i];
     SGTOT[i] = SIGMA[i];
   }
+  double* tangent = c.INTVAR.ptr(K + 1);
   for (int i = 0; i < N; ++i)
-    for (int j = 0; j < N; ++j) c.INTVAR(K + i * N + j + 1) = DMANX[i + j * N];
+    for (int j = 0; j < N; ++j) tangent[i * N + j] = DMANX[i + j * N];
   const int m = c.NUMAT;
   const bool shearOnly = (c.POTSCH(m) == 7);
   if (shearOnly) {

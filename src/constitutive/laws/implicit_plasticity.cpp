@@ -144,9 +144,23 @@ template <int NF>
   // shifted stress xi = sigma - alpha obeys xi + dl (D + ck W) b(xi) = xi_tr:
   // the Newton matrix takes DK = D + ck W in place of D.
   const double ck = (2.0 / 3.0) * c.MATPROPS(32, m);
-  double DK[36];
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) DK[i + n * j] = DMATX[i + n * j] + (i == j ? ck * shearWeight(i) : 0.0);
+  // Without a back stress DK is D (every use sums products of it from zero,
+  // where the 0.0 added would only turn a -0 into a +0), and DK b is D b.
+  const bool shifted = ck != 0.0;
+  double DKS[36];
+  const double* DK = DMATX;
+  if (shifted) {
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) DKS[i + n * j] = DMATX[i + n * j] + (i == j ? ck * shearWeight(i) : 0.0);
+    DK = DKS;
+  }
+  // C = A B, each entry summed in ascending order as by matVec.
+  auto matMat = [n, &matVec](const double* A, const double* B, double* C) {
+    if constexpr (NF == 6)
+      smallMatMat6(A, B, C);
+    else
+      for (int j = 0; j < n; ++j) matVec(A, B + n * j, C + n * j, n);
+  };
   auto secondDerivatives = [&] {
     if (numerical) {
       // At the shifted stress, where the gradients belong; the perturbed
@@ -190,8 +204,12 @@ template <int NF>
     secondDerivatives();
     CALCQ(DERVECTF, DK, dl, QINV);
     // a^T Q^-1: the multiplier correction of the linearised yield residual.
-    double AQ[6], DKB[6], W[6], DXI[6], HX[6], DHX[6];
-    matVec(DK, VECTG, DKB, n);
+    double AQ[6], DKBS[6], W[6], DXI[6], HX[6], DHX[6];
+    const double* DKB = DB;
+    if (shifted) {
+      matVec(DK, VECTG, DKBS, n);
+      DKB = DKBS;
+    }
     for (int j = 0; j < n; ++j) {
       AQ[j] = 0.0;
       for (int i = 0; i < n; ++i) AQ[j] += VECTF[i] * QINV[i + n * j];
@@ -222,11 +240,16 @@ template <int NF>
       // u = Q^-1 DK b and l^T = a^T Q^-1 D / (H + a^T u).
       secondDerivatives();
       CALCQ(DERVECTF, DK, dl, QINV);
-      double M1[36], DKB[6], U[6], DBV[6], L[6], T[36];
-      for (int j = 0; j < n; ++j) matVec(QINV, DMATX + n * j, M1 + n * j, n);
-      matVec(DK, VECTG, DKB, n);
+      // D b is the DB of the last evaluation (the same b).
+      double M1[36], DKBS[6], U[6], L[6], X[36], HX[36], DHX[36], T[36];
+      const double* DBV = DB;
+      const double* DKB = DB;
+      if (shifted) {
+        matVec(DK, VECTG, DKBS, n);
+        DKB = DKBS;
+      }
+      matMat(QINV, DMATX, M1);
       matVec(QINV, DKB, U, n);
-      matVec(DMATX, VECTG, DBV, n);
       double den = H;
       for (int i = 0; i < n; ++i) den += VECTF[i] * U[i];
       for (int j = 0; j < n; ++j) {
@@ -234,12 +257,46 @@ template <int NF>
         for (int i = 0; i < n; ++i) L[j] += VECTF[i] * M1[i + n * j];
         L[j] /= den;
       }
-      for (int j = 0; j < n; ++j) {
-        double X[6], HX[6], DHX[6];
-        for (int i = 0; i < n; ++i) X[i] = M1[i + n * j] - U[i] * L[j];
-        matVec(DERVECTF, X, HX, n);
-        matVec(DMATX, HX, DHX, n);
-        for (int i = 0; i < n; ++i) T[i + n * j] = DMATX[i + n * j] - DBV[i] * L[j] - dl * DHX[i];
+      if constexpr (NF == 6) {
+        // By columns in the registers, each entry rounded as the loops below.
+        typedef double Quad __attribute__((vector_size(32)));
+        typedef double Pair __attribute__((vector_size(16)));
+        auto load = [](const double* p, Quad& a, Pair& b) {
+          __builtin_memcpy(&a, p, sizeof a);
+          __builtin_memcpy(&b, p + 4, sizeof b);
+        };
+        auto store = [](double* p, const Quad& a, const Pair& b) {
+          __builtin_memcpy(p, &a, sizeof a);
+          __builtin_memcpy(p + 4, &b, sizeof b);
+        };
+        Quad u0, b0, m0, d0, h0;
+        Pair u1, b1, m1, d1, h1;
+        load(U, u0, u1);
+        load(DBV, b0, b1);
+        const Quad dq = {dl, dl, dl, dl};
+        const Pair dp = {dl, dl};
+        for (int j = 0; j < 6; ++j) {
+          const Quad lq = {L[j], L[j], L[j], L[j]};
+          const Pair lp = {L[j], L[j]};
+          load(M1 + 6 * j, m0, m1);
+          store(X + 6 * j, m0 - u0 * lq, m1 - u1 * lp);
+        }
+        matMat(DERVECTF, X, HX);
+        matMat(DMATX, HX, DHX);
+        for (int j = 0; j < 6; ++j) {
+          const Quad lq = {L[j], L[j], L[j], L[j]};
+          const Pair lp = {L[j], L[j]};
+          load(DMATX + 6 * j, d0, d1);
+          load(DHX + 6 * j, h0, h1);
+          store(T + 6 * j, d0 - b0 * lq - dq * h0, d1 - b1 * lp - dp * h1);
+        }
+      } else {
+        for (int j = 0; j < n; ++j)
+          for (int i = 0; i < n; ++i) X[i + n * j] = M1[i + n * j] - U[i] * L[j];
+        matMat(DERVECTF, X, HX);
+        matMat(DMATX, HX, DHX);
+        for (int j = 0; j < n; ++j)
+          for (int i = 0; i < n; ++i) T[i + n * j] = DMATX[i + n * j] - DBV[i] * L[j] - dl * DHX[i + n * j];
       }
       if (c.NTYPEL >= 3 && c.NTYPEL <= 6) ELRIGI(T, FGRAD, AEMX, ASMTI, DMATP, IELAS);
     }

@@ -23,7 +23,8 @@ void parallelLayer(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN,
   auto rec2 = [&](int copy, int comp) {
     return VB2_V3DL + static_cast<size_t>(LI) * ((copy - 1) + 2 * (comp - 1));
   };
-  double CLAY[36] = {}, CMAT[36], V1[6], V2[6], V3[6];
+  // The layer tangent summed by rows, as the records store it.
+  double CLAYR[36] = {}, CLAY[36], CMAT[36], V1[6], V2[6], V3[6];
   for (int i = 0; i < K; ++i) LSTRSG[i] = LSTRPL[i] = 0.0;
   c.ICOMP = 1;
   double* layer = rec2(2, L);
@@ -38,23 +39,31 @@ void parallelLayer(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN,
       LSTRPL[i] += w * V2[i];
     }
     const double* comp = rec2(2, k);
-    for (int i = 0; i < K; ++i)
-      for (int j = 0; j < K; ++j) CMAT[i + j * K] = comp[L2 + i * K + j];
     const double* ang = c.MATAEULER.ptr(1, c.NUMAT);
-    if (hasAngles(ang)) ROTM(CMAT, ang, K, 2);
-    for (int i = 0; i < K * K; ++i) CLAY[i] += w * CMAT[i];
-    for (int s = 0; s < L2; ++s) {
-      if (s == 8)
-        layer[s] *= comp[s];
-      else
-        layer[s] += w * comp[s];
+    if (hasAngles(ang)) {
+      for (int i = 0; i < K; ++i)
+        for (int j = 0; j < K; ++j) CMAT[i + j * K] = comp[L2 + i * K + j];
+      ROTM(CMAT, ang, K, 2);
+      for (int i = 0; i < K; ++i)
+        for (int j = 0; j < K; ++j) CLAYR[i * K + j] += w * CMAT[i + j * K];
+    } else {
+      for (int i = 0; i < K * K; ++i) CLAYR[i] += w * comp[L2 + i];
     }
+    // Slot 9 is the elastic flag: a product of the components'.
+    const double flag = L2 > 8 ? layer[8] * comp[8] : 0.0;
+    for (int s = 0; s < L2; ++s) layer[s] += w * comp[s];
+    if (L2 > 8) layer[8] = flag;
   }
   c.ICOMP = NC + 1;
   const double* la = c.LAYAEULER.ptr(1, c.ILAY);
-  if (hasAngles(la)) ROTM(CLAY, la, K, 2);
-  for (int i = 0; i < K; ++i)
-    for (int j = 0; j < K; ++j) layer[L2 + i * K + j] = CLAY[i + j * K];
+  if (hasAngles(la)) {
+    for (int i = 0; i < K; ++i)
+      for (int j = 0; j < K; ++j) CLAY[i + j * K] = CLAYR[i * K + j];
+    ROTM(CLAY, la, K, 2);
+    for (int i = 0; i < K; ++i)
+      for (int j = 0; j < K; ++j) CLAYR[i * K + j] = CLAY[i + j * K];
+  }
+  for (int i = 0; i < K * K; ++i) layer[L2 + i] = CLAYR[i];
 }
 
 }  // namespace

@@ -94,11 +94,21 @@ void PLYIEL(double FRANG, double SIGMX, double VSCAL, double J2DEV, double SQRJ2
 
   double a1[6] = {1.0, 1.0, 0.0, 1.0, 0.0, 0.0};
   double a2[6] = {}, a3[6] = {};
+  const bool solid = n == 6 && solidKind();
   for (int i = 0; i < n; ++i) a2[i] = d[i] / (2.0 * SQRJ2);
   a2[2] *= 2.0;
-  if (n == 6 && solidKind()) {
+  if (solid) {
     a2[4] *= 2.0;
     a2[5] *= 2.0;
+  }
+
+  double C1 = 0.0, C2 = 0.0, C3 = 0.0;
+  criterionCoefficients(KCRIT, FRANG, SIGMX, J2DEV, LODE, RATCT, ALPHT, GAMMT, DELTP, C1, C2, C3);
+  // With C1 and C3 both +0 (a criterion of J2 alone) C1 a1 + C3 a3 only adds
+  // a zero, which gives C2 a2 + 0.0: the gradient of J3 is not needed.
+  const bool j2Only = KCRIT != 6 && C1 == 0.0 && C3 == 0.0 && !std::signbit(C1) && !std::signbit(C3);
+  if (j2Only) {
+  } else if (solid) {
     // The hybrid solid (kind 8) takes the full gradient of J3 too: the plane
     // formula would leave its shear entries without a value.
     j3Gradient(d, j23, a3);
@@ -108,9 +118,6 @@ void PLYIEL(double FRANG, double SIGMX, double VSCAL, double J2DEV, double SQRJ2
     a3[2] = -2.0 * d[2] * d[3];
     a3[3] = d[0] * d[1] - d[2] * d[2] + j23;
   }
-
-  double C1 = 0.0, C2 = 0.0, C3 = 0.0;
-  criterionCoefficients(KCRIT, FRANG, SIGMX, J2DEV, LODE, RATCT, ALPHT, GAMMT, DELTP, C1, C2, C3);
   switch (KCRIT) {
     case 6:
       if (d[0] == 0.0 && d[1] == 0.0)
@@ -123,12 +130,15 @@ void PLYIEL(double FRANG, double SIGMX, double VSCAL, double J2DEV, double SQRJ2
       break;
   }
 
-  AVNRM = 0.0;
+  double norm = 0.0;
+  const bool cyclic = cmod->ICYCL == 1;
   for (int i = 0; i < n; ++i) {
-    AVECT[i] = C1 * a1[i] + C2 * a2[i] + C3 * a3[i];
-    if (cmod->ICYCL == 1) AVECT[i] /= VSCAL;
-    AVNRM += AVECT[i] * AVECT[i];
+    double a = j2Only ? C2 * a2[i] + 0.0 : C1 * a1[i] + C2 * a2[i] + C3 * a3[i];
+    if (cyclic) a /= VSCAL;
+    AVECT[i] = a;
+    norm += a * a;
   }
+  AVNRM = norm;
   if (cmod->INTSCH(cmod->NUMAT) == 3) {
     const double q = std::sqrt(TWO_THIRDS_F * AVNRM);
     for (int i = 0; i < n; ++i) AVECT[i] /= q;

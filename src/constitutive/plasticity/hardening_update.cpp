@@ -66,15 +66,18 @@ void PLHARD(double DFDSY, double DFDPH, double DANGF, const double* VECTG, doubl
             double& HARDS) {
   HARDS = -(DFDPH * DANGF + DFDSY * HMODU);
   double s = 0.0;
-  for (int i = 0; i < cmod->NSTRE; ++i) s += HCAPA[i] * VECTG[i];
+  const int n = cmod->NSTRE;
+  for (int i = 0; i < n; ++i) s += HCAPA[i] * VECTG[i];
   if (s != 0.0) HARDS *= s;
 }
 
 void PLEPSI(const double* SIGMA, const double* DP, double EQSIG, double& CAPAP, double* HCAPA,
             double& DKAPA) {
   DKAPA = 0.0;
-  for (int i = 0; i < cmod->NSTRE; ++i) {
-    HCAPA[i] = EQSIG != 0.0 ? SIGMA[i] / EQSIG / iv(11) : 0.0;
+  const int n = cmod->NSTRE;
+  const double scale = iv(11);
+  for (int i = 0; i < n; ++i) {
+    HCAPA[i] = EQSIG != 0.0 ? SIGMA[i] / EQSIG / scale : 0.0;
     DKAPA += HCAPA[i] * DP[i];
   }
   DKAPA = std::max(0.0, DKAPA);

@@ -49,7 +49,7 @@ void mohrCoulomb(double phi, double R, double q, double p, double lode, double& 
 
 void PLINVA(const double* SIGMA, const double* STRAP, const double* FGRAD, double FRANG, double& EQSIG,
             double& PMEAN, double& J2DEV, double& J3DEV, double& SQRJ2, double* DEVIA, double& SIGMX,
-            double& LODE, double& DFDSY, double& DFDPH, int NSTRE) {
+            double& LODE, double& DFDSY, double& DFDPH, int NSTRE, bool withLode) {
   const double* S = SIGMA;
   double* d = DEVIA;
   for (int i = 0; i < NSTRE; ++i) d[i] = 0.0;
@@ -105,9 +105,9 @@ void PLINVA(const double* SIGMA, const double* STRAP, const double* FGRAD, doubl
     }
   }
   SQRJ2 = std::sqrt(J2DEV);
-  LODE = lodeAngle(J2DEV, J3DEV, SQRJ2);
-
   const int crit = cmod->FLXCRIT(cmod->NUMAT);
+  LODE = withLode || takesLode(crit) ? lodeAngle(J2DEV, J3DEV, SQRJ2) : 0.0;
+
   if (crit < 1 || crit > 5) return;
   DFDSY = -1.0;
   DFDPH = 0.0;

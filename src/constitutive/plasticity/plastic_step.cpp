@@ -24,20 +24,28 @@ struct Invariants {
   double DFDSY = -1.0, DFDPH = 0.0;  // criteria without an equivalent stress leave them
 };
 
+// The flow vectors take the Lode angle only through these criteria.
+bool flowTakesLode() {
+  const int m = cmod->NUMAT;
+  return takesLode(cmod->FLXCRIT(m)) || takesLode(cmod->POTSCH(m));
+}
+
 void flowVectors(const Invariants& v, double* VECTF, double* VECTG, double& S, bool compareRatios) {
   const int m = cmod->NUMAT;
   PLYIEL(iv(2), v.SIGMX, 1.0, v.J2DEV, v.SQRJ2, v.LODE, v.DEVIA, prop(20), prop(23), prop(24), prop(25),
          cmod->FLXCRIT(m), VECTF, S);
   const bool same = cmod->FLXCRIT(m) == cmod->POTSCH(m) && std::fabs(iv(2) - iv(3)) <= ONE_MILLI_F &&
                     (!compareRatios || std::fabs(prop(20) - prop(26)) <= ONE_MILLI_F);
+  const int n = cmod->NSTRE;
   if (same) {
-    for (int i = 0; i < cmod->NSTRE; ++i) VECTG[i] = VECTF[i];
+    for (int i = 0; i < n; ++i) VECTG[i] = VECTF[i];
   } else {
     PLYIEL(iv(3), v.SIGMX, 1.0, v.J2DEV, v.SQRJ2, v.LODE, v.DEVIA, prop(26), prop(27), prop(28), prop(29),
            cmod->POTSCH(m), VECTG, S);
   }
-  if (iv(11) < 1.0)
-    for (int i = 0; i < cmod->NSTRE; ++i) VECTF[i] /= iv(11);
+  const double scale = iv(11);
+  if (scale < 1.0)
+    for (int i = 0; i < n; ++i) VECTF[i] /= scale;
 }
 
 }  // namespace
@@ -58,16 +66,23 @@ void MODAUX(const double* SGTOT, double* SCRATCH, const double* STRAP, const dou
   }
   Invariants v;
   PLINVA(FK, STRAP, FGRAD, iv(2), EQSIG, v.PMEAN, v.J2DEV, v.J3DEV, v.SQRJ2, v.DEVIA, v.SIGMX, v.LODE,
-         v.DFDSY, v.DFDPH, n);
-  // Length of the potential vector as formed; without a new one, its length on entry.
+         v.DFDSY, v.DFDPH, n, flowTakesLode());
+  // Length of the potential vector as formed; without a new one, its length
+  // on entry. Only a large-strain run rescales to it.
   double S = 0.0;
-  for (int i = 0; i < n; ++i) S += VECTG[i] * VECTG[i];
+  if (cmod->LARGE != 0)
+    for (int i = 0; i < n; ++i) S += VECTG[i] * VECTG[i];
   if (KFLUX == 2) flowVectors(v, VECTF, VECTG, S, true);
 
   const bool planeOrSolid = kind() >= 3 && kind() <= 6;
   if (cmod->LARGE != 0 && cmod->NLARG == 2 && planeOrSolid) PFB_STR(VECTG, FGRAD, 4);
+  // An isotropic material's stress mapping is the unit matrix: its product
+  // would only turn a -0 into +0, which the product by AEMX from zero hides.
   double t[6];
-  smallMatTVec(ASMT, VECTG, t, n);
+  if (isUnitMatrix(ASMT, n))
+    for (int i = 0; i < n; ++i) t[i] = VECTG[i];
+  else
+    smallMatTVec(ASMT, VECTG, t, n);
   smallMatVec(AEMX, t, VECTG, n);
   if (cmod->LARGE != 0) {
     if (cmod->NLARG == 2) {
@@ -87,7 +102,7 @@ void MODAUX_R(const double* SGTOT, const double* STRAP, const double* FGRAD, int
               double* VECTG, double& EQSIG) {
   Invariants v;
   PLINVA(SGTOT, STRAP, FGRAD, iv(2), EQSIG, v.PMEAN, v.J2DEV, v.J3DEV, v.SQRJ2, v.DEVIA, v.SIGMX, v.LODE,
-         v.DFDSY, v.DFDPH, cmod->NSTRE);
+         v.DFDSY, v.DFDPH, cmod->NSTRE, flowTakesLode());
   if (iv(11) < 1.0) EQSIG /= iv(11);
   double S;
   if (KFLUX == 2 || cmod->IITER == 1) flowVectors(v, VECTF, VECTG, S, false);

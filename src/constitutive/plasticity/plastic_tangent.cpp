@@ -93,7 +93,9 @@ void vonMisesHessianOf(int nr, int ldr, double F, const double* g, double* H) {
   // K / F takes four values, and g_r g_c = g_c g_r: the lower triangle is
   // the upper one, to the bit.
   const double normalDiagonal = 1.0 / F, normalPair = -0.5 / F, shearDiagonal = 3.0 / F, none = 0.0 / F;
+#pragma GCC unroll 6
   for (int c = 0; c < n; ++c)
+#pragma GCC unroll 6
     for (int r = 0; r <= c; ++r) {
       double KF = none;
       if (normal(r) && normal(c))
@@ -139,10 +141,11 @@ template <int NF>
 void newtonMatrix(const double* DERVECTF, const double* DMATX, double DLAMB, double* CQ, int NR) {
   const int n = NF > 0 ? NF : NR;
   if constexpr (NF == 6) {
+    static const double unit[36] = {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                                    0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
     double P[36];
     smallMatMat6(DMATX, DERVECTF, P);
-    for (int c = 0; c < 6; ++c)
-      for (int r = 0; r < 6; ++r) CQ[r + c * 6] = P[r + c * 6] * DLAMB + (r == c ? 1.0 : 0.0);
+    for (int k = 0; k < 36; ++k) CQ[k] = P[k] * DLAMB + unit[k];
     return;
   }
   for (int c = 0; c < n; ++c)
@@ -158,10 +161,13 @@ void newtonMatrix(const double* DERVECTF, const double* DMATX, double DLAMB, dou
 void CALCQ(const double* DERVECTF, const double* DMATX, double DLAMB, double* QINV) {
   const int n = cmod->NSTRE;
   double CQ[36];
-  if (n == 6)
+  if (n == 6) {
     newtonMatrix<6>(DERVECTF, DMATX, DLAMB, CQ, 6);
-  else
-    newtonMatrix<0>(DERVECTF, DMATX, DLAMB, CQ, n);
+    // The return only sums products of QINV.
+    invertForProducts6(CQ, QINV);
+    return;
+  }
+  newtonMatrix<0>(DERVECTF, DMATX, DLAMB, CQ, n);
   INVMTX(n, CQ, QINV);
 }
 

@@ -14,9 +14,11 @@
 namespace zelk {
 
 // ---- invariants, equivalent stress and principal stresses ----
+// Without withLode the Lode angle is formed only where the material's
+// criterion needs it for the equivalent stress (LODE 0.0 otherwise).
 void PLINVA(const double* SIGMA, const double* STRAP, const double* FGRAD, double FRANG, double& EQSIG,
             double& PMEAN, double& J2DEV, double& J3DEV, double& SQRJ2, double* DEVIA, double& SIGMX,
-            double& LODE, double& DFDSY, double& DFDPH, int NSTRE);
+            double& LODE, double& DFDSY, double& DFDPH, int NSTRE, bool withLode = true);
 // D: kind 6 the three principal stresses (largest first); other kinds the two
 // in-plane ones, S(4) and the in-plane angle.
 void PRINSI(const double* S, double* D);

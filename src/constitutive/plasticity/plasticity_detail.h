@@ -16,6 +16,9 @@ inline double& iv(int slot) { return cmod->INTVAR(slot); }
 inline int kind() { return cmod->NTYPEL; }
 inline bool solidKind() { return kind() == 6 || kind() == 8; }
 
+// The criteria whose equivalent stress or gradient takes the Lode angle.
+inline bool takesLode(int crit) { return crit == 1 || crit == 3 || crit == 5; }
+
 inline constexpr double PI = 3.141592653589793;
 inline constexpr double SQ3 = 1.7320508075688772;
 inline constexpr double TWO_THIRDS_F = 0.6666666865348816;  // 2/3 held in single precision

@@ -81,12 +81,20 @@ typedef double Pair __attribute__((vector_size(16)));
   __builtin_memcpy(&c0, col, sizeof c0);
   __builtin_memcpy(&c1, col + 4, sizeof c1);
   const Quad p0 = {pivotRow, pivotRow, pivotRow, pivotRow};
-  const Pair p1 = {pivotRow, pivotRow};
+  const Pair p1 = __builtin_shufflevector(p0, p0, 0, 1);
   c0 -= f0 * p0;
   c1 -= f1 * p1;
   __builtin_memcpy(col, &c0, sizeof c0);
   __builtin_memcpy(col + 4, &c1, sizeof c1);
   col[i] = pivotRow;
+}
+
+// The factors of step i: the pivot column's rows, the pivot row's own zero.
+[[gnu::always_inline]] inline void stepFactors(const double* pivotColumn, int i, Quad& f0, Pair& f1) {
+  double f[6];
+  for (int j = 0; j < 6; ++j) f[j] = j == i ? 0.0 : pivotColumn[j];
+  __builtin_memcpy(&f0, f, sizeof f0);
+  __builtin_memcpy(&f1, f + 4, sizeof f1);
 }
 
 // The elimination of order 6 with the rows of a column eliminated together: every entry
@@ -104,12 +112,9 @@ ZELK_AVX2_CLONES int gaussJordan6(double* A, double* B, double tiny, double rais
       A[i + 6 * k] *= r;
       B[i + 6 * k] *= r;
     }
-    double f[6];
-    for (int j = 0; j < 6; ++j) f[j] = j == i ? 0.0 : A[j + 6 * i];
     Quad f0;
     Pair f1;
-    __builtin_memcpy(&f0, f, sizeof f0);
-    __builtin_memcpy(&f1, f + 4, sizeof f1);
+    stepFactors(A + 6 * i, i, f0, f1);
     for (int k = 0; k < 6; ++k) {
       eliminate6(A + 6 * k, f0, f1, A[i + 6 * k], i);
       eliminate6(B + 6 * k, f0, f1, B[i + 6 * k], i);
@@ -118,7 +123,45 @@ ZELK_AVX2_CLONES int gaussJordan6(double* A, double* B, double tiny, double rais
   return -1;
 }
 
+// The elimination of gaussJordan6 without the work that cannot reach B:
+// at step i the columns of A up to i are never read again, and the columns
+// of B past i are still unit columns (their zeros only change sign), so a
+// column of B enters at its own step as e_i. One step, its bounds fixed at
+// compile time.
+template <int I>
+[[gnu::always_inline]] inline bool leanStep(double* A, double* B, double tiny) {
+  if (std::fabs(A[I + 6 * I]) < tiny) return false;
+  const double r = 1.0 / A[I + 6 * I];
+  for (int j = 0; j < 6; ++j) B[j + 6 * I] = j == I ? 1.0 : 0.0;
+  for (int k = I + 1; k < 6; ++k) A[I + 6 * k] *= r;
+  for (int k = 0; k <= I; ++k) B[I + 6 * k] *= r;
+  Quad f0;
+  Pair f1;
+  stepFactors(A + 6 * I, I, f0, f1);
+  for (int k = I + 1; k < 6; ++k) eliminate6(A + 6 * k, f0, f1, A[I + 6 * k], I);
+  for (int k = 0; k <= I; ++k) eliminate6(B + 6 * k, f0, f1, B[I + 6 * k], I);
+  return true;
+}
+
+ZELK_AVX2_CLONES int gaussJordan6Lean(const double* A0, double* B, double tiny, double raised) {
+  double A[36];
+  for (int k = 0; k < 36; ++k) A[k] = A0[k];
+  for (int i = 0; i < 6; ++i)
+    if (std::fabs(A[i + 6 * i]) < tiny) A[i + 6 * i] = raised;
+  if (!leanStep<0>(A, B, tiny)) return 0;
+  if (!leanStep<1>(A, B, tiny)) return 1;
+  if (!leanStep<2>(A, B, tiny)) return 2;
+  if (!leanStep<3>(A, B, tiny)) return 3;
+  if (!leanStep<4>(A, B, tiny)) return 4;
+  if (!leanStep<5>(A, B, tiny)) return 5;
+  return -1;
+}
+
 }  // namespace
+
+int gaussJordanInverse6Lean(const double* A, double* B, double tiny, double raised) {
+  return gaussJordan6Lean(A, B, tiny, raised);
+}
 
 int gaussJordanInverse(double* A, double* B, int N, double tiny, double raised) {
   return N == 6 ? gaussJordan6(A, B, tiny, raised) : gaussJordanAnyOrder(A, B, N, tiny, raised);

@@ -15,6 +15,12 @@ bool closedFormInverse(int N, const double* A, double* AINV);
 // stops the elimination: the return is its row (0-based), the pivot left in
 // A; otherwise -1.
 int gaussJordanInverse(double* A, double* B, int N, double tiny, double raised);
+// The order-6 elimination of gaussJordanInverse with A left unchanged and
+// the work that cannot reach B left out: every entry of B has its bits, but
+// an entry that comes out zero may differ in its sign. For callers that only
+// sum products of B from zero, where a zero's sign never shows. On a failed
+// pivot B is incomplete.
+int gaussJordanInverse6Lean(const double* A, double* B, double tiny, double raised);
 // The same elimination one entry at a time, for any order: order 6 goes
 // through a kernel that gives its bits.
 int gaussJordanAnyOrder(double* A, double* B, int N, double tiny, double raised);
