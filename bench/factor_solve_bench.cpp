@@ -10,6 +10,14 @@
 // Each line gives the load average of the moment.
 //
 //   bench_factor_solve n [reps] [threads ...]     default: 40 20, threads 1 2 4 6 8
+//   bench_factor_solve single n [reps] [threads ...]   default: 20 5, threads 16
+//       our single-precision factorisation of the cube (as the plastic cube's
+//       after its first) beside SGEMM on as many threads, one BLAS thread in
+//       each, at the factorisation's tile shape and a large one, and the
+//       same factorisation in double; speed per
+//       second of wall clock and per processor-second (the busy machine's
+//       fair figure), and an FNV-1a hash of the factor: the same on any count
+//       of threads (BENCH_NO_SGEMM=1: the factorisation alone, for a profile)
 //   BENCH_BLOCK=128 BENCH_SUBTREES=2 bench_factor_solve 40   (tile size, subtrees per thread)
 //   BENCH_FACTOR=/tmp/cube40.factor bench_factor_solve 40    (the factor and CHOLMOD's solution
 //       kept in that file: made and written when it is missing, else read; the
@@ -30,13 +38,22 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include <thread>
+
 #include "runtime/fpenv.h"
 #include "runtime/team.h"
 #include "solvers/cholesky/krylov_recycling.h"
+#include "solvers/cholesky/supernodal_factor.h"
 #include "solvers/cholesky/supernodal_solve.h"
 #include "support/hex8_stiffness.h"
 
-extern "C" void openblas_set_num_threads(int);
+extern "C" {
+void openblas_set_num_threads(int);
+void sgemm_(const char*, const char*, const int*, const int*, const int*, const float*, const float*,
+            const int*, const float*, const int*, const float*, float*, const int*);
+}
 
 using namespace zelk;
 using Long = SuiteSparse_long;
@@ -233,9 +250,119 @@ FullMatrix softened(const cholmod_sparse* A, int n) {
   return M;
 }
 
+// The cube's matrix and its supernodal analysis (METIS), CHOLMOD started in c.
+cholmod_factor* analysedCube(int n, cholmod_common& c, cholmod_sparse*& A) {
+  cholmod_l_start(&c);
+  c.supernodal = CHOLMOD_SUPERNODAL;
+  c.final_ll = 1;
+  c.nmethods = 1;
+  c.method[0].ordering = CHOLMOD_METIS;
+  A = cube(n, &c);
+  return cholmod_l_analyze(A, &c);
+}
+
+// Processor seconds of this process so far, user and system.
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// Best wall time of `reps` calls and the processor time of that call.
+template <class F>
+std::array<double, 2> bestCall(int reps, F&& f) {
+  std::array<double, 2> best{1e300, 0.0};
+  for (int r = 0; r < reps; ++r) {
+    const double t0 = now(), c0 = cpuSeconds();
+    f();
+    const double t = now() - t0, c = cpuSeconds() - c0;
+    if (t < best[0]) best = {t, c};
+  }
+  return best;
+}
+
+// SGEMM C -= A B^T of m x m x k on each of `threads` threads of its own, one BLAS thread each.
+std::array<double, 2> sgemmOnThreads(int threads, int m, int k, int reps) {
+  std::vector<std::vector<float>> a(static_cast<std::size_t>(threads)), c(a.size());
+  for (int t = 0; t < threads; ++t) {
+    a[t].assign(static_cast<std::size_t>(m) * k, 0.001f * static_cast<float>(t + 1));
+    c[t].assign(static_cast<std::size_t>(m) * m, 1.0f);
+  }
+  const float minus = -1.0f, one = 1.0f;
+  auto call = [&] {
+    std::vector<std::thread> team;
+    auto job = [&](int t) {
+      sgemm_("N", "T", &m, &m, &k, &minus, a[t].data(), &m, a[t].data(), &m, &one, c[t].data(), &m);
+    };
+    for (int t = 1; t < threads; ++t) team.emplace_back(job, t);
+    job(0);
+    for (std::thread& t : team) t.join();
+  };
+  call();
+  return bestCall(reps, call);
+}
+
+int singleBench(int argc, char** argv) {
+  const int n = argc > 2 ? std::atoi(argv[2]) : 20;
+  const int reps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  std::vector<int> threads;
+  for (int i = 4; i < argc; ++i) threads.push_back(std::clamp(std::atoi(argv[i]), 1, 64));
+  if (threads.empty()) threads = {16};
+  if (n < 2 || n > 60) {
+    std::fprintf(stderr, "bench_factor_solve single: n from 2 to 60\n");
+    return 2;
+  }
+  rt::FpTrapsOff off;
+  openblas_set_num_threads(1);
+  cholmod_common c;
+  cholmod_sparse* A = nullptr;
+  cholmod_factor* L = analysedCube(n, c, A);
+  const double flops = c.fl;
+  solv::SupernodalFactor own;
+  solv::FactorTuning tuning;
+  if (const char* v = std::getenv("BENCH_BLOCK")) tuning.block = std::max(16, std::atoi(v));
+  if (!L || !L->is_super || !own.prepare(A, L, tuning)) {
+    std::fprintf(stderr, "no supernodal plan\n");
+    return 1;
+  }
+  std::printf("%d^3: %zu equations, %zu supernodes, %.2f GFLOP; %d subtrees, %d above, %d in tiles of %d\n", n,
+              L->n, L->nsuper, flops * 1e-9, own.subtrees(), own.topSupernodes(), own.tiledSupernodes(),
+              tuning.block);
+  std::vector<float> values(L->xsize);
+  for (int t : threads) {
+    const double load = load1();
+    std::size_t minor = 0;
+    const auto f = bestCall(reps, [&] { minor = own.factorizeSingle(A, L, values.data(), t); });
+    std::uint64_t bits = 1469598103934665603u;
+    for (float v : values) {
+      unsigned char b[sizeof(float)];
+      std::memcpy(b, &v, sizeof b);
+      for (unsigned char x : b) bits = (bits ^ x) * 1099511628211u;
+    }
+    const auto d = bestCall(reps, [&] { own.factorize(A, L, &c, t); });  // L keeps the double values
+    const bool gemms = !std::getenv("BENCH_NO_SGEMM");  // for a profile of the factorisation alone
+    const auto g1 = gemms ? sgemmOnThreads(t, tuning.block, tuning.block, reps) : std::array<double, 2>{1, 1};
+    const auto g2 = gemms ? sgemmOnThreads(t, 2048, 256, reps) : std::array<double, 2>{1, 1};
+    const double f1 = 2.0 * tuning.block * tuning.block * tuning.block * t, f2 = 2.0 * 2048 * 2048 * 256 * t;
+    std::printf(
+        "%2d thr  load %5.1f  factor %7.3f s %6.1f GFLOP/s %5.1f per cpu-s%s  |  double %6.1f GFLOP/s  |  sgemm %d^3 %6.1f GFLOP/s %5.1f per "
+        "cpu-s  |  sgemm 2048^2x256 %6.1f GFLOP/s %5.1f per cpu-s  |  %016llx\n",
+        t, load, f[0], flops / f[0] * 1e-9, flops / f[1] * 1e-9, minor < L->n ? " (not posdef)" : "", flops / d[0] * 1e-9, tuning.block,
+        f1 / g1[0] * 1e-9, f1 / g1[1] * 1e-9, f2 / g2[0] * 1e-9, f2 / g2[1] * 1e-9,
+        static_cast<unsigned long long>(bits));
+    std::fflush(stdout);
+  }
+  cholmod_l_free_factor(&L, &c);
+  cholmod_l_free_sparse(&A, &c);
+  cholmod_l_finish(&c);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "single") == 0) return singleBench(argc, argv);
   const int n = argc > 1 ? std::atoi(argv[1]) : 40;
   const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
   std::vector<int> threads;
@@ -257,13 +384,8 @@ int main(int argc, char** argv) {
     std::printf("%s: read in %.1f s\n", kept, now() - t0);
   } else {
     cholmod_common c;
-    cholmod_l_start(&c);
-    c.supernodal = CHOLMOD_SUPERNODAL;
-    c.final_ll = 1;
-    c.nmethods = 1;
-    c.method[0].ordering = CHOLMOD_METIS;
-    cholmod_sparse* A = cube(n, &c);
-    cholmod_factor* L = cholmod_l_analyze(A, &c);
+    cholmod_sparse* A = nullptr;
+    cholmod_factor* L = analysedCube(n, c, A);
     cholmod_l_factorize(A, L, &c);
     if (c.status != CHOLMOD_OK || !L->is_super) {
       std::fprintf(stderr, "factorisation failed (status %d)\n", c.status);
