@@ -7,6 +7,7 @@
 #include "drivers/main_program.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
+#include "solvers/cholesky/factor_threads.h"
 #include "solvers/cholesky/ordering_helpers.h"
 
 namespace {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   // A helper of a run's node ordering: nothing of a run is set up.
   if (argc > 1 && std::strcmp(argv[1], zelk::solv::kOrderingHelperFlag) == 0)
     return zelk::solv::orderingHelperMain(argc, argv);
+  zelk::solv::orderOnOneThread();  // before any thread reads the environment
   try {
     zelk::MAIN__();
     zelk::rt::closeAll();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,6 +139,31 @@ TEST(ShellThreads, ManyThreadsWriteWhatOneWrites) {
       expectSameRun(many, one);
     }
   }
+}
+
+// The corotational plate goes to the sparse solver with pivoting, whose
+// ordering ran on as many threads as the ordering library chose: the last
+// digits of the results followed the processor count and, on a busy
+// machine, which of those threads got ahead. Sixteen ordering threads in
+// the environment stand for such a machine.
+TEST(ShellThreads, OrderingThreadsLeaveTheResultsAsTheyAre) {
+  std::string data =
+      ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / "shell_plate_pressure.dts");
+  const std::size_t line2 = data.find('\n') + 1;
+  ASSERT_EQ(data.compare(line2, 10, "0 0 0 0 0\n"), 0);
+  data.replace(line2, 3, "0 2");  // large displacements, corotational
+  std::string results[2];
+  for (int k = 0; k < 2; ++k) {
+    if (k == 1) setenv("SCOTCH_PTHREAD_NUMBER", "16", 1);
+    ZelkRun run;
+    run.write("s.dts", data);
+    const RunResult r = run.run("s.dts");
+    unsetenv("SCOTCH_PTHREAD_NUMBER");
+    ASSERT_EQ(r.status, 0) << r.err;
+    results[k] = run.read("s.post.res");
+  }
+  EXPECT_FALSE(results[0].empty());
+  EXPECT_EQ(results[1], results[0]);
 }
 
 }  // namespace

@@ -111,6 +111,11 @@ ThreadChoice applyOwnFactorThreads(double flops) {
   return choice;
 }
 
+void orderOnOneThread() {
+  const char* v = std::getenv("SCOTCH_PTHREAD_NUMBER");
+  if (v == nullptr || std::strcmp(v, "1") != 0) setenv("SCOTCH_PTHREAD_NUMBER", "1", 1);
+}
+
 void applySolveThreads() {
   if (std::getenv("OPENBLAS_NUM_THREADS") == nullptr) openblas_set_num_threads(1);
 }

@@ -30,4 +30,11 @@ ThreadChoice applyOwnFactorThreads(double flops);
 // its own count again.
 void applySolveThreads();
 
+// MUMPS's SCOTCH ordering on one thread: on several, its ordering depends
+// on the thread count and on which thread gets ahead, so the last digits of
+// every result changed with the machine's processors and its load. A
+// SCOTCH_PTHREAD_NUMBER in the environment is overridden too: set for some
+// other program, it would do the same. Call it before threads start.
+void orderOnOneThread();
+
 }  // namespace zelk::solv

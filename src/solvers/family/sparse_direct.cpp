@@ -267,6 +267,7 @@ void start(SparseDirect& s, int sym) {
   s.id.comm_fortran = kUseCommWorld;
   s.id.par = 1;
   s.id.sym = sym;
+  solv::orderOnOneThread();  // main has done it; unit tests come here first
   s.call(-1);
   if (s.id.infog[0] < 0) phaseFailed(s, s.id.infog[0]);
   s.live = true;
