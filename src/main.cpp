@@ -26,6 +26,7 @@ int internalFailure(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zelk::solv::releaseBlasPool();
   // A helper of a run's node ordering: nothing of a run is set up.
   if (argc > 1 && std::strcmp(argv[1], zelk::solv::kOrderingHelperFlag) == 0)
     return zelk::solv::orderingHelperMain(argc, argv);

@@ -37,4 +37,11 @@ void applySolveThreads();
 // other program, it would do the same. Call it before threads start.
 void orderOnOneThread();
 
+// OpenBLAS starts its thread pool when the program loads, and its idle
+// threads spin for about a tenth of a second after each start (up to 15
+// processors' worth of system time on a short run) before they sleep. The
+// pool is restarted with threads that sleep at once; a factorisation on
+// threads of a quiet machine gives them their spin again.
+void releaseBlasPool();
+
 }  // namespace zelk::solv
