@@ -25,6 +25,7 @@
 //
 // Times per solve are the minimum and median of the reps.
 #include <suitesparse/cholmod.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -36,11 +37,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
-
-#include <sys/resource.h>
-
 #include <thread>
+#include <vector>
 
 #include "runtime/fpenv.h"
 #include "runtime/team.h"
@@ -326,8 +324,8 @@ int singleBench(int argc, char** argv) {
     std::fprintf(stderr, "no supernodal plan\n");
     return 1;
   }
-  std::printf("%d^3: %zu equations, %zu supernodes, %.2f GFLOP; %d subtrees, %d above, %d in tiles of %d\n", n,
-              L->n, L->nsuper, flops * 1e-9, own.subtrees(), own.topSupernodes(), own.tiledSupernodes(),
+  std::printf("%d^3: %zu equations, %zu supernodes, %.2f GFLOP; %d subtrees, %d above, %d in tiles of %d\n",
+              n, L->n, L->nsuper, flops * 1e-9, own.subtrees(), own.topSupernodes(), own.tiledSupernodes(),
               tuning.block);
   std::vector<float> values(L->xsize);
   for (int t : threads) {
@@ -346,11 +344,12 @@ int singleBench(int argc, char** argv) {
     const auto g2 = gemms ? sgemmOnThreads(t, 2048, 256, reps) : std::array<double, 2>{1, 1};
     const double f1 = 2.0 * tuning.block * tuning.block * tuning.block * t, f2 = 2.0 * 2048 * 2048 * 256 * t;
     std::printf(
-        "%2d thr  load %5.1f  factor %7.3f s %6.1f GFLOP/s %5.1f per cpu-s%s  |  double %6.1f GFLOP/s  |  sgemm %d^3 %6.1f GFLOP/s %5.1f per "
+        "%2d thr  load %5.1f  factor %7.3f s %6.1f GFLOP/s %5.1f per cpu-s%s  |  double %6.1f GFLOP/s  |  "
+        "sgemm %d^3 %6.1f GFLOP/s %5.1f per "
         "cpu-s  |  sgemm 2048^2x256 %6.1f GFLOP/s %5.1f per cpu-s  |  %016llx\n",
-        t, load, f[0], flops / f[0] * 1e-9, flops / f[1] * 1e-9, minor < L->n ? " (not posdef)" : "", flops / d[0] * 1e-9, tuning.block,
-        f1 / g1[0] * 1e-9, f1 / g1[1] * 1e-9, f2 / g2[0] * 1e-9, f2 / g2[1] * 1e-9,
-        static_cast<unsigned long long>(bits));
+        t, load, f[0], flops / f[0] * 1e-9, flops / f[1] * 1e-9, minor < L->n ? " (not posdef)" : "",
+        flops / d[0] * 1e-9, tuning.block, f1 / g1[0] * 1e-9, f1 / g1[1] * 1e-9, f2 / g2[0] * 1e-9,
+        f2 / g2[1] * 1e-9, static_cast<unsigned long long>(bits));
     std::fflush(stdout);
   }
   cholmod_l_free_factor(&L, &c);
