@@ -1241,6 +1241,14 @@ void SupernodalSolve::solveSingle(const double* b, double* x, int threads) {
 std::size_t SupernodalSolve::subtrees() const { return plan_ ? plan_->subtreeStart.size() - 1 : 0; }
 std::size_t SupernodalSolve::topSupernodes() const { return plan_ ? plan_->top.size() : 0; }
 double SupernodalSolve::factorEntries() const { return plan_ ? plan_->entries : 0.0; }
+double SupernodalSolve::sweepValues() const {
+  double values = 0.0;
+  for (int s = 0; plan_ && s < plan_->nsuper; ++s) {
+    const double nc = static_cast<double>(plan_->nscol(s)), nr = static_cast<double>(plan_->nsrow(s));
+    values += nc * (nc + 1.0) / 2.0 + (nr - nc) * nc;
+  }
+  return values;
+}
 
 int solveThreadCount(double entries) {
   if (const int forced = forcedThreads(); forced > 0) return forced;
