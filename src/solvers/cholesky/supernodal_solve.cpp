@@ -481,6 +481,28 @@ struct SupernodalSolve::Plan : SupernodalShape {
   // between links. `links` counts each link's needs left.
   static bool lastNeed(std::atomic<int>& need) { return need.fetch_sub(1, std::memory_order_acq_rel) == 1; }
 
+  // A tiled top supernode's forward tasks after its first come in groups,
+  // one per column block q (its tiles off the chain, then its products
+  // below), then the row blocks' sums: q for task t of them (diag for the
+  // sums), t made the task's place in its group.
+  static Long forwardGroup(const Top& top, Long& t) {
+    Long q = 0;
+    for (; q < top.diag; ++q) {
+      const Long group = std::max<Long>(top.diag - 2 - q, 0) + top.below;
+      if (t < group) break;
+      t -= group;
+    }
+    return q;
+  }
+  // Its back tiles off the chain come in groups, one per row block r from
+  // the last down to 2 (r - 1 tiles each): r for tile t of them, t made the
+  // tile's place in its group.
+  static Long backGroup(const Top& top, Long& t) {
+    Long r = top.diag - 1;
+    for (; t >= r - 1; --r) t -= r - 1;
+    return r;
+  }
+
   // Forward links from column block q on: tile (q, q-1) into row block q
   // (the last tile it takes), the solve of its diagonal tile.
   template <class T>
@@ -533,12 +555,7 @@ struct SupernodalSolve::Plan : SupernodalShape {
     std::atomic<int>* blockDone = flags.get() + top.forwardFlags;
     std::atomic<int>* productDone = blockDone + diag;
     std::atomic<int>* tileDone = productDone + diag * below;  // (k, q): tile q taken into row block k
-    Long q = 0;
-    for (; q < diag; ++q) {
-      const Long group = std::max<Long>(diag - 2 - q, 0) + below;
-      if (t < group) break;
-      t -= group;
-    }
+    const Long q = forwardGroup(top, t);
     if (q == diag) {
       const Long r0 = t * b, rn = std::min(b, m - r0);
       double* sum = u + r0;
@@ -651,8 +668,7 @@ struct SupernodalSolve::Plan : SupernodalShape {
       return;
     }
     t -= std::min<Long>(diag, 2);
-    Long r = diag - 1;
-    for (; t >= r - 1; --r) t -= r - 1;
+    const Long r = backGroup(top, t);
     const Long c = r - 2 - t, c0 = c * b, cn = std::min(b, nc - c0);
     if (r == diag - 1)
       gather(top, c, xs);
@@ -764,12 +780,7 @@ struct SupernodalSolve::Plan : SupernodalShape {
         const std::atomic<int>* blockDone = flags.get() + top.forwardFlags;
         const std::atomic<int>* productDone = blockDone + diag;
         const std::atomic<int>* tileDone = productDone + diag * below;
-        Long q = 0;
-        for (; q < diag; ++q) {
-          const Long group = std::max<Long>(diag - 2 - q, 0) + below;
-          if (t1 < group) break;
-          t1 -= group;
-        }
+        const Long q = forwardGroup(top, t1);
         if (q == diag) {
           for (Long k = 0; k < diag; ++k)
             if (!isDone(productDone[k * below + t1])) return false;
@@ -801,8 +812,7 @@ struct SupernodalSolve::Plan : SupernodalShape {
         };
         if (t1 < std::min<Long>(diag, 2)) return gathered(diag - 1 - t1);
         t1 -= std::min<Long>(diag, 2);
-        Long r = diag - 1;
-        for (; t1 >= r - 1; --r) t1 -= r - 1;
+        const Long r = backGroup(top, t1);
         const Long c = r - 2 - t1;
         return isDone(blockDone[r]) && (r == diag - 1 ? gathered(c) : isDone(tileDone[(r + 1) * diag + c]));
       }
