@@ -481,28 +481,6 @@ struct SupernodalSolve::Plan : SupernodalShape {
   // between links. `links` counts each link's needs left.
   static bool lastNeed(std::atomic<int>& need) { return need.fetch_sub(1, std::memory_order_acq_rel) == 1; }
 
-  // A tiled top supernode's forward tasks after its first come in groups,
-  // one per column block q (its tiles off the chain, then its products
-  // below), then the row blocks' sums: q for task t of them (diag for the
-  // sums), t made the task's place in its group.
-  static Long forwardGroup(const Top& top, Long& t) {
-    Long q = 0;
-    for (; q < top.diag; ++q) {
-      const Long group = std::max<Long>(top.diag - 2 - q, 0) + top.below;
-      if (t < group) break;
-      t -= group;
-    }
-    return q;
-  }
-  // Its back tiles off the chain come in groups, one per row block r from
-  // the last down to 2 (r - 1 tiles each): r for tile t of them, t made the
-  // tile's place in its group.
-  static Long backGroup(const Top& top, Long& t) {
-    Long r = top.diag - 1;
-    for (; t >= r - 1; --r) t -= r - 1;
-    return r;
-  }
-
   // Forward links from column block q on: tile (q, q-1) into row block q
   // (the last tile it takes), the solve of its diagonal tile.
   template <class T>
@@ -555,7 +533,12 @@ struct SupernodalSolve::Plan : SupernodalShape {
     std::atomic<int>* blockDone = flags.get() + top.forwardFlags;
     std::atomic<int>* productDone = blockDone + diag;
     std::atomic<int>* tileDone = productDone + diag * below;  // (k, q): tile q taken into row block k
-    const Long q = forwardGroup(top, t);
+    Long q = 0;
+    for (; q < diag; ++q) {
+      const Long group = std::max<Long>(diag - 2 - q, 0) + below;
+      if (t < group) break;
+      t -= group;
+    }
     if (q == diag) {
       const Long r0 = t * b, rn = std::min(b, m - r0);
       double* sum = u + r0;
@@ -668,7 +651,8 @@ struct SupernodalSolve::Plan : SupernodalShape {
       return;
     }
     t -= std::min<Long>(diag, 2);
-    const Long r = backGroup(top, t);
+    Long r = diag - 1;
+    for (; t >= r - 1; --r) t -= r - 1;
     const Long c = r - 2 - t, c0 = c * b, cn = std::min(b, nc - c0);
     if (r == diag - 1)
       gather(top, c, xs);
@@ -703,153 +687,46 @@ struct SupernodalSolve::Plan : SupernodalShape {
     next.store(0, std::memory_order_relaxed);
     const Long tasks = segmentStart.back();
     // The tasks come from one counter: a thread that comes late finds them
-    // taken, and the solve does not wait for it. A task whose needs are not
-    // met yet is put by for a while (a few at most) and the thread takes
-    // the next, so that a thread the machine holds up does not hold up the
-    // others; at the end, or with its few put by, a thread waits for the
-    // oldest. The earliest task not done has its needs met (each task needs
-    // only tasks before it), so some thread always goes on.
+    // taken, and the solve does not wait for it.
     rt::runOnTeam(
         threads,
         [&](int member, int) {
           double* work = scratch[member].data();
-          Long held[kHeld];
-          int holding = 0;
-          bool more = true;
-          for (;;) {
-            int ready = -1;
-            for (int h = 0; h < holding && ready < 0; ++h)
-              if (needsMet(held[h])) ready = h;
-            Long t;
-            if (ready >= 0) {
-              t = held[ready];
-            } else if (more && holding < kHeld) {
-              t = next.fetch_add(1, std::memory_order_relaxed);
-              if (t >= tasks) {
-                more = false;
-                continue;
+          std::size_t seg = 0;
+          for (Long t = next.fetch_add(1, std::memory_order_relaxed); t < tasks;
+               t = next.fetch_add(1, std::memory_order_relaxed)) {
+            while (segmentStart[seg + 1] <= t) ++seg;  // a member's tasks come in ascending order
+            const auto [kind, index] = segments[seg];
+            const Long local = t - segmentStart[seg];
+            switch (kind) {
+              case Segment::subtreeForward: {
+                const int st = static_cast<int>(local);
+                std::fill(sums[st].begin(), sums[st].end(), 0.0);
+                for (int k = subtreeStart[st]; k < subtreeStart[st + 1]; ++k) takeIn(subtreeNodes[k], v);
+                for (int k = subtreeStart[st]; k < subtreeStart[st + 1]; ++k)
+                  forward<T>(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[st].data());
+                markDone(flags[subtreeDoneFlags + st]);
+                break;
               }
-              if (!needsMet(t)) {
-                held[holding++] = t;
-                continue;
+              case Segment::topForward:
+                forwardTask<T>(tops[index], local, v, work);
+                break;
+              case Segment::topBack:
+                backTask<T>(tops[index], local, v, work);
+                break;
+              case Segment::subtreeBack: {
+                const int st = subtreeBackOrder[local];
+                awaitDone(flags[subtreeBackWait[st]]);
+                for (int k = subtreeStart[st + 1] - 1; k >= subtreeStart[st]; --k) {
+                  back<T>(subtreeNodes[k], v, work);
+                  putOut(subtreeNodes[k], v);
+                }
+                break;
               }
-            } else if (holding > 0) {
-              ready = 0;
-              t = held[0];
-            } else {
-              break;
             }
-            if (ready >= 0) std::copy(held + ready + 1, held + holding--, held + ready);
-            runTask<T>(t, v, work);
           }
         },
         rt::Members::asAvailable);
-  }
-
-  static constexpr int kHeld = 4;  // tasks a thread puts by at most
-  static bool isDone(const std::atomic<int>& f) { return f.load(std::memory_order_acquire) == 1; }
-
-  std::pair<Segment, int> segmentOf(Long t, Long& local) const {
-    const std::size_t seg =
-        static_cast<std::size_t>(std::upper_bound(segmentStart.begin(), segmentStart.end(), t) -
-                                 segmentStart.begin()) -
-        1;
-    local = t - segmentStart[seg];
-    return segments[seg];
-  }
-
-  // Whether task t could run now without waiting. Only a guess of the
-  // tasks' own waits: a wrong one costs a wait, never a wrong value.
-  bool needsMet(Long t) const {
-    Long local;
-    const auto [kind, index] = segmentOf(t, local);
-    switch (kind) {
-      case Segment::subtreeForward:
-        return true;
-      case Segment::subtreeBack:
-        return isDone(flags[subtreeBackWait[subtreeBackOrder[local]]]);
-      case Segment::topForward: {
-        const Top& top = tops[index];
-        if (!top.tiled || local == 0) {
-          for (Long c = top.childStart; c < top.childEnd; ++c)
-            if (!isDone(flags[children[c].done])) return false;
-          return true;
-        }
-        Long t1 = local - 1;
-        const Long diag = top.diag, below = top.below;
-        const std::atomic<int>* blockDone = flags.get() + top.forwardFlags;
-        const std::atomic<int>* productDone = blockDone + diag;
-        const std::atomic<int>* tileDone = productDone + diag * below;
-        const Long q = forwardGroup(top, t1);
-        if (q == diag) {
-          for (Long k = 0; k < diag; ++k)
-            if (!isDone(productDone[k * below + t1])) return false;
-          return true;
-        }
-        if (!isDone(blockDone[q])) return false;
-        if (t1 >= std::max<Long>(diag - 2 - q, 0)) return true;
-        const Long k = q + 2 + t1;
-        return q == 0 || isDone(tileDone[k * diag + q - 1]);
-      }
-      case Segment::topBack: {
-        const Top& top = tops[index];
-        if (!top.tiled) {
-          const Long flag = nsrow(top.s) > nscol(top.s) ? top.parentBack : top.complete;
-          return flag < 0 || isDone(flags[flag]);
-        }
-        const Long diag = top.diag, below = top.below;
-        const std::atomic<int>* blockDone = flags.get() + top.backFlags;
-        const std::atomic<int>* productDone = blockDone + diag;
-        const std::atomic<int>* tileDone = productDone + diag * below;
-        Long t1 = local;
-        if (t1 < diag * below) return isDone(flags[rowBlockWait[top.rowWait + t1 % below]]);
-        t1 -= diag * below;
-        auto gathered = [&](Long c) {
-          if (below == 0) return isDone(flags[top.complete]);
-          for (Long q = 0; q < below; ++q)
-            if (!isDone(productDone[c * below + q])) return false;
-          return true;
-        };
-        if (t1 < std::min<Long>(diag, 2)) return gathered(diag - 1 - t1);
-        t1 -= std::min<Long>(diag, 2);
-        const Long r = backGroup(top, t1);
-        const Long c = r - 2 - t1;
-        return isDone(blockDone[r]) && (r == diag - 1 ? gathered(c) : isDone(tileDone[(r + 1) * diag + c]));
-      }
-    }
-    return true;
-  }
-
-  template <class T>
-  void runTask(Long t, double* v, double* work) {
-    Long local;
-    const auto [kind, index] = segmentOf(t, local);
-    switch (kind) {
-      case Segment::subtreeForward: {
-        const int st = static_cast<int>(local);
-        std::fill(sums[st].begin(), sums[st].end(), 0.0);
-        for (int k = subtreeStart[st]; k < subtreeStart[st + 1]; ++k) takeIn(subtreeNodes[k], v);
-        for (int k = subtreeStart[st]; k < subtreeStart[st + 1]; ++k)
-          forward<T>(subtreeNodes[k], v, work, inside[subtreeNodes[k]], sums[st].data());
-        markDone(flags[subtreeDoneFlags + st]);
-        break;
-      }
-      case Segment::topForward:
-        forwardTask<T>(tops[index], local, v, work);
-        break;
-      case Segment::topBack:
-        backTask<T>(tops[index], local, v, work);
-        break;
-      case Segment::subtreeBack: {
-        const int st = subtreeBackOrder[local];
-        awaitDone(flags[subtreeBackWait[st]]);
-        for (int k = subtreeStart[st + 1] - 1; k >= subtreeStart[st]; --k) {
-          back<T>(subtreeNodes[k], v, work);
-          putOut(subtreeNodes[k], v);
-        }
-        break;
-      }
-    }
   }
 };
 
