@@ -1029,19 +1029,38 @@ bool SupernodalSolve::plan(const cholmod_factor_struct* factor, const Supernodal
     P.segmentStart.push_back(P.segmentStart.back() + count);
   };
   // Threads take tasks in the order of the list and wait there: forward,
-  // the supernodes above the cut by height (those over subtrees only
-  // first), back by depth (the root's children side by side, not one
-  // branch after the other), the subtrees by the depth of their parents.
+  // the supernodes above the cut by the time they may start, back by depth
+  // (the root's children side by side, not one branch after the other),
+  // the subtrees by the depth of their parents.
   const int ntop = static_cast<int>(P.tops.size());
-  std::vector<int> height(ntop, 0), depth(ntop, 0), forwardOrder(ntop), backOrder(ntop);
-  for (int i = 0; i < ntop; ++i)
-    if (const int up = cut.parent[P.top[i]]; up >= 0)
-      height[topIndex[up]] = std::max(height[topIndex[up]], height[i] + 1);
+  std::vector<int> depth(ntop, 0), forwardOrder(ntop), backOrder(ntop);
   for (int i = ntop - 1; i >= 0; --i)
     if (const int up = cut.parent[P.top[i]]; up >= 0) depth[i] = depth[topIndex[up]] + 1;
+  // That time in values read by one thread: the subtrees go to the threads
+  // largest first, as the list gives them; a supernode above the cut starts
+  // once its children are done and is shared by all the threads. A thread
+  // then does not sit on a supernode whose largest subtree is still being
+  // read while others could start. (A parent starts after its children, so
+  // they come before it in the list.)
+  std::vector<double> start(ntop, 0.0);
+  {
+    std::priority_queue<double, std::vector<double>, std::greater<double>> idle;
+    for (int k = 0; k < P.tuning.threadCap; ++k) idle.push(0.0);
+    for (std::size_t t = 0; t < roots.size(); ++t) {
+      double done = idle.top();
+      idle.pop();
+      for (int k = P.subtreeStart[t]; k < P.subtreeStart[t + 1]; ++k) done += own[P.subtreeNodes[k]];
+      idle.push(done);
+      if (const int up = cut.parent[roots[t]]; up >= 0)
+        start[topIndex[up]] = std::max(start[topIndex[up]], done);
+    }
+    for (int i = 0; i < ntop; ++i)  // children before parents
+      if (const int up = cut.parent[P.top[i]]; up >= 0)
+        start[topIndex[up]] = std::max(start[topIndex[up]], start[i] + own[P.top[i]] / P.tuning.threadCap);
+  }
   for (int i = 0; i < ntop; ++i) forwardOrder[i] = backOrder[i] = i;
   std::sort(forwardOrder.begin(), forwardOrder.end(),
-            [&](int a, int b) { return height[a] != height[b] ? height[a] < height[b] : a < b; });
+            [&](int a, int b) { return start[a] != start[b] ? start[a] < start[b] : a < b; });
   std::sort(backOrder.begin(), backOrder.end(),
             [&](int a, int b) { return depth[a] != depth[b] ? depth[a] < depth[b] : a > b; });
   P.subtreeBackOrder.resize(roots.size());
