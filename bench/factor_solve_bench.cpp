@@ -19,11 +19,15 @@
 //       fair figure), and an FNV-1a hash of the factor: the same on any count
 //       of threads (BENCH_NO_SGEMM=1: the factorisation alone, for a profile)
 //   BENCH_BLOCK=128 BENCH_SUBTREES=2 bench_factor_solve 40   (tile size, subtrees per thread)
+//   BENCH_SWEEPS=1 bench_factor_solve 40 15 16   (the single-precision solves and the read alone)
 //   BENCH_FACTOR=/tmp/cube40.factor bench_factor_solve 40    (the factor and CHOLMOD's solution
 //       kept in that file: made and written when it is missing, else read; the
 //       factorisation takes minutes at 40^3, reading the file seconds)
 //
-// Times per solve are the minimum and median of the reps.
+// Times per solve are the minimum and median of the reps. A solve is two
+// sweeps of the factor (forward and back); "sweep GB/s" is the bytes of the
+// single-precision copy's panels (each from its diagonal down) read twice
+// per median solve, beside the plain read of as many bytes.
 #include <suitesparse/cholmod.h>
 #include <sys/resource.h>
 
@@ -453,7 +457,9 @@ int main(int argc, char** argv) {
   if (const char* v = std::getenv("BENCH_SUBTREES")) tuning.subtreesPerThread = std::atoi(v);
   own.prepare(L, tuning);
   std::printf("cut: %zu subtrees, %zu supernodes above\n", own.subtrees(), own.topSupernodes());
+  const bool sweepsOnly = std::getenv("BENCH_SWEEPS") != nullptr;
   for (int t : threads) {
+    if (sweepsOnly) break;
     own.solve(b.data(), x.data(), t);
     const double load = load1();
     report("double", t, timed(reps, [&] { own.solve(b.data(), x.data(), t); }), load);
@@ -468,6 +474,8 @@ int main(int argc, char** argv) {
   std::printf("single-precision copy: %.2f GiB against %.2f GiB, made in %.2f s on %d threads\n",
               static_cast<double>(L->xsize) * 4.0 / (1u << 30),
               static_cast<double>(L->xsize) * 8.0 / (1u << 30), now() - t0, threads.back());
+  const double sweepBytes = 4.0 * own.sweepValues();
+  std::printf("a sweep reads %.3f GB\n", sweepBytes * 1e-9);
   std::vector<double> singleMs;
   for (int t : threads) {
     own.solveSingle(b.data(), x.data(), t);
@@ -475,6 +483,7 @@ int main(int argc, char** argv) {
     const auto ms = timed(reps, [&] { own.solveSingle(b.data(), x.data(), t); });
     singleMs.push_back(ms[1]);
     report("single", t, ms, load);
+    std::printf("sweep    %2d thr   %.1f GB/s (median solve)\n", t, 2.0 * sweepBytes / ms[1] * 1e-6);
   }
 
   // The ceiling: the single copy's bytes read once, first touched on the team.
@@ -509,6 +518,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (sweepsOnly) return 0;
   // Conjugate gradients on a softened matrix, preconditioned by the copy:
   // six right-hand sides in turn, recycling as the program does (4 Ritz
   // vectors, the last 4 solutions), per iteration against the solve.
@@ -552,9 +562,9 @@ int main(int argc, char** argv) {
     const double solveMs = 1e3 * inSolves / std::max(iterations, 1);
     std::printf(
         "cg       %2d thr   %8.1f ms per iteration, %.1f in its solve (%d iterations, 6 systems)   load %.1f "
-        "  "
-        "%.2f of a solve\n",
-        t, ms, solveMs, iterations, load, ms / singleMs[k]);
+        "  %.2f of a solve   sweeps %.1f GB/s, iterations %.1f GB/s\n",
+        t, ms, solveMs, iterations, load, ms / singleMs[k], 2.0 * sweepBytes / solveMs * 1e-6,
+        2.0 * sweepBytes / ms * 1e-6);
     std::fflush(stdout);
   }
   return 0;

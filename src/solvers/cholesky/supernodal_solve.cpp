@@ -270,6 +270,7 @@ struct SupernodalSolve::Plan : SupernodalShape {
     Long update = 0;                           // offset in `updates` of its sums for the rows below it
     Long forwardPartial = 0, backPartial = 0;  // offsets in `partial`
     Long forwardFlags = 0, backFlags = 0;      // offsets in `flags`
+    Long forwardLinks = 0, backLinks = 0;      // offsets in `links`
     Long assembled = 0;                        // its children's sums added
     Long complete = 0;                         // its own sums made
     Long backDone = 0;
@@ -302,7 +303,8 @@ struct SupernodalSolve::Plan : SupernodalShape {
   Long subtreeDoneFlags = 0;
   std::vector<double> partial, updates;
   std::unique_ptr<std::atomic<int>[]> flags;
-  std::unique_ptr<std::atomic<int>[]> left;  // per top supernode, its row blocks not yet summed
+  std::unique_ptr<std::atomic<int>[]> left;   // per top supernode, its row blocks not yet summed
+  std::unique_ptr<std::atomic<int>[]> links;  // per column block of a tiled top supernode, forward and back
   Long flagCount = 0;
   std::atomic<Long> next{0};
   const double* input = nullptr;  // of the solve under way
@@ -471,13 +473,40 @@ struct SupernodalSolve::Plan : SupernodalShape {
     }
   }
 
+  // The diagonal of a tiled top supernode is one chain: a column block's
+  // solve needs the tile left of its diagonal tile (forward; below it, back)
+  // taken in, which needs the block before solved. A link of the chain (that
+  // tile and the solve) runs on the thread that meets its last need, and
+  // the links that follow on it while they can: no thread waits to be woken
+  // between links. `links` counts each link's needs left.
+  static bool lastNeed(std::atomic<int>& need) { return need.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+
+  // Forward links from column block q on: tile (q, q-1) into row block q
+  // (the last tile it takes), the solve of its diagonal tile.
+  template <class T>
+  void forwardLinks(const Top& top, Long q, double* xs) {
+    const Long nc = nscol(top.s), b = tuning.block, diag = top.diag;
+    std::atomic<int>* blockDone = flags.get() + top.forwardFlags;
+    std::atomic<int>* need = links.get() + top.forwardLinks;
+    for (;;) {
+      const Long q0 = q * b, qn = std::min(b, nc - q0);
+      if (q > 0) subtractProduct(qn, b, tile<T>(top, q, q - 1), xs + q0 - b, xs + q0);
+      lowerSolve(qn, tile<T>(top, q, q), xs + q0);
+      markDone(blockDone[q]);
+      if (top.below == 0 && q == diag - 1)
+        markDone(flags[top.complete]);  // nothing below: the last block ends it
+      if (++q == diag || !lastNeed(need[q])) return;
+    }
+  }
+
   // Forward step of top supernode `top`, its task `t`. Tasks in order: the
-  // children's sums; per column block k, the row block k of the triangle
-  // (it waits for the blocks left of its diagonal tile and solves), then
-  // the products of the rows below the triangle in block column k, one per
-  // row block, into `partial` (each waits for block k only, so they overlap
-  // the triangle's chain); last, per row block below, the sum of its
-  // partial products in the order of the column blocks, added to its sums.
+  // children's sums (then the chain's first links); per column block q, its
+  // tiles below the chain's in the triangle (each subtracted from its row
+  // block once block q is solved and the tile left of it is in: every row
+  // block takes its tiles left to right, as one thread would), and the
+  // products of the rows below the triangle, one per row block, into
+  // `partial`; last, per row block below, the sum of its partial products
+  // in the order of the column blocks, added to its sums.
   template <class T>
   void forwardTask(const Top& top, Long t, double* x, double* work) {
     const int s = top.s;
@@ -495,18 +524,26 @@ struct SupernodalSolve::Plan : SupernodalShape {
     if (t == 0) {
       assemble(top, x);
       markDone(flags[top.assembled]);
+      forwardLinks<T>(top, 0, xs);
       return;
     }
     --t;
-    const Long diag = top.diag, below = top.below, perBlock = below + 1;
+    const Long diag = top.diag, below = top.below;
     double* partials = partial.data() + top.forwardPartial;
     std::atomic<int>* blockDone = flags.get() + top.forwardFlags;
     std::atomic<int>* productDone = blockDone + diag;
-    if (t >= diag * perBlock) {
-      const Long r0 = (t - diag * perBlock) * b, rn = std::min(b, m - r0);
+    std::atomic<int>* tileDone = productDone + diag * below;  // (k, q): tile q taken into row block k
+    Long q = 0;
+    for (; q < diag; ++q) {
+      const Long group = std::max<Long>(diag - 2 - q, 0) + below;
+      if (t < group) break;
+      t -= group;
+    }
+    if (q == diag) {
+      const Long r0 = t * b, rn = std::min(b, m - r0);
       double* sum = u + r0;
       for (Long k = 0; k < diag; ++k) {
-        awaitDone(productDone[k * below + r0 / b]);
+        awaitDone(productDone[k * below + t]);
         const double* part = partials + k * m + r0;
         for (Long i = 0; i < rn; ++i) sum[i] += part[i];
       }
@@ -514,38 +551,67 @@ struct SupernodalSolve::Plan : SupernodalShape {
         markDone(flags[top.complete]);
       return;
     }
-    const Long k = t / perBlock, j = t % perBlock, k0 = k * b, kn = std::min(b, nc - k0);
-    if (j == 0) {
-      awaitDone(flags[top.assembled]);
-      for (Long q = 0; q < k; ++q) {
-        awaitDone(blockDone[q]);
-        const Cols<T> A = tile<T>(top, k, q);
-        subtractProduct(kn, b, A, xs + q * b, xs + k0);
-      }
-      const Cols<T> A = tile<T>(top, k, k);
-      lowerSolve(kn, A, xs + k0);
-      markDone(blockDone[k]);
-      if (below == 0 && k == diag - 1)
-        markDone(flags[top.complete]);  // nothing below: the last block ends it
-    } else {
-      const Long r0 = (j - 1) * b, rn = std::min(b, m - r0);
-      double* part = partials + k * m + r0;
-      std::fill(part, part + rn, 0.0);
-      awaitDone(blockDone[k]);
-      const Cols<T> A = tile<T>(top, diag + j - 1, k);
-      subtractProduct(rn, kn, A, xs + k0, part);
-      markDone(productDone[k * below + j - 1]);
+    const Long q0 = q * b, qn = std::min(b, nc - q0), tiles = std::max<Long>(diag - 2 - q, 0);
+    if (t < tiles) {
+      const Long k = q + 2 + t, k0 = k * b, kn = std::min(b, nc - k0);
+      awaitDone(q == 0 ? flags[top.assembled] : tileDone[k * diag + q - 1]);
+      awaitDone(blockDone[q]);
+      subtractProduct(kn, b, tile<T>(top, k, q), xs + q0, xs + k0);
+      markDone(tileDone[k * diag + q]);
+      if (k == q + 2 && lastNeed(links[top.forwardLinks + k])) forwardLinks<T>(top, k, xs);
+      return;
+    }
+    const Long j = t - tiles, r0 = j * b, rn = std::min(b, m - r0);
+    double* part = partials + q * m + r0;
+    std::fill(part, part + rn, 0.0);
+    awaitDone(blockDone[q]);
+    subtractProduct(rn, qn, tile<T>(top, diag + j, q), xs + q0, part);
+    markDone(productDone[q * below + j]);
+  }
+
+  // Back links from column block c down: tile (c+1, c) into column block c
+  // (the last tile it takes), the solve of its diagonal tile.
+  template <class T>
+  void backLinks(const Top& top, Long c, double* x) {
+    const int s = top.s;
+    const Long nc = nscol(s), b = tuning.block, diag = top.diag;
+    double* xs = x + super[s];
+    std::atomic<int>* blockDone = flags.get() + top.backFlags;
+    std::atomic<int>* need = links.get() + top.backLinks;
+    for (;;) {
+      const Long c0 = c * b, cn = std::min(b, nc - c0);
+      if (c < diag - 1)
+        subtractTransposedProduct(std::min(b, nc - c0 - b), cn, tile<T>(top, c + 1, c), xs + c0 + b, xs + c0);
+      lowerSolveTransposed(cn, tile<T>(top, c, c), xs + c0);
+      if (c == 0) putOut(s, x);  // the last of its column blocks
+      markDone(blockDone[c]);
+      if (c-- == 0 || !lastNeed(need[c])) return;
+    }
+  }
+
+  // A column block's first step back: its partial sums, in the order of the row blocks.
+  void gather(const Top& top, Long c, double* xs) {
+    const Long nc = nscol(top.s), b = tuning.block, c0 = c * b, cn = std::min(b, nc - c0);
+    const double* partials = partial.data() + top.backPartial;
+    std::atomic<int>* productDone = flags.get() + top.backFlags + top.diag;
+    if (top.below == 0) awaitDone(flags[top.complete]);
+    for (Long q = 0; q < top.below; ++q) {
+      awaitDone(productDone[c * top.below + q]);
+      const double* sum = partials + q * nc + c0;
+      for (Long j = 0; j < cn; ++j) xs[c0 + j] += sum[j];
     }
   }
 
   // Back step of top supernode `top`, its task `t`. The rows below the
-  // triangle are cut into row blocks: a task per column block and row block
-  // forms that block's product into `partial` (column blocks from the last)
-  // once the supernodes owning those rows are done, so that a supernode of
-  // few columns over many rows still gives every thread work. Then the
-  // column block's own task adds its partial sums in the order of the row
-  // blocks, takes the blocks of the triangle below its diagonal tile
-  // (waiting for each) and solves.
+  // triangle are cut into row blocks: first a task per column block and row
+  // block forms that block's product into `partial` (column blocks from the
+  // last) once the supernodes owning those rows are done, so that a
+  // supernode of few columns over many rows still gives every thread work.
+  // Then the partial sums of the chain's last two column blocks (the chain
+  // starts there), and per row block r from the last, its tiles left of the
+  // chain's, each subtracted from its column block once block r is solved
+  // and the tile below it is in. A column block first adds its partial
+  // sums, then takes its tiles from the bottom up, as one thread would.
   template <class T>
   void backTask(const Top& top, Long t, double* x, double* work) {
     const int s = top.s;
@@ -557,14 +623,16 @@ struct SupernodalSolve::Plan : SupernodalShape {
       markDone(flags[top.backDone]);
       return;
     }
-    const Long diag = top.diag, below = top.below, perBlock = below + 1;
+    const Long diag = top.diag, below = top.below;
     double* xs = x + super[s];
     const Long* rows = ls + pi[s] + nc;
     double* partials = partial.data() + top.backPartial;
     std::atomic<int>* blockDone = flags.get() + top.backFlags;
     std::atomic<int>* productDone = blockDone + diag;
-    const Long c = diag - 1 - t / perBlock, c0 = c * b, cn = std::min(b, nc - c0), k = t % perBlock;
-    if (k < below) {
+    std::atomic<int>* tileDone = productDone + diag * below;  // (r, c): tile r taken into column block c
+    std::atomic<int>* need = links.get() + top.backLinks;
+    if (t < diag * below) {
+      const Long c = diag - 1 - t / below, c0 = c * b, cn = std::min(b, nc - c0), k = t % below;
       const Long r0 = k * b, rn = std::min(b, m - r0);
       awaitDone(flags[rowBlockWait[top.rowWait + k]]);
       for (Long i = 0; i < rn; ++i) work[i] = x[rows[r0 + i]];
@@ -575,21 +643,25 @@ struct SupernodalSolve::Plan : SupernodalShape {
       markDone(productDone[c * below + k]);
       return;
     }
-    if (below == 0) awaitDone(flags[top.complete]);
-    for (Long q = 0; q < below; ++q) {
-      awaitDone(productDone[c * below + q]);
-      const double* sum = partials + q * nc + c0;
-      for (Long j = 0; j < cn; ++j) xs[c0 + j] += sum[j];
+    t -= diag * below;
+    if (t < std::min<Long>(diag, 2)) {
+      const Long c = diag - 1 - t;
+      gather(top, c, xs);
+      if (lastNeed(need[c])) backLinks<T>(top, c, x);
+      return;
     }
-    for (Long r = diag - 1; r > c; --r) {
-      awaitDone(blockDone[r]);
-      const Cols<T> A = tile<T>(top, r, c);
-      subtractTransposedProduct(std::min(b, nc - r * b), cn, A, xs + r * b, xs + c0);
-    }
-    const Cols<T> A = tile<T>(top, c, c);
-    lowerSolveTransposed(cn, A, xs + c0);
-    if (c == 0) putOut(s, x);  // the last of its column blocks
-    markDone(blockDone[c]);
+    t -= std::min<Long>(diag, 2);
+    Long r = diag - 1;
+    for (; t >= r - 1; --r) t -= r - 1;
+    const Long c = r - 2 - t, c0 = c * b, cn = std::min(b, nc - c0);
+    if (r == diag - 1)
+      gather(top, c, xs);
+    else
+      awaitDone(tileDone[(r + 1) * diag + c]);
+    awaitDone(blockDone[r]);
+    subtractTransposedProduct(std::min(b, nc - r * b), cn, tile<T>(top, r, c), xs + r * b, xs + c0);
+    markDone(tileDone[r * diag + c]);
+    if (c == r - 2 && lastNeed(need[c])) backLinks<T>(top, c, x);
   }
 
   // The same partition and order of the sums on any count of threads (one
@@ -601,8 +673,17 @@ struct SupernodalSolve::Plan : SupernodalShape {
     input = b;
     output = x;
     for (Long k = 0; k < flagCount; ++k) flags[k].store(0, std::memory_order_relaxed);
-    for (std::size_t i = 0; i < tops.size(); ++i)
-      left[i].store(static_cast<int>(tops[i].below), std::memory_order_relaxed);
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+      const Top& t = tops[i];
+      left[i].store(static_cast<int>(t.below), std::memory_order_relaxed);
+      // A link's needs: the link before it and the tile before its own
+      // (forward: the second link has the first alone; back: the first
+      // link has its partial sums alone, the second those and the first).
+      for (Long q = 0; t.tiled && q < t.diag; ++q) {
+        links[t.forwardLinks + q].store(q < 2 ? 1 : 2, std::memory_order_relaxed);
+        links[t.backLinks + q].store(q == t.diag - 1 ? 1 : 2, std::memory_order_relaxed);
+      }
+    }
     next.store(0, std::memory_order_relaxed);
     const Long tasks = segmentStart.back();
     // The tasks come from one counter: a thread that comes late finds them
@@ -809,7 +890,7 @@ bool SupernodalSolve::plan(const cholmod_factor_struct* factor, const Supernodal
   for (std::size_t i = 0; i < P.top.size(); ++i) topIndex[P.top[i]] = static_cast<int>(i);
   for (int s = 0; s < ns; ++s) std::fill(owner.begin() + P.super[s], owner.begin() + P.super[s + 1], s);
   const Long nsub = static_cast<Long>(roots.size());
-  Long flagsNeeded = 0, partials = 0, updates = 0;
+  Long flagsNeeded = 0, partials = 0, updates = 0, linksNeeded = 0;
   P.subtreeDoneFlags = flagsNeeded;
   flagsNeeded += nsub;
   P.tops.resize(P.top.size());
@@ -823,16 +904,22 @@ bool SupernodalSolve::plan(const cholmod_factor_struct* factor, const Supernodal
     if (t.tiled) {
       t.diag = (nc + b - 1) / b;
       t.below = (m + b - 1) / b;
-      t.forwardTasks = 1 + t.diag * (t.below + 1) + t.below;
-      t.backTasks = t.diag * (t.below + 1);
+      // The triangle's tiles off the chain, (diag - 1)(diag - 2) / 2 of them.
+      const Long offChain = (t.diag - 1) * (t.diag - 2) / 2;
+      t.forwardTasks = 1 + offChain + t.diag * t.below + t.below;
+      t.backTasks = t.diag * t.below + std::min<Long>(t.diag, 2) + offChain;
+      t.forwardLinks = linksNeeded;
+      t.backLinks = linksNeeded + t.diag;
+      linksNeeded += 2 * t.diag;
       t.forwardPartial = partials;
       partials += t.diag * m;
       t.backPartial = partials;
       partials += t.below * nc;
+      // Per column block: its solve, its products below, and its tiles taken in.
       t.forwardFlags = flagsNeeded;
-      flagsNeeded += t.diag * (t.below + 1);
+      flagsNeeded += t.diag * (t.below + 1 + t.diag);
       t.backFlags = flagsNeeded;
-      flagsNeeded += t.diag * (t.below + 1);
+      flagsNeeded += t.diag * (t.below + 1 + t.diag);
       t.backDone = t.backFlags;  // its first column block is done last
       t.assembled = flagsNeeded++;
     } else {
@@ -854,6 +941,18 @@ bool SupernodalSolve::plan(const cholmod_factor_struct* factor, const Supernodal
         offset += P.blockRows(t, r) * std::min<Long>(P.tuning.block, P.nscol(t.s) - c * P.tuning.block);
       }
   }
+  // The flag after which the values of `row` and of the rows after it that
+  // a supernode below reads are final in the back solve (-1: row below the
+  // cut): the back step of the nearest supernode owning one of them, or,
+  // when that is tiled, of the column block holding `row`. Its later column
+  // blocks are solved before that one, and its rows below (among which the
+  // others lie) before any of its blocks.
+  auto finalFrom = [&](Long row) -> Long {
+    const int at = topIndex[owner[row]];
+    if (at < 0) return -1;
+    const Plan::Top& o = P.tops[at];
+    return o.tiled ? o.backFlags + (row - P.super[o.s]) / P.tuning.block : o.backDone;
+  };
   // Where each child's sums go in its parent: the rows below a supernode
   // are among its parent's columns and rows (else no plan).
   struct Edge {
@@ -904,24 +1003,23 @@ bool SupernodalSolve::plan(const cholmod_factor_struct* factor, const Supernodal
       if (where < 0) return false;
       P.targets.push_back(where);
     }
-    if (!edge.subtree) P.tops[edge.index].parentBack = up.backDone;
+    if (!edge.subtree) P.tops[edge.index].parentBack = finalFrom(*from);
   }
-  // A row block's values below a top supernode are final once the nearest
-  // supernode owning one of them is done (its ancestors are done before it).
   for (Plan::Top& t : P.tops) {
     t.rowWait = static_cast<Long>(P.rowBlockWait.size());
     const Long* rows = P.ls + P.pi[t.s] + P.nscol(t.s);
     for (Long k = 0; k < t.below; ++k) {
-      const int at = topIndex[owner[rows[k * P.tuning.block]]];
-      if (at < 0) return false;
-      P.rowBlockWait.push_back(P.tops[at].backDone);
+      const Long wait = finalFrom(rows[k * P.tuning.block]);
+      if (wait < 0) return false;
+      P.rowBlockWait.push_back(wait);
     }
   }
   P.subtreeBackWait.resize(roots.size());
   for (std::size_t t = 0; t < roots.size(); ++t) {
     const int up = cut.parent[roots[t]];
-    P.subtreeBackWait[t] =
-        up >= 0 ? P.tops[topIndex[up]].backDone : P.subtreeDoneFlags + static_cast<Long>(t);
+    P.subtreeBackWait[t] = up < 0                 ? P.subtreeDoneFlags + static_cast<Long>(t)
+                           : P.sumRows[t].empty() ? P.tops[topIndex[up]].backDone
+                                                  : finalFrom(P.sumRows[t].front());
   }
   using Segment = Plan::Segment;
   P.segmentStart.assign(1, 0);
@@ -931,19 +1029,38 @@ bool SupernodalSolve::plan(const cholmod_factor_struct* factor, const Supernodal
     P.segmentStart.push_back(P.segmentStart.back() + count);
   };
   // Threads take tasks in the order of the list and wait there: forward,
-  // the supernodes above the cut by height (those over subtrees only
-  // first), back by depth (the root's children side by side, not one
-  // branch after the other), the subtrees by the depth of their parents.
+  // the supernodes above the cut by the time they may start, back by depth
+  // (the root's children side by side, not one branch after the other),
+  // the subtrees by the depth of their parents.
   const int ntop = static_cast<int>(P.tops.size());
-  std::vector<int> height(ntop, 0), depth(ntop, 0), forwardOrder(ntop), backOrder(ntop);
-  for (int i = 0; i < ntop; ++i)
-    if (const int up = cut.parent[P.top[i]]; up >= 0)
-      height[topIndex[up]] = std::max(height[topIndex[up]], height[i] + 1);
+  std::vector<int> depth(ntop, 0), forwardOrder(ntop), backOrder(ntop);
   for (int i = ntop - 1; i >= 0; --i)
     if (const int up = cut.parent[P.top[i]]; up >= 0) depth[i] = depth[topIndex[up]] + 1;
+  // That time in values read by one thread: the subtrees go to the threads
+  // largest first, as the list gives them; a supernode above the cut starts
+  // once its children are done and is shared by all the threads. A thread
+  // then does not sit on a supernode whose largest subtree is still being
+  // read while others could start. (A parent starts after its children, so
+  // they come before it in the list.)
+  std::vector<double> start(ntop, 0.0);
+  {
+    std::priority_queue<double, std::vector<double>, std::greater<double>> idle;
+    for (int k = 0; k < P.tuning.threadCap; ++k) idle.push(0.0);
+    for (std::size_t t = 0; t < roots.size(); ++t) {
+      double done = idle.top();
+      idle.pop();
+      for (int k = P.subtreeStart[t]; k < P.subtreeStart[t + 1]; ++k) done += own[P.subtreeNodes[k]];
+      idle.push(done);
+      if (const int up = cut.parent[roots[t]]; up >= 0)
+        start[topIndex[up]] = std::max(start[topIndex[up]], done);
+    }
+    for (int i = 0; i < ntop; ++i)  // children before parents
+      if (const int up = cut.parent[P.top[i]]; up >= 0)
+        start[topIndex[up]] = std::max(start[topIndex[up]], start[i] + own[P.top[i]] / P.tuning.threadCap);
+  }
   for (int i = 0; i < ntop; ++i) forwardOrder[i] = backOrder[i] = i;
   std::sort(forwardOrder.begin(), forwardOrder.end(),
-            [&](int a, int b) { return height[a] != height[b] ? height[a] < height[b] : a < b; });
+            [&](int a, int b) { return start[a] != start[b] ? start[a] < start[b] : a < b; });
   std::sort(backOrder.begin(), backOrder.end(),
             [&](int a, int b) { return depth[a] != depth[b] ? depth[a] < depth[b] : a > b; });
   P.subtreeBackOrder.resize(roots.size());
@@ -969,6 +1086,7 @@ bool SupernodalSolve::plan(const cholmod_factor_struct* factor, const Supernodal
   P.flagCount = flagsNeeded;
   P.flags = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(flagsNeeded));
   P.left = std::make_unique<std::atomic<int>[]>(std::max<std::size_t>(P.tops.size(), 1));
+  P.links = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(std::max<Long>(linksNeeded, 1)));
   plan_ = std::move(p);
   return true;
 }
@@ -1142,6 +1260,14 @@ void SupernodalSolve::solveSingle(const double* b, double* x, int threads) {
 std::size_t SupernodalSolve::subtrees() const { return plan_ ? plan_->subtreeStart.size() - 1 : 0; }
 std::size_t SupernodalSolve::topSupernodes() const { return plan_ ? plan_->top.size() : 0; }
 double SupernodalSolve::factorEntries() const { return plan_ ? plan_->entries : 0.0; }
+double SupernodalSolve::sweepValues() const {
+  double values = 0.0;
+  for (int s = 0; plan_ && s < plan_->nsuper; ++s) {
+    const double nc = static_cast<double>(plan_->nscol(s)), nr = static_cast<double>(plan_->nsrow(s));
+    values += nc * (nc + 1.0) / 2.0 + (nr - nc) * nc;
+  }
+  return values;
+}
 
 int solveThreadCount(double entries) {
   if (const int forced = forcedThreads(); forced > 0) return forced;

@@ -78,6 +78,9 @@ class SupernodalSolve {
   std::size_t subtrees() const;
   std::size_t topSupernodes() const;
   double factorEntries() const;
+  // Values a sweep of the single-precision copy reads (each panel from its
+  // diagonal down): a quarter of its bytes.
+  double sweepValues() const;
 
  private:
   struct Plan;
