@@ -42,32 +42,10 @@ void COMPON(double* VECT, double* DMAT, int, int ISYMM, int MODE, int N) {
     compon<0>(VECT, DMAT, ISYMM, MODE, N);
 }
 
-namespace {
-typedef double Quad __attribute__((vector_size(32)));
-typedef double Pair __attribute__((vector_size(16)));
-}  // namespace
-
 // Each lane rounds as the scalar sum of its entry (no fused multiply-add in
 // either clone).
 ZELK_AVX2_CLONES void smallMatMat6(const double* A, const double* B, double* C) {
-  for (int j = 0; j < 6; ++j) {
-    Quad s0 = {0.0, 0.0, 0.0, 0.0};
-    Pair s1 = {0.0, 0.0};
-    for (int k = 0; k < 6; ++k) {
-      // A's columns straight from memory: the products take them as operands.
-      Quad a0;
-      Pair a1;
-      __builtin_memcpy(&a0, A + 6 * k, sizeof a0);
-      __builtin_memcpy(&a1, A + 6 * k + 4, sizeof a1);
-      const double b = B[k + 6 * j];
-      const Quad b0 = {b, b, b, b};
-      const Pair b1 = __builtin_shufflevector(b0, b0, 0, 1);
-      s0 += a0 * b0;
-      s1 += a1 * b1;
-    }
-    __builtin_memcpy(C + 6 * j, &s0, sizeof s0);
-    __builtin_memcpy(C + 6 * j + 4, &s1, sizeof s1);
-  }
+  for (int j = 0; j < 6; ++j) matVecOf<6>(A, B + 6 * j, C + 6 * j, 6);
 }
 
 bool isUnitMatrix(const double* M, int N) {
