@@ -222,16 +222,19 @@ std::int64_t microseconds() {
       .count();
 }
 
-int freeTeamThreads(int cap) {
-  constexpr std::int64_t kReadingMicroseconds = 50000;
-  static std::atomic<std::int64_t> readAt{INT64_MIN / 2};
-  static std::atomic<int> lastFree{1};
+int KeptLoadReading::freeThreads(int cap) {
   const std::int64_t now = microseconds();
-  if (now - readAt.load(std::memory_order_acquire) >= kReadingMicroseconds) {
-    lastFree.store(chooseThreads(sampleCpuLoad(1, 0), INT32_MAX).threads, std::memory_order_relaxed);
-    readAt.store(now, std::memory_order_release);
+  if (now - readAt_.load(std::memory_order_acquire) >= keepMicros_) {
+    lastFree_.store(chooseThreads(sampleCpuLoad(samples_, gapMicros_), INT32_MAX).threads,
+                    std::memory_order_relaxed);
+    readAt_.store(now, std::memory_order_release);
   }
-  return std::clamp(lastFree.load(std::memory_order_relaxed), 1, std::max(cap, 1));
+  return std::clamp(lastFree_.load(std::memory_order_relaxed), 1, std::max(cap, 1));
+}
+
+int freeTeamThreads(int cap) {
+  static KeptLoadReading reading(1, 0, 50000);
+  return reading.freeThreads(cap);
 }
 
 int runOnTeam(int threads, const std::function<void(int, int)>& job, Members who) {

@@ -32,11 +32,26 @@ void awaitDone(std::atomic<int>& flag);
 // A steady clock in microseconds, the one the team's spins are timed by.
 std::int64_t microseconds();
 
-// Threads the free processors allow for work on the team (1 .. cap), from
-// a reading of the load at most 50 ms old: the element loops and passes
-// over arrays of an iteration follow each other within milliseconds, and a
-// reading (the run queue and this process's threads, from /proc) costs as
-// much as the loop of a small model.
+// The threads the free processors allow (1 .. cap), from a reading of the
+// load (`samples` of it, `gapMicros` apart) kept `keepMicros`: work on the
+// team follows itself within milliseconds, and a reading (the run queue and
+// this process's threads, from /proc) costs as much as the loop of a small
+// model.
+class KeptLoadReading {
+ public:
+  constexpr KeptLoadReading(int samples, int gapMicros, std::int64_t keepMicros)
+      : samples_(samples), gapMicros_(gapMicros), keepMicros_(keepMicros) {}
+  int freeThreads(int cap);
+
+ private:
+  const int samples_, gapMicros_;
+  const std::int64_t keepMicros_;
+  std::atomic<std::int64_t> readAt_{INT64_MIN / 2};
+  std::atomic<int> lastFree_{1};
+};
+
+// freeThreads of one reading kept 50 ms: the element loops and passes over
+// arrays of an iteration.
 int freeTeamThreads(int cap);
 
 }  // namespace zelk::rt

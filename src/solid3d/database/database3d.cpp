@@ -155,17 +155,16 @@ void BASE2_V3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK) {
   moveGaussRecord(db3d.BAS2_V3D, db3d.AUXBAS2_V3D, vb3d->VB2_V3D, IELEM, IGAUS, ILAYC, IBASE, ITASK);
 }
 
-double* materialRecord3D(int IMAT, int IREC) {
-  return db3d.BAS4_V3D.ptr(1, IREC != 0 ? IREC : ctl->NMATS + IMAT);
+void moveMaterialRecord3D(int IMAT, int IREC, int ITASK, double* rec) {
+  double* col = db3d.BAS4_V3D.ptr(1, IREC != 0 ? IREC : ctl->NMATS + IMAT);
+  if (ITASK == 1)
+    std::copy_n(rec, ctl->LREC4, col);
+  else
+    std::copy_n(col, ctl->LREC4, rec);
 }
 
 void BASE4_V3D(int IMAT, int IREC, int ITASK) {
-  double* col = materialRecord3D(IMAT, IREC);
-  double* vb = vb3d->VB4_V3D.data();
-  if (ITASK == 1)
-    std::copy_n(vb, ctl->LREC4, col);
-  else
-    std::copy_n(col, ctl->LREC4, vb);
+  moveMaterialRecord3D(IMAT, IREC, ITASK, vb3d->VB4_V3D.data());
 }
 
 }  // namespace zelk

@@ -142,8 +142,8 @@ void BASE1_V3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK);
 void BASE2_V3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK);
 // Database 4: column IREC when not 0, else NMATS + IMAT.
 void BASE4_V3D(int IMAT, int IREC, int ITASK);
-// The material record BASE4_V3D moves (LREC4 values in the database).
-double* materialRecord3D(int IMAT, int IREC);
+// BASE4_V3D with `rec` (LREC4 values) in place of the record in hand.
+void moveMaterialRecord3D(int IMAT, int IREC, int ITASK, double* rec);
 // Points the constitutive library's layer-record mover at these databases.
 void installGaussDb3D();
 

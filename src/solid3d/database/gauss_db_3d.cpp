@@ -36,11 +36,7 @@ void base2From3D(int IELEM, int IGAUS, int ILAYC, int IBASE, int ITASK, double* 
 void base4From3D(int IMAT, int IREC, int ITASK, double* REC) {
   const int len = cmod->LREC4();
   if (len == ctl->LREC4) {
-    double* col = materialRecord3D(IMAT, IREC);
-    if (ITASK == 1)
-      std::copy_n(REC, len, col);
-    else
-      std::copy_n(col, len, REC);
+    moveMaterialRecord3D(IMAT, IREC, ITASK, REC);
     return;
   }
   if (ITASK == 1) std::copy_n(REC, len, vb3d->VB4_V3D.data());

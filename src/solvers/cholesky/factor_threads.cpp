@@ -116,10 +116,7 @@ void orderOnOneThread() {
   if (v == nullptr || std::strcmp(v, "1") != 0) setenv("SCOTCH_PTHREAD_NUMBER", "1", 1);
 }
 
-void releaseBlasPool() {
-  if (std::getenv("OPENBLAS_THREAD_TIMEOUT")) return;  // the user's own
-  setSpin(true);
-}
+void releaseBlasPool() { setSpin(true); }  // leaves a user's OPENBLAS_THREAD_TIMEOUT as it is
 
 void applySolveThreads() {
   if (std::getenv("OPENBLAS_NUM_THREADS") == nullptr) openblas_set_num_threads(1);

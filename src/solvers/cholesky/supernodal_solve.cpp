@@ -1275,16 +1275,10 @@ int solveThreadCount(double entries) {
   // threads would cost about as much as it saves.
   if (entries < 4.0e6) return 1;
   // A reading (three, a millisecond apart) takes some 3.5 ms: one serves
-  // the passes of a solver call that follow within a tenth of a second (the
-  // pattern's hash, the symmetry test, the values' copy, the iterations).
-  static std::atomic<std::int64_t> readAt{std::numeric_limits<std::int64_t>::min() / 2};
-  static std::atomic<int> lastCount{1};
-  const std::int64_t now = rt::microseconds();
-  if (now - readAt.load(std::memory_order_acquire) < 100000) return lastCount.load(std::memory_order_relaxed);
-  const int count = rt::chooseThreads(rt::sampleCpuLoad(3, 1000), 16).threads;
-  lastCount.store(count, std::memory_order_relaxed);
-  readAt.store(now, std::memory_order_release);
-  return count;
+  // the solves of the conjugate-gradient iterations that follow within a
+  // tenth of a second.
+  static rt::KeptLoadReading reading(3, 1000, 100000);
+  return reading.freeThreads(16);
 }
 
 int rowSplit(const int* IA, int N, int part, int parts) {
