@@ -4,6 +4,8 @@
 // order 6 of the solids is fixed at compile time, where the loops unroll.
 #pragma once
 
+#include "core/numerics/six_lanes.h"
+
 namespace zelk {
 
 // out = M v (M n x n, leading dimension n); out must not be v.
@@ -12,23 +14,20 @@ inline void matVecOf(const double* M, const double* v, double* out, int nr) {
   if constexpr (NF == 6) {
     // By columns, rows 0-3 and 4-5 in two registers; each lane still sums
     // its entry in ascending order.
-    typedef double Quad __attribute__((vector_size(32)));
-    typedef double Pair __attribute__((vector_size(16)));
+    using lanes::Pair, lanes::Quad;
     Quad s0 = {0.0, 0.0, 0.0, 0.0};
     Pair s1 = {0.0, 0.0};
     for (int j = 0; j < 6; ++j) {
       Quad m0;
       Pair m1;
-      __builtin_memcpy(&m0, M + 6 * j, sizeof m0);
-      __builtin_memcpy(&m1, M + 6 * j + 4, sizeof m1);
+      lanes::load6(M + 6 * j, m0, m1);
       const double b = v[j];
       const Quad b0 = {b, b, b, b};
       const Pair b1 = {b, b};
       s0 += m0 * b0;
       s1 += m1 * b1;
     }
-    __builtin_memcpy(out, &s0, sizeof s0);
-    __builtin_memcpy(out + 4, &s1, sizeof s1);
+    lanes::store6(out, s0, s1);
   } else if constexpr (NF > 0) {
     // By columns, which vectorise; each entry still sums in ascending order.
     double s[NF] = {};

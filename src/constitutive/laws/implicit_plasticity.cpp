@@ -259,36 +259,27 @@ template <int NF>
       }
       if constexpr (NF == 6) {
         // By columns in the registers, each entry rounded as the loops below.
-        typedef double Quad __attribute__((vector_size(32)));
-        typedef double Pair __attribute__((vector_size(16)));
-        auto load = [](const double* p, Quad& a, Pair& b) {
-          __builtin_memcpy(&a, p, sizeof a);
-          __builtin_memcpy(&b, p + 4, sizeof b);
-        };
-        auto store = [](double* p, const Quad& a, const Pair& b) {
-          __builtin_memcpy(p, &a, sizeof a);
-          __builtin_memcpy(p + 4, &b, sizeof b);
-        };
+        using lanes::load6, lanes::Pair, lanes::Quad, lanes::store6;
         Quad u0, b0, m0, d0, h0;
         Pair u1, b1, m1, d1, h1;
-        load(U, u0, u1);
-        load(DBV, b0, b1);
+        load6(U, u0, u1);
+        load6(DBV, b0, b1);
         const Quad dq = {dl, dl, dl, dl};
         const Pair dp = {dl, dl};
         for (int j = 0; j < 6; ++j) {
           const Quad lq = {L[j], L[j], L[j], L[j]};
           const Pair lp = {L[j], L[j]};
-          load(M1 + 6 * j, m0, m1);
-          store(X + 6 * j, m0 - u0 * lq, m1 - u1 * lp);
+          load6(M1 + 6 * j, m0, m1);
+          store6(X + 6 * j, m0 - u0 * lq, m1 - u1 * lp);
         }
         matMat(DERVECTF, X, HX);
         matMat(DMATX, HX, DHX);
         for (int j = 0; j < 6; ++j) {
           const Quad lq = {L[j], L[j], L[j], L[j]};
           const Pair lp = {L[j], L[j]};
-          load(DMATX + 6 * j, d0, d1);
-          load(DHX + 6 * j, h0, h1);
-          store(T + 6 * j, d0 - b0 * lq - dq * h0, d1 - b1 * lp - dp * h1);
+          load6(DMATX + 6 * j, d0, d1);
+          load6(DHX + 6 * j, h0, h1);
+          store6(T + 6 * j, d0 - b0 * lq - dq * h0, d1 - b1 * lp - dp * h1);
         }
       } else {
         for (int j = 0; j < n; ++j)

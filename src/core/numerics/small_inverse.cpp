@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/numerics/six_lanes.h"
 #include "runtime/clones.h"
 
 namespace zelk {
@@ -68,8 +69,8 @@ int gaussJordanAnyOrder(double* A, double* B, int N, double tiny, double raised)
 
 namespace {
 
-typedef double Quad __attribute__((vector_size(32)));
-typedef double Pair __attribute__((vector_size(16)));
+using lanes::Pair;
+using lanes::Quad;
 
 // The elimination of an order-6 column: rows 0-3 and 4-5 in two registers,
 // each lane rounding as the scalar code does; the pivot row's lane takes a
@@ -78,14 +79,12 @@ typedef double Pair __attribute__((vector_size(16)));
                                               int i) {
   Quad c0;
   Pair c1;
-  __builtin_memcpy(&c0, col, sizeof c0);
-  __builtin_memcpy(&c1, col + 4, sizeof c1);
+  lanes::load6(col, c0, c1);
   const Quad p0 = {pivotRow, pivotRow, pivotRow, pivotRow};
   const Pair p1 = __builtin_shufflevector(p0, p0, 0, 1);
   c0 -= f0 * p0;
   c1 -= f1 * p1;
-  __builtin_memcpy(col, &c0, sizeof c0);
-  __builtin_memcpy(col + 4, &c1, sizeof c1);
+  lanes::store6(col, c0, c1);
   col[i] = pivotRow;
 }
 
@@ -93,8 +92,7 @@ typedef double Pair __attribute__((vector_size(16)));
 [[gnu::always_inline]] inline void stepFactors(const double* pivotColumn, int i, Quad& f0, Pair& f1) {
   double f[6];
   for (int j = 0; j < 6; ++j) f[j] = j == i ? 0.0 : pivotColumn[j];
-  __builtin_memcpy(&f0, f, sizeof f0);
-  __builtin_memcpy(&f1, f + 4, sizeof f1);
+  lanes::load6(f, f0, f1);
 }
 
 // The elimination of order 6 with the rows of a column eliminated together: every entry
