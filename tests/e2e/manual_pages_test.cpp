@@ -44,39 +44,100 @@ std::vector<Block> fencedBlocks(const std::string& page) {
   return out;
 }
 
+// A page's examples: each "dts" block with the "check" blocks that follow it.
+// Side files ("sec", "mat", "din") go with every example of the page.
+struct Example {
+  std::string data;
+  std::vector<std::string> checks;
+};
+
+struct Page {
+  std::vector<Block> sideFiles;
+  std::vector<Example> examples;
+};
+
+Page pageExamples(const std::string& text) {
+  Page p;
+  for (const Block& b : fencedBlocks(text)) {
+    if (b.kind == "check" && !p.examples.empty()) {
+      std::istringstream in(b.text);
+      for (std::string l; std::getline(in, l);)
+        if (!l.empty()) p.examples.back().checks.push_back(l);
+    } else if (b.kind == "dts" && !b.name.empty()) {
+      p.sideFiles.push_back(b);
+      p.examples.push_back({b.name, {}});
+    } else if (!b.name.empty() && (b.kind == "sec" || b.kind == "mat" || b.kind == "din")) {
+      p.sideFiles.push_back(b);
+    }
+  }
+  return p;
+}
+
+std::string baseName(const std::string& data) { return data.substr(0, data.find('.')); }
+
+// Y of the row whose X is `x` in the curve file <name>.<suffix>.
+bool curveValue(const std::string& file, double x, double& y) {
+  std::istringstream in(file);
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream row(l);
+    double rx = 0.0, ry = 0.0;
+    if (row >> rx >> ry && rx == x) {
+      y = ry;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A check line is "result component id value tolerance [step]" for a GiD
+// result (the last step when none is given), or "curve suffix x value
+// tolerance" for the Y of a history curve at that X.
+void checkLine(const ZelkRun& run, const std::string& data, const std::vector<testsupport::GidBlock>& blocks,
+               const std::string& c) {
+  std::istringstream in(c);
+  std::string result, component;
+  ASSERT_TRUE(in >> result >> component) << c;
+  if (result == "curve") {
+    double x = 0.0, expected = 0.0, tolerance = 0.0, y = 0.0;
+    ASSERT_TRUE(in >> x >> expected >> tolerance) << c;
+    ASSERT_TRUE(curveValue(run.read(baseName(data) + "." + component), x, y)) << c;
+    EXPECT_NEAR(y, expected, tolerance * std::fabs(expected)) << c;
+    return;
+  }
+  int id = 0;
+  double expected = 0.0, tolerance = 0.0;
+  ASSERT_TRUE(in >> id >> expected >> tolerance) << c;
+  std::string step;
+  in >> step;
+  const testsupport::GidBlock* b = nullptr;
+  if (step.empty()) {
+    b = testsupport::lastGidBlock(blocks, result, component);
+  } else {
+    for (const testsupport::GidBlock& g : blocks)
+      if (g.words.size() > 3 && g.name() == result && g.words[3] == step && !g.rows.empty()) b = &g;
+  }
+  ASSERT_NE(b, nullptr) << c;
+  const double v = b->at(id, testsupport::gidComponent(*b, component));
+  EXPECT_NEAR(v, expected, tolerance * std::fabs(expected)) << c;
+}
+
 TEST(ManualPages, EachProgramsExampleGivesTheAnswerItsPageStates) {
   for (const char* page : {"solids.md", "plane.md", "shell.md", "beam.md"}) {
     SCOPED_TRACE(page);
     const std::string text = ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "docs" / page);
     ASSERT_FALSE(text.empty());
-    ZelkRun run;
-    std::string data;
-    std::vector<std::string> checks;
-    for (const Block& b : fencedBlocks(text)) {
-      if (b.kind == "check") {
-        std::istringstream in(b.text);
-        for (std::string l; std::getline(in, l);)
-          if (!l.empty()) checks.push_back(l);
-      } else if (!b.name.empty() && (b.kind == "dts" || b.kind == "sec" || b.kind == "mat")) {
-        run.write(b.name, b.text);
-        if (b.kind == "dts") data = b.name;
-      }
-    }
-    ASSERT_FALSE(data.empty()) << "no data file on the page";
-    ASSERT_FALSE(checks.empty()) << "no answer on the page";
-    const RunResult r = run.run(data);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto blocks = testsupport::gidBlocks(run.read(data.substr(0, data.find('.')) + ".post.res"));
-    for (const std::string& c : checks) {
-      std::istringstream in(c);
-      std::string result, component;
-      int id = 0;
-      double expected = 0.0, tolerance = 0.0;
-      ASSERT_TRUE(in >> result >> component >> id >> expected >> tolerance) << c;
-      const testsupport::GidBlock* b = testsupport::lastGidBlock(blocks, result, component);
-      ASSERT_NE(b, nullptr) << c;
-      const double v = b->at(id, testsupport::gidComponent(*b, component));
-      EXPECT_NEAR(v, expected, tolerance * std::fabs(expected)) << c;
+    const Page p = pageExamples(text);
+    ASSERT_FALSE(p.examples.empty()) << "no data file on the page";
+    for (const Example& e : p.examples) {
+      SCOPED_TRACE(e.data);
+      ASSERT_FALSE(e.checks.empty()) << "no answer on the page for " << e.data;
+      ZelkRun run;
+      for (const Block& b : p.sideFiles) run.write(b.name, b.text);
+      const RunResult r = run.run(e.data);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const auto blocks = testsupport::gidBlocks(run.read(baseName(e.data) + ".post.res"));
+      for (const std::string& c : e.checks) checkLine(run, e.data, blocks, c);
     }
   }
 }
