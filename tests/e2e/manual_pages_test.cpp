@@ -142,5 +142,36 @@ TEST(ManualPages, EachProgramsExampleGivesTheAnswerItsPageStates) {
   }
 }
 
+// The shell page says its two-phase strip ends where it ends on the
+// corotational path too: phase 1's moment stays applied in phase 2 there as
+// well. The page's own checks, run with LARGE 2 on the flags line.
+TEST(ManualPages, ShellStripAddsThePhasesLoadsOnTheCorotationalPathToo) {
+  const Page p = pageExamples(ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "docs" / "shell.md"));
+  const Example* strip = nullptr;
+  for (const Example& e : p.examples)
+    if (e.data == "strip.dts") strip = &e;
+  ASSERT_NE(strip, nullptr);
+  std::string data;
+  for (const Block& b : p.sideFiles)
+    if (b.name == "strip.dts") data = b.text;
+  std::vector<std::string> lines = ZelkRun::lines(data);
+  ASSERT_GT(lines.size(), 2u);
+  lines[1] = "0 2 0 0 0";
+  ZelkRun run;
+  std::string corotational;
+  for (const std::string& l : lines) corotational += l + "\n";
+  run.write("strip.dts", corotational);
+  const RunResult r = run.run("strip.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto blocks = testsupport::gidBlocks(run.read("strip.post.res"));
+  // The rotations of 0.012 move the answer by about 1e-5 of the span.
+  for (std::string c : strip->checks) {
+    std::istringstream in(c);
+    std::string result, component, id, value, tolerance, step;
+    in >> result >> component >> id >> value >> tolerance >> step;
+    checkLine(run, "strip.dts", blocks, result + " " + component + " " + id + " " + value + " 5e-3 " + step);
+  }
+}
+
 }  // namespace
 }  // namespace zelk::e2e
