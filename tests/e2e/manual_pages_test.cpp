@@ -173,5 +173,42 @@ TEST(ManualPages, ShellStripAddsThePhasesLoadsOnTheCorotationalPathToo) {
   }
 }
 
+// The README and common.md say which runs leave the second copy of the time
+// summary in fort.31: only a stop on the program's own checks past the
+// header. The solids page's cube, as it stands and with one slip each.
+TEST(ManualPages, OnlyAStopOnTheProgramsChecksWritesFort31) {
+  const Page p = pageExamples(ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "docs" / "solids.md"));
+  std::string cube;
+  for (const Block& b : p.sideFiles)
+    if (b.name == "cube.dts") cube = b.text;
+  ASSERT_FALSE(cube.empty());
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = cube;
+    const std::size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? t : t.replace(at, from.size(), to);
+  };
+  struct Case {
+    const char* what;
+    std::string data;
+    int status;
+    bool fort31;
+  } cases[] = {
+      {"normal end", cube, 0, false},
+      {"element names composite 5 of 1", replaced("\n1 1 0 1.0 6 1 8", "\n1 5 0 1.0 6 1 8"), 1, true},
+      {"no nodes (header check)", replaced("\n8 1 1 1 1 1 1 0 6", "\n0 1 1 1 1 1 1 0 6"), 1, false},
+      {"a number that does not read", replaced("210000.0 0.3 0.0", "21OOOO 0.3 0.0"), 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("cube.dts", c.data);
+    const RunResult r = run.run("cube.dts");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(run.exists("fort.31"), c.fort31);
+    if (c.fort31) EXPECT_NE(run.read("fort.31").find("SUMMARY OF COMPUTING TIMES"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace zelk::e2e
