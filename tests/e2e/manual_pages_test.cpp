@@ -75,6 +75,20 @@ Page pageExamples(const std::string& text) {
 
 std::string baseName(const std::string& data) { return data.substr(0, data.find('.')); }
 
+// The data file of a page, by name.
+std::string pageFile(const char* page, const std::string& name) {
+  const Page p = pageExamples(ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "docs" / page));
+  for (const Block& b : p.sideFiles)
+    if (b.name == name) return b.text;
+  return {};
+}
+
+std::string replacedIn(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
 // Y of the row whose X is `x` in the curve file <name>.<suffix>.
 bool curveValue(const std::string& file, double x, double& y) {
   std::istringstream in(file);
@@ -177,17 +191,9 @@ TEST(ManualPages, ShellStripAddsThePhasesLoadsOnTheCorotationalPathToo) {
 // summary in fort.31: only a stop on the program's own checks past the
 // header. The solids page's cube, as it stands and with one slip each.
 TEST(ManualPages, OnlyAStopOnTheProgramsChecksWritesFort31) {
-  const Page p = pageExamples(ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "docs" / "solids.md"));
-  std::string cube;
-  for (const Block& b : p.sideFiles)
-    if (b.name == "cube.dts") cube = b.text;
+  const std::string cube = pageFile("solids.md", "cube.dts");
   ASSERT_FALSE(cube.empty());
-  auto replaced = [&](const std::string& from, const std::string& to) {
-    std::string t = cube;
-    const std::size_t at = t.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? t : t.replace(at, from.size(), to);
-  };
+  auto replaced = [&](const std::string& from, const std::string& to) { return replacedIn(cube, from, to); };
   struct Case {
     const char* what;
     std::string data;
@@ -207,6 +213,55 @@ TEST(ManualPages, OnlyAStopOnTheProgramsChecksWritesFort31) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(run.exists("fort.31"), c.fort31);
     if (c.fort31) EXPECT_NE(run.read("fort.31").find("SUMMARY OF COMPUTING TIMES"), std::string::npos);
+  }
+}
+
+// common.md's statements on the elastic slots and the decimal comma, on the
+// pages' own examples with the one change each statement names.
+TEST(ManualPages, TheElasticSlotsAndTheCommaDoWhatCommonMdSays) {
+  const std::string cube = pageFile("solids.md", "cube.dts"), membrane = pageFile("shell.md", "membrane.dts");
+  ASSERT_FALSE(cube.empty());
+  ASSERT_FALSE(membrane.empty());
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string data;
+    int status;
+    const char* result;  // GiD result checked, with component, node and value
+    const char* component;
+    int node;
+    double value;
+    const char* listing;  // a text the listing or standard error holds
+  } cases[] = {
+      {"3D: slot 2 alone leaves a pull along z as it was", "cube.dts",
+       replacedIn(cube, "210000.0 0.3 0.0", "210000.0 0.2 0.0"), 0, "DISPLACEMENTS", "Dx", 8, -1.428571E-04,
+       nullptr},
+      {"3D: slot 1 alone stops on the derived NUyx", "cube.dts",
+       replacedIn(cube, "210000.0 0.3 0.0", "100000.0 0.3 0.0"), 1, nullptr, nullptr, 0, 0.0,
+       "Poisson Nuyx greater than 0.5"},
+      {"shell: a pull along x contracts by slot 36", "membrane.dts",
+       replacedIn(membrane, "\n0.25 1000 0.25", "\n0.1 1000 0.25"), 0, "Displ//Displacements", "DY", 3,
+       -0.001, nullptr},
+      {"shell: and not by slot 2", "membrane.dts", replacedIn(membrane, "1000 0.25 0.0 0", "1000 0.1 0.0 0"),
+       0, "Displ//Displacements", "DY", 3, -0.0025, nullptr},
+      {"a decimal comma is two numbers", "cube.dts", replacedIn(cube, "210000.0 0.3 0.0", "210000.0 0,3 0.0"),
+       0, nullptr, nullptr, 0, 0.0, "THICKNESS PLAIN STRESS........................:        3.000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write(c.file, c.data);
+    const RunResult r = run.run(c.file);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    const std::string base = baseName(c.file);
+    if (c.listing)
+      EXPECT_NE((run.read(base + ".mec.sal") + r.err).find(c.listing), std::string::npos) << r.err;
+    if (!c.result) continue;
+    const auto blocks = testsupport::gidBlocks(run.read(base + ".post.res"));
+    const testsupport::GidBlock* b = testsupport::lastGidBlock(blocks, c.result, c.component);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NEAR(b->at(c.node, testsupport::gidComponent(*b, c.component)), c.value,
+                1e-5 * std::fabs(c.value));
   }
 }
 
