@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -263,6 +264,47 @@ TEST(ManualPages, TheElasticSlotsAndTheCommaDoWhatCommonMdSays) {
     EXPECT_NEAR(b->at(c.node, testsupport::gidComponent(*b, c.component)), c.value,
                 1e-5 * std::fabs(c.value));
   }
+}
+
+// plane.md says law 12's damage sets the threshold its plastic step starts
+// from, the yield stress entering only once the point flows, and that the
+// answer depends on the step size (damage alone does not). The page's two
+// squares, square 1 turned to law 12 with a damage stress of 80, stretched in
+// ten or twenty steps, with a yield stress of 100 or 300.
+TEST(ManualPages, PlaneLaw12DependsOnTheStepSizeAndTheYieldStress) {
+  std::string law12 = pageFile("plane.md", "plastic.dts");
+  ASSERT_FALSE(law12.empty());
+  law12 = replacedIn(law12, "2 2 8 1 3 1\n200000 0.3 1 0.0 0 0 100 1 1 1 0 1 0 ",
+                     "2 2 12 1 3 1\n200000 0.3 1 0.0 0 0 100 1 1 1 0 1 0.1 ");
+  law12 = replacedIn(law12, "\n0 0 0 0 0 0\n", "\n80 1 2 0 0 1.0\n");
+  law12 = replacedIn(law12, "8 2 2 1 2 1 2 0 2", "8 2 2 1 2 1 20 0 2");
+  auto stepped = [](std::string t, int n) {
+    const std::string count = std::to_string(n), factor = n == 10 ? "0.1" : "0.05";
+    t = replacedIn(t, "\n0 2 0 0 0 0 0 0 0 0\n", "\n0 " + count + " 0 0 0 0 0 0 0 0\n");
+    return replacedIn(t, "\n2 0.5 0.0 1e-6 30", "\n" + count + " " + factor + " 0.0 1e-4 50");
+  };
+  // Sxx of square 1 at each step's factor.
+  auto run = [](const std::string& data) {
+    ZelkRun z;
+    z.write("law12.dts", data);
+    const RunResult r = z.run("law12.dts");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::map<std::string, double> sxx;
+    for (const testsupport::GidBlock& b : testsupport::gidBlocks(z.read("law12.post.res")))
+      if (b.name() == "STRESSES" && b.words.size() > 3 && b.rows.count(1)) sxx[b.words[3]] = b.at(1, 0);
+    return sxx;
+  };
+  const auto ten = run(stepped(law12, 10)), twenty = run(stepped(law12, 20));
+  const auto strong = run(stepped(replacedIn(law12, "0 0 100 1 1 1 0 1 0.1 ", "0 0 300 1 1 1 0 1 0.1 "), 10));
+  ASSERT_TRUE(ten.count("0.500000") && ten.count("1.000000") && twenty.count("1.000000"));
+  ASSERT_TRUE(strong.count("0.500000") && strong.count("1.000000"));
+  // Past the damage stress of 80 but before the point flows the three agree.
+  EXPECT_NEAR(ten.at("0.500000"), strong.at("0.500000"), 1e-9 * strong.at("0.500000"));
+  EXPECT_NEAR(ten.at("0.500000"), twenty.at("0.500000"), 1e-9 * twenty.at("0.500000"));
+  EXPECT_LT(ten.at("0.500000"), 80.0);
+  // Once it flows, the step size and the yield stress change the answer.
+  EXPECT_GT(std::fabs(ten.at("1.000000") - twenty.at("1.000000")), 0.05 * twenty.at("1.000000"));
+  EXPECT_GT(std::fabs(ten.at("1.000000") - strong.at("1.000000")), 0.05 * strong.at("1.000000"));
 }
 
 }  // namespace
