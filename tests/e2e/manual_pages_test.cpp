@@ -157,34 +157,45 @@ TEST(ManualPages, EachProgramsExampleGivesTheAnswerItsPageStates) {
   }
 }
 
-// The shell page says its two-phase strip ends where it ends on the
-// corotational path too: phase 1's moment stays applied in phase 2 there as
-// well. The page's own checks, run with LARGE 2 on the flags line.
+// The shell page says its two-phase strip ends at the same values, each
+// within 1e-4, on the corotational path: phase 1's moment stays applied in
+// phase 2 there as well. The page's checks, on both paths.
 TEST(ManualPages, ShellStripAddsThePhasesLoadsOnTheCorotationalPathToo) {
   const Page p = pageExamples(ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "docs" / "shell.md"));
   const Example* strip = nullptr;
   for (const Example& e : p.examples)
     if (e.data == "strip.dts") strip = &e;
   ASSERT_NE(strip, nullptr);
-  std::string data;
-  for (const Block& b : p.sideFiles)
-    if (b.name == "strip.dts") data = b.text;
-  std::vector<std::string> lines = ZelkRun::lines(data);
+  std::vector<std::string> lines = ZelkRun::lines(pageFile("shell.md", "strip.dts"));
   ASSERT_GT(lines.size(), 2u);
-  lines[1] = "0 2 0 0 0";
-  ZelkRun run;
-  std::string corotational;
-  for (const std::string& l : lines) corotational += l + "\n";
-  run.write("strip.dts", corotational);
-  const RunResult r = run.run("strip.dts");
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto blocks = testsupport::gidBlocks(run.read("strip.post.res"));
-  // The rotations of 0.012 move the answer by about 1e-5 of the span.
-  for (std::string c : strip->checks) {
+  std::vector<testsupport::GidBlock> paths[2];
+  for (int large : {0, 1}) {
+    lines[1] = large ? "0 2 0 0 0" : "0 0 0 0 0";
+    std::string data;
+    for (const std::string& l : lines) data += l + "\n";
+    ZelkRun run;
+    run.write("strip.dts", data);
+    const RunResult r = run.run("strip.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    paths[large] = testsupport::gidBlocks(run.read("strip.post.res"));
+  }
+  auto value = [](const std::vector<testsupport::GidBlock>& blocks, const std::string& result,
+                  const std::string& component, int id, const std::string& step) {
+    const testsupport::GidBlock* b = nullptr;
+    for (const testsupport::GidBlock& g : blocks)
+      if (g.words.size() > 3 && g.name() == result && (step.empty() || g.words[3] == step) && !g.rows.empty())
+        b = &g;
+    EXPECT_NE(b, nullptr) << result;
+    return b ? b->at(id, testsupport::gidComponent(*b, component)) : 0.0;
+  };
+  for (const std::string& c : strip->checks) {
     std::istringstream in(c);
-    std::string result, component, id, value, tolerance, step;
-    in >> result >> component >> id >> value >> tolerance >> step;
-    checkLine(run, "strip.dts", blocks, result + " " + component + " " + id + " " + value + " 5e-3 " + step);
+    std::string result, component, step;
+    int id = 0;
+    double expected = 0.0, tolerance = 0.0;
+    in >> result >> component >> id >> expected >> tolerance >> step;
+    const double small = value(paths[0], result, component, id, step);
+    EXPECT_NEAR(value(paths[1], result, component, id, step), small, 1e-4 * std::fabs(small)) << c;
   }
 }
 
