@@ -318,5 +318,24 @@ TEST(ManualPages, PlaneLaw12DependsOnTheStepSizeAndTheYieldStress) {
   EXPECT_GT(std::fabs(ten.at("1.000000") - strong.at("1.000000")), 0.05 * strong.at("1.000000"));
 }
 
+// shell.md: a plastic return that does not converge stops the run (where an
+// increment at its iteration limit is accepted). The page's membrane made
+// plastic with work hardening and no fracture energy: its threshold is
+// nothing, and the return at element 1, Gauss point 1 finds no stress.
+TEST(ManualPages, ShellPlasticReturnThatDoesNotConvergeStopsTheRun) {
+  std::string data = pageFile("shell.md", "membrane.dts");
+  ASSERT_FALSE(data.empty());
+  data =
+      replacedIn(data, "\n2 2 0 1 1 1\n1000 0.25 0.0 0 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n",
+                 "\n2 2 8 1 1 1\n1000 0.25 0.0 0 0 0 1e9 1 1 1 0 1 0\n1 1 1 0 1 0 1 0 0 0 0 0 0 0 0 0\n");
+  ZelkRun run;
+  run.write("membrane.dts", data);
+  const RunResult r = run.run("membrane.dts");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err.rfind("zelk: error in the constitutive library: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("0.1000E+01  0.1000E+01 (see ErrMsg.dat)"), std::string::npos) << r.err;
+  EXPECT_TRUE(run.exists("ErrMsg.dat"));
+}
+
 }  // namespace
 }  // namespace zelk::e2e
