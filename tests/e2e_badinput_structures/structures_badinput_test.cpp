@@ -416,6 +416,37 @@ TEST(StructuresBadInput, ShellZeroStressMappingRatioLeavesAnElasticRunAsItWas) {
   EXPECT_EQ(results[1], results[0]);
 }
 
+// A plastic material maps its stress through the six ratios: a zero one
+// (as ratios written in the order 45-48, 70, 71, 74-79 give, the record
+// taking 74-79 first) ended the run on a division by zero.
+TEST(StructuresBadInput, ShellZeroStressMappingRatioOfAPlasticMaterialIsRefused) {
+  // Line 812 the codes (the third the law, the fifth the hardening), 813 slots 1-13 (7 the yield
+  // stress, 8-12 a straight curve in tension), 814 slots 14-29 (14-18 in
+  // compression, 20 the ratio of the strengths), 819 slots 74-79 then
+  // 45-48, 70, 71.
+  std::string data =
+      ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / "shell_plate_pressure.dts");
+  data = edited(edited(data, 812, 3, "8"), 812, 5, "3");
+  for (int f : {8, 9, 10, 12}) data = edited(data, 813, f, "1");
+  for (int f : {1, 2, 3, 5, 7}) data = edited(data, 814, f, "1");
+  data = edited(data, 813, 7, "1e9");
+  std::string swapped = data;
+  for (int f = 1; f <= 12; ++f) swapped = edited(swapped, 819, f, f <= 6 ? "1" : "0");
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "ratios 1" : "ratios in the order 45-48, 70, 71, 74-79");
+    ZelkRun run;
+    run.write("plate.dts", k == 0 ? data : swapped);
+    run.cpuLimit = 60;
+    const RunResult r = run.run("plate.dts");
+    if (k == 0) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("material 1: the strength ratio in property 45 is 0"), std::string::npos) << r.err;
+  }
+}
+
 TEST(StructuresBadInput, BeamCurveCodeNoIntHoldsIsListedBlank) {
   // The tension curve type (line 31, field 8) of an elastic material is only
   // listed: 1e49 there gave an invalid conversion to int.
