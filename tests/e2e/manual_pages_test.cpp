@@ -224,7 +224,9 @@ TEST(ManualPages, OnlyAStopOnTheProgramsChecksWritesFort31) {
     const RunResult r = run.run("cube.dts");
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(run.exists("fort.31"), c.fort31);
-    if (c.fort31) EXPECT_NE(run.read("fort.31").find("SUMMARY OF COMPUTING TIMES"), std::string::npos);
+    if (c.fort31) {
+      EXPECT_NE(run.read("fort.31").find("SUMMARY OF COMPUTING TIMES"), std::string::npos);
+    }
   }
 }
 
@@ -266,8 +268,9 @@ TEST(ManualPages, TheElasticSlotsAndTheCommaDoWhatCommonMdSays) {
     const RunResult r = run.run(c.file);
     EXPECT_EQ(r.status, c.status) << r.err;
     const std::string base = baseName(c.file);
-    if (c.listing)
+    if (c.listing) {
       EXPECT_NE((run.read(base + ".mec.sal") + r.err).find(c.listing), std::string::npos) << r.err;
+    }
     if (!c.result) continue;
     const auto blocks = testsupport::gidBlocks(run.read(base + ".post.res"));
     const testsupport::GidBlock* b = testsupport::lastGidBlock(blocks, c.result, c.component);
