@@ -44,39 +44,50 @@ std::vector<Block> fencedBlocks(const std::string& page) {
   return out;
 }
 
+// A page's data files, each with the answers of the check blocks that follow
+// it (up to the next data file).
+struct Example {
+  std::string data;
+  std::vector<std::string> checks;
+};
+
 TEST(ManualPages, EachProgramsExampleGivesTheAnswerItsPageStates) {
   for (const char* page : {"solids.md", "plane.md", "shell.md", "beam.md"}) {
     SCOPED_TRACE(page);
     const std::string text = ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "docs" / page);
     ASSERT_FALSE(text.empty());
     ZelkRun run;
-    std::string data;
-    std::vector<std::string> checks;
+    std::vector<Example> examples;
     for (const Block& b : fencedBlocks(text)) {
       if (b.kind == "check") {
+        ASSERT_FALSE(examples.empty()) << "an answer before any data file";
         std::istringstream in(b.text);
         for (std::string l; std::getline(in, l);)
-          if (!l.empty()) checks.push_back(l);
+          if (!l.empty()) examples.back().checks.push_back(l);
       } else if (!b.name.empty() && (b.kind == "dts" || b.kind == "sec" || b.kind == "mat")) {
         run.write(b.name, b.text);
-        if (b.kind == "dts") data = b.name;
+        if (b.kind == "dts") examples.push_back({b.name, {}});
       }
     }
-    ASSERT_FALSE(data.empty()) << "no data file on the page";
-    ASSERT_FALSE(checks.empty()) << "no answer on the page";
-    const RunResult r = run.run(data);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto blocks = testsupport::gidBlocks(run.read(data.substr(0, data.find('.')) + ".post.res"));
-    for (const std::string& c : checks) {
-      std::istringstream in(c);
-      std::string result, component;
-      int id = 0;
-      double expected = 0.0, tolerance = 0.0;
-      ASSERT_TRUE(in >> result >> component >> id >> expected >> tolerance) << c;
-      const testsupport::GidBlock* b = testsupport::lastGidBlock(blocks, result, component);
-      ASSERT_NE(b, nullptr) << c;
-      const double v = b->at(id, testsupport::gidComponent(*b, component));
-      EXPECT_NEAR(v, expected, tolerance * std::fabs(expected)) << c;
+    ASSERT_FALSE(examples.empty()) << "no data file on the page";
+    for (const Example& ex : examples) {
+      SCOPED_TRACE(ex.data);
+      ASSERT_FALSE(ex.checks.empty()) << "no answer on the page";
+      const RunResult r = run.run(ex.data);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const auto blocks =
+          testsupport::gidBlocks(run.read(ex.data.substr(0, ex.data.find('.')) + ".post.res"));
+      for (const std::string& c : ex.checks) {
+        std::istringstream in(c);
+        std::string result, component;
+        int id = 0;
+        double expected = 0.0, tolerance = 0.0;
+        ASSERT_TRUE(in >> result >> component >> id >> expected >> tolerance) << c;
+        const testsupport::GidBlock* b = testsupport::lastGidBlock(blocks, result, component);
+        ASSERT_NE(b, nullptr) << c;
+        const double v = b->at(id, testsupport::gidComponent(*b, component));
+        EXPECT_NEAR(v, expected, tolerance * std::fabs(expected)) << c;
+      }
     }
   }
 }
