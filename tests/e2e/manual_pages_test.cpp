@@ -1,9 +1,10 @@
-// The data-file reference in docs/ ends every program's page with a complete
-// data file and the answer it gives. The files are taken from the pages as
-// they stand, run, and their GiD results checked against the page's answer,
-// so that the pages cannot drift from the readers.
+// The data-file reference in docs/ gives complete data files with the answers
+// they give. The files are taken from the pages as they stand, run, and their
+// GiD results (and, for the 3D program, the stresses of its listing) checked
+// against the page's answer, so that the pages cannot drift from the readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "e2e/run_zelk.h"
+#include "e2e_solid3d/results3d.h"
 #include "support/gid_results.h"
 
 namespace zelk::e2e {
@@ -75,17 +77,30 @@ TEST(ManualPages, EachProgramsExampleGivesTheAnswerItsPageStates) {
       ASSERT_FALSE(ex.checks.empty()) << "no answer on the page";
       const RunResult r = run.run(ex.data);
       ASSERT_EQ(r.status, 0) << r.err;
-      const auto blocks =
-          testsupport::gidBlocks(run.read(ex.data.substr(0, ex.data.find('.')) + ".post.res"));
+      const std::string base = ex.data.substr(0, ex.data.find('.'));
+      const auto blocks = testsupport::gidBlocks(run.read(base + ".post.res"));
       for (const std::string& c : ex.checks) {
         std::istringstream in(c);
         std::string result, component;
         int id = 0;
         double expected = 0.0, tolerance = 0.0;
         ASSERT_TRUE(in >> result >> component >> id >> expected >> tolerance) << c;
-        const testsupport::GidBlock* b = testsupport::lastGidBlock(blocks, result, component);
-        ASSERT_NE(b, nullptr) << c;
-        const double v = b->at(id, testsupport::gidComponent(*b, component));
+        double v = 0.0;
+        if (result == "LISTING") {
+          // The first Gauss point of element id in the last stress table.
+          const std::vector<std::string> names = {"Sxx", "Syy", "Sxy", "Szz", "Sxz", "Syz"};
+          const auto k = std::find(names.begin(), names.end(), component);
+          ASSERT_NE(k, names.end()) << c;
+          const auto table = lastStressTable(run.read(base + ".mec.sal"));
+          const auto g =
+              std::find_if(table.begin(), table.end(), [&](const GaussStress& p) { return p.element == id; });
+          ASSERT_NE(g, table.end()) << c;
+          v = g->s[k - names.begin()];
+        } else {
+          const testsupport::GidBlock* b = testsupport::lastGidBlock(blocks, result, component);
+          ASSERT_NE(b, nullptr) << c;
+          v = b->at(id, testsupport::gidComponent(*b, component));
+        }
         EXPECT_NEAR(v, expected, tolerance * std::fabs(expected)) << c;
       }
     }

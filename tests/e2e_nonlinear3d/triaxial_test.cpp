@@ -19,7 +19,9 @@ namespace {
 constexpr double kFc = 100.0, kConfinement = 50.0;
 constexpr int kIncrements = 80;
 
-std::string fixture() { return ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_nonlinear3d/mohr_coulomb_triaxial.dts"); }
+std::string fixture() {
+  return ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_nonlinear3d/mohr_coulomb_triaxial.dts");
+}
 
 // The card's potential group (slots 26 to 29) given the strength ratio 3 of
 // the yield criterion: the classical potential of dilatancy 30 degrees.
