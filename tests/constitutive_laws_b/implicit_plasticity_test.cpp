@@ -289,3 +289,48 @@ TEST_F(Plastic, NonAssociatedReturnsConvergeInFewPasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Mohr-Coulomb surface of strength ratio 3 with the Mohr-Coulomb potential
+// of ratio 0 (slot 26 left 0): the potential is -sigma_3, and with
+// nu = 1/4 the elastic image of its gradient is tangent to the surface
+// (f . D g = 2 G - 2 lambda = 0), so no plastic flow brings a triaxial
+// trial stress back to the surface. The return ends the run with its own
+// stop, naming the point, not a floating-point trap.
+TEST_F(Plastic, FlowThatLeavesTheYieldFunctionUnchangedStopsTheRun) {
+  const char* texts[] = {"ECUAD", "ECUAE", "ECUAF"};
+  for (int k = 0; k < 3; ++k) {
+    SetUp();
+    const double e = 10000.0, nu = 0.25, pi = 3.141592653589793;
+    isotropicD(e, nu, D);
+    prop(1) = e;
+    prop(2) = nu;
+    prop(7) = 100.0;
+    prop(8) = 1, prop(9) = 1, prop(10) = 1, prop(11) = 0, prop(12) = 1;
+    prop(20) = 3.0;
+    prop(26) = 0.0;
+    cmod->FLXCRIT(1) = cmod->POTSCH(1) = 3;
+    cmod->TYPEFLUX(1) = 1;
+    cmod->NMATX_M(1) = 1;
+    cmod->TOLER = 1.0;
+    cmod->INTVAR(2) = cmod->INTVAR(3) = pi / 6;
+    cmod->INTVAR(4) = 100.0;
+    // Confinement 71.25, axial stress 315.625 (3 sigma_1 - sigma_3 = 101.875),
+    // with the rounding of a hexahedron's Gauss point.
+    double trial[6] = {-71.250000000000924, -71.250000000000924,     -3.7947076036992655e-15,
+                       -315.62500000000068, -9.2157184661267877e-16, -3.2526065174565133e-15},
+           sg[6];
+    std::copy(trial, trial + 6, sg);
+    const std::string report = expectStop([&] {
+      kLaws[k].law(trial, strap, F, detf, dvolu, D, I6, I6, I6, damnum, disinc, sg, tangent, cmod->INTVAR(9));
+    });
+    EXPECT_NE(report.find(std::string("DETENIDO EN -") + texts[k] + "- "), std::string::npos) << report;
+    EXPECT_NE(report.find("0.1700E+02     0.3000E+01"), std::string::npos) << report;
+    // The implicit returns see the tangent flow at their first pass; the
+    // explicit one never moves and gives up after its 60 corrections.
+    EXPECT_EQ(report.find("NO FLOW REACHES THE SURFACE") != std::string::npos, k != 1) << report;
+  }
+}
+
+}  // namespace

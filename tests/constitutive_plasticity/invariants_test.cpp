@@ -221,6 +221,96 @@ TEST_F(InvariantsTest, FlowVectorsAreGradientsOfTheirCriteria) {
   }
 }
 
+// The Mohr-Coulomb code is R sigma_1 - sigma_3 for every friction angle (R
+// = slot 20; the classical surface of angle phi for R = (1 + sin phi) /
+// (1 - sin phi)). At its corners (two principal stresses equal: triaxial
+// compression and extension, the states every triaxial test reaches, and
+// states whose Lode argument rounds past 1) the value stays that and the
+// flow vector is the mean of the two faces' gradients, which is the central
+// difference there; below the 0.95 cut of the Lode argument the face's own.
+TEST_F(InvariantsTest, MohrCoulombValueAndGradientAtAndNextToItsCorners) {
+  cmod->FLXCRIT(1) = 3;
+  struct Material {
+    double R, phi;
+  };
+  const double s20 = std::sin(20 * PI / 180);
+  const std::vector<Material> materials = {
+      {3.0, PI / 6}, {1.0, PI / 6}, {1.0 / 3.0, PI / 6}, {2.5, 0.45}, {(1 + s20) / (1 - s20), 20 * PI / 180}};
+  // Principal stresses of mean p, sqrt(J2) q and Lode angle theta on x, z, y.
+  auto lodeState = [](double p, double q, double theta) {
+    const double r = 2 * q / std::sqrt(3.0), a = 2 * PI / 3;
+    return Vec6{
+        p + r * std::sin(theta + a), p + r * std::sin(theta + 2 * a), 0, p + r * std::sin(theta), 0, 0};
+  };
+  struct State {
+    const char* name;
+    Vec6 sig;
+    double lode;  // expected, or 99 to take the state's own
+  };
+  const double asin94 = std::asin(0.94) / 3;
+  const std::vector<State> states = {
+      {"triaxial compression", {-50, -50, 0, -250, 0, 0}, PI / 6},
+      {"triaxial extension", {-20, -80, 0, -80, 0, 0}, -PI / 6},
+      {"compression corner, rounded past 1",
+       {-71.250000000000924, -71.250000000000924, -3.7947076036992655e-15, -315.62500000000068,
+        -9.2157184661267877e-16, -3.2526065174565133e-15},
+       PI / 6},
+      {"compression corner, turned axes", {-50, -150, 0, -150, 0, -100}, PI / 6},
+      {"below the cut, compression side", lodeState(-60, 40, asin94), asin94},
+      {"below the cut, extension side", lodeState(-60, 40, -asin94), -asin94},
+      {"smooth", lodeState(-30, 25, 0.1), 0.1},
+  };
+  for (const Material& m : materials) {
+    P(20) = m.R;
+    for (const State& st : states) {
+      SCOPED_TRACE(testing::Message() << st.name << " R " << m.R << " phi " << m.phi);
+      const Inv r = inva(st.sig, m.phi);
+      EXPECT_NEAR(r.lode, st.lode, 1e-12);
+      double A[9] = {st.sig[0], st.sig[2], st.sig[4], st.sig[2], st.sig[1],
+                     st.sig[5], st.sig[4], st.sig[5], st.sig[3]},
+             W[3];
+      ASSERT_EQ(SYMEIG3(A, W), 0);
+      const double size = std::fabs(W[0]) + std::fabs(W[2]);
+      EXPECT_NEAR(r.eq, m.R * W[2] - W[0], 1e-12 * size);
+      double a[6] = {}, nrm = -1;
+      PLYIEL(m.phi, r.smx, 1.0, r.j2, r.q, r.lode, r.dev, m.R, 0, 0, 0, 3, a, nrm);
+      for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(std::isfinite(a[i]));
+        const double fd =
+            centralDiff([&](const Vec6& x) { return inva(x, m.phi).eq; }, st.sig, i, 1e-6 * size);
+        EXPECT_NEAR(a[i], fd, 1e-6 * (1 + m.R)) << "component " << i + 1;
+      }
+    }
+  }
+}
+
+// The flow vector next to a corner, from the Lode angle a caller hands it:
+// the face's own gradient (R, 0, -1) in the principal axes below 29
+// degrees, where cos(3 theta) is small, and from 29 degrees on the corner's
+// coefficients, which give the mean of both faces at the corner itself and
+// near it the direction of the deviator in hand.
+TEST_F(InvariantsTest, MohrCoulombFlowVectorNextToTheCompressionCorner) {
+  cmod->FLXCRIT(1) = 3;
+  const double R = 3.0, phi = PI / 6, q = 40.0, p = -60.0;
+  struct Case {
+    double deg, a1, a2, tol;
+  };
+  for (const Case c :
+       {Case{28.9, R, 0.0, 1e-9}, Case{29.5, R / 2, R / 2, 0.02}, Case{30.0, R / 2, R / 2, 1e-12}}) {
+    SCOPED_TRACE(testing::Message() << c.deg << " degrees");
+    const double th = c.deg * PI / 180, r = 2 * q / std::sqrt(3.0), a3 = 2 * PI / 3;
+    // Principal stresses sigma_1 >= sigma_2 >= sigma_3 on x, y, z.
+    const double s1 = p + r * std::sin(th + a3), s2 = p + r * std::sin(th),
+                 s3 = p + r * std::sin(th + 2 * a3);
+    const double dev[6] = {s1 - p, s2 - p, 0, s3 - p, 0, 0};
+    double a[6] = {}, nrm;
+    PLYIEL(phi, 0, 1.0, q * q, q, th, dev, R, 0, 0, 0, 3, a, nrm);
+    EXPECT_NEAR(a[0], c.a1, c.tol);
+    EXPECT_NEAR(a[1], c.a2, c.tol);
+    EXPECT_NEAR(a[3], -1.0, c.tol);
+  }
+}
+
 TEST_F(InvariantsTest, FlowVectorEdgeCases) {
   double a[6] = {7, 7, 7, 7, 7, 7}, nrm = 7;
   const double dev0[6] = {};

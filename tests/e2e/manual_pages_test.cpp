@@ -1,9 +1,10 @@
-// The data-file reference in docs/ ends every program's page with a complete
-// data file and the answer it gives. The files are taken from the pages as
-// they stand, run, and their GiD results checked against the page's answer,
-// so that the pages cannot drift from the readers.
+// The data-file reference in docs/ gives complete data files with the answers
+// they give. The files are taken from the pages as they stand, run, and their
+// GiD results (and, for the 3D program, the stresses of its listing) checked
+// against the page's answer, so that the pages cannot drift from the readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "e2e/run_zelk.h"
+#include "e2e_solid3d/results3d.h"
 #include "support/gid_results.h"
 
 namespace zelk::e2e {
@@ -106,13 +108,30 @@ bool curveValue(const std::string& file, double x, double& y) {
 }
 
 // A check line is "result component id value tolerance [step]" for a GiD
-// result (the last step when none is given), or "curve suffix x value
-// tolerance" for the Y of a history curve at that X.
+// result (the last step when none is given), "curve suffix x value
+// tolerance" for the Y of a history curve at that X, or "LISTING ..." for a
+// stress of the 3D listing.
 void checkLine(const ZelkRun& run, const std::string& data, const std::vector<testsupport::GidBlock>& blocks,
                const std::string& c) {
   std::istringstream in(c);
   std::string result, component;
   ASSERT_TRUE(in >> result >> component) << c;
+  if (result == "LISTING") {
+    // "LISTING component element value tolerance": the first Gauss point of
+    // the element in the last stress table of the 3D listing.
+    int id = 0;
+    double expected = 0.0, tolerance = 0.0;
+    ASSERT_TRUE(in >> id >> expected >> tolerance) << c;
+    const std::vector<std::string> names = {"Sxx", "Syy", "Sxy", "Szz", "Sxz", "Syz"};
+    const auto k = std::find(names.begin(), names.end(), component);
+    ASSERT_NE(k, names.end()) << c;
+    const auto table = lastStressTable(run.read(baseName(data) + ".mec.sal"));
+    const auto g =
+        std::find_if(table.begin(), table.end(), [&](const GaussStress& p) { return p.element == id; });
+    ASSERT_NE(g, table.end()) << c;
+    EXPECT_NEAR(g->s[k - names.begin()], expected, tolerance * std::fabs(expected)) << c;
+    return;
+  }
   if (result == "curve") {
     double x = 0.0, expected = 0.0, tolerance = 0.0, y = 0.0;
     ASSERT_TRUE(in >> x >> expected >> tolerance) << c;

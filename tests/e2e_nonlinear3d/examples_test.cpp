@@ -10,6 +10,7 @@
 #include "e2e/run_zelk.h"
 #include "e2e_nonlinear3d/listing_lines.h"
 #include "e2e_solid3d/results3d.h"
+#include "support/gid_results.h"
 #include "zelk_test_paths.h"
 
 namespace zelk::e2e {
@@ -45,10 +46,22 @@ TEST(Nonlinear3dExamples, SerialParallelBarAlongItsFibres) {
 
 TEST(Nonlinear3dExamples, RubberBlockStretchedToTwiceItsHeight) {
   // Cauchy stress tau_zz / J of the notes' closed form at l1 = 2 (tau_zz =
-  // mu (l1^2 - 1) + lambda ln J, l2 = 0.798078): 1015.41.
-  const auto tables = exampleStresses("rubber_block_stretch.dts");
+  // mu (l1^2 - 1) + lambda ln J, l2 = 0.798078): 1015.41 in the listing. The
+  // GiD file gives the second Piola-Kirchhoff stress J sigma / l1^2 = 323.372
+  // of the same state.
+  const std::string file = "rubber_block_stretch.dts";
+  ZelkRun run;
+  run.write(file, ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/examples/" + file));
+  const RunResult r = run.run(file);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto tables = stressTables(run.read("rubber_block_stretch.mec.sal"));
   ASSERT_EQ(tables.size(), 10u);
   for (const GaussStress& g : tables.back()) EXPECT_NEAR(g.s[3], 1015.41, 0.01) << "point " << g.point;
+  const double l2 = 0.798078, J = 2 * l2 * l2;
+  const auto blocks = testsupport::gidBlocks(run.read("rubber_block_stretch.post.res"));
+  const testsupport::GidBlock* b = testsupport::lastGidBlock(blocks, "Stresses//Composite", "Szz");
+  ASSERT_NE(b, nullptr);
+  EXPECT_NEAR(b->at(1, testsupport::gidComponent(*b, "Szz")), 1015.41 * J / 4, 0.01);
 }
 
 TEST(Nonlinear3dExamples, NotchedConcretePlateCracksThroughItsLigament) {

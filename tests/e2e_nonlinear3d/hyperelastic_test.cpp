@@ -11,6 +11,7 @@
 
 #include "e2e/run_zelk.h"
 #include "e2e_solid3d/results3d.h"
+#include "support/gid_results.h"
 
 namespace zelk::e2e {
 namespace {
@@ -59,6 +60,35 @@ TEST(Nonlinear3dHyperelastic, NeoHookeanStretchToTwiceItsLength) {
       EXPECT_NEAR(u[k][7][0], want.l2 - 1.0, 1e-6) << "increment " << k + 1;  // node 8 at x = y = 1
       EXPECT_NEAR(u[k][7][1], want.l2 - 1.0, 1e-6) << "increment " << k + 1;
     }
+  }
+}
+
+// Law 16 on the hybrid element, every node moved to the stretch 1.2 along x
+// (J = 1.2): the isochoric energy A (I1bar - 3) with A = 0.5 and the element
+// pressure p = -kappa (J - 1), kappa = 100, of the .mat file give the Cauchy
+// stress 2 A dev(bbar) / J + kappa (J - 1) in the listing and the second
+// Piola-Kirchhoff stress J sigma / lambda^2 in the GiD file.
+TEST(Nonlinear3dHyperelastic, Law16HoldsItsVolumeByTheElementPressure) {
+  ZelkRun run;
+  run.copy("e2e_nonlinear3d/law16_block.dts", "b.dts");
+  run.copy("e2e_nonlinear3d/law16_block.mat", "b.mat");
+  const RunResult r = run.run("b.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const double kappa = 100, A = 0.5, J = 1.2, l[3] = {1.2, 1.0, 1.0};
+  double bbar[3], I1 = 0;
+  for (int a = 0; a < 3; ++a) I1 += bbar[a] = std::pow(J, -2.0 / 3.0) * l[a] * l[a];
+  const auto table = lastStressTable(run.read("b.mec.sal"));
+  ASSERT_EQ(table.size(), 8u);
+  const auto blocks = testsupport::gidBlocks(run.read("b.post.res"));
+  const int voigt[3] = {0, 1, 3};
+  const char* names[3] = {"Sxx", "Syy", "Szz"};
+  for (int a = 0; a < 3; ++a) {
+    const double sigma = 2 * A * (bbar[a] - I1 / 3) / J + kappa * (J - 1);
+    // Six printed digits; the single-precision exponent of J^(-2/3).
+    for (const GaussStress& g : table) EXPECT_NEAR(g.s[voigt[a]], sigma, 1e-5 * sigma) << names[a];
+    const testsupport::GidBlock* b = testsupport::lastGidBlock(blocks, "Stresses//Composite", names[a]);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NEAR(b->at(1, testsupport::gidComponent(*b, names[a])), J * sigma / (l[a] * l[a]), 1e-5 * sigma);
   }
 }
 

@@ -3,6 +3,7 @@
 // second derivatives of the potential, and the explicit iterative return
 // (law 9).
 #include <cmath>
+#include <string>
 
 #include "constitutive/elastic/small_products.h"
 #include "constitutive/elastic/tensor_utils.h"
@@ -214,11 +215,17 @@ template <int NF>
       AQ[j] = 0.0;
       for (int i = 0; i < n; ++i) AQ[j] += VECTF[i] * QINV[i + n * j];
     }
-    double aqR = 0.0, aqD = 0.0;
+    double aqR = 0.0, aqD = 0.0, aqDSize = std::fabs(H);
     for (int i = 0; i < n; ++i) {
       aqR += AQ[i] * R[i];
       aqD += AQ[i] * DKB[i];
+      aqDSize += std::fabs(AQ[i] * DKB[i]);
     }
+    // A flow whose elastic image is tangent to the surface (a potential
+    // that no multiplier brings back to it) leaves only rounding in the
+    // denominator: its quotient would run the passes off to a trap.
+    if (!(std::fabs(H + aqD) > 1e-10 * aqDSize))
+      ENDSERROR(std::string(stopText) + "NO FLOW REACHES THE SURFACE", c.IELEM, c.IGAUS);
     const double ddl = (r - aqR) / (H + aqD);
     // Shifted-stress correction, and the stress one from the linearised R.
     for (int i = 0; i < n; ++i) W[i] = R[i] + ddl * DKB[i];
