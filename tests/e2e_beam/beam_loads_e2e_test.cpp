@@ -122,14 +122,6 @@ TEST(BeamLoads, ALateralSideLoadOnAMemberAlongZIsRefused) {
   }
 }
 
-}  // namespace
-}  // namespace zelk::e2e
-
-namespace zelk::e2e {
-namespace {
-
-using namespace beam;
-
 // The sections answer linearly: a material naming a plastic law (8, von
 // Mises with implicit return) is read, and the console and the listing say
 // that its law is not applied. The tip carries 1.4 times the plastic
@@ -171,14 +163,6 @@ TEST(BeamLoads, AnElasticBeamMaterialGetsNoNotice) {
   EXPECT_EQ(run.read("el.mec.sal").find("NOTICE"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace zelk::e2e
-
-namespace zelk::e2e {
-namespace {
-
-using namespace beam;
-
 // The section's torsion stiffness is G (k_y Int z^2 + k_z Int y^2), not
 // Saint-Venant's G J: the rectangle 0.1 x 0.2 (4 x 8 patches), 2 long under
 // a tip torque of 100, twists 34 % less than T L / (G J), J = 0.2287 b^3 h;
@@ -196,7 +180,8 @@ TEST(BeamSections, TorsionIsTheShearWeightedPolarMoment) {
       m.materials.replace(m.materials.find(" 0 0 0\n0 0 0 0 0 0 0 0 0 1 1 1"), 6, " " + g + " " + g + " 0");
     }
     ZelkRun run;
-    run.write("t.dts", m.model() + "1\n" + nodalLoads("TORQUE", 1, {{m.nodes(), "0 0 0 " + num(T) + " 0 0"}}) +
+    run.write("t.dts", m.model() + "1\n" +
+                           nodalLoads("TORQUE", 1, {{m.nodes(), "0 0 0 " + num(T) + " 0 0"}}) +
                            fixity({{1, "111111"}}) + increments(1, 1.0));
     run.write("t.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 4, 8)));
     const RunResult r = run.run("t.dts");
