@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/run_zelk.h"
@@ -173,15 +174,18 @@ inline std::vector<std::vector<std::vector<double>>> allDisplacements(const std:
   return all;
 }
 
-// The shear factor along Z of section 1, from the section report.
-inline double shearFactorZ(const std::string& report) {
+// The shear factors along Y and Z of section 1, from the section report.
+inline std::pair<double, double> shearFactors(const std::string& report) {
   const std::size_t at = report.find("AREA MECANICA");
   const std::size_t row = report.find("\n", report.find("=====", at));
   std::istringstream in(report.substr(row + 1));
   int s;
   double fy = 0, fz = 0;
   in >> s >> fy >> fz;
-  return fz;
+  return {fy, fz};
 }
+
+// The shear factor along Z of section 1, from the section report.
+inline double shearFactorZ(const std::string& report) { return shearFactors(report).second; }
 
 }  // namespace zelk::e2e::beam

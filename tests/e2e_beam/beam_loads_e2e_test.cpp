@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "e2e_beam/beam_data.h"
 
@@ -200,6 +201,67 @@ TEST(BeamSections, TorsionIsTheShearWeightedPolarMoment) {
       EXPECT_NEAR(1 - d[8][3] / saintVenant, 0.34, 0.005);
     }
   }
+}
+
+// The shear factors sample the shear flow once per patch: a solid rectangle
+// needs patches across each direction to approach 5/6, and a single patch
+// gives 4/9, half the shear stiffness.
+TEST(BeamSections, ShearFactorsOfARectangleGrowWithThePatchesAcross) {
+  struct Case {
+    int ny, nz;
+    double ky, kz;
+  } cases[] = {{1, 1, 0.4444, 0.4444},
+               {2, 2, 0.7901, 0.7901},
+               {4, 4, 0.8305, 0.8305},
+               {8, 8, 0.8332, 0.8332},
+               {1, 8, 0.4444, 0.8332}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ny) + " x " + std::to_string(c.nz) + " patches");
+    const Beam m = cantilever(4, 2.0, 2.1e11, 0.3, 7850);
+    ZelkRun run;
+    run.write("k.dts", m.model() + "1\n" + nodalLoads("TIP", 1, {{5, "0 0 1000 0 0 0"}}) +
+                           fixity({{1, "111111"}}) + increments(1, 1.0));
+    run.write("k.sec", sectionFile(rectangle(-0.05, 0.05, -0.1, 0.1, c.ny, c.nz)));
+    const RunResult r = run.run("k.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto [ky, kz] = shearFactors(run.read("k.mec.sec"));
+    EXPECT_NEAR(ky, c.ky, 1e-4);
+    EXPECT_NEAR(kz, c.kz, 1e-4);
+  }
+}
+
+// A thin-walled open section is some 250 times stiffer in torsion than
+// Saint-Venant's J = sum b t^3 / 3 makes it: an I 300 deep, flanges
+// 200 x 10 (8 x 2 patches each), web 10 x 280 (1 x 14), 2 long under a tip
+// torque of 100, twists T L / (G (k_y Int z^2 + k_z Int y^2)) = 4.43e-5.
+TEST(BeamSections, AnOpenSectionTwistsByItsPolarMomentNotItsTorsionConstant) {
+  const double E = 2.1e11, nu = 0.3, G = E / (2 * (1 + nu)), L = 2.0, T = 100;
+  const double bf = 0.2, tf = 0.01, tw = 0.01, hw = 0.28;
+  std::vector<Patch> p = rectangle(-bf / 2, bf / 2, -hw / 2 - tf, -hw / 2, 8, 2);
+  for (const Patch& q : rectangle(-bf / 2, bf / 2, hw / 2, hw / 2 + tf, 8, 2)) p.push_back(q);
+  for (const Patch& q : rectangle(-tw / 2, tw / 2, -hw / 2, hw / 2, 1, 14)) p.push_back(q);
+  Beam m = cantilever(8, L, E, nu, 7850);
+  ZelkRun run;
+  run.write("i.dts", m.model() + "1\n" + nodalLoads("TORQUE", 1, {{m.nodes(), "0 0 0 " + num(T) + " 0 0"}}) +
+                         fixity({{1, "111111"}}) + increments(1, 1.0));
+  run.write("i.sec", sectionFile(p));
+  const RunResult r = run.run("i.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto [ky, kz] = shearFactors(run.read("i.mec.sec"));
+  ASSERT_GT(ky, 0.0);
+  double z2 = 0, y2 = 0;  // the integrals over the section, about its centre
+  for (const Patch& q : p) {
+    const double a = (q.y1 - q.y0) * (q.z1 - q.z0);
+    z2 += a * ((q.z1 - q.z0) * (q.z1 - q.z0) / 12 + std::pow((q.z0 + q.z1) / 2, 2));
+    y2 += a * ((q.y1 - q.y0) * (q.y1 - q.y0) / 12 + std::pow((q.y0 + q.y1) / 2, 2));
+  }
+  const auto d = lastDisplacements(run.read("i.mec.sal"));
+  ASSERT_EQ(d.size(), 9u);
+  EXPECT_NEAR(d[8][3], T * L / (G * (ky * z2 + kz * y2)), 1e-5 * d[8][3]);
+  EXPECT_NEAR(d[8][3], 4.43e-5, 0.005e-5);
+  const double J = (2 * bf * tf * tf * tf + hw * tw * tw * tw) / 3;
+  ASSERT_NEAR(J, 2.27e-7, 0.005e-7);
+  EXPECT_NEAR(T * L / (G * J) / d[8][3], 250, 10);
 }
 
 }  // namespace
