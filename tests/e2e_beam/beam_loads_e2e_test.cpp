@@ -99,24 +99,32 @@ TEST(BeamLoads, SideLoadsOnMembersAlongEachAxisAndInclined) {
   }
 }
 
-// On a member along Z the first two values have no direction: the run stops
-// naming the element and the values, before any increment, rather than drop
-// the load. A load along Z on it, or a zero in those slots, runs.
-TEST(BeamLoads, ALateralSideLoadOnAMemberAlongZIsRefused) {
+// Side loads the program cannot place stop the run, naming the element and
+// the values, before any increment, rather than drop the load: the first two
+// values on a member along Z (it has no projection on X-Y to take their
+// directions from), and moments (values 4 to 6) on any member. A load along
+// Z on a column, or zeros in those slots, run.
+TEST(BeamLoads, SideLoadsThatCannotBePlacedAreRefused) {
   struct Case {
+    std::array<double, 3> axis;
     const char* values;
-    const char* named;  // the first two values of each node, as the message names them
-  } cases[] = {{"1000 0 0 0 0 0", "(values 1000 0; 1000 0 at its nodes)"},
-               {"0 250 0 0 0 0", "(values 0 250; 0 250 at its nodes)"}};
+    const char* why;    // on standard error
+    const char* named;  // the values, as the message names them
+  } cases[] = {
+      {kZ, "1000 0 0 0 0 0", "element 1 lies along Z", "(values 1000 0; 1000 0 at its nodes)"},
+      {kZ, "0 250 0 0 0 0", "element 1 lies along Z", "(values 0 250; 0 250 at its nodes)"},
+      {kX, "0 0 1000 0 5 0", "element 1: a side load takes the three forces of each node alone",
+       "values 4 to 6 (moments) are not 0 at side node 1: 0 5 0"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.values);
     ZelkRun run;
-    run.write("col.dts", member(kZ).model() + "1\n" + sideLoads(c.values) + fixity({{1, "111111"}}) +
+    run.write("col.dts", member(c.axis).model() + "1\n" + sideLoads(c.values) + fixity({{1, "111111"}}) +
                              increments(1, 1.0));
     run.write("col.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
     const RunResult r = run.run("col.dts");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("element 1 lies along Z"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("as nodal loads"), std::string::npos) << r.err;
     EXPECT_EQ(run.read("col.mec.sal").find("NODO    X-DESP."), std::string::npos);

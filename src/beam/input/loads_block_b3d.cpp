@@ -205,17 +205,31 @@ void distributedLoads() {
     for (int i = 0; i < nside; ++i) items.emplace_back(NOPRS[i]);
     rt::write(2, "(I10,5X,4I5)", items);
     std::vector<rt::Item> values;
+    std::string moments;  // the first side node with a value beyond the forces
     {
       FreeRead r(1, "side loads of loaded element " + num(ie) + caseText());
-      // Only the three forces of a node load the side; further values are read and dropped.
-      for (int i = 0; i < nside; ++i)
+      // Only the three forces of a node load the side.
+      for (int i = 0; i < nside; ++i) {
+        std::string rest;
+        bool given = false;
         for (int d = 1; d <= c.NDOFN; ++d) {
           const double v = r.real();
-          if (d <= 3) PRESS[i][d - 1] = v;
+          if (d <= 3)
+            PRESS[i][d - 1] = v;
+          else
+            rest += (d > 4 ? " " : "") + numberText(v), given = given || v != 0.0;
           values.emplace_back(v);
         }
+        if (given && moments.empty()) moments = "node " + num(NOPRS[i]) + ": " + rest;
+      }
     }
     rt::write(2, "(9F10.3)", values);
+    // A distributed moment has no place in the side load: refused, not dropped.
+    if (!moments.empty())
+      badLoad("element " + num(ie) +
+                  ": a side load takes the three forces of each node alone, and its values 4 to " +
+                  num(c.NDOFN) + " (moments) are not 0 at side " + moments + "; give moments as nodal loads",
+              ie, 0.0);
     BASE5O_B3D(ie);
     for (int i = 0; i < nside; ++i) {
       const int n = std::abs(NOPRS[i]);
