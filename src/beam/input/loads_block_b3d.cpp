@@ -214,11 +214,13 @@ void distributedLoads() {
         bool given = false;
         for (int d = 1; d <= c.NDOFN; ++d) {
           const double v = r.real();
-          if (d <= 3)
-            PRESS[i][d - 1] = v;
-          else
-            rest += (d > 4 ? " " : "") + numberText(v), given = given || v != 0.0;
           values.emplace_back(v);
+          if (d <= 3) {
+            PRESS[i][d - 1] = v;
+            continue;
+          }
+          rest += (d > 4 ? " " : "") + numberText(v);
+          given = given || v != 0.0;
         }
         if (given && moments.empty()) moments = "node " + num(NOPRS[i]) + ": " + rest;
       }

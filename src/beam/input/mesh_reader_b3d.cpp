@@ -193,33 +193,30 @@ const char* solverName(int code) {
 
 void checkSolverCodeB3D() {
   ControlVars& c = *ctl;
-  c.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK2", 64);
-  if (!beamSolverCode(c.NSOLV)) {
-    c.DIAG_TEXT = rt::fpad("*** CODIGO DE SOLVER SIN CAMINO EN VIGAS (1, 2, 4-6, 10)", 64);
-    CHECK4_B3D(c.NSOLV, 0.0);
-  }
+  auto refuse = [&c](const char* diag, const std::string& why) {
+    c.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK2", 64);
+    c.DIAG_TEXT = rt::fpad(diag, 64);
+    if (why.empty()) CHECK4_B3D(c.NSOLV, 0.0);
+    check4B3D(c.NSOLV, c.LARGE, why);
+  };
+  if (!beamSolverCode(c.NSOLV)) refuse("*** CODIGO DE SOLVER SIN CAMINO EN VIGAS (1, 2, 4-6, 10)", {});
   // Scaled by its diagonal alone, the restarted GMRES stalls on the bending
   // and twisting equations of a frame long before its tolerance.
-  if (c.NSOLV == 3) {
-    c.DIAG_TEXT = rt::fpad("*** CODIGO DE SOLVER 3 (GMRES) NO RESUELVE VIGAS", 64);
-    check4B3D(3, c.LARGE,
-              "solver code 3 on the size line: the element-by-element GMRES, scaled by the diagonal alone, "
-              "stalls on the bending and twisting equations of a beam model (with a Krylov space of 30 the "
-              "example frame keeps 16 % of its residual after 200 iterations); use 6 (sparse direct), 2 "
-              "(banded LU) or 10 (Gauss "
-              "elimination), with small rotations also 4 or 5 (banded Cholesky, LDLT) or 1 (frontal)");
-  }
+  if (c.NSOLV == 3)
+    refuse("*** CODIGO DE SOLVER 3 (GMRES) NO RESUELVE VIGAS",
+           "solver code 3 on the size line: the element-by-element GMRES, scaled by the diagonal alone, "
+           "stalls on the bending and twisting equations of a beam model (with a Krylov space of 30 the "
+           "example frame keeps 16 % of its residual after 200 iterations); use 6 (sparse direct), "
+           "2 (banded LU) or 10 (Gauss elimination), with small rotations also 4 or 5 (banded Cholesky, "
+           "LDLT) or 1 (frontal)");
   // The large-rotation tangent is unsymmetric and may be indefinite: these
   // solvers take its lower half alone.
-  if (c.LARGE == 1 && (c.NSOLV == 1 || c.NSOLV == 4 || c.NSOLV == 5)) {
-    c.DIAG_TEXT = rt::fpad("*** GIROS GRANDES (LARGE 1) PIDEN EL SOLVER 2, 6 O 10", 64);
-    check4B3D(
-        c.NSOLV, c.LARGE,
-        "large rotations (LARGE 1 on the flags line) with solver code " + num(c.NSOLV) +
-            " on the size line: the large-rotation tangent is unsymmetric and may be indefinite, and " +
-            solverName(c.NSOLV) +
-            " takes only its lower half; use 6 (sparse direct), 2 (banded LU) or 10 (Gauss elimination)");
-  }
+  if (c.LARGE == 1 && (c.NSOLV == 1 || c.NSOLV == 4 || c.NSOLV == 5))
+    refuse("*** GIROS GRANDES (LARGE 1) PIDEN EL SOLVER 2, 6 O 10",
+           "large rotations (LARGE 1 on the flags line) with solver code " + num(c.NSOLV) +
+               " on the size line: the large-rotation tangent is unsymmetric and may be indefinite, and " +
+               solverName(c.NSOLV) +
+               " takes only its lower half; use 6 (sparse direct), 2 (banded LU) or 10 (Gauss elimination)");
 }
 
 void CHECK2_B3D() {
