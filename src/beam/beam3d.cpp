@@ -107,6 +107,7 @@ void BEAM3D(RunRecords& R) {
   int neltot = 0;
   phase::times.start();
   BEGINS_B3D(R, neltot);
+  checkSolverCodeB3D();
   c.MSTRE = 6;
   if (c.IPASS == 1) {
     MAKINA("Write_time_file");

@@ -52,14 +52,14 @@ TEST_F(Beam, CantileverIsReadCheckedAndEchoed) {
             }),
             0)
       << message();
-  // Self weight (mass per length over the 3 m) and the tip load, all along -Z.
+  // Self weight (mass per length times g over the 3 m) and the tip load, all along -Z.
   const double A = 0.1 * 0.01 * 2 + 0.008 * 0.18;
   double fz = 0.0;
   for (int ie = 1; ie <= 3; ++ie) {
     BASE5O_B3D(ie);
     for (int n = 1; n <= 2; ++n) fz += elm->RLOAD((n - 1) * 6 + 3, 1);
   }
-  EXPECT_NEAR(fz, -7850.0 * A * 3.0 - 1000.0, 1e-6);
+  EXPECT_NEAR(fz, -7850.0 * A * 9.81 * 3.0 - 1000.0, 1e-6);
   int result = 0, increments = 0;
   for (ctl->IINCS = 1; ctl->IINCS <= 5 && result == 0; ++ctl->IINCS) {
     TERMECB3D(1);

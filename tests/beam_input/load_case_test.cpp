@@ -37,18 +37,27 @@ class LoadCase : public Beam {
 
 const char* kFixNode1 = "1 0\n1 111111 0 0 0 0 0 0\n0\n0\n";
 
+// The weight is the mass per length times the acceleration of the record,
+// rho A g L, on beams (type 1) and axial members (type 2) alike.
 TEST_F(LoadCase, GravityLoadsEveryElementByItsLengthInAllThreeDirections) {
+  const char* type2 = "1 1 0 0.0 2 2 2 1 1 2\n2 1 0 0.0 2 2 2 1 2 3\n";
   struct Case {
     const char* angles;
+    double g;
     double x, y, z;  // direction of the load
-  } cases[] = {{"0 0 0", 0, 0, -1}, {"180 90 0", 0, -1, 0}};
+    const char* elements;
+  } cases[] = {{"0 0 0", 9.81, 0, 0, -1, kElements},
+               {"180 90 0", 9.81, 0, -1, 0, kElements},
+               {"0 0 0", 1.62, 0, 0, -1, kElements},
+               {"0 0 0", 9.81, 0, 0, -1, type2}};
   for (const Case& k : cases) {
     resetAll();
     testsupport::ScratchDir d("zelkb3dgrav");
-    prepare(std::string("SELF WEIGHT\n0 1 0 1 0 0 1\n") + k.angles + " 9.81\nEND\n" + kFixNode1);
+    prepare(std::string("SELF WEIGHT\n0 1 0 1 0 0 1\n") + k.angles + " " + num(k.g) + "\nEND\n" + kFixNode1,
+            k.elements);
     ASSERT_EQ(loadCase(1), 0) << message();
     for (int ie : {1, 2}) {
-      const double w = kRho * kA * ie;  // element ie is ie long
+      const double w = kRho * kA * k.g * ie;  // element ie is ie long
       EXPECT_NEAR(resultant(ie, 1), k.x * w, 1e-9) << k.angles;
       EXPECT_NEAR(resultant(ie, 2), k.y * w, 1e-9) << k.angles;
       EXPECT_NEAR(resultant(ie, 3), k.z * w, 1e-9) << k.angles;

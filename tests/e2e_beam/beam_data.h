@@ -2,10 +2,12 @@
 // of the listing's results.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/run_zelk.h"
@@ -59,10 +61,12 @@ inline std::string sectionFile(const std::vector<Patch>& p) {
   return o.str();
 }
 
-// A straight beam of nel 2-node elements along X, one axis point each.
+// A straight beam of nel 2-node elements along X (or along the unit
+// vector `axis`), one axis point each.
 struct Beam {
   int nel = 10;
   double L = 1.0;
+  std::array<double, 3> axis{1.0, 0.0, 0.0};
   int large = 0, solver = 5, ncomposites = 1;
   std::string materials;               // the material cards
   std::string composites = "1 1 1\n";  // composite records
@@ -76,7 +80,11 @@ struct Beam {
     for (int e = 1; e <= nel; ++e)
       s += std::to_string(e) + " 1 0 0.0 1 2 1 1 " + std::to_string(e) + " " + std::to_string(e + 1) + "\n";
     s += composites;
-    for (int n = 1; n <= nodes(); ++n) s += std::to_string(n) + " " + num(L * (n - 1) / nel) + " 0 0\n";
+    for (int n = 1; n <= nodes(); ++n) {
+      const double t = L * (n - 1) / nel;
+      s +=
+          std::to_string(n) + " " + num(t * axis[0]) + " " + num(t * axis[1]) + " " + num(t * axis[2]) + "\n";
+    }
     return s + materials + "END_MATERIALS\n" + curves;
   }
 };
@@ -166,15 +174,18 @@ inline std::vector<std::vector<std::vector<double>>> allDisplacements(const std:
   return all;
 }
 
-// The shear factor along Z of section 1, from the section report.
-inline double shearFactorZ(const std::string& report) {
+// The shear factors along Y and Z of section 1, from the section report.
+inline std::pair<double, double> shearFactors(const std::string& report) {
   const std::size_t at = report.find("AREA MECANICA");
   const std::size_t row = report.find("\n", report.find("=====", at));
   std::istringstream in(report.substr(row + 1));
   int s;
   double fy = 0, fz = 0;
   in >> s >> fy >> fz;
-  return fz;
+  return {fy, fz};
 }
+
+// The shear factor along Z of section 1, from the section report.
+inline double shearFactorZ(const std::string& report) { return shearFactors(report).second; }
 
 }  // namespace zelk::e2e::beam

@@ -66,21 +66,18 @@ TEST(BeamExamples, EverySolverGivesTheFrameItsSway) {
   ASSERT_NE(at, std::string::npos);
   const std::string section =
       testsupport::readFile(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / "beam_frame.sec");
-  struct Case {
-    int code;
-    const char* extra;  // the GMRES record after the sizes
-  } cases[] = {{1, ""}, {2, ""}, {3, "50 5000 1.0e-8 0\n"}, {4, ""}, {10, ""}};
-  for (const Case& c : cases) {
+  // The GMRES (code 3) is refused for beam runs.
+  for (const int code : {1, 2, 4, 6, 10}) {
     ZelkRun run;
     std::string d = data;
-    d.replace(at, sizes.size(), "25 24 1 1 10 0 " + std::to_string(c.code) + " 1 0\n" + c.extra);
+    d.replace(at, sizes.size(), "25 24 1 1 10 0 " + std::to_string(code) + " 1 0\n");
     run.write("f.dts", d);
     run.write("f.sec", section);
     const RunResult r = run.run("f.dts");
-    ASSERT_EQ(r.status, 0) << "solver " << c.code << ": " << r.err;
+    ASSERT_EQ(r.status, 0) << "solver " << code << ": " << r.err;
     const auto disp = lastDisplacements(run.read("f.mec.sal"));
     ASSERT_EQ(disp.size(), 25u);
-    EXPECT_NEAR(disp[6][0], 0.139757e-02, 2e-6 * 0.139757e-02) << "solver " << c.code;
+    EXPECT_NEAR(disp[6][0], 0.139757e-02, 2e-6 * 0.139757e-02) << "solver " << code;
   }
 }
 

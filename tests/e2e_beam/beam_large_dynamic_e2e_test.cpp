@@ -14,26 +14,30 @@ constexpr double E = 2.1e11, nu = 0.3, b = 0.02, h = 0.04, I = b * h * h * h / 1
 
 // An end moment M = 2 pi E I / L rolls the cantilever into a circle, in
 // sixteen equal increments: after increment i the tip lies on the arc of
-// radius E I / M_i. A static large-rotation run with no time step, on the
-// unsymmetric banded solver (the large-rotation tangent is not symmetric).
+// radius E I / M_i. A static large-rotation run with no time step, on each
+// unsymmetric solver (the large-rotation tangent is not symmetric): banded
+// LU, sparse direct, Gauss elimination.
 TEST(BeamRuns, EndMomentRollsTheCantileverIntoACircle) {
-  const double L = 1.0, M = 2 * kPi * E * I / L;
-  ZelkRun run;
-  const Beam m = cantilever(20, L, E, nu, 7850, 1, 2);
-  run.write("roll.dts", m.model() + "1\n" +
-                            nodalLoads("END MOMENT", 16, {{m.nodes(), "0 0 0 0 " + num(M) + " 0"}}) +
-                            fixity({{1, "111111"}}) + increments(16, 0.0625, 0.0, 1e-3));
-  run.write("roll.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
-  const RunResult r = run.run("roll.dts");
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto steps = allDisplacements(run.read("roll.mec.sal"));
-  ASSERT_EQ(steps.size(), 16u);
-  for (int i = 1; i <= 16; ++i) {
-    const double Mi = M * i / 16, R = E * I / Mi, th = Mi * L / (E * I);
-    const std::vector<double>& tip = steps[i - 1][20];
-    // Element chords cut the arc: O((L/n)^2 / R) at the tip.
-    EXPECT_NEAR(L + tip[0], R * std::sin(th), 2e-3 * L) << "increment " << i;
-    EXPECT_NEAR(tip[2], -R * (1 - std::cos(th)), 2e-3 * L) << "increment " << i;
+  for (const int solver : {2, 6, 10}) {
+    SCOPED_TRACE("solver " + std::to_string(solver));
+    const double L = 1.0, M = 2 * kPi * E * I / L;
+    ZelkRun run;
+    const Beam m = cantilever(20, L, E, nu, 7850, 1, solver);
+    run.write("roll.dts", m.model() + "1\n" +
+                              nodalLoads("END MOMENT", 16, {{m.nodes(), "0 0 0 0 " + num(M) + " 0"}}) +
+                              fixity({{1, "111111"}}) + increments(16, 0.0625, 0.0, 1e-3));
+    run.write("roll.sec", sectionFile(rectangle(-b / 2, b / 2, -h / 2, h / 2, 2, 4)));
+    const RunResult r = run.run("roll.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto steps = allDisplacements(run.read("roll.mec.sal"));
+    ASSERT_EQ(steps.size(), 16u);
+    for (int i = 1; i <= 16; ++i) {
+      const double Mi = M * i / 16, R = E * I / Mi, th = Mi * L / (E * I);
+      const std::vector<double>& tip = steps[i - 1][20];
+      // Element chords cut the arc: O((L/n)^2 / R) at the tip.
+      EXPECT_NEAR(L + tip[0], R * std::sin(th), 2e-3 * L) << "increment " << i;
+      EXPECT_NEAR(tip[2], -R * (1 - std::cos(th)), 2e-3 * L) << "increment " << i;
+    }
   }
 }
 

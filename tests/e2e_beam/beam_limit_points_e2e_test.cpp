@@ -27,7 +27,7 @@ constexpr int kPerMember = 20, kLoaded = kPerMember + 1 + 4;  // the node 24 fro
 std::string leeFrame(int increments, const std::string& cards) {
   const int nodes = 2 * kPerMember + 1;
   std::string s = "RUVUV3O\n1 1 0\nSTART1\nTITLE: Lee frame\n" + std::to_string(nodes) + " " +
-                  std::to_string(2 * kPerMember) + " 1 1 1000 0 5 0 0\n";
+                  std::to_string(2 * kPerMember) + " 1 1 1000 0 2 0 0\n";
   for (int e = 1; e <= 2 * kPerMember; ++e)
     s += std::to_string(e) + " 1 0 0.0 1 2 1 1 " + std::to_string(e) + " " + std::to_string(e + 1) + "\n";
   s += "1 1 1\n";

@@ -43,6 +43,47 @@ TEST(BeamRuns, RunsThatCannotGoOnEndWithAMessage) {
   }
 }
 
+// Solver codes that cannot take a beam run's matrices are refused as the
+// run starts, before any section, mesh file or increment, naming the codes
+// that can: the GMRES (code 3) stalls on beam models, and large rotations
+// have an unsymmetric tangent that the frontal, Cholesky and LDLT solvers
+// (1, 4, 5) take only the lower half of.
+TEST(BeamRuns, SolverCodesABeamRunCannotUseAreRefusedAtTheStart) {
+  struct Case {
+    int large, solver;
+    const char* reason;  // on standard error
+    const char* codes;   // the codes it names
+  };
+  const Case cases[] = {
+      {0, 3, "solver code 3 on the size line: the element-by-element GMRES", "use 6 (sparse direct)"},
+      {1, 3, "solver code 3 on the size line", "use 6 (sparse direct)"},
+      {1, 1, "with solver code 1 on the size line", "use 6 (sparse direct), 2 (banded LU) or 10"},
+      {1, 4, "with solver code 4 on the size line", "use 6 (sparse direct), 2 (banded LU) or 10"},
+      {1, 5, "with solver code 5 on the size line", "use 6 (sparse direct), 2 (banded LU) or 10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("large " + std::to_string(c.large) + ", solver " + std::to_string(c.solver));
+    ZelkRun run;
+    Beam m = cantilever(4, 1.0, 2.1e11, 0.3, 7850, c.large, c.solver);
+    std::string model = m.model();
+    if (c.solver == 3) {  // the GMRES line after the sizes
+      const std::size_t sizes = model.find("\n", model.find("TITLE:"));
+      model.insert(model.find("\n", sizes + 1) + 1, "30 200 1e-10 0\n");
+    }
+    run.write("s.dts", model + "1\n" + nodalLoads("TIP", 1, {{5, "0 0 1000 0 0 0"}}) +
+                           fixity({{1, "111111"}}) + increments(1, 1.0));
+    run.write("s.sec", sectionFile(rectangle(-0.05, 0.05, -0.1, 0.1, 2, 4)));
+    const RunResult r = run.run("s.dts");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.codes), std::string::npos) << r.err;
+    const std::string l = run.read("s.mec.sal");
+    EXPECT_NE(l.find("AN ERROR HAS BEEN DETECTED"), std::string::npos);
+    EXPECT_EQ(l.find("NODO    X-DESP."), std::string::npos);
+    EXPECT_FALSE(run.exists("s.post.res"));
+  }
+}
+
 // A cantilever held by a pin alone turns freely about it: every solver finds
 // the mechanism (a pivot of nil) and the run ends with the failed status and
 // a reason on standard error, never a normal end or a trap. The banded and

@@ -25,6 +25,9 @@ void ALOKA_B3D();
 void ALOKA2_B3D();
 void CHECK1_B3D();
 void CHECK2_B3D();
+// Refuses a solver code the beam program cannot solve with, alone or with
+// large rotations.
+void checkSolverCodeB3D();
 [[noreturn]] void CHECK4_B3D(double V1, double V2);
 // CHECK4_B3D with the console line naming `where` (the record) in place of the two values.
 [[noreturn]] void check4B3D(double V1, double V2, const std::string& where);

@@ -123,7 +123,9 @@ void gravityLoads() {
       stopNow("GRAVITY" + caseText() + ": CROSS SECTION " + num(wb3->MATNO(1)) + " OF ELEMENT " + num(ie) +
               " HAS NO MASS");
     }
-    const double GRAV[3] = {0.0, 0.0, -density};
+    // The weight per length is the section's mass per length times the
+    // acceleration, as the other programs take their densities.
+    const double GRAV[3] = {0.0, 0.0, -density * GRAVY};
     double GCOM[3];
     for (int i = 1; i <= 3; ++i) GCOM[i - 1] = R(i, 1) * GRAV[0] + R(i, 2) * GRAV[1] + R(i, 3) * GRAV[2];
     for (int n = 1; n <= c.NNODE; ++n)
@@ -142,6 +144,31 @@ void gravityLoads() {
     }
     BASE5I_B3D(ie);
   }
+}
+
+// The first two side-load values act along the normal and the tangent of
+// the member's projection on the X-Y plane, per unit of that projection. A
+// member along Z has no such projection: the values would vanish, so the
+// run stops rather than drop a load.
+template <class SidePoint>
+void refuseVerticalSideLoad(int ie, int nside, int ngaus, const double (&PRESS)[4][3], SidePoint sidePoint) {
+  bool inPlane = false;
+  for (int s = 0; s < nside; ++s) inPlane = inPlane || PRESS[s][0] != 0.0 || PRESS[s][1] != 0.0;
+  if (!inPlane) return;
+  for (int g = 1; g <= ngaus; ++g) {
+    double PG[3], DG[3];
+    sidePoint(g, PG, DG);
+    const double xy = std::hypot(DG[0], DG[1]), length = std::hypot(xy, DG[2]);
+    if (xy > 1e-9 * length) return;
+  }
+  std::string values;
+  for (int s = 0; s < nside; ++s)
+    values += (s ? "; " : "") + numberText(PRESS[s][0]) + " " + numberText(PRESS[s][1]);
+  badLoad("element " + num(ie) +
+              " lies along Z: the first two values of a side load act normal and tangent to the member's "
+              "projection on the X-Y plane, which it does not have (values " +
+              values + " at its nodes); give a lateral load on a member along Z as nodal loads",
+          ie, 0.0);
 }
 
 void distributedLoads() {
@@ -178,17 +205,33 @@ void distributedLoads() {
     for (int i = 0; i < nside; ++i) items.emplace_back(NOPRS[i]);
     rt::write(2, "(I10,5X,4I5)", items);
     std::vector<rt::Item> values;
+    std::string moments;  // the first side node with a value beyond the forces
     {
       FreeRead r(1, "side loads of loaded element " + num(ie) + caseText());
-      // Only the three forces of a node load the side; further values are read and dropped.
-      for (int i = 0; i < nside; ++i)
+      // Only the three forces of a node load the side.
+      for (int i = 0; i < nside; ++i) {
+        std::string rest;
+        bool given = false;
         for (int d = 1; d <= c.NDOFN; ++d) {
           const double v = r.real();
-          if (d <= 3) PRESS[i][d - 1] = v;
           values.emplace_back(v);
+          if (d <= 3) {
+            PRESS[i][d - 1] = v;
+            continue;
+          }
+          rest += (d > 4 ? " " : "") + numberText(v);
+          given = given || v != 0.0;
         }
+        if (given && moments.empty()) moments = "node " + num(NOPRS[i]) + ": " + rest;
+      }
     }
     rt::write(2, "(9F10.3)", values);
+    // A distributed moment has no place in the side load: refused, not dropped.
+    if (!moments.empty())
+      badLoad("element " + num(ie) +
+                  ": a side load takes the three forces of each node alone, and its values 4 to " +
+                  num(c.NDOFN) + " (moments) are not 0 at side " + moments + "; give moments as nodal loads",
+              ie, 0.0);
     BASE5O_B3D(ie);
     for (int i = 0; i < nside; ++i) {
       const int n = std::abs(NOPRS[i]);
@@ -204,7 +247,9 @@ void distributedLoads() {
       badLoad("element " + num(ie) + ": side node " + num(NOPRS[0]) + " is not a node of the element", ie,
               NOPRS[0]);
     const int ntype = c.NTYPE;
-    for (int g = 1; g <= ngaus; ++g) {
+    // Shape functions of side point g, and the load values and the tangent
+    // (per unit of the natural coordinate) there.
+    auto sidePoint = [&](int g, double PG[3], double DG[3]) {
       const int nnode = c.NNODE, ninte = c.NINTE;
       c.NNODE = nside;
       c.NINTE = 1;
@@ -212,12 +257,18 @@ void distributedLoads() {
       SFR1D_B3D(e.POSGP(g));
       c.NNODE = nnode;
       c.NINTE = ninte;
-      double PG[3] = {}, DG[3] = {};
-      for (int j = 0; j < 3; ++j)
+      for (int j = 0; j < 3; ++j) {
+        PG[j] = DG[j] = 0.0;
         for (int s = 0; s < nside; ++s) {
           PG[j] += PRESS[s][j] * e.SHAPEN(s + 1);
           DG[j] += e.ELCOD(j + 1, s + 1) * e.DERIV(1, s + 1);
         }
+      }
+    };
+    if (ntype != 6) refuseVerticalSideLoad(ie, nside, ngaus, PRESS, sidePoint);
+    for (int g = 1; g <= ngaus; ++g) {
+      double PG[3], DG[3];
+      sidePoint(g, PG, DG);
       double f1 = 0.0, f2 = 0.0, f3 = 0.0;
       if (ntype == 6) {
         f1 = PG[0];
@@ -226,8 +277,8 @@ void distributedLoads() {
         f1 = DG[0] * PG[1] - DG[1] * PG[0];
         f2 = DG[0] * PG[0] + DG[1] * PG[1];
       }
-      // The Z load is per unit length like the others: the length factor is
-      // the tangent's length.
+      // The Z load is per unit of the member's own length: the length factor
+      // is the tangent's length.
       if (ntype == 1) f3 = std::sqrt(DG[0] * DG[0] + DG[1] * DG[1] + DG[2] * DG[2]) * PG[2];
       for (int s = 1; s <= nside; ++s) {
         int pos = p + s - 1;

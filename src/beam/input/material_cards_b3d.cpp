@@ -20,12 +20,14 @@ namespace zelk {
 
 void MATLIST_B3D(int m);
 void MATHEAD_B3D();
+void noteLinearSectionB3D(int m, const std::string& name);
 
 namespace {
 
-void readTitle() {
+std::string readTitle() {
   std::string title(80, ' ');
   rt::readList(1, {rt::Target(title, 80)});
+  return title;
 }
 
 std::vector<int> range(int a, int b) {
@@ -80,7 +82,7 @@ void CONSTI_B3D() {
   ControlVars& c = *ctl;
   MATHEAD_B3D();
   for (int card = 1; card <= c.NMATS; ++card) {
-    readTitle();
+    const std::string name = readTitle();
     int m = 0;
     {
       FreeRead r(1, "material card " + std::to_string(card) + ", material number");
@@ -147,6 +149,7 @@ void CONSTI_B3D() {
     }
     if (mdl.NCRIT(m) == 7 && mdl.NTINT(m) == 4) mdl.PROPS(m, 30) /= std::sqrt(mdl.PROPS(m, 1));
     MATLIST_B3D(m);
+    if (mdl.NTINT(m) != 0) noteLinearSectionB3D(m, name);
   }
   readTitle();
   INTE_B3D(cb3->NGAUA);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/run/material_listing.h"
+#include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/text.h"
 
@@ -42,6 +43,22 @@ void MATHEAD_B3D() {
        {std::string(), std::string(), std::string("       MATERIAL PROPERTIES DEFINITION :"),
         "      " + std::string(31, '-'), std::string(), std::string()})
     rt::writeRecord(2, line);
+}
+
+// The sections answer linearly: a law other than the elastic one is read
+// and listed but never applied, which the user must hear of.
+void noteLinearSectionB3D(int m, const std::string& name) {
+  const std::string law = std::to_string(mdl.NTINT(m));
+  const std::string label(rt::rtrim(INTEC(mdl.NTINT(m))));
+  const std::string note = " NOTICE: material " + std::to_string(m) + " (" + std::string(rt::rtrim(name)) +
+                           ") names law " + law + (label.empty() ? "" : " (" + label + ")") +
+                           ", but the beam sections answer linearly: their matrices come from the elastic "
+                           "constants alone, and law " +
+                           law + " is not applied";
+  rt::writeRecord(2, "");
+  rt::writeRecord(2, note);
+  rt::writeRecord(2, "");
+  rt::writeRecord(0, note);
 }
 
 void MATLIST_B3D(int m) {

@@ -178,7 +178,46 @@ namespace {
 // Solver codes the beam program solves (the paths of SOLVER_B3D).
 bool beamSolverCode(int code) { return (code >= 1 && code <= 6) || code == 10; }
 
+const char* solverName(int code) {
+  switch (code) {
+    case 1:
+      return "the frontal solver";
+    case 4:
+      return "the banded Cholesky solver";
+    default:
+      return "the banded LDLT solver";
+  }
+}
+
 }  // namespace
+
+void checkSolverCodeB3D() {
+  ControlVars& c = *ctl;
+  auto refuse = [&c](const char* diag, const std::string& why) {
+    c.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK2", 64);
+    c.DIAG_TEXT = rt::fpad(diag, 64);
+    if (why.empty()) CHECK4_B3D(c.NSOLV, 0.0);
+    check4B3D(c.NSOLV, c.LARGE, why);
+  };
+  if (!beamSolverCode(c.NSOLV)) refuse("*** CODIGO DE SOLVER SIN CAMINO EN VIGAS (1, 2, 4-6, 10)", {});
+  // Scaled by its diagonal alone, the restarted GMRES stalls on the bending
+  // and twisting equations of a frame long before its tolerance.
+  if (c.NSOLV == 3)
+    refuse("*** CODIGO DE SOLVER 3 (GMRES) NO RESUELVE VIGAS",
+           "solver code 3 on the size line: the element-by-element GMRES, scaled by the diagonal alone, "
+           "stalls on the bending and twisting equations of a beam model (with a Krylov space of 30 the "
+           "example frame keeps 16 % of its residual after 200 iterations); use 6 (sparse direct), "
+           "2 (banded LU) or 10 (Gauss elimination), with small rotations also 4 or 5 (banded Cholesky, "
+           "LDLT) or 1 (frontal)");
+  // The large-rotation tangent is unsymmetric and may be indefinite: these
+  // solvers take its lower half alone.
+  if (c.LARGE == 1 && (c.NSOLV == 1 || c.NSOLV == 4 || c.NSOLV == 5))
+    refuse("*** GIROS GRANDES (LARGE 1) PIDEN EL SOLVER 2, 6 O 10",
+           "large rotations (LARGE 1 on the flags line) with solver code " + num(c.NSOLV) +
+               " on the size line: the large-rotation tangent is unsymmetric and may be indefinite, and " +
+               solverName(c.NSOLV) +
+               " takes only its lower half; use 6 (sparse direct), 2 (banded LU) or 10 (Gauss elimination)");
+}
 
 void CHECK2_B3D() {
   ControlVars& c = *ctl;
@@ -207,11 +246,7 @@ void CHECK2_B3D() {
     stopB3D(
         "  >>>> DETENIDO EN LA RUTINA CHECK2", c.LARGE, 0.0,
         "LARGE " + num(c.LARGE) + " ON THE SECOND LINE OF THE DATA FILE: 0 (SMALL) OR 1 (LARGE ROTATIONS)");
-  if (!beamSolverCode(c.NSOLV)) {
-    c.STOP_TEXT = rt::fpad("  >>>> DETENIDO EN LA RUTINA CHECK2", 64);
-    c.DIAG_TEXT = rt::fpad("*** CODIGO DE SOLVER SIN CAMINO EN VIGAS (1-6, 10)", 64);
-    CHECK4_B3D(c.NSOLV, 0.0);
-  }
+  checkSolverCodeB3D();
   // The first offender of each count, for the console line.
   std::string first[21];
   for (int ie = 1; ie <= c.NELEM; ++ie) {
