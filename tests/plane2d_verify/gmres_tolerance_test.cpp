@@ -69,11 +69,13 @@ TEST(Plane2DGmres, SolvesToTheToleranceOfItsLine) {
   };
   // A tolerance far below the equilibrium test's leaves only the listing's
   // printed digits between the two answers.
-  for (const Case& c : {Case{"40 2000 1e-12 0", "1.00000E-12(GMTOL)"}, Case{"40 2000 2.5E-10 0", "2.50000E-10(GMTOL)"}}) {
+  for (const Case& c :
+       {Case{"40 2000 1e-12 0", "1.00000E-12(GMTOL)"}, Case{"40 2000 2.5E-10 0", "2.50000E-10(GMTOL)"}}) {
     SCOPED_TRACE(c.line);
     const Result g = run(withGmresLine(panel(3).text(), c.line));
-    EXPECT_NE(g.listing.find("      TOLERANCE....................................:      " + std::string(c.echo)),
-              std::string::npos)
+    EXPECT_NE(
+        g.listing.find("      TOLERANCE....................................:      " + std::string(c.echo)),
+        std::string::npos)
         << g.listing.substr(0, 3000);
     ASSERT_EQ(g.disp.size(), direct.disp.size());
     for (std::size_t n = 0; n < g.disp.size(); ++n)
