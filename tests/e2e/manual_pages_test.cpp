@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/run_zelk.h"
@@ -77,6 +79,53 @@ TEST(ManualPages, EachProgramsExampleGivesTheAnswerItsPageStates) {
       ASSERT_NE(b, nullptr) << c;
       const double v = b->at(id, testsupport::gidComponent(*b, component));
       EXPECT_NEAR(v, expected, tolerance * std::fabs(expected)) << c;
+    }
+  }
+}
+
+// Further examples of a page ("```zelk name.dts" blocks), each run on its
+// own, with the history-curve values the page states ("```curve" lines:
+// curve file, time, value, relative tolerance).
+TEST(ManualPages, SectionExamplesGiveTheCurvesTheirPagesState) {
+  for (const char* page : {"solids.md", "plane.md"}) {
+    SCOPED_TRACE(page);
+    const std::string text = ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "docs" / page);
+    std::vector<std::pair<std::string, std::unique_ptr<ZelkRun>>> runs;
+    std::vector<std::string> checks;
+    for (const Block& b : fencedBlocks(text)) {
+      if (b.kind == "zelk") {
+        auto run = std::make_unique<ZelkRun>();
+        run->write(b.name, b.text);
+        const RunResult r = run->run(b.name);
+        EXPECT_EQ(r.status, 0) << b.name << "\n" << r.err;
+        runs.emplace_back(b.name.substr(0, b.name.find('.')), std::move(run));
+      } else if (b.kind == "curve") {
+        std::istringstream in(b.text);
+        for (std::string l; std::getline(in, l);)
+          if (!l.empty()) checks.push_back(l);
+      }
+    }
+    ASSERT_FALSE(runs.empty()) << "no section example on the page";
+    ASSERT_FALSE(checks.empty()) << "no curve values on the page";
+    for (const std::string& c : checks) {
+      std::istringstream in(c);
+      std::string file;
+      double t = 0.0, expected = 0.0, tolerance = 0.0;
+      ASSERT_TRUE(in >> file >> t >> expected >> tolerance) << c;
+      const ZelkRun* run = nullptr;
+      for (const auto& [base, r] : runs)
+        if (file.substr(0, file.find('.')) == base) run = r.get();
+      ASSERT_NE(run, nullptr) << c;
+      bool found = false;
+      for (const std::string& l : ZelkRun::lines(run->read(file))) {
+        std::istringstream row(l);
+        double x = 0.0, y = 0.0;
+        if (l.empty() || l[0] == '#' || !(row >> x >> y) || std::fabs(x - t) > 1e-9 * std::max(1.0, t))
+          continue;
+        EXPECT_NEAR(y, expected, tolerance * std::fabs(expected)) << c;
+        found = true;
+      }
+      EXPECT_TRUE(found) << "no row at that time: " << c;
     }
   }
 }
