@@ -35,7 +35,8 @@ std::string withSolver(const std::string& text, const char* code, const char* af
 }
 
 TEST(Solid3dSolverCode, CodeThreeSolvesWithTheSparseSolverAndReadsNoGmresLine) {
-  const std::string data = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/restart_6_full.dts");
+  const std::string data =
+      ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/restart_6_full.dts");
   ZelkRun sparse, three, line;
   sparse.write("c.dts", data);
   ASSERT_EQ(sparse.run("c.dts").status, 0);
