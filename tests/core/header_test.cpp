@@ -140,7 +140,7 @@ TEST_F(Header, GmresParametersAreReadAndEchoed) {
       listing().find("\n\n\n      GMRES SOLVER PARAMETERS\n      -----------------------\n\n"
                      "      KRYLOVS SUBSPACE.............................:         30(NKRYLO)\n"
                      "      MAXIMUM NUMBER OF ITERATIONS.................:        200(NITER)\n"
-                     "      TOLERANCE....................................:         0.00000(GMTOL)\n\n\n\n"),
+                     "      TOLERANCE....................................:      1.50000E-06(GMTOL)\n\n\n\n"),
       std::string::npos);
   // ICOUP 2 shows the coupled-problem frame on the console.
   EXPECT_EQ(console(), "\n\n      -----------------\n      PROBLEMA ACOPLADO\n      -----------------\n\n");

@@ -99,7 +99,8 @@ bool curveValue(const std::string& file, double x, double& y) {
     if (l.empty() || l[0] == '#') continue;
     std::istringstream row(l);
     double rx = 0.0, ry = 0.0;
-    if (row >> rx >> ry && rx == x) {
+    // The times are sums of steps: equal to the printed digits.
+    if (row >> rx >> ry && std::fabs(rx - x) <= 1e-9 * std::max(1.0, std::fabs(x))) {
       y = ry;
       return true;
     }

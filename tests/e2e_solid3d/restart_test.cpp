@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +97,20 @@ std::vector<std::string> records(const std::string& file) {
   }
   EXPECT_EQ(at, file.size());
   return out;
+}
+
+// The records of the analysis state, as the builds before the check sums
+// wrote them: the file's last record, the check sums of the four before it
+// (a mark, their count, 8 bytes each), left out. Altered and framed again,
+// they make a file of such a build, which is read without the sums.
+std::vector<std::string> stateRecords(const std::string& file) {
+  std::vector<std::string> recs = records(file);
+  EXPECT_EQ(recs.size(), 5u);
+  if (recs.size() == 5u) {
+    EXPECT_EQ(recs.back().size(), 8u + 8u * 4u);
+    recs.pop_back();
+  }
+  return recs;
 }
 
 std::string framed(const std::vector<std::string>& recs) {
@@ -247,7 +262,7 @@ TEST(Solid3dRestart, FileOfAnOlderBuildIsRefused) {
   ZelkRun run;
   run.copy("e2e_solid3d/restart_6_cut1.dts", "c.dts");
   ASSERT_EQ(run.run("c.dts").status, 0);
-  const std::vector<std::string> saved = records(run.read("fort.7"));
+  const std::vector<std::string> saved = stateRecords(run.read("fort.7"));
   ASSERT_EQ(saved.size(), 4u);
   // Each array: its two extents, then that many reals.
   std::size_t arrays = 0;
@@ -279,6 +294,101 @@ TEST(Solid3dRestart, FileOfAnOlderBuildIsRefused) {
   }
 }
 
+// The console of a resumed run says where it takes the analysis up: inside
+// a stage, at the start of the next one, or nowhere when the data file runs
+// no stage past the saved one (a resume of a whole run).
+TEST(Solid3dRestart, ResumedRunSaysWhatItFindsToDo) {
+  struct Case {
+    const char* first;  // the run that leaves the restart file
+    const char* line;
+  };
+  const Case cases[] = {
+      {"cut1", " RESTART: SAVED AFTER INCREMENT 1 OF 3 OF STAGE 1; GOING ON FROM STAGE 1, INCREMENT 2\n"},
+      {"end1", " RESTART: SAVED AFTER INCREMENT 3 OF 3 OF STAGE 1; GOING ON FROM STAGE 2, INCREMENT 1\n"},
+      {"full",
+       " RESTART: SAVED AFTER INCREMENT 3 OF 3 OF STAGE 2, AND THE DATA FILE RUNS 2 STAGES: NOTHING LEFT TO "
+       "RUN "
+       "(GIVE MORE STAGES TO GO ON)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    ZelkRun run;
+    run.copy(std::string("e2e_solid3d/restart_2_") + c.first + ".dts", "c.dts");
+    ASSERT_EQ(run.run("c.dts").status, 0);
+    run.copy("e2e_solid3d/restart_2_resume.dts", "c.dts");
+    const RunResult r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << tail(r);
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+  }
+}
+
+// A restart file with altered bytes is named damaged before anything is
+// taken from it, where a value too large or not a number stopped the
+// resumed run on a floating-point trap. A file of this build carries the
+// check sums of its records; one of an earlier build (without them) has its
+// extents held to what its records hold and its reals to finite values.
+TEST(Solid3dRestart, AlteredFileStopsAsDamaged) {
+  ZelkRun run;
+  run.copy("e2e_solid3d/restart_6_cut1.dts", "c.dts");
+  ASSERT_EQ(run.run("c.dts").status, 0);
+  const std::string saved = run.read("fort.7");
+  const std::vector<std::string> state = stateRecords(saved);
+  ASSERT_EQ(state.size(), 4u);
+  // Record 2: eleven counters, then the first database, its two extents
+  // ahead of its reals; a real halfway through it.
+  std::int32_t n1 = 0, n2 = 0;
+  std::memcpy(&n1, state[1].data() + 44, 4);
+  std::memcpy(&n2, state[1].data() + 48, 4);
+  ASSERT_GT(static_cast<long>(n1) * n2, 10);
+  const std::size_t real = 52 + 8 * (static_cast<std::size_t>(n1) * n2 / 2);
+  auto withReal = [&](std::vector<std::string> recs, double v) {
+    std::memcpy(recs[1].data() + real, &v, 8);
+    return recs;
+  };
+  const double huge = 1e300, nan = std::numeric_limits<double>::quiet_NaN();
+  // The offset of that real in the file: the frames of record 1 and 2.
+  const std::size_t inFile = 8 + state[0].size() + 4 + real;
+  auto alteredFile = [&](double v) {
+    std::string f = saved;
+    std::memcpy(f.data() + inFile, &v, 8);
+    return f;
+  };
+  std::vector<std::string> bigExtent = state;
+  const std::int32_t big = 1 << 30;
+  std::memcpy(bigExtent[1].data() + 48, &big, 4);
+  std::string sumAltered = saved;
+  sumAltered[sumAltered.size() - 8] ^= 0x10;  // in the last check sum
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"a real made huge", alteredFile(huge)},
+      {"a real made not a number", alteredFile(nan)},
+      {"a check sum altered", sumAltered},
+      {"earlier build, a real made not a number", framed(withReal(state, nan))},
+      {"earlier build, an extent beyond its record", framed(bigExtent)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run.write("fort.7", c.file);
+    run.copy("e2e_solid3d/restart_6_resume.dts", "c.dts");
+    const RunResult r = run.run("c.dts");
+    EXPECT_EQ(r.status, 1) << tail(r);
+    EXPECT_EQ(r.err.find("floating-point"), std::string::npos) << r.err;
+    EXPECT_NE((r.out + r.err + run.read("c.mec.sal")).find("RESTART FILE IS DAMAGED"), std::string::npos)
+        << tail(r);
+    EXPECT_TRUE(run.read("fort.7") == c.file) << "the damaged file is kept as it was";
+  }
+  // The file as saved, and as an earlier build wrote it, still resume.
+  for (const std::string& f : {saved, framed(state)}) {
+    run.write("fort.7", f);
+    run.copy("e2e_solid3d/restart_6_resume.dts", "c.dts");
+    const RunResult r = run.run("c.dts");
+    EXPECT_EQ(r.status, 0) << tail(r);
+  }
+}
+
 // A banded run resumed inside a stage from a file that holds no matrix (its
 // band stored empty) sets the band up again as the stage's first increment
 // does, and goes on as the run that never stopped.
@@ -289,7 +399,7 @@ TEST(Solid3dRestart, BandedRunResumedWithoutItsMatrixSetsTheBandUpAgain) {
   ZelkRun run;
   run.copy("e2e_solid3d/restart_2_cut1.dts", "c.dts");
   ASSERT_EQ(run.run("c.dts").status, 0);
-  std::vector<std::string> recs = records(run.read("fort.7"));
+  std::vector<std::string> recs = stateRecords(run.read("fort.7"));
   ASSERT_EQ(recs.size(), 4u);
   // Eleven counters, eight real arrays (two extents and the values each),
   // then the band: 81 equations of the 2x2x2 cube.
@@ -429,7 +539,7 @@ TEST(Solid3dRestart, FileWithoutGidLengthAppendsTheResults) {
   ZelkRun run;
   run.copy("e2e_solid3d/restart_2_cut1.dts", "c.dts");
   ASSERT_EQ(run.run("c.dts").status, 0);
-  std::vector<std::string> recs = records(run.read("fort.7"));
+  std::vector<std::string> recs = stateRecords(run.read("fort.7"));
   ASSERT_EQ(recs.size(), 4u);
   recs[0].resize(recs[0].size() - 12);  // post mode (4 bytes) and length (8)
   run.write("fort.7", framed(recs));

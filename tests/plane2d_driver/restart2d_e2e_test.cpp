@@ -213,6 +213,30 @@ TEST(Plane2DRestart, ResumedRunPrintsWhatTheWholeRunPrints) {
   }
 }
 
+// The console of a resumed run says where it takes the analysis up, or that
+// the restart file holds the data file's last increment and nothing is left.
+TEST(Plane2DRestart, ResumedRunSaysWhatItFindsToDo) {
+  ZelkRun run;
+  run.write("c.dts", dataFile(elastic(), 2));
+  run.run("c.dts");
+  ASSERT_TRUE(run.exists("fort.7"));
+  run.write("c.dts", dataFile(elastic(), 10, "START2"));
+  RunResult r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" RESTART: SAVED AFTER INCREMENT 2 OF 3 OF LOAD CASE 1; GOING ON FROM LOAD CASE 1, "
+                       "INCREMENT 3\n"),
+            std::string::npos)
+      << r.out;
+  // Its file now holds the last increment of the last case.
+  const std::string listing = run.read("c.mec.sal");
+  r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" RESTART: SAVED AFTER INCREMENT 2 OF 2 OF LOAD CASE 2, AND THE DATA FILE RUNS 2 LOAD "
+                       "CASES: NOTHING LEFT TO RUN (GIVE MORE LOAD CASES TO GO ON)\n"),
+            std::string::npos)
+      << r.out;
+}
+
 // A restart file that cannot take its bytes (a link to a full device) fails
 // the plane run with one line naming it, written beside the results as it is.
 TEST(Plane2DRestart, RestartFileThatCannotBeWrittenFailsTheRun) {

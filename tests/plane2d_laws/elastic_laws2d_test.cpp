@@ -101,6 +101,54 @@ TEST_F(ElasticLaws2D, RelaxationFollowsTheExponential) {
   }
 }
 
+// Steps long against the relaxation time: a held strain still relaxes to
+// the long-term stiffness E - Ev, never below it (the plain trapezoidal
+// weight took it below zero from a step of about 3.8 theta for Ev = E/2);
+// and a relaxation time that is not positive ends the run naming the
+// material.
+TEST_F(ElasticLaws2D, RelaxationAtLongStepsEndsAtTheLongTermStiffness) {
+  const double E = 30e9, theta = 2.0;
+  for (int law : {6, 11})
+    for (double ratio : {0.5, 0.9})
+      for (double r : {1.0, 4.0, 20.0}) {
+        SetUp();
+        setup(law, 4, E, 0.2);
+        mdl.PROPS(1, 49) = ratio * E, mdl.PROPS(1, 50) = theta;
+        mdl.NCRIT(1) = 5, mdl.PROPS(1, 30) = 1e12, mdl.PROPS(1, 31) = 1.0;
+        convergedWord(8) = 1e12;
+        m2d.VAREL.allocate(7);
+        m2d.VAREL(1) = 1.0;
+        ctl->DTIME = r * theta;
+        const Vec eps{1e-4, 0.0, 0.0, 0.0};
+        Vec s{};
+        for (int k = 1; k <= 60; ++k) {
+          s = step(eps);
+          commit();
+        }
+        for (int i : {0, 1}) {
+          const double de = D[i] * eps[0];
+          EXPECT_NEAR(s[i], (1.0 - ratio) * de, 1e-9 * std::abs(de))
+              << "law " << law << " Ev/E " << ratio << " dt/theta " << r << " component " << i;
+        }
+      }
+  testsupport::ScratchDir dir("laws2d");
+  for (int law : {6, 11})
+    for (double theta0 : {0.0, -1.0}) {
+      SetUp();
+      setup(law, 4, E, 0.2);
+      mdl.PROPS(1, 49) = 0.5 * E, mdl.PROPS(1, 50) = theta0;
+      ctl->DTIME = 0.1;
+      try {
+        step({1e-4, 0.0, 0.0, 0.0});
+        ADD_FAILURE() << "law " << law << ", theta " << theta0 << " did not end the run";
+      } catch (const rt::RunStop& e) {
+        EXPECT_NE(e.status, 0);
+        EXPECT_NE(ctl->STOP_TEXT.find("RELAXATION TIME OF THE MATERIAL NOT POSITIVE"), std::string::npos)
+            << ctl->STOP_TEXT;
+      }
+    }
+}
+
 TEST_F(ElasticLaws2D, KelvinStressAndViscousDissipation) {
   const double eta = 0.05;
   setup(7, 4, 10e9, 0.25);

@@ -1,6 +1,7 @@
 #include "core/analysis/restart_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -127,6 +128,93 @@ void checkSignature(Reader& rd, std::span<const int> sizes) {
   }
 }
 
+void RecordSum::word(std::uint64_t w) {
+  // Each step is one to one in the sum so far and in the word.
+  h_ = (h_ ^ w) * 0x9E3779B97F4A7C15ull;
+  h_ = (h_ << 27) | (h_ >> 37);
+}
+
+void RecordSum::add(const char* p, std::size_t n) {
+  count_ += n;
+  while (have_ > 0 && have_ < 8 && n > 0) {
+    part_[have_++] = static_cast<unsigned char>(*p++);
+    --n;
+  }
+  if (have_ == 8) {
+    std::uint64_t w;
+    std::memcpy(&w, part_, 8);
+    word(w);
+    have_ = 0;
+  }
+  for (; n >= 8; n -= 8, p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    word(w);
+  }
+  for (; n > 0; --n) part_[have_++] = static_cast<unsigned char>(*p++);
+}
+
+void RecordSum::add(const rt::RecordOut& r) {
+  for (const rt::RecordOut::Piece& p : r.pieces())
+    add(p.block >= 0 ? r.block(p.block).data() : p.data, p.size);
+}
+
+std::uint64_t RecordSum::value() const {
+  RecordSum s = *this;
+  std::uint64_t w = 0;
+  std::memcpy(&w, s.part_, static_cast<std::size_t>(s.have_));
+  s.word(w);
+  s.word(count_);
+  return s.h_;
+}
+
+namespace {
+// "ZSUM": the mark of the check-sum record.
+constexpr std::int32_t kSumsMark = 0x4D55535A;
+}  // namespace
+
+rt::RecordOut sumsRecord(const std::vector<std::uint64_t>& sums) {
+  rt::RecordOut r;
+  r.put(kSumsMark).put(static_cast<std::int32_t>(sums.size()));
+  for (std::uint64_t v : sums)
+    r.put(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)))
+        .put(static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)));
+  return r;
+}
+
+void checkSums() {
+  rt::rewind(kUnit);
+  rt::RecordIn rec;
+  std::vector<std::uint64_t> sums;
+  std::string last;
+  for (;;) {
+    const rt::ReadStatus s = rt::readRecord(kUnit, rec);
+    if (s == rt::ReadStatus::End) break;
+    // A frame that does not read is damage wherever it is; the restore
+    // proper names a file that ends early.
+    if (s != rt::ReadStatus::Ok)
+      restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", double(sums.size() + 1));
+    RecordSum sum;
+    sum.add(rec.raw().data(), rec.raw().size());
+    sums.push_back(sum.value());
+    last.swap(rec.raw());
+  }
+  rt::rewind(kUnit);
+  // Only a last record of the check-sum record's length can be one: the
+  // records of the analysis state are longer.
+  if (sums.size() < 2 || last.size() != 8 + 8 * (sums.size() - 1)) return;
+  std::int32_t mark = 0, count = 0;
+  std::memcpy(&mark, last.data(), 4);
+  std::memcpy(&count, last.data() + 4, 4);
+  if (mark != kSumsMark || count != static_cast<std::int32_t>(sums.size() - 1))
+    restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", double(sums.size()), count);
+  for (std::size_t k = 0; k + 1 < sums.size(); ++k) {
+    std::uint64_t kept = 0;
+    std::memcpy(&kept, last.data() + 8 + 8 * k, 8);
+    if (kept != sums[k]) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", double(k + 1));
+  }
+}
+
 void openForRestore() {
   if (!rt::isOpen(kUnit) && !rt::exists(kFile)) restartEnd(" >>>> START2: RESTART FILE NOT FOUND (fort.7)");
   connect();
@@ -135,6 +223,7 @@ void openForRestore() {
 
 void beginRestore(Reader& rd, Positions& pos, std::span<const int> sizes, int& gidMode, double& gidLength) {
   openForRestore();
+  checkSums();
   rd.next();
   getPositions(rd, pos);
   checkSignature(rd, sizes);
@@ -145,7 +234,8 @@ void beginRestore(Reader& rd, Positions& pos, std::span<const int> sizes, int& g
     restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", gidMode, gidLength);
 }
 
-void resumeAfter(int lastIncrement) {
+void resumeAfter(int lastIncrement, const char* stage) {
+  const int savedStage = ctl->ISTAGE, savedIncrement = ctl->IINCS;
   if (ctl->IINCS >= lastIncrement) {
     ctl->ISTAGE += 1;
     ctl->IINCS = 1;
@@ -154,6 +244,18 @@ void resumeAfter(int lastIncrement) {
   }
   ctl->INCR1 = ctl->IINCS;
   ctl->ISTAG1 = ctl->ISTAGE;
+  // A resume that finds nothing to run ends at once and without an error:
+  // say so, and say where a resume that has work takes it up.
+  const std::string word(stage);
+  std::string line = " RESTART: SAVED AFTER INCREMENT " + std::to_string(savedIncrement) + " OF " +
+                     std::to_string(lastIncrement) + " OF " + word + " " + std::to_string(savedStage);
+  if (ctl->ISTAGE > ctl->ILAST)
+    line += ", AND THE DATA FILE RUNS " + std::to_string(ctl->ILAST) + " " + word +
+            (ctl->ILAST == 1 ? "" : "S") + ": NOTHING LEFT TO RUN (GIVE MORE " + word + "S TO GO ON)";
+  else
+    line += "; GOING ON FROM " + word + " " + std::to_string(ctl->ISTAGE) + ", INCREMENT " +
+            std::to_string(ctl->IINCS);
+  rt::writeRecord(6, line);
 }
 
 void writeRestartLines(int pass) {
@@ -185,16 +287,23 @@ struct Save::Job {
   // Into a new file, so that a save cut short leaves the one before whole.
   rt::PlacedRecords file{kUnit, kFile, kOpen};
   std::vector<rt::RecordOut> later;
-  std::vector<std::int64_t> at;  // where each of them starts
-  std::int64_t firstLength = 0, end = 0;
+  std::vector<std::int64_t> at;     // where each of them starts
+  std::vector<std::uint64_t> sums;  // of record 1 and of them
+  // The check sums' record starts at `end`; the file ends at `total`.
+  std::int64_t firstLength = 0, end = 0, total = 0;
   std::thread writer;
 
   explicit Job(const SaveRoutines& p) : program(p) {}
   void write() {
+    for (std::size_t k = 0; k < later.size(); ++k) {
+      RecordSum sum;
+      sum.add(later[k]);
+      sums[k + 1] = sum.value();
+    }
     if (!file.markUnfinished(0)) return;
     for (std::size_t k = 0; k < later.size(); ++k)
       if (!file.write(at[k], later[k])) return;
-    file.endAt(end);
+    file.endAt(total);
   }
   void wait() {
     if (writer.joinable()) writer.join();
@@ -232,6 +341,8 @@ Save beginSave(const SaveRoutines& program) {
     at += j.file.framedLength(r);
   }
   j.end = at;
+  j.sums.assign(j.later.size() + 1, 0);
+  j.total = at + j.file.framedLength(sumsRecord(j.sums));
   try {
     j.writer = std::thread([&j] { j.write(); });
   } catch (const std::system_error&) {
@@ -250,9 +361,13 @@ void Save::end() {
   const rt::RecordOut first = j.first(p, gidMode, gidLength);
   // Every field of record 1 has a fixed length.
   if (j.file.framedLength(first) != j.firstLength) throw std::logic_error("restart record 1 changed length");
+  RecordSum sum;
+  sum.add(first);
   j.wait();
+  j.sums[0] = sum.value();
   j.file.write(0, first);
-  j.file.finish(j.end);
+  j.file.write(j.end, sumsRecord(j.sums));
+  j.file.finish(j.total);
   job_.reset();
 }
 

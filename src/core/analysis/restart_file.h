@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -71,6 +72,30 @@ void putRows(rt::RecordOut& r, const rt::Array<T>& a) {
   }
 }
 
+// A check sum of a record's bytes, eight at a time: any one value altered
+// changes it.
+class RecordSum {
+ public:
+  void add(const char* p, std::size_t n);
+  void add(const rt::RecordOut& r);
+  std::uint64_t value() const;
+
+ private:
+  std::uint64_t h_ = 0x243F6A8885A308D3ull;
+  std::uint64_t count_ = 0;
+  unsigned char part_[8] = {};
+  int have_ = 0;
+  void word(std::uint64_t w);
+};
+
+// The last record of a file of this build holds the check sums of the
+// records before it (a mark, their count, the sums): a restore reads the
+// whole file and compares them before it takes anything from it. A file
+// without that record (of an earlier build) is read as it stands, every
+// value checked as it is taken.
+rt::RecordOut sumsRecord(const std::vector<std::uint64_t>& sums);
+void checkSums();
+
 class Reader {
  public:
   void next() {
@@ -85,10 +110,12 @@ class Reader {
   }
   void get(double& v) {
     if (rec_.get(v) != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
+    if (!std::isfinite(v)) damagedValue();
   }
   bool atEnd() const { return rec_.remaining() == 0; }
   void getSpan(std::span<double> v) {
     if (rec_.get(v) != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
+    checkFinite(v.data(), v.size());
   }
   void getSpan(std::span<std::int32_t> v) {
     if (rec_.get(v) != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
@@ -109,6 +136,10 @@ class Reader {
     }
     if (n2 < 0) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)");
     const std::size_t n = static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2);
+    // Extents that ask for more values than the record holds are altered
+    // ones: nothing is sized from them.
+    const std::size_t stored = used >= 0 ? static_cast<std::size_t>(used) * static_cast<std::size_t>(n2) : n;
+    if (stored > rec_.remaining() / sizeof(T)) restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", n1, n2);
     const bool same = a.allocated() && a.size() == n && (n == 0 || a.extent(1) == n1);
     if (!same) {
       if (a.allocated() && !resize)
@@ -139,7 +170,14 @@ class Reader {
     else
       s = rec_.get(std::span<double>(v, n));
     if (s != rt::ReadStatus::Ok) restartEnd(" >>>> RESTART FILE IS SHORT (fort.7)");
+    if constexpr (!std::is_same_v<T, int>) checkFinite(v, n);
   }
+  // The program keeps no value that is not finite: one read is damage.
+  static void checkFinite(const double* v, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (!std::isfinite(v[i])) damagedValue();
+  }
+  [[noreturn]] static void damagedValue() { restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)"); }
 
   rt::RecordIn rec_;
 };
@@ -175,7 +213,9 @@ void openForRestore();
 void beginRestore(Reader& rd, Positions& pos, std::span<const int> sizes, int& gidMode, double& gidLength);
 // The restored run starts after the saved increment: the next one of the
 // stage, or the first of the next stage when the saved one was the last.
-void resumeAfter(int lastIncrement);
+// The console tells which, or that the data file runs no stage beyond the
+// saved one; `stage` is the program's word for a stage.
+void resumeAfter(int lastIncrement, const char* stage);
 // The lines that mark the restore in the listing.
 void writeRestartLines(int pass);
 

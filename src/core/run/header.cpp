@@ -197,7 +197,9 @@ void INPU1(std::array<std::string, 4>& HEAD, rt::Array<int>& CTRL, double& GMTOL
     rt::write(kListing, "(6X,'KRYLOVS SUBSPACE........................','.....:',6X,I5,'(NKRYLO)')",
               {NKRYLO});
     rt::write(kListing, "(6X,'MAXIMUM NUMBER OF ITERATIONS............','.....:',6X,I5,'(NITER)')", {NITER});
-    rt::write(kListing, "(6X,'TOLERANCE...............................','.....:',6X,F10.5,'(GMTOL)')",
+    // In exponent form: the tolerances in use are far below what five fixed
+    // decimals show.
+    rt::write(kListing, "(6X,'TOLERANCE...............................','.....:',6X,ES11.5,'(GMTOL)')",
               {gmtol});
     for (int i = 0; i < 3; ++i) rt::writeRecord(kListing, "");
   }

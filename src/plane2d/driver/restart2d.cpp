@@ -182,7 +182,7 @@ void SAVE_START_V2D(int& ITASK) {
 
   // The case is over when its last increment (the step count of a dynamic
   // case) is done.
-  restart::resumeAfter(ctl->ILASTI);
+  restart::resumeAfter(ctl->ILASTI, "LOAD CASE");
   restart::writeRestartLines(ctl->IPASS + 1);
   // The elastic matrices and what the mixing theory derives with them are
   // formed again at the first increment run.

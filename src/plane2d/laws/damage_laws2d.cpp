@@ -211,7 +211,7 @@ void VISDAM_V2D(double* SIGMA, const double*, const double* PRESG, const double*
     W += dW, d = dnew, r = tau;
   }
   // Both springs lose (1 - d): their ratio, and so c, does not change.
-  const double th = prop(50), lam = std::exp(-ctl->DTIME / th), c = prop(49) * ctl->DTIME / (2.0 * th * E);
+  const double th = prop(50), lam = relaxationFactor2D(th), c = relaxationWeight2D(prop(49), E, lam);
   double AUX1[4];
   for (int j = 0; j < ctl->NSTR1; ++j)
     AUX1[j] = (1.0 - c) * STRAT[j] - (1.0 + c) * (STRAT[j] - STRAN[j]) * lam;

@@ -16,13 +16,26 @@ void ECUA0_V2D(const double* SIGMA, double* SGTOT, double* DMATX, double* DMATP,
   for (int i = 1; i <= ctl->NSTRE; ++i) v4(SGTOT, i) = v4(SIGMA, i);
 }
 
+// The weight of the strain term: with it a held strain relaxes to
+// D (1 - Ev/E) eps at every step size. Ev dt/(2 E theta), the plain
+// trapezoidal weight, agrees for short steps but relaxes below the long-term
+// stiffness, below zero from a step of about 3.8 theta for Ev = E/2.
+double relaxationWeight2D(double Ev, double E, double h) { return Ev / E * (1.0 - h) / (1.0 + h); }
+
+double relaxationFactor2D(double theta) {
+  // A relaxation time from the data file that is not positive would divide
+  // by zero; say which material holds it.
+  if (!(theta > 0.0)) stop2D(" >>> VISCOE: RELAXATION TIME OF THE MATERIAL NOT POSITIVE", ctl->IMAT, theta);
+  return std::exp(-ctl->DTIME / theta);
+}
+
 // One exponential term: sigma_n+1 = h sigma_n + D[(1 - a) eps_n+1 - (1 + a) h eps_n].
 void VISCOE_V2D(const double* STRSG, double& MARKER, const double* DMATX, double* SGTOT, const double* STRAT,
                 const double* STRAN) {
   MARKER = 1.0;
   const double E = mdl.PROPS(ctl->IMAT, 1), EV = mdl.PROPS(ctl->IMAT, 49), TH = mdl.PROPS(ctl->IMAT, 50);
-  const double h = std::exp(-ctl->DTIME / TH);
-  const double a = EV * ctl->DTIME / (2.0 * E * TH);
+  const double h = relaxationFactor2D(TH);
+  const double a = relaxationWeight2D(EV, E, h);
   double AUX1[4];
   for (int j = 1; j <= ctl->NSTR1; ++j)
     v4(AUX1, j) = (1.0 - a) * v4(STRAT, j) - (1.0 + a) * h * (v4(STRAT, j) - v4(STRAN, j));

@@ -63,6 +63,12 @@ void ECUA0_V2D(const double* SIGMA, double* SGTOT, double* DMATX, double* DMATP,
                const double* ASMTI, double& MARKER, const double* FGRAD);
 void VISCOE_V2D(const double* STRSG, double& MARKER, const double* DMATX, double* SGTOT, const double* STRAT,
                 const double* STRAN);
+// The relaxation of laws 6 and 11 over the step DTIME: the decay
+// h = exp(-DTIME/theta) (a relaxation time that is not positive ends the
+// run) and the weight of the strain term for the modulus Ev of the parallel
+// spring.
+double relaxationFactor2D(double theta);
+double relaxationWeight2D(double Ev, double E, double h);
 void VISCOK_V2D(double& MARKER, const double* DMATX, double* SGTOT, double DVOLU, const double* STRAT,
                 const double* VSTRAN, const double* VSTRAT);
 [[noreturn]] void ECUAJ_V2D();

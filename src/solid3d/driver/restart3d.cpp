@@ -298,7 +298,7 @@ void SAVE_START_V3D(int ITASK) {
   reopenGidFiles3D(ctl->CPROB, gidMode, static_cast<long long>(gidLength));
 
   const int last = ctl->IDINA != 0 ? ctl->NSTEP : ctl->NINCST;
-  restart::resumeAfter(last);
+  restart::resumeAfter(last, "STAGE");
   ctl->NREPT = 0;
   ctl->ILASTI = last;
 

@@ -137,6 +137,11 @@ void iterate(Copy copy, int N, int M, int LIMIT, double* YOURS) {
   double* X = slv.X.data();
   for (int i = 0; i < N; ++i) X[i] = 0.0;
   if (N < 1) return;
+  // The header's GMRES line sets how far each solve goes; stopping at the
+  // equilibrium tolerance instead left every iteration as loose as the
+  // convergence test, and the answer that far from the system's. A line
+  // without a tolerance keeps the equilibrium one.
+  const double tol = ctl->GMTOL > 0.0 ? ctl->GMTOL : ctl->TOLER;
 
   const double* D = diagonal();
   for (int i = 0; i < N; ++i) {
@@ -207,15 +212,15 @@ void iterate(Copy copy, int N, int M, int LIMIT, double* YOURS) {
       h = std::fabs(g[j + 1] / S);
       ++k;
       if (ctl->GMPRT > 0) report({"RELATIVE RESIDUAL NUMBER", k, "=", h});
-      if (h <= ctl->TOLER) break;
+      if (h <= tol) break;
       if (!(k < LIMIT && j < M)) break;
     }
     SOLVE(&H(1, 1), y + 1, g + 1, j);
     for (int i = 1; i <= j; ++i) ADVECT(1.0, X, y[i], v(i), X, N);
-  } while (h > ctl->TOLER && k < LIMIT);
+  } while (h > tol && k < LIMIT);
 
   if (ctl->GMPRT > 0) report({"FINAL RELATIVE RESIDUAL =", h});
-  if (h > ctl->TOLER && k >= LIMIT) {
+  if (h > tol && k >= LIMIT) {
     report({"EXITED OF GMRES SOLVER. MAXIMUM ITERATION NUMBER REACHED"});
     report({"LAST REL. ERROR OBTAINED WAS:", h, " ITER:", k});
     report({"MAXIMUM ITERATION NUMBER OR KRYLOV DIMENSION SHOULD BE INCREASED"});
