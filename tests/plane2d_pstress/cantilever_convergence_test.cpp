@@ -27,7 +27,8 @@ constexpr double L = 1000.0, H = 100.0, E = 2.0e5, NU = 0.3, S0 = 250.0, TIP = 4
 
 // Nodes of the 8-node grid at (i dx / 2, j dy / 2), i and j not both odd.
 struct Grid {
-  std::vector<std::vector<int>> id = std::vector<std::vector<int>>(2 * NX + 1, std::vector<int>(2 * NY + 1, 0));
+  std::vector<std::vector<int>> id =
+      std::vector<std::vector<int>>(2 * NX + 1, std::vector<int>(2 * NY + 1, 0));
   std::vector<std::pair<double, double>> xy;
   Grid() {
     for (int i = 0; i <= 2 * NX; ++i)
@@ -54,7 +55,8 @@ std::string cantilever(int nflug, int nmatx) {
       s << '\n';
     }
   s << "1 P 1\n1 1.0\n";
-  for (std::size_t n = 0; n < g.xy.size(); ++n) s << n + 1 << ' ' << g.xy[n].first << ' ' << g.xy[n].second << '\n';
+  for (std::size_t n = 0; n < g.xy.size(); ++n)
+    s << n + 1 << ' ' << g.xy[n].first << ' ' << g.xy[n].second << '\n';
   s << "STEEL\n1\n2 2 8 " << nflug << " 3 " << nmatx << '\n';
   s << E << ' ' << NU << " 1 0.0 0. 0. " << S0 << " 4.0 0 0 0 1 1e9 4 0 0 0 1 1e9 1 0 0 0 0 0 0 0 0 0\n";
   s << "100. 0.0 0 0 0 0\n0 0 0\n";

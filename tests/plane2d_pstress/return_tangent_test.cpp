@@ -9,6 +9,8 @@
 #include <string>
 
 #include "../plane2d_laws/law_point.h"
+#include "runtime/stop.h"
+#include "support/scratch_dir.h"
 
 namespace zelk::test2d {
 namespace {
@@ -83,6 +85,36 @@ TEST_F(PlaneStressReturnTangent, AlgorithmicTangentIsTheDerivativeOfTheReturn) {
             EXPECT_LT(worstGap(eps), 1e-6) << at;
           }
         }
+}
+
+}  // namespace
+}  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+TEST_F(PlaneStressReturnTangent, ConstantFlowHasNoReturnFarOutAndSaysWhatToGive) {
+  // A uniaxial trial 6 times the yield stress: along D g of the trial the
+  // von Mises value falls to 0.18 of the trial's at best (nu 0.3), so the
+  // flow kept at the trial finds no return and the run ends, with a listing
+  // line naming the switch that reaches the surface; the flow vectors of the
+  // iterate return the same trial onto it.
+  const Vec eps{6.0 * s0 / E, -nu * 6.0 * s0 / E, 0.0, 0.0};
+  for (int nflug : {1, 2}) {
+    testsupport::ScratchDir dir("cflow2d");
+    material(0.0, nflug, 2);
+    ctl->TOLER = 1e-4;
+    const std::string hint = "(NFLUG 1) HAS NO RETURN THIS FAR OUT: GIVE THE MATERIAL NFLUG 2";
+    try {
+      const Vec s = step(eps);
+      EXPECT_EQ(nflug, 2) << "flow kept at the trial returned";
+      EXPECT_NEAR(std::sqrt(s[0] * s[0] - s[0] * s[1] + s[1] * s[1] + 3 * s[2] * s[2]), s0, 1e-6 * s0);
+    } catch (const rt::RunStop&) {
+      EXPECT_EQ(nflug, 1) << "the iterate's flow did not return";
+      EXPECT_NE(ctl->STOP_TEXT.find("DETENIDO EN -ECUAD-"), std::string::npos) << ctl->STOP_TEXT;
+      EXPECT_NE(testsupport::readFile("fort.2").find(hint), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -151,6 +151,13 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
         "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
         {F, EBASE[3]});
     lawHistoryReplay(limit);
+    // Kept at the trial's direction, the return line of a plane-stress point
+    // misses the surface once the trial lies four to twenty times the yield
+    // stress out: only the flow vectors of the iterate reach it.
+    if (nflug != 2 && ctl->NTYPE == 3 && ctl->LARGE == 0)
+      rt::write(ctl->LURES,
+                "('   PLANE STRESS WITH THE FLOW OF THE TRIAL STRESS (NFLUG 1) HAS NO RETURN THIS FAR OUT:',"
+                "' GIVE THE MATERIAL NFLUG 2')");
     stop2D(numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ",
            ctl->IELEM, law2d.KGASP);
   };
