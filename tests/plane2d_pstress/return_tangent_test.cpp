@@ -23,7 +23,7 @@ class PlaneStressReturnTangent : public LawPoint {
     setup(8, 3, E, nu);
     vonMisesTable(s0, H, nflug);
     mdl.NMATX(1) = nmatx;
-    ctl->TOLER = 1e-8, ctl->KRESL = 2;
+    ctl->TOLER = 1e-8, ctl->KRESL = 2, ctl->NSOLV = 2;  // banded LU
   }
   // Plane-stress von Mises value of the elastic stress of strain e.
   double trialVonMises(const Vec& e) const {
@@ -83,6 +83,13 @@ TEST_F(PlaneStressReturnTangent, AlgorithmicTangentIsTheDerivativeOfTheReturn) {
             // The difference step is 1e-7 of the yield strain: its error is
             // far below 1e-6 E, a wrong tangent term far above.
             EXPECT_LT(worstGap(eps), 1e-6) << at;
+            // A solver that reads one triangle (banded Cholesky) keeps the
+            // symmetric closest-point matrix.
+            ctl->NSOLV = 4;
+            step(eps);
+            for (int i = 0; i < 3; ++i)
+              for (int j = 0; j < i; ++j)
+                EXPECT_NEAR(tangent[i + 4 * j], tangent[j + 4 * i], 1e-9 * E) << at << " Cholesky";
           }
         }
 }

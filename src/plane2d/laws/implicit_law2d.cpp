@@ -218,9 +218,12 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
       if (ctl->KRESL > 1) {
         // Plane stress keeps the trial's flow vectors off the deviatoric
         // direction: the return is not the closest point, and its tangent is
-        // its own (von Mises, the criterion whose second derivatives law 8 has).
+        // its own (von Mises, the criterion whose second derivatives law 8
+        // has). That tangent is unsymmetric: the frontal, Cholesky and LDLT
+        // solvers read one triangle and keep the symmetric matrix.
+        const bool unsymmetricSolver = ctl->NSOLV == 2 || ctl->NSOLV == 3 || ctl->NSOLV == 6;
         const bool constantFlow = !numerical && nflug != 2 && ctl->NTYPE == 3 && ctl->LARGE == 0 &&
-                                  mdl.NCRIT(imat) == 2 && mdl.NCRIP(imat) == 2;
+                                  mdl.NCRIT(imat) == 2 && mdl.NCRIP(imat) == 2 && unsymmetricSolver;
         if (mdl.NMATX(imat) != 1 && constantFlow) {
           double AUXI2[16];
           excessOf();
