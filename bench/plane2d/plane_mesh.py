@@ -4,6 +4,7 @@ plane examples and the growing rectangle of the plane benchmark.
 
   plane_mesh.py rect N [--solver S] [--incs K] > rect.dts   N x N/2 elements
   plane_mesh.py plate | cylinder | footing      > example.dts
+  plane_mesh.py cantilever NX NY FLOW TANGENT [L H] > cant.dts   plane-stress plastic cantilever
 
 The mesh writer takes nodes (x, y), elements of eight nodes numbered around
 the element counter-clockwise from a corner (corner, mid-side, corner, ...),
@@ -203,6 +204,24 @@ def footing_model(c=100.0, step=0.002, incs=30, law=8, gauss=2, notes=""):
                  card=card(incs, 1.0, post=3, iters=100, tol=0.01), incs=incs, notes=notes)
 
 
+def cantilever_model(nx, ny, flow, tangent, L=2000.0, h=200.0, tip=45.0, incs=20):
+    """Plane-stress cantilever of perfectly plastic von Mises steel (law 8,
+    NFLUG flow, NMATX tangent), clamped at x = 0, its end section raised to
+    `tip` in `incs` increments (the example of docs/plane.md on NMATX)."""
+    global GAUSS
+    GAUSS = 3
+    m = rectangle(nx, ny, L, h)
+    fix = []
+    for k, (x, y) in enumerate(m.xy, 1):
+        if abs(x) < 1e-9:
+            fix.append((k, "11", 0.0, 0.0))
+        elif abs(x - L) < 1e-9:
+            fix.append((k, "01", 0.0, tip / incs))
+    mat = material_card(2.0e5, 0.3, 1.0, 250.0, 8).replace("2 2 8 1 3 1", "2 2 8 %d 3 %d" % (flow, tangent))
+    return write(m, "PLANE-STRESS CANTILEVER", 3, mat, fix,
+                 card=card(incs, 1.0, post=0, iters=100, tol=0.01), incs=incs)
+
+
 PLATE_NOTES = """
 Notes (the program stops reading at the last increment card above).
 
@@ -299,6 +318,9 @@ if __name__ == "__main__":
         sys.exit(sys.stdout.write(footing_model()) and 0)
     if sys.argv[1:2] == ["cylinder"]:
         sys.exit(sys.stdout.write(cylinder_model()) and 0)
+    if sys.argv[1:2] == ["cantilever"]:
+        a = sys.argv[2:]
+        sys.exit(sys.stdout.write(cantilever_model(*[int(x) for x in a[:4]], *[float(x) for x in a[4:]])) and 0)
     if sys.argv[1:2] == ["plate"]:
         sys.exit(sys.stdout.write(plate_model(*[float(x) for x in sys.argv[2:]])) and 0)
     args = sys.argv[1:]

@@ -108,6 +108,16 @@ class LawPoint : public ::testing::Test {
     scalA = convergedScalA = lastScalA;
     for (int w = 1; w <= 33; ++w) db2d.BAS2_V2D(2, w) = db2d.BAS2_V2D(4, w);
   }
+  // Von Mises yield and potential with flow switch nflug, strain hardening
+  // (scheme 3) on the table (0, s0), (10, s0 + 10 H); the converged record
+  // holds the virgin threshold.
+  void vonMisesTable(double s0, double H, int nflug = 2) {
+    mdl.NCRIT(1) = mdl.NCRIP(1) = 2, mdl.NFLUG(1) = nflug, mdl.NHARD(1) = 3;
+    mdl.PROPS(1, 7) = s0, mdl.PROPS(1, 8) = 5, mdl.PROPS(1, 9) = 2;
+    mdl.XEPS.allocate(1, 100), mdl.YSIG.allocate(1, 100);
+    mdl.XEPS(1, 1) = 0.0, mdl.XEPS(1, 2) = 10.0, mdl.YSIG(1, 1) = s0, mdl.YSIG(1, 2) = s0 + 10.0 * H;
+    convergedWord(4) = s0, convergedWord(11) = 1.0, convergedWord(12) = s0;
+  }
   double word(int k, int state = 2) { return db2d.BAS2_V2D(state == 1 ? 2 : 4, k); }
   double& convergedWord(int k) { return db2d.BAS2_V2D(2, k); }
   Vec lastPlastic{};  // plastic strain of the last step

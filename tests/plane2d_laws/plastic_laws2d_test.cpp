@@ -23,11 +23,7 @@ class PlasticLaws2D : public LawPoint {
   void material(int law, int ntype, double H) {
     SetUp();
     setup(law, ntype, E, nu);
-    mdl.NCRIT(1) = mdl.NCRIP(1) = 2, mdl.NFLUG(1) = 2, mdl.NHARD(1) = 3;
-    mdl.PROPS(1, 7) = s0, mdl.PROPS(1, 8) = 5, mdl.PROPS(1, 9) = 2;
-    mdl.XEPS.allocate(1, 100), mdl.YSIG.allocate(1, 100);
-    mdl.XEPS(1, 1) = 0.0, mdl.XEPS(1, 2) = 10.0, mdl.YSIG(1, 1) = s0, mdl.YSIG(1, 2) = s0 + 10.0 * H;
-    convergedWord(4) = s0, convergedWord(11) = 1.0, convergedWord(12) = s0;
+    vonMisesTable(s0, H);
     ctl->TOLER = 1e-3, ctl->KRESL = 2;
   }
   double G() const { return E / (2 * (1 + nu)); }

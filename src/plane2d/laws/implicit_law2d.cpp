@@ -57,6 +57,53 @@ void PLY2DENU_V2D(double& F, const double* VECTG, double* DERVECTF, const double
 
 namespace {
 
+// Derivative of the plane-stress return whose flow vectors stay those of the
+// trial stress: sigma = sigma_tr - dlambda D g(sigma_tr) on the surface f = c.
+// The flow direction turns with the trial stress (d2g at the trial) and the
+// consistency condition holds with the gradient at the returned stress; the
+// strain-hardening variable, kappa0 + dlambda sigma.g / f, moves with the
+// returned stress too. The tangent is not symmetric. (The closest-point
+// matrix (I + dlambda D d2g)^-1 D is the derivative of a return whose flow
+// vectors follow the iterate, not of this one.)
+void constantFlowTangent2D(double Ftr, const double* VECTG, double DLAMB, double hard, const double* DMATX,
+                           const double* SGTOT, const double* EBASE, double* AUXI, double T, double S) {
+  const int ns = ctl->NSTRE;
+  double DER[16] = {}, M[16] = {}, DG[4] = {}, VF[4] = {}, VG[4] = {}, dev[4], back[4] = {};
+  double p, j2, j3, sm = 0.0, th, dfs, dfp, F = 0.0;
+  PLY2DERI_V2D(Ftr, VECTG, DER);
+  MODAUX_R_V2D(SGTOT, EBASE, VF, VG, dev, p, j2, j3, sm, th, dfs, dfp, F, 2, 0.0, back, T, S);
+  // M = (I - dlambda D d2g) D: the returned stress at a fixed multiplier.
+  for (int i = 1; i <= ns; ++i)
+    for (int j = 1; j <= ns; ++j) {
+      double s = m4(DMATX, i, j);
+      for (int k = 1; k <= ns; ++k)
+        for (int l = 1; l <= ns; ++l) s -= DLAMB * m4(DMATX, i, k) * m4(DER, k, l) * m4(DMATX, l, j);
+      m4(M, i, j) = s;
+    }
+  // Consistency b . dsigma - q . dsigma_tr = hard dlambda. With strain
+  // hardening, hard = c' w where w = sigma.g / (f w11) is the rate of kappa.
+  double b[4] = {}, q[4] = {}, w = 0.0;
+  const double w11 = EBASE[10], fw = F * w11;
+  for (int i = 1; i <= ns; ++i) v4(b, i) = v4(VF, i), w += v4(SGTOT, i) * v4(VECTG, i);
+  if (fw != 0.0) w /= fw;
+  if (mdl.NHARD(ctl->IMAT) == 3 && w != 0.0 && F != 0.0) {
+    const double cl = hard / w * DLAMB;
+    for (int i = 1; i <= ns; ++i) {
+      v4(b, i) -= cl * (v4(VECTG, i) / fw - w * v4(VF, i) / F);
+      for (int j = 1; j <= ns; ++j) v4(q, i) += cl * m4(DER, i, j) * v4(SGTOT, j) / fw;
+    }
+  }
+  double den = hard, BM[4] = {};
+  for (int i = 1; i <= ns; ++i)
+    for (int j = 1; j <= ns; ++j)
+      v4(DG, i) += m4(DMATX, i, j) * v4(VECTG, j),
+          v4(BM, i) += v4(b, j) * m4(M, j, i) - v4(q, j) * m4(DMATX, j, i);
+  for (int i = 1; i <= ns; ++i) den += v4(b, i) * v4(DG, i);
+  for (int k = 0; k < 16; ++k) AUXI[k] = 0.0;
+  for (int i = 1; i <= ns; ++i)
+    for (int j = 1; j <= ns; ++j) m4(AUXI, i, j) = m4(M, i, j) - v4(DG, i) * v4(BM, j) / den;
+}
+
 // The return mapping of laws 8 (analytic second derivatives, at most 499
 // Newton iterations) and 10 (numerical ones, at most 59).
 void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
@@ -104,6 +151,13 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
         "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
         {F, EBASE[3]});
     lawHistoryReplay(limit);
+    // Kept at the trial's direction, the return line of a plane-stress point
+    // misses the surface once the trial lies four to twenty times the yield
+    // stress out: only the flow vectors of the iterate reach it.
+    if (nflug != 2 && ctl->NTYPE == 3 && ctl->LARGE == 0)
+      rt::write(ctl->LURES,
+                "('   PLANE STRESS WITH THE FLOW OF THE TRIAL STRESS (NFLUG 1) HAS NO RETURN THIS FAR OUT:',"
+                "' GIVE THE MATERIAL NFLUG 2')");
     stop2D(numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ",
            ctl->IELEM, law2d.KGASP);
   };
@@ -113,6 +167,7 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
     return false;
   };
   evaluate(SIGMA, 2, 1);
+  const double Ftr = F;
   double excess = std::abs(F) - std::abs(EBASE[3]);
   if (std::abs(ctl->TOLER * 1.0e-4 * EBASE[3]) > excess) {
     MARKER = 1.0;
@@ -161,7 +216,22 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
         if (it >= limit) noConvergence();
       }
       if (ctl->KRESL > 1) {
-        if (mdl.NMATX(imat) == 1) {
+        // Plane stress keeps the trial's flow vectors off the deviatoric
+        // direction: the return is not the closest point, and its tangent is
+        // its own (von Mises, the criterion whose second derivatives law 8
+        // has). That tangent is unsymmetric: the frontal, Cholesky and LDLT
+        // solvers read one triangle and keep the symmetric matrix.
+        const bool unsymmetricSolver = ctl->NSOLV == 2 || ctl->NSOLV == 3 || ctl->NSOLV == 6;
+        const bool constantFlow = !numerical && nflug != 2 && ctl->NTYPE == 3 && ctl->LARGE == 0 &&
+                                  mdl.NCRIT(imat) == 2 && mdl.NCRIP(imat) == 2 && unsymmetricSolver;
+        if (mdl.NMATX(imat) != 1 && constantFlow) {
+          double AUXI2[16];
+          excessOf();
+          constantFlowTangent2D(Ftr, VECTG, DLAMB, hard, DMATX, SGTOT, EBASE, AUXI2, T, S);
+          double marker = 0.0;
+          ELRIGI_V2D(AUXI2, DMATP, AEMX, ASMTI, marker, FGRAD);
+          tangentTrace2D(AUXI2);
+        } else if (mdl.NMATX(imat) == 1) {
           PLRIGI_V2D(beta, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, F,
                      FGRAD, SGTOT);
         } else {
