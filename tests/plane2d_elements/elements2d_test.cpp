@@ -445,6 +445,49 @@ TEST_F(Elements2D, ConsistentAndLumpedMassAgainstTheClosedForm) {
   }
 }
 
+// Lumped mass of every element kind, plane and axisymmetric: positive at
+// every node and the element's mass in each direction. The linear elements
+// keep the row sums of the consistent matrix; the quadratic ones, whose
+// corner sums are negative (8 nodes) or zero (6 nodes), take the consistent
+// diagonal scaled to the element's mass.
+TEST_F(Elements2D, LumpedMassIsPositiveAndKeepsTheElementMass) {
+  for (const Kind& k : kinds())
+    for (int ntype : {3, 5}) {
+      SCOPED_TRACE(std::string(k.name) + " type " + std::to_string(ntype));
+      resetAll();
+      model(k, ntype);
+      const int n = ctl->NEVAB;
+      ctl->IMASS = 1;
+      MASMAT_V2D(1);
+      const rt::Array<double> full = elm->EMASA;
+      ctl->IMASS = 2;
+      MASMAT_V2D(1);
+      double mass = 0.0, lumped = 0.0, diag = 0.0, minSum = 1e300;
+      for (int i = 1; i <= n; i += 2) {
+        double row = 0.0;
+        for (int j = 1; j <= n; ++j) row += full(i, j), mass += full(i, j);
+        minSum = std::min(minSum, row);
+        lumped += elm->EMASA(i, i);
+        diag += full(i, i);
+      }
+      const bool linear = k.nnode <= 4;
+      EXPECT_EQ(minSum > 1e-12 * mass, linear) << "row sums of the consistent matrix";
+      EXPECT_NEAR(lumped, mass, 1e-12 * mass);
+      for (int i = 1; i <= n; ++i) {
+        EXPECT_GT(elm->EMASA(i, i), 0.02 * mass / k.nnode) << "row " << i;
+        double row = 0.0;
+        for (int j = 1; j <= n; ++j) {
+          row += full(i, j);
+          if (j != i) {
+            EXPECT_EQ(elm->EMASA(i, j), 0.0);
+          }
+        }
+        const double expect = linear ? row : full(i, i) * mass / diag;
+        EXPECT_NEAR(elm->EMASA(i, i), expect, 1e-12 * mass) << "row " << i;
+      }
+    }
+}
+
 // The stress of a viscous law already holds eta D de/dt: with Rayleigh
 // damping off, the first-order Newmark loads add no damping force of the
 // law's viscosity matrix, while the effective stiffness keeps it.

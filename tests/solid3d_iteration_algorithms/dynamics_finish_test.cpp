@@ -126,6 +126,73 @@ TEST_F(Dynamics, MassMatricesCarryTheElementMass) {
   }
 }
 
+// The 20-node hexahedron on brick(): corners of the unit cube mapped as
+// brick() maps them, mid-side nodes at the middle of the edges.
+std::vector<std::array<double, 3>> brick20() {
+  constexpr double a[20] = {-1, 1, 1, -1, -1, 1, 1, -1, 0, 1, 0, -1, -1, 1, 1, -1, 0, 1, 0, -1};
+  constexpr double b[20] = {-1, -1, 1, 1, -1, -1, 1, 1, -1, 0, 1, 0, -1, -1, 1, 1, -1, 0, 1, 0};
+  constexpr double c[20] = {-1, -1, -1, -1, 1, 1, 1, 1, -1, -1, -1, -1, 0, 0, 0, 0, 1, 1, 1, 1};
+  std::vector<std::array<double, 3>> x;
+  for (int k = 0; k < 20; ++k) {
+    const double p = (a[k] + 1) / 2, q = (b[k] + 1) / 2, r = (c[k] + 1) / 2;
+    x.push_back({2 * p + 0.3 * r, q + 0.2 * r, 1.5 * r});
+  }
+  return x;
+}
+
+// Lumped mass of every solid type: positive at every node, the element's
+// mass in each direction. The linear elements keep the consistent matrix's
+// row sums; the quadratic ones (negative corner sums) take its diagonal
+// scaled to the element's mass.
+TEST_F(Dynamics, LumpedMassIsPositiveAndKeepsTheElementMass) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<double, 3>> xyz;
+    int nnode, ngaus;
+    bool linear;
+  };
+  const std::vector<Case> cases = {
+      {"hexahedron", brick(), 8, 2, true},
+      {"tetrahedron", tetra(false), 4, 2, true},
+      {"quadratic tetrahedron", tetra(true), 10, 2, false},
+      {"20-node hexahedron", brick20(), 20, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::vector<int> nodes;
+    for (int i = 1; i <= c.nnode; ++i) nodes.push_back(i);
+    make(c.xyz, {{c.nnode, c.ngaus, nodes}}, kRho);
+    ctl->IMASS = 1;
+    MASMATV3D(1);
+    const int n = ctl->NEVAB;
+    const rt::Array<double> full = elm->EMASA;
+    ctl->IMASS = 0;
+    MASMATV3D(1);
+    double mass = 0.0, diag = 0.0, lumped = 0.0, minSum = 1e300;
+    for (int i = 1; i <= n; i += 3) {
+      double row = 0.0;
+      for (int j = 1; j <= n; ++j) row += full(i, j);
+      mass += row, diag += full(i, i), lumped += elm->EMASA(i, i);
+      minSum = std::min(minSum, row);
+    }
+    EXPECT_EQ(minSum > 0.0, c.linear) << "row sums of the consistent matrix";
+    EXPECT_NEAR(lumped, mass, 1e-12 * mass);
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_GT(elm->EMASA(i, i), 0.005 * mass) << "row " << i;
+      double row = 0.0;
+      for (int j = 1; j <= n; ++j) {
+        row += full(i, j);
+        if (j != i) {
+          EXPECT_EQ(elm->EMASA(i, j), 0.0);
+        }
+      }
+      EXPECT_NEAR(elm->EMASA(i, i), c.linear ? row : full(i, i) * mass / diag, 1e-12 * mass) << "row " << i;
+    }
+  }
+}
+
 TEST_F(Dynamics, GroundAccelerationLoadsAreMassTimesTheChange) {
   make(brick(), {{8, 2, {1, 2, 3, 4, 5, 6, 7, 8}}}, kRho);
   ctl->IMASS = 1;

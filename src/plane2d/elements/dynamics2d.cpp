@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/analysis/displacement_update.h"
+#include "core/elements/lumped_mass.h"
 #include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
@@ -42,6 +43,8 @@ void MASMAT_V2D(int IELEM) {
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i) elm->EMASA(i, j) = 0.0;
   ctl->KGPNT = 0;
+  constexpr int kMaxNodes = 9;
+  double diag[kMaxNodes] = {};
   for (int ig = 1; ig <= ctl->NGAUX; ++ig) {
     const double s = elm->POSGP(ig);
     for (int jg = 1; jg <= ctl->NGAUY; ++jg) {
@@ -58,6 +61,8 @@ void MASMAT_V2D(int IELEM) {
       PROCOM_V(rho, 4);
       const double m = w * rho;
       const bool consistent = ctl->IMASS == 1;
+      for (int i = 1; i <= ctl->NNODE && i <= kMaxNodes; ++i)
+        diag[i - 1] += m * elm->SHAPEN(i) * elm->SHAPEN(i);
       for (int i = 1; i <= ctl->NNODE; ++i)
         for (int k = 1; k <= ctl->NNODE; ++k) {
           const double mik = m * elm->SHAPEN(i) * elm->SHAPEN(k);
@@ -68,6 +73,7 @@ void MASMAT_V2D(int IELEM) {
         }
     }
   }
+  if (ctl->IMASS != 1 && ctl->NNODE <= kMaxNodes) keepLumpedMassPositive(elm->EMASA, ctl->NNODE, nd, diag);
 }
 
 void DAMPM_V2D() {
