@@ -23,8 +23,8 @@ std::vector<double> history(const std::string& listing, int node) {
   std::size_t at = 0;
   while ((at = listing.find("X-DESP.", at)) != std::string::npos) {
     const std::size_t end = listing.find("NUMERO DE INCREMENTO", at);
-    for (const auto& row : plane::block(listing.substr(at, end == std::string::npos ? end : end - at),
-                                        "X-DESP."))
+    for (const auto& row :
+         plane::block(listing.substr(at, end == std::string::npos ? end : end - at), "X-DESP."))
       if (static_cast<int>(row[0]) == node) u.push_back(row[1]);
     ++at;
   }
