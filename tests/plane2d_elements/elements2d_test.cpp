@@ -755,19 +755,21 @@ TEST_F(Elements2D, ReactionsOfAHeldEdgeCarryTheAppliedResultant) {
 }
 
 // A one-element column under a ground-acceleration record: each
-// increment's inertia loads sum to its mass times the acceleration step, in
-// x only, and vanish after the last station.
+// increment's inertia loads sum to its mass times the change of the
+// acceleration to the increment's end time (station k + 1 for increment k),
+// in x only, and vanish past the table rows.
 TEST_F(Elements2D, GroundAccelerationLoadsOfAFixedBaseColumn) {
   const Kind square{"square", 4, 2, 1, {0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0}};
   model(square, 4);
   ALLOCAUNO_V2D();
   ctl->IMASS = 2;
-  ctl->NTABL = 2;  // two stations
+  ctl->NTABL = 2;  // two steps
   mdl.ACL(1, 1) = 0.3;
   mdl.ACL(2, 1) = 0.8;
-  mdl.ACL(3, 1) = 0.8;
+  mdl.ACL(3, 1) = 0.5;
+  mdl.ACL(4, 1) = 9.0;         // past the table rows
   const double M = 7.8 * 1.0;  // plane strain: unit thickness
-  const double steps[4] = {0.3, 0.5, 0.0, 0.0};
+  const double steps[4] = {0.8, -0.3, 0.0, 0.0};
   for (int inc = 1; inc <= 4; ++inc) {
     ctl->IINCS = inc;
     FMASIC_V2D();

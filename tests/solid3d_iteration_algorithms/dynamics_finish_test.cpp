@@ -201,9 +201,11 @@ TEST_F(Dynamics, GroundAccelerationLoadsAreMassTimesTheChange) {
   mdl.ACL(1, 1) = 0.5, mdl.ACL(1, 2) = -1.0;
   mdl.ACL(2, 1) = 2.0, mdl.ACL(2, 2) = 1.0;
   mdl.ACL(3, 1) = 1.0, mdl.ACL(3, 2) = 3.0;
-  mdl.ACL(4, 1) = 9.0, mdl.ACL(4, 2) = 9.0;  // beyond the history: not applied
+  mdl.ACL(4, 1) = 9.0, mdl.ACL(4, 2) = 9.0;  // beyond the table rows: not applied
   const double m = kRho * 3.0;
-  const double expect[4][2] = {{0.5, -1.0}, {1.5, 2.0}, {-1.0, 2.0}, {0.0, 0.0}};
+  // Row k + 1 is the value at the end of increment k, k dt: the first
+  // increment takes the whole of row 2, the second the change to row 3.
+  const double expect[4][2] = {{2.0, 1.0}, {-1.0, 2.0}, {0.0, 0.0}, {0.0, 0.0}};
   for (int inc = 1; inc <= 4; ++inc) {
     ctl->IINCS = inc;
     FMASICV3D();

@@ -6,6 +6,7 @@
 #include "core/analysis/displacement_update.h"
 #include "core/elements/lumped_mass.h"
 #include "core/numerics/numeric_helpers.h"
+#include "core/run/accelerogram.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
@@ -172,16 +173,8 @@ void EQFOR1_V2D() {
 }
 
 void FMASIC_V2D() {
-  const int inc = ctl->IINCS, rows = ctl->NTABL;
-  // ACL holds 5000 stations; a later increment has no acceleration step.
   double ax = 0.0, ay = 0.0;
-  if (inc == 1) {
-    ax = mdl.ACL(1, 1);
-    ay = mdl.ACL(1, 2);
-  } else if (inc >= 2 && inc <= rows + 1 && inc <= static_cast<int>(mdl.ACL.extent(1))) {
-    ax = mdl.ACL(inc, 1) - mdl.ACL(inc - 1, 1);
-    ay = mdl.ACL(inc, 2) - mdl.ACL(inc - 1, 2);
-  }
+  groundAccelerationStep(ctl->IINCS, ax, ay);
   for (ctl->IELEM = 1; ctl->IELEM <= ctl->NELEM; ++ctl->IELEM) {
     const int ie = ctl->IELEM;
     MASMAT_V2D(ie);
