@@ -52,6 +52,13 @@ void groundAccelerationStep(int k, double& dx, double& dy) {
   dy = mdl.ACL(k + 1, 2) - (k == 1 ? 0.0 : mdl.ACL(k, 2));
 }
 
+void startGroundAcceleration(int first, int ndof) {
+  for (int l = 1; l <= std::min(ndof, 2); ++l) {
+    const int g = first + l - 1;
+    if (g >= 1 && g <= ctl->NEQNS && mdl.IFFIX(g, 1) == 0) mdl.TDISP(g, 3) += mdl.ACL(1, l);
+  }
+}
+
 std::string accelerogramRowsFault() {
   if (ctl->IACCE != 1 || ctl->NTABL >= ctl->NSTEP) return {};
   return "table rows (item 3 of the dynamic data record) " + std::to_string(ctl->NTABL) +
