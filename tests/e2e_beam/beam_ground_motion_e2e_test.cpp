@@ -38,8 +38,8 @@ TEST(BeamGroundMotion, OneDegreeOfFreedomFollowsTheClosedForms) {
   for (const ground::Record& rec : ground::records())
     for (int dir : {0, 1})
       for (int per : {1, 4}) {
-        SCOPED_TRACE(std::string(rec.name) + " direction " + std::to_string(dir) + ", " + std::to_string(per) +
-                     " points per step");
+        SCOPED_TRACE(std::string(rec.name) + " direction " + std::to_string(dir) + ", " +
+                     std::to_string(per) + " points per step");
         const ZelkRun run;
         bar(run, dir, ground::dynamicRecord(ground::kSteps) + ground::accelerogram(per, dir, rec.a));
         const RunResult r = run.run("bar.dts");

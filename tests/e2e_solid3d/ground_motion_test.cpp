@@ -70,5 +70,19 @@ TEST(GroundMotion3D, TableRowsShortOfTheStepsAreRefused) {
   }
 }
 
+// A programme-input switch other than 0 leaves such a stage without load
+// factors: refused rather than run without its ground motion.
+TEST(GroundMotion3D, ProgrammeInputSwitchOfAnAccelerogramStageIsRefused) {
+  ZelkRun run;
+  run.write("g.dts", shearModel(0));
+  std::string din = dynamicRecord(kSteps);
+  din.replace(din.find(" 0.5 0 ") + 5, 1, "1");
+  run.write("g.din", din + accelerogram(1, 0, [](double) { return 1.0; }));
+  const RunResult r = run.run("g.dts");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("programme-input switch (item 10 of the dynamic data record) 1"), std::string::npos)
+      << r.err;
+}
+
 }  // namespace
 }  // namespace zelk::e2e

@@ -486,6 +486,15 @@ TEST_F(Elements2D, LumpedMassIsPositiveAndKeepsTheElementMass) {
         EXPECT_NEAR(elm->EMASA(i, i), expect, 1e-12 * mass) << "row " << i;
       }
     }
+  // An 8-node rectangle: 3/76 of the mass at a corner, 16/76 at a mid-side
+  // node, where the row sums are -1/12 and 1/3.
+  resetAll();
+  model({"rect8", 8, 3, 1, {0, 0, 1, 0, 2, 0, 2, 0.5, 2, 1, 1, 1, 0, 1, 0, 0.5}}, 3);
+  ctl->IMASS = 2;
+  MASMAT_V2D(1);
+  const double m = 2 * 1 * 0.5 * 7.8;  // area, thickness, density
+  EXPECT_NEAR(elm->EMASA(1, 1), 3.0 / 76 * m, 1e-12 * m);
+  EXPECT_NEAR(elm->EMASA(3, 3), 16.0 / 76 * m, 1e-12 * m);
 }
 
 // The stress of a viscous law already holds eta D de/dt: with Rayleigh

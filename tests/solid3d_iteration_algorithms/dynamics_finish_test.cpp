@@ -190,6 +190,15 @@ TEST_F(Dynamics, LumpedMassIsPositiveAndKeepsTheElementMass) {
       }
       EXPECT_NEAR(elm->EMASA(i, i), c.linear ? row : full(i, i) * mass / diag, 1e-12 * mass) << "row " << i;
     }
+    if (c.nnode == 20) {
+      // An affine 20-node element: 7/248 of the mass at a corner, 16/248 at
+      // a mid-side node, where the row sums are -1/8 and 1/6.
+      EXPECT_NEAR(elm->EMASA(1, 1), 7.0 / 248 * mass, 1e-12 * mass);
+      EXPECT_NEAR(elm->EMASA(25, 25), 16.0 / 248 * mass, 1e-12 * mass);
+      double corner = 0.0;
+      for (int j = 1; j <= n; ++j) corner += full(1, j);
+      EXPECT_NEAR(corner, -mass / 8, 1e-12 * mass);
+    }
   }
 }
 

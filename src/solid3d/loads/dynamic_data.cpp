@@ -93,6 +93,12 @@ void readDynamicBlock() {
                         std::to_string(ctl->NSTEP) + " beyond the " + std::to_string(kRows) +
                         "-row tables in the dynamic data record" + stage);
   if (const std::string why = accelerogramRowsFault(); !why.empty()) rt::ioError(16, why + stage);
+  // Without the programme's segments the increments would take no load
+  // factor from anywhere, and the ground motion would be dropped.
+  if (ctl->IACCE == 1 && ctl->IPROG != 0 && ctl->ICYCL != 1)
+    rt::ioError(16, "programme-input switch (item 10 of the dynamic data record) " +
+                        std::to_string(ctl->IPROG) +
+                        " in an accelerogram stage of a run without cyclic loads: give 0" + stage);
   // The tables are made in stage 1; a run whose first dynamic stage comes
   // later, or whose tables were made for another kind of stage, gets them here.
   if (ctl->ISTAGE == 1 || !mdl.TC.allocated()) ALLOCAUNO_V3D();
