@@ -246,10 +246,14 @@ TEST_F(Dynamics, AccelerogramIsScaledAndResampledOntoTheTimeSteps) {
                               << "0.0 0 0\n0.02 1 2\n0.04 0 0\n";
     rt::open(16, "case.din", {rt::Status::Old});
     ctl->DTIME = 0.01, ctl->NSTEP = 4, ctl->NTABL = 5;
+    // Rows of an earlier, longer record are not applied with this one.
+    mdl.ACL.allocate(5000, 2);
+    for (int k = 1; k <= 6; ++k) mdl.ACL(k, 1) = mdl.ACL(k, 2) = 99.0;
     ACELER_V3D();
-    for (std::size_t k = 0; k < c.x.size(); ++k) {
-      EXPECT_NEAR(mdl.ACL(k + 1, 1), 9.81 * c.x[k], 1e-12) << "row " << k + 1;
-      EXPECT_NEAR(mdl.ACL(k + 1, 2), 9.81 * c.y[k], 1e-12) << "row " << k + 1;
+    for (std::size_t k = 0; k < 5; ++k) {
+      const double x = k < c.x.size() ? c.x[k] : 0.0, y = k < c.y.size() ? c.y[k] : 0.0;
+      EXPECT_NEAR(mdl.ACL(k + 1, 1), 9.81 * x, 1e-12) << "row " << k + 1;
+      EXPECT_NEAR(mdl.ACL(k + 1, 2), 9.81 * y, 1e-12) << "row " << k + 1;
     }
     EXPECT_EQ(mdl.TC(2), 0.02);  // times are not scaled
   }
