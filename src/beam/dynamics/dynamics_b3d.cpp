@@ -180,7 +180,7 @@ void FMASIC_B3D() {
     }
     BASE5I_B3D(ie);
   });
-  if (c.IINCS == 1)
+  if (c.IINCS == 1 && c.ITIMS == 1)
     for (int i = 1; i <= c.NPOIN; ++i) {
       BASE6O_B3D(mdl.LPNTN(i));
       startGroundAcceleration(c.LASTEQ - c.NDOFNP + 1, c.NDOFNP);

@@ -44,11 +44,11 @@ void keepAccelerogram(int rows);
 void groundAccelerationStep(int k, double& dx, double& dy);
 
 // A record that does not start from rest (a step at t = 0) accelerates the
-// free DOFs at once: at the first increment of an accelerogram stage the
-// acceleration of the node whose equations are first .. first + ndof - 1
-// gains ACL row 1 on its free x and y DOFs, so that the state the first step
-// starts from balances the load of time 0 (exactly with a lumped mass) and
-// the first step is no ramp.
+// free DOFs at once: at the first Newmark increment of an accelerogram
+// stage the acceleration of the node whose equations are first .. first +
+// ndof - 1 gains ACL row 1 on its free x and y DOFs, so that the state the
+// first step starts from balances the load of time 0 (exactly with a
+// lumped mass) and the first step is no ramp.
 void startGroundAcceleration(int first, int ndof);
 
 // Empty when the table rows of an accelerogram stage cover its steps; else

@@ -187,7 +187,7 @@ void FMASIC_V2D() {
     }
     BASE5I_V2D(ie);
   }
-  if (ctl->IINCS == 1)
+  if (ctl->IINCS == 1 && c2d.INERT == 1)
     for (int m = 1; m <= ctl->NPOIN; ++m) {
       BASE6O_V2D(mdl.LPNTN(m));
       startGroundAcceleration(c2d.LEQNOD - c2d.NDFNOD + 1, c2d.NDFNOD);

@@ -89,7 +89,7 @@ void FMASICV3D() {
     BASE5I_V3D(ie);
   }
   ctl->IELEM = ctl->NELEM + 1;
-  if (ctl->IINCS == 1)
+  if (ctl->IINCS == 1 && ctl->ITIMS == 1)
     for (int i = 1; i <= ctl->NPOIN; ++i) {
       BASE6O_V3D(mdl.LPNTN(i));
       startGroundAcceleration(ctl->LASTEQ - ctl->NDOFNP + 1, ctl->NDOFNP);
