@@ -734,6 +734,14 @@ std::string fmtE(double v, int w, int d) {
   detail::appendE(s, v, w, d, 0, false);
   return s;
 }
+std::string fmtEReadable(double v, int w, int d) {
+  std::string s = fmtE(v, w, d);
+  if (std::isfinite(v) && s.find('E') == std::string::npos && s.find('*') == std::string::npos) {
+    s.clear();
+    detail::appendE(s, v, w, d, 3, false);
+  }
+  return s;
+}
 std::string fmtES(double v, int w, int d) {
   std::string s;
   detail::appendE(s, v, w, d, 0, true);

@@ -60,6 +60,9 @@ void writeList(int unit, Items items = {});
 std::string fmtI(std::int64_t v, int w);
 std::string fmtF(double v, int w, int d);
 std::string fmtE(double v, int w, int d);
+// Ew.d where the exponent has at most two digits; beyond that Ew.dE3, so the
+// exponent keeps its letter and the field reads back as a number.
+std::string fmtEReadable(double v, int w, int d);
 std::string fmtES(double v, int w, int d);
 std::string fmtG(double v, int w, int d);
 std::string fmtA(std::string_view s, int w);  // longer: first w; shorter: right-aligned

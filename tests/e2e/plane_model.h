@@ -170,7 +170,11 @@ struct Model {
   double E = 1.0, nu = 0.3, thick = 1.0, rho = 0.0;
   double yield = 0.0;  // > 0: perfectly plastic von Mises
   int increments = 1;  // of equal load factor, summing to 1
-  int solver = 6;      // sparse direct
+  // A dynamic case (Newmark, mass and damping) of `increments` time steps
+  // of dtime; the time data come from <base>.din.
+  bool dynamic = false;
+  double dtime = 0.0;
+  int solver = 6;  // sparse direct
   struct Fix {
     int node, code;
     double ux, uy;
@@ -219,7 +223,7 @@ struct Model {
     for (int n = 1; n <= npoin; ++n) s << n << ' ' << num(mesh.at(n).x) << ' ' << num(mesh.at(n).y) << '\n';
     s << materialCard(1, E, nu, thick, rho, 0.0, yield) << "END_MATERIALS\nCURV,    0\n1\n";
     s << "LOAD CASE\n1 1\n1 " << increments << ' ' << !points.empty() << ' ' << gravity << ' '
-      << !loadedSides.empty() << " 0 0 " << !heatPoints.empty() << " 0 0\n";
+      << !loadedSides.empty() << ' ' << dynamic << ' ' << dynamic << ' ' << !heatPoints.empty() << " 0 0\n";
     if (!points.empty()) {
       // The list ends at the mesh's last node: its loads come last, summed.
       Pt last;
@@ -250,8 +254,8 @@ struct Model {
     for (const auto& [n, f] : fixities)
       s << n << ' ' << f.code << ' ' << num(f.ux) << ' ' << num(f.uy) << '\n';
     s << "0\n0\n";
-    s << increments << ' ' << num(1.0 / increments)
-      << " 0.0 0.001 30 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    s << increments << ' ' << num(1.0 / increments) << ' ' << num(dtime)
+      << " 0.001 30 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
     return s.str();
   }
 };

@@ -445,6 +445,58 @@ TEST_F(Elements2D, ConsistentAndLumpedMassAgainstTheClosedForm) {
   }
 }
 
+// Lumped mass of every element kind, plane and axisymmetric: positive at
+// every node and the element's mass in each direction. The linear elements
+// keep the row sums of the consistent matrix; the quadratic ones, whose
+// corner sums are negative (8 nodes) or zero (6 nodes), take the consistent
+// diagonal scaled to the element's mass.
+TEST_F(Elements2D, LumpedMassIsPositiveAndKeepsTheElementMass) {
+  for (const Kind& k : kinds())
+    for (int ntype : {3, 5}) {
+      SCOPED_TRACE(std::string(k.name) + " type " + std::to_string(ntype));
+      resetAll();
+      model(k, ntype);
+      const int n = ctl->NEVAB;
+      ctl->IMASS = 1;
+      MASMAT_V2D(1);
+      const rt::Array<double> full = elm->EMASA;
+      ctl->IMASS = 2;
+      MASMAT_V2D(1);
+      double mass = 0.0, lumped = 0.0, diag = 0.0, minSum = 1e300;
+      for (int i = 1; i <= n; i += 2) {
+        double row = 0.0;
+        for (int j = 1; j <= n; ++j) row += full(i, j), mass += full(i, j);
+        minSum = std::min(minSum, row);
+        lumped += elm->EMASA(i, i);
+        diag += full(i, i);
+      }
+      const bool linear = k.nnode <= 4;
+      EXPECT_EQ(minSum > 1e-12 * mass, linear) << "row sums of the consistent matrix";
+      EXPECT_NEAR(lumped, mass, 1e-12 * mass);
+      for (int i = 1; i <= n; ++i) {
+        EXPECT_GT(elm->EMASA(i, i), 0.02 * mass / k.nnode) << "row " << i;
+        double row = 0.0;
+        for (int j = 1; j <= n; ++j) {
+          row += full(i, j);
+          if (j != i) {
+            EXPECT_EQ(elm->EMASA(i, j), 0.0);
+          }
+        }
+        const double expect = linear ? row : full(i, i) * mass / diag;
+        EXPECT_NEAR(elm->EMASA(i, i), expect, 1e-12 * mass) << "row " << i;
+      }
+    }
+  // An 8-node rectangle: 3/76 of the mass at a corner, 16/76 at a mid-side
+  // node, where the row sums are -1/12 and 1/3.
+  resetAll();
+  model({"rect8", 8, 3, 1, {0, 0, 1, 0, 2, 0, 2, 0.5, 2, 1, 1, 1, 0, 1, 0, 0.5}}, 3);
+  ctl->IMASS = 2;
+  MASMAT_V2D(1);
+  const double m = 2 * 1 * 0.5 * 7.8;  // area, thickness, density
+  EXPECT_NEAR(elm->EMASA(1, 1), 3.0 / 76 * m, 1e-12 * m);
+  EXPECT_NEAR(elm->EMASA(3, 3), 16.0 / 76 * m, 1e-12 * m);
+}
+
 // The stress of a viscous law already holds eta D de/dt: with Rayleigh
 // damping off, the first-order Newmark loads add no damping force of the
 // law's viscosity matrix, while the effective stiffness keeps it.
@@ -712,19 +764,21 @@ TEST_F(Elements2D, ReactionsOfAHeldEdgeCarryTheAppliedResultant) {
 }
 
 // A one-element column under a ground-acceleration record: each
-// increment's inertia loads sum to its mass times the acceleration step, in
-// x only, and vanish after the last station.
+// increment's inertia loads sum to its mass times the change of the
+// acceleration to the increment's end time (station k + 1 for increment k),
+// in x only, and vanish past the table rows.
 TEST_F(Elements2D, GroundAccelerationLoadsOfAFixedBaseColumn) {
   const Kind square{"square", 4, 2, 1, {0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0}};
   model(square, 4);
   ALLOCAUNO_V2D();
   ctl->IMASS = 2;
-  ctl->NTABL = 2;  // two stations
+  ctl->NTABL = 2;  // two steps
   mdl.ACL(1, 1) = 0.3;
   mdl.ACL(2, 1) = 0.8;
-  mdl.ACL(3, 1) = 0.8;
+  mdl.ACL(3, 1) = 0.5;
+  mdl.ACL(4, 1) = 9.0;         // past the table rows
   const double M = 7.8 * 1.0;  // plane strain: unit thickness
-  const double steps[4] = {0.3, 0.5, 0.0, 0.0};
+  const double steps[4] = {0.8, -0.3, 0.0, 0.0};
   for (int inc = 1; inc <= 4; ++inc) {
     ctl->IINCS = inc;
     FMASIC_V2D();

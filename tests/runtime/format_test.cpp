@@ -176,6 +176,13 @@ TEST(FormatWriter, ListDirected) {
 
 TEST(FormatWriter, FieldHelpers) {
   EXPECT_EQ(rt::fmtE(25.0, 12, 4), "  0.2500E+02");
+  // Where E drops its letter (three-digit exponents), the readable form
+  // widens the exponent field instead; elsewhere it is E itself.
+  EXPECT_EQ(rt::fmtE(-1.4772452e99, 20, 8), "     -0.14772452+100");
+  EXPECT_EQ(rt::fmtEReadable(-1.4772452e99, 20, 8), "    -0.14772452E+100");
+  EXPECT_EQ(rt::fmtEReadable(2.5e-120, 20, 8), "     0.25000000E-119");
+  for (double v : {25.0, -0.001, 0.0, 9.9e98, 1.5e-99})
+    EXPECT_EQ(rt::fmtEReadable(v, 20, 8), rt::fmtE(v, 20, 8)) << v;
   EXPECT_EQ(rt::fmtES(-0.00123, 15, 8), "-1.23000000E-03");
   EXPECT_EQ(rt::fmtF(-0.5, 4, 2), "-.50");
   EXPECT_EQ(rt::fmtI(100, 2), "**");

@@ -126,6 +126,82 @@ TEST_F(Dynamics, MassMatricesCarryTheElementMass) {
   }
 }
 
+// The 20-node hexahedron on brick(): corners of the unit cube mapped as
+// brick() maps them, mid-side nodes at the middle of the edges.
+std::vector<std::array<double, 3>> brick20() {
+  constexpr double a[20] = {-1, 1, 1, -1, -1, 1, 1, -1, 0, 1, 0, -1, -1, 1, 1, -1, 0, 1, 0, -1};
+  constexpr double b[20] = {-1, -1, 1, 1, -1, -1, 1, 1, -1, 0, 1, 0, -1, -1, 1, 1, -1, 0, 1, 0};
+  constexpr double c[20] = {-1, -1, -1, -1, 1, 1, 1, 1, -1, -1, -1, -1, 0, 0, 0, 0, 1, 1, 1, 1};
+  std::vector<std::array<double, 3>> x;
+  for (int k = 0; k < 20; ++k) {
+    const double p = (a[k] + 1) / 2, q = (b[k] + 1) / 2, r = (c[k] + 1) / 2;
+    x.push_back({2 * p + 0.3 * r, q + 0.2 * r, 1.5 * r});
+  }
+  return x;
+}
+
+// Lumped mass of every solid type: positive at every node, the element's
+// mass in each direction. The linear elements keep the consistent matrix's
+// row sums; the quadratic ones (negative corner sums) take its diagonal
+// scaled to the element's mass.
+TEST_F(Dynamics, LumpedMassIsPositiveAndKeepsTheElementMass) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<double, 3>> xyz;
+    int nnode, ngaus;
+    bool linear;
+  };
+  const std::vector<Case> cases = {
+      {"hexahedron", brick(), 8, 2, true},
+      {"tetrahedron", tetra(false), 4, 2, true},
+      {"quadratic tetrahedron", tetra(true), 10, 2, false},
+      {"20-node hexahedron", brick20(), 20, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::vector<int> nodes;
+    for (int i = 1; i <= c.nnode; ++i) nodes.push_back(i);
+    make(c.xyz, {{c.nnode, c.ngaus, nodes}}, kRho);
+    ctl->IMASS = 1;
+    MASMATV3D(1);
+    const int n = ctl->NEVAB;
+    const rt::Array<double> full = elm->EMASA;
+    ctl->IMASS = 0;
+    MASMATV3D(1);
+    double mass = 0.0, diag = 0.0, lumped = 0.0, minSum = 1e300;
+    for (int i = 1; i <= n; i += 3) {
+      double row = 0.0;
+      for (int j = 1; j <= n; ++j) row += full(i, j);
+      mass += row, diag += full(i, i), lumped += elm->EMASA(i, i);
+      minSum = std::min(minSum, row);
+    }
+    EXPECT_EQ(minSum > 0.0, c.linear) << "row sums of the consistent matrix";
+    EXPECT_NEAR(lumped, mass, 1e-12 * mass);
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_GT(elm->EMASA(i, i), 0.005 * mass) << "row " << i;
+      double row = 0.0;
+      for (int j = 1; j <= n; ++j) {
+        row += full(i, j);
+        if (j != i) {
+          EXPECT_EQ(elm->EMASA(i, j), 0.0);
+        }
+      }
+      EXPECT_NEAR(elm->EMASA(i, i), c.linear ? row : full(i, i) * mass / diag, 1e-12 * mass) << "row " << i;
+    }
+    if (c.nnode == 20) {
+      // An affine 20-node element: 7/248 of the mass at a corner, 16/248 at
+      // a mid-side node, where the row sums are -1/8 and 1/6.
+      EXPECT_NEAR(elm->EMASA(1, 1), 7.0 / 248 * mass, 1e-12 * mass);
+      EXPECT_NEAR(elm->EMASA(25, 25), 16.0 / 248 * mass, 1e-12 * mass);
+      double corner = 0.0;
+      for (int j = 1; j <= n; ++j) corner += full(1, j);
+      EXPECT_NEAR(corner, -mass / 8, 1e-12 * mass);
+    }
+  }
+}
+
 TEST_F(Dynamics, GroundAccelerationLoadsAreMassTimesTheChange) {
   make(brick(), {{8, 2, {1, 2, 3, 4, 5, 6, 7, 8}}}, kRho);
   ctl->IMASS = 1;
@@ -134,9 +210,11 @@ TEST_F(Dynamics, GroundAccelerationLoadsAreMassTimesTheChange) {
   mdl.ACL(1, 1) = 0.5, mdl.ACL(1, 2) = -1.0;
   mdl.ACL(2, 1) = 2.0, mdl.ACL(2, 2) = 1.0;
   mdl.ACL(3, 1) = 1.0, mdl.ACL(3, 2) = 3.0;
-  mdl.ACL(4, 1) = 9.0, mdl.ACL(4, 2) = 9.0;  // beyond the history: not applied
+  mdl.ACL(4, 1) = 9.0, mdl.ACL(4, 2) = 9.0;  // beyond the table rows: not applied
   const double m = kRho * 3.0;
-  const double expect[4][2] = {{0.5, -1.0}, {1.5, 2.0}, {-1.0, 2.0}, {0.0, 0.0}};
+  // Row k + 1 is the value at the end of increment k, k dt: the first
+  // increment takes the whole of row 2, the second the change to row 3.
+  const double expect[4][2] = {{2.0, 1.0}, {-1.0, 2.0}, {0.0, 0.0}, {0.0, 0.0}};
   for (int inc = 1; inc <= 4; ++inc) {
     ctl->IINCS = inc;
     FMASICV3D();
@@ -168,10 +246,14 @@ TEST_F(Dynamics, AccelerogramIsScaledAndResampledOntoTheTimeSteps) {
                               << "0.0 0 0\n0.02 1 2\n0.04 0 0\n";
     rt::open(16, "case.din", {rt::Status::Old});
     ctl->DTIME = 0.01, ctl->NSTEP = 4, ctl->NTABL = 5;
+    // Rows of an earlier, longer record are not applied with this one.
+    mdl.ACL.allocate(5000, 2);
+    for (int k = 1; k <= 6; ++k) mdl.ACL(k, 1) = mdl.ACL(k, 2) = 99.0;
     ACELER_V3D();
-    for (std::size_t k = 0; k < c.x.size(); ++k) {
-      EXPECT_NEAR(mdl.ACL(k + 1, 1), 9.81 * c.x[k], 1e-12) << "row " << k + 1;
-      EXPECT_NEAR(mdl.ACL(k + 1, 2), 9.81 * c.y[k], 1e-12) << "row " << k + 1;
+    for (std::size_t k = 0; k < 5; ++k) {
+      const double x = k < c.x.size() ? c.x[k] : 0.0, y = k < c.y.size() ? c.y[k] : 0.0;
+      EXPECT_NEAR(mdl.ACL(k + 1, 1), 9.81 * x, 1e-12) << "row " << k + 1;
+      EXPECT_NEAR(mdl.ACL(k + 1, 2), 9.81 * y, 1e-12) << "row " << k + 1;
     }
     EXPECT_EQ(mdl.TC(2), 0.02);  // times are not scaled
   }

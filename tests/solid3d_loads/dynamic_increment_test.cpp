@@ -32,13 +32,23 @@ TEST(Resampling, LinearOntoTimeSteps) {
       {"finer", {0, 0.1, 0.2}, {0, 1, 0}, 0.05, 5, 4, {0, 0.5, 1, 0.5, 0}},
       // Same step as the record: its own values.
       {"same", {0, 1, 2, 3}, {2, 4, 8, 16}, 1.0, 4, 3, {2, 4, 8, 16}},
-      // A step longer than the record's interval advances one point per step,
-      // so at t = 0.5 the value runs on along 0.2..0.3 (5) instead of 3.29.
-      {"coarser", {0, 0.1, 0.2, 0.3, 1.0}, {0, 1, 2, 3, 4}, 0.25, 3, 2, {0, 2.5, 5}},
+      // A step longer than the record's interval passes several points: at
+      // t = 0.5 the value lies on 0.3..1.0 (3 + 0.2 / 0.7), not on an
+      // interval left behind.
+      {"coarser", {0, 0.1, 0.2, 0.3, 1.0}, {0, 1, 2, 3, 4}, 0.25, 3, 2, {0, 2.5, 3 + 0.2 / 0.7}},
       // Beyond the last record time the rest stays 0.
       {"past the end", {0, 1}, {1, 3}, 0.5, 5, 4, {1, 2, 3, 0, 0}},
-      // A table length of 1 keeps only the first value.
-      {"length one", {0, 1}, {5, 7}, 0.5, 1, 3, {5, 0, 0, 0}},
+      // Table rows of 1 give the first step its value at its end, the later
+      // steps nothing (a stage with an accelerogram refuses such rows).
+      {"length one", {0, 1}, {5, 7}, 0.5, 1, 3, {5, 6, 0, 0}},
+      // Four record points per step: the value at each step time.
+      {"four per step",
+       {0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75, 2},
+       {0, 1, 4, 9, 16, 25, 36, 49, 64},
+       1.0,
+       2,
+       2,
+       {0, 16, 64}},
   };
   for (const ResampleCase& c : cases) {
     SCOPED_TRACE(c.name);

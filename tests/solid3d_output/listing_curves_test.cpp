@@ -1,6 +1,7 @@
 // Results listing, energy and damage lines, and history-curve files of the
 // 3D program on a one-element model.
 #include <cmath>
+#include <cstdlib>
 
 #include "model3d_fixture.h"
 #include "runtime/stop.h"
@@ -234,6 +235,9 @@ TEST_F(Curves3D, HeaderOnceThenOneLinePerIncrement) {
   OUTCU_V3D();
   mdl.TDISP(4, 1) = -0.001;
   OUTCU_V3D();
+  // A value beyond 1e99 keeps the letter of its exponent and reads back.
+  mdl.TDISP(4, 1) = -1.4772452e99;
+  OUTCU_V3D();
   auto l = linesOf(slurp("run.AA"));
   std::vector<std::string> want = {
       "#Desplazamiento d",
@@ -242,8 +246,11 @@ TEST_F(Curves3D, HeaderOnceThenOneLinePerIncrement) {
       "      0.00000000E+00      0.00000000E+00",
       "      0.12345000E+04      0.86602540E+01",
       "     -0.10000000E-02      0.86602540E+01",
+      "    -0.14772452E+100      0.86602540E+01",
   };
   EXPECT_EQ(l, want);
+  ASSERT_EQ(l.size(), want.size());
+  EXPECT_EQ(std::strtod(l.back().substr(0, 20).c_str(), nullptr), -1.4772452e99);
   // A curve with a temperature axis gets its file and nothing in it.
   EXPECT_TRUE(std::filesystem::exists("run.AB"));
   EXPECT_EQ(slurp("run.AB"), "");

@@ -4,6 +4,7 @@
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "core/analysis/iteration_step.h"
+#include "core/run/accelerogram.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 
@@ -163,16 +164,8 @@ void EQFOR1_B3D() {
 
 void FMASIC_B3D() {
   ControlVars& c = *ctl;
-  const int i = c.IINCS;
   double dx = 0.0, dy = 0.0;
-  const int rows = static_cast<int>(mdl.ACL.extent(1));
-  if (i == 1) {
-    dx = mdl.ACL(1, 1);
-    dy = mdl.ACL(1, 2);
-  } else if (i <= c.NTABL + 1 && i <= rows) {
-    dx = mdl.ACL(i, 1) - mdl.ACL(i - 1, 1);
-    dy = mdl.ACL(i, 2) - mdl.ACL(i - 1, 2);
-  }
+  groundAccelerationStep(c.IINCS, dx, dy);
   beamElementLoop(c.NELEM, [&](int ie) {
     BeamElement el;
     fetchBeamElement(ie, el);
@@ -187,6 +180,11 @@ void FMASIC_B3D() {
     }
     BASE5I_B3D(ie);
   });
+  if (c.IINCS == 1 && c.ITIMS == 1)
+    for (int i = 1; i <= c.NPOIN; ++i) {
+      BASE6O_B3D(mdl.LPNTN(i));
+      startGroundAcceleration(c.LASTEQ - c.NDOFNP + 1, c.NDOFNP);
+    }
 }
 
 }  // namespace zelk

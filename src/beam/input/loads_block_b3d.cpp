@@ -320,6 +320,9 @@ void dynamicData() {
     stopB3D("  >>>> ERROR EN EL ARCHIVO DINAMICO", c.NSTEP, c.NTABL,
             "DYNAMIC DATA" + caseText() + ": " + num(c.NSTEP) + " TIME STEPS AND " + num(c.NTABL) +
                 " TABLE POINTS MUST FIT THE 5000-ROW TABLES");
+  if (const std::string why = accelerogramRowsFault(); !why.empty())
+    stopB3D("  >>>> ERROR EN EL ARCHIVO DINAMICO", c.NTABL, c.NSTEP,
+            "DYNAMIC DATA" + caseText() + ": " + why);
   cb3->TOFFS += cb3->DYN12;
   for (int i = 1; i <= c.NSTEP; ++i) mdl.FACTDM(i) = mdl.FACTDT(i) = i <= c.NTABL ? 1.0 : 0.0;
   if (c.IACCE == 0) {
@@ -413,27 +416,13 @@ void ACELER_B3D() {
     npts = n0;
     INTERP_B3D(npts, mdl.ACC, 2, mdl.FAU);
   }
-  for (int i = 1; i <= npts; ++i) {
-    mdl.ACL(i, 1) = mdl.ACC(i, 1);
-    mdl.ACL(i, 2) = mdl.ACC(i, 2);
-  }
+  keepAccelerogram(npts);
   (void)c;
 }
 
 void INTERP_B3D(int& NPTS, rt::Array<double>& X1, int column, rt::Array<double>& F) {
-  const ControlVars& c = *ctl;
-  const int n = c.NSTEP, m = c.NTABL;
-  for (int i = 1; i <= n + 1; ++i) F(i) = 0.0;
-  F(1) = X1(1, column);
-  int s = 1;
-  for (int j = 2; j <= m && j <= n + 1; ++j) {
-    const double t = (j - 1) * c.DTIME;
-    if (t > mdl.TC(NPTS) || s + 1 > NPTS) break;
-    F(j) = recordValueAt(
-        mdl.TC, [&](int k) { return X1(k, column); }, NPTS, s, t);
-  }
-  NPTS = n + 1;
-  for (int i = 1; i <= n + 1; ++i) X1(i, column) = F(i);
+  resampleOnSteps(NPTS, mdl.TC.data(), X1.ptr(1, column), F.data());
+  NPTS = ctl->NSTEP + 1;
 }
 
 }  // namespace zelk

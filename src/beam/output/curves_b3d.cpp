@@ -83,6 +83,7 @@ void OUTCU_B3D() {
   ControlVars& c = *ctl;
   ++db3.NCURCALL;
   const std::string base = std::string(rt::rtrim(c.FILES[files::CURVE_BASE])).substr(0, std::max(0, c.NBASE));
+  auto real20 = [](double v) { return rt::fmtEReadable(v, 20, 8); };
   for (int i = 1; i <= c.NCURV + 1; ++i) {
     double X = 0.0, Y = 0.0;
     const std::string name =
@@ -106,9 +107,9 @@ void OUTCU_B3D() {
         double v = 0.0;
         BUSCUR_B3D(v, X, Y, i, j);
       }
-      if (c.NTYPE == 1 || c.NTYPE == 2 || c.NTYPE == 30) rt::write(unit, "(2E20.8)", {X, Y});
+      if (c.NTYPE == 1 || c.NTYPE == 2 || c.NTYPE == 30) rt::writeRecord(unit, real20(X) + real20(Y));
     } else if (c.NTYPE < 40) {
-      rt::write(unit, "(3E20.8)", {c.TREAL, db3.DAMGLO, db3.DAMFOR});
+      rt::writeRecord(unit, real20(c.TREAL) + real20(db3.DAMGLO) + real20(db3.DAMFOR));
     }
     rt::close(unit);
   }

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "core/analysis/displacement_update.h"
+#include "core/elements/lumped_mass.h"
 #include "core/numerics/numeric_helpers.h"
+#include "core/run/accelerogram.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
@@ -42,6 +44,8 @@ void MASMAT_V2D(int IELEM) {
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i) elm->EMASA(i, j) = 0.0;
   ctl->KGPNT = 0;
+  constexpr int kMaxNodes = 9;
+  double diag[kMaxNodes] = {};
   for (int ig = 1; ig <= ctl->NGAUX; ++ig) {
     const double s = elm->POSGP(ig);
     for (int jg = 1; jg <= ctl->NGAUY; ++jg) {
@@ -58,6 +62,8 @@ void MASMAT_V2D(int IELEM) {
       PROCOM_V(rho, 4);
       const double m = w * rho;
       const bool consistent = ctl->IMASS == 1;
+      for (int i = 1; i <= ctl->NNODE && i <= kMaxNodes; ++i)
+        diag[i - 1] += m * elm->SHAPEN(i) * elm->SHAPEN(i);
       for (int i = 1; i <= ctl->NNODE; ++i)
         for (int k = 1; k <= ctl->NNODE; ++k) {
           const double mik = m * elm->SHAPEN(i) * elm->SHAPEN(k);
@@ -68,6 +74,7 @@ void MASMAT_V2D(int IELEM) {
         }
     }
   }
+  if (ctl->IMASS != 1 && ctl->NNODE <= kMaxNodes) keepLumpedMassPositive(elm->EMASA, ctl->NNODE, nd, diag);
 }
 
 void DAMPM_V2D() {
@@ -166,16 +173,8 @@ void EQFOR1_V2D() {
 }
 
 void FMASIC_V2D() {
-  const int inc = ctl->IINCS, rows = ctl->NTABL;
-  // ACL holds 5000 stations; a later increment has no acceleration step.
   double ax = 0.0, ay = 0.0;
-  if (inc == 1) {
-    ax = mdl.ACL(1, 1);
-    ay = mdl.ACL(1, 2);
-  } else if (inc >= 2 && inc <= rows + 1 && inc <= static_cast<int>(mdl.ACL.extent(1))) {
-    ax = mdl.ACL(inc, 1) - mdl.ACL(inc - 1, 1);
-    ay = mdl.ACL(inc, 2) - mdl.ACL(inc - 1, 2);
-  }
+  groundAccelerationStep(ctl->IINCS, ax, ay);
   for (ctl->IELEM = 1; ctl->IELEM <= ctl->NELEM; ++ctl->IELEM) {
     const int ie = ctl->IELEM;
     MASMAT_V2D(ie);
@@ -188,6 +187,11 @@ void FMASIC_V2D() {
     }
     BASE5I_V2D(ie);
   }
+  if (ctl->IINCS == 1 && c2d.INERT == 1)
+    for (int m = 1; m <= ctl->NPOIN; ++m) {
+      BASE6O_V2D(mdl.LPNTN(m));
+      startGroundAcceleration(c2d.LEQNOD - c2d.NDFNOD + 1, c2d.NDFNOD);
+    }
 }
 
 }  // namespace zelk

@@ -359,27 +359,15 @@ void ACELER_V2D() {
       for (int i = 1; i <= 5000; ++i) mdl.ACC(i, c) = col(i);
     }
   }
-  for (int i = 1; i <= rows; ++i) {
-    mdl.ACL(i, 1) = mdl.ACC(i, 1);
-    mdl.ACL(i, 2) = mdl.ACC(i, 2);
-  }
+  keepAccelerogram(rows);
 }
 
 void INTERP_V2D(int& NPTS, const rt::Array<double>& TC1A, rt::Array<double>& X1, rt::Array<double>& F) {
-  const int p = NPTS, R = ctl->NTABL, S = ctl->NSTEP;
-  const double dt = ctl->DTIME;
+  const int S = ctl->NSTEP, R = ctl->NTABL;
   if (S + 1 > 5000) tableIndexFault("ACL", 1, S + 1L, 1, 5000);
   if (R > 5000) tableIndexFault("ACL", 1, R, 1, 5000);
-  for (int j = 1; j <= S + 1; ++j) F(j) = 0.0;
-  F(1) = X1(1);
-  int k = 1;
-  for (int j = 2; j <= R; ++j) {
-    const double t = (j - 1) * dt;
-    if (p < 2 || t > TC1A(p)) break;
-    F(j) = recordValueAt(TC1A, X1, p, k, t);
-  }
+  resampleOnSteps(NPTS, TC1A.data(), X1.data(), F.data());
   NPTS = S + 1;
-  for (int j = 1; j <= S + 1; ++j) X1(j) = F(j);
 }
 
 }  // namespace zelk

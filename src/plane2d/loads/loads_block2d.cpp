@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/numerics/numeric_helpers.h"
+#include "core/run/accelerogram.h"
 #include "core/run/control.h"
 #include "core/run/file_set.h"
 #include "core/run/free_read.h"
@@ -280,6 +281,7 @@ void dynamicData() {
   const int R = ctl->NTABL, S = ctl->NSTEP;
   if (S > 5000 || S < 0) tableIndexFault("FLEC", 1, S, 1, 5000);
   if (R > 5000) tableIndexFault("FLEC", 1, R, 1, 5000);
+  if (const std::string why = accelerogramRowsFault(); !why.empty()) rt::ioError(16, why + caseText());
   for (int k = 1; k <= S; ++k) mdl.FACTDM(k) = mdl.FACTDT(k) = 0.0;
   for (int k = 1; k <= std::min(S, R); ++k) mdl.FACTDM(k) = mdl.FACTDT(k) = 1.0;
   if (ctl->IACCE == 0) {

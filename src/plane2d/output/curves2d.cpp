@@ -156,7 +156,7 @@ void BUSCUR_V2D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
 void OUTCU_V2D() {
   // The plane driver keeps the coupling code at 1: every call counts.
   if (ctl->ICOUP == 1) ++ctl->NOUT2;
-  auto real20 = [](double v) { return rt::fmtE(v, 20, 8); };
+  auto real20 = [](double v) { return rt::fmtEReadable(v, 20, 8); };
   for (int k = 1; k <= ctl->NCURV + 1; ++k) {
     const int unit = 35 + k;
     rt::open(unit, restart::curveName(k), {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});

@@ -3,6 +3,7 @@
 // ground acceleration.
 #include <string>
 
+#include "core/run/accelerogram.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
@@ -58,30 +59,18 @@ void ACELER_V3D() {
       rt::ioError(kDin, "step count " + std::to_string(ctl->NSTEP) +
                             " too large to resample the accelerogram" + stage);
     for (int c = 1; c <= 2; ++c) {
-      if (npts >= 2) {
-        int np = npts;
-        INTERP_V3D(np, mdl.ACC.ptr(1, c), mdl.FAU.data());
-      } else {
-        // A record of at most one point: its first value, then nothing.
-        for (int k = 2; k <= steps; ++k) mdl.ACC(k, c) = 0.0;
-      }
+      int np = npts;
+      INTERP_V3D(np, mdl.ACC.ptr(1, c), mdl.FAU.data());
     }
     npts = steps;
   }
-  for (int c = 1; c <= 2; ++c)
-    for (int k = 1; k <= npts; ++k) mdl.ACL(k, c) = mdl.ACC(k, c);
+  keepAccelerogram(npts);
 }
 
 void FMASICV3D() {
   ensureTables();
   double dx = 0.0, dy = 0.0;
-  const int k = ctl->IINCS;
-  if (k == 1) {
-    dx = mdl.ACL(1, 1), dy = mdl.ACL(1, 2);
-  } else if (k > 1 && k <= ctl->NTABL + 1 && k <= kRows) {
-    dx = mdl.ACL(k, 1) - mdl.ACL(k - 1, 1);
-    dy = mdl.ACL(k, 2) - mdl.ACL(k - 1, 2);
-  }
+  groundAccelerationStep(ctl->IINCS, dx, dy);
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     ctl->IELEM = ie;
     MASMATV3D(ie);
@@ -100,6 +89,11 @@ void FMASICV3D() {
     BASE5I_V3D(ie);
   }
   ctl->IELEM = ctl->NELEM + 1;
+  if (ctl->IINCS == 1 && ctl->ITIMS == 1)
+    for (int i = 1; i <= ctl->NPOIN; ++i) {
+      BASE6O_V3D(mdl.LPNTN(i));
+      startGroundAcceleration(ctl->LASTEQ - ctl->NDOFNP + 1, ctl->NDOFNP);
+    }
 }
 
 }  // namespace zelk

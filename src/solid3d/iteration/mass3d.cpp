@@ -2,6 +2,7 @@
 // dynamic 3D analysis, formed for the current element whenever needed.
 #include <cstdlib>
 
+#include "core/elements/lumped_mass.h"
 #include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
@@ -13,8 +14,12 @@ namespace zelk {
 
 namespace {
 
-// Adds the mass of one point of volume dv: equal directions couple only.
-void addPointMass(double m) {
+// Most nodes of a solid element.
+constexpr int kMaxNodes = 27;
+
+// Adds the mass m of one point: equal directions couple only. The lumped
+// form also gathers the consistent diagonal of each node into diag.
+void addPointMass(double m, double* diag) {
   const int nn = ctl->NNODE, nd = ctl->NDOFN;
   const double* N = elm->SHAPEN.data();
   if (ctl->IMASS == 1) {
@@ -27,6 +32,7 @@ void addPointMass(double m) {
     double sum = 0.0;
     for (int b = 1; b <= nn; ++b) sum += N[b - 1];
     for (int a = 1; a <= nn; ++a) {
+      if (a <= kMaxNodes) diag[a - 1] += m * N[a - 1] * N[a - 1];
       const double v = m * N[a - 1] * sum;
       for (int l = 1; l <= nd; ++l) {
         const int r = (a - 1) * nd + l;
@@ -58,6 +64,11 @@ void MASMATV3D(int IELEM) {
   double rho = 0.0;
   if (solid) PROCOM_V(rho, 4);
   double xjacm[9], djacb = 0.0;
+  double diag[kMaxNodes] = {};
+  const auto lumpEnd = [&] {
+    if (ctl->IMASS != 1 && ctl->NNODE <= kMaxNodes)
+      keepLumpedMassPositive(elm->EMASA, ctl->NNODE, ctl->NDOFN, diag);
+  };
 
   // Tetrahedra with more than one point take the stiffness's tetrahedron
   // rule: the one-dimensional rule means nothing in volume coordinates.
@@ -71,8 +82,9 @@ void MASMATV3D(int IELEM) {
       POSIPI(IELEM, ig, pos, w);
       SFR3D(pos[0], pos[1], pos[2]);
       JACOB3D(xjacm, djacb);
-      addPointMass(djacb * w * rho);
+      addPointMass(djacb * w * rho, diag);
     }
+    lumpEnd();
     return;
   }
 
@@ -86,8 +98,9 @@ void MASMATV3D(int IELEM) {
         SFR3D(S, T, Z);
         JACOB3D(xjacm, djacb);
         const double w2 = n2 == 1 ? 1.0 : elm->WEIGP(j), w3 = n3 == 1 ? 1.0 : elm->WEIGP(k);
-        addPointMass(djacb * w2 * w3 * elm->WEIGP(i) * rho);
+        addPointMass(djacb * w2 * w3 * elm->WEIGP(i) * rho, diag);
       }
+  lumpEnd();
 }
 
 void MASMAT1V3D() {

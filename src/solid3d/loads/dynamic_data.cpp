@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/run/accelerogram.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
@@ -74,30 +75,8 @@ void ALLOCAUNO_V3D() {
 }
 
 void INTERP_V3D(int& NP, double* X1, double* F) {
-  // 1-based views of the caller's 5000-value arrays.
-  double* x = X1 - 1;
-  double* f = F - 1;
-  const auto tc = rt::oneBased<const double>(mdl.TC.data());
-  const int S = ctl->NSTEP, L = ctl->NTABL;
-  for (int i = 1; i <= S + 1; ++i) f[i] = 0.0;
-  f[1] = x[1];
-  int k = 1;
-  double s = 0.0;
-  for (int j = 2; j <= L; ++j) {
-    const double t = (j - 1) * ctl->DTIME;
-    if (tc[NP] < t) break;
-    if (tc[k + 1] < t) {
-      ++k;
-      s = t - tc[k];
-    } else {
-      s += ctl->DTIME;
-    }
-    const double dt = tc[k + 1] - tc[k];
-    // Two points at one time: take the later value rather than divide by zero.
-    f[j] = dt != 0.0 ? x[k] + (x[k + 1] - x[k]) * s / dt : x[k + 1];
-  }
-  NP = S + 1;
-  for (int i = 1; i <= S + 1; ++i) x[i] = f[i];
+  resampleOnSteps(NP, mdl.TC.data(), X1, F);
+  NP = ctl->NSTEP + 1;
 }
 
 void readDynamicBlock() {
@@ -113,6 +92,13 @@ void readDynamicBlock() {
     rt::ioError(16, "table length " + std::to_string(ctl->NTABL) + " or step count " +
                         std::to_string(ctl->NSTEP) + " beyond the " + std::to_string(kRows) +
                         "-row tables in the dynamic data record" + stage);
+  if (const std::string why = accelerogramRowsFault(); !why.empty()) rt::ioError(16, why + stage);
+  // Without the programme's segments the increments would take no load
+  // factor from anywhere, and the ground motion would be dropped.
+  if (ctl->IACCE == 1 && ctl->IPROG != 0 && ctl->ICYCL != 1)
+    rt::ioError(16, "programme-input switch (item 10 of the dynamic data record) " +
+                        std::to_string(ctl->IPROG) +
+                        " in an accelerogram stage of a run without cyclic loads: give 0" + stage);
   // The tables are made in stage 1; a run whose first dynamic stage comes
   // later, or whose tables were made for another kind of stage, gets them here.
   if (ctl->ISTAGE == 1 || !mdl.TC.allocated()) ALLOCAUNO_V3D();

@@ -156,7 +156,7 @@ void OUTCU_V3D() {
   if (ctl->ICOUP == 1) ++ctl->NOUT2;
   const std::string& dts = ctl->FILES[files::CURVE_BASE];
   const std::string base = dts.substr(0, std::min<std::size_t>(std::max(ctl->NBASE, 0), dts.size()));
-  auto real20 = [](double v) { return rt::fmtE(v, 20, 8); };
+  auto real20 = [](double v) { return rt::fmtEReadable(v, 20, 8); };
   for (int i = 1; i <= ctl->NCURV; ++i) {
     const int unit = 35 + i;
     rt::open(unit, curveFileName(base, i), {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});

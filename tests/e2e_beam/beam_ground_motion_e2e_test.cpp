@@ -1,0 +1,69 @@
+// Ground motion in the beam program against the closed forms of one degree
+// of freedom (e2e/ground_motion.h): one bar element (E 50000, section
+// 0.1 x 0.1, length 1, rho 4000) along the component's direction, its far
+// node free along the bar only. Axial stiffness E A / L = 500; the element's
+// one-point mass rule gives rho A L / 4 [1 1; 1 1], so the free node has
+// the mass 10 and, its row coupling it to the moving base, the load
+// 20 a: twice the closed forms of a load m a.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/ground_motion.h"
+#include "e2e/run_zelk.h"
+#include "e2e_beam/beam_data.h"
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// Along X (dir 0) or Y (dir 1).
+void bar(const ZelkRun& run, int dir, const std::string& din) {
+  const int steps = ground::kSteps;
+  std::string s = "RUVUV3O\n1 0 0\nSTART1\nTITLE: Bar on moving ground\n2 1 1 1 1000 0 5 0 0\n";
+  s += "1 1 0 0.0 1 2 1 1 1 2\n1 1 1\n1 0 0 0\n";
+  s += dir == 0 ? "2 1 0 0\n" : "2 0 1 0\n";
+  s += materialCard(1, 50000.0, 0.0, 4000.0) + "END_MATERIALS\nCURV,    0\n1\n";
+  s += "GROUND MOTION\n0 " + std::to_string(steps) + " 0 0 0 1 1\nEND\n" +
+       fixity({{1, "111111"}, {2, dir == 0 ? "011111" : "101111"}});
+  s += std::to_string(steps) + " 1.0 " + num(ground::kDt) + " 1e-6 30 0 1 0 0 2 0 0 0 0 0\n";
+  run.write("bar.dts", s);
+  run.write("bar.din", din);
+  run.write("bar.sec", sectionFile(rectangle(-0.05, 0.05, -0.05, 0.05, 2, 2)));
+}
+
+TEST(BeamGroundMotion, OneDegreeOfFreedomFollowsTheClosedForms) {
+  for (const ground::Record& rec : ground::records())
+    for (int dir : {0, 1})
+      for (int per : {1, 4}) {
+        SCOPED_TRACE(std::string(rec.name) + " direction " + std::to_string(dir) + ", " +
+                     std::to_string(per) + " points per step");
+        const ZelkRun run;
+        bar(run, dir, ground::dynamicRecord(ground::kSteps) + ground::accelerogram(per, dir, rec.a));
+        const RunResult r = run.run("bar.dts");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<double> u;
+        for (const auto& d : allDisplacements(run.read("bar.mec.sal"))) u.push_back(d[1][dir]);
+        ASSERT_EQ(static_cast<int>(u.size()), ground::kSteps);
+        // A step present at time 0 starts the free node with the record's
+        // acceleration, where this mass matrix's coupling to the base would
+        // start it with twice that: the step keeps 1.2 % of that start.
+        EXPECT_LT(ground::relativeError(u, rec.exact, 2.0), rec.name == std::string("step") ? 0.015 : 0.005);
+      }
+}
+
+TEST(BeamGroundMotion, TableRowsShortOfTheStepsAreRefused) {
+  for (int rows : {0, ground::kSteps - 1}) {
+    SCOPED_TRACE(rows);
+    const ZelkRun run;
+    bar(run, 0, ground::dynamicRecord(rows) + ground::accelerogram(1, 0, [](double) { return 1.0; }));
+    const RunResult r = run.run("bar.dts");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(ground::rowsRefusal(rows)), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e

@@ -1,0 +1,88 @@
+// Ground motion in the 3D program: one hexahedron held at its base, its top
+// free to shear along x or y, lumped mass: one degree of freedom of shear
+// stiffness G A / h = 500 (E 1000, Poisson 0) and top mass rho V / 2 = 10.
+#include "e2e/ground_motion.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/run_zelk.h"
+#include "e2e_solid3d/column_model.h"
+#include "e2e_solid3d/results3d.h"
+
+namespace zelk::e2e {
+namespace {
+
+using namespace ground;
+
+// The cube under an accelerogram stage: base held, the top held but in
+// direction dir (0 x, 1 y).
+std::string shearModel(int dir) {
+  std::ostringstream d;
+  d << cubeModel("ground motion", kSteps + 10, 1000.0, 20.0)
+    << "GROUND MOTION\n1 1\n0 1 0 0 0 1 1 0 0 0 0.0\nEND OF LOADS\n8 0\n";
+  for (int n = 1; n <= 4; ++n) d << n << " 111 0.0 0.0 0.0\n";
+  for (int n = 5; n <= 8; ++n) d << n << (dir == 0 ? " 11" : " 101") << " 0.0 0.0 0.0\n";
+  d << "0\n0\n" << card(kDt, 1);
+  return d.str();
+}
+
+// The top's displacement along dir after each step.
+std::vector<double> response(ZelkRun& run, int dir, const std::string& din) {
+  run.write("g.dts", shearModel(dir));
+  run.write("g.din", din);
+  const RunResult r = run.run("g.dts");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<double> u;
+  for (const auto& t : displacementTables(run.read("g.mec.sal"))) u.push_back(t[4][dir]);
+  return u;
+}
+
+// Each component drives its own direction; a record four times finer than
+// the time step gives what one point per step gives.
+TEST(GroundMotion3D, OneDegreeOfFreedomFollowsTheClosedForms) {
+  for (const Record& rec : records())
+    for (int dir : {0, 1})
+      for (int per : {1, 4}) {
+        SCOPED_TRACE(std::string(rec.name) + " direction " + std::to_string(dir) + ", " +
+                     std::to_string(per) + " points per step");
+        ZelkRun run;
+        const auto u = response(run, dir, dynamicRecord(kSteps) + accelerogram(per, dir, rec.a));
+        ASSERT_EQ(static_cast<int>(u.size()), kSteps);
+        EXPECT_LT(relativeError(u, rec.exact), 0.005);
+      }
+}
+
+// Table rows that do not cover the steps would drop the ground motion after
+// them: the run is refused, naming the item and the numbers.
+TEST(GroundMotion3D, TableRowsShortOfTheStepsAreRefused) {
+  for (int rows : {0, kSteps - 1}) {
+    SCOPED_TRACE(rows);
+    ZelkRun run;
+    run.write("g.dts", shearModel(0));
+    run.write("g.din", dynamicRecord(rows) + accelerogram(1, 0, [](double) { return 1.0; }));
+    const RunResult r = run.run("g.dts");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(rowsRefusal(rows)), std::string::npos) << r.err;
+  }
+}
+
+// A programme-input switch other than 0 leaves such a stage without load
+// factors: refused rather than run without its ground motion.
+TEST(GroundMotion3D, ProgrammeInputSwitchOfAnAccelerogramStageIsRefused) {
+  ZelkRun run;
+  run.write("g.dts", shearModel(0));
+  std::string din = dynamicRecord(kSteps);
+  din.replace(din.find(" 0.5 0 ") + 5, 1, "1");
+  run.write("g.din", din + accelerogram(1, 0, [](double) { return 1.0; }));
+  const RunResult r = run.run("g.dts");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("programme-input switch (item 10 of the dynamic data record) 1"), std::string::npos)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace zelk::e2e

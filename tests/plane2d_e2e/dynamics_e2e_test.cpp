@@ -1,0 +1,134 @@
+// Dynamic load cases of the plane program run as a user runs them, held
+// against the closed forms of an elastic bar.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/ground_motion.h"
+#include "e2e/plane_model.h"
+#include "e2e/run_zelk.h"
+
+namespace zelk {
+namespace {
+
+using e2e::ZelkRun;
+namespace plane = e2e::plane;
+namespace ground = e2e::ground;
+
+// The displacement of `node` along x (dir 0) or y (1) after each increment:
+// its row of every displacement block of the listing, in order.
+std::vector<double> history(const std::string& listing, int node, int dir = 0) {
+  std::vector<double> u;
+  std::size_t at = 0;
+  while ((at = listing.find("X-DESP.", at)) != std::string::npos) {
+    const std::size_t end = listing.find("NUMERO DE INCREMENTO", at);
+    for (const auto& row :
+         plane::block(listing.substr(at, end == std::string::npos ? end : end - at), "X-DESP."))
+      if (static_cast<int>(row[0]) == node) u.push_back(row[1 + dir]);
+    ++at;
+  }
+  return u;
+}
+
+// Times at which u - level goes from below to above, interpolated.
+std::vector<double> upwardCrossings(const std::vector<double>& u, double level, double dt) {
+  std::vector<double> t;
+  for (std::size_t k = 1; k < u.size(); ++k)
+    if (u[k - 1] < level && u[k] >= level)
+      t.push_back(dt * (static_cast<double>(k) + (level - u[k - 1]) / (u[k] - u[k - 1])));
+  return t;
+}
+
+// A 10 x 1 strip of 8-node quadrilaterals (E = 1, rho = 1, nu = 0: bar
+// speed c = 1), held in x at x = 0, under an end force of 1 switched on at
+// t = 0; lumped mass, Newmark beta 1/4, gamma 1/2, which no positive mass
+// makes unstable. The tip swings between 0 and twice the static value
+// F L / (E A) = 10 with the period 4 L / c = 40.
+TEST(Plane2DDynamics, QuadraticStripUnderAStepEndLoadSwingsWithTheBarPeriod) {
+  const double L = 10.0, dt = 0.4;
+  const int steps = 160;
+  plane::Mesh mesh(8, true);
+  mesh.addBlock(10, 1, [&](double s, double t) { return plane::Pt{L * s, t}; });
+  plane::Model m{mesh};
+  m.E = 1.0, m.nu = 0.0, m.rho = 1.0;
+  m.dynamic = true, m.dtime = dt, m.increments = steps;
+  for (int n : m.mesh.nodesWhere([](plane::Pt p) { return p.x == 0.0; }))
+    m.fix(n, m.mesh.at(n).y == 0.0 ? 11 : 10);
+  const int tip = m.mesh.find({L, 0.5});
+  m.load(m.mesh.find({L, 0.0}), 1.0 / 6, 0.0);
+  m.load(tip, 4.0 / 6, 0.0);
+  m.load(m.mesh.find({L, 1.0}), 1.0 / 6, 0.0);
+  ZelkRun run;
+  run.write("strip.dts", m.text());
+  // Lumped mass, one load-factor row (the step), output at every step.
+  run.write("strip.din", "0 " + plane::num(dt) + " 1 " + std::to_string(steps) +
+                             " 2 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n1.0 0.0\n");
+  const auto r = run.run("strip.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto u = history(run.read("strip.mec.sal"), tip);
+  ASSERT_EQ(u.size(), static_cast<std::size_t>(steps));
+  const double us = L;  // static tip displacement
+  for (double v : u) ASSERT_LT(std::abs(v), 2.2 * us) << "unbounded";
+  std::vector<double> from0{0.0};
+  from0.insert(from0.end(), u.begin(), u.end());
+  const auto up = upwardCrossings(from0, us, dt);
+  ASSERT_GE(up.size(), 2u);
+  EXPECT_NEAR(up[1] - up[0], 4 * L, 0.01 * 4 * L);
+}
+
+// One plane-stress square (E 1000, Poisson 0, rho 20, unit thickness) held
+// along one side and free to shear along it on the opposite side: a base at
+// y = 0 shearing in x (dir 0) or a base at x = 0 shearing in y (dir 1), with
+// lumped mass one degree of freedom of stiffness G = 500 and mass 10.
+void shearSquare(const ZelkRun& run, int dir, const std::string& din) {
+  plane::Mesh mesh(4);
+  mesh.addBlock(1, 1, [](double s, double t) { return plane::Pt{s, t}; });
+  plane::Model m{mesh};
+  m.E = 1000.0, m.nu = 0.0, m.rho = 20.0;
+  m.dynamic = true, m.dtime = ground::kDt, m.increments = ground::kSteps;
+  for (int n = 1; n <= 4; ++n) {
+    const plane::Pt p = m.mesh.at(n);
+    const bool base = dir == 0 ? p.y == 0.0 : p.x == 0.0;
+    m.fix(n, base ? 11 : dir == 0 ? 1 : 10);
+  }
+  run.write("g.dts", m.text());
+  run.write("g.din", din);
+}
+
+// Against the closed forms of one degree of freedom (e2e/ground_motion.h):
+// each component drives its own direction, and a record four times finer
+// than the time step gives what one point per step gives.
+TEST(Plane2DDynamics, GroundMotionOfOneDegreeOfFreedomFollowsTheClosedForms) {
+  for (const ground::Record& rec : ground::records())
+    for (int dir : {0, 1})
+      for (int per : {1, 4}) {
+        SCOPED_TRACE(std::string(rec.name) + " direction " + std::to_string(dir) + ", " +
+                     std::to_string(per) + " points per step");
+        const ZelkRun run;
+        shearSquare(run, dir, ground::dynamicRecord(ground::kSteps) + ground::accelerogram(per, dir, rec.a));
+        const auto r = run.run("g.dts");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string listing = run.read("g.mec.sal");
+        const int node = 3;  // the corner off both held sides
+        const auto u = history(listing, node, dir);
+        ASSERT_EQ(static_cast<int>(u.size()), ground::kSteps);
+        EXPECT_LT(ground::relativeError(u, rec.exact), 0.005);
+      }
+}
+
+TEST(Plane2DDynamics, TableRowsShortOfTheStepsAreRefused) {
+  for (int rows : {0, ground::kSteps - 1}) {
+    SCOPED_TRACE(rows);
+    const ZelkRun run;
+    shearSquare(run, 0, ground::dynamicRecord(rows) + ground::accelerogram(1, 0, [](double) { return 1.0; }));
+    const auto r = run.run("g.dts");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(ground::rowsRefusal(rows)), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace zelk
