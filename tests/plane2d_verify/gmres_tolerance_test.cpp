@@ -37,9 +37,10 @@ std::string withGmresLine(const std::string& text, const std::string& line) {
   std::size_t at = 0;
   for (int k = 0; k < 5; ++k) at = text.find('\n', at) + 1;
   std::string out = text.substr(0, at) + line + "\n" + text.substr(at);
-  const std::size_t card = out.rfind(" 0.0 0.001 30 ");
+  const std::string tolerance = " 0.001 30 ";
+  const std::size_t card = out.rfind(tolerance);
   EXPECT_NE(card, std::string::npos);
-  return out.replace(card, 14, " 0.0 0.05 30 ");
+  return out.replace(card, tolerance.size(), " 0.05 30 ");
 }
 
 struct Result {
