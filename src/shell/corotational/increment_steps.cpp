@@ -11,6 +11,7 @@
 // iterates run off until the system is singular. Smaller steps keep the
 // spurious stretch below that: the same equilibrium states, reached more
 // slowly only where the iteration needs it.
+#include <cmath>
 #include <functional>
 
 #include "core/run/control.h"
@@ -56,13 +57,13 @@ void reportCut(int iter, int parts) {
 
 }  // namespace
 
-bool corotationalStepDiverges(int IITER, double RATIO) { return IITER >= 2 && !(RATIO <= 1.0); }
+bool corotationalStepDiverges(int IITER, double RATIO) { return IITER >= 2 && !std::islessequal(RATIO, 1.0); }
 
 void corotationalIncrementIterations(int& NCONV, const std::function<void()>& afterIteration) {
   const double factor = ctl->DFACT;
   if (!shl.J_TOTAL_RHS.allocated()) shl.J_TOTAL_RHS.allocate(6 * ctl->NPOIN);
   StepStart start;
-  int done = 0;     // units of the increment taken
+  int done = 0;      // units of the increment taken
   int halvings = 0;  // the step in hand is kUnits >> halvings units
   while (done < kUnits) {
     const int units = kUnits >> halvings;
