@@ -5,7 +5,7 @@
 // equilibrium: after a predictor that moves a thin flat plate along its
 // tangent, the sides of its inclined triangles are stretched by the square of
 // their slopes, and the tangent at that state carries the membrane forces of
-// that stretch (thousands of times the load on the slit ring plate), whose
+// that stretch (on the slit ring plate 10^5 times the increment's load), whose
 // compression softens it towards a buckling of the plate that is not there.
 // A correction then outgrows the first correction of the increment, and the
 // iterates run off until the system is singular. Smaller steps keep the
