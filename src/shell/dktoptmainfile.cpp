@@ -76,18 +76,10 @@ void smallDeformationIncrement() {
 
 void corotationalIncrement() {
   DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
-  while (shd.NCONV == 0 && ctl->IITER <= ctl->MITER) {
-    ++phase::times.iterations;
-    DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEANDSOLVEPOJECTEDSYSTEM();
-    {
-      const phase::Scope p(phase::forces);
-      DKTOPT_COROTATIONAL_SCHEME_SEEK_CONVERGENCE(ctl->IITER, shd.NCONV);  // the reactions once converged
-      DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
-    }
+  corotationalIncrementIterations(shd.NCONV, [] {
     recordIteration();
     MAKINA("Write_time__CMD");
-    ++ctl->IITER;
-  }
+  });
   SWEETOUTPUT_COROTATIONAL_STRAINS();
   DKTOPT_COROTATIONAL_SCHEME_UPDATEREFERENCECOORDS();
 }

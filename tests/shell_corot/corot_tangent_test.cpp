@@ -56,6 +56,30 @@ Vec3 times(const Mat3& A, const Vec3& v) {
   return r;
 }
 
+// Element e's tangent K and the central difference FD (step h) of its
+// internal force (the negated right-hand side), each DOF moved as the
+// iteration moves it: translations shift the node, rotations turn its
+// triads by the Cayley map of a small spin.
+void tangentAndDifference(int e, double h, double* K, double* FD) {
+  int en[3];
+  double R0[18];
+  DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, en, K, R0);
+  const auto coords = shl.COORD_ITERATED;
+  const auto triads = shl.mTs;
+  for (int j = 0; j < 18; ++j) {
+    double Rp[18], Rm[18], K2[324];
+    for (double s : {h, -h}) {
+      shl.ASDIS.fill(0.0);
+      shl.ASDIS(6 * (en[j / 6] - 1) + j % 6 + 1) = s;
+      DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
+      DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, en, K2, s > 0 ? Rp : Rm);
+      shl.COORD_ITERATED = coords;
+      shl.mTs = triads;
+    }
+    for (int i = 0; i < 18; ++i) FD[i + 18 * j] = -(Rp[i] - Rm[i]) / (2 * h);
+  }
+}
+
 struct TangentCase {
   const char* name;
   double degrees;  // rigid rotation on top of the deformation
@@ -109,34 +133,16 @@ class CorotationalTangent : public ::testing::TestWithParam<TangentCase> {
       }
   }
 
-  // The element's tangent and the central difference of its internal force
-  // (the negated right-hand side), each DOF moved as the iteration moves it:
-  // translations shift the node, rotations turn its triads by the Cayley map
-  // of a small spin. Returns the worst column's largest error over the
-  // column's largest entry.
+  // The worst column's largest error over the column's largest entry.
   double worstColumnError(int e) {
-    int en[3];
-    double K[324], R0[18];
-    DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, en, K, R0);
-    const auto coords = shl.COORD_ITERATED;
-    const auto triads = shl.mTs;
-    const double h = 1e-5;
+    double K[324], FD[324];
+    tangentAndDifference(e, 1e-5, K, FD);
     double worst = 0.0;
     for (int j = 0; j < 18; ++j) {
-      double Rp[18], Rm[18], K2[324];
-      for (double s : {h, -h}) {
-        shl.ASDIS.fill(0.0);
-        shl.ASDIS(6 * (en[j / 6] - 1) + j % 6 + 1) = s;
-        DKTOPT_COROTATIONAL_SCHEME_UPDATECURRENTBASES();
-        DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, en, K2, s > 0 ? Rp : Rm);
-        shl.COORD_ITERATED = coords;
-        shl.mTs = triads;
-      }
       double err = 0.0, scale = 0.0;
       for (int i = 0; i < 18; ++i) {
-        const double fd = -(Rp[i] - Rm[i]) / (2 * h);
-        err = std::max(err, std::abs(K[i + 18 * j] - fd));
-        scale = std::max({scale, std::abs(fd), std::abs(K[i + 18 * j])});
+        err = std::max(err, std::abs(K[i + 18 * j] - FD[i + 18 * j]));
+        scale = std::max({scale, std::abs(FD[i + 18 * j]), std::abs(K[i + 18 * j])});
       }
       worst = std::max(worst, err / scale);
     }
@@ -160,6 +166,58 @@ INSTANTIATE_TEST_SUITE_P(FarStates, CorotationalTangent,
                          [](const ::testing::TestParamInfo<TangentCase>& i) {
                            return std::string(i.param.name);
                          });
+
+// The largest error of an entry of element e's tangent, on the scale
+// sqrt(|K_ii K_jj|) of its own row and column.
+double entryError(int e) {
+  double K[324], FD[324];
+  tangentAndDifference(e, 1e-6, K, FD);
+  double worst = 0.0;
+  for (int j = 0; j < 18; ++j)
+    for (int i = 0; i < 18; ++i)
+      worst = std::max(worst, std::abs(K[i + 18 * j] - FD[i + 18 * j]) /
+                                  std::sqrt(std::abs(K[19 * i]) * std::abs(K[19 * j])));
+  return worst;
+}
+
+// The first ring of the slit annular plate of 6 x 30 cells (inner radius 6,
+// thickness 0.03: its triangles' bending entries are 1e-4 of their membrane
+// ones), its cell turned through orientations of the ring's cells, sides
+// along the axes among them, in the state of the first predictor of its
+// load: lifted along the ring, every side stretched by the square of its
+// slope, the triads turned by the slopes. Every entry of the tangent
+// against central differences (a column's largest entry, a membrane one,
+// would hide the bending entries).
+TEST(ThinRingCell, TangentMatchesCentralDifferenceEntryByEntry) {
+  for (double turn : {0.0, 12.0, 90.0, 168.0, 180.0, 270.0, 348.0}) {
+    ScratchDir dir{"zelk-shell-corot-ring"};
+    ShellModelSpec s;
+    s.large = 2;
+    s.materials = {isotropicShellMaterial(21e6, 0.0)};
+    s.composites = {{{"P", 0.03, 0.0, {{1, 1.0}}, {}}}};
+    const double deg = M_PI / 180.0;
+    auto at = [&](double r, double a) {
+      return std::array<double, 3>{r * std::cos((a + turn) * deg), r * std::sin((a + turn) * deg), 0.0};
+    };
+    s.nodes = {at(6.0, 0.0), at(6.0 + 2.0 / 3.0, 0.0), at(6.0 + 2.0 / 3.0, 12.0), at(6.0, 12.0)};
+    s.elements = {{1, 2, 3}, {1, 3, 4}};
+    buildShellModel(s);
+    DKTOPT_EVAL_CONSTITUTIVE_TENSORS();
+    DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
+    const double c = std::cos(turn * deg), sn = std::sin(turn * deg);
+    const double lift[4] = {0.0, 0.004, 0.085, 0.08},
+                 slope[3] = {0.06 * c + 0.01 * sn, 0.06 * sn - 0.01 * c, 0.0};
+    for (int n = 1; n <= 4; ++n) shl.COORD_ITERATED(3, n) = lift[n - 1];
+    double C[9];
+    cayleyRotation(slope, C);
+    for (int e = 1; e <= 2; ++e)
+      for (int a = 0; a < 3; ++a)
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) shl.mTs(9 * a + 3 * i + j + 1, e) = C[i + 3 * j];
+    // Rounding leaves 1e-9 (central differences of a step of 1e-6).
+    for (int e = 1; e <= 2; ++e) EXPECT_LE(entryError(e), 1e-6) << "turned " << turn << ", element " << e;
+  }
+}
 
 // A plate of nx x ny cells of two triangles, L along X and W along Y,
 // clamped along X = 0; loads go on the nodes of the free end X = L.

@@ -2,14 +2,21 @@
 // tip force of fixed direction against the elastica, a pretensioned strip
 // under a lateral force, a strip rolled up by an end moment, prescribed
 // motion held exactly, and the element tangent against a central finite
-// difference of its internal force.
+// difference of its internal force. Iterations that run away: an element
+// that lost its area or whose tangent is not a number ends the run naming
+// it, and an increment whose Newton iteration diverges is taken in smaller
+// steps to the same equilibrium.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "runtime/fpenv.h"
+#include "runtime/stop.h"
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
 #include "shell/tensors/shell_tensors.h"
@@ -382,6 +389,114 @@ TEST(CorotationalMembrane, StrainMatrixAtAnyPointIsTheElementsOwn) {
       EXPECT_NEAR(e, want[i], 1e-15) << (rigid ? "rigid " : "constant ") << i;
     }
   }
+}
+
+// The element's tangent at the state built, iteration 3 of increment 1, or
+// the message of the run's end it met.
+std::string formElement(int e) {
+  DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
+  ctl->IINCS = 1;
+  ctl->IITER = 3;
+  int en[3];
+  double K[324], R[18];
+  try {
+    DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(e, en, K, R);
+  } catch (const rt::RunStop& stop) {
+    EXPECT_NE(stop.status, 0);
+    return stop.message;
+  }
+  return "";
+}
+
+// Node 2 of element 1 moved onto node 1, and the three nodes of element 4
+// put on a line: each run ends naming the element and the iteration.
+TEST_F(Strip, ElementWithoutAreaEndsTheRunNamingIt) {
+  struct Case {
+    int element;
+    int node;
+    double x, y;
+  };
+  for (const Case& c : {Case{1, 3, 0.0, 0.0}, Case{4, 4, 7.5, 0.5}}) {
+    build(2);
+    DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
+    shl.COORD_ITERATED(1, c.node) = c.x;
+    shl.COORD_ITERATED(2, c.node) = c.y;
+    const std::string msg = formElement(c.element);
+    EXPECT_NE(msg.find("shell element " + std::to_string(c.element) +
+                       " has no area in the configuration of iteration 3 of increment 1"),
+              std::string::npos)
+        << msg;
+    EXPECT_EQ(msg.find("MECHANISM"), std::string::npos) << msg;
+  }
+}
+
+// A nodal triad that is not a number (only possible with the traps off)
+// gives a tangent that is not: the run ends naming the element before the
+// solver sees it.
+TEST_F(Strip, TangentNotFiniteEndsTheRunNamingIt) {
+  build(2);
+  DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
+  const rt::FpTrapsOff off;
+  shl.mTs(5, 3) = std::numeric_limits<double>::quiet_NaN();
+  const std::string msg = formElement(3);
+  EXPECT_NE(
+      msg.find("the tangent or the force of shell element 3 is not finite at iteration 3 of increment 1"),
+      std::string::npos)
+      << msg;
+  EXPECT_EQ(formElement(2), "");  // its neighbours keep their own triads
+}
+
+// The rule of a step that runs away: a correction larger than the first of
+// its step, or no number at all; never the first iteration.
+TEST(CorotationalSteps, DivergenceIsACorrectionOutgrowingTheFirst) {
+  EXPECT_FALSE(corotationalStepDiverges(1, 1.0));
+  EXPECT_FALSE(corotationalStepDiverges(2, 1.0));
+  EXPECT_FALSE(corotationalStepDiverges(5, 0.3));
+  EXPECT_TRUE(corotationalStepDiverges(2, 1.0000001));
+  EXPECT_TRUE(corotationalStepDiverges(7, 6.7));
+  EXPECT_TRUE(corotationalStepDiverges(3, std::numeric_limits<double>::quiet_NaN()));
+}
+
+// The cantilever under a fixed-direction tip force of P L^2 / EI = 8 in one
+// increment: Newton's iteration from the straight strip runs away (a
+// correction outgrows the first, then the system is singular), and the
+// increment taken in smaller steps reaches the elastica's tip.
+TEST_F(Strip, RunawayIncrementReachesTheElasticaInSmallerSteps) {
+  const double alpha = 8.0;
+  auto load = [&] {
+    build(10);
+    tipLoad(3, alpha * EI / (L * L));
+    ctl->IINCS = 0;
+  };
+  load();
+  std::vector<double> ratios;
+  bool singular = false;
+  try {
+    corotationalIncrement(1.0, 1e-10, 40, &ratios);
+  } catch (const rt::RunStop& stop) {
+    singular = stop.message.find("SINGULAR SYSTEM") != std::string::npos;
+  }
+  bool ranAway = false;
+  for (std::size_t k = 1; k < ratios.size(); ++k) ranAway = ranAway || ratios[k] > 1.0;
+  ASSERT_TRUE(ranAway && singular) << "the case no longer shows a runaway increment";
+
+  load();
+  DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
+  ctl->IINCS = 1;
+  ctl->DFACT = 1.0;
+  ctl->TOLER = 1e-10;
+  ctl->MITER = 40;
+  int conv = 0, iterations = 0;
+  corotationalIncrementIterations(conv, [&] { ++iterations; });
+  EXPECT_EQ(conv, 1);
+  EXPECT_DOUBLE_EQ(ctl->DFACT, 1.0);  // the increment's own factor again
+  const auto [shortening, deflection] = elastica(alpha);
+  // Ten pairs of linear triangles: the tip within 1 % of the strip's length.
+  EXPECT_NEAR(tipDisp(3) / L, deflection, 0.01) << iterations << " iterations";
+  EXPECT_NEAR(-tipDisp(1) / L, shortening, 0.01);
+  double applied = 0.0;
+  for (int j = 0; j <= 1; ++j) applied += shl.J_TOTAL_RHS(6 * (tip(j) - 1) + 3);
+  EXPECT_NEAR(applied, alpha * EI / (L * L), 1e-12 * alpha * EI / (L * L));  // all of it, once
 }
 
 // One element into the sparse system by its node list: every entry lands at

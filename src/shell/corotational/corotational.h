@@ -11,6 +11,8 @@
 // whole load applied so far against the elements' total forces.
 #pragma once
 
+#include <functional>
+
 namespace zelk {
 
 // Frames and bases.
@@ -51,6 +53,13 @@ void DKTOPT_COROTATIONAL_SCHEME_STRESTIFF_SHAPEDERIV(double AB, double L1, doubl
                                                      double y31, double* DU, double* DV, double* DW);
 
 // The iteration.
+// The iterations of one increment of load factor DFACT (NCONV := 1 once the
+// last step converged), afterIteration called after each. Where a
+// correction outgrows the first of its step (corotationalStepDiverges), the
+// step's start is restored and the step halved, down to 1/64 of the
+// increment; a step that went through lets the next grow back.
+void corotationalIncrementIterations(int& NCONV, const std::function<void()>& afterIteration);
+bool corotationalStepDiverges(int IITER, double RATIO);
 void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEANDSOLVEPOJECTEDSYSTEM();
 void DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(int IELEM, int* ENOD, double* KE, double* RE);
 void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(const int* ENOD, const double* KE, const double* RE,

@@ -10,6 +10,7 @@
 // nothing pushes them off later.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/run/control.h"
@@ -23,6 +24,7 @@
 #include "shell/driver/shell_driver.h"
 #include "shell/driver/shell_steps.h"
 #include "shell/model/shell_module.h"
+#include "shell/model/shell_read.h"
 #include "solvers/family/solver_common.h"
 #include "solvers/family/solver_state.h"
 #include "solvers/family/solvers.h"
@@ -188,9 +190,44 @@ void addShapeStiffness(int IELEM, const ShellElementData& d, double x12, double 
   }
 }
 
+// A current triangle without area (two nodes met, three in a line) has no
+// frame: the run ends naming it before anything divides by its sides.
+void checkCurrentTriangle(int IELEM) {
+  const ShellElementRecord& rec = shl.VBAS5SH(IELEM);
+  double a[3], b[3];
+  for (int i = 1; i <= 3; ++i) {
+    a[i - 1] = shl.COORD_ITERATED(i, rec.ENOD(2)) - shl.COORD_ITERATED(i, rec.ENOD(1));
+    b[i - 1] = shl.COORD_ITERATED(i, rec.ENOD(3)) - shl.COORD_ITERATED(i, rec.ENOD(1));
+  }
+  const double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  const double twiceArea = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  const double scale = a[0] * a[0] + a[1] * a[1] + a[2] * a[2] + b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
+  if (twiceArea > 1.0e-12 * scale) return;
+  ctl->STOP_TEXT = rt::fpad(">>>> COROTATIONAL ELEMENT WITHOUT AREA (ELEMENT, ITERATION)", 64);
+  shellRunEnd(ctl->STOP_TEXT, IELEM, ctl->IITER,
+              "shell element " + std::to_string(IELEM) + " has no area in the configuration of iteration " +
+                  std::to_string(ctl->IITER) + " of increment " + std::to_string(ctl->IINCS) +
+                  " (twice its area " + shellread::number(twiceArea) + "): the iterations ran away");
+}
+
+// A tangent or force that is not a number would reach the solver as a
+// singular system, reported as a mechanism: the run ends naming the element.
+void checkFinite(int IELEM, const double* KE, const double* FE) {
+  bool finite = true;
+  for (int i = 0; i < 324; ++i) finite = finite && std::isfinite(KE[i]);
+  for (int i = 0; i < 18; ++i) finite = finite && std::isfinite(FE[i]);
+  if (finite) return;
+  ctl->STOP_TEXT = rt::fpad(">>>> COROTATIONAL ELEMENT MATRIX NOT FINITE (ELEMENT, ITERATION)", 64);
+  shellRunEnd(ctl->STOP_TEXT, IELEM, ctl->IITER,
+              "the tangent or the force of shell element " + std::to_string(IELEM) +
+                  " is not finite at iteration " + std::to_string(ctl->IITER) + " of increment " +
+                  std::to_string(ctl->IINCS));
+}
+
 // The element's tangent KE and internal force FE (both global, nodal
 // order) in the current configuration.
 void elementTangentAndForce(int IELEM, int* ENOD, double* KE, double* FE) {
+  checkCurrentTriangle(IELEM);
   ShellElementData d;
   shellElementData(IELEM, true, d);
   double x12, x23, x31, y12, y23, y31, E1[3], E2[3], E3[3], AREA, THICK, TE[9], TS[27], RC[9], CC[9];
@@ -214,6 +251,7 @@ void elementTangentAndForce(int IELEM, int* ENOD, double* KE, double* FE) {
   addFrameRotationStiffness(S, G, FE, KE);
   const double BASE[9] = {E1[0], E2[0], E3[0], E1[1], E2[1], E3[1], E1[2], E2[2], E3[2]};
   toGlobal(BASE, KE, FE);
+  checkFinite(IELEM, KE, FE);
   for (int a = 0; a < 3; ++a) ENOD[a] = d.ENOD[a];
 }
 
