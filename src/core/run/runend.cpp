@@ -72,7 +72,7 @@ void writeSummaryBlock(int unit, double total, double tMat, double tSol, double 
 }  // namespace
 
 void closeListingOnError(const std::string& message) {
-  dropSectionReportDraft();
+  dropResultFileDrafts();
   if (ctl->errorBlockWritten || !rt::isOpen(2)) return;
   ctl->errorBlockWritten = true;
   rt::write(2, "(/,/,5X,34('* '),/,/,25X,'AN ERROR HAS BEEN DETECTED :',/)");

@@ -272,7 +272,8 @@ void DKTOPTREADDTSBOUNDAYCONDDATA() {
     double PRESC[7] = {};
     {
       FreeRead r(1, "fixity record " + std::to_string(k) + ofPhase());
-      r.need(n), r.need(code);
+      r.need(n);
+      r.code(code, 6, "node " + std::to_string(n));
       for (int j = 1; j <= 6; ++j) r.need(PRESC[j]);
     }
     checkNode(n, "the node of fixity record " + std::to_string(k));

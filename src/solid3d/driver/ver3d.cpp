@@ -9,6 +9,7 @@
 #include "constitutive/laws/laws.h"
 #include "core/analysis/iteration_step.h"
 #include "core/run/control.h"
+#include "core/run/file_set.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
 #include "core/run/runend.h"
@@ -270,6 +271,7 @@ void VER3D(RunRecords& R) {
         ctl->STOP_TEXT = rt::fpad("Numero de Iteraciones supera el m\xE1ximo permitido", 64);
         RUNEND_V3D(ctl->MITER, ctl->IITER, ctl->STOP_TEXT);
       }
+      keepResultFiles();
       if (ctl->IPATH == 1) FINISH_V3D();
       if (ctl->IDINA == 1) MENERG_V3D();
       phase::Scope out(phase::output);
