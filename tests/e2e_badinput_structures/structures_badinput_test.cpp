@@ -143,6 +143,23 @@ TEST(StructuresBadInput, ShellValuesWithNoModelEndWithAMessage) {
   });
 }
 
+// A fixity code is one digit, 0 or 1, a DOF: a seventh digit or a 2 had
+// been read by place value as another restraint, and the run went on.
+TEST(StructuresBadInput, FixityCodeOtherThanSixDigitsOfZeroAndOneIsRefused) {
+  // shell_plate_pressure.dts line 1864 the fixity record of node 2;
+  // beam_cantilever.dts line 49 that of node 1.
+  expectEachRefused({
+      {"shell code of seven digits", "shell_plate_pressure", 1864, 2, "0011111", false,
+       "node 2: the code \"0011111\" is not 6 digits of 0 and 1"},
+      {"shell code with a 2", "shell_plate_pressure", 1864, 2, "002111", false,
+       "node 2: the code \"002111\" is not 6 digits of 0 and 1"},
+      {"beam code of seven digits", "beam_cantilever", 49, 2, "1111111", false,
+       "node 1: the code \"1111111\" is not 6 digits of 0 and 1"},
+      {"beam code with a 2", "beam_cantilever", 49, 2, "111211", false,
+       "node 1: the code \"111211\" is not 6 digits of 0 and 1"},
+  });
+}
+
 // Records that read but would give a model other than the one meant: each
 // had run to a wrong answer with exit status 0.
 TEST(StructuresBadInput, ShellRecordsThatWouldGiveAnotherModelAreRefused) {

@@ -49,6 +49,12 @@ TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
       {"element node above NPOIN", replaceIn(element1, " 13 0.0", " 99 0.0"), "AN ERROR HAS BEEN DETECTED"},
       {"coordinate of node above NPOIN", replaceIn(coord2, "2 0.5", "99 0.5"), "AN ERROR HAS BEEN DETECTED"},
       {"restrained node above NPOIN", replaceIn(startsWith("1 111"), "1 111", "99 111"), "CHECK3"},
+      // A fixity code is a digit 0 or 1 a DOF: these had been read by place
+      // value as other restraints.
+      {"fixity code of four digits", replaceIn(startsWith("2 011"), "2 011", "2 0011"),
+       "node 2: the code \"0011\" is not 3 digits of 0 and 1"},
+      {"fixity code with a 2", replaceIn(startsWith("2 011"), "2 011", "2 021"),
+       "node 2: the code \"021\" is not 3 digits of 0 and 1"},
       {"loaded face of element above NELEM", replaceIn(equals("5"), "5", "99"), "outside"},
       // Bad elements: a collapsed edge keeps the Jacobian positive at the
       // Gauss points, so it must be refused when the card is read.

@@ -166,6 +166,12 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
        ">>>> COORDINATE RECORD GIVES A NODE AGAIN (RECORD, NODE): coordinate record 7 gives node 7 again "
        "(coordinate record 4 gave it first)"},
       {"point load on node above NPOIN", replaceIn(equals("6"), "6", "66"), "TABLE LPNTN INDEX 1 = 66"},
+      // A fixity code is a digit 0 or 1 a DOF: these had been read by place
+      // value as other restraints.
+      {"fixity code of three digits", replaceIn(startsWith("4 10 0.0"), "4 10", "4 010"),
+       "node 4: the code \"010\" is not 2 digits of 0 and 1"},
+      {"fixity code with a 2", replaceIn(startsWith("4 10 0.0"), "4 10", "4 12"),
+       "node 4: the code \"12\" is not 2 digits of 0 and 1"},
       {"restraint on node above NPOIN", replaceIn(startsWith("4 10 0.0"), "4 10", "44 10"),
        "TABLE LPNTN INDEX 1 = 44"},
       {"curve of node above NPOIN", replaceIn(equals("9 1 1"), "9 1 1", "99 1 1"),
