@@ -73,6 +73,8 @@ TEST(StructuresBadInput, BeamValuesWithNoModelEndWithAMessage) {
       {"rotation code -1", "beam_frame", 2, 2, "-1", false, "LARGE -1"},
       {"Poisson ratio -1", "beam_cantilever", 31, 2, "-1", false, "POISSON RATIO -1"},
       {"Poisson ratio 0.5", "beam_cantilever", 31, 2, "0.5", false, "POISSON RATIO 0.5"},
+      {"Young's modulus 0", "beam_cantilever", 31, 1, "0", false,
+       "MATERIAL 1 HAS A ZERO OR NEGATIVE YOUNG MODULUS (SLOT 1 0, SLOT 37 210000000000)"},
       {"E3 zero with G13 to derive", "beam_cantilever", 33, 9, "0", false,
        "GXZ FROM A ZERO OR NEGATIVE MODULUS 0"},
       {"nu21 -5", "beam_cantilever", 33, 5, "-5", false, "POISSON RATIOS -5 AND 0.3"},

@@ -199,6 +199,14 @@ TEST(Solid3dBadInput, ConsoleLineCarriesTheReasonOfTheListing) {
        ">>>> POISSON RATIO OUTSIDE (-1, 0.5), MATERIAL"},
       {"negative Young's modulus", replaceIn(card, "210000.0 0.3", "-210000.0 0.3"),
        ">>>> NEGATIVE YOUNG MODULUS, MATERIAL"},
+      // Had run to the first solve and stopped there on a mechanism.
+      {"zero Young's modulus", replaceIn(card, "210000.0 0.3", "0.0 0.3"),
+       ">>>> ZERO YOUNG MODULUS, MATERIAL ELASTIC: material 1 (ELASTIC): slot 1 (Exx), the Young's modulus, "
+       "is 0"},
+      // Slot 1 changed, the orthotropy group's Eyy left as it was.
+      {"modulus changed in slot 1 only", replaceIn(card, "210000.0 0.3", "1000.0 0.3"),
+       "Poisson Nuyx greater than 0.5: material 1 (ELASTIC): NUxy (slot 2) 0.3 x Eyy (slot 37) 210000 / Exx "
+       "(slot 1) 1000 = 63: the moduli of slots 1 and 37 disagree with the ratio"},
       {"Young's modulus table of one point", youngTable("1\n20.0 210000.0"),
        ">>>> TEMPERATURE TABLE NEEDS 2 TO 20 POINTS, MATERIAL"},
       {"Poisson table of one point",

@@ -137,6 +137,8 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
        "CHECK2: *** NUMERO DE MATERIAL 0 O MAYOR A NMATC: element 4 names composite material 7, outside 1 "
        "to NMATC = 1"},
       // Material constants no law computes with.
+      {"zero Young's modulus", replaceIn(card0, "200000. 0.3", "0.0 0.3"),
+       "MATERIAL 1 (STEEL) HAS A ZERO OR NEGATIVE YOUNG MODULUS (SLOT 1 0, SLOT 37 200000)"},
       {"Poisson ratio 0.5 in plane strain", planeStrain(replaceIn(card0, "200000. 0.3", "200000. 0.5"), 4),
        "POISSON RATIO OUTSIDE (-1, 0.5) IN PLANE STRAIN OR AXISYMMETRY, MATERIAL 1 (STEEL): nu = 0.5"},
       {"Poisson ratio 0.5 in axisymmetry", planeStrain(replaceIn(card0, "200000. 0.3", "200000. 0.5"), 5),

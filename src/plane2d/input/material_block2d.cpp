@@ -122,7 +122,10 @@ void materialBlock2D() {
     }
     deriveCardConstants(m);
     if (mdl.PROPS(m, 1) <= 0.0 || mdl.PROPS(m, 37) <= 0.0)
-      stop2D("** MATERIAL CON MODULO ELASTICO NULO O NEGATIVO  **", m, 0.0);
+      stop2D("** MATERIAL CON MODULO ELASTICO NULO O NEGATIVO  **", m, 0.0,
+             "MATERIAL " + std::to_string(m) + (title.empty() ? "" : " (" + title + ")") +
+                 " HAS A ZERO OR NEGATIVE YOUNG MODULUS (SLOT 1 " + gnum(mdl.PROPS(m, 1)) + ", SLOT 37 " +
+                 gnum(mdl.PROPS(m, 37)) + ")");
     checkCard(m, title, t);
     for (int col : {11, 17}) {
       const double p = mdl.PROPS(m, col);
