@@ -88,6 +88,28 @@ TEST(StructuresBadInput, BeamValuesWithNoModelEndWithAMessage) {
   });
 }
 
+// NINCM 1 (line 5, fifth value) and a load case of two increments (line 44,
+// second value): said when the count is read, before the first increment is
+// computed, and the run stops at the second as it did.
+TEST(StructuresBadInput, BeamIncrementCountAboveNincmIsSaidWhenRead) {
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  ZelkRun run;
+  run.write("beam_cantilever.dts",
+            edited(edited(ZelkRun::slurp(examples / "beam_cantilever.dts"), 5, 5, "1"), 44, 2, "2"));
+  run.write("beam_cantilever.sec", ZelkRun::slurp(examples / "beam_cantilever.sec"));
+  const RunResult r = run.run("beam_cantilever.dts");
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::vector<std::string> err = ZelkRun::lines(r.err);
+  ASSERT_EQ(err.size(), 2u) << r.err;
+  EXPECT_EQ(
+      err[0],
+      "zelk: the header record of the loads block of load case 1 asks for 2 increments, above the limit "
+      "NINCM = 1 of the header: the run will stop before increment 2, the increments before it saved in "
+      "the restart file (raise NINCM to run them all)");
+  EXPECT_NE(err[1].find("load case 1 asks for increment 2 but the header allows 1"), std::string::npos)
+      << err[1];
+}
+
 TEST(StructuresBadInput, CurveAxisRecordThatDoesNotReadIsReportedOnce) {
   // One curve whose X axis record (A8,5I5) holds a word where a number goes.
   const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";

@@ -56,6 +56,16 @@ TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
       {"fixity code with a 2", replaceIn(startsWith("2 011"), "2 011", "2 021"),
        "node 2: the code \"021\" is not 3 digits of 0 and 1"},
       {"loaded face of element above NELEM", replaceIn(equals("5"), "5", "99"), "outside"},
+      // NINCM 1 and a stage of two increments: said when the count is read
+      // (the run stops at the second, its first kept for a restart).
+      {"increment count above NINCM",
+       [](Lines l) {
+         l[find(l, startsWith("27 8 1 1 1 1 10 "))].replace(13, 2, "1");
+         return replaceIn(startsWith("0 1 0 0 1 0"), "0 1 0", "0 2 0")(l);
+       },
+       "zelk: the load control record of stage 1 asks for 2 increments, above the limit NINCM = 1 of the "
+       "header: "
+       "the run will stop before increment 2"},
       // Bad elements: a collapsed edge keeps the Jacobian positive at the
       // Gauss points, so it must be refused when the card is read.
       {"element with a repeated node", replaceIn(element1, "1 2 5 4 10 11 14 13", "1 2 5 4 10 11 14 14"),

@@ -181,6 +181,16 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
       {"curve of a DOF the node lacks", replaceIn(equals("9 1 1"), "9 1 1", "9 7 1"),
        "CURVE 1: DOF OF THE NODE OUTSIDE 1..2"},
       {"curve count beyond the curves given", replaceIn(equals("CURV,    1"), "1", "3"), "c.dts, line"},
+      // NINCM 1 and a load case of two increments: said when the count is read
+      // (the run stops at the second, its first kept for a restart).
+      {"increment count above NINCM",
+       [&sizes](Lines l) {
+         l[find(l, sizes)].replace(12, 2, "1");
+         return join(l);
+       },
+       "zelk: the loads header of load case 1 asks for 2 increments, above the limit NINCM = 1 of the "
+       "header: "
+       "the run will stop before increment 2"},
       {"solution algorithm out of range", replaceIn(card, "0 3 0 0 2 0", "0 3 0 0 9 0"),
        "ALGORITMO DE SOLUCION KRESL FUERA DE 1 A 4"},
       {"arc-length point outside the model", replaceIn(card, "2 0 0.0 0 0 5", "2 4 1.0 999 1 5"),

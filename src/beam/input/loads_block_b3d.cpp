@@ -16,6 +16,7 @@
 #include "core/run/file_set.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
@@ -291,6 +292,7 @@ void dynamicData() {
   }
   if (c.IACCE == 1) ACELER_B3D();
   c.ILASTI = c.NSTEP;
+  noteIncrementLimit("the dynamic data record" + caseText(), c.ILASTI, c.NINCM);
 }
 
 }  // namespace
@@ -324,6 +326,8 @@ void LOADPSB3D() {
   rt::writeRecord(2, label("TYPE OF LOAD") + rt::fpad(c.IDINA != 0 ? "DYNAMIC" : "STATIC", 10));
   rt::writeRecord(2, "");
   c.ILASTI = cb3->NINCC;
+  if (c.IDINA == 0)
+    noteIncrementLimit("the header record of the loads block" + caseText(), c.ILASTI, c.NINCM);
   if (cb3->IPLOD != 0) nodalLoads();
   rt::write(2, "(/,80('-'),/)");
   if (cb3->IGRAV != 0) gravityLoads();

@@ -136,6 +136,14 @@ std::string inputFaultLine(std::string_view stopText, std::string_view diagText,
   return why + " (values " + value(V1) + " and " + value(V2) + ")";
 }
 
+void noteIncrementLimit(std::string_view where, int count, int limit) {
+  if (count <= limit || limit <= 0) return;
+  rt::errorLine(std::string(where) + " asks for " + std::to_string(count) +
+                " increments, above the limit NINCM = " + std::to_string(limit) +
+                " of the header: the run will stop before increment " + std::to_string(limit + 1) +
+                ", the increments before it saved in the restart file (raise NINCM to run them all)");
+}
+
 void RUNEND_V3D(double V1, double V2, std::string_view TEXTO) { endRunWithErrorBlock(V1, V2, TEXTO, TEXTO); }
 
 // A run end met on a thread of an element loop gives the loop up before it

@@ -22,6 +22,11 @@ constexpr int kRunEndStatus = 1;
 // empty, the two values of the listing's error block).
 std::string inputFaultLine(std::string_view stopText, std::string_view diagText, double V1, double V2,
                            std::string_view detail = {});
+// Says on standard error, when the count is read, that a stage or load
+// case of more increments than the header's limit NINCM will stop the run
+// at increment NINCM + 1 (a run cut there keeps its increments in the
+// restart file and is resumed with a larger NINCM). `where` names the record.
+void noteIncrementLimit(std::string_view where, int count, int limit);
 // The header check's run end: error block, closes channels 1, 2, 8 and 16,
 // stops without a summary.
 [[noreturn]] void RUNEND(std::string_view CPARA, double V1, double V2);

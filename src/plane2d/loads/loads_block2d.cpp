@@ -13,6 +13,7 @@
 #include "core/run/file_set.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
@@ -305,6 +306,7 @@ void dynamicData() {
   }
   if (ctl->IACCE == 1) ACELER_V2D();
   ctl->ILASTI = S;
+  noteIncrementLimit("the dynamic data record" + caseText(), ctl->ILASTI, ctl->NINCM);
 }
 
 }  // namespace
@@ -359,6 +361,7 @@ void LOADPS_V2D() {
   rt::write(2, std::string(kLabel) + "A10,/)",
             {"TYPE OF LOAD.............................", ctl->IDINA == 0 ? "STATIC    " : "DYNAMIC   "});
   ctl->ILASTI = c2d.NINCC;
+  if (ctl->IDINA == 0) noteIncrementLimit("the loads header" + caseText(), ctl->ILASTI, ctl->NINCM);
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V2D(ie);
     for (int l = 1; l <= c2d.NEVAM; ++l) elm->RLOAD(l, 1) = 0.0;
