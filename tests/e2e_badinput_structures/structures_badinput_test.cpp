@@ -439,22 +439,16 @@ TEST(StructuresBadInput, ShellPhaseOfAStagePastNfaseRunsAsTheLastStage) {
   EXPECT_EQ(results[1], results[0]);
 }
 
-TEST(StructuresBadInput, ShellZeroStressMappingRatioLeavesAnElasticRunAsItWas) {
-  // Line 819 holds the six stress-mapping ratios (fields 7..12): a zero one
-  // maps nothing, and an elastic run never reads the mapping, so its results
-  // are those of the unedited plate.
-  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
-  const std::string good = ZelkRun::slurp(examples / "shell_plate_pressure.dts");
-  std::string results[2];
-  for (int k = 0; k < 2; ++k) {
-    ZelkRun run;
-    run.write("plate.dts", k == 0 ? good : edited(good, 819, 8, "0"));
-    const RunResult r = run.run("plate.dts");
-    ASSERT_EQ(r.status, 0) << r.err;
-    results[k] = run.read("plate.post.res");
-  }
-  EXPECT_FALSE(results[0].empty());
-  EXPECT_EQ(results[1], results[0]);
+// Line 819 holds the six stress-mapping values (fields 7..12): the mapped
+// stress is divided by them, and a law that maps ended on a trap. A zero is
+// refused when read, whatever the law, as the 3D and plane programs do.
+TEST(StructuresBadInput, ShellZeroStressMappingValueIsRefused) {
+  expectEachRefused({
+      {"xx value 0", "shell_plate_pressure", 819, 7, "0", false,
+       "material 1: ZERO STRESS-MAPPING VALUE IN MATERIAL PROPERTY SLOT 45 of the ratio record"},
+      {"yz value 0", "shell_plate_pressure", 819, 12, "0", false,
+       "material 1: ZERO STRESS-MAPPING VALUE IN MATERIAL PROPERTY SLOT 71 of the ratio record"},
+  });
 }
 
 TEST(StructuresBadInput, BeamCurveCodeNoIntHoldsIsListedBlank) {
