@@ -110,6 +110,47 @@ TEST(StructuresBadInput, BeamIncrementCountAboveNincmIsSaidWhenRead) {
       << err[1];
 }
 
+// Slips a user can mend once told what was expected where: each had named
+// only the record that did not read.
+TEST(StructuresBadInput, MessagesSayWhatWasExpectedWhere) {
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  const auto without = [](std::string text, const std::vector<std::string>& gone) {
+    std::string out;
+    for (const std::string& l : ZelkRun::lines(text))
+      if (std::find(gone.begin(), gone.end(), l) == gone.end()) out += l + "\n";
+    return out;
+  };
+  const std::string beam = ZelkRun::slurp(examples / "beam_cantilever.dts"),
+                    shell = ZelkRun::slurp(examples / "shell_plate_pressure.dts");
+  const struct {
+    const char* what;
+    std::string data;
+    bool beam;
+    const char* says;
+  } cases[] = {
+      {"beam: END_MATERIALS left out", without(beam, {"END_MATERIALS"}), true,
+       "the line read as the end of the material block (line 40) holds \"CURV\" where END_MATERIALS was "
+       "expected"},
+      // Line 45 the loaded node 11 = NPOIN.
+      {"beam: point-load list not ending with node NPOIN", edited(beam, 45, 1, "10"), true,
+       "found \"END\" in nodal load node record of load case 1 (the point-load list ends with the record of "
+       "node NPOIN = 11)"},
+      {"shell: the six graph lines left out", without(shell, {"G1", "G2", "G3", "G4", "G5", "G6"}), false,
+       "in the number of load phases, which follows the six lines of the graphs-to-plot block after "
+       "END_MATERIALS (read as the block: lines 826 to 831: \"1\" \"PRESSURE\" \"1\" \"1\" \"512\" \"1\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("m.dts", c.data);
+    if (c.beam) run.write("m.sec", ZelkRun::slurp(examples / "beam_cantilever.sec"));
+    const RunResult r = run.run("m.dts");
+    EXPECT_TRUE(r.status == 1 || r.status == 2) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(run.read("m.mec.sal").find("AN ERROR HAS BEEN DETECTED"), std::string::npos);
+  }
+}
+
 TEST(StructuresBadInput, CurveAxisRecordThatDoesNotReadIsReportedOnce) {
   // One curve whose X axis record (A8,5I5) holds a word where a number goes.
   const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";

@@ -58,6 +58,9 @@ TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
       {"loaded face of element above NELEM", replaceIn(equals("5"), "5", "99"), "outside"},
       // NINCM 1 and a stage of two increments: said when the count is read
       // (the run stops at the second, its first kept for a restart).
+      {"END_MATERIALS left out", dropLine(equals("END_MATERIALS")),
+       "No se encuentra: CURV: the line read as the end of the material block (line 66) holds \"CURV\" where "
+       "END_MATERIALS was expected: the line END_MATERIALS after the last material card is missing"},
       {"increment count above NINCM",
        [](Lines l) {
          l[find(l, startsWith("27 8 1 1 1 1 10 "))].replace(13, 2, "1");

@@ -191,6 +191,13 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
        "zelk: the loads header of load case 1 asks for 2 increments, above the limit NINCM = 1 of the "
        "header: "
        "the run will stop before increment 2"},
+      // Slips a user can mend once told what was expected where.
+      {"END_MATERIALS left out", dropLine(equals("END_MATERIALS")),
+       "No encuentro: CURV: the line read as the end of the material block (line 32) holds \"CURV\" where "
+       "END_MATERIALS was expected"},
+      {"point-load list not ending with node NPOIN", replaceIn(equals("9"), "9", "8"),
+       "found \"NO\" in loaded node of load case 1 (the point-load list ends with the record of node NPOIN = "
+       "9)"},
       {"solution algorithm out of range", replaceIn(card, "0 3 0 0 2 0", "0 3 0 0 9 0"),
        "ALGORITMO DE SOLUCION KRESL FUERA DE 1 A 4"},
       {"arc-length point outside the model", replaceIn(card, "2 0 0.0 0 0 5", "2 4 1.0 999 1 5"),

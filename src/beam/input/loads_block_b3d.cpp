@@ -66,7 +66,9 @@ void nodalLoads() {
   for (;;) {
     int node = 0;
     {
-      FreeRead r(1, "nodal load node record" + caseText());
+      // A list that does not end on the last node runs into the next block.
+      FreeRead r(1, "nodal load node record" + caseText() +
+                        " (the point-load list ends with the record of node NPOIN = " + num(c.NPOIN) + ")");
       node = r.integer();
     }
     if (node < 1 || node > c.NPOIN)

@@ -12,6 +12,7 @@
 #include "core/run/free_read.h"
 #include "core/run/material_constants.h"
 #include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
 #include "runtime/text.h"
@@ -23,9 +24,10 @@ void MATHEAD_B3D();
 
 namespace {
 
-void readTitle() {
+std::string readTitle() {
   std::string title(80, ' ');
   rt::readList(1, {rt::Target(title, 80)});
+  return title;
 }
 
 std::vector<int> range(int a, int b) {
@@ -148,7 +150,7 @@ void CONSTI_B3D() {
     if (mdl.NCRIT(m) == 7 && mdl.NTINT(m) == 4) mdl.PROPS(m, 30) /= std::sqrt(mdl.PROPS(m, 1));
     MATLIST_B3D(m);
   }
-  readTitle();
+  noteMaterialsEnd(readTitle());
   INTE_B3D(cb3->NGAUA);
   CHECK2_B3D();
   INPCU_B3D();

@@ -53,6 +53,8 @@ struct ControlVars {
   int IPASS = 0;                             // pass counter (RUNCON 4)
   int NOUT1 = 0, NOUT2 = 0;                  // counters of the output writers (RUNCON 5, 6)
   std::vector<std::string> resultDrafts;     // result files written beside the earlier run's (name + ".new")
+  std::string materialsEnd;                  // the line read as the material block's end (END_MATERIALS)
+  long materialsEndLine = 0;                 // its line number in the data file
   int LURES = 2;                             // channel of the results listing (RUNCON 7)
   int LUAUX = 8;                             // auxiliary output channel (RUNCON 8)
   int NBASE = 0;                             // base length up to the first "." (RUNCON 14)

@@ -136,6 +136,23 @@ std::string inputFaultLine(std::string_view stopText, std::string_view diagText,
   return why + " (values " + value(V1) + " and " + value(V2) + ")";
 }
 
+void noteMaterialsEnd(std::string_view text) {
+  const std::string_view t = rt::rtrim(text);
+  ctl->materialsEnd = std::string(t.substr(std::min(t.find_first_not_of(' '), t.size())));
+  ctl->materialsEndLine = rt::lineNumber(1);
+}
+
+std::string curveBlockNotFound() {
+  const std::string at = " (line " + std::to_string(ctl->materialsEndLine) + ")";
+  if (!rt::startsWith(ctl->materialsEnd, "END_MATERIALS"))
+    return "the line read as the end of the material block" + at + " holds \"" + ctl->materialsEnd +
+           "\" where END_MATERIALS was expected: the line END_MATERIALS after the last material card is "
+           "missing, and the curve block's record \"CURV, n\" was read in its place";
+  return "no record \"CURV, n\" (the curve block: \"CURV,\" and the number of curves in columns 6 to 10) "
+         "follows END_MATERIALS" +
+         at;
+}
+
 void noteIncrementLimit(std::string_view where, int count, int limit) {
   if (count <= limit || limit <= 0) return;
   rt::errorLine(std::string(where) + " asks for " + std::to_string(count) +

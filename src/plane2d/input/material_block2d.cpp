@@ -8,6 +8,7 @@
 #include "core/run/control.h"
 #include "core/run/material_constants.h"
 #include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
@@ -135,7 +136,7 @@ void materialBlock2D() {
     }
     if (!restart2D()) MATECHO_V2D(m);
   }
-  readTitle();
+  noteMaterialsEnd(readTitle());
   CHECK2_V2D();
   INPCU_V2D();
 }

@@ -57,7 +57,10 @@ void pointLoads() {
   for (;;) {
     int N = 0;
     {
-      FreeRead rd(1, "loaded node" + caseText());
+      // A list that does not end on the last node runs into the next block.
+      FreeRead rd(1, "loaded node" + caseText() +
+                         " (the point-load list ends with the record of node NPOIN = " +
+                         std::to_string(ctl->NPOIN) + ")");
       N = rd.integer();
     }
     const int m = at(mdl.LPNTN, "LPNTN", N);

@@ -187,6 +187,7 @@ void CONSTITUTIVAS() {
   }
   std::string closing;
   rt::readList(1, {rt::Target(closing, 30)});
+  noteMaterialsEnd(closing);
   INTEGR3D(ctl->NGAUP);
   CHECK2_V3D();
 }
