@@ -245,6 +245,28 @@ TEST(Solid3dBadInput, ConsoleLineCarriesTheReasonOfTheListing) {
 
 // A file that cannot take its bytes (a full disk, a folder in the way)
 // fails the run with one line naming it, whichever output it is.
+// A plastic return that finds no stress on the yield surface (the bar of the
+// example softening five times faster than its elastic stiffness) says on
+// the console what stopped, where, and why it may have.
+TEST(Solid3dBadInput, PlasticReturnThatDoesNotConvergeSaysWhereAndWhy) {
+  std::string data =
+      ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / "plastic_bar_unloading.dts");
+  for (std::size_t at; (at = data.find("18181.81818181818")) != std::string::npos;)
+    data.replace(at, 17, "-1000000.0");
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("bar.dts", data);
+  const RunResult r = run.run("bar.dts");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(
+      r.err.find("DETENIDO EN -ECUAD-   0.1000E+01  0.1000E+01: the plastic return of element 1, "
+                 "integration point 1 found no stress on the yield surface: the load is likely above the "
+                 "structure's limit load (a collapse), or the increment too large for the return"),
+      std::string::npos)
+      << r.err;
+  EXPECT_NE(run.read("ErrMsg.dat").find("DETENIDO EN -ECUAD-"), std::string::npos);
+}
+
 TEST(Solid3dBadInput, OutputThatCannotBeWrittenFailsTheRunNamingTheFile) {
   const std::string data = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
   const struct {

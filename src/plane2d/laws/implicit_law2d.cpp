@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "constitutive/elastic/tensor_utils.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
@@ -104,8 +105,11 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
         "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
         {F, EBASE[3]});
     lawHistoryReplay(limit);
-    stop2D(numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ",
-           ctl->IELEM, law2d.KGASP);
+    const char* text =
+        numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ";
+    stop2D(text, ctl->IELEM, law2d.KGASP,
+           std::string(numerical ? "DETENIDO EN -ECUAF-: " : "DETENIDO EN -ECUAD-: ") +
+               plasticReturnFailure(ctl->IELEM, law2d.KGASP));
   };
   auto runaway = [&]() {
     for (int i = 0; i < n1; ++i)
