@@ -104,8 +104,7 @@ TEST(StructuresBadInput, BeamIncrementCountAboveNincmIsSaidWhenRead) {
   EXPECT_EQ(
       err[0],
       "zelk: the header record of the loads block of load case 1 asks for 2 increments, above the limit "
-      "NINCM = 1 of the header: the run will stop before increment 2, the increments before it saved in "
-      "the restart file (raise NINCM to run them all)");
+      "NINCM = 1 of the header: the run will stop before increment 2 (raise NINCM to run them all)");
   EXPECT_NE(err[1].find("load case 1 asks for increment 2 but the header allows 1"), std::string::npos)
       << err[1];
 }

@@ -158,7 +158,7 @@ void noteIncrementLimit(std::string_view where, int count, int limit) {
   rt::errorLine(std::string(where) + " asks for " + std::to_string(count) +
                 " increments, above the limit NINCM = " + std::to_string(limit) +
                 " of the header: the run will stop before increment " + std::to_string(limit + 1) +
-                ", the increments before it saved in the restart file (raise NINCM to run them all)");
+                " (raise NINCM to run them all)");
 }
 
 void RUNEND_V3D(double V1, double V2, std::string_view TEXTO) { endRunWithErrorBlock(V1, V2, TEXTO, TEXTO); }

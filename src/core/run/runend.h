@@ -24,8 +24,9 @@ std::string inputFaultLine(std::string_view stopText, std::string_view diagText,
                            std::string_view detail = {});
 // Says on standard error, when the count is read, that a stage or load
 // case of more increments than the header's limit NINCM will stop the run
-// at increment NINCM + 1 (a run cut there keeps its increments in the
-// restart file and is resumed with a larger NINCM). `where` names the record.
+// at increment NINCM + 1 (the increments before it are computed, and a 3D
+// or plane run cut there can be resumed from its restart file with a
+// larger NINCM). `where` names the record.
 void noteIncrementLimit(std::string_view where, int count, int limit);
 // Keeps the text read as the material block's closing line (END_MATERIALS)
 // and its line, for the message of a curve block that is not found.
