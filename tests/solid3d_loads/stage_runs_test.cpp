@@ -602,6 +602,18 @@ TEST(StageRuns, CyclicProgrammeRunsItsCyclesBetweenTheSegmentBoundsAndEnds) {
     // Print rounding of the sixth digit.
     EXPECT_NEAR(tables[i][6][2], 4.0 * f * lambda / E, 1e-5 * 4.0 * f / E) << "increment " << i + 1;
   }
+  // The restart file holds increment 31: a run resumed from it goes on
+  // with increment 32.
+  std::string resumed = d;
+  resumed.replace(resumed.find("START1"), 6, "START2");
+  run.write("c.dts", resumed);
+  run.run("c.dts");
+  // The resumed run cuts the listing back to the save and marks the restart.
+  const std::string all = run.read("c.mec.sal");
+  const std::string more = all.substr(std::min(all.find("####---> RESTART"), all.size()));
+  const std::size_t first = more.find("NUMERO DE INCREMENTO ");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(more.substr(first, 25), "NUMERO DE INCREMENTO   32");
 }
 
 }  // namespace
