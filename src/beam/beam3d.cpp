@@ -129,7 +129,6 @@ void BEAM3D(RunRecords& R) {
   for (c.ISTAGE = c.ISTAG1; c.ISTAGE <= c.ILAST; ++c.ISTAGE) {
     c.DFACT = 0.0;
     LOADPSB3D();
-    keepSectionReport();  // the model and its first load case are read
     INPU3_B3D();
     timed([] {
       if (ctl->IPASS == 1) {
@@ -162,7 +161,6 @@ void BEAM3D(RunRecords& R) {
       phase::times.endIncrement(c.IINCS);
     }
   }
-  keepSectionReport();  // a data file with no load case
 }
 
 }  // namespace zelk

@@ -107,6 +107,7 @@ void MAIN__() {
   if (!rt::feq(type, "SHELL")) INICIAL(2);
   // A post-process file that did not reach the disk fails the run.
   if (const std::string why = gid::writeFailure(); !why.empty()) rt::stop(2, "zelk: error on " + why);
+  keepResultFiles();  // a run that ended before any increment converged
 }
 
 }  // namespace zelk

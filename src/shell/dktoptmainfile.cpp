@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/run/control.h"
+#include "core/run/file_set.h"
 #include "core/run/run_clock.h"
 #include "core/run/run_records.h"
 #include "core/run/runend.h"
@@ -150,6 +151,7 @@ void DKTOPTMAINFILE(RunRecords& R) {
         corotationalIncrement();
       {
         const phase::Scope p(phase::output);
+        keepResultFiles();
         DKTOPT_OUTPUT_TO_GID_POSTPROCESS(1);
         DKTOPT_SET_INCREMENT_DATA(shd.ILINE, 2);
         if (shlMatlab.MATLAB_FILE_EXISTS) DKTOPT_OUTPUT_TO_MATLAB_CYCLE();

@@ -46,7 +46,7 @@ TEST_F(Beam, CantileverIsReadCheckedAndEchoed) {
   ASSERT_EQ(run([&] {
               sections();
               LOADPSB3D();
-              keepSectionReport();
+              keepResultFiles();
               INPU3_B3D();
               CALCIN_B3D();
             }),

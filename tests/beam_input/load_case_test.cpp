@@ -153,7 +153,7 @@ TEST_F(LoadCase, FixityCodesAndReleases) {
   struct Case {
     const char* code;
     int flags;  // DOFs 1..6 as digits
-  } cases[] = {{"111111", 111111}, {"111", 111}, {"200000", 111111}, {"0", 0}, {"10", 10}};
+  } cases[] = {{"111111", 111111}, {"111", 111}, {"0", 0}, {"10", 10}};
   for (const Case& k : cases) {
     resetAll();
     testsupport::ScratchDir d("zelkb3dfix");

@@ -39,6 +39,13 @@ inline std::function<std::string(Lines)> truncateAt(std::function<bool(const std
     return join(l);
   };
 }
+// The file without the first line that `pred` picks.
+inline std::function<std::string(Lines)> dropLine(std::function<bool(const std::string&)> pred) {
+  return [pred](Lines l) {
+    l.erase(l.begin() + static_cast<long>(find(l, pred)));
+    return join(l);
+  };
+}
 // Replaces the first `from` in the first line that `pred` picks.
 inline std::function<std::string(Lines)> replaceIn(std::function<bool(const std::string&)> pred,
                                                    std::string from, std::string to) {

@@ -356,7 +356,11 @@ TEST(ManualPages, ShellPlasticReturnThatDoesNotConvergeStopsTheRun) {
   const RunResult r = run.run("membrane.dts");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.err.rfind("zelk: error in the constitutive library: ", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find("0.1000E+01  0.1000E+01 (see ErrMsg.dat)"), std::string::npos) << r.err;
+  EXPECT_NE(
+      r.err.find("the plastic return of element 1, integration point 1 found no stress on the yield surface"),
+      std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("(see ErrMsg.dat)"), std::string::npos) << r.err;
   EXPECT_TRUE(run.exists("ErrMsg.dat"));
 }
 

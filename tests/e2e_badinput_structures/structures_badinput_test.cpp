@@ -73,6 +73,8 @@ TEST(StructuresBadInput, BeamValuesWithNoModelEndWithAMessage) {
       {"rotation code -1", "beam_frame", 2, 2, "-1", false, "LARGE -1"},
       {"Poisson ratio -1", "beam_cantilever", 31, 2, "-1", false, "POISSON RATIO -1"},
       {"Poisson ratio 0.5", "beam_cantilever", 31, 2, "0.5", false, "POISSON RATIO 0.5"},
+      {"Young's modulus 0", "beam_cantilever", 31, 1, "0", false,
+       "MATERIAL 1 HAS A ZERO OR NEGATIVE YOUNG MODULUS (SLOT 1 0, SLOT 37 210000000000)"},
       {"E3 zero with G13 to derive", "beam_cantilever", 33, 9, "0", false,
        "GXZ FROM A ZERO OR NEGATIVE MODULUS 0"},
       {"nu21 -5", "beam_cantilever", 33, 5, "-5", false, "POISSON RATIOS -5 AND 0.3"},
@@ -84,6 +86,68 @@ TEST(StructuresBadInput, BeamValuesWithNoModelEndWithAMessage) {
       // Line 41 "CURV,    0": a word for the count dropped every curve.
       {"curve count a word", "beam_cantilever", 41, 2, "abc", false, "HOLDS \"abc\" IN COLUMNS 6 TO 10"},
   });
+}
+
+// NINCM 1 (line 5, fifth value) and a load case of two increments (line 44,
+// second value): said when the count is read, before the first increment is
+// computed, and the run stops at the second as it did.
+TEST(StructuresBadInput, BeamIncrementCountAboveNincmIsSaidWhenRead) {
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  ZelkRun run;
+  run.write("beam_cantilever.dts",
+            edited(edited(ZelkRun::slurp(examples / "beam_cantilever.dts"), 5, 5, "1"), 44, 2, "2"));
+  run.write("beam_cantilever.sec", ZelkRun::slurp(examples / "beam_cantilever.sec"));
+  const RunResult r = run.run("beam_cantilever.dts");
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::vector<std::string> err = ZelkRun::lines(r.err);
+  ASSERT_EQ(err.size(), 2u) << r.err;
+  EXPECT_EQ(
+      err[0],
+      "zelk: the header record of the loads block of load case 1 asks for 2 increments, above the limit "
+      "NINCM = 1 of the header: the run will stop before increment 2 (raise NINCM to run them all)");
+  EXPECT_NE(err[1].find("load case 1 asks for increment 2 but the header allows 1"), std::string::npos)
+      << err[1];
+}
+
+// Slips a user can mend once told what was expected where: each had named
+// only the record that did not read.
+TEST(StructuresBadInput, MessagesSayWhatWasExpectedWhere) {
+  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
+  const auto without = [](std::string text, const std::vector<std::string>& gone) {
+    std::string out;
+    for (const std::string& l : ZelkRun::lines(text))
+      if (std::find(gone.begin(), gone.end(), l) == gone.end()) out += l + "\n";
+    return out;
+  };
+  const std::string beam = ZelkRun::slurp(examples / "beam_cantilever.dts"),
+                    shell = ZelkRun::slurp(examples / "shell_plate_pressure.dts");
+  const struct {
+    const char* what;
+    std::string data;
+    bool beam;
+    const char* says;
+  } cases[] = {
+      {"beam: END_MATERIALS left out", without(beam, {"END_MATERIALS"}), true,
+       "the line read as the end of the material block (line 40) holds \"CURV\" where END_MATERIALS was "
+       "expected"},
+      // Line 45 the loaded node 11 = NPOIN.
+      {"beam: point-load list not ending with node NPOIN", edited(beam, 45, 1, "10"), true,
+       "found \"END\" in nodal load node record of load case 1 (the point-load list ends with the record of "
+       "node NPOIN = 11)"},
+      {"shell: the six graph lines left out", without(shell, {"G1", "G2", "G3", "G4", "G5", "G6"}), false,
+       "in the number of load phases, which follows the six lines of the graphs-to-plot block after "
+       "END_MATERIALS (read as the block: lines 826 to 831: \"1\" \"PRESSURE\" \"1\" \"1\" \"512\" \"1\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("m.dts", c.data);
+    if (c.beam) run.write("m.sec", ZelkRun::slurp(examples / "beam_cantilever.sec"));
+    const RunResult r = run.run("m.dts");
+    EXPECT_TRUE(r.status == 1 || r.status == 2) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(run.read("m.mec.sal").find("AN ERROR HAS BEEN DETECTED"), std::string::npos);
+  }
 }
 
 TEST(StructuresBadInput, CurveAxisRecordThatDoesNotReadIsReportedOnce) {
@@ -140,6 +204,23 @@ TEST(StructuresBadInput, ShellValuesWithNoModelEndWithAMessage) {
       // The iteration history is sized from the limit: out of memory.
       {"iteration limit 999999999", "shell_plate_pressure", 1929, 5, "999999999", false,
        "the iteration limit 1e+09 is above 1000000"},
+  });
+}
+
+// A fixity code is one digit, 0 or 1, a DOF: a seventh digit or a 2 had
+// been read by place value as another restraint, and the run went on.
+TEST(StructuresBadInput, FixityCodeOtherThanSixDigitsOfZeroAndOneIsRefused) {
+  // shell_plate_pressure.dts line 1864 the fixity record of node 2;
+  // beam_cantilever.dts line 49 that of node 1.
+  expectEachRefused({
+      {"shell code of seven digits", "shell_plate_pressure", 1864, 2, "0011111", false,
+       "node 2: the code \"0011111\" is not 6 digits of 0 and 1"},
+      {"shell code with a 2", "shell_plate_pressure", 1864, 2, "002111", false,
+       "node 2: the code \"002111\" is not 6 digits of 0 and 1"},
+      {"beam code of seven digits", "beam_cantilever", 49, 2, "1111111", false,
+       "node 1: the code \"1111111\" is not 6 digits of 0 and 1"},
+      {"beam code with a 2", "beam_cantilever", 49, 2, "111211", false,
+       "node 1: the code \"111211\" is not 6 digits of 0 and 1"},
   });
 }
 
@@ -398,22 +479,16 @@ TEST(StructuresBadInput, ShellPhaseOfAStagePastNfaseRunsAsTheLastStage) {
   EXPECT_EQ(results[1], results[0]);
 }
 
-TEST(StructuresBadInput, ShellZeroStressMappingRatioLeavesAnElasticRunAsItWas) {
-  // Line 819 holds the six stress-mapping ratios (fields 7..12): a zero one
-  // maps nothing, and an elastic run never reads the mapping, so its results
-  // are those of the unedited plate.
-  const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
-  const std::string good = ZelkRun::slurp(examples / "shell_plate_pressure.dts");
-  std::string results[2];
-  for (int k = 0; k < 2; ++k) {
-    ZelkRun run;
-    run.write("plate.dts", k == 0 ? good : edited(good, 819, 8, "0"));
-    const RunResult r = run.run("plate.dts");
-    ASSERT_EQ(r.status, 0) << r.err;
-    results[k] = run.read("plate.post.res");
-  }
-  EXPECT_FALSE(results[0].empty());
-  EXPECT_EQ(results[1], results[0]);
+// Line 819 holds the six stress-mapping values (fields 7..12): the mapped
+// stress is divided by them, and a law that maps ended on a trap. A zero is
+// refused when read, whatever the law, as the 3D and plane programs do.
+TEST(StructuresBadInput, ShellZeroStressMappingValueIsRefused) {
+  expectEachRefused({
+      {"xx value 0", "shell_plate_pressure", 819, 7, "0", false,
+       "material 1: ZERO STRESS-MAPPING VALUE IN MATERIAL PROPERTY SLOT 45 of the ratio record"},
+      {"yz value 0", "shell_plate_pressure", 819, 12, "0", false,
+       "material 1: ZERO STRESS-MAPPING VALUE IN MATERIAL PROPERTY SLOT 71 of the ratio record"},
+  });
 }
 
 // A plastic material maps its stress through the six ratios: a zero one
@@ -443,7 +518,9 @@ TEST(StructuresBadInput, ShellZeroStressMappingRatioOfAPlasticMaterialIsRefused)
       continue;
     }
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find("material 1: the strength ratio in property 45 is 0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("material 1: ZERO STRESS-MAPPING VALUE IN MATERIAL PROPERTY SLOT 45"),
+              std::string::npos)
+        << r.err;
   }
 }
 

@@ -49,7 +49,26 @@ TEST(Solid3dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
       {"element node above NPOIN", replaceIn(element1, " 13 0.0", " 99 0.0"), "AN ERROR HAS BEEN DETECTED"},
       {"coordinate of node above NPOIN", replaceIn(coord2, "2 0.5", "99 0.5"), "AN ERROR HAS BEEN DETECTED"},
       {"restrained node above NPOIN", replaceIn(startsWith("1 111"), "1 111", "99 111"), "CHECK3"},
+      // A fixity code is a digit 0 or 1 a DOF: these had been read by place
+      // value as other restraints.
+      {"fixity code of four digits", replaceIn(startsWith("2 011"), "2 011", "2 0011"),
+       "node 2: the code \"0011\" is not 3 digits of 0 and 1"},
+      {"fixity code with a 2", replaceIn(startsWith("2 011"), "2 011", "2 021"),
+       "node 2: the code \"021\" is not 3 digits of 0 and 1"},
       {"loaded face of element above NELEM", replaceIn(equals("5"), "5", "99"), "outside"},
+      // NINCM 1 and a stage of two increments: said when the count is read
+      // (the run stops at the second, its first kept for a restart).
+      {"END_MATERIALS left out", dropLine(equals("END_MATERIALS")),
+       "No se encuentra: CURV: the line read as the end of the material block (line 66) holds \"CURV\" where "
+       "END_MATERIALS was expected: the line END_MATERIALS after the last material card is missing"},
+      {"increment count above NINCM",
+       [](Lines l) {
+         l[find(l, startsWith("27 8 1 1 1 1 10 "))].replace(13, 2, "1");
+         return replaceIn(startsWith("0 1 0 0 1 0"), "0 1 0", "0 2 0")(l);
+       },
+       "zelk: the load control record of stage 1 asks for 2 increments, above the limit NINCM = 1 of the "
+       "header: "
+       "the run will stop before increment 2"},
       // Bad elements: a collapsed edge keeps the Jacobian positive at the
       // Gauss points, so it must be refused when the card is read.
       {"element with a repeated node", replaceIn(element1, "1 2 5 4 10 11 14 13", "1 2 5 4 10 11 14 14"),
@@ -193,6 +212,14 @@ TEST(Solid3dBadInput, ConsoleLineCarriesTheReasonOfTheListing) {
        ">>>> POISSON RATIO OUTSIDE (-1, 0.5), MATERIAL"},
       {"negative Young's modulus", replaceIn(card, "210000.0 0.3", "-210000.0 0.3"),
        ">>>> NEGATIVE YOUNG MODULUS, MATERIAL"},
+      // Had run to the first solve and stopped there on a mechanism.
+      {"zero Young's modulus", replaceIn(card, "210000.0 0.3", "0.0 0.3"),
+       ">>>> ZERO YOUNG MODULUS, MATERIAL ELASTIC: material 1 (ELASTIC): slot 1 (Exx), the Young's modulus, "
+       "is 0"},
+      // Slot 1 changed, the orthotropy group's Eyy left as it was.
+      {"modulus changed in slot 1 only", replaceIn(card, "210000.0 0.3", "1000.0 0.3"),
+       "Poisson Nuyx greater than 0.5: material 1 (ELASTIC): NUxy (slot 2) 0.3 x Eyy (slot 37) 210000 / Exx "
+       "(slot 1) 1000 = 63: the moduli of slots 1 and 37 disagree with the ratio"},
       {"Young's modulus table of one point", youngTable("1\n20.0 210000.0"),
        ">>>> TEMPERATURE TABLE NEEDS 2 TO 20 POINTS, MATERIAL"},
       {"Poisson table of one point",
@@ -218,6 +245,28 @@ TEST(Solid3dBadInput, ConsoleLineCarriesTheReasonOfTheListing) {
 
 // A file that cannot take its bytes (a full disk, a folder in the way)
 // fails the run with one line naming it, whichever output it is.
+// A plastic return that finds no stress on the yield surface (the bar of the
+// example softening five times faster than its elastic stiffness) says on
+// the console what stopped, where, and why it may have.
+TEST(Solid3dBadInput, PlasticReturnThatDoesNotConvergeSaysWhereAndWhy) {
+  std::string data =
+      ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "examples" / "plastic_bar_unloading.dts");
+  for (std::size_t at; (at = data.find("18181.81818181818")) != std::string::npos;)
+    data.replace(at, 17, "-1000000.0");
+  ZelkRun run;
+  run.cpuLimit = 60;
+  run.write("bar.dts", data);
+  const RunResult r = run.run("bar.dts");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(
+      r.err.find("DETENIDO EN -ECUAD-   0.1000E+01  0.1000E+01: the plastic return of element 1, "
+                 "integration point 1 found no stress on the yield surface: the load is likely above the "
+                 "structure's limit load (a collapse), or the increment too large for the return"),
+      std::string::npos)
+      << r.err;
+  EXPECT_NE(run.read("ErrMsg.dat").find("DETENIDO EN -ECUAD-"), std::string::npos);
+}
+
 TEST(Solid3dBadInput, OutputThatCannotBeWrittenFailsTheRunNamingTheFile) {
   const std::string data = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
   const struct {

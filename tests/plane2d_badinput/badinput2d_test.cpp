@@ -137,6 +137,8 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
        "CHECK2: *** NUMERO DE MATERIAL 0 O MAYOR A NMATC: element 4 names composite material 7, outside 1 "
        "to NMATC = 1"},
       // Material constants no law computes with.
+      {"zero Young's modulus", replaceIn(card0, "200000. 0.3", "0.0 0.3"),
+       "MATERIAL 1 (STEEL) HAS A ZERO OR NEGATIVE YOUNG MODULUS (SLOT 1 0, SLOT 37 200000)"},
       {"Poisson ratio 0.5 in plane strain", planeStrain(replaceIn(card0, "200000. 0.3", "200000. 0.5"), 4),
        "POISSON RATIO OUTSIDE (-1, 0.5) IN PLANE STRAIN OR AXISYMMETRY, MATERIAL 1 (STEEL): nu = 0.5"},
       {"Poisson ratio 0.5 in axisymmetry", planeStrain(replaceIn(card0, "200000. 0.3", "200000. 0.5"), 5),
@@ -166,6 +168,12 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
        ">>>> COORDINATE RECORD GIVES A NODE AGAIN (RECORD, NODE): coordinate record 7 gives node 7 again "
        "(coordinate record 4 gave it first)"},
       {"point load on node above NPOIN", replaceIn(equals("6"), "6", "66"), "TABLE LPNTN INDEX 1 = 66"},
+      // A fixity code is a digit 0 or 1 a DOF: these had been read by place
+      // value as other restraints.
+      {"fixity code of three digits", replaceIn(startsWith("4 10 0.0"), "4 10", "4 010"),
+       "node 4: the code \"010\" is not 2 digits of 0 and 1"},
+      {"fixity code with a 2", replaceIn(startsWith("4 10 0.0"), "4 10", "4 12"),
+       "node 4: the code \"12\" is not 2 digits of 0 and 1"},
       {"restraint on node above NPOIN", replaceIn(startsWith("4 10 0.0"), "4 10", "44 10"),
        "TABLE LPNTN INDEX 1 = 44"},
       {"curve of node above NPOIN", replaceIn(equals("9 1 1"), "9 1 1", "99 1 1"),
@@ -173,6 +181,23 @@ TEST(Plane2dBadInput, EveryBrokenFileEndsWithAMessageAndAFailureStatus) {
       {"curve of a DOF the node lacks", replaceIn(equals("9 1 1"), "9 1 1", "9 7 1"),
        "CURVE 1: DOF OF THE NODE OUTSIDE 1..2"},
       {"curve count beyond the curves given", replaceIn(equals("CURV,    1"), "1", "3"), "c.dts, line"},
+      // NINCM 1 and a load case of two increments: said when the count is read
+      // (the run stops at the second, its first kept for a restart).
+      {"increment count above NINCM",
+       [&sizes](Lines l) {
+         l[find(l, sizes)].replace(12, 2, "1");
+         return join(l);
+       },
+       "zelk: the loads header of load case 1 asks for 2 increments, above the limit NINCM = 1 of the "
+       "header: "
+       "the run will stop before increment 2"},
+      // Slips a user can mend once told what was expected where.
+      {"END_MATERIALS left out", dropLine(equals("END_MATERIALS")),
+       "No encuentro: CURV: the line read as the end of the material block (line 32) holds \"CURV\" where "
+       "END_MATERIALS was expected"},
+      {"point-load list not ending with node NPOIN", replaceIn(equals("9"), "9", "8"),
+       "found \"NO\" in loaded node of load case 1 (the point-load list ends with the record of node NPOIN = "
+       "9)"},
       {"solution algorithm out of range", replaceIn(card, "0 3 0 0 2 0", "0 3 0 0 9 0"),
        "ALGORITMO DE SOLUCION KRESL FUERA DE 1 A 4"},
       {"arc-length point outside the model", replaceIn(card, "2 0 0.0 0 0 5", "2 4 1.0 999 1 5"),

@@ -148,8 +148,15 @@ TEST_F(PlasticLaws2D, ImplicitReturnThatDoesNotConvergeListsItsIterations) {
     try {
       step({(2 + c.v) * ey, c.v * ey, 0, 0});
       ADD_FAILURE() << "law " << c.law << " ran on";
-    } catch (const rt::RunStop&) {
+    } catch (const rt::RunStop& s) {
       EXPECT_NE(ctl->STOP_TEXT.find(c.text), std::string::npos) << ctl->STOP_TEXT;
+      // The console says what stopped, where, and the likely reasons.
+      EXPECT_NE(s.message.find(c.text + ": the plastic return of element " + std::to_string(ctl->IELEM) +
+                               ", integration point " + std::to_string(law2d.KGASP) +
+                               " found no stress on the yield surface: the load is likely above the "
+                               "structure's limit load"),
+                std::string::npos)
+          << s.message;
       const std::string listing = testsupport::readFile("fort.2");
       int lines = 0;
       for (std::size_t p = listing.find(" NKONT="); p != std::string::npos;

@@ -91,18 +91,15 @@ class StageBlocks : public testing3d::Model3DTest {
 };
 
 TEST_F(StageBlocks, CodesFlagTheirDofsAndEveryValueIsStored) {
-  // Leading zeros may be left out: 10 is DOF 2, 1 is DOF 3. A digit above 1
-  // is read by place value: 200 holds all three (200 >= 100, 100 >= 10,
-  // 90 >= 1), 20 DOFs 2 and 3, 1000 all three.
+  // Leading zeros may be left out: 10 is DOF 2, 1 is DOF 3.
   struct Rec {
     int node;
     const char* code;
     std::array<int, 3> held;
   };
-  const std::vector<Rec> recs = {{1, "111", {1, 1, 1}},  {2, "101", {1, 0, 1}}, {3, "10", {0, 1, 0}},
-                                 {4, "1", {0, 0, 1}},    {5, "0", {0, 0, 0}},   {6, "110", {1, 1, 0}},
-                                 {7, "011", {0, 1, 1}},  {8, "200", {1, 1, 1}}, {11, "20", {0, 1, 1}},
-                                 {12, "1000", {1, 1, 1}}};
+  const std::vector<Rec> recs = {{1, "111", {1, 1, 1}}, {2, "101", {1, 0, 1}}, {3, "10", {0, 1, 0}},
+                                 {4, "1", {0, 0, 1}},   {5, "0", {0, 0, 0}},   {6, "110", {1, 1, 0}},
+                                 {7, "011", {0, 1, 1}}};
   std::string text = std::to_string(recs.size()) + " 2\n";
   for (const Rec& r : recs)
     text += std::to_string(r.node) + " " + r.code + " " + std::to_string(r.node) + ".5 -" +
@@ -111,7 +108,7 @@ TEST_F(StageBlocks, CodesFlagTheirDofsAndEveryValueIsStored) {
   const rt::RunStop s = read(text);
   ASSERT_EQ(s.status, -1) << s.message;
 
-  ASSERT_EQ(ctl->NFIXN, 10);
+  ASSERT_EQ(ctl->NFIXN, 7);
   for (const Rec& r : recs) {
     SCOPED_TRACE(r.code);
     EXPECT_EQ(mdl.NOFIXM(static_cast<int>(&r - recs.data()) + 1), r.node);
@@ -137,7 +134,7 @@ TEST_F(StageBlocks, CodesFlagTheirDofsAndEveryValueIsStored) {
     }
   EXPECT_EQ(mdl.NOINT(1), 9.0);
   EXPECT_EQ(mdl.NOINT(2), 10.0);
-  EXPECT_EQ(mdl.TREACM.extent(1), 10);
+  EXPECT_EQ(mdl.TREACM.extent(1), 7);
   for (double r : mdl.TREACM) EXPECT_EQ(r, 0.0);
 }
 
@@ -242,8 +239,17 @@ TEST_F(StageBlocks, BadFixityBlocksStop) {
     const char* says;  // in the stop message or the listing
   };
   const std::vector<Case> cases = {
-      {"negative code", "1 0\n4 -1 0 0 0\n0\n0\n", "fixity code -1"},
-      {"negative free code", "1 1\n1 111 0 0 0\n3 -12\n0\n0\n", "free code -12 of node 3"},
+      // A code is a digit 0 or 1 a DOF: any other is a slip that would hold
+      // other DOFs than those meant.
+      {"negative code", "1 0\n4 -1 0 0 0\n0\n0\n", "node 4: the code \"-1\" is not 3 digits of 0 and 1"},
+      {"digit 2", "1 0\n4 200 0 0 0\n0\n0\n", "node 4: the code \"200\" is not 3 digits of 0 and 1"},
+      {"four digits", "1 0\n4 0011 0 0 0\n0\n0\n",
+       "node 4: the code \"0011\" is not 3 digits of 0 and 1 (one a DOF, the first for DOF 1; leading zeros "
+       "may be "
+       "left out) in fixity record 1 of stage 1"},
+      {"negative free code", "1 1\n1 111 0 0 0\n3 -12\n0\n0\n", "node 3: the code \"-12\""},
+      {"free code of four digits", "1 1\n1 111 0 0 0\n3.0 1000\n0\n0\n",
+       "node 3: the code \"1000\" is not 3 digits of 0 and 1"},
       // Counted with the restrained node out of range; the records after it are still read.
       {"free node out of range", "2 2\n1 111 0 0 0\n14 111 0 0 0\n13 1\n1 1\n0\n0\n",
        " *** DIAGNOSTIGO DE CHECK3, ERROR 23      ASOCIADO CON EL NUMERO    2"},

@@ -562,7 +562,8 @@ namespace {
 // 1 and 0.2. From the maximum the load comes down to the minimum in eight
 // increments and back up in eight, the same way (fractions 0.05, 0.15, 0.3,
 // 0.5, 0.7, 0.85, 0.95 and 1 of the range below the maximum), and the run
-// ends when the programme does, in increment 32. Without mass the column of
+// ends when the programme does, in increment 32: as a run ends that has done
+// all it was asked, with the restart file of increment 31. Without mass the column of
 // one hexahedron (bottom held, top held sideways, four top loads f, E =
 // 1000, Poisson's ratio 0) carries them statically: its top moves by 4 f
 // times the load factor over E.
@@ -580,11 +581,16 @@ TEST(StageRuns, CyclicProgrammeRunsItsCyclesBetweenTheSegmentBoundsAndEnds) {
   // 40 steps, lumped mass, no damping, the segments from the file.
   run.write("c.din", "0 0.1 1 40 0 0 0 0.25 0.5 1 0.0 0.0 0.0 0.0 1\n1\n2 1.0 0.2 1.0\n");
   const RunResult r = run.run("c.dts");
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE((r.out + r.err).find("SE HA LLEGADO AL FINAL DE LA CARGA"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
   const std::vector<double> below = {0.0, 0.05, 0.15, 0.3, 0.5, 0.7, 0.85, 0.95,
                                      1.0, 0.95, 0.85, 0.7, 0.5, 0.3, 0.15, 0.05};
   const std::string listing = run.read("c.mec.sal");
+  const std::size_t end = listing.find("\n  >>>> SE HA LLEGADO AL FINAL DE LA CARGA\n");
+  EXPECT_NE(end, std::string::npos);
+  EXPECT_NE(listing.find("END OF ANALYSIS", end), std::string::npos);
+  EXPECT_EQ(listing.find("AN ERROR HAS BEEN DETECTED"), std::string::npos);
+  EXPECT_TRUE(run.exists("c.post.res"));
   const auto tables = displacementTables(listing);
   const std::vector<double> factors = totalFactors(listing);
   ASSERT_EQ(tables.size(), 31u);
@@ -596,6 +602,18 @@ TEST(StageRuns, CyclicProgrammeRunsItsCyclesBetweenTheSegmentBoundsAndEnds) {
     // Print rounding of the sixth digit.
     EXPECT_NEAR(tables[i][6][2], 4.0 * f * lambda / E, 1e-5 * 4.0 * f / E) << "increment " << i + 1;
   }
+  // The restart file holds increment 31: a run resumed from it goes on
+  // with increment 32.
+  std::string resumed = d;
+  resumed.replace(resumed.find("START1"), 6, "START2");
+  run.write("c.dts", resumed);
+  run.run("c.dts");
+  // The resumed run cuts the listing back to the save and marks the restart.
+  const std::string all = run.read("c.mec.sal");
+  const std::string more = all.substr(std::min(all.find("####---> RESTART"), all.size()));
+  const std::size_t first = more.find("NUMERO DE INCREMENTO ");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(more.substr(first, 25), "NUMERO DE INCREMENTO   32");
 }
 
 }  // namespace

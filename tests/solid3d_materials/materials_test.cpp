@@ -32,7 +32,7 @@ struct Card {
   std::string nameLine = "MAT";
   int number = 1;
   std::string codes = "2 2 0 1 1 1";
-  std::map<int, double> slots;  // slots not given are 0
+  std::map<int, double> slots = {{1, 1000.0}};  // a modulus; the slots not given are 0
   Points tableE, tableV, tableS, points;
 
   std::string text() const {
@@ -240,6 +240,12 @@ TEST_F(MaterialBlock, BadCardsEndTheRunNamingThem) {
   dp.codes = "4 2 3 1 1 1";
   dp.slots = {{1, 1000}, {6, 90}};
   EXPECT_EQ(readExpectingStop({dp}), " >>>> FRICTION ANGLE OF 90 DEGREES, MATERIAL SAND");
+  TearDown();
+  SetUp();
+  Card zero;
+  zero.nameLine = "VOID";
+  zero.slots = {{1, 0.0}, {2, 0.3}};
+  EXPECT_EQ(readExpectingStop({zero}), " >>>> ZERO YOUNG MODULUS, MATERIAL VOID");
 }
 
 void writeMatFile(const std::string& text) {

@@ -7,6 +7,7 @@
 #include "beam/model/tables_b3d.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/listread.h"
 #include "runtime/stop.h"
@@ -43,7 +44,8 @@ void INPCU_B3D() {
   for (int k = 0;; ++k) {
     if (!rt::readRecord(1, line))
       stopB3D(" >>>>  ERROR !!!. No encuentro: CURV", 0.0, 0.0,
-              "NO \"CURV,\" RECORD AMONG THE FIRST 101 RECORDS AFTER THE MATERIAL CARDS");
+              "NO \"CURV,\" RECORD AMONG THE FIRST 101 RECORDS AFTER THE MATERIAL CARDS: " +
+                  curveBlockNotFound());
     if (k > b3d::kCurveSearch - 1 || rt::fpad(line, 5) != "CURV,") continue;
     int n = 0;
     // Columns 6 to 10 hold the count: blank is none, a word is a typing slip

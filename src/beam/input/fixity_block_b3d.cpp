@@ -140,7 +140,7 @@ void INPU3_B3D(const std::string&) {
     {
       FreeRead rd(1, "restrained-node record " + num(r) + caseText());
       node = rd.integer();
-      code = rd.integer();
+      rd.code(code, ndofn, "node " + num(node));
       for (int i = 1; i <= c.MDOFN; ++i) mb3.PRESC(i) = rd.real();
     }
     mdl.NOFIXM(r) = node;
@@ -190,7 +190,7 @@ void INPU3_B3D(const std::string&) {
       {
         FreeRead rd(1, "release record " + num(j) + caseText());
         node = rd.real();
-        code = rd.integer();
+        rd.code(code, ndofn, nodeText(node));
         ie = rd.integer();
       }
       mdl.NOINT(j) = node;

@@ -16,6 +16,7 @@
 #include "core/run/file_set.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
@@ -65,7 +66,9 @@ void nodalLoads() {
   for (;;) {
     int node = 0;
     {
-      FreeRead r(1, "nodal load node record" + caseText());
+      // A list that does not end on the last node runs into the next block.
+      FreeRead r(1, "nodal load node record" + caseText() +
+                        " (the point-load list ends with the record of node NPOIN = " + num(c.NPOIN) + ")");
       node = r.integer();
     }
     if (node < 1 || node > c.NPOIN)
@@ -345,6 +348,7 @@ void dynamicData() {
   }
   if (c.IACCE == 1) ACELER_B3D();
   c.ILASTI = c.NSTEP;
+  noteIncrementLimit("the dynamic data record" + caseText(), c.ILASTI, c.NINCM);
 }
 
 }  // namespace
@@ -378,6 +382,8 @@ void LOADPSB3D() {
   rt::writeRecord(2, label("TYPE OF LOAD") + rt::fpad(c.IDINA != 0 ? "DYNAMIC" : "STATIC", 10));
   rt::writeRecord(2, "");
   c.ILASTI = cb3->NINCC;
+  if (c.IDINA == 0)
+    noteIncrementLimit("the header record of the loads block" + caseText(), c.ILASTI, c.NINCM);
   if (cb3->IPLOD != 0) nodalLoads();
   rt::write(2, "(/,80('-'),/)");
   if (cb3->IGRAV != 0) gravityLoads();

@@ -12,6 +12,7 @@
 #include "core/run/free_read.h"
 #include "core/run/material_constants.h"
 #include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
 #include "runtime/text.h"
@@ -151,7 +152,7 @@ void CONSTI_B3D() {
     MATLIST_B3D(m);
     if (mdl.NTINT(m) != 0) noteLinearSectionB3D(m, name);
   }
-  readTitle();
+  noteMaterialsEnd(readTitle());
   INTE_B3D(cb3->NGAUA);
   CHECK2_B3D();
   INPCU_B3D();

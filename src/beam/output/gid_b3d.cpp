@@ -12,6 +12,7 @@
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "core/run/control.h"
+#include "core/run/file_set.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_records.h"
 #include "runtime/channels.h"
@@ -133,7 +134,7 @@ void sectionPointFiles() {
     rt::write(11, "(10X,'CODIGO PARA TENSIONES...........:',10X,6I2,/,/)", flags);
     const std::string name = base + "_E" + digits(e) + "_G" + digits(g) + "_M" + digits(m) + ".post";
     const int mesh = 50 + i, res = 75 + i;
-    rt::open(mesh, name + ".msh", {rt::Status::Replace});
+    rt::open(mesh, resultFileDraft(name + ".msh"), {rt::Status::Replace});
     rt::writeList(mesh, {"MESH ", base, " dimension ", 2, " Elemtype ", "Quadrilateral ", "Nnode ", 4});
     rt::writeList(mesh, {"Coordinates"});
     BASE5O_B3D(e);
@@ -147,7 +148,7 @@ void sectionPointFiles() {
                 {q, mb3.LVERT(s, q, 1), mb3.LVERT(s, q, 2), mb3.LVERT(s, q, 3), mb3.LVERT(s, q, 4),
                  mb3.NTPMAT(s, q)});
     rt::writeList(mesh, {"End elements"});
-    rt::open(res, name + ".res", {rt::Status::Replace});
+    rt::open(res, resultFileDraft(name + ".res"), {rt::Status::Replace});
     rt::writeList(res, {"GiD Post Results File 1.0"});
     rt::writeList(res, {"GaussPoints ", "\"CUAD\" ", "Elemtype ", "Quadrilateral"});
     rt::writeList(res, {"Number of Gauss Points: ", 1});
@@ -228,8 +229,10 @@ void sectionPointResults(double G) {
 
 void GEOPOST() {
   ControlVars& c = *ctl;
-  rt::open(kMeshUnit, std::string(rt::rtrim(c.FILES[files::GID_MESH])), {rt::Status::Replace});
-  rt::open(kResUnit, std::string(rt::rtrim(c.FILES[files::GID_RESULTS])), {rt::Status::Replace});
+  rt::open(kMeshUnit, resultFileDraft(std::string(rt::rtrim(c.FILES[files::GID_MESH]))),
+           {rt::Status::Replace});
+  rt::open(kResUnit, resultFileDraft(std::string(rt::rtrim(c.FILES[files::GID_RESULTS]))),
+           {rt::Status::Replace});
   rt::write(kMeshUnit,
             "('MESH',1X,'TRESNODOS',1X,'dimension',1X,I12,1X,'Elemtype',1X,'Linear',1X,'Nnode',1X,I12)",
             {3, 3});

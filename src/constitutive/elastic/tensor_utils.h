@@ -9,7 +9,11 @@ namespace zelk {
 
 // Fatal exit of the constitutive library: writes the report to "ErrMsg.dat"
 // (channel 201) and ends the run with a non-zero status.
-[[noreturn]] void ENDSERROR(std::string_view CPARA, double VALUE1, double VALUE2);
+// `why`, when given, says on the console line what it means.
+[[noreturn]] void ENDSERROR(std::string_view CPARA, double VALUE1, double VALUE2, std::string_view why = {});
+// What a plastic return that did not converge means, at `element`, `point`:
+// the likely reasons, for the console line of its stop.
+std::string plasticReturnFailure(int element, int point);
 // The report of ENDSERROR alone, for exits that also tell the console.
 void writeErrMsg(std::string_view CPARA, double VALUE1, double VALUE2);
 

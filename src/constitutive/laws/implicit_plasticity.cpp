@@ -199,7 +199,7 @@ template <int NF>
     double rnorm = 0.0;
     for (int i = 0; i < n; ++i) rnorm += R[i] * R[i];
     if (count >= 2 && std::fabs(r) <= tol && std::sqrt(rnorm) <= tol) break;
-    if (count >= 60) ENDSERROR(stopText, c.IELEM, c.IGAUS);
+    if (count >= 60) ENDSERROR(stopText, c.IELEM, c.IGAUS, plasticReturnFailure(c.IELEM, c.IGAUS));
     ++count;
     ++passes;
     secondDerivatives();

@@ -1,6 +1,7 @@
 #include "core/analysis/iteration_step.h"
 
 #include "core/run/control.h"
+#include "core/run/file_set.h"
 #include "core/run/model_arrays.h"
 
 namespace zelk {
@@ -20,6 +21,7 @@ void equilibriumIteration(const IterationRoutines& r) {
 }
 
 void closeConvergedIncrement(const IncrementRoutines& r, const std::function<void()>& stateFinal) {
+  keepResultFiles();
   if (ctl->IPATH == 1) r.FINISH();
   r.MENERG();
   r.DAMAGE();

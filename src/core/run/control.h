@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace zelk {
 
@@ -46,18 +47,20 @@ struct ControlVars {
   int NNODM = 0, NFASE = 0, ICYCL = 0, IFREQ = 0, IELMF = 0;
 
   // --- run services: copies of the run records, file set, progress ---
-  int INCR1 = 0;                               // first increment of the stage (RUNCON 1)
-  int ISTRT2 = 0;                              // second start value (RUNCON 2), not read further
-  int ISTAG1 = 0;                              // first stage (RUNCON 3)
-  int IPASS = 0;                               // pass counter (RUNCON 4)
-  int NOUT1 = 0, NOUT2 = 0;                    // counters of the output writers (RUNCON 5, 6)
-  std::string sectionReportDraft;              // the section report being written beside the one it replaces
-  int LURES = 2;                               // channel of the results listing (RUNCON 7)
-  int LUAUX = 8;                               // auxiliary output channel (RUNCON 8)
-  int NBASE = 0;                               // base length up to the first "." (RUNCON 14)
-  std::string PTYPE = std::string(64, ' ');    // problem type (HEAD 1)
-  std::string RESTART = std::string(64, ' ');  // restart option (HEAD 2)
-  std::string TITLE = std::string(64, ' ');    // title (HEAD 3)
+  int INCR1 = 0;                             // first increment of the stage (RUNCON 1)
+  int ISTRT2 = 0;                            // second start value (RUNCON 2), not read further
+  int ISTAG1 = 0;                            // first stage (RUNCON 3)
+  int IPASS = 0;                             // pass counter (RUNCON 4)
+  int NOUT1 = 0, NOUT2 = 0;                  // counters of the output writers (RUNCON 5, 6)
+  std::vector<std::string> resultDrafts;     // result files written beside the earlier run's (name + ".new")
+  std::string materialsEnd;                  // the line read as the material block's end (END_MATERIALS)
+  long materialsEndLine = 0;                 // its line number in the data file
+  int LURES = 2;                             // channel of the results listing (RUNCON 7)
+  int LUAUX = 8;                             // auxiliary output channel (RUNCON 8)
+  int NBASE = 0;                             // base length up to the first "." (RUNCON 14)
+  std::string PTYPE = std::string(64, ' ');  // problem type (HEAD 1)
+  std::string RESTART = std::string(64, ' ');        // restart option (HEAD 2)
+  std::string TITLE = std::string(64, ' ');          // title (HEAD 3)
   std::array<std::string, 22> FILES = blankFiles();  // FILES[1..21]
   std::string CPROB = std::string(64, ' ');          // data-file path; no routine fills it
   int IDINA = 0;                                     // 1 in a dynamic stage: channel 16 is connected

@@ -1,9 +1,12 @@
 #include "core/run/file_set.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/run/control.h"
 #include "core/run/run_clock.h"
@@ -228,10 +231,8 @@ void INICIAL(int ITASK) {
     case 3:
       if (isBeamType()) {
         openToRead(10, std::string(rt::rtrim(ctl->FILES[files::SEC])), "the section file");
-        // The report of an earlier run stays whole until this run has read
-        // its model: the new one is written beside it.
-        ctl->sectionReportDraft = std::string(rt::rtrim(ctl->FILES[files::MEC_SEC])) + ".new";
-        rt::open(11, ctl->sectionReportDraft, {rt::Status::Replace});
+        rt::open(11, resultFileDraft(std::string(rt::rtrim(ctl->FILES[files::MEC_SEC]))),
+                 {rt::Status::Replace});
       }
       break;
     case 4:
@@ -249,24 +250,33 @@ void INICIAL(int ITASK) {
   }
 }
 
-void keepSectionReport() {
-  if (ctl->sectionReportDraft.empty()) return;
-  const std::string draft = std::move(ctl->sectionReportDraft), report(rt::rtrim(ctl->FILES[files::MEC_SEC]));
-  ctl->sectionReportDraft.clear();
-  rt::close(11);
-  if (std::rename(draft.c_str(), report.c_str()) != 0)
-    rt::fileError(report,
-                  std::string("cannot replace it with the new section report: ") + std::strerror(errno));
+std::string resultFileDraft(const std::string& file) {
+  // Only a file there is to keep is written beside; a link or a device is
+  // written through, as the user set it up.
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return file;
+  std::string draft = file + ".new";
+  std::vector<std::string>& drafts = ctl->resultDrafts;
+  if (std::find(drafts.begin(), drafts.end(), draft) == drafts.end()) drafts.push_back(draft);
+  return draft;
 }
 
-void dropSectionReportDraft() {
-  if (ctl->sectionReportDraft.empty()) return;
-  const std::string draft = std::move(ctl->sectionReportDraft);
-  ctl->sectionReportDraft.clear();
-  if (rt::isOpen(11) && rt::fileName(11) == draft)
-    rt::close(11, true);
-  else
-    std::remove(draft.c_str());
+void keepResultFiles() {
+  // Open files are renamed as they stand: what is still to come goes on
+  // into the file under its own name.
+  const std::vector<std::string> drafts = std::move(ctl->resultDrafts);
+  ctl->resultDrafts.clear();
+  for (const std::string& draft : drafts) {
+    const std::string file = draft.substr(0, draft.size() - 4);
+    if (std::rename(draft.c_str(), file.c_str()) != 0)
+      rt::fileError(file, std::string("cannot replace it with this run's results: ") + std::strerror(errno));
+  }
+}
+
+void dropResultFileDrafts() {
+  const std::vector<std::string> drafts = std::move(ctl->resultDrafts);
+  ctl->resultDrafts.clear();
+  for (const std::string& draft : drafts) std::remove(draft.c_str());
 }
 
 }  // namespace zelk

@@ -23,11 +23,17 @@ void INICIA(rt::Array<int>& RUNCON, std::array<std::string, 22>& FILES, const st
 // 1 reopen the base set, 2 close all, 3 open the beam section files,
 // 4 close them, 5 open the dynamic data file.
 void INICIAL(int ITASK);
-// The beam section report of this run (channel 11) takes the place of the
-// earlier one; called once the section file and the model are read.
-void keepSectionReport();
-// A run that stops before that removes its unfinished report.
-void dropSectionReportDraft();
+// The name to write a result file under: a file of that name is the earlier
+// run's until this run has results of its own, so the new one is written
+// beside it ("<file>.new"). A new file, a link or a device is written
+// under its own name.
+std::string resultFileDraft(const std::string& file);
+// This run has results of its own (its first converged increment, or its
+// normal end): its result files take the place of the earlier ones.
+void keepResultFiles();
+// A run that stops before that removes what it had begun, leaving the
+// earlier run's files as they were.
+void dropResultFileDrafts();
 void CARTEL();
 void PRESENT();
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -159,6 +160,24 @@ bool FreeRead::real(double& v) {
   if (std::fabs(*x) > kLargestDataValue) fail("the value " + std::string(t) + " is beyond +-1e50");
   v = *x;
   return true;
+}
+
+std::string nodeText(double node) {
+  char b[40];
+  std::snprintf(b, sizeof b, "node %.10g", node);
+  return b;
+}
+
+void FreeRead::code(int& v, int digits, std::string_view whose) {
+  std::string_view t;
+  if (!next(t)) fail("end of file");
+  if (t.empty()) return;
+  if (!parseInteger(t, v)) fail("an integer was expected, found \"" + std::string(t) + "\"");
+  const bool binary =
+      t.size() <= static_cast<std::size_t>(digits) && t.find_first_not_of("01") == std::string_view::npos;
+  if (!binary)
+    fail(std::string(whose) + ": the code \"" + std::string(t) + "\" is not " + std::to_string(digits) +
+         " digits of 0 and 1 (one a DOF, the first for DOF 1; leading zeros may be left out)");
 }
 
 int FreeRead::integer() {

@@ -38,6 +38,10 @@ class FreeRead {
   double real();
   void need(int& v) { v = integer(); }
   void need(double& v) { v = real(); }
+  // A restraint or release code: at most `digits` decimal digits, each 0
+  // or 1, the first for DOF 1 (leading zeros may be left out). Any other
+  // token stops the run naming `whose` (the node) and the code as written.
+  void code(int& v, int digits, std::string_view whose);
 
   // A token of the line: offset and length (length 0: a null value), and
   // whether it holds a "*" past its first character (a repeat, perhaps).
@@ -66,6 +70,9 @@ class FreeRead {
   long repeatLeft_ = 0;
   bool slash_ = false;
 };
+
+// "node N" for messages, of a node number read as a real.
+std::string nodeText(double node);
 
 // " of stage N" for messages.
 std::string stageText();

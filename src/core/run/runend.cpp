@@ -72,7 +72,7 @@ void writeSummaryBlock(int unit, double total, double tMat, double tSol, double 
 }  // namespace
 
 void closeListingOnError(const std::string& message) {
-  dropSectionReportDraft();
+  dropResultFileDrafts();
   if (ctl->errorBlockWritten || !rt::isOpen(2)) return;
   ctl->errorBlockWritten = true;
   rt::write(2, "(/,/,5X,34('* '),/,/,25X,'AN ERROR HAS BEEN DETECTED :',/)");
@@ -134,6 +134,31 @@ std::string inputFaultLine(std::string_view stopText, std::string_view diagText,
   if (!diag.empty()) why += ": " + std::string(diag);
   if (!detail.empty()) return why + ": " + std::string(detail);
   return why + " (values " + value(V1) + " and " + value(V2) + ")";
+}
+
+void noteMaterialsEnd(std::string_view text) {
+  const std::string_view t = rt::rtrim(text);
+  ctl->materialsEnd = std::string(t.substr(std::min(t.find_first_not_of(' '), t.size())));
+  ctl->materialsEndLine = rt::lineNumber(1);
+}
+
+std::string curveBlockNotFound() {
+  const std::string at = " (line " + std::to_string(ctl->materialsEndLine) + ")";
+  if (!rt::startsWith(ctl->materialsEnd, "END_MATERIALS"))
+    return "the line read as the end of the material block" + at + " holds \"" + ctl->materialsEnd +
+           "\" where END_MATERIALS was expected: the line END_MATERIALS after the last material card is "
+           "missing, and the curve block's record \"CURV, n\" was read in its place";
+  return "no record \"CURV, n\" (the curve block: \"CURV,\" and the number of curves in columns 6 to 10) "
+         "follows END_MATERIALS" +
+         at;
+}
+
+void noteIncrementLimit(std::string_view where, int count, int limit) {
+  if (count <= limit || limit <= 0) return;
+  rt::errorLine(std::string(where) + " asks for " + std::to_string(count) +
+                " increments, above the limit NINCM = " + std::to_string(limit) +
+                " of the header: the run will stop before increment " + std::to_string(limit + 1) +
+                " (raise NINCM to run them all)");
 }
 
 void RUNEND_V3D(double V1, double V2, std::string_view TEXTO) { endRunWithErrorBlock(V1, V2, TEXTO, TEXTO); }

@@ -22,6 +22,18 @@ constexpr int kRunEndStatus = 1;
 // empty, the two values of the listing's error block).
 std::string inputFaultLine(std::string_view stopText, std::string_view diagText, double V1, double V2,
                            std::string_view detail = {});
+// Says on standard error, when the count is read, that a stage or load
+// case of more increments than the header's limit NINCM will stop the run
+// at increment NINCM + 1 (the increments before it are computed, and a 3D
+// or plane run cut there can be resumed from its restart file with a
+// larger NINCM). `where` names the record.
+void noteIncrementLimit(std::string_view where, int count, int limit);
+// Keeps the text read as the material block's closing line (END_MATERIALS)
+// and its line, for the message of a curve block that is not found.
+void noteMaterialsEnd(std::string_view text);
+// The standard-error line when no "CURV," record follows the material
+// block: the closing line that was not END_MATERIALS, or what is missing.
+std::string curveBlockNotFound();
 // The header check's run end: error block, closes channels 1, 2, 8 and 16,
 // stops without a summary.
 [[noreturn]] void RUNEND(std::string_view CPARA, double V1, double V2);

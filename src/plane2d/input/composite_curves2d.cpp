@@ -8,6 +8,7 @@
 #include "core/run/control.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/input/input2d.h"
@@ -114,7 +115,9 @@ void forceAxis(int i, int col0) {
 void INPCU_V2D() {
   std::string line;
   for (int k = 0;; ++k) {
-    if (!rt::readRecord(1, line)) stop2D(" >>>>  ERROR !!!. No encuentro: CURV", 0.0, 0.0);
+    if (!rt::readRecord(1, line))
+      stop2D(" >>>>  ERROR !!!. No encuentro: CURV", 0.0, 0.0,
+             ">>>>  ERROR !!!. No encuentro: CURV: " + curveBlockNotFound());
     if (k > 100 || rt::fpad(line, 5) != "CURV,") continue;
     const std::string field = rt::fpad(line, 10).substr(5, 5);
     std::string digits;

@@ -8,6 +8,7 @@
 #include "core/run/control.h"
 #include "core/run/material_constants.h"
 #include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "plane2d/driver/checks2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
@@ -122,7 +123,10 @@ void materialBlock2D() {
     }
     deriveCardConstants(m);
     if (mdl.PROPS(m, 1) <= 0.0 || mdl.PROPS(m, 37) <= 0.0)
-      stop2D("** MATERIAL CON MODULO ELASTICO NULO O NEGATIVO  **", m, 0.0);
+      stop2D("** MATERIAL CON MODULO ELASTICO NULO O NEGATIVO  **", m, 0.0,
+             "MATERIAL " + std::to_string(m) + (title.empty() ? "" : " (" + title + ")") +
+                 " HAS A ZERO OR NEGATIVE YOUNG MODULUS (SLOT 1 " + gnum(mdl.PROPS(m, 1)) + ", SLOT 37 " +
+                 gnum(mdl.PROPS(m, 37)) + ")");
     checkCard(m, title, t);
     for (int col : {11, 17}) {
       const double p = mdl.PROPS(m, col);
@@ -132,7 +136,7 @@ void materialBlock2D() {
     }
     if (!restart2D()) MATECHO_V2D(m);
   }
-  readTitle();
+  noteMaterialsEnd(readTitle());
   CHECK2_V2D();
   INPCU_V2D();
 }

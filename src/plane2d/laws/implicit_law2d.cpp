@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "constitutive/elastic/tensor_utils.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
@@ -158,8 +159,11 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
       rt::write(ctl->LURES,
                 "('   PLANE STRESS WITH THE FLOW OF THE TRIAL STRESS (NFLUG 1) HAS NO RETURN THIS FAR OUT:',"
                 "' GIVE THE MATERIAL NFLUG 2')");
-    stop2D(numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ",
-           ctl->IELEM, law2d.KGASP);
+    const char* text =
+        numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ";
+    stop2D(text, ctl->IELEM, law2d.KGASP,
+           std::string(numerical ? "DETENIDO EN -ECUAF-: " : "DETENIDO EN -ECUAD-: ") +
+               plasticReturnFailure(ctl->IELEM, law2d.KGASP));
   };
   auto runaway = [&]() {
     for (int i = 0; i < n1; ++i)

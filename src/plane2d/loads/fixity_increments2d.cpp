@@ -95,7 +95,7 @@ void INPU3_V2D(const std::string& /*TITLE*/) {
     {
       FreeRead rd(1, "restrained node " + std::to_string(i) + caseText());
       m.NOFIXM(i) = rd.integer();
-      code = rd.integer();
+      rd.code(code, ndofn, "node " + std::to_string(m.NOFIXM(i)));
       for (int j = 1; j <= ndofn; ++j) m2d.PRESC(j) = rd.real();
     }
     rt::write(
@@ -158,7 +158,7 @@ void INPU3_V2D(const std::string& /*TITLE*/) {
     {
       FreeRead rd(1, "free-code node " + std::to_string(i) + caseText());
       m.NOINT(i) = rd.real();
-      code = rd.integer();
+      rd.code(code, ndofn, nodeText(m.NOINT(i)));
     }
     const int node = static_cast<int>(m.NOINT(i));
     rt::write(2, "(1X,I9,5X,I5)", {node, code});

@@ -14,6 +14,7 @@
 #include "core/run/file_set.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "plane2d/driver/database2d.h"
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
@@ -57,7 +58,10 @@ void pointLoads() {
   for (;;) {
     int N = 0;
     {
-      FreeRead rd(1, "loaded node" + caseText());
+      // A list that does not end on the last node runs into the next block.
+      FreeRead rd(1, "loaded node" + caseText() +
+                         " (the point-load list ends with the record of node NPOIN = " +
+                         std::to_string(ctl->NPOIN) + ")");
       N = rd.integer();
     }
     const int m = at(mdl.LPNTN, "LPNTN", N);
@@ -307,6 +311,7 @@ void dynamicData() {
   }
   if (ctl->IACCE == 1) ACELER_V2D();
   ctl->ILASTI = S;
+  noteIncrementLimit("the dynamic data record" + caseText(), ctl->ILASTI, ctl->NINCM);
 }
 
 }  // namespace
@@ -361,6 +366,7 @@ void LOADPS_V2D() {
   rt::write(2, std::string(kLabel) + "A10,/)",
             {"TYPE OF LOAD.............................", ctl->IDINA == 0 ? "STATIC    " : "DYNAMIC   "});
   ctl->ILASTI = c2d.NINCC;
+  if (ctl->IDINA == 0) noteIncrementLimit("the loads header" + caseText(), ctl->ILASTI, ctl->NINCM);
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V2D(ie);
     for (int l = 1; l <= c2d.NEVAM; ++l) elm->RLOAD(l, 1) = 0.0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/run/control.h"
+#include "core/run/file_set.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_records.h"
 #include "plane2d/driver/database2d.h"
@@ -165,8 +166,10 @@ void GEOMESH(int ITASK) {
 }
 
 void GEOPOST_V2D() {
-  rt::open(kMesh2DUnit, std::string(rt::rtrim(ctl->FILES[files::GID_MESH])), {rt::Status::Replace});
-  rt::open(kRes2DUnit, std::string(rt::rtrim(ctl->FILES[files::GID_RESULTS])), {rt::Status::Replace});
+  rt::open(kMesh2DUnit, resultFileDraft(std::string(rt::rtrim(ctl->FILES[files::GID_MESH]))),
+           {rt::Status::Replace});
+  rt::open(kRes2DUnit, resultFileDraft(std::string(rt::rtrim(ctl->FILES[files::GID_RESULTS]))),
+           {rt::Status::Replace});
   const int u = kMesh2DUnit;
   rt::writeRecord(u,
                   "MESH TRIA3 dimension " + rt::fmtI(2, 12) + " Elemtype Triangle Nnode " + rt::fmtI(3, 12));

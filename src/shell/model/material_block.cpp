@@ -281,19 +281,18 @@ void DKTOPTREADDTSMATERIALSDATA() {
       if (!(P(2) * P(36) < 1.0))
         shellread::modelError(mat + "Poisson's ratios nu12 " + shellread::number(P(2)) + " and nu21 " +
                               shellread::number(P(36)) + " give no plane-stress stiffness (nu12 nu21 >= 1)");
+      // The mapped stress is divided by these values, as in the 3D and
+      // plane programs.
+      for (int k : {45, 46, 47, 48, 70, 71})
+        if (P(k) == 0.0)
+          shellread::modelError(
+              mat + "ZERO STRESS-MAPPING VALUE IN MATERIAL PROPERTY SLOT " + std::to_string(k) +
+              " of the ratio record (1 leaves the stress of its direction as it is; the ninth "
+              "record gives 74 to 79 first)");
       if (P(43) == 0.0 && !((1.0 + P(36)) / P(1) + (1.0 + P(2)) / P(37) > 0.0))
         shellread::modelError(mat + "the shear modulus G12 given as 0 is derived from nu21 " +
                               shellread::number(P(36)) + " and nu12 " + shellread::number(P(2)) +
                               ", and is not positive");
-      // Every law but the elastic one maps its stress through these ratios
-      // and divides by them.
-      if (shl.NTINT(m) != 0)
-        for (int k : {45, 46, 47, 48, 70, 71})
-          if (P(k) == 0.0)
-            shellread::modelError(mat + "the strength ratio in property " + std::to_string(k) +
-                                  " is 0: law " + std::to_string(shl.NTINT(m)) +
-                                  " maps its stress through the ratios 45 to 48, 70 and 71 (1 for an "
-                                  "isotropic material; the ninth record gives 74 to 79 first)");
     }
     // Tangent slope to plastic modulus: H / (1 - H/EMAX).
     for (int k : {11, 17}) {

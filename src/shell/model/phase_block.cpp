@@ -34,7 +34,13 @@ void checkNode(long n, const std::string& what) { shellread::inRange(n, 1, ctl->
 void DKTOPT_READDTSLOADINGANDBONDARY() {
   int nfases = 0;
   {
-    FreeRead r(1, "the number of load phases");
+    // The line after the graphs-to-plot block: six words there are the
+    // block; a count of phases and its first load lines read as the block
+    // when it was left out.
+    FreeRead r(1,
+               "the number of load phases, which follows the six lines of the graphs-to-plot block after "
+               "END_MATERIALS (read as the block: " +
+                   shl.graphWords + ")");
     r.need(nfases);
   }
   shl.phasesRead.clear();
@@ -272,7 +278,8 @@ void DKTOPTREADDTSBOUNDAYCONDDATA() {
     double PRESC[7] = {};
     {
       FreeRead r(1, "fixity record " + std::to_string(k) + ofPhase());
-      r.need(n), r.need(code);
+      r.need(n);
+      r.code(code, 6, "node " + std::to_string(n));
       for (int j = 1; j <= 6; ++j) r.need(PRESC[j]);
     }
     checkNode(n, "the node of fixity record " + std::to_string(k));

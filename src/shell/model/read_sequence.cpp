@@ -7,6 +7,7 @@
 #include "runtime/channels.h"
 #include "runtime/listread.h"
 #include "runtime/stop.h"
+#include "runtime/text.h"
 #include "shell/model/shell_allocate.h"
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"
@@ -70,9 +71,18 @@ void DKTOPT_READ_AND_ALLOCATE_MAIN_DATA() {
 }
 
 void DKTOPTREADDTSGRAPHSTOPLOTDATA() {
-  // Six words that only have to be there: nothing reads them again.
-  std::string word;
-  for (int k = 0; k < 6; ++k) rt::readList(1, {rt::Target(word, 80)});
+  // Six words that only have to be there: nothing reads them again, but a
+  // block left out takes six lines of the phases, which a message shows.
+  std::string word(80, ' ');
+  long first = 0;
+  shl.graphWords.clear();
+  for (int k = 0; k < 6; ++k) {
+    rt::readList(1, {rt::Target(word, 80)});
+    if (k == 0) first = rt::lineNumber(1);
+    shl.graphWords += std::string(k ? " " : "") + "\"" + std::string(rt::rtrim(word)) + "\"";
+  }
+  shl.graphWords =
+      "lines " + std::to_string(first) + " to " + std::to_string(rt::lineNumber(1)) + ": " + shl.graphWords;
 }
 
 }  // namespace zelk

@@ -218,6 +218,9 @@ struct ModuleShells {
   // The phases being read; moved into BC_DATA once all are in, so that a
   // phase count that the file does not hold sizes nothing.
   std::vector<ShellPhaseRecord> phasesRead;
+  // The six words of the graphs-to-plot block and their lines, for the
+  // message of a phase count that does not read.
+  std::string graphWords;
 
   // --- run switches ---
   bool MATLAB_ON = false;

@@ -104,10 +104,10 @@ void DKTOPT_OUTPUT_TO_GID_GEOMETRY(std::string_view CPROB1) {
   gid::init();
   const bool ascii = rt::feq(ctl->POST_SW, "true");
   if (ascii) {
-    shlOut.GIDMSH = GID_FOPENPOSTMESHFILE(shlOut.NOMBRE[0], GID_POST_ASCII);
-    shlOut.GIDRES = GID_FOPENPOSTRESULTFILE(shlOut.NOMBRE[1], GID_POST_ASCII);
+    shlOut.GIDMSH = GID_FOPENPOSTMESHFILE(resultFileDraft(shlOut.NOMBRE[0]), GID_POST_ASCII);
+    shlOut.GIDRES = GID_FOPENPOSTRESULTFILE(resultFileDraft(shlOut.NOMBRE[1]), GID_POST_ASCII);
   } else {
-    shlOut.GIDRES = GID_FOPENPOSTRESULTFILE(shlOut.NOMBRE[2], GID_POST_BINARY);
+    shlOut.GIDRES = GID_FOPENPOSTRESULTFILE(resultFileDraft(shlOut.NOMBRE[2]), GID_POST_BINARY);
     shlOut.GIDMSH = shlOut.GIDRES;
   }
   const bool mshOk = gid::isOpen(shlOut.GIDMSH), resOk = gid::isOpen(shlOut.GIDRES);

@@ -9,6 +9,7 @@
 #include "constitutive/laws/laws.h"
 #include "core/analysis/iteration_step.h"
 #include "core/run/control.h"
+#include "core/run/file_set.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
 #include "core/run/runend.h"
@@ -176,6 +177,20 @@ void ELASTICINICIO() {
   RESI2D_V3D(STRSG, STRAT, STRAN, STRAP, VSTRAT, VSTRAN, igaus, dvolu, DCOMP, VB2COM, TANG, FGRAD, ctl->DETF);
 }
 
+namespace {
+
+// The cyclic load programme is done: the run ends as a normal run, the
+// restart file holding the last computed increment, the listing saying why.
+void endOfCyclicProgramme() {
+  ctl->IINCS -= 1;
+  SAVE_START_V3D(1);
+  rt::writeRecord(2, "");
+  rt::writeRecord(2, "  >>>> SE HA LLEGADO AL FINAL DE LA CARGA");
+  SUMMAR();
+}
+
+}  // namespace
+
 void VER3D(RunRecords& R) {
   copyRunRecords3D(R);
   ctl->MSTRE = 6;
@@ -247,7 +262,12 @@ void VER3D(RunRecords& R) {
         resumeEquationSystem();
       }
       resumedInsideStage = false;
-      if (INCREMV3D() == 1) {
+      const int card = INCREMV3D();
+      if (card == 2) {
+        endOfCyclicProgramme();
+        return;
+      }
+      if (card == 1) {
         endOfData = true;
         break;
       }
@@ -270,6 +290,7 @@ void VER3D(RunRecords& R) {
         ctl->STOP_TEXT = rt::fpad("Numero de Iteraciones supera el m\xE1ximo permitido", 64);
         RUNEND_V3D(ctl->MITER, ctl->IITER, ctl->STOP_TEXT);
       }
+      keepResultFiles();
       if (ctl->IPATH == 1) FINISH_V3D();
       if (ctl->IDINA == 1) MENERG_V3D();
       phase::Scope out(phase::output);

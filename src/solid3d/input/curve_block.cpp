@@ -16,9 +16,10 @@ namespace zelk {
 
 namespace {
 
-[[noreturn]] void curveEnd(const std::string& text, double v1, double v2) {
+[[noreturn]] void curveEnd(const std::string& text, double v1, double v2, const std::string& why = {}) {
   ctl->STOP_TEXT = rt::fpad(text, 64);
-  RUNEND_V3D(v1, v2, ctl->STOP_TEXT);
+  if (why.empty()) RUNEND_V3D(v1, v2, ctl->STOP_TEXT);
+  endRunWithErrorBlock(v1, v2, ctl->STOP_TEXT, text + ": " + why);
 }
 
 int integersOf(const std::string& key) {
@@ -52,7 +53,8 @@ void INPCUV3D() {
   std::string head;
   if (!rt::readRecord(1, head)) rt::ioError(1, "the curve block (\"CURV,\" and the curve count)");
   ctl->NMICROC = 0;
-  if (rt::fpad(head, 5) != "CURV,") curveEnd(" >>>>  ERROR!!! No se encuentra: CURV", 0, 0);
+  if (rt::fpad(head, 5) != "CURV,")
+    curveEnd(" >>>>  ERROR!!! No se encuentra: CURV", 0, 0, curveBlockNotFound());
   {
     const std::string field = head.size() > 5 ? head.substr(5, 5) : std::string();
     std::string digits;

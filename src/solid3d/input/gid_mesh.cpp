@@ -115,10 +115,10 @@ void GEOPOST_V3D(const std::string& CPROB1) {
   gid::init();
   gid::GiDFile msh, res;
   if (rt::feq(ctl->POST_SW, "true")) {
-    msh = opened(GID_FOPENPOSTMESHFILE(mshName, GID_POST_ASCII), mshName);
-    res = opened(GID_FOPENPOSTRESULTFILE(resName, GID_POST_ASCII), resName);
+    msh = opened(GID_FOPENPOSTMESHFILE(resultFileDraft(mshName), GID_POST_ASCII), mshName);
+    res = opened(GID_FOPENPOSTRESULTFILE(resultFileDraft(resName), GID_POST_ASCII), resName);
   } else {
-    res = opened(GID_FOPENPOSTRESULTFILE(resName, GID_POST_BINARY), resName);
+    res = opened(GID_FOPENPOSTRESULTFILE(resultFileDraft(resName), GID_POST_BINARY), resName);
     msh = res;
   }
   ctl->IGIDMSH = msh.fileId;

@@ -10,6 +10,7 @@
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_records.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/one_based.h"
 #include "runtime/stop.h"
@@ -177,6 +178,7 @@ void readDynamicBlock() {
     ACELER_V3D();
   }
   ctl->ILASTI = ctl->NSTEP;
+  noteIncrementLimit("the dynamic data block" + stageText(), ctl->ILASTI, ctl->NINCM);
 }
 
 }  // namespace zelk

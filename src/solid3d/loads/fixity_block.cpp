@@ -53,12 +53,8 @@ namespace {
 
 int dofsPerNode() { return ctl->NDOFN > 0 ? ctl->NDOFN : ctl->MDOFN; }
 
-// Digits of a restraint or free code, most significant for DOF 1, read by
-// place value: any digit counts (200 holds all three DOFs); only a negative
-// code flags nothing a user could mean.
-bool codeInRange(int code) { return code >= 0; }
-
-// Global DOFs of the node's restrained digits; calls mark(d, flagged).
+// Global DOFs of the node's restrained digits (each 0 or 1, the first for
+// DOF 1, checked when read); calls mark(d, flagged).
 template <class F>
 void decodeCode(int inputNode, int code, int ndofn, F mark) {
   BASE6O_V3D(mdl.LPNTN(inputNode));
@@ -149,7 +145,8 @@ void INPU3_V3D() {
     int node = 0, code = 0;
     {
       FreeRead r(1, rec);
-      r.need(node), r.need(code);
+      r.need(node);
+      r.code(code, ndofn, "node " + std::to_string(node));
       for (double& p : presc) r.need(p);
     }
     mdl.NOFIXM(i) = node;
@@ -169,9 +166,6 @@ void INPU3_V3D() {
       if (i == 1) rt::writeList(161, {ctl->NFIXN});
       emit(161);
     }
-    if (!codeInRange(code))
-      rt::ioError(1, "fixity code " + std::to_string(code) + " of node " + std::to_string(node) +
-                         " is negative in " + rec);
     if (!validInputNode(node)) continue;  // reported by the check below
     decodeCode(node, code, ndofn, [&](int d, int k, bool flagged) {
       mdl.FIXEMM(d) = presc[k - 1];
@@ -232,7 +226,8 @@ void INPU3_V3D() {
       int code = 0;
       {
         FreeRead r(1, rec);
-        r.need(mdl.NOINT(j)), r.need(code);
+        r.need(mdl.NOINT(j));
+        r.code(code, ndofn, nodeText(mdl.NOINT(j)));
       }
       const double x = mdl.NOINT(j);
       const int node = std::fabs(x) < 2.0e9 ? static_cast<int>(x) : 0;
@@ -241,9 +236,6 @@ void INPU3_V3D() {
         ++ctl->badFreeNodes;
         continue;
       }
-      if (!codeInRange(code))
-        rt::ioError(1, "free code " + std::to_string(code) + " of node " + std::to_string(node) +
-                           " is negative in " + rec);
       decodeCode(node, code, ndofn, [&](int d, int, bool flagged) {
         if (flagged) mdl.IFLIB(d) = 1;
       });

@@ -34,9 +34,11 @@ const double kShape[16] = {
     -0.10000000149011612, -0.05000000074505806, 0.05000000074505806,  0.10000000149011612,
     0.15000000596046448,  0.20000000298023224,  0.20000000298023224,  0.15000000596046448};
 
-[[noreturn]] void endOfProgramme() {
-  RUNEND_V3D(ctl->CYCLE, ctl->IINCS, "  >>>> SE HA LLEGADO AL FINAL DE LA CARGA");
-}
+// The cyclic programme has done all it was given: the increment in hand is
+// not computed and the run ends as a run ends whose cards are all done.
+struct ProgrammeEnd {};
+
+[[noreturn]] void endOfProgramme() { throw ProgrammeEnd{}; }
 
 double cyclesUpTo(int k) {
   double s = 0.0;
@@ -164,6 +166,7 @@ int INCREMV3D() {
   MAKINA("Write_time_file");
   ctl->RMINR = 1.0000000150474662e30;
   ctl->IMINR = 0;
+  const double treal = ctl->TREAL;
 
   if (ctl->ICOUPF == 1) {
     if (ctl->IDINA == 0 || ctl->IINCS == 1) {
@@ -178,7 +181,17 @@ int INCREMV3D() {
 
   if (ctl->IDINA == 1) {
     if (ctl->ICYCL == 1) {
-      cyclicProgramme();
+      // What the programme's step changes goes back as it was: the state is
+      // that of the last computed increment, which the restart file keeps.
+      const double cycle = ctl->CYCLE, facta = ctl->FACTA, dfact = ctl->DFACT;
+      const int segc = ctl->ISEGC, segs = ctl->ISEGS, jump = ctl->IJUMP, aftj = ctl->IAFTJ;
+      try {
+        cyclicProgramme();
+      } catch (const ProgrammeEnd&) {
+        ctl->CYCLE = cycle, ctl->FACTA = facta, ctl->DFACT = dfact, ctl->TREAL = treal;
+        ctl->ISEGC = segc, ctl->ISEGS = segs, ctl->IJUMP = jump, ctl->IAFTJ = aftj;
+        return 2;
+      }
     } else {
       const bool have =
           mdl.FACTD.allocated() && ctl->IINCS >= 1 && ctl->IINCS <= static_cast<int>(mdl.FACTD.size());

@@ -8,7 +8,8 @@ namespace zelk {
 // --- called by the 3D driver ---
 void LOADPS3D();       // loads block of the current stage (ctl->ISTAGE), dynamic block of ".din"
 void INPU3_V3D();      // fixity block of the stage, then its thermal records
-int INCREMV3D();       // increment card; 1 when the data file ended while a card was due
+int INCREMV3D();       // increment card; 1 when the data file ended while a card was due,
+                       // 2 when the cyclic load programme has come to its end
 void ALOKAPRES_V3D();  // pressure arrays of the mixed element type 8
 
 // --- stage readers and their checks ---

@@ -9,6 +9,7 @@
 #include "core/run/control.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
+#include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/stop.h"
@@ -221,6 +222,7 @@ void LOADPS3D() {
   echo("TYPE OF LOAD.............................", TYLO[ctl->IDINA]);
   line("");
   ctl->ILASTI = ctl->NINCST;
+  if (ctl->IDINA == 0) noteIncrementLimit("the load control record" + stageText(), ctl->ILASTI, ctl->NINCM);
 
   if (ipoin != 0) nodalLoads();
   line("");

@@ -87,6 +87,12 @@ void checkElasticCard(int imat) {
   for (int k : {1, 37, 40})
     if (slot(imat, k) < 0.0)
       stopRun(" >>>> NEGATIVE YOUNG MODULUS, MATERIAL " + materialName(imat), imat, slot(imat, k));
+  // Without a modulus the material carries nothing: the first solve would
+  // find a mechanism.
+  if (slot(imat, 1) == 0.0)
+    stopRun(" >>>> ZERO YOUNG MODULUS, MATERIAL " + materialName(imat), imat, 0.0,
+            "material " + std::to_string(imat) + " (" + materialName(imat) +
+                "): slot 1 (Exx), the Young's modulus, is 0");
   const double nu = slot(imat, 2);
   if (std::max(slot(imat, 1), slot(imat, 37)) > 0.0 && !(nu < 0.5 && nu > -1.0))
     stopRun(" >>>> POISSON RATIO OUTSIDE (-1, 0.5), MATERIAL " + materialName(imat), imat, nu);

@@ -34,10 +34,10 @@ std::string materialName(int imat) {
   return std::string(rt::rtrim(mdl.MATNAME[imat]));
 }
 
-void stopRun(const std::string& text, double v1, double v2) {
+void stopRun(const std::string& text, double v1, double v2, const std::string& why) {
   ctl->STOP_TEXT = rt::fpad(text, 64);
   // The listing keeps 64 characters; the console line is whole.
-  RUNEND_V3D(v1, v2, text);
+  endRunWithErrorBlock(v1, v2, text, why.empty() ? text : text + ": " + why);
 }
 
 }  // namespace matin
@@ -187,6 +187,7 @@ void CONSTITUTIVAS() {
   }
   std::string closing;
   rt::readList(1, {rt::Target(closing, 30)});
+  noteMaterialsEnd(closing);
   INTEGR3D(ctl->NGAUP);
   CHECK2_V3D();
 }
