@@ -81,6 +81,37 @@ TEST_F(BeamDynamics, SectionViscosityDampsWithoutRayleighTerms) {
   EXPECT_NEAR(elm->ELOAD(7, 1), 3.0, 1e-12);
 }
 
+// The first iteration of a Newmark step carries the damping of the
+// predicted state: C (v (gamma/beta - 1) + dt a (gamma/(2 beta) - 1)), so
+// that a linear step converges in one iteration.
+TEST_F(BeamDynamics, FirstIterationLoadCarriesTheNewmarkDampingPredictor) {
+  beamtest::Model model = beamtest::straightBeam(1, 1.0);
+  beamtest::setDiagonalSection(model, 10, 1, 1, 1, 5, 5);
+  beamtest::build(model);
+  BASE4_B3D(1, 0, 0, 2);
+  wb3->VB4(cb3->KVCVISC + 1) = 10.0;  // axial viscosity: C = 10 / L
+  BASE4_B3D(1, 0, 0, 1);
+  ControlVars& c = *ctl;
+  c.IDINA = 1;
+  c.ITIMS = 1;
+  c.BETAN = 0.3;
+  c.GAMMN = 0.55;
+  c.DTIME = 0.1;
+  c.RAYLM = c.RAYLK = 0.0;
+  const double v = 0.3, a = 2.0;
+  mdl.TDISP(7, 2) = v;  // axial velocity and acceleration of node 2
+  mdl.TDISP(7, 3) = a;
+  BASE5O_B3D(1);
+  for (int k = 1; k <= 12; ++k) elm->ELOAD(k, 1) = elm->ELOAD(k, 2) = elm->TLOAD(k) = 0.0;
+  BASE5I_B3D(1);
+  EQFOR0_B3D();
+  BASE5O_B3D(1);
+  const double g = c.GAMMN, b = c.BETAN;
+  const double f = 10.0 * (v * (g / b - 1.0) + c.DTIME * a * (g / (2.0 * b) - 1.0));
+  EXPECT_NEAR(elm->ELOAD(7, 1), f, 1e-12);
+  EXPECT_NEAR(elm->ELOAD(1, 1), -f, 1e-12);
+}
+
 // A hinged beam set swinging by a small step load: the large-rotation path,
 // its released end balanced on the element, follows the small-rotation
 // path step by step (the swing is a thousandth of the span).
