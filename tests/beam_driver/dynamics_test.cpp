@@ -15,6 +15,25 @@ namespace {
 class BeamDynamics : public ::testing::Test {
  protected:
   testsupport::ScratchDir dir_{"beam-dyn"};
+
+  // One element of unit length with an axial viscosity of 10 (C = 10 / L),
+  // in a Newmark stage without Rayleigh terms.
+  static void viscousAxialBar(double density, double beta, double gamma) {
+    beamtest::Model model = beamtest::straightBeam(1, 1.0);
+    beamtest::setDiagonalSection(model, 10, 1, 1, 1, 5, 5);
+    for (int i = 0; i < 6; ++i) model.density[i][i] = density;
+    beamtest::build(model);
+    BASE4_B3D(1, 0, 0, 2);
+    wb3->VB4(cb3->KVCVISC + 1) = 10.0;
+    BASE4_B3D(1, 0, 0, 1);
+    ControlVars& c = *ctl;
+    c.IDINA = 1;
+    c.ITIMS = 1;
+    c.BETAN = beta;
+    c.GAMMN = gamma;
+    c.DTIME = 0.1;
+    c.RAYLM = c.RAYLK = 0.0;
+  }
 };
 
 // Sum of the mass block between rotations d1 and d2 over the node pairs.
@@ -55,22 +74,8 @@ TEST_F(BeamDynamics, RotaryInertiaFollowsTheElementAxes) {
 // With both Rayleigh factors 0 the section's own viscosity still damps: the
 // iteration forces add C v as the effective stiffness adds c1 C.
 TEST_F(BeamDynamics, SectionViscosityDampsWithoutRayleighTerms) {
-  beamtest::Model model = beamtest::straightBeam(1, 1.0);
-  beamtest::setDiagonalSection(model, 10, 1, 1, 1, 5, 5);
-  for (int i = 0; i < 6; ++i) model.density[i][i] = 1.0;
-  beamtest::build(model);
-  // Viscosity equal to the axial stiffness in the axial row.
-  BASE4_B3D(1, 0, 0, 2);
-  wb3->VB4(cb3->KVCVISC + 1) = 10.0;
-  BASE4_B3D(1, 0, 0, 1);
-  ControlVars& c = *ctl;
-  c.IDINA = 1;
-  c.ITIMS = 1;
-  c.BETAN = 0.25;
-  c.GAMMN = 0.5;
-  c.DTIME = 0.1;
-  c.RAYLM = c.RAYLK = 0.0;
-  mdl.TDISP(7, 2) = 0.3;  // axial velocity of node 2
+  viscousAxialBar(1.0, 0.25, 0.5);  // viscosity equal to the axial stiffness
+  mdl.TDISP(7, 2) = 0.3;            // axial velocity of node 2
   BASE5O_B3D(1);
   for (int k = 1; k <= 12; ++k) elm->ELOAD(k, 1) = 0.0;
   BASE5I_B3D(1);
@@ -79,6 +84,26 @@ TEST_F(BeamDynamics, SectionViscosityDampsWithoutRayleighTerms) {
   // C = 10 / L on the axial pair: forces -3 and +3 at the two nodes.
   EXPECT_NEAR(elm->ELOAD(1, 1), -3.0, 1e-12);
   EXPECT_NEAR(elm->ELOAD(7, 1), 3.0, 1e-12);
+}
+
+// The first iteration of a Newmark step carries the damping of the
+// predicted state: C (v (gamma/beta - 1) + dt a (gamma/(2 beta) - 1)), so
+// that a linear step converges in one iteration.
+TEST_F(BeamDynamics, FirstIterationLoadCarriesTheNewmarkDampingPredictor) {
+  viscousAxialBar(0.0, 0.3, 0.55);  // no mass: the damping terms alone
+  const ControlVars& c = *ctl;
+  const double v = 0.3, a = 2.0;
+  mdl.TDISP(7, 2) = v;  // axial velocity and acceleration of node 2
+  mdl.TDISP(7, 3) = a;
+  BASE5O_B3D(1);
+  for (int k = 1; k <= 12; ++k) elm->ELOAD(k, 1) = elm->ELOAD(k, 2) = elm->TLOAD(k) = 0.0;
+  BASE5I_B3D(1);
+  EQFOR0_B3D();
+  BASE5O_B3D(1);
+  const double g = c.GAMMN, b = c.BETAN;
+  const double f = 10.0 * (v * (g / b - 1.0) + c.DTIME * a * (g / (2.0 * b) - 1.0));
+  EXPECT_NEAR(elm->ELOAD(7, 1), f, 1e-12);
+  EXPECT_NEAR(elm->ELOAD(1, 1), -f, 1e-12);
 }
 
 // A hinged beam set swinging by a small step load: the large-rotation path,

@@ -237,6 +237,8 @@ TEST(StructuresBadInput, ShellRecordsThatWouldGiveAnotherModelAreRefused) {
        "the construction stage of element record 1 is 0, outside 1..1"},
       {"law code 99", "shell_plate_pressure", 812, 3, "99", false,
        "the model codes of material 1: law code 99 names no constitutive law (0..23)"},
+      {"law code -1", "shell_plate_pressure", 812, 3, "-1", false,
+       "the model codes of material 1: law code -1 names no constitutive law (0..23)"},
       {"node 5 twice, node 6 never", "shell_plate_pressure", 526, 1, "5", false,
        "node record 6 gives node 5 again (node record 5 gave it first)"},
       {"iteration limit 0", "shell_plate_pressure", 1929, 5, "0", false,

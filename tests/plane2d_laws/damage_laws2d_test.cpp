@@ -294,9 +294,11 @@ TEST_F(DamagePlasticity2D, SharedCriterionReturnsTheEffectiveStressToTheDamagedT
   material(12, 4, nu, 2, n, Gf);
   const Mat De = elasticMatrix(E, nu, 4);
   Vec ep{};
-  double r = 30.0, d = 0.0;
-  for (int k = 1; k <= 12; ++k) {
-    const Vec eps{k * 0.4e-3, 0, 0, 0};
+  double r = 30.0, d = 0.0, W = 0.0;
+  // After the flow in x, a stretch in y raises the equivalent stress again:
+  // the damage then grows on a state that carries plastic strain.
+  for (int k = 1; k <= 16; ++k) {
+    const Vec eps{std::min(k, 12) * 0.4e-3, std::max(k - 12, 0) * 1.5e-3, 0, 0};
     Vec tr{}, dev{};
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) tr[i] += De[i + 4 * j] * (eps[j] - ep[j]);
@@ -304,13 +306,19 @@ TEST_F(DamagePlasticity2D, SharedCriterionReturnsTheEffectiveStressToTheDamagedT
     dev = {tr[0] - p, tr[1] - p, tr[2], tr[3] - p};
     const double tau =
         std::sqrt(3.0 * (dev[2] * dev[2] + (dev[0] * dev[0] + dev[1] * dev[1] + dev[3] * dev[3]) / 2));
-    if (tau >= r) r = tau, d = softened(tau, n, Gf);
+    // The energy the damage spends is the growth of d times the elastic
+    // energy of the effective trial state, whose strain is the total strain
+    // less the plastic strain it starts from.
+    double psi0 = 0.0;
+    for (int i = 0; i < 4; ++i) psi0 += 0.5 * (eps[i] - ep[i]) * tr[i];
+    if (tau >= r) r = tau, W += (softened(tau, n, Gf) - d) * psi0, d = softened(tau, n, Gf);
     const Vec s = step(eps);
     commit();
     Vec expect{};
     for (int i = 0; i < 4; ++i) expect[i] = (1.0 - d) * ((i == 2 ? 0.0 : p) + (1.0 - d) * dev[i]);
     for (int i : {0, 1, 3}) ep[i] += d * dev[i] / (2 * G);
     EXPECT_NEAR(word(6), d, 1e-12) << "step " << k;
+    EXPECT_NEAR(word(7), W, 1e-9 * W + 1e-15) << "step " << k;
     for (int i = 0; i < 4; ++i) {
       EXPECT_NEAR(s[i], expect[i], 1e-6 * 30.0) << "step " << k << " component " << i;
       EXPECT_NEAR(plastic[i], ep[i], 1e-9 * eps[0]) << "step " << k << " component " << i;
@@ -322,6 +330,7 @@ TEST_F(DamagePlasticity2D, SharedCriterionReturnsTheEffectiveStressToTheDamagedT
     }
   }
   EXPECT_GT(d, 0.2);
+  EXPECT_GT(W, 0.0);
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ TEST(TeamRanges, TouchZeroesEveryItemWhateverTheSizeAgainstTheRanges) {
 }
 
 TEST(TeamRanges, TouchedPagesAreInMemoryBeforeAnyoneWritesThem) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer's allocator fills a fresh block: its pages are in memory at once";
+#endif
   const FourThreads four;
   // Above the largest size the allocator keeps in its heap: fresh pages.
   const long n = 64L << 17;  // 64 MiB of doubles

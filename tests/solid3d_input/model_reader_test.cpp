@@ -105,6 +105,9 @@ TEST_F(Reader3D, MalformedRecordsEndTheRunWithTheirDiagnostic) {
       {"material 0", "2 1 0 1.0", "2 0 0 1.0", "*** NUMERO DE MATERIAL 0 O MAYOR A NMATC"},
       {"material above NMATC", "2 1 0 1.0", "2 2 0 1.0", "*** NUMERO DE MATERIAL 0 O MAYOR A NMATC"},
       {"element number", "2 1 0 1.0", "3 1 0 1.0", "NUMERO DE ELEMENTO FUERA DE 1..NELEM"},
+      // One stage and two elements: a bound taken from the element count
+      // would let stage 2 index the activation table past its end.
+      {"stage above NFASE", "1.0 6 1 8 2 1 2 3", "1.0 6 2 8 2 1 2 3", "ETAPA (NFASE) FUERA DE 1..NFASE"},
       {"type without element routines", "1.0 6 1 8 2 1 2", "1.0 20 1 8 2 1 2",
        "ELEMENTOS TIPO 20 Y 21 NO DISPONIBLES"},
       {"unknown type", "1.0 6 1 8 2 1 2", "1.0 7 1 8 2 1 2", "ERROR EN EL TIPO DE ELEMENTO"},
