@@ -1,6 +1,7 @@
 #include "runtime/text.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 namespace zelk::rt {
@@ -94,6 +95,12 @@ std::optional<double> parseNumber(std::string_view t) {
 std::string getenvFixed(const char* name, std::size_t len) {
   const char* v = std::getenv(name);
   return fpad(v ? std::string_view(v) : std::string_view(), len);
+}
+
+std::string gtext(double v, int digits) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.*g", digits, v);
+  return b;
 }
 
 }  // namespace zelk::rt

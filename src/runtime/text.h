@@ -16,6 +16,7 @@ bool startsWith(std::string_view s, std::string_view prefix);
 std::size_t findFirst(std::string_view s, char c);  // 1-based position, 0 when absent
 std::size_t findLast(std::string_view s, char c);   // 1-based position, 0 when absent
 double f32(double x);                               // rounded through single precision
+std::string gtext(double v, int digits);            // a real for messages: "%.<digits>g"
 // A number as the list-directed reader takes it: sign, digits, point, E or D exponent.
 std::optional<double> parseNumber(std::string_view token);
 std::string getenvFixed(const char* name, std::size_t len);  // unset = all blanks

@@ -1,7 +1,5 @@
 #include "beam/model/tables_b3d.h"
 
-#include <cstdio>
-
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
 #include "core/run/control.h"
@@ -165,11 +163,7 @@ void BASE6O_B3D(int IPOIN) {
   ctl->LASTEQ = static_cast<int>(wb3->VB6(2));
 }
 
-std::string numberText(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.12g", v);
-  return b;
-}
+std::string numberText(double v) { return rt::gtext(v, 12); }
 
 void RUNEND_B3D(double V1, double V2) {
   // The shared run end closes the section files for "RUVUV3O" only.

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -162,11 +161,7 @@ bool FreeRead::real(double& v) {
   return true;
 }
 
-std::string nodeText(double node) {
-  char b[40];
-  std::snprintf(b, sizeof b, "node %.10g", node);
-  return b;
-}
+std::string nodeText(double node) { return "node " + rt::gtext(node, 10); }
 
 void FreeRead::code(int& v, int digits, std::string_view whose) {
   std::string_view t;

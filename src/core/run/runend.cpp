@@ -124,11 +124,7 @@ void RUNEND(std::string_view CPARA, double V1, double V2) {
 
 std::string inputFaultLine(std::string_view stopText, std::string_view diagText, double V1, double V2,
                            std::string_view detail) {
-  auto value = [](double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.10g", v);
-    return std::string(b);
-  };
+  auto value = [](double v) { return rt::gtext(v, 10); };
   const std::string_view stop = rt::rtrim(stopText), diag = rt::rtrim(diagText);
   std::string why(stop.substr(std::min(stop.find_first_not_of(' '), stop.size())));
   if (!diag.empty()) why += ": " + std::string(diag);

@@ -1,7 +1,6 @@
 // The plane material block: model codes, property rows, the point curve,
 // the derived values and the echo of every card.
 #include <algorithm>
-#include <cstdio>
 #include <span>
 #include <string>
 
@@ -37,11 +36,7 @@ std::string readTitle() {
   return std::string(t.substr(std::min(t.find_first_not_of(' '), t.size())));
 }
 
-std::string gnum(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.6g", v);
-  return b;
-}
+std::string gnum(double v) { return rt::gtext(v, 6); }
 
 // Elastic and plastic constants no law can compute with. 1 - 2 nu divides the
 // isotropic reference matrix of plane strain and axisymmetry (built from

@@ -2,20 +2,16 @@
 // ends the run through the input error (non-zero exit).
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "runtime/listread.h"
 #include "runtime/stop.h"
+#include "runtime/text.h"
 
 namespace zelk::shellread {
 
 // A real as a message shows it (%g).
-inline std::string number(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
-  return b;
-}
+inline std::string number(double v) { return rt::gtext(v, 6); }
 
 // A value outside lo..hi in the named record ends the run.
 inline void inRange(long v, long lo, long hi, const std::string& what) {

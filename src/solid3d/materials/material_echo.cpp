@@ -1,7 +1,5 @@
 // Echo of a material card in the results listing; completes the
 // orthotropic constants on the way.
-#include <algorithm>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -142,25 +140,14 @@ void echoFirstHalf(int imat) {
 
 namespace {
 
-std::string gnum(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.6g", v);
-  return b;
-}
-
 // Which slots of the card give a reciprocal ratio above 0.5: most often a
 // modulus changed in slot 1 and left as it was in the orthotropy group.
-std::string ratioDisagreement(int imat, std::string_view terms, int nu, int ej, int ei, double derived) {
-  std::string n[3];
-  std::size_t at = 0;
-  for (std::string& t : n) {
-    const std::size_t end = std::min(terms.find(' ', at), terms.size());
-    t = std::string(terms.substr(at, end - at));
-    at = end + 1;
-  }
-  auto term = [&](int k, int s) { return n[k] + " (slot " + std::to_string(s) + ") " + gnum(slot(imat, s)); };
+std::string ratioDisagreement(int imat, const char* const (&n)[3], int nu, int ej, int ei, double derived) {
+  auto term = [&](int k, int s) {
+    return std::string(n[k]) + " (slot " + std::to_string(s) + ") " + rt::gtext(slot(imat, s), 6);
+  };
   return "material " + std::to_string(imat) + " (" + materialName(imat) + "): " + term(0, nu) + " x " +
-         term(1, ej) + " / " + term(2, ei) + " = " + gnum(derived) + ": the moduli of slots " +
+         term(1, ej) + " / " + term(2, ei) + " = " + rt::gtext(derived, 6) + ": the moduli of slots " +
          std::to_string(ei) + " and " + std::to_string(ej) +
          " disagree with the ratio (an isotropic material gives the same modulus in slots 1, 37 and 40 and "
          "the same ratio in slots 2, 36, 38, 39, 41 and 42)";
@@ -196,11 +183,11 @@ void echoSecondHalf(int imat) {
     const char* plane;
     const char* tag;
     const char* name;
-    const char* terms;  // the names of nu, ej and ei
+    const char* terms[3];  // the names of nu, ej and ei
   };
-  const Ratio ratios[3] = {{2, 37, 1, 36, "(y-x)", "(NUyx)", "Nuyx", "NUxy Eyy Exx"},
-                           {38, 40, 1, 39, "(z-x)", "(NUzx)", "Nuzx", "NUxz Ezz Exx"},
-                           {41, 40, 37, 42, "(z-y)", "(NUzy)", "Nuzy", "NUyz Ezz Eyy"}};
+  const Ratio ratios[3] = {{2, 37, 1, 36, "(y-x)", "(NUyx)", "Nuyx", {"NUxy", "Eyy", "Exx"}},
+                           {38, 40, 1, 39, "(z-x)", "(NUzx)", "Nuzx", {"NUxz", "Ezz", "Exx"}},
+                           {41, 40, 37, 42, "(z-y)", "(NUzy)", "Nuzy", {"NUyz", "Ezz", "Eyy"}}};
   for (const Ratio& r : ratios) {
     const std::string plain = std::string("POISSON COEFFICIENT IN ") + r.plane + " PLANE";
     const double div = slot(imat, r.ei);
