@@ -39,7 +39,18 @@ std::vector<std::array<double, 3>> tetra(bool quadratic) {
   return x;
 }
 
-class Dynamics : public IterationModel {};
+class Dynamics : public IterationModel {
+ protected:
+  // A fresh model of one element of nnode nodes (numbered 1 .. nnode) at
+  // xyz, ngaus points a direction, density kRho.
+  void oneElement(const std::vector<std::array<double, 3>>& xyz, int nnode, int ngaus) {
+    TearDown();
+    SetUp();
+    std::vector<int> nodes;
+    for (int i = 1; i <= nnode; ++i) nodes.push_back(i);
+    make(xyz, {{nnode, ngaus, nodes}}, kRho);
+  }
+};
 
 // The whole-mesh variant forms each element's mass in turn: the second of
 // two stacked bricks (volume 3 then 6) is what stays, whole.
@@ -82,11 +93,7 @@ TEST_F(Dynamics, MassMatricesCarryTheElementMass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    std::vector<int> nodes;
-    for (int i = 1; i <= c.nnode; ++i) nodes.push_back(i);
-    make(c.xyz, {{c.nnode, c.ngaus, nodes}}, kRho);
+    oneElement(c.xyz, c.nnode, c.ngaus);
     ctl->IMASS = c.imass;
     MASMATV3D(1);
     const int n = ctl->NEVAB;
@@ -159,11 +166,7 @@ TEST_F(Dynamics, LumpedMassIsPositiveAndKeepsTheElementMass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    std::vector<int> nodes;
-    for (int i = 1; i <= c.nnode; ++i) nodes.push_back(i);
-    make(c.xyz, {{c.nnode, c.ngaus, nodes}}, kRho);
+    oneElement(c.xyz, c.nnode, c.ngaus);
     ctl->IMASS = 1;
     MASMATV3D(1);
     const int n = ctl->NEVAB;

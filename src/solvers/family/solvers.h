@@ -115,8 +115,8 @@ void BAKSUB();
 // The driver assembles the diagonal (column 1 of STIFFG) and the right-hand
 // side, then iterates with products formed element by element; X and WORK
 // live in slv and are sized at the first call. At NITER iterations without
-// reaching the GMRES line's tolerance (TOLER where it gives none) the run ends ("  >>>> DETENIDO EN LA RUTINA
-// GMRES").
+// reaching the GMRES line's tolerance (TOLER where it gives none) the run
+// ends ("  >>>> DETENIDO EN LA RUTINA GMRES").
 void GMRES_V3D(int MODE);
 void GMRES_V2D(int MODE);
 void GMRES_B3D(int MODE);  // the beam program's own copy, on its element routines
