@@ -62,8 +62,10 @@ void MASMAT_V2D(int IELEM) {
       PROCOM_V(rho, 4);
       const double m = w * rho;
       const bool consistent = ctl->IMASS == 1;
-      for (int i = 1; i <= ctl->NNODE && i <= kMaxNodes; ++i)
-        diag[i - 1] += m * elm->SHAPEN(i) * elm->SHAPEN(i);
+      // The consistent diagonal, which the lumped form may need.
+      if (!consistent)
+        for (int i = 1; i <= ctl->NNODE && i <= kMaxNodes; ++i)
+          diag[i - 1] += m * elm->SHAPEN(i) * elm->SHAPEN(i);
       for (int i = 1; i <= ctl->NNODE; ++i)
         for (int k = 1; k <= ctl->NNODE; ++k) {
           const double mik = m * elm->SHAPEN(i) * elm->SHAPEN(k);
