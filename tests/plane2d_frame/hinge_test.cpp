@@ -74,7 +74,17 @@ TEST(PlaneFrameHinges, ReleasedEndsOfAFixedFixedBeamGiveItsCantilevers) {
   // support moments P L / 4 = 10; a slide in x and y as well on the left
   // bar: the right cantilever carries all of P, the left support nothing.
   const Answer hinge{cantilever(kP / 2, a), kP * a / 2, kP * a / 2};
+  // The plane page's numbers of this beam: bending, shear, support moment.
+  const double G = kE / (2 * (1 + kNu));
+  EXPECT_NEAR(kP / 2 * a * a * a / (3 * kE * kI), 1.26984e-2, 1e-7);
+  EXPECT_NEAR(kP / 2 * a / (G * 5.0 / 6.0 * kA), 1.48571e-3, 1e-8);
+  EXPECT_EQ(hinge.leftMoment, 10.0);
   const Answer loose{cantilever(kP, a), 0.0, kP * a};
+  // Only y released on the left bar: it holds the node's rotation with an
+  // end moment M alone, rotating by M a / EI as the right cantilever's tip
+  // does under P and -M, so M = P a / 4 and the tip sinks by
+  // 5 P a^3 / 24 EI in bending.
+  const Answer slide{cantilever(kP, a) - kP * a * a * a / (8 * kE * kI), kP * a / 4, 3 * kP * a / 4};
   struct Case {
     const char* name;
     Beam beam;
@@ -84,7 +94,9 @@ TEST(PlaneFrameHinges, ReleasedEndsOfAFixedFixedBeamGiveItsCantilevers) {
       {"2-node bars, left bar released", {8, false, {8}, "001"}, hinge},
       {"2-node bars, right bar released", {8, false, {9}, "001"}, hinge},
       {"3-node bars, left bar released", {2, true, {2}, "001"}, hinge},
+      {"3-node bars, code 1 as 001", {2, true, {2}, "1"}, hinge},
       {"3-node bars, left bar loose", {2, true, {2}, "111"}, loose},
+      {"3-node bars, left bar free in y", {2, true, {2}, "010"}, slide},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -68,6 +68,23 @@ TEST(OnePointQuadrilateral, TwoSquaresPulledAlongXCarryTheStressOfEquilibrium) {
   }
 }
 
+TEST(OnePointQuadrilateral, StripWithAFreeHourglassModeEndsOnANullPivot) {
+  // Four squares in a row clamped at x = 0: each leaves a mode without
+  // strain at its point, and the row does not hold them.
+  Mesh mesh(4);
+  mesh.addBlock(4, 1, [](double s, double t) { return Pt{4 * s, t}; });
+  Model m(mesh, kPlaneStress);
+  m.gauss = 1;
+  m.E = 1000.0, m.nu = 0.0;
+  for (int n : m.mesh.nodesWhere([](Pt p) { return p.x == 0.0; })) m.fix(n, 11);
+  m.load(m.mesh.find({4.0, 0.0}), 1.0, 0.0);
+  ZelkRun r;
+  r.write("q.dts", m.text());
+  const auto res = r.run("q.dts");
+  EXPECT_NE(res.status, 0);
+  EXPECT_NE(res.err.find("NULL PIVOT"), std::string::npos) << res.err;
+}
+
 TEST(OnePointQuadrilateral, DistortedPatchTakesAConstantStrainWithItsReactions) {
   // The patch of five distorted quadrilaterals of 0.24 x 0.12, the outer
   // nodes moved by u = e (x + y / 2), v = e (y + x / 2): the inner nodes
