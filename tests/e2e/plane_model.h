@@ -200,9 +200,10 @@ struct Model {
       loadedSides.push_back({e, nodes, std::vector<std::pair<double, double>>(nodes.size(), {p, q})});
   }
 
+  int gauss = 0;  // Gauss points per direction of the element cards; 0 the full rule
   // Gauss count and rule of the element card: full rules, interior points
   // for triangles.
-  int ngaus() const { return mesh.nnode == 3 ? 1 : mesh.nnode == 4 ? 2 : 3; }
+  int ngaus() const { return gauss > 0 ? gauss : mesh.nnode == 3 ? 1 : mesh.nnode == 4 ? 2 : 3; }
   int ninte() const { return mesh.corners() == 3 ? 4 : 1; }
   int gaussPoints() const { return mesh.corners() == 3 ? ngaus() : ngaus() * ngaus(); }
 
@@ -286,6 +287,7 @@ inline std::vector<double> shape(int nnode, double S, double T) {
 
 // Gauss-Legendre abscissae of the quadrilateral rules.
 inline std::vector<double> gaussAbscissae(int n) {
+  if (n == 1) return {0.0};
   if (n == 2) return {-1 / std::sqrt(3.0), 1 / std::sqrt(3.0)};
   return {-std::sqrt(0.6), 0.0, std::sqrt(0.6)};
 }

@@ -9,6 +9,7 @@
 // area of the Timoshenko bar is 5/6 of the area, that of a rectangle.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
@@ -24,6 +25,7 @@ namespace zelk {
 namespace {
 
 constexpr int kAreaProp = 65, kInertiaProp = 67;
+constexpr int kBarDofs = 9;  // three nodes of three DOFs
 constexpr double kShearFactor = 5.0 / 6.0;
 
 struct Section {
@@ -100,6 +102,75 @@ void gatherBar(double* u) {
     for (int k = 1; k <= ctl->NDOFN; ++k) u[(i - 1) * ctl->NDOFN + k - 1] = e2d.ELDIS(k, i, 1);
 }
 
+// B^T D B of the section along the bar into K (n x n of leading dimension
+// kBarDofs); the points are counted in KGPNT.
+void barMatrix(const Section& sec, double* K) {
+  const int n = ctl->NEVAB;
+  std::fill(K, K + kBarDofs * kBarDofs, 0.0);
+  ctl->KGPNT = 0;
+  Fixed2D<3, 9> B;
+  for (int ig = 1; ig <= ctl->NGAUX; ++ig) {
+    ++ctl->KGPNT;
+    const double dv = barB(elm->POSGP(ig), B) * elm->WEIGP(ig);
+    for (int r = 1; r <= ctl->NSTRE; ++r) {
+      const double d = sec.rigidity(r) * dv;
+      for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) K[(i - 1) + kBarDofs * (j - 1)] += B(r, i) * d * B(r, j);
+    }
+  }
+}
+
+// The element DOFs that the element's release switch frees from its nodes:
+// those the free codes name. False when there are none.
+bool releasedDofs(bool* rel) {
+  const int n = ctl->NEVAB, nd = ctl->NDOFN;
+  std::fill(rel, rel + kBarDofs, false);
+  if (ctl->IRELE == 0 || !mdl.IFLIB.allocated()) return false;
+  bool any = false;
+  for (int k = 1; k <= ctl->NNODE; ++k) {
+    BASE6O_V2D(std::abs(elm->LNODS(k)));
+    const int e1 = c2d.LEQNOD - c2d.NDFNOD + 1;
+    for (int d = 0; d < nd && (k - 1) * nd + d < n; ++d)
+      if (mdl.IFLIB(e1 + d) == 1) rel[(k - 1) * nd + d] = any = true;
+  }
+  return any;
+}
+
+// Static condensation of the released DOFs: K becomes K_rr - K_rc K_cc^-1 K_cr
+// with the released rows and columns zero, so that a released end carries
+// no force in those DOFs (a hinge for a rotation). With u given, its
+// released entries become the end values that go with the others,
+// u_c = -K_cc^-1 K_cr u_r. One DOF at a time; a DOF the bar does not
+// stiffen (a pin-jointed bar across its axis) has nothing to condense.
+void condenseReleased(double* K, const bool* rel, double* u) {
+  const int n = ctl->NEVAB;
+  auto k = [K](int i, int j) -> double& { return K[i + kBarDofs * j]; };
+  double scale = 0.0;
+  for (int i = 0; i < n; ++i) scale = std::max(scale, std::abs(k(i, i)));
+  double rows[kBarDofs][kBarDofs];  // the row of each DOF as it was eliminated
+  int order[kBarDofs], m = 0;
+  for (int c = 0; c < n; ++c) {
+    if (!rel[c]) continue;
+    const double p = k(c, c);
+    if (std::abs(p) > 1e-12 * scale) {
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+          if (i != c && j != c) k(i, j) -= k(i, c) * k(c, j) / p;
+      for (int j = 0; j < n; ++j) rows[m][j] = j == c ? 0.0 : k(c, j) / p;
+    } else {
+      std::fill(rows[m], rows[m] + n, 0.0);
+    }
+    order[m++] = c;
+    for (int j = 0; j < n; ++j) k(c, j) = k(j, c) = 0.0;
+  }
+  if (!u) return;
+  for (int a = m - 1; a >= 0; --a) {
+    double v = 0.0;
+    for (int j = 0; j < n; ++j) v -= rows[a][j] * u[j];
+    u[order[a]] = v;
+  }
+}
+
 }  // namespace
 
 bool barElement2D() { return ctl->NTYPE == 1 || ctl->NTYPE == 2; }
@@ -118,28 +189,27 @@ void barStiffness2D() {
   requireStaticSmallStrain();
   const Section sec = section();
   gatherElement2D(false);
+  double K[kBarDofs * kBarDofs];
+  barMatrix(sec, K);
+  law2d.KGASP += ctl->NGAUX;
+  bool rel[kBarDofs];
+  if (releasedDofs(rel)) condenseReleased(K, rel, nullptr);
   const int n = ctl->NEVAB;
   for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) elm->ESTIF(i, j) = 0.0;
-  ctl->KGPNT = 0;
-  Fixed2D<3, 9> B;
-  for (int ig = 1; ig <= ctl->NGAUX; ++ig) {
-    ++ctl->KGPNT;
-    ++law2d.KGASP;
-    const double dv = barB(elm->POSGP(ig), B) * elm->WEIGP(ig);
-    for (int r = 1; r <= ctl->NSTRE; ++r) {
-      const double d = sec.rigidity(r) * dv;
-      for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) elm->ESTIF(i, j) += B(r, i) * d * B(r, j);
-    }
-  }
+    for (int i = 1; i <= n; ++i) elm->ESTIF(i, j) = K[(i - 1) + kBarDofs * (j - 1)];
 }
 
 void barForces2D(int IELEM) {
   requireStaticSmallStrain();
   const Section sec = section();
-  double u[9] = {};
+  double u[kBarDofs] = {};
   gatherBar(u);
+  bool rel[kBarDofs];
+  if (releasedDofs(rel)) {
+    double K[kBarDofs * kBarDofs];
+    barMatrix(sec, K);
+    condenseReleased(K, rel, u);
+  }
   const bool active = stageActive2D();
   const int n = ctl->NEVAB;
   ctl->KGPNT = 0;

@@ -52,7 +52,7 @@ void conductivity(std::vector<double>& K) {
       double det = 0.0;
       SFR2D(elm->POSGP(IEQFU(ig, jg)), elm->POSGP(ig));
       JACOB2D(det);
-      double dv = (ctl->NGAUY == 1 ? 1.0 : elm->WEIGP(jg)) * det * elm->WEIGP(ig);
+      double dv = secondWeight2D(jg) * det * elm->WEIGP(ig);
       if (ctl->NTYPE == 5) dv *= kTwoPi2D * m2d.GPCOD(1, ctl->KGPNT);
       if (thick != 0.0) dv *= thick;
       for (int j = 1; j <= n; ++j)

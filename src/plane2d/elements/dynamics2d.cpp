@@ -55,7 +55,7 @@ void MASMAT_V2D(int IELEM) {
       double det = 0.0;
       SFR2D(t, s);
       JACOB2D(det);
-      double w = (ctl->NGAUY == 1 ? 1.0 : elm->WEIGP(jg)) * det * elm->WEIGP(ig);
+      double w = secondWeight2D(jg) * det * elm->WEIGP(ig);
       if (h != 0.0) w *= h;
       if (ctl->NTYPE == 5) w *= kTwoPi2D * m2d.GPCOD(1, ctl->KGPNT);
       double rho = 0.0;

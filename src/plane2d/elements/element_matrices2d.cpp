@@ -135,7 +135,7 @@ void RIGI_V2D(int IELEM, int ITASK) {
       SFR2D(t, s);
       JACOB2D(det);
       GRADEF(F, GPCOD, e2d.ELDIS.data(), 1);
-      const double w2 = ctl->NGAUY == 1 ? 1.0 : elm->WEIGP(jg);
+      const double w2 = secondWeight2D(jg);
       double dv = (w2 * det) * elm->WEIGP(ig);
       // The element's measure for the characteristic length of the laws is
       // its area: the hoop factor 2 pi r is not a length of the element.

@@ -190,5 +190,9 @@ void SFR2D(double T, double S);
 void JACOB2D(double& DET);
 void SFR1D_V2D(double X);
 void JACOB1D_V2D(double& LEN);
+// Weight of the second natural coordinate of point (., JGAUS): 1 for a
+// triangle rule, whose weights are the whole point's; a quadrilateral's
+// one-point direction weighs 2 as any Gauss-Legendre point does.
+double secondWeight2D(int JGAUS);
 
 }  // namespace zelk

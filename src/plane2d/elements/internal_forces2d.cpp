@@ -64,7 +64,7 @@ void RESI2D(double* ELDIS, double* VSTRAT, double* STRSG, double* STRAP, double&
   double h = 0.0, C1 = 0.0, C2 = 0.0;
   PROCOM_V(h, 3);
   if (ctl->NTYPE == 3) thicknessStrainCoefficients2D(C1, C2);
-  const double w2 = ctl->NGAUY == 1 ? 1.0 : elm->WEIGP(JGAUS);
+  const double w2 = secondWeight2D(JGAUS);
   DVOLU = (w2 * det) * elm->WEIGP(IGAUS);
   if (h != 0.0) DVOLU *= h;
   if (ctl->NTYPE == 5) DVOLU *= kTwoPi2D * m2d.GPCOD(1, ctl->KGPNT);

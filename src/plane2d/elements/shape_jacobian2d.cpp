@@ -37,6 +37,8 @@ void GAUSSPVAR_V2D(double& VALUE) {
 
 void JACOB2D(double& DET) { planeJacobian(e2d.XJACM.data(), DET, m2d.GPCOD.data(), 2, "JACOB2D"); }
 
+double secondWeight2D(int JGAUS) { return ctl->NGAUY == 1 && ctl->NINTE >= 4 ? 1.0 : elm->WEIGP(JGAUS); }
+
 void JACOB1D_V2D(double& LEN) {
   const int kg = ctl->KGPNT;
   if (kg < 1 || kg > 36) {

@@ -149,7 +149,7 @@ void gravity() {
           SFR2D(s2, s1);
           double det = 0.0;
           JACOB2D(det);
-          dv = (inner == 1 ? 1.0 : elm->WEIGP(jg)) * det * elm->WEIGP(ig);
+          dv = secondWeight2D(jg) * det * elm->WEIGP(ig);
           if (t != 0.0) dv *= t;
           if (ctl->NTYPE == 5) dv *= kTwoPi2D * m2d.GPCOD(1, ctl->KGPNT);
         }
@@ -545,7 +545,7 @@ void LOADPT_V2D() {
             SFR2D(elm->POSGP(IEQFU(ig, jg)), elm->POSGP(ig));
             double det = 0.0;
             JACOB2D(det);
-            dv = (ctl->NGAUY == 1 ? 1.0 : elm->WEIGP(jg)) * det * elm->WEIGP(ig);
+            dv = secondWeight2D(jg) * det * elm->WEIGP(ig);
             if (t != 0.0) dv *= t;
           }
           if (conducted) {
