@@ -5,8 +5,10 @@
 // own data files, run with the one change each case names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,8 +99,25 @@ void expectBarsRun(const std::string& data, const std::vector<double>& dT, bool 
   }
 }
 
+// The page's bars, and the reactions of the held one's ends: E alpha dT on
+// the unit section, a quarter at each corner, pushing the ends together.
 TEST(Solid3dTemperature, HeatedBarsOfThePageHaveTheirHandAnswer) {
-  expectBarsRun(pageFile("heated.dts"), {100.0});
+  const std::string data = pageFile("heated.dts");
+  expectBarsRun(data, {100.0});
+  const std::vector<std::string> l = ZelkRun::lines(run(data).listing);
+  const auto at = std::find(l.begin(), l.end(), "  REACTIONS");
+  ASSERT_NE(at, l.end());
+  int rows = 0;
+  for (auto i = at + 2; i != l.end(); ++i, ++rows) {
+    std::istringstream in(*i);
+    int node = 0;
+    Vec3 r{};
+    if (!(in >> node >> r[0] >> r[1] >> r[2])) break;
+    const double x = node > 12 ? 0.0 : (node % 3 == 1 ? 63.0 : -63.0);
+    const Vec3 want = {x, 0.0, 0.0};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(r[k], want[k], 1e-4) << "node " << node;  // six digits of 63
+  }
+  EXPECT_EQ(rows, 12) << "a row per held node";
 }
 
 // Not scaled by the load factor: two increments of 0.5 both hold the whole
@@ -135,15 +154,19 @@ TEST(Solid3dTemperature, EachStageGivesItsOwnTemperature) {
   expectBarsRun(data, {100.0, 50.0, 0.0});
 }
 
-// The Young's-modulus table (slot 65) of the page's cube, 210000 at the
-// reference temperature 20 and 105000 at 220: the pulled cube's top moves by
-// 100 / E, E read at the stage temperature when one is given and the slot's
-// own value when it is 0 (the table would give 220500 at 0 degrees).
+// The page's cube with a Young's-modulus table (slot 65), 210000 at the
+// reference temperature 20 and 105000 at 220, and a Poisson's-ratio table
+// (slot 66), 0.3 at 20 and 0.1 at 220: the pulled cube's top moves by 100 / E
+// and its side by -nu 100 / E, E and nu read at the stage temperature when
+// one is given and the slots' own values when it is 0 (the tables would give
+// 220500 and 0.32 at 0 degrees).
 TEST(Solid3dTemperature, ElasticTablesAreReadOnlyAtAGivenTemperature) {
   std::string cube = pageFile("cube.dts");
   cube = replaced(cube, "0 0 0 0\n0\n0\n0\nEND_MATERIALS",
-                  "0 0 0 20.0\n2\n20.0 210000.0\n220.0 105000.0\n0\n0\nEND_MATERIALS");
-  const struct { double T, E; } cases[] = {{0.0, 210000.0}, {20.0, 210000.0}, {120.0, 157500.0}};
+                  "0 0 0 20.0\n2\n20.0 210000.0\n220.0 105000.0\n2\n20.0 0.3\n220.0 0.1\n0\nEND_MATERIALS");
+  const struct {
+    double T, E, nu;
+  } cases[] = {{0.0, 210000.0, 0.3}, {20.0, 210000.0, 0.3}, {120.0, 157500.0, 0.2}};
   for (const auto& c : cases) {
     SCOPED_TRACE("T " + std::to_string(c.T));
     ZelkRun z;
@@ -154,8 +177,9 @@ TEST(Solid3dTemperature, ElasticTablesAreReadOnlyAtAGivenTemperature) {
     const auto u = displacementTables(z.read("cube.mec.sal"));
     ASSERT_EQ(u.size(), 1u);
     ASSERT_EQ(u[0].size(), 8u);
-    EXPECT_NEAR(u[0][7][2], 100.0 / c.E, 2e-6 * 100.0 / c.E);  // half a unit of the sixth printed digit
-    EXPECT_NEAR(u[0][7][0], -0.3 * 100.0 / c.E, 2e-6 * 100.0 / c.E);
+    const double tol = 2e-6 * 100.0 / c.E;  // half a unit of the sixth printed digit
+    EXPECT_NEAR(u[0][7][2], 100.0 / c.E, tol);
+    EXPECT_NEAR(u[0][7][0], -c.nu * 100.0 / c.E, tol);
   }
 }
 
