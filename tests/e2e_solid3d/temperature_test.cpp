@@ -154,6 +154,32 @@ TEST(Solid3dTemperature, EachStageGivesItsOwnTemperature) {
   expectBarsRun(data, {100.0, 50.0, 0.0});
 }
 
+// A run resumed inside a heated stage (its data file ended after the first
+// of two cards of 0.5) keeps the stage's temperature, which it does not read
+// again: its second increment is the page's answer.
+TEST(Solid3dTemperature, RunResumedInsideAStageKeepsItsTemperature) {
+  std::string data =
+      replaced(pageFile("heated.dts"), "0 1 0 0 0 0 0 0 0 0 120.0", "0 2 0 0 0 0 0 0 0 0 120.0");
+  const std::size_t card = data.find("\n1 1.0 1.0 1e-08 10 0 3");
+  ASSERT_NE(card, std::string::npos);
+  const std::string half = data.substr(card + 1).replace(0, 7, "1 0.5 1");
+  const std::string cut = data.substr(0, card + 1) + half;
+  ZelkRun z;
+  z.write("heated.dts", cut);
+  RunResult r = z.run("heated.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  z.write("heated.dts", replaced(cut, "START1", "START2") + half);
+  r = z.run("heated.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = z.read("heated.mec.sal");
+  ASSERT_NE(listing.find("####---> RESTART   Nro.:"), std::string::npos);
+  const auto stress = stressTables(listing);
+  const auto u = displacementTables(listing);
+  ASSERT_FALSE(stress.empty());
+  ASSERT_FALSE(u.empty());
+  expectHeatedBars(stress.back(), u.back(), readMesh(data), 100.0);
+}
+
 // The page's cube with a Young's-modulus table (slot 65), 210000 at the
 // reference temperature 20 and 105000 at 220, and a Poisson's-ratio table
 // (slot 66), 0.3 at 20 and 0.1 at 220: the pulled cube's top moves by 100 / E
