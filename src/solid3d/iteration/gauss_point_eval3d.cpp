@@ -141,8 +141,9 @@ void layerPass(const double* STRAT, const double* STRAN, const double* VSTRAT, c
 
 void initialTensors(bool mayExport) {
   CALCIN(mdl.PROPS, mdl.NULAY, mdl.PVLAY, mdl.TYLAY, mdl.LAEULER, mdl.NUCOMF, mdl.NTINT, mdl.LCPRO, mdl.PARTV,
-         mdl.SPDFLAG, mdl.NTDATA, ctl->NMATS, ctl->IMICRO, ctl->NMATC, ctl->MLAYR, stageTemperature(), mdl.XTEMPE,
-         mdl.YDATAE, mdl.XTEMPV, mdl.YDATAV, mdl.DENSV, mdl.MAEULER, db3d.BAS4_V3D, mdl.FLAGANI, ctl->MSTRE);
+         mdl.SPDFLAG, mdl.NTDATA, ctl->NMATS, ctl->IMICRO, ctl->NMATC, ctl->MLAYR, stageTemperature(),
+         mdl.XTEMPE, mdl.YDATAE, mdl.XTEMPV, mdl.YDATAV, mdl.DENSV, mdl.MAEULER, db3d.BAS4_V3D, mdl.FLAGANI,
+         ctl->MSTRE);
   if (!mayExport || ctl->ISTAGE != 1 || ctl->IFREQ != 1) return;
   for (ctl->IMATC = 1; ctl->IMATC <= ctl->NMATC; ++ctl->IMATC) {
     const double* v = db3d.BAS4_V3D.ptr(ctl->NPOS4[pos4::VDMANX] + 1, ctl->NMATS + ctl->IMATC);

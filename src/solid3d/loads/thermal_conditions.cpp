@@ -33,8 +33,9 @@ void INPU2T_V3D() {
   // Read as loads, convection faces would push on unrelated DOFs.
   ctl->NCONVE = FreeRead(1, "convection-face count" + stage).integer();
   if (ctl->NCONVE != 0)
-    rt::ioError(1, "convection-face count " + std::to_string(ctl->NCONVE) + stage +
-                       ": the 3D program solves no heat conduction and takes no convection faces; give 0 here");
+    rt::ioError(1,
+                "convection-face count " + std::to_string(ctl->NCONVE) + stage +
+                    ": the 3D program solves no heat conduction and takes no convection faces; give 0 here");
   mdl.ICONVE.allocate(0, 5);
 }
 
