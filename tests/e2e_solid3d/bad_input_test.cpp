@@ -138,7 +138,7 @@ TEST(Solid3dBadInput, CountsAreCheckedBeforeAnythingIsSized) {
          l[find(l, startsWith("25 100")) + 1] = "2000000000";
          return join(l);
        }(),
-       "prescribed-temperature count 2000000000 above NPOIN*MDOFN = 81"},
+       "prescribed-temperature count 2000000000 of stage 1: the 3D program takes no node temperatures"},
       {"NFASE above NELEM, reason whole", with("27 8 1 1 1 1", "27 8 1 1 1 2000000000"),
        "NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMERO DE FASES < 0  O  > NELEM (see "
        "c.mec.sal)"},

@@ -272,35 +272,11 @@ TEST_F(StageBlocks, BadFixityBlocksStop) {
   }
 }
 
-// Prescribed temperatures are held as whole numbers, cut toward zero; every
-// stage reads the two counts even when both are 0.
-TEST_F(StageBlocks, PrescribedTemperatures) {
-  ASSERT_EQ(read("1 0\n1 111 0 0 0\n3\n3 37.9\n5 -0.5\n12 -3.9\n0\n").status, -1);
-  EXPECT_EQ(ctl->NFIXT, 3);
-  EXPECT_EQ(ctl->NCONVE, 0);
-  for (int m = 1; m <= ctl->NEQNS; ++m) {
-    const int flag = (m == 3 || m == 5 || m == 12) ? 1 : 0;
-    EXPECT_EQ(mdl.IFFIXT(m, 1), flag) << m;
-    EXPECT_EQ(mdl.IFFIXT(m, 2), flag) << m;
-  }
-  EXPECT_EQ(mdl.FIXEMT(3), 37);
-  EXPECT_EQ(mdl.FIXEMT(5), 0);
-  EXPECT_EQ(mdl.FIXEMT(12), -3);
-  const auto l = listing();
-  ASSERT_GE(l.size(), 3u);
-  EXPECT_EQ(l[l.size() - 3], "    3      37.900000");
-  EXPECT_EQ(l[l.size() - 2], "    5      -0.500000");
-  EXPECT_EQ(l[l.size() - 1], "   12      -3.900000");
-  // The next stage rebuilds them from nothing.
-  ctl->ISTAGE = 2;
-  ASSERT_EQ(read("1 0\n1 111 0 0 0\n1\n4 20.7\n0\n").status, -1);
-  for (int m = 1; m <= ctl->NEQNS; ++m) {
-    EXPECT_EQ(mdl.IFFIXT(m, 1), m == 4 ? 1 : 0) << m;
-    EXPECT_EQ(mdl.FIXEMT(m), m == 4 ? 20 : 0) << m;
-  }
-}
-
-TEST_F(StageBlocks, BadThermalRecordsStop) {
+// The 3D program solves no heat conduction: its material points are at the
+// stage temperature, so a stage may give neither node temperatures nor
+// convection faces; it still reads the two counts, and 0 and 0 read nothing
+// more.
+TEST_F(StageBlocks, ThermalRecordsOtherThanTwoZeroCountsStop) {
   struct Case {
     const char* name;
     std::string text;
@@ -308,13 +284,15 @@ TEST_F(StageBlocks, BadThermalRecordsStop) {
   };
   const std::string fix = "1 0\n1 111 0 0 0\n";
   const std::vector<Case> cases = {
-      {"same node twice", fix + "2\n3 10.0\n3 20.0\n0\n",
-       " *** DIAGNOSTIGO DE CHECKT, ERROR 25      ASOCIADO CON EL NUMERO    1"},
-      {"node out of range", fix + "1\n13 10.0\n0\n",
-       " *** DIAGNOSTIGO DE CHECKT, ERROR 23      ASOCIADO CON EL NUMERO    1"},
+      {"node temperatures", fix + "3\n3 37.9\n5 -0.5\n12 -3.9\n0\n",
+       "line 3: prescribed-temperature count 3 of stage 1: the 3D program takes no node temperatures, only "
+       "the stage temperature (the last value of the load control record); give 0 here"},
       {"negative count", fix + "-1\n0\n",
        " *** DIAGNOSTIGO DE CHECKT, ERROR 21      ASOCIADO CON EL NUMERO    1"},
-      {"too many faces", fix + "0\n37\n", "*** DIAG. DE INPU2T, MAXIMO NUMERO DE RESTR. CONV/RAD SUPERADO"},
+      {"a convection face", fix + "0\n1\n1\n1 2 8\n2.0\n",
+       "line 4: convection-face count 1 of stage 1: the 3D program solves no heat conduction and takes no "
+       "convection faces; give 0 here"},
+      {"negative face count", fix + "0\n-2\n", "convection-face count -2 of stage 1"},
       {"no face count", fix + "0\n", "end of file in convection-face count of stage 1"},
       {"no thermal counts", fix, "end of file in prescribed-temperature count of stage 1"},
   };
@@ -322,32 +300,12 @@ TEST_F(StageBlocks, BadThermalRecordsStop) {
     SCOPED_TRACE(c.name);
     expectStopSays(c.text, c.says);
   }
-}
-
-// A convection face along the line (0,0,0) - (1,0,0) - (1,0,1) of element 1
-// with X = 2 and h = 5: the value -X h = -10 on every face node, and the
-// face pushes (-dy, dx) times the value: in all -10 * (x_end - x_start) = -10.
-TEST_F(StageBlocks, ConvectionFaceValueAndResultant) {
-  mdl.PROPS.allocate(ctl->NMATS, 100);
-  mdl.NTINT.allocate(ctl->NMATS);
-  mdl.PVLAY.allocate(ctl->NMATC, ctl->MLAYR);
-  mdl.PARTV.allocate(ctl->NMATC, ctl->MLAYR, ctl->NMATS);
-  mdl.PVLAY(1, 1) = 1.0;
-  mdl.PARTV(1, 1, 1) = 1.0;
-  mdl.PROPS(1, 57) = 5.0;
-  ASSERT_EQ(read("1 0\n1 111 0 0 0\n0\n1\n1\n1 2 8\n2.0\n").status, -1);
-  EXPECT_EQ(mdl.ICONVE(1, 1), 1);
-  EXPECT_EQ(mdl.ICONVE(1, 2), 1);
-  EXPECT_EQ(mdl.ICONVE(1, 3), 2);
-  EXPECT_EQ(mdl.ICONVE(1, 4), 8);
-  const auto l = listing();
-  ASSERT_GE(l.size(), 4u);
-  EXPECT_EQ(l[l.size() - 4], "         1         1    2    8");
-  for (std::size_t i = l.size() - 3; i < l.size(); ++i) EXPECT_EQ(l[i], "     2.000   -10.000");
-  double sum = 0.0;
-  for (int p = 1; p <= ctl->MEVAB; ++p) sum += mdl.RLOAD3(p, 1);
-  EXPECT_NEAR(sum, -10.0, 1e-12);
-  for (int p = 1; p <= ctl->MEVAB; ++p) EXPECT_EQ(mdl.RLOAD3(p, 2), 0.0);
+  rt::resetChannels();
+  rt::open(2, "case.mec.sal");
+  ASSERT_EQ(read("1 0\n1 111 0 0 0\n0\n0\n").status, -1);
+  EXPECT_EQ(ctl->NFIXT, 0);
+  EXPECT_EQ(ctl->NCONVE, 0);
+  for (int m = 1; m <= ctl->NEQNS; ++m) EXPECT_EQ(mdl.IFFIXT(m, 1) + mdl.FIXEMT(m), 0) << m;
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ void MODPS(const double* PROPR, int NTINT, double T, const double* XTEMPE, const
   MAEULER[2] = P(73);
 
   double fE = 1.0, fN = 1.0;
-  if (T != P(64)) {
+  if (offReference(T, P(64))) {
     if ((P(65) != 0.0 && EMAX == 0.0) || (P(66) != 0.0 && P(2) == 0.0))
       ENDSERROR(" >>> TEMPERATURE TABLE SCALES A ZERO ELASTIC CONSTANT", EMAX, P(2));
     if (P(65) != 0.0) fE = CAMBIOPORTEMP(T, XTEMPE, YDATAE, static_cast<int>(P(65))) / EMAX;

@@ -3,6 +3,8 @@
 // vector is stored row by row. Component order xx, yy, xy, zz, xz, yz.
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace zelk {
@@ -54,6 +56,14 @@ void JACOBIEIGEN(const double* VSIGMA, int N, double* DEIG, double* VP);
 // on return A holds the eigenvectors by columns, W the ascending eigenvalues.
 // Returns LAPACK's INFO (0 = success).
 int SYMEIG3(double* A, double* W);
+
+// The temperature handed to the library when the analysis gives none: every
+// material then stays at its reference temperature (slot 64), with no
+// thermal strain and its properties as read. A NaN, so that a use that does
+// not ask first stops the run rather than heat the body.
+inline constexpr double NO_TEMPERATURE = std::numeric_limits<double>::quiet_NaN();
+// Whether T is a temperature given and other than the reference T0.
+inline bool offReference(double T, double T0) { return !std::isnan(T) && T != T0; }
 
 // Piecewise-linear value of the table (X, Y) of N points at T, extrapolated
 // along the end segments. V is written only when a rule applies.

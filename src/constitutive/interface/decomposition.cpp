@@ -56,7 +56,7 @@ void DECOMP(double* DMATX, double* DMANX, double* STRSGC, double* STRES, double*
   }
   const int m = c.NUMAT;
   const double T0 = c.MATPROPS(64, m);
-  if (T != T0) {
+  if (offReference(T, T0)) {
     STRANTC[0] = (T - T0) * c.MATPROPS(61, m);
     STRANTC[1] = (T - T0) * c.MATPROPS(62, m);
     STRANTC[3] = (T - T0) * c.MATPROPS(63, m);

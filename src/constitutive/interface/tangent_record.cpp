@@ -24,7 +24,7 @@ void TRADDATABASE4(double* REC, int IMAT) {
 
   double fE = 1.0, fN = 1.0;
   const double T = ctl->TEMPST;
-  if (T != P(64)) {
+  if (offReference(T, P(64))) {
     if ((P(65) != 0.0 && EMAX == 0.0) || (P(66) != 0.0 && P(2) == 0.0))
       ENDSERROR(" >>> TEMPERATURE TABLE SCALES A ZERO ELASTIC CONSTANT", EMAX, P(2));
     if (P(65) != 0.0)

@@ -57,7 +57,7 @@ void IMPORTINFON1(int LARGE, int KLAR1, int KLAR2, int NMATS, int KRESL, double 
         c.AXISY(i, j) = YSIG(i, j);
       }
       const double npts = c.MATPROPS(67, i);
-      if (TEMP != c.MATPROPS(64, i) && npts != 0.0) {
+      if (offReference(TEMP, c.MATPROPS(64, i)) && npts != 0.0) {
         const int np = static_cast<int>(npts);
         if (np < 2 || np > 20)
           ENDSERROR(" >>> TEMPERATURE TABLE NEEDS 2 TO 20 POINTS (MATERIAL, POINTS)", i, npts);

@@ -234,6 +234,8 @@ void laterRecords3D(std::vector<rt::RecordOut>& recs) {
   putIncrementCard(r4);
   putIterationState(r4);
   putMicroStates(r4);
+  // The stage is not read again when the run resumes inside it.
+  r4.put(ctl->TEMPST);
 }
 
 constexpr restart::SaveRoutines kSave3D{ARC_COMPLEMT_V3D, signature, restart::gidResult, laterRecords3D};
@@ -293,6 +295,8 @@ void SAVE_START_V3D(int ITASK) {
   getIncrementCard(rd);
   getIterationState(rd);
   getMicroStates(rd);
+  // Files of the builds before end here: their stage temperature is lost.
+  if (!rd.atEnd()) rd.get(ctl->TEMPST);
 
   restart::applyPositions(pos, ARC_COMPLEMT_V3D);
   reopenGidFiles3D(ctl->CPROB, gidMode, static_cast<long long>(gidLength));

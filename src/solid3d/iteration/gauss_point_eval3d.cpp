@@ -18,6 +18,7 @@
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/iteration.h"
+#include "solid3d/loads/loads.h"
 
 namespace zelk {
 
@@ -110,7 +111,7 @@ void layerPass(const double* STRAT, const double* STRAN, const double* VSTRAT, c
                  layers.vb2.data(), layers.vb4.data());
     CONSTITUTIVEMAIN(layers.vb1.data(), layers.vb2.data(), layers.vb4.data(), lStran, lStrat, lVstran,
                      lVstrat, FGRAD, DVOLU, DETF, M, ctl->DAMNUM, ctl->DISINC, ctl->DAMDEN, lStress, lPlast,
-                     ctl->TEMPST);
+                     stageTemperature());
     mixingFailure();
     const double W = cmod->VOLFLAY(l);
     if (STORE) {
@@ -140,8 +141,9 @@ void layerPass(const double* STRAT, const double* STRAN, const double* VSTRAT, c
 
 void initialTensors(bool mayExport) {
   CALCIN(mdl.PROPS, mdl.NULAY, mdl.PVLAY, mdl.TYLAY, mdl.LAEULER, mdl.NUCOMF, mdl.NTINT, mdl.LCPRO, mdl.PARTV,
-         mdl.SPDFLAG, mdl.NTDATA, ctl->NMATS, ctl->IMICRO, ctl->NMATC, ctl->MLAYR, ctl->TEMPST, mdl.XTEMPE,
-         mdl.YDATAE, mdl.XTEMPV, mdl.YDATAV, mdl.DENSV, mdl.MAEULER, db3d.BAS4_V3D, mdl.FLAGANI, ctl->MSTRE);
+         mdl.SPDFLAG, mdl.NTDATA, ctl->NMATS, ctl->IMICRO, ctl->NMATC, ctl->MLAYR, stageTemperature(),
+         mdl.XTEMPE, mdl.YDATAE, mdl.XTEMPV, mdl.YDATAV, mdl.DENSV, mdl.MAEULER, db3d.BAS4_V3D, mdl.FLAGANI,
+         ctl->MSTRE);
   if (!mayExport || ctl->ISTAGE != 1 || ctl->IFREQ != 1) return;
   for (ctl->IMATC = 1; ctl->IMATC <= ctl->NMATC; ++ctl->IMATC) {
     const double* v = db3d.BAS4_V3D.ptr(ctl->NPOS4[pos4::VDMANX] + 1, ctl->NMATS + ctl->IMATC);

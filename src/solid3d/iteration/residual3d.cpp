@@ -22,6 +22,7 @@
 #include "solid3d/iteration/element_side.h"
 #include "solid3d/iteration/element_threads3d.h"
 #include "solid3d/iteration/iteration.h"
+#include "solid3d/loads/loads.h"
 
 namespace zelk {
 
@@ -380,7 +381,7 @@ void RESIDU_V3D() {
 
   IMPORTINFON1(ctl->LARGE, ctl->KLAR1, ctl->KLAR2, ctl->NMATS, ctl->KRESL, ctl->TOLER, ctl->DTIME, ctl->IDINA,
                mdl.NFLUG, mdl.NMATX, mdl.NCRIT, mdl.NCRIP, mdl.NTINT, mdl.NHARD, mdl.PROPS, ctl->ISTAGE,
-               ctl->IINCS, ctl->IITER, ctl->ICYCL, ctl->CYCLE, ctl->VOLUM, ctl->TEMPST, mdl.XTEMPS,
+               ctl->IINCS, ctl->IITER, ctl->ICYCL, ctl->CYCLE, ctl->VOLUM, stageTemperature(), mdl.XTEMPS,
                mdl.YDATAS, npt, mdl.XEPS, mdl.YSIG, ctl->IJUMP, ctl->ILASTI, ctl->ISEGS);
   ensureIterationCopies();
   ctl->DAMNUM = ctl->DISINC = ctl->DAMDEN = 0.0;

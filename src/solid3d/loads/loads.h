@@ -11,6 +11,10 @@ void INPU3_V3D();      // fixity block of the stage, then its thermal records
 int INCREMV3D();       // increment card; 1 when the data file ended while a card was due,
                        // 2 when the cyclic load programme has come to its end
 void ALOKAPRES_V3D();  // pressure arrays of the mixed element type 8
+// The temperature the stage's material points are at: its stage temperature
+// (the last value of the load control record), or NO_TEMPERATURE when that
+// is 0, which every mechanical data file gives: then no material is heated.
+double stageTemperature();
 
 // --- stage readers and their checks ---
 void FACELOADONELEMENTS_EP();  // face-pressure records of the loads block
@@ -18,8 +22,8 @@ void FACELOADONELEMENTS_EP();  // face-pressure records of the loads block
 // corner nodes and a load vector per corner; ISWITCH counts the faces.
 void OLDFACELOADING(int& ISWITCH);
 void CHECK3_V3D();  // restrained-node list; stops the run on errors
-void INPU2T_V3D();  // thermal records (prescribed temperatures, faces)
-void CHECKTV3D();   // prescribed-temperature list; stops the run on errors
+void INPU2T_V3D();  // thermal counts; node temperatures and convection faces are refused
+void CHECKTV3D();   // prescribed-temperature count; stops the run on errors
 
 // --- dynamic data ---
 void ALLOCAUNO_V3D();  // dynamic tables, allocated once

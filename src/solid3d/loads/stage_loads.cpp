@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "constitutive/elastic/tensor_utils.h"
 #include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"
@@ -174,6 +175,8 @@ void echoElementLoads() {
 }
 
 }  // namespace
+
+double stageTemperature() { return ctl->TEMPST != 0.0 ? ctl->TEMPST : NO_TEMPERATURE; }
 
 void LOADPS3D() {
   ctl->INCR1 = 1;

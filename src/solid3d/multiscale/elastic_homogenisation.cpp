@@ -99,7 +99,7 @@ void MODPS_HOMO(double* ROW, int NTINT, double TEMP, const double* XTEMPE, const
   MAEULER[2] = P(73);
   FLAGANI[0] = FLAGANI[1] = 0;
   double fE = 1.0, fNu = 1.0;
-  if (TEMP != P(64)) {
+  if (offReference(TEMP, P(64))) {
     if (P(65) != 0.0)
       fE = CAMBIOPORTEMP(TEMP, XTEMPE, YDATAE, static_cast<int>(P(65))) / std::max(P(1), P(37));
     if (P(66) != 0.0) fNu = CAMBIOPORTEMP(TEMP, XTEMPV, YDATAV, static_cast<int>(P(66))) / P(2);
