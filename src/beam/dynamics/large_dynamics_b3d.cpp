@@ -46,11 +46,10 @@ struct RotaryStation {
 // rotation tensor (LOCUR) and of its rotation DOFs (TDISP, DDISP), its
 // share of the section inertia turned from the section's axes to those of
 // the tensor (the global axes of the reference state).
-int rotaryStations(const BeamElement& el, RotaryStation* st) {
+// M is the element's mass (MASMATB3D).
+int rotaryStations(const BeamElement& el, const BeamElemMat& M, RotaryStation* st) {
   if (el.ntype != 1) return 0;  // axial members have no rotary inertia
   if (ctl->IMASS != 1) {
-    BeamElemMat M;
-    MASMATB3D(el, M);
     for (int a = 0; a < el.nnode; ++a) {
       RotaryStation& r = st[a];
       const int n = el.node[a];
@@ -95,11 +94,9 @@ void nodalRates(const BeamElement& el, int col, double* r) {
   for (int k = 1; k <= el.nevab; ++k) r[k - 1] = el.dof(k) > 0 ? mdl.TDISP(el.dof(k), col) : 0.0;
 }
 
-// Translational inertia forces M acc of the element's mass into f, acc the
-// nodal accelerations (only their translations are read).
-void translationalInertia(const BeamElement& el, const double* acc, double* f) {
-  BeamElemMat M;
-  MASMATB3D(el, M);
+// Translational inertia forces M acc of the element's mass M into f, acc
+// the nodal accelerations (only their translations are read).
+void translationalInertia(const BeamElement& el, const BeamElemMat& M, const double* acc, double* f) {
   for (int a = 0; a < el.nnode; ++a)
     for (int i = 1; i <= 3; ++i)
       for (int b = 0; b < el.nnode; ++b)
@@ -112,14 +109,16 @@ template <class Torque>
 void spreadInertia(const BeamElement& el, double* f, const double* acc, Torque&& torqueOf) {
   for (int k = 0; k < el.nevab; ++k) f[k] = 0.0;
   if (el.ntype != 1 && el.ntype != 2 && el.ntype != 30) return;
+  BeamElemMat M;
+  MASMATB3D(el, M);
   RotaryStation st[kBeamMaxNodes];
-  const int n = rotaryStations(el, st);
+  const int n = rotaryStations(el, M, st);
   for (int q = 0; q < n; ++q) {
     const Vec3 torque = torqueOf(st[q]);
     for (int a = 0; a < el.nnode; ++a)
       for (int i = 0; i < 3; ++i) f[6 * a + 3 + i] += st[q].N[a] * torque[i];
   }
-  translationalInertia(el, acc, f);
+  translationalInertia(el, M, acc, f);
 }
 
 }  // namespace
@@ -177,8 +176,10 @@ void MASMATLB3D(const BeamElement& el, BeamElemMat& K) {
   const double beta = c.BETAN, gamma = c.GAMMN, dt = c.DTIME;
   const double a3 = 1.0 / (beta * dt), a4 = 0.5 / beta - 1.0, b1 = 1.0 - gamma / beta,
                b2 = dt * (1.0 - gamma / (beta + beta));
+  BeamElemMat Mt;
+  MASMATB3D(el, Mt);
   RotaryStation st[kBeamMaxNodes];
-  const int nst = rotaryStations(el, st);
+  const int nst = rotaryStations(el, Mt, st);
   for (int q = 0; q < nst; ++q) {
     const RotaryStation& r = st[q];
     const Mat3& L = r.L;
@@ -214,8 +215,6 @@ void MASMATLB3D(const BeamElement& el, BeamElemMat& K) {
           for (int i = 1; i <= 3; ++i) K(6 * I + 3 + i, 6 * Kn + 3 + j) += s * (-Sg(i, j) + R(i, j));
       }
   }
-  BeamElemMat Mt;
-  MASMATB3D(el, Mt);
   for (int I = 0; I < el.nnode; ++I)
     for (int Kn = 0; Kn < el.nnode; ++Kn)
       for (int j = 1; j <= 3; ++j)
@@ -253,14 +252,16 @@ void EQFOR0L_B3D() {
 double kineticPowerL(const BeamElement& el) {
   double power = 0.0;
   if (el.ntype != 1 && el.ntype != 2 && el.ntype != 30) return 0.0;
+  BeamElemMat M;
+  MASMATB3D(el, M);
   RotaryStation st[kBeamMaxNodes];
-  const int n = rotaryStations(el, st);
+  const int n = rotaryStations(el, M, st);
   // d/dt (w J w / 2) with J fixed in the material axes
   for (int q = 0; q < n; ++q) power += dot(st[q].w, st[q].J * st[q].al);
   // and d/dt (v M v / 2) of the nodal translations
   double acc[kBeamMaxDofs], f[kBeamMaxDofs] = {};
   nodalRates(el, 3, acc);
-  translationalInertia(el, acc, f);
+  translationalInertia(el, M, acc, f);
   for (int k = 0; k < el.nevab; ++k) power += el.v[k] * f[k];
   return power;
 }
