@@ -73,6 +73,7 @@ void MASMATB3D(const BeamElement& el, BeamElemMat& M) {
   // shape functions (lumped, on the node's own block), gathered by the
   // axis point whose triad turns the density: one per element when straight.
   const MassRule rule = massRule(el.nnode);
+  const int nn = el.nnode < kBeamMaxNodes ? el.nnode : kBeamMaxNodes;
   double C[kAxisPoints][kBeamMaxNodes][kBeamMaxNodes] = {};
   bool used[kAxisPoints] = {};
   for (int q = 0; q < rule.n; ++q) {
@@ -84,8 +85,8 @@ void MASMATB3D(const BeamElement& el, BeamElemMat& M) {
     const double w = el.ntype == 30 ? 0.5 * el.ngaus * rule.w[q] : p.AXJAC * rule.w[q];
     const int g = nearestAxisPoint(el, rule.xi[q]);
     used[g - 1] = true;
-    for (int I = 0; I < el.nnode; ++I)
-      for (int J = 0; J < el.nnode; ++J)
+    for (int I = 0; I < nn; ++I)
+      for (int J = 0; J < nn; ++J)
         if (consistent)
           C[g - 1][I][J] += w * p.SHAPEN[I] * p.SHAPEN[J];
         else if (I == J)
@@ -105,8 +106,8 @@ void MASMATB3D(const BeamElement& el, BeamElemMat& M) {
         for (int j = 1; j <= 3; ++j)
           for (int i = 1; i <= 3; ++i) G(3 * bi + i, 3 * bj + j) = Gb(i, j);
       }
-    for (int I = 1; I <= el.nnode; ++I)
-      for (int J = 1; J <= el.nnode; ++J) {
+    for (int I = 1; I <= nn; ++I)
+      for (int J = 1; J <= nn; ++J) {
         const double f = C[g - 1][I - 1][J - 1];
         if (f == 0.0) continue;
         for (int q = 1; q <= 6; ++q)
