@@ -151,6 +151,7 @@ void BEAM3D(RunRecords& R) {
           if (ctl->IINCS == 1) CALC_NBA_B3D();
         });
       }
+      ++cb3->NINCR;
       if (INCREM_B3D() == 1)
         stopB3D(" >>>> FALTAN TARJETAS DE INCREMENTO EN EL FICHERO DE DATOS", c.IINCS, c.ILASTI,
                 "zelk: the data file ends at increment " + std::to_string(c.IINCS) + " of load case " +

@@ -67,7 +67,7 @@ struct Beam {
   int nel = 10;
   double L = 1.0;
   std::array<double, 3> axis{1.0, 0.0, 0.0};
-  int large = 0, solver = 5, ncomposites = 1;
+  int large = 0, solver = 5, ncomposites = 1, nincm = 1000;
   std::string materials;               // the material cards
   std::string composites = "1 1 1\n";  // composite records
   std::string title = "Beam";
@@ -76,7 +76,8 @@ struct Beam {
   std::string model() const {
     std::string s = "RUVUV3O\n1 " + std::to_string(large) + " 0\nSTART1\nTITLE: " + title + "\n";
     s += std::to_string(nodes()) + " " + std::to_string(nel) + " " + std::to_string(ncomposites) + " " +
-         std::to_string(ncomposites) + " 1000 0 " + std::to_string(solver) + " 0 0\n";
+         std::to_string(ncomposites) + " " + std::to_string(nincm) + " 0 " + std::to_string(solver) +
+         " 0 0\n";
     for (int e = 1; e <= nel; ++e)
       s += std::to_string(e) + " 1 0 0.0 1 2 1 1 " + std::to_string(e) + " " + std::to_string(e + 1) + "\n";
     s += composites;

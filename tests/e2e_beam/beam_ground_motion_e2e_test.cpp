@@ -1,12 +1,13 @@
 // Ground motion in the beam program against the closed forms of one degree
 // of freedom (e2e/ground_motion.h): one bar element (E 50000, section
-// 0.1 x 0.1, length 1, rho 4000) along the component's direction, its far
-// node free along the bar only. Axial stiffness E A / L = 500; the element's
-// one-point mass rule gives rho A L / 4 [1 1; 1 1], so the free node has
-// the mass 10 and, its row coupling it to the moving base, the load
-// 20 a: twice the closed forms of a load m a.
+// 0.1 x 0.1, length 1, rho 2000) along the component's direction, its far
+// node free along the bar only. Axial stiffness E A / L = 500; the lumped
+// mass gives the free node rho A L / 2 = 10 and the load 10 a.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,31 @@ void bar(const ZelkRun& run, int dir, const std::string& din) {
   std::string s = "RUVUV3O\n1 0 0\nSTART1\nTITLE: Bar on moving ground\n2 1 1 1 1000 0 5 0 0\n";
   s += "1 1 0 0.0 1 2 1 1 1 2\n1 1 1\n1 0 0 0\n";
   s += dir == 0 ? "2 1 0 0\n" : "2 0 1 0\n";
-  s += materialCard(1, 50000.0, 0.0, 4000.0) + "END_MATERIALS\nCURV,    0\n1\n";
+  s += materialCard(1, 50000.0, 0.0, 2000.0) + "END_MATERIALS\nCURV,    0\n1\n";
   s += "GROUND MOTION\n0 " + std::to_string(steps) + " 0 0 0 1 1\nEND\n" +
        fixity({{1, "111111"}, {2, dir == 0 ? "011111" : "101111"}});
   s += std::to_string(steps) + " 1.0 " + num(ground::kDt) + " 1e-6 30 0 1 0 0 2 0 0 0 0 0\n";
   run.write("bar.dts", s);
   run.write("bar.din", din);
   run.write("bar.sec", sectionFile(rectangle(-0.05, 0.05, -0.05, 0.05, 2, 2)));
+}
+
+// Newmark's average acceleration on m u'' + k u = m a(t) from rest with
+// a(0) balanced (u'' (0) = a(0)), the stiffness 500 and mass 10 of the bar:
+// u at the steps 1 .. n.
+std::vector<double> newmarkOneDof(const std::function<double(double)>& a, int n) {
+  const double k = 500.0, m = 10.0, dt = ground::kDt, c0 = 4 / (dt * dt), c2 = 4 / dt;
+  std::vector<double> out;
+  double u = 0.0, v = 0.0, acc = a(0.0);
+  for (int i = 1; i <= n; ++i) {
+    const double u1 = (m * a(i * dt) + m * (c0 * u + c2 * v + acc)) / (k + c0 * m);
+    const double a1 = c0 * (u1 - u) - c2 * v - acc;
+    v += 0.5 * dt * (acc + a1);
+    u = u1;
+    acc = a1;
+    out.push_back(u);
+  }
+  return out;
 }
 
 TEST(BeamGroundMotion, OneDegreeOfFreedomFollowsTheClosedForms) {
@@ -48,9 +67,17 @@ TEST(BeamGroundMotion, OneDegreeOfFreedomFollowsTheClosedForms) {
         for (const auto& d : allDisplacements(run.read("bar.mec.sal"))) u.push_back(d[1][dir]);
         ASSERT_EQ(static_cast<int>(u.size()), ground::kSteps);
         // A step present at time 0 starts the free node with the record's
-        // acceleration, where this mass matrix's coupling to the base would
-        // start it with twice that: the step keeps 1.2 % of that start.
-        EXPECT_LT(ground::relativeError(u, rec.exact, 2.0), rec.name == std::string("step") ? 0.015 : 0.005);
+        // acceleration, which the lumped mass balances exactly: the run is
+        // Newmark's solution of the one degree of freedom (to the listing's
+        // digits), whose phase error leaves 0.3 % of the peak.
+        EXPECT_LT(ground::relativeError(u, rec.exact), 0.003);
+        const std::vector<double> nm = newmarkOneDof(rec.a, ground::kSteps);
+        double worst = 0.0, peak = 0.0;
+        for (int i = 0; i < ground::kSteps; ++i) {
+          worst = std::max(worst, std::abs(u[i] - nm[i]));
+          peak = std::max(peak, std::abs(nm[i]));
+        }
+        EXPECT_LT(worst, 2e-5 * peak);
       }
 }
 

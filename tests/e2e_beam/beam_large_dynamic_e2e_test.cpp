@@ -96,9 +96,11 @@ TEST(BeamRuns, NewmarkCantileverFollowsTheModalSolution) {
       peak = std::fmax(peak, all[i - 1][20][2]);
       peakModal = std::fmax(peakModal, w);
     }
-    // Phase error of the scheme and the mesh, and higher modes: 2 % of the
-    // static deflection.
-    EXPECT_LT(worst, 0.02 * wst) << "large " << large;
+    // Phase error of the scheme and the mesh in the higher modes: the second
+    // and third (2.5 % and 0.3 % of the static deflection) turn 6 and 18
+    // times in the period, Newmark lengthening the third's by 2.5 %. With
+    // the consistent mass 2.1 % of the static deflection.
+    EXPECT_LT(worst, 0.025 * wst) << "large " << large;
     EXPECT_NEAR(peak, peakModal, 0.02 * wst) << "large " << large;
     EXPECT_GT(peak, 1.9 * wst) << "large " << large;
     // Power balance of the undamped motion a quarter period in, where the tip

@@ -1,5 +1,7 @@
 #include "beam/dynamics/dynamics_b3d.h"
 
+#include <cmath>
+
 #include "beam/driver/beam_threads.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
@@ -22,37 +24,92 @@ void newmarkConstantsB3D() {
   c.AONE = c.AZERO * c.GAMMN * c.DTIME;
 }
 
+namespace {
+
+constexpr int kAxisPoints = 3;  // the axis points an element holds (BeamElement::posgp)
+
+// Gauss rule along the axis that integrates the products of the element's
+// shape functions exactly: two points for the 2-node line, three for the
+// 3-node one. The stiffness's reduced rule would leave the relative motion
+// of the nodes without inertia.
+struct MassRule {
+  int n;
+  double xi[3], w[3];
+};
+
+MassRule massRule(int nnode) {
+  if (nnode == 2) return {2, {-0.57735026918962576, 0.57735026918962576, 0.0}, {1.0, 1.0, 0.0}};
+  return {3, {-0.77459666924148338, 0.0, 0.77459666924148338}, {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0}};
+}
+
+// The element's axis point nearest to xi, whose triad turns the section's
+// density there (one triad along a straight element).
+int nearestAxisPoint(const BeamElement& el, double xi) {
+  int g = 1;
+  for (int k = 2; k <= el.ngaus && k <= kAxisPoints; ++k)
+    if (std::fabs(el.posgp[k - 1] - xi) < std::fabs(el.posgp[g - 1] - xi)) g = k;
+  return g;
+}
+
+}  // namespace
+
 void MASMATB3D(const BeamElement& el, BeamElemMat& M) {
   M.zero();
   if (el.ntype != 1 && el.ntype != 2 && el.ntype != 30) badBeamType(el.ntype);
   const int s = cb3->LSECC;
-  for (int g = 1; g <= el.ngaus; ++g) {
-    const AxisPoint p = beamAxisPoint(el, g);
-    const double w = beamPointWeight(el, g, p);
-    // Density of the section in its local axes: a copy, so that an axial
-    // member's lack of rotary inertia stays its own.
-    SectionMat D;
-    for (int j = 1; j <= 6; ++j)
-      for (int i = 1; i <= 6; ++i) {
-        const bool rotary = i > 3 && j > 3;
-        const bool keep = ctl->IMASS == 1 || i == j;
-        D(i, j) = (keep && !(rotary && el.ntype != 1)) ? mb3.MDENSY(s, i, j) : 0.0;
-      }
+  const bool consistent = ctl->IMASS == 1;
+  // Density of the section in its local axes: a copy, so that an axial
+  // member's lack of rotary inertia stays its own. The lumped mass keeps the
+  // diagonal: each node its share of the mass and of the rotary inertia
+  // about the section's axes.
+  SectionMat D;
+  for (int j = 1; j <= 6; ++j)
+    for (int i = 1; i <= 6; ++i) {
+      const bool rotary = i > 3 && j > 3;
+      const bool keep = consistent || i == j;
+      D(i, j) = (keep && !(rotary && el.ntype != 1)) ? mb3.MDENSY(s, i, j) : 0.0;
+    }
+  // The integrals of the shape-function products (consistent) or of the
+  // shape functions (lumped, on the node's own block), gathered by the
+  // axis point whose triad turns the density: one per element when straight.
+  const MassRule rule = massRule(el.nnode);
+  const int nn = el.nnode < kBeamMaxNodes ? el.nnode : kBeamMaxNodes;
+  double C[kAxisPoints][kBeamMaxNodes][kBeamMaxNodes] = {};
+  bool used[kAxisPoints] = {};
+  for (int q = 0; q < rule.n; ++q) {
+    AxisPoint p;
+    SFR1D_B3D(rule.xi[q], el.nnode, p);
+    JACOB1D_B3D(el.nnode, el.xyz, p, el.ielem);
+    // Type 30 weighs each of its stiffness points 1, whatever its length:
+    // its mass keeps that measure.
+    const double w = el.ntype == 30 ? 0.5 * el.ngaus * rule.w[q] : p.AXJAC * rule.w[q];
+    const int g = nearestAxisPoint(el, rule.xi[q]);
+    used[g - 1] = true;
+    for (int I = 0; I < nn; ++I)
+      for (int J = 0; J < nn; ++J)
+        if (consistent)
+          C[g - 1][I][J] += w * p.SHAPEN[I] * p.SHAPEN[J];
+        else if (I == J)
+          C[g - 1][I][I] += w * p.SHAPEN[I];
+  }
+  for (int g = 1; g <= el.ngaus && g <= kAxisPoints; ++g) {
+    if (!used[g - 1]) continue;
     // Global DOFs: blockdiag(L, L) D blockdiag(L, L)^T.
-    const Mat3 L = beamTriad(el.ielem, g, 1);
+    const Mat3 L = beamTriad(el.ielem, g, 1), Lt = transpose(L);
     SectionMat G;
     for (int bi = 0; bi < 2; ++bi)
-      for (int bj = 0; bj < 2; ++bj)
-        for (int i = 1; i <= 3; ++i)
-          for (int j = 1; j <= 3; ++j) {
-            double v = 0.0;
-            for (int k = 1; k <= 3; ++k)
-              for (int l = 1; l <= 3; ++l) v += L(i, k) * D(3 * bi + k, 3 * bj + l) * L(j, l);
-            G(3 * bi + i, 3 * bj + j) = v;
-          }
-    for (int I = 1; I <= el.nnode; ++I)
-      for (int J = 1; J <= el.nnode; ++J) {
-        const double f = w * p.SHAPEN[I - 1] * p.SHAPEN[J - 1];
+      for (int bj = 0; bj < 2; ++bj) {
+        Mat3 Db;
+        for (int j = 1; j <= 3; ++j)
+          for (int i = 1; i <= 3; ++i) Db(i, j) = D(3 * bi + i, 3 * bj + j);
+        const Mat3 Gb = L * Db * Lt;
+        for (int j = 1; j <= 3; ++j)
+          for (int i = 1; i <= 3; ++i) G(3 * bi + i, 3 * bj + j) = Gb(i, j);
+      }
+    for (int I = 1; I <= nn; ++I)
+      for (int J = 1; J <= nn; ++J) {
+        const double f = C[g - 1][I - 1][J - 1];
+        if (f == 0.0) continue;
         for (int q = 1; q <= 6; ++q)
           for (int r = 1; r <= 6; ++r) M(6 * (I - 1) + r, 6 * (J - 1) + q) += f * G(r, q);
       }

@@ -1,4 +1,4 @@
-// Dynamics of the beam element with small rotations: consistent mass,
+// Dynamics of the beam element with small rotations: element mass,
 // Rayleigh damping, Newmark effective stiffness and forces, ground
 // acceleration loads.
 #pragma once
@@ -11,8 +11,10 @@ namespace zelk {
 // the beta terms for the Newmark scheme (ITIMS 1) only. A zero time step, or
 // a beta that is not positive with the Newmark scheme, ends the run.
 void newmarkConstantsB3D();
-// Consistent mass of the element in hand into M: the section density matrix
-// turned from the local axes of each point to the global DOFs.
+// Mass of the element in hand into M, integrated exactly along the axis:
+// with IMASS 1 the consistent mass of the section density matrix, any other
+// value the lumped one (each node its share of the density's diagonal, on
+// its own block), turned from the section's local axes to the global DOFs.
 void MASMATB3D(const BeamElement& el, BeamElemMat& M);
 // EDAMP += RAYLM EMASA + RAYLK ESTIF; ESTIF += c0 EMASA + c1 EDAMP (Newmark)
 // or c2 EDAMP, the latter for ITASK 1 only. Large rotations end the run.

@@ -31,6 +31,7 @@ void fetchBeamElement(int IELEM, BeamElement& el) {
   for (int a = 1; a <= el.nnode && a <= kBeamMaxNodes; ++a) {
     const int l = elm->LNODS(a);
     const int n = l < 0 ? -l : l;
+    el.node[a - 1] = n;
     BASE6O_B3D(n);
     const int offset = c.LASTEQ - c.NDOFNP;
     const int in = mdl.LPNINV(n);

@@ -10,6 +10,7 @@ namespace zelk {
 
 struct BeamElement {
   int ielem = 0, nnode = 0, ntype = 0, ngaus = 0, nevab = 0;
+  int node[kBeamMaxNodes]{};   // node numbers of the tables
   int eq[kBeamMaxNodes][6]{};  // global DOF of node a, DOF d (0: none)
   Vec3 xyz[kBeamMaxNodes]{};   // reference coordinates
   double u[kBeamMaxDofs]{};    // totals of TDISP column 1

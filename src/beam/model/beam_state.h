@@ -88,7 +88,8 @@ struct ControlB3D {
   int IDYN10 = 0;                       // dynamic record item 10
   double DYN11 = 0.0;                   // output filter switch
   double DYN12 = 0.0, DYN13 = 0.0, DYN14 = 0.0;
-  double TOFFS = 0.0;                        // accumulated time shift
+  double TOFFS = 0.0;  // accumulated time shift
+  int NINCR = 0;       // increments of the run so far, over its load cases (the GiD step of a static one)
   std::string ACTIT = std::string(80, ' ');  // accelerogram title
   // --- fixity block ---
   int NCONV = 0;  // convection/radiation restrictions of the load case

@@ -301,7 +301,9 @@ void POSPRO_B3D(int) {
   ControlVars& c = *ctl;
   const bool flagged = mdl.FLEC.allocated() && c.IINCS >= 1 && c.IINCS <= mdl.FLEC.extent(1);
   if (flagged && mdl.FLEC(c.IINCS, 3) == 0.0 && (cb3->DYN11 != 0.0 || c.IDINA == 1)) return;
-  const double G = c.IDINA == 0 ? static_cast<double>(c.IINCS) : (c.IDINA == 1 ? c.TREAL : 0.0);
+  // Static steps number on through the load cases, so that a later case
+  // does not overwrite an earlier one's in GiD; dynamic ones are times.
+  const double G = c.IDINA == 0 ? static_cast<double>(cb3->NINCR) : (c.IDINA == 1 ? c.TREAL : 0.0);
   const int level = c.IPOSTF;
   if (level >= 2) {
     list({"Result ", "\"DISPLACEMETS\" ", "\"DISP \"", G, " Vector ", "Onnodes"});
