@@ -30,7 +30,7 @@ void DEGRAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
   ConstMod& c = *cmod;
   const int N = c.NSTRE, mat = c.NUMAT;
   FLAG = 1.0;
-  const double E = c.MATPROPS(1, mat), tau0 = c.MATPROPS(30, mat), n = c.MATPROPS(31, mat);
+  const double E = c.MATPROPS(1, mat), tau0 = c.MATPROPS(30, mat);
   const bool linear = c.MATPROPS(51, mat) == 1.0;
   const int given = static_cast<int>(c.MATPROPS(53, mat));
   const double ANGFI = c.INTVAR(2);
@@ -39,6 +39,12 @@ void DEGRAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
   // Energy norm: tau has the units of sqrt(stress), so E drops out of the
   // softening parameter.
   const double Eeff = crit == 7 ? 1.0 : E;
+  // The ratio weighs the tensile share of the principal-stress norm alone
+  // (criterion 6): a uniaxial tension then reaches tau0 at tau0 / n, and the
+  // regularisation by n^2 gives it Gf. The other equivalent stresses do not
+  // carry the ratio, and scaling their energy by it would dissipate n^2 Gf
+  // in tension.
+  const double n = crit == 6 ? c.MATPROPS(31, mat) : 1.0;
 
   const double L = elementLength(DVOLA, DVOLB);
   const double Gf = c.MATPROPS(54, mat), g = Gf / L;
