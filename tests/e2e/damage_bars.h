@@ -9,6 +9,7 @@
 // and the energy dissipated by complete softening is Gf per unit area.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -59,6 +60,40 @@ inline double dissipatedAt(const Bar& b, double eps, double ft, double Gf) {
 inline std::vector<std::pair<int, double>> steps(const Bar& b) {
   const double u0 = b.ft / b.E / std::abs(b.u);
   return {{1, u0 / 2}, {10, u0 / 10}, {b.increments, (1.0 - 1.5 * u0) / b.increments}};
+}
+
+// The same for linear softening, from ft at eps = ft / E to 0 at
+// ef = 2 Gf / (h ft).
+inline double bandStressLinear(const Bar& b, double eps, double ft, double Gf) {
+  const double e0 = ft / b.E, ef = 2 * Gf / (b.h() * ft);
+  return eps <= e0 ? b.E * eps : std::max(0.0, ft * (ef - eps) / (ef - e0));
+}
+inline double dissipatedLinearAt(const Bar& b, double eps, double ft, double Gf) {
+  const double e0 = ft / b.E, s = bandStressLinear(b, eps, ft, Gf);
+  return eps <= e0 ? 0.0 : b.h() * (ft * e0 / 2 + (ft + s) * (eps - e0) / 2 - s * eps / 2);
+}
+
+// Law 5 with the threshold r = ft exp(-a kappa) of the 3D curve type 2,
+// kappa the energy dissipated per unit volume over Gf / h: in a bar
+// g dkappa = (r deps - eps dr) / 2, g = Gf / h, so dkappa / deps =
+// r / (2 g - a r eps); integrated (fourth-order Runge-Kutta) from the peak to
+// eps. The stress is r.
+inline double law5ExponentialStress(const Bar& b, double eps, double ft, double Gf, double a = 20) {
+  const double e0 = ft / b.E, g = Gf / b.h();
+  if (eps <= e0) return b.E * eps;
+  const auto rate = [&](double e, double k) {
+    const double r = ft * std::exp(-a * k);
+    return r / (2 * g - a * r * e);
+  };
+  const int n = 20000;
+  const double de = (eps - e0) / n;
+  double k = 0, e = e0;
+  for (int i = 0; i < n; ++i, e += de) {
+    const double k1 = rate(e, k), k2 = rate(e + de / 2, k + de / 2 * k1),
+                 k3 = rate(e + de / 2, k + de / 2 * k2), k4 = rate(e + de, k + de * k3);
+    k += de / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
+  }
+  return ft * std::exp(-a * k);
 }
 
 namespace detail {
@@ -135,7 +170,7 @@ inline std::string solid(const Bar& b) {
   s << "END OF LOADS\n" << nfix << " 0\n" << fix.str() << "0\n0\n";
   for (const auto& [count, factor] : steps(b))
     s << count << ' ' << num(factor)
-      << " 1.0 1e-08 30 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+      << " 1.0 1e-08 200 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
 }
 
@@ -179,7 +214,7 @@ inline std::string plane(const Bar& b) {
     << 2 * n + 2 << " 10 " << num(b.u) << " 0\n0\n0\n";
   for (const auto& [count, factor] : steps(b))
     s << count << ' ' << num(factor)
-      << " 0.0 0.001 100 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+      << " 0.0 1e-06 200 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
 }
 

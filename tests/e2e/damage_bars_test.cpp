@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ Path runPlane(const Bar& b) {
 // fracture energy of the closed form its softening follows.
 struct Expected {
   double peak, ft, Gf;
+  bool linear = false;  // linear softening in place of exponential
+  double reach = 0.99;  // the share of Gf the closed form reaches at the run's end
+  double tol = 2e-5;    // of the branch, over ft
 };
 
 // The peak, the softening branch (the band's stress against its strain)
@@ -104,12 +108,15 @@ void expectClosedForm(const Bar& b, const Path& p, const Expected& x) {
   double worst = 0;
   for (std::size_t i = 0; i < p.s.size(); ++i) {
     const double s = sign * p.s[i], eps = (sign * p.u[i] - s / b.E * (1 - b.h())) / b.h();
-    worst = std::max(worst, std::abs(s - bars::bandStress(b, eps, x.ft, x.Gf)));
+    const double want =
+        x.linear ? bars::bandStressLinear(b, eps, x.ft, x.Gf) : bars::bandStress(b, eps, x.ft, x.Gf);
+    worst = std::max(worst, std::abs(s - want));
   }
-  EXPECT_LT(worst, 2e-5 * x.ft);
+  EXPECT_LT(worst, x.tol * x.ft);
   const double s = sign * p.s.back(), eps = (sign * p.u.back() - s / b.E * (1 - b.h())) / b.h();
-  const double closed = bars::dissipatedAt(b, eps, x.ft, x.Gf);
-  EXPECT_GT(closed, 0.99 * x.Gf);
+  const double closed =
+      x.linear ? bars::dissipatedLinearAt(b, eps, x.ft, x.Gf) : bars::dissipatedAt(b, eps, x.ft, x.Gf);
+  EXPECT_GT(closed, x.reach * x.Gf);
   // The trapezoids of the work over steps of 1/200 of the path.
   EXPECT_NEAR(p.dissipated(), closed, 2e-3 * x.Gf);
 }
@@ -269,6 +276,106 @@ TEST(DamageBars, ArcLengthSumAndPointPairTypes) {
     // the factor (the stress) is back to zero by then.
     EXPECT_NEAR(loadFactors(listing).back(), 0.0, 1e-4);
   }
+}
+
+// Law 5 with thresholds falling linearly with the normalised dissipation
+// (the 3D curve type 1; the plane exponent Q = 1 with the switch 0) is, in a
+// bar, the linear softening of law 4 with the fracture energy of slot 13: on
+// 1, 2 and 4 elements it follows it to 90 % of the strain at which the band
+// breaks (0.0667 of the end displacement) and dissipates what it does.
+TEST(DamageBars, Law5ThresholdLinearInTheDissipationIsLinearSoftening) {
+  for (bool plane : {false, true})
+    for (int n : {1, 2, 4}) {
+      SCOPED_TRACE(std::string(plane ? "plane" : "3D") + ", " + std::to_string(n) + " elements");
+      Bar b;
+      b.law = 5;
+      b.curve = 1;
+      b.elements = n;
+      b.u = 0.06;
+      Expected x{3, 3, 0.1};
+      x.linear = true, x.reach = 0.8, x.tol = 1e-3;
+      const Path p = plane ? runPlane(b) : runSolid(b);
+      expectClosedForm(b, p, x);
+      if (plane) {
+        EXPECT_EQ(p.listed, 0.0);  // law 5 adds nothing to the listing's dissipation line
+      }
+    }
+}
+
+// The 3D law 5 with the exponential curve type 2, r = slot 7 exp(-20 kappa):
+// regularised by FRACL as curve type 1, but its threshold is down to 2 % of
+// the strength at a fifth of Gf and its tail is long. On 1 and 2 elements
+// the band follows the closed form, and at an end strain of 0.25 the bar has
+// dissipated a quarter of Gf.
+TEST(DamageBars, Law5ExponentialCurveDissipatesAFractionOfGf) {
+  for (int n : {1, 2}) {
+    SCOPED_TRACE(std::to_string(n) + " elements");
+    Bar b;
+    b.law = 5;
+    b.curve = 2;
+    b.elements = n;
+    b.increments = 400;
+    const Path p = runSolid(b);
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_NEAR(p.peak(), 3.0, 1e-5);
+    double worst = 0;
+    for (std::size_t i = 0; i < p.s.size(); ++i) {
+      const double eps = (p.u[i] - p.s[i] / b.E * (1 - b.h())) / b.h();
+      worst = std::max(worst, std::abs(p.s[i] - bars::law5ExponentialStress(b, eps, 3, 0.1)));
+    }
+    EXPECT_LT(worst, 2e-3 * 3);  // the steep start of the tail, in steps of 6e-4
+    EXPECT_GT(p.dissipated(), 0.2 * 0.1);
+    EXPECT_LT(p.dissipated(), 0.3 * 0.1);
+  }
+}
+
+// The plane program reads a card's point pairs from the data file, one line
+// "first node, second node" each right after the card: type 5 on the pair
+// 1-5 of the plane bar (the held end and the moved one) moves the end by L
+// an increment, whatever the card's load factor.
+TEST(DamageBars, PlaneArcLengthPairsFollowTheCard) {
+  Bar b;
+  b.elements = 2;
+  b.increments = 20;
+  std::string data;
+  for (const std::string& l : ZelkRun::lines(bars::plane(b))) {
+    std::istringstream in(l);
+    std::vector<std::string> f;
+    for (std::string w; in >> w;) f.push_back(w);
+    if (f.size() == 32) {
+      f[10] = "5", f[11] = "0.0001", f[12] = "1", f[13] = "1";
+      for (const std::string& w : f) data += w + " ";
+      data += "\n1 5\n";
+    } else {
+      data += l + "\n";
+    }
+  }
+  ZelkRun run;
+  run.write("bar.dts", data);
+  const RunResult r = run.run("bar.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto u = plane::block(run.read("bar.mec.sal"), "X-DESP.");
+  ASSERT_GE(u.size(), 5u);
+  EXPECT_EQ(u[4][0], 5);
+  EXPECT_NEAR(u[4][1], 31 * 1e-4, 1e-9);
+}
+
+// The plane law 5 with a zero exponent Q in slot 10 stops when it first
+// damages, and says why.
+TEST(DamageBars, PlaneLaw5RefusesAZeroExponent) {
+  Bar b;
+  b.law = 5;
+  b.curve = 1;
+  b.increments = 5;
+  std::string data = bars::plane(b);
+  const std::string curve = " 1 0 1 0 0 0.10000000000000001";
+  ASSERT_NE(data.find(curve), std::string::npos);
+  data.replace(data.find(curve), curve.size(), " 1 0 0 0 0 0.10000000000000001");
+  ZelkRun run;
+  run.write("bar.dts", data);
+  const RunResult r = run.run("bar.dts");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("EXPONENTE Q DEBE SER MAYOR A CERO"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "constitutive/laws/damage_measures.h"
 #include "constitutive/plasticity/plasticity_detail.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
@@ -303,11 +304,12 @@ void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double&
     undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
   } else {
     double dD = 1.0 - r / F - D, Dnew = D, kappa = KAPPA;
+    const double Wstep = W * damage::stepEnergyRatio(r, D, F);
     Fs = F;
     double rprev = r;
     for (int k = 1;; ++k) {
       kappa = KAPPA;
-      DAVARI_V2D(EBASE[4], SGTOT, kappa, EBASE[3], VECTG, dfs, dfp, F, W, dD);
+      DAVARI_V2D(EBASE[4], SGTOT, kappa, EBASE[3], VECTG, dfs, dfp, F, Wstep, dD);
       r = EBASE[3];
       if (k >= 600) stop2D("  >>>>  >>>>  DETENIDO EN -DEGRAB- ", ctl->IELEM, law2d.KGAUSE);
       Dnew = 1.0 - r / F;
