@@ -28,6 +28,8 @@ struct Bar {
   double E = 30000, ft = 3, Gf = 0.1;
   double ratio = 1.0;      // slot 31
   double softening = 2.0;  // slot 51: 1 linear, 2 exponential
+  double modulus = 0.0;    // slot 52, the softening modulus taken when slot 53 is not 0
+  int given = 0;           // slot 53
   double u = 0.25;         // end displacement (negative: compression)
   int increments = 200;
   // Law 5 of the 3D program: the threshold curves (slots 8 to 19).
@@ -108,7 +110,8 @@ inline std::string zeros(int n) {
 
 // The damage values: slots 30, 31, 51 to 54 (and in 3D 93 to 100, zero).
 inline std::string damageGroup(const Bar& b, int count) {
-  return num(b.ft) + ' ' + num(b.ratio) + ' ' + num(b.softening) + " 0 0 " + num(b.Gf) + zeros(count - 6);
+  return num(b.ft) + ' ' + num(b.ratio) + ' ' + num(b.softening) + ' ' + num(b.modulus) + ' ' +
+         std::to_string(b.given) + ' ' + num(b.Gf) + zeros(count - 6);
 }
 
 }  // namespace detail

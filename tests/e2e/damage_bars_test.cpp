@@ -266,9 +266,20 @@ TEST(DamageBars, ArcLengthSumAndPointPairTypes) {
       for (int i = 0; i < 60; ++i) arc += "4 8\n";
       run.write("c.arc", arc);
     }
+    if (c.pairs) {
+      // Without its file the pairs cannot be read.
+      ZelkRun bare;
+      bare.write("c.dts", data);
+      const RunResult r = bare.run("c.dts");
+      EXPECT_NE(r.status, 0);
+      EXPECT_NE(r.err.find("ERROR EN LA LECTURA DE PARES DE PUNTOS"), std::string::npos) << r.err;
+    }
     const RunResult r = run.run("c.dts");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string listing = run.read("c.mec.sal");
+    if (c.pairs) {
+      EXPECT_NE(listing.find("0  PARES DE PUNTOS ARC-LENGTH\n     4     8\n"), std::string::npos);
+    }
     const auto u = displacementTables(listing);
     ASSERT_EQ(u.size(), 60u);
     for (std::size_t i = 0; i < u.size(); ++i) EXPECT_NEAR(u[i][7][2], 2e-4 * (i + 1), 1e-9) << i + 1;
@@ -376,6 +387,32 @@ TEST(DamageBars, PlaneLaw5RefusesAZeroExponent) {
   const RunResult r = run.run("bar.dts");
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("EXPONENTE Q DEBE SER MAYOR A CERO"), std::string::npos) << r.err;
+}
+
+// Slot 53 not 0 takes the linear softening's modulus from slot 52: the
+// slope of the stress against the strain past the peak, whatever Gf and the
+// band's length (the damage reaches 1 where the stress does 0, and a band
+// broken through leaves the bar a mechanism); the exponential softening
+// refuses it.
+TEST(DamageBars, SofteningModulusOfSlot52) {
+  Bar b;
+  b.softening = 1;
+  b.given = 1;
+  b.modulus = -3000;
+  b.u = 5e-4;  // the band's strain to 9e-4, short of 1.1e-3 where it breaks
+  b.elements = 2;
+  const Path p = runSolid(b);
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_NEAR(p.peak(), 3.0, 1e-5);
+  for (std::size_t i = 0; i < p.s.size(); ++i) {
+    const double eps = (p.u[i] - p.s[i] / b.E * (1 - b.h())) / b.h();
+    const double want = eps <= 1e-4 ? b.E * eps : std::max(0.0, 3.0 - 3000 * (eps - 1e-4));
+    EXPECT_NEAR(p.s[i], want, 1e-5) << "strain " << eps;
+  }
+  b.softening = 2;
+  const Path q = runSolid(b);
+  EXPECT_NE(q.status, 0);
+  EXPECT_NE(q.err.find("IT IS NOT POSSIBLE WITH A PROPS(NUMAT,53)=0"), std::string::npos) << q.err;
 }
 
 }  // namespace
