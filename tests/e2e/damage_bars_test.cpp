@@ -205,7 +205,8 @@ TEST(DamageBars, CriteriaWithoutAnEquivalentStressAreRefused) {
 }
 
 // The potential code 7 hides the normal stresses from the law: under the
-// energy norm a bar then carries four times its strength elastically.
+// energy norm a bar then carries four times its strength elastically, and
+// the run says so as the card is read.
 TEST(DamageBars, PotentialSevenLeavesTheNormalStressesElastic) {
   Bar b;
   b.criterion = b.potential = 7;
@@ -214,6 +215,9 @@ TEST(DamageBars, PotentialSevenLeavesTheNormalStressesElastic) {
   const Path p = runSolid(b);
   ASSERT_EQ(p.status, 0) << p.err;
   EXPECT_NEAR(p.s.back(), 12.0, 1e-4);
+  EXPECT_NE(p.err.find("the potential code 7 (NCRIP) hides the normal stresses from the damage law 4"),
+            std::string::npos)
+      << p.err;
 }
 
 // A history curve of the reaction of a node no restraint holds names the

@@ -7,6 +7,7 @@
 
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
+#include "runtime/stop.h"
 #include "solid3d/materials/material_steps.h"
 #include "solid3d/materials/materials.h"
 
@@ -124,6 +125,12 @@ void checkDamageCriterion(int imat) {
                 std::to_string(law) + " takes criteria up to " + std::to_string(last) +
                 ", and its card gives " + std::to_string(crit) +
                 " (NCRIT), which would leave it elastic under any stress");
+  // The potential code 7 shows the law the shear stresses alone, which a
+  // damage card that names criterion 7 beside it seldom means: say so.
+  if (last > 0 && mdl.NCRIP(imat) == 7)
+    rt::errorLine("note: material " + std::to_string(imat) + " (" + materialName(imat) +
+                  "): the potential code 7 (NCRIP) hides the normal stresses from the damage law " +
+                  std::to_string(law) + ": they stay elastic, and only the shear stresses damage it");
 }
 
 }  // namespace
