@@ -313,6 +313,8 @@ TEST(DamageBars, Law5ThresholdLinearInTheDissipationIsLinearSoftening) {
       expectClosedForm(b, p, x);
       if (plane) {
         EXPECT_EQ(p.listed, 0.0);  // law 5 adds nothing to the listing's dissipation line
+      } else {
+        EXPECT_NEAR(p.listed, p.dissipated(), 1e-3 * x.Gf);  // the 3D listing's sum is the law's own
       }
     }
 }
@@ -320,8 +322,8 @@ TEST(DamageBars, Law5ThresholdLinearInTheDissipationIsLinearSoftening) {
 // The 3D law 5 with the exponential curve type 2, r = slot 7 exp(-20 kappa):
 // regularised by FRACL as curve type 1, but its threshold is down to 2 % of
 // the strength at a fifth of Gf and its tail is long. On 1 and 2 elements
-// the band follows the closed form, and at an end strain of 0.25 the bar has
-// dissipated a quarter of Gf.
+// the band follows the closed form, and once it has opened by 0.25 (the end
+// displacement) it has dissipated a quarter of Gf.
 TEST(DamageBars, Law5ExponentialCurveDissipatesAFractionOfGf) {
   for (int n : {1, 2}) {
     SCOPED_TRACE(std::to_string(n) + " elements");
