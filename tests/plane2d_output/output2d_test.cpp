@@ -366,7 +366,7 @@ TEST_F(PlaneOutput, StaticEnergyBlockAndForceMeasureOfDamage) {
     for (int r = 1; r <= ctl->NEVAB; ++r) elm->TLOAD(r) = r + e, elm->ELOAD(r, 2) = 0.75 * (r + e);
     BASE5I_V2D(e);
   }
-  ctl->DTIME = 1.0, c2d.DAMAGI = 0.125;
+  ctl->DTIME = 1.0, c2d.DAMAGI = 0.125, c2d.DISIPT = 0.375;
   MENERG_V2D();
   DAMAGE_V2D();
   EXPECT_NEAR(out2d.DAMFOR, 0.25, 1e-14);
@@ -378,6 +378,8 @@ TEST_F(PlaneOutput, StaticEnergyBlockAndForceMeasureOfDamage) {
   for (std::size_t k = b; k < b + 7; ++k) EXPECT_EQ(l[k].substr(29), "  " + rt::fmtE(0.0, 14, 6)) << l[k];
   EXPECT_EQ(l[b + 8], "********  DANO GLOBAL -medida energetica--: " + rt::fmtE(0.125, 15, 6));
   EXPECT_EQ(l[b + 9], "********  DANO GLOBAL -medida en fuerza-- : " + rt::fmtE(0.25, 15, 6));
+  ASSERT_LT(b + 10, l.size());
+  EXPECT_EQ(l[b + 10], "********  DISIPACI\xD3N GLOBAL -medida energetica-: " + rt::fmtE(0.375, 15, 6));
 }
 
 TEST_F(PlaneOutput, CauchyAndAlmansiOfAStretchedElement) {

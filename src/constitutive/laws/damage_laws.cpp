@@ -30,7 +30,7 @@ void DEGRAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
   ConstMod& c = *cmod;
   const int N = c.NSTRE, mat = c.NUMAT;
   FLAG = 1.0;
-  const double E = c.MATPROPS(1, mat), tau0 = c.MATPROPS(30, mat), n = c.MATPROPS(31, mat);
+  const double E = c.MATPROPS(1, mat), tau0 = c.MATPROPS(30, mat);
   const bool linear = c.MATPROPS(51, mat) == 1.0;
   const int given = static_cast<int>(c.MATPROPS(53, mat));
   const double ANGFI = c.INTVAR(2);
@@ -39,6 +39,12 @@ void DEGRAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
   // Energy norm: tau has the units of sqrt(stress), so E drops out of the
   // softening parameter.
   const double Eeff = crit == 7 ? 1.0 : E;
+  // The ratio weighs the tensile share of the principal-stress norm alone
+  // (criterion 6): a uniaxial tension then reaches tau0 at tau0 / n, and the
+  // regularisation by n^2 gives it Gf. The other equivalent stresses do not
+  // carry the ratio, and scaling their energy by it would dissipate n^2 Gf
+  // in tension.
+  const double n = crit == 6 ? c.MATPROPS(31, mat) : 1.0;
 
   const double L = elementLength(DVOLA, DVOLB);
   const double Gf = c.MATPROPS(54, mat), g = Gf / L;
@@ -168,6 +174,7 @@ void DEGRAB(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
   MODAUX_R(SIGMA, STRAP, F, 2, VECTF, VECTG, FVAL);
 
   double applied = 0.0;  // damage increment taken by the point
+  double Wstep = ENERG;  // the energy the step's damage increment dissipates per unit of it
   bool damaged = false;
   if (!(std::fabs(0.0001 * c.TOLER * TAUMA) > FVAL - std::fabs(TAUMA))) {
     // Only a trial stress with no component at all has no direction to load in.
@@ -178,12 +185,13 @@ void DEGRAB(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
     double d1 = 1.0 - c.INTVAR(4) / FVAL;
     TAUMA = FVAL;
     double DDAMA = d1 - d;
+    Wstep = ENERG * damage::stepEnergyRatio(c.INTVAR(4), d, FVAL);
     if (10.0 * c.TOLER > c.TOLER) {
       int pass = 1;
       double change;
       do {
         KAPAD = c.INTVAR(10);
-        DAVARI(SIGMA, DVOLA, DVOLB, FVAL, ENERG, DDAMA, KAPAD, c.INTVAR(4));
+        DAVARI(SIGMA, DVOLA, DVOLB, FVAL, Wstep, DDAMA, KAPAD, c.INTVAR(4));
         ++pass;
         d1 = 1.0 - c.INTVAR(4) / FVAL;
         DDAMA = d1 - d;
@@ -197,7 +205,7 @@ void DEGRAB(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
       d = d1;
     }
     // Only the increment applied is dissipated: a refused update leaves no energy.
-    GAMMA += ENERG * applied;
+    GAMMA += Wstep * applied;
     FLAG = 0.0;
     if (c.KRESL > 1 && c.NMATX_M(c.NUMAT) < 3) {
       // No derivative of the threshold iteration: the secant (1 - d) D.
@@ -208,7 +216,7 @@ void DEGRAB(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
   if (!damaged) ANISOT(DMATX, AEMX, ASMTI, DMATP);
   for (int i = 0; i < N; ++i) SGTOT[i] = (1.0 - d) * SIGMA[i];
   const double V = DVOLA * DVOLB;
-  S2 += V * ENERG * applied;
+  S2 += V * Wstep * applied;
   S1 += d * V;
   if (d > 0.0) S3 += V;
   c.INTVAR(6) = d;

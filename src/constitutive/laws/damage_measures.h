@@ -28,4 +28,19 @@ inline double principalNorm(const double* PRSIG, double n) {
   return std::sqrt(q) * (n * sb / sa + sc / sa);
 }
 
+// Damage d = 1 - r / F of a threshold r and a yield value F (laws 5 and 13):
+// the energy a step dissipates is the integral of the elastic energy psi
+// times dd. Taking psi at the end of the step overshoots it by the order of
+// the step, so the threshold falls too soon and the law dissipates less than
+// its fracture energy, the less the coarser the step and the longer the
+// band's strain path. Along a radial path psi grows as F^2, and the
+// trapezoids of r dF - F dr give the exact energy of a threshold linear in
+// F: psi at the geometric mean of the step's ends, psi_end F0 / F, where F0
+// = r0 / (1 - d0) is the yield value at which the step's damage resumes.
+// The factor F0 / F of a step from the state (r0, d0) to the value F.
+inline double stepEnergyRatio(double r0, double d0, double F) {
+  if (!(d0 < 1.0) || F == 0.0) return 1.0;
+  return std::fmin(1.0, r0 / (1.0 - d0) / std::fabs(F));
+}
+
 }  // namespace zelk::damage

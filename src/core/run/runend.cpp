@@ -132,6 +132,11 @@ std::string inputFaultLine(std::string_view stopText, std::string_view diagText,
   return why + " (values " + value(V1) + " and " + value(V2) + ")";
 }
 
+std::string unheldReaction(int curve, int node) {
+  return "history curve " + std::to_string(curve) + " asks for the reaction (TREAC) of node " +
+         std::to_string(node) + ", which no restraint of the stage holds: a free node has no reaction";
+}
+
 void noteMaterialsEnd(std::string_view text) {
   const std::string_view t = rt::rtrim(text);
   ctl->materialsEnd = std::string(t.substr(std::min(t.find_first_not_of(' '), t.size())));

@@ -28,6 +28,9 @@ std::string inputFaultLine(std::string_view stopText, std::string_view diagText,
 // or plane run cut there can be resumed from its restart file with a
 // larger NINCM). `where` names the record.
 void noteIncrementLimit(std::string_view where, int count, int limit);
+// The standard-error line of a history curve that asks for the reaction
+// of a node that no restraint holds.
+std::string unheldReaction(int curve, int node);
 // Keeps the text read as the material block's closing line (END_MATERIALS)
 // and its line, for the message of a curve block that is not found.
 void noteMaterialsEnd(std::string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "constitutive/laws/damage_measures.h"
 #include "constitutive/plasticity/plasticity_detail.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
@@ -95,16 +96,20 @@ void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
   MARKER = 1.0;
   const double E = prop(1), n = prop(31), r0 = prop(30);
   double W = EBASE[6], r = EBASE[7], d = EBASE[5];
+  // Only the principal-stress norm weighs tension by n (a tension reaches r0
+  // at r0 / n, and the n^2 of the regularisation gives it Gf); the yield
+  // values do not, and n^2 would scale their tensile energy.
+  const double nreg = mdl.NCRIT(ctl->IMAT) < 5 ? 1.0 : n;
   const double L = elementLength2D(), G = prop(54), g = G / L;
-  dampLengthLimit2D(L, G, r0, n, " >>>> LONG. CARCTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE");
+  dampLengthLimit2D(L, G, r0, nreg, " >>>> LONG. CARCTERISTICA DEL ELEMENTO MAYOR QUE EL LIMITE");
   const double tau = equivalentStress(SIGMA, EBASE, STRAP, FGRAD, n, S, T);
   double dW = 0.0;
   if (r > tau) {
     undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
   } else {
     r = tau;
-    const double dnew =
-        static_cast<int>(prop(51)) == 1 ? linSoftening2D(tau, r0, n, E, g) : expSoftening2D(tau, r0, n, E, g);
+    const double dnew = static_cast<int>(prop(51)) == 1 ? linSoftening2D(tau, r0, nreg, E, g)
+                                                        : expSoftening2D(tau, r0, nreg, E, g);
     const double dd = dnew - d;
     d = dnew;
     double psi0 = 0.0;
@@ -299,11 +304,12 @@ void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double&
     undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
   } else {
     double dD = 1.0 - r / F - D, Dnew = D, kappa = KAPPA;
+    const double Wstep = W * damage::stepEnergyRatio(r, D, F);
     Fs = F;
     double rprev = r;
     for (int k = 1;; ++k) {
       kappa = KAPPA;
-      DAVARI_V2D(EBASE[4], SGTOT, kappa, EBASE[3], VECTG, dfs, dfp, F, W, dD);
+      DAVARI_V2D(EBASE[4], SGTOT, kappa, EBASE[3], VECTG, dfs, dfp, F, Wstep, dD);
       r = EBASE[3];
       if (k >= 600) stop2D("  >>>>  >>>>  DETENIDO EN -DEGRAB- ", ctl->IELEM, law2d.KGAUSE);
       Dnew = 1.0 - r / F;

@@ -114,7 +114,9 @@ void BUSCUR_V2D(double& VALUE, double& X, double& Y, int ICURV, int IAXIS) {
       const int n = mdl.NOFIX(i);
       if (n >= 1 && n <= ctl->NPOIN && mdl.LPNTN(n) == p) found = i;
     }
-    if (!found) stop2D("ERROR EN BUSCUR: NO ENCUENTRO IPOIN = ", static_cast<double>(D[1]), 0.0);
+    if (!found)
+      stop2D("ERROR EN BUSCUR: NO ENCUENTRO IPOIN = ", static_cast<double>(D[1]), 0.0,
+             unheldReaction(ICURV, D[1]));
     VALUE = at(mdl.TREACM, "TREACM", found, D[2]);
   } else if (K == "RCTOT") {
     VALUE = 0.0;

@@ -137,6 +137,9 @@ void DAMAGE_V2D() {
   if (ctl->NTYPE > 5) return;
   rt::writeRecord(2, "********  DANO GLOBAL -medida energetica--: " + rt::fmtE(c2d.DAMAGI, 15, 6));
   rt::writeRecord(2, "********  DANO GLOBAL -medida en fuerza-- : " + rt::fmtE(out2d.DAMFOR, 15, 6));
+  // The energy block above holds the powers at the velocities, zero in a
+  // static run: the energy the laws dissipate is this total.
+  rt::writeRecord(2, "********  DISIPACI\xD3N GLOBAL -medida energetica-: " + rt::fmtE(c2d.DISIPT, 15, 6));
 }
 
 }  // namespace zelk

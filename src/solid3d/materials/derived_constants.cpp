@@ -7,6 +7,7 @@
 
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
+#include "runtime/stop.h"
 #include "solid3d/materials/material_steps.h"
 #include "solid3d/materials/materials.h"
 
@@ -112,11 +113,32 @@ void checkPlasticCard(int imat) {
     stopRun(" >>>> NEGATIVE YIELD STRESS, MATERIAL " + materialName(imat), imat, slot(imat, 7));
 }
 
+// The damage laws 4 and 12 take their equivalent stress from the criteria
+// up to 7, law 5 (and 13) its yield value from those up to 5: a higher code
+// would leave the material elastic whatever its stress.
+void checkDamageCriterion(int imat) {
+  const int law = mdl.NTINT(imat), crit = mdl.NCRIT(imat);
+  const int last = law == 4 || law == 12 ? 7 : law == 5 || law == 13 ? 5 : 0;
+  if (last > 0 && crit > last)
+    stopRun(" >>>> DAMAGE CRITERION NOT AVAILABLE FOR THIS LAW, MATERIAL " + materialName(imat), crit, law,
+            "material " + std::to_string(imat) + " (" + materialName(imat) + "): the damage law " +
+                std::to_string(law) + " takes criteria up to " + std::to_string(last) +
+                ", and its card gives " + std::to_string(crit) +
+                " (NCRIT), which would leave it elastic under any stress");
+  // The potential code 7 shows the law the shear stresses alone, which a
+  // damage card that names criterion 7 beside it seldom means: say so.
+  if (last > 0 && mdl.NCRIP(imat) == 7)
+    rt::errorLine("note: material " + std::to_string(imat) + " (" + materialName(imat) +
+                  "): the potential code 7 (NCRIP) hides the normal stresses from the damage law " +
+                  std::to_string(law) + ": they stay elastic, and only the shear stresses damage it");
+}
+
 }  // namespace
 
 void derivedConstants(int imat, double& eref) {
   checkElasticCard(imat);
   checkPlasticCard(imat);
+  checkDamageCriterion(imat);
   const double e1 = slot(imat, 1), e37 = slot(imat, 37);
   eref = e1 >= e37 ? e1 : e37;
   slot(imat, 5) = (kPi * slot(imat, 5)) / 180.0;

@@ -82,7 +82,8 @@ void BUSCUR_V3D(double& VALUE, double& XVAL, double& YVAL, int ICURV, int IAXIS)
       }
       if (!found) {
         ctl->STOP_TEXT = rt::fpad("ERROR EN BUSCUR: NO ENCUENTRO IPOIN = ", 64);
-        RUNEND_V3D(static_cast<double>(mdl.LPNINV(p)), 0.0, ctl->STOP_TEXT);
+        endRunWithErrorBlock(static_cast<double>(mdl.LPNINV(p)), 0.0, ctl->STOP_TEXT,
+                             unheldReaction(ICURV, D[1]));
       }
       checkIndex(D[2], 1, mdl.TREACM.extent(2), "TREACM", ICURV);
       VALUE = mdl.TREACM(found, D[2]);
