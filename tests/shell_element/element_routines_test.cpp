@@ -111,7 +111,7 @@ TEST_F(ShellElementRoutines, NumericalTangentRecoversALinearResponse) {
     int en[3];
     DKTOPTELEMENTINFO(1, "Small_Deform", xy, B, t, en, A, D, C);
     ShMat18 KT, KE;
-    TSM_GET_TANGENT_STIFFNESS_MATRIX(1, xy, t, A, D, KT);
+    TSM_GET_TANGENT_STIFFNESS_MATRIX(1, xy, t, A, D, C, KT);
     const rt::Array<double>& CTG = tsm.TANSTIFFMAT(1).CTG;
     for (int i = 1; i <= 6; ++i)
       for (int j = 1; j <= 6; ++j)
