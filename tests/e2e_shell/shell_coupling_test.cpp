@@ -192,6 +192,7 @@ TEST(ShellCoupling, FreeStripsStretchAndBendAsLaminationTheory) {
       }
     const GidValues em = gidResult(res, "Element_Results//Gen_Strain//Membrane", 1.0);
     const GidValues eb = gidResult(res, "Element_Results//Gen_Strain//Bending", 1.0);
+    const GidValues sm = gidResult(res, "Element_Results//Gen_Stresses//Membrane", 1.0);
     const GidValues sb = gidResult(res, "Element_Results//Gen_Stresses//Bending", 1.0);
     ASSERT_EQ(em.size(), m.tris.size());
     const double e = std::fabs(x[0]), k = std::fabs(x[3]) + std::fabs(x[4]) + std::fabs(x[5]);
@@ -199,6 +200,7 @@ TEST(ShellCoupling, FreeStripsStretchAndBendAsLaminationTheory) {
       for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(v[c], x[c], 1e-5 * e) << angles[1] << " element " << el;
         EXPECT_NEAR(eb.at(el)[c], x[3 + c], 1e-5 * k) << angles[1] << " element " << el;
+        EXPECT_NEAR(sm.at(el)[c], c == 0 ? N : 0.0, 1e-5 * N) << angles[1] << " element " << el;
         EXPECT_NEAR(sb.at(el)[c], 0.0, 1e-5 * N * h) << angles[1] << " element " << el;
       }
     }

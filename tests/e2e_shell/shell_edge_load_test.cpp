@@ -54,5 +54,29 @@ TEST(ShellEdgeLoad, PullsAMembraneWithFreeDrillingRotationsExactly) {
   }
 }
 
+// The support left free in its drilling rotations takes the traction back as
+// point forces alone: the stretch of one rectangle 2 x 1 of two triangles is
+// then uneven, its pulled corners 9 % and 18 % beyond the exact one.
+TEST(ShellEdgeLoad, SupportWithFreeDrillingRotationsTakesPointForcesOnly) {
+  const double E = 1000.0, t = 0.1, Lx = 2.0, N = 3.0;
+  ShellModel m;
+  m.materials = {ShellMaterial::isotropic(E, 0.25)};
+  m.composites = {{ShellLayer{t, {{1, 1.0}}}}};
+  auto id = m.grid(1, 1, [&](double s, double r) { return std::array<double, 3>{Lx * s, r, 0.0}; });
+  ShellPhase p;
+  p.fix = {
+      {id[0][0], "111110", {}}, {id[0][1], "101110", {}}, {id[1][0], "001110", {}}, {id[1][1], "001110", {}}};
+  p.edges.push_back({{id[1][0], id[1][1]}, {N, 0, 0, 0, 0, 0}});
+  m.phases = {p};
+  ZelkRun run;
+  run.write("pull.dts", m.text());
+  const RunResult r = run.run("pull.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const GidValues u = gidResult(run.read("pull.post.res"), "Displ//Displacements", 1.0);
+  const double exact = N / (E * t) * Lx;
+  EXPECT_NEAR(u.at(id[1][0])[0] / exact, 1.09, 0.005);
+  EXPECT_NEAR(u.at(id[1][1])[0] / exact, 1.18, 0.005);
+}
+
 }  // namespace
 }  // namespace zelk::e2e
