@@ -21,6 +21,7 @@
 #include "shell/corotational/element_access.h"
 #include "shell/tensors/shell_tensors.h"
 #include "shell_corot/elastica.h"
+#include "solvers/family/solver_state.h"
 #include "support/scratch_dir.h"
 #include "support/shell_model.h"
 #include "support/shell_solve.h"
@@ -496,6 +497,32 @@ TEST_F(Strip, FailedIncrementReachesTheElasticaInSmallerSteps) {
     for (int j = 0; j <= 1; ++j) applied += shl.J_TOTAL_RHS(6 * (tip(j) - 1) + 3);
     EXPECT_NEAR(applied, c.alpha * EI / (L * L), 1e-12 * c.alpha * EI / (L * L));  // all of it, once
   }
+}
+
+// A load far beyond what the strip carries (P L^2 / EI = 1000 in one
+// increment, 8 iterations a step): at 1/64 of the increment a step at the
+// limit is accepted with its line, and a singular system ends the run as
+// without the cuts, the iteration limit and the solver's program as they
+// were.
+TEST_F(Strip, AtTheSmallestStepAFailureEndsTheRun) {
+  build(4);
+  tipLoad(3, 1000.0 * EI / (L * L));
+  DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
+  ctl->IINCS = 1;
+  ctl->DFACT = 1.0;
+  ctl->TOLER = 1e-10;
+  ctl->MITER = 8;
+  const SolverProgram* caller = slv.caller;
+  int conv = 0;
+  std::string msg;
+  try {
+    corotationalIncrementIterations(conv, [] {});
+  } catch (const rt::RunStop& stop) {
+    msg = stop.message;
+  }
+  EXPECT_NE(msg.find("SINGULAR SYSTEM"), std::string::npos) << msg;
+  EXPECT_EQ(ctl->MITER, 8);
+  EXPECT_EQ(slv.caller, caller);
 }
 
 // An increment that never fails runs the iterations of plain Newton, bit
