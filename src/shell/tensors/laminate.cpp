@@ -125,20 +125,30 @@ void DKTOPTSERIALPARALLELCONSTENSORINTEGRATED(int K, int ILAYC, double* A, doubl
 
 void laminateMatrices(ShellLaminateLayer* L, int n, double* DMEBEN, double* DBENX, double* YPS) {
   double h = 0.0;
-  for (int k = 0; k < n; ++k) h += L[k].THICKNESS;
-  for (int i = 0; i < 9; ++i) DMEBEN[i] = DBENX[i] = 0.0;
-  double zb = -0.5 * h;
   for (int k = 0; k < n; ++k) {
-    const double t = L[k].THICKNESS, z = zb + 0.5 * t;  // the layer's middle, from the mid-surface
-    L[k].ZFROMBOTTOM = z + 0.5 * h;
+    L[k].ZFROMBOTTOM = h + 0.5 * L[k].THICKNESS;
+    h += L[k].THICKNESS;
+  }
+  const double mid = 0.5 * h;
+  for (int i = 0; i < 9; ++i) {
+    DMEBEN[i] = DBENX[i] = 0.0;
+    YPS[i] = mid;  // every component refers to the mid-surface
+  }
+  // The layers' middles are counted from the mid-surface, their faces' heights
+  // from the bottom, so that the coupling of a symmetric stack cancels to
+  // zero and its bending matrix keeps its bits.
+  double zb = -mid;
+  for (int k = 0; k < n; ++k) {
+    const double t = L[k].THICKNESS, z = zb + 0.5 * t;
+    zb += t;
+    if (t == 0.0) continue;
+    // The mid-surface's heights above the layer's bottom and top faces.
+    const double a = mid - (L[k].ZFROMBOTTOM - 0.5 * t), b = mid - (L[k].ZFROMBOTTOM + 0.5 * t);
     for (int i = 0; i < 9; ++i) {
       DMEBEN[i] += z * L[k].MEMBRANE[i];
-      DBENX[i] += (z * z + t * t / 12.0) * L[k].MEMBRANE[i];
+      DBENX[i] += (L[k].MEMBRANE[i] / t) * (a * a * a - b * b * b) / 3.0;
     }
-    zb += t;
   }
-  // Every component refers to the mid-surface.
-  for (int i = 0; i < 9; ++i) YPS[i] = 0.5 * h;
 }
 
 void DKTOPT_EVALNEUTALAXIS(double* DMEBEN, double* DBENX, double* YPS) {
