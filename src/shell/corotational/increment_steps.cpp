@@ -67,6 +67,15 @@ struct StepFailure {
 // Set while the step in hand may be halved; read by the element loops' threads.
 bool cutLeft = false;
 
+// cutLeft for the iterations of one step, false again however they end.
+class CutAllowed {
+ public:
+  explicit CutAllowed(bool allowed) { cutLeft = allowed; }
+  ~CutAllowed() { cutLeft = false; }
+  CutAllowed(const CutAllowed&) = delete;
+  CutAllowed& operator=(const CutAllowed&) = delete;
+};
+
 // The solver's singular system is a failure of the step while a cut is
 // left: the solver ends the run through a program of our own meanwhile.
 class SingularSystemCuts {
@@ -134,9 +143,9 @@ void corotationalIncrementIterations(int& NCONV, const std::function<void()>& af
     start.keep();
     ctl->IITER = 1;
     NCONV = 0;
-    cutLeft = halvings < kMaxHalvings;
     std::string failure;
     try {
+      const CutAllowed allowed(halvings < kMaxHalvings);
       const LimitDeferred limit(cutLeft);
       while (NCONV == 0 && ctl->IITER <= miter) {
         ++phase::times.iterations;
@@ -156,7 +165,6 @@ void corotationalIncrementIterations(int& NCONV, const std::function<void()>& af
     } catch (const StepFailure& f) {
       failure = f.why;
     }
-    cutLeft = false;
     if (!failure.empty()) {
       start.restore();
       ++halvings;
