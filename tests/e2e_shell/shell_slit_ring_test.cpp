@@ -21,8 +21,9 @@ using testsupport::lastGidBlock;
 // 217, r = 10) at the full load: the published deflections are 13.891 and
 // 17.528 (Sze, Liu and Lo 2004, from a fine mesh of their shell element);
 // this coarse mesh of flat triangles is a little stiffer, within 5 %. From
-// the flat start Newton's iteration runs away in the first increments: they
-// are taken in smaller steps, and the run goes to its end.
+// the flat start Newton's iteration runs away to a singular system in the
+// first increments: they are taken in smaller steps, and the run goes to its
+// end.
 TEST(ShellCorotational, SlitRingPlateLiftsToThePublishedDeflections) {
   ZelkRun run;
   run.cpuLimit = 300;
@@ -31,7 +32,9 @@ TEST(ShellCorotational, SlitRingPlateLiftsToThePublishedDeflections) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("SINGULAR"), std::string::npos) << r.err;
   const std::string listing = run.read("ring.mec.sal");
-  EXPECT_NE(listing.find("*** INCREMENT     1 DIVERGES AT ITERATION"), std::string::npos);
+  EXPECT_NE(
+      listing.find("*** INCREMENT     1 FAILS AT ITERATION  10 (SINGULAR SYSTEM): STEP CUT TO 1/2 OF IT"),
+      std::string::npos);
   const auto blocks = gidBlocks(run.read("ring.post.res"));
   const auto* d = lastGidBlock(blocks, "Displ//Displacements");
   ASSERT_NE(d, nullptr);

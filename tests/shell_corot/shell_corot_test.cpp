@@ -21,6 +21,7 @@
 #include "shell/corotational/element_access.h"
 #include "shell/tensors/shell_tensors.h"
 #include "shell_corot/elastica.h"
+#include "solvers/family/solver_state.h"
 #include "support/scratch_dir.h"
 #include "support/shell_model.h"
 #include "support/shell_solve.h"
@@ -446,57 +447,107 @@ TEST_F(Strip, TangentNotFiniteEndsTheRunNamingIt) {
   EXPECT_EQ(formElement(2), "");  // its neighbours keep their own triads
 }
 
-// The rule of a step that runs away: a correction larger than the first of
-// its step, or no number at all; never the first iteration.
-TEST(CorotationalSteps, DivergenceIsACorrectionOutgrowingTheFirst) {
-  EXPECT_FALSE(corotationalStepDiverges(1, 1.0));
-  EXPECT_FALSE(corotationalStepDiverges(2, 1.0));
-  EXPECT_FALSE(corotationalStepDiverges(5, 0.3));
-  EXPECT_TRUE(corotationalStepDiverges(2, 1.0000001));
-  EXPECT_TRUE(corotationalStepDiverges(7, 6.7));
-  EXPECT_TRUE(corotationalStepDiverges(3, std::numeric_limits<double>::quiet_NaN()));
+// The cantilever under a fixed-direction tip force in one increment, where
+// Newton's iteration from the straight strip fails: at P L^2 / EI = 8 on ten
+// cells a correction outgrows the first and the system turns singular; at
+// 1.6 on four cells the iterates wander to the iteration limit, where the
+// increment would be accepted unconverged. Taken in smaller steps the
+// increment reaches the elastica's tip.
+TEST_F(Strip, FailedIncrementReachesTheElasticaInSmallerSteps) {
+  struct Case {
+    double alpha;
+    int cells;
+    bool singular;  // how plain Newton fails: singular, or unconverged at the limit
+    double tol;     // of the tip against the elastica, in strip lengths
+  };
+  for (const Case& c : {Case{8.0, 10, true, 0.01}, Case{1.6, 4, false, 0.01}}) {
+    auto load = [&] {
+      build(c.cells);
+      tipLoad(3, c.alpha * EI / (L * L));
+      ctl->IINCS = 0;
+    };
+    load();
+    std::vector<double> ratios;
+    bool singular = false;
+    int used = 0;
+    try {
+      used = corotationalIncrement(1.0, 1e-10, 40, &ratios);
+    } catch (const rt::RunStop& stop) {
+      singular = stop.message.find("SINGULAR SYSTEM") != std::string::npos;
+    }
+    bool ranAway = false;
+    for (std::size_t k = 1; k < ratios.size(); ++k) ranAway = ranAway || ratios[k] > 1.0;
+    ASSERT_TRUE(ranAway && (c.singular ? singular : used > 40)) << "the case no longer fails " << c.alpha;
+
+    load();
+    DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
+    ctl->IINCS = 1;
+    ctl->DFACT = 1.0;
+    ctl->TOLER = 1e-10;
+    ctl->MITER = 40;
+    int conv = 0, iterations = 0;
+    corotationalIncrementIterations(conv, [&] { ++iterations; });
+    EXPECT_EQ(conv, 1);
+    EXPECT_DOUBLE_EQ(ctl->DFACT, 1.0);  // the increment's own factor again
+    EXPECT_EQ(ctl->MITER, 40);
+    const auto [shortening, deflection] = elastica(c.alpha);
+    EXPECT_NEAR(tipDisp(3) / L, deflection, c.tol) << c.alpha << ": " << iterations << " iterations";
+    EXPECT_NEAR(-tipDisp(1) / L, shortening, c.tol) << c.alpha;
+    double applied = 0.0;
+    for (int j = 0; j <= 1; ++j) applied += shl.J_TOTAL_RHS(6 * (tip(j) - 1) + 3);
+    EXPECT_NEAR(applied, c.alpha * EI / (L * L), 1e-12 * c.alpha * EI / (L * L));  // all of it, once
+  }
 }
 
-// The cantilever under a fixed-direction tip force of P L^2 / EI = 8 in one
-// increment: Newton's iteration from the straight strip runs away (a
-// correction outgrows the first, then the system is singular), and the
-// increment taken in smaller steps reaches the elastica's tip.
-TEST_F(Strip, RunawayIncrementReachesTheElasticaInSmallerSteps) {
-  const double alpha = 8.0;
-  auto load = [&] {
-    build(10);
-    tipLoad(3, alpha * EI / (L * L));
-    ctl->IINCS = 0;
-  };
-  load();
-  std::vector<double> ratios;
-  bool singular = false;
-  try {
-    corotationalIncrement(1.0, 1e-10, 40, &ratios);
-  } catch (const rt::RunStop& stop) {
-    singular = stop.message.find("SINGULAR SYSTEM") != std::string::npos;
-  }
-  bool ranAway = false;
-  for (std::size_t k = 1; k < ratios.size(); ++k) ranAway = ranAway || ratios[k] > 1.0;
-  ASSERT_TRUE(ranAway && singular) << "the case no longer shows a runaway increment";
-
-  load();
+// A load far beyond what the strip carries (P L^2 / EI = 1000 in one
+// increment, 8 iterations a step): at 1/64 of the increment a step at the
+// limit is accepted with its line, and a singular system ends the run as
+// without the cuts, the iteration limit and the solver's program as they
+// were.
+TEST_F(Strip, AtTheSmallestStepAFailureEndsTheRun) {
+  build(4);
+  tipLoad(3, 1000.0 * EI / (L * L));
   DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
   ctl->IINCS = 1;
   ctl->DFACT = 1.0;
   ctl->TOLER = 1e-10;
-  ctl->MITER = 40;
-  int conv = 0, iterations = 0;
-  corotationalIncrementIterations(conv, [&] { ++iterations; });
-  EXPECT_EQ(conv, 1);
-  EXPECT_DOUBLE_EQ(ctl->DFACT, 1.0);  // the increment's own factor again
-  const auto [shortening, deflection] = elastica(alpha);
-  // Ten pairs of linear triangles: the tip within 1 % of the strip's length.
-  EXPECT_NEAR(tipDisp(3) / L, deflection, 0.01) << iterations << " iterations";
-  EXPECT_NEAR(-tipDisp(1) / L, shortening, 0.01);
-  double applied = 0.0;
-  for (int j = 0; j <= 1; ++j) applied += shl.J_TOTAL_RHS(6 * (tip(j) - 1) + 3);
-  EXPECT_NEAR(applied, alpha * EI / (L * L), 1e-12 * alpha * EI / (L * L));  // all of it, once
+  ctl->MITER = 8;
+  const SolverProgram* caller = slv.caller;
+  int conv = 0;
+  std::string msg;
+  try {
+    corotationalIncrementIterations(conv, [] {});
+  } catch (const rt::RunStop& stop) {
+    msg = stop.message;
+  }
+  EXPECT_NE(msg.find("SINGULAR SYSTEM"), std::string::npos) << msg;
+  EXPECT_EQ(ctl->MITER, 8);
+  EXPECT_EQ(slv.caller, caller);
+}
+
+// An increment that never fails runs the iterations of plain Newton, bit
+// for bit: the step control costs it nothing but a copy of its start. The
+// correction of the largest load first shrinks, then grows (0.0155 then
+// 0.0241 at PL^2/EI = 1, more at 1.5) before it converges.
+TEST_F(Strip, IncrementThatNeverFailsKeepsTheBitsOfPlainNewton) {
+  for (double alpha : {0.2, 1.0, 1.5}) {
+    build(10);
+    tipLoad(3, alpha * EI / (L * L));
+    ctl->IINCS = 0;
+    ASSERT_LE(corotationalIncrement(1.0, 1e-10, 40), 40);
+    const std::vector<double> plain(shl.TDISP.data(), shl.TDISP.data() + 6 * ctl->NPOIN);
+    build(10);
+    tipLoad(3, alpha * EI / (L * L));
+    ctl->IINCS = 1;
+    DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
+    ctl->DFACT = 1.0;
+    ctl->TOLER = 1e-10;
+    ctl->MITER = 40;
+    int conv = 0;
+    corotationalIncrementIterations(conv, [] {});
+    ASSERT_EQ(conv, 1);
+    for (int k = 0; k < 6 * ctl->NPOIN; ++k) EXPECT_EQ(shl.TDISP.data()[k], plain[k]) << alpha << " " << k;
+  }
 }
 
 // One element into the sparse system by its node list: every entry lands at

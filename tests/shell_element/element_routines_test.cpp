@@ -43,15 +43,20 @@ class ShellElementRoutines : public ShellReader {
   void SetUp() override {
     ShellReader::SetUp();
     ASSERT_EQ(read(fixture()).status, -1);
-    // The composite's laminate: blocks 1 (membrane), 2 (bending), 5 (coupling) row by row.
+    // The composite's laminate: blocks 1 (membrane), 2 (bending), 5 (coupling) row by row;
+    // the coupling of an unsymmetric stack, B = A h / 20.
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) {
         shl.VBAS4_MC(1 + 3 * (i - 1) + (j - 1), 1) = lam.A(i, j);
         shl.VBAS4_MC(10 + 3 * (i - 1) + (j - 1), 1) = lam.D(i, j);
+        shl.VBAS4_MC(37 + 3 * (i - 1) + (j - 1), 1) = 0.05 * 0.04 * lam.A(i, j);
       }
     gC = ShMat<6, 6>{};
     for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) gC(i, j) = lam.A(i, j), gC(3 + i, 3 + j) = lam.D(i, j);
+      for (int j = 1; j <= 3; ++j) {
+        gC(i, j) = lam.A(i, j), gC(3 + i, 3 + j) = lam.D(i, j);
+        gC(i, 3 + j) = gC(3 + i, j) = 0.05 * 0.04 * lam.A(i, j);
+      }
     gHistory = false;
     shellServices.reset();
     shellServices.bufferParameters = [](int& a, int& b, int& c, int& d, int& e) {
@@ -111,7 +116,7 @@ TEST_F(ShellElementRoutines, NumericalTangentRecoversALinearResponse) {
     int en[3];
     DKTOPTELEMENTINFO(1, "Small_Deform", xy, B, t, en, A, D, C);
     ShMat18 KT, KE;
-    TSM_GET_TANGENT_STIFFNESS_MATRIX(1, xy, t, A, D, KT);
+    TSM_GET_TANGENT_STIFFNESS_MATRIX(1, xy, t, A, D, C, KT);
     const rt::Array<double>& CTG = tsm.TANSTIFFMAT(1).CTG;
     for (int i = 1; i <= 6; ++i)
       for (int j = 1; j <= 6; ++j)

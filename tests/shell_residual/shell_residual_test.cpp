@@ -325,11 +325,13 @@ TEST_F(InclinedStrip, TwoPointsPerLayerIntegrateBending) {
   EXPECT_NEAR(GS[2], 0.0, 1e-12);
 }
 
-// An unsymmetric cross-ply [0/90] strip pulled at its mid-surface: the
-// membrane force acts at the offset e = B11/A11 of its neutral axis, and the
-// correction load of the phase bends the strip as lamination theory does,
-// kappa = -B11 N / (A11 D11 - B11^2), tip deflection -kappa L^2 / 2 (the
-// curvature of the element is -w'').
+// An unsymmetric cross-ply [0/90] strip pulled at its mid-surface bends as
+// lamination theory says: kappa = -B11 N / (A11 D11 - B11^2) and the strain
+// D11 N / (A11 D11 - B11^2), uniform along the strip (nu = 0: the y
+// direction stays unstrained and the clamp holds nothing), tip deflection
+// -kappa L^2 / 2 (the curvature of the element is -w''). The pull carries
+// the drilling moments -+ 3/2 N B / 12 of the consistent load of a uniform
+// edge traction.
 TEST_F(InclinedStrip, CrossPlyPulledBendsAsLaminationTheory) {
   const double E1 = 1.0e6, E2 = 1.0e5;
   build(20, {{"P", 0.5 * T, 0.0, {{1, 1.0}}, {}}, {"P", 0.5 * T, 90.0, {{1, 1.0}}, {}}}, 0.0,
@@ -337,13 +339,15 @@ TEST_F(InclinedStrip, CrossPlyPulledBendsAsLaminationTheory) {
   const double N = 1e-5 * E1 * T * B;
   const int tip = 1 + 2 * nx;
   shl.J_RHS(6 * (tip - 1) + 1) = shl.J_RHS(6 * tip + 1) = 0.5 * N;
+  shl.J_RHS(6 * tip) = -N * B / 8.0;
+  shl.J_RHS(6 * (tip + 1)) = N * B / 8.0;
   ctl->DFACT = 1.0;
-  DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(1);
   EXPECT_LE(smallIncrement(1.0, 1e-6, 20), 3);
   const double h = 0.5 * T, A11 = (E1 + E2) * h, B11 = 0.5 * h * h * (E2 - E1),
                D11 = (E1 + E2) * h * h * h / 3.0;
-  const double kappa = -B11 * N / B / (A11 * D11 - B11 * B11);
-  EXPECT_NEAR(normalDisp(tip) / (-0.5 * kappa * L * L), 1.0, 0.03);
+  const double det = A11 * D11 - B11 * B11, kappa = -B11 * N / B / det, strain = D11 * N / B / det;
+  EXPECT_NEAR(normalDisp(tip) / (-0.5 * kappa * L * L), 1.0, 1e-6);
+  EXPECT_NEAR(shl.TDISP(6 * (tip - 1) + 1, 1) / (strain * L), 1.0, 1e-6);
   EXPECT_LT(normalDisp(tip), 0.0);  // the stiff 0-degree ply is at the bottom
 }
 

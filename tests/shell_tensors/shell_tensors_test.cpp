@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
+#include "support/lamination.h"
 #include "support/scratch_dir.h"
 #include "support/shell_model.h"
 
@@ -16,26 +19,11 @@ namespace {
 using testsupport::buildShellModel;
 using testsupport::isotropicShellMaterial;
 using testsupport::orthotropicLamina;
+using testsupport::qbar;
 using testsupport::ShellLayerSpec;
 using testsupport::ShellModelSpec;
 
 double at(const double* M, int i, int j) { return M[(i - 1) + 3 * (j - 1)]; }
-
-// Reduced stiffness of an orthotropic lamina turned by theta (degrees), the
-// textbook transformation written out term by term.
-std::array<double, 9> qbar(double E1, double E2, double nu12, double G12, double theta) {
-  const double nu21 = nu12 * E2 / E1, d = 1.0 - nu12 * nu21;
-  const double Q11 = E1 / d, Q22 = E2 / d, Q12 = nu12 * E2 / d, Q66 = G12;
-  const double t = theta * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
-  const double c2 = c * c, s2 = s * s;
-  const double B11 = Q11 * c2 * c2 + 2 * (Q12 + 2 * Q66) * s2 * c2 + Q22 * s2 * s2;
-  const double B22 = Q11 * s2 * s2 + 2 * (Q12 + 2 * Q66) * s2 * c2 + Q22 * c2 * c2;
-  const double B12 = (Q11 + Q22 - 4 * Q66) * s2 * c2 + Q12 * (s2 * s2 + c2 * c2);
-  const double B66 = (Q11 + Q22 - 2 * Q12 - 2 * Q66) * s2 * c2 + Q66 * (s2 * s2 + c2 * c2);
-  const double B16 = (Q11 - Q12 - 2 * Q66) * s * c2 * c + (Q12 - Q22 + 2 * Q66) * s2 * s * c;
-  const double B26 = (Q11 - Q12 - 2 * Q66) * s2 * s * c + (Q12 - Q22 + 2 * Q66) * s * c2 * c;
-  return {B11, B12, B16, B12, B22, B26, B16, B26, B66};
-}
 
 TEST(ShellTensorUtils, StrainTransformationOfQuarterAndEighthTurns) {
   struct Case {
@@ -144,9 +132,10 @@ class ShellLaminate : public ::testing::Test {
 
   // Membrane, bending matrices and neutral axes of composite 1 of a model
   // whose only material is the lamina, through the tensor entry.
-  void laminate(const std::vector<double>& angles) {
+  void laminate(const std::vector<double>& angles, double e1 = E1, double e2 = E2, double nu12 = NU12,
+                double g12 = G12) {
     ShellModelSpec s;
-    s.materials = {orthotropicLamina(E1, E2, NU12, G12)};
+    s.materials = {orthotropicLamina(e1, e2, nu12, g12)};
     std::vector<ShellLayerSpec> layers;
     for (double a : angles) layers.push_back({"P", T, a, {{1, 1.0}}, {}});
     s.composites = {layers};
@@ -163,7 +152,7 @@ class ShellLaminate : public ::testing::Test {
     for (int i = 0; i < 9; ++i) cA[i] = cB[i] = cD[i] = 0.0;
     double zb = -0.5 * H;
     for (double a : angles) {
-      const auto Q = qbar(E1, E2, NU12, G12, a);
+      const auto Q = qbar(e1, e2, nu12, g12, a);
       const double zt = zb + T;
       for (int i = 0; i < 9; ++i) {
         cA[i] += Q[i] * (zt - zb);
@@ -177,44 +166,57 @@ class ShellLaminate : public ::testing::Test {
   double A[9], D[9], Bc[9], Y[9], cA[9], cB[9], cD[9], height = 0.0;
 };
 
-// Cross-ply [0/90]: the membrane matrix is CLT's A; each component bends about
-// its own neutral axis, at B/A above the mid-surface, with D - B^2/A; no
-// coupling block is stored.
-TEST_F(ShellLaminate, CrossPlyAgainstLaminationTheory) {
-  laminate({0.0, 90.0});
-  for (int i = 0; i < 9; ++i) {
-    EXPECT_NEAR(A[i], cA[i], 1e-10 * std::abs(cA[0])) << i;
-    EXPECT_EQ(Bc[i], 0.0);
-    if (cA[i] != 0.0) {
-      EXPECT_NEAR(Y[i], 0.5 * height + cB[i] / cA[i], 1e-12) << i;
-      EXPECT_NEAR(D[i], cD[i] - cB[i] * cB[i] / cA[i], 1e-10 * cD[0]) << i;
+// A, B and D about the mid-surface against lamination theory for stacks
+// of every kind (layer 1 at the bottom): unsymmetric cross-ply and
+// angle-ply, whose coupling B is not zero, a symmetric angle-ply with its
+// bending-twist terms D16, D26 and no coupling, one layer turned; every
+// component refers to the mid-surface.
+TEST_F(ShellLaminate, StacksAgainstLaminationTheory) {
+  struct Case {
+    std::vector<double> angles;
+    int bigB;  // an entry of B (0-based, column-major) that must be there; -1 none
+    int bigD;  // likewise of D
+  };
+  const Case cases[] = {{{0.0, 90.0}, 0, -1},
+                        {{45.0, -45.0}, 6, -1},
+                        {{45.0, -45.0, -45.0, 45.0}, -1, 6},
+                        {{30.0}, -1, 6},
+                        {{0.0, 30.0, 60.0, 90.0, 15.0}, 0, 6}};
+  for (const Case& c : cases) {
+    laminate(c.angles);
+    const double a = std::abs(cA[0]), b = a * T, d = std::abs(cD[0]);
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_NEAR(A[i], cA[i], 1e-12 * a) << i;
+      EXPECT_NEAR(Bc[i], cB[i], 1e-12 * b) << i;
+      EXPECT_NEAR(D[i], cD[i], 1e-12 * d) << i;
+      EXPECT_NEAR(Y[i], 0.5 * height, 1e-15) << i;
+    }
+    if (c.bigB >= 0) {
+      EXPECT_GT(std::abs(cB[c.bigB]), 0.05 * b) << c.bigB;
+    }
+    if (c.bigD >= 0) {
+      EXPECT_GT(std::abs(cD[c.bigD]), 0.01 * d) << c.bigD;
     }
   }
-  EXPECT_GT(std::abs(cB[0]), 0.1 * cA[0] * T);  // the stack is unsymmetric
 }
 
-// Angle-ply [+45/-45]s: A16 cancels through the stack but D16 does not; that
-// component bends about the mid-surface and keeps CLT's D16.
-TEST_F(ShellLaminate, AnglePlyKeepsBendingTwistCoupling) {
-  laminate({45.0, -45.0, -45.0, 45.0});
-  for (int i = 0; i < 9; ++i) {
-    EXPECT_NEAR(A[i], cA[i], 1e-10 * cA[0]) << i;
-    EXPECT_NEAR(D[i], cD[i], 1e-10 * cD[0]) << i;
-    EXPECT_NEAR(Y[i], 0.5 * height, 1e-12) << i;
-  }
-  EXPECT_NEAR(cA[6], 0.0, 1e-12 * cA[0]);
-  EXPECT_GT(std::abs(cD[6]), 0.05 * cD[0]);  // D16 is there to keep
-}
-
-TEST_F(ShellLaminate, SingleLayerBendsAsHomogeneousPlate) {
-  laminate({30.0});
-  for (int i = 0; i < 9; ++i) {
-    EXPECT_NEAR(D[i], cA[i] * T * T / 12.0, 1e-12 * cD[0]) << i;
-    EXPECT_NEAR(Y[i], 0.5 * T, 1e-15) << i;
+// Isotropic layers at any angles are one homogeneous layer: A = E h / (1 -
+// nu^2) (...), D = A h^2 / 12, no coupling.
+TEST_F(ShellLaminate, IsotropicLayersAtAnyAnglesAreOneHomogeneousLayer) {
+  const double E = 70.0, nu = 0.3, G = E / (2.0 * (1.0 + nu));
+  for (const std::vector<double>& angles :
+       {std::vector<double>{0.0, 30.0, 60.0, 90.0}, {0.0, 30.0, 60.0, 0.0}, {45.0, -45.0}}) {
+    laminate(angles, E, E, nu, G);
+    const double h = T * angles.size(), Q = E / (1.0 - nu * nu);
+    const double iso[9] = {Q, nu * Q, 0.0, nu * Q, Q, 0.0, 0.0, 0.0, G};
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_NEAR(A[i], iso[i] * h, 1e-13 * Q * h) << i;
+      EXPECT_NEAR(Bc[i], 0.0, 1e-13 * Q * h * h) << i;
+      EXPECT_NEAR(D[i], iso[i] * h * h * h / 12.0, 1e-13 * Q * h * h * h) << i;
+    }
   }
 }
 
-// Serial-parallel rule of two isotropic materials of one Poisson ratio.
 TEST(ShellSerialParallel, AllSerialAndAllParallelLimits) {
   double C1[9], C2[9], C[9], v[6], vt[6];
   const double nu = 0.25, Ea = 100.0, Eb = 10.0, k1 = 0.3, k2 = 0.7;

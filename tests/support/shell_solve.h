@@ -102,17 +102,14 @@ inline void assembleSmallElastic() {
 
 // One small-deformation increment as the driver runs it: the load of the
 // increment, Newton corrections on the elastic stiffness until the residual
-// test passes, acceptance. Returns the iterations used. The load carries the
-// membrane-bending correction RHS_MB (per unit load factor), scaled by the
-// increment's factor as the driver does.
+// test passes, acceptance. Returns the iterations used.
 inline int smallIncrement(double factor, double tol = 1e-6, int maxIter = 20) {
   ctl->DFACT = factor;
   ctl->TOLER = tol;
   ctl->MITER = maxIter;
   ctl->IINCS += 1;
   const int ND = 6 * ctl->NPOIN;
-  const bool haveMb = shl.RHS_MB.allocated();
-  auto load = [&](int k) { return factor * (shl.J_RHS(k) + (haveMb ? shl.RHS_MB(k) : 0.0)); };
+  auto load = [&](int k) { return factor * shl.J_RHS(k); };
   for (int k = 1; k <= ND; ++k) shl.J_DELTA_RHS(k) += load(k);
   int conv = 0;
   ctl->IITER = 1;

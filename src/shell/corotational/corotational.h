@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 namespace zelk {
 
@@ -54,12 +55,16 @@ void DKTOPT_COROTATIONAL_SCHEME_STRESTIFF_SHAPEDERIV(double AB, double L1, doubl
 
 // The iteration.
 // The iterations of one increment of load factor DFACT (NCONV := 1 once the
-// last step converged), afterIteration called after each. Where a
-// correction outgrows the first of its step (corotationalStepDiverges), the
-// step's start is restored and the step halved, down to 1/64 of the
-// increment; a step that went through lets the next grow back.
+// last step converged), afterIteration called after each. Where a step
+// fails (corotationalStepFails, a singular system, the iteration limit
+// reached unconverged), the step's start is restored and the step halved,
+// down to 1/64 of the increment; a step that went through lets the next
+// grow back. At 1/64 a failure ends the run as without the cuts.
 void corotationalIncrementIterations(int& NCONV, const std::function<void()>& afterIteration);
-bool corotationalStepDiverges(int IITER, double RATIO);
+// The step in hand failed (why: for the console line): thrown to the step
+// loop while the step may still be halved, otherwise returns and the caller
+// ends the run.
+void corotationalStepFails(std::string_view why);
 void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEANDSOLVEPOJECTEDSYSTEM();
 void DKTOPT_COROTATIONAL_SCHEME_GET_LHS_RHS(int IELEM, int* ENOD, double* KE, double* RE);
 void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(const int* ENOD, const double* KE, const double* RE,

@@ -203,6 +203,7 @@ void checkCurrentTriangle(int IELEM) {
   const double twiceArea = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   const double scale = a[0] * a[0] + a[1] * a[1] + a[2] * a[2] + b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
   if (twiceArea > 1.0e-12 * scale) return;
+  corotationalStepFails("ELEMENT " + std::to_string(IELEM) + " WITHOUT AREA");
   ctl->STOP_TEXT = rt::fpad(">>>> COROTATIONAL ELEMENT WITHOUT AREA (ELEMENT, ITERATION)", 64);
   shellRunEnd(ctl->STOP_TEXT, IELEM, ctl->IITER,
               "shell element " + std::to_string(IELEM) + " has no area in the configuration of iteration " +
@@ -217,6 +218,7 @@ void checkFinite(int IELEM, const double* KE, const double* FE) {
   for (int i = 0; i < 324; ++i) finite = finite && std::isfinite(KE[i]);
   for (int i = 0; i < 18; ++i) finite = finite && std::isfinite(FE[i]);
   if (finite) return;
+  corotationalStepFails("ELEMENT " + std::to_string(IELEM) + " NOT FINITE");
   ctl->STOP_TEXT = rt::fpad(">>>> COROTATIONAL ELEMENT MATRIX NOT FINITE (ELEMENT, ITERATION)", 64);
   shellRunEnd(ctl->STOP_TEXT, IELEM, ctl->IITER,
               "the tangent or the force of shell element " + std::to_string(IELEM) +
@@ -334,13 +336,9 @@ void DKTOPT_COROTATIONAL_SCHEME_ASSEMBLEGLOBPROJMAT(const int* ENOD, const doubl
 void DKTOPT_COROTATIONAL_SCHEME_GET_DISPL_RHS() {
   const int ND = 6 * ctl->NPOIN;
   const double lambda = ctl->DFACT;
-  // The membrane-bending correction of laminates whose neutral axes leave
-  // the mid-surface is part of the load (per unit load factor), as on the
-  // small-deformation road: the element matrices are the same.
-  const bool haveMb = shl.RHS_MB.allocated();
   for (int j = 1; j <= ND; ++j) {
     shl.J_DELTA_FIXED(j) = lambda * shl.J_FIXED(j);
-    shl.J_DELTA_RHS(j) = lambda * (shl.J_RHS(j) + (haveMb ? shl.RHS_MB(j) : 0.0));
+    shl.J_DELTA_RHS(j) = lambda * shl.J_RHS(j);
   }
   if (!shl.J_DRHS.allocated()) {
     AMEMRP1(shl.J_DRHS, ND, "J_dRHS", "J_dRHS");

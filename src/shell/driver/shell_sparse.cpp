@@ -170,11 +170,8 @@ void DKTOPTSOLVERPARDISOASSEMBLEANDSOLVE() {
     slv.X_PARD.fill(0.0);
     slv.B_PARD.fill(0.0);
     slv.A_PARD.fill(0.0);
-    // The membrane-bending correction (per unit load factor) is part of
-    // the load: the applied total carries it, scaled like the load itself.
-    const bool haveMb = shl.RHS_MB.allocated();
     for (long g = 1; g <= ndof; ++g) {
-      const double load = lambda * (shl.J_RHS(g) + (haveMb ? shl.RHS_MB(g) : 0.0));
+      const double load = lambda * shl.J_RHS(g);
       shl.J_DELTA_RHS(g) += load;
       shl.J_DELTA_FIXED(g) = lambda * shl.J_FIXED(g);
       if (iperm[g] != 0) b[iperm[g]] = load;

@@ -25,7 +25,7 @@ void shellGlobalElementMatrix(int IELEM, bool TANGENT, int ENOD[3], ShMat18& EST
 
 // Numerical generalized tangent of a flagged element and the stiffness from it.
 void TSM_GET_TANGENT_STIFFNESS_MATRIX(int IELEM, const ShXY& XYCOORD, double THICK, const ShMat3& DMANX,
-                                      const ShMat3& DBENX, ShMat18& KT);
+                                      const ShMat3& DBENX, const ShMat3& DMEBEN, ShMat18& KT);
 // Perturbations of the base strains in column 7 of TSM_GSTRA (6 x 7),
 // perturbed states in columns 1..6. THICK turns the strain floor into a
 // curvature floor.

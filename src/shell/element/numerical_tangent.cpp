@@ -80,7 +80,7 @@ void TSM_SET_VB1_VB2(int IELEM, int NL, int IC) {
 }
 
 void TSM_GET_TANGENT_STIFFNESS_MATRIX(int IELEM, const ShXY& XYCOORD, double THICK, const ShMat3& DMANX,
-                                      const ShMat3& DBENX, ShMat18& KT) {
+                                      const ShMat3& DBENX, const ShMat3& DMEBEN, ShMat18& KT) {
   if (!shellServices.bufferParameters) missing("layer buffer sizes");
   if (!shellServices.importElement) missing("constitutive import");
   if (!shellServices.layerStresses) missing("layer evaluation");
@@ -146,9 +146,11 @@ void TSM_GET_TANGENT_STIFFNESS_MATRIX(int IELEM, const ShXY& XYCOORD, double THI
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) {
       DC(i, j) -= DMANX(i, j);
+      DC(i, 3 + j) -= DMEBEN(i, j);
+      DC(3 + i, j) -= DMEBEN(j, i);
       DC(3 + i, 3 + j) -= DBENX(i, j);
     }
-  DKTOPTKMAT(XYCOORD, THICK, DMANX, DBENX, ShMat3{}, KT);
+  DKTOPTKMAT(XYCOORD, THICK, DMANX, DBENX, DMEBEN, KT);
   shellMeanStrainStiffness(XYCOORD, THICK, DMANX, DC, KT);
   DEALLOCTRANSFERDATA();
 }

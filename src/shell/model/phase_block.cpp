@@ -169,6 +169,62 @@ void DKTOPTREADDTSLOADINGDATAGRAVITY() {
   }
 }
 
+namespace {
+
+// The elements by node, to find the element of a loaded edge.
+struct ElementsByNode {
+  std::vector<std::vector<int>> of;
+  ElementsByNode() : of(static_cast<std::size_t>(ctl->NPOIN) + 1) {
+    for (int e = 1; e <= ctl->NELEM; ++e)
+      for (int k = 1; k <= 3; ++k) of[static_cast<std::size_t>(shl.VBAS5SH(e).ENOD(k))].push_back(e);
+  }
+};
+
+// The membrane's edge carries, besides the linear motion of its ends, a
+// normal bulge of (L / 8) (wj - wi) 4 s (1 - s) alpha_b from the drilling
+// rotations, alpha_b = 3/2, s from i to j, i -> j running counter-clockwise
+// about the element's normal e3 and n outward. A uniform traction q is
+// then consistent with the forces q L / 2 at the ends and the moments -+
+// alpha_b (q . n) L^2 / 12 about e3 at i and j; without them the drilling
+// rotations of a free edge take up the difference. The first element with
+// both nodes gives the plane of the edge.
+void addEdgeDrillingMoments(const ElementsByNode& by, int a, int b, const double* q, double L) {
+  constexpr double ALPHA_B = 1.5;
+  for (int e : by.of[static_cast<std::size_t>(a)]) {
+    const ShellElementRecord& rec = shl.VBAS5SH(e);
+    int k = 0;
+    while (k < 3 && rec.ENOD(k + 1) != a) ++k;
+    const int next = rec.ENOD(k == 2 ? 1 : k + 2), prev = rec.ENOD(k == 0 ? 3 : k);
+    if (next != b && prev != b) continue;
+    const int i = next == b ? a : b, j = next == b ? b : a;
+    double x[3][3], e3[3], t[3], n[3];
+    for (int c = 0; c < 3; ++c)
+      for (int d = 0; d < 3; ++d) x[c][d] = shl.COORD(d + 1, rec.ENOD(c + 1));
+    const double u[3] = {x[1][0] - x[0][0], x[1][1] - x[0][1], x[1][2] - x[0][2]};
+    const double v[3] = {x[2][0] - x[0][0], x[2][1] - x[0][1], x[2][2] - x[0][2]};
+    e3[0] = u[1] * v[2] - u[2] * v[1];
+    e3[1] = u[2] * v[0] - u[0] * v[2];
+    e3[2] = u[0] * v[1] - u[1] * v[0];
+    const double area2 = std::sqrt(e3[0] * e3[0] + e3[1] * e3[1] + e3[2] * e3[2]);
+    if (!(area2 > 0.0) || !(L > 0.0)) return;
+    for (int d = 0; d < 3; ++d) {
+      e3[d] /= area2;
+      t[d] = (shl.COORD(d + 1, j) - shl.COORD(d + 1, i)) / L;
+    }
+    n[0] = t[1] * e3[2] - t[2] * e3[1];
+    n[1] = t[2] * e3[0] - t[0] * e3[2];
+    n[2] = t[0] * e3[1] - t[1] * e3[0];
+    const double M = ALPHA_B * (q[1] * n[0] + q[2] * n[1] + q[3] * n[2]) * L * L / 12.0;
+    for (int d = 0; d < 3; ++d) {
+      shl.J_RHS(dof(i, 4 + d)) -= M * e3[d];
+      shl.J_RHS(dof(j, 4 + d)) += M * e3[d];
+    }
+    return;
+  }
+}
+
+}  // namespace
+
 void DKTOPTREADDTSLOADINGDATAEDGE() {
   int NE = 0;
   {
@@ -177,6 +233,7 @@ void DKTOPTREADDTSLOADINGDATAEDGE() {
   }
   line("0     TOTAL LOADED EDGES =," + rt::fmtI(NE, 5));
   line("0     LIST OF LADED EDGES AND ITS VAL.");
+  const ElementsByNode elements;
   for (int k = 1; k <= NE; ++k) {
     const std::string what = "loaded edge " + std::to_string(k);
     double ra = 0.0, rb = 0.0;
@@ -200,6 +257,7 @@ void DKTOPTREADDTSLOADINGDATAEDGE() {
       shl.J_RHS(dof(a, i)) += q[i] * L / 2.0;
       shl.J_RHS(dof(b, i)) += q[i] * L / 2.0;
     }
+    addEdgeDrillingMoments(elements, static_cast<int>(a), static_cast<int>(b), q, L);
   }
 }
 

@@ -64,7 +64,7 @@ struct ShellElementRecord {
   double EAREA = 0.0;          // area in the element's own frame (signed as read frames give it)
   double FRACL = 0.0;          // characteristic length of the element record
   ShVec<3> EANGLES;            // Euler angles of the element frame, radians
-  ShMat3 EBLOCK;               // zero; read by the thickness integration
+  ShMat3 EBLOCK;               // height of the mid-surface above the bottom face, each component
   int IMATC = 0;               // composite 1..NMATC
   int NTYPE = 0;               // element type code
   int IFASE = 0;               // construction stage at which the element becomes active
@@ -230,8 +230,7 @@ struct ModuleShells {
 
   // --- mechanics: tensors, residual and corotational road ---
   rt::Array<ShellLaminateLayer> CDMANX;  // (largest NULAY)
-  rt::Array<double> RHS_MB;      // (6 NPOIN) membrane-bending correction of the phase, per unit load factor
-  rt::Array<double> J_REACTION;  // (6 NPOIN) reactions of the corotational road's last iteration
+  rt::Array<double> J_REACTION;          // (6 NPOIN) reactions of the corotational road's last iteration
   rt::Array<double> J_DRHS, J_DRHS_ACC;  // (6 NPOIN) corotational prescribed-motion reactions
   rt::Array<double> J_TOTAL_RHS;         // (6 NPOIN) corotational: load applied so far
   rt::Array<double> COROT_REFCOORD;      // (3, 3, NELEM) corotational reference of each element

@@ -16,7 +16,7 @@ namespace {
 // Weighted point strains and elastic stresses (6 x 3) of an element's local
 // displacements; the weight 1/3 of the three-point rule is included.
 void pointStrainsStresses(const double* DISPLLOC, const double* XY, double THICK, const double* A,
-                          const double* D, double* GSTRA_GP, double* GSTRE_GP) {
+                          const double* D, const double* B, double* GSTRA_GP, double* GSTRE_GP) {
   double EMEM[9], BM[108], BT[3][27];
   for (int i = 0; i < 9; ++i) EMEM[i] = A[i] / THICK;
   const double um[9] = {DISPLLOC[0], DISPLLOC[1],  DISPLLOC[2],  DISPLLOC[6], DISPLLOC[7],
@@ -41,8 +41,8 @@ void pointStrainsStresses(const double* DISPLLOC, const double* XY, double THICK
       GSTRA_GP[3 + r + 6 * p] = e[3 + r];
       double sm = 0.0, sb = 0.0;
       for (int c = 0; c < 3; ++c) {
-        sm += A[r + 3 * c] * e[c];
-        sb += D[r + 3 * c] * e[3 + c];
+        sm += A[r + 3 * c] * e[c] + B[r + 3 * c] * e[3 + c];
+        sb += B[c + 3 * r] * e[c] + D[r + 3 * c] * e[3 + c];
       }
       GSTRE_GP[r + 6 * p] = sm;
       GSTRE_GP[3 + r + 6 * p] = sb;
@@ -73,9 +73,8 @@ void DKTOPTELEMENTDISPL(int IELEM, const double* BASE, double* DISPLLOC) {
 void DKTOPTELEMENTSTRAINSTRESS(const double* DISPLLOC, const double* XYCOORD, double THICK, const double* A,
                                const double* D, const double* B, double* GENSTRA, double* GENSTRE,
                                double* BFACT) {
-  (void)B;
   double SA[18], SE[18];
-  pointStrainsStresses(DISPLLOC, XYCOORD, THICK, A, D, SA, SE);
+  pointStrainsStresses(DISPLLOC, XYCOORD, THICK, A, D, B, SA, SE);
   for (int j = 0; j < 6; ++j) {
     GENSTRA[j] = SA[j] + SA[j + 6] + SA[j + 12];
     GENSTRE[j] = SE[j] + SE[j + 6] + SE[j + 12];
@@ -117,7 +116,7 @@ void shellElementForceVector(int IELEM, const double* GSTRE, double* FG) {
   // the ratio of the means instead would divide by a mean that may vanish,
   // and no stiffness is the derivative of it.
   DKTOPTELEMENTDISPL(IELEM, d.BASE, DL);
-  pointStrainsStresses(DL, d.XY, d.THICK, d.A, d.D, SA, SE);
+  pointStrainsStresses(DL, d.XY, d.THICK, d.A, d.D, d.B, SA, SE);
   for (int j = 0; j < 6; ++j) {
     const double mean = SE[j] + SE[j + 6] + SE[j + 12];
     for (int i = 0; i < 3; ++i) P[j + 6 * i] = SE[j + 6 * i] + (GSTRE[j] - mean) / 3.0;

@@ -67,8 +67,7 @@ void DKTOPT_UPDATEREACTIONSDISPLACEMENTS();
 void DKTOPTSETSFASESSTRAINS(int MODE);
 void GETFRACTURELENGTH(int IELEM, int ILAY, double& LENGTH);
 
-// Membrane-bending correction and the residual pass.
-void DKTOPT_GET_TRICKY_MEMBRANE_BENDING_RHS_EFFECT(int IFASE);
+// The residual pass.
 void DKTOPT_EVAL_RESIDUE_SMALL_DEFORMATIONS();
 
 }  // namespace zelk

@@ -177,9 +177,8 @@ void DKTOPTEVALLAYERSTRAINS(double ZH, const double* YPSOFF, const double* VB1L,
   double m[3] = {V(1, 2), V(2, 2), V(3, 2)}, b[3];
   for (int i = 0; i < 3; ++i) {
     LEPSM[i] = T[i] * m[0] + T[i + 3] * m[1] + T[i + 6] * m[2];
-    // Strain component i bends with curvature i about its own neutral axis
-    // (offset of the diagonal term); the lever is set for every offset, 0
-    // (a symmetric stack) included.
+    // Strain component i bends with curvature i about the surface the
+    // laminate's matrices refer to (its offset from the mid-surface, 0).
     b[i] = V(4 + i, 2) * (ZH - YPSOFF[i + 3 * i]);
   }
   for (int i = 0; i < 3; ++i) LEPSB[i] = T[i] * b[0] + T[i + 3] * b[1] + T[i + 6] * b[2];
@@ -265,7 +264,7 @@ void addPointStresses(const double* T, double t, double z, const double* YPSOFF,
   // Layer stresses come in the layer's axes: back to the element's, T^T s.
   double se[3];
   for (int i = 0; i < 3; ++i) se[i] = T[0 + 3 * i] * s[0] + T[1 + 3 * i] * s[1] + T[2 + 3 * i] * s[2];
-  // Moment i takes stress i about the neutral axis of component i.
+  // Moment i takes stress i about the surface of the laminate's matrices.
   for (int m = 0; m < 3; ++m) {
     const double eps = 0.5 * t * se[m];
     GSTRE[m] += eps;

@@ -1,5 +1,6 @@
 // Laminate tensors of the shell's composites: parallel and serial-parallel
-// layer rules, component-wise neutral axes and the bending matrix.
+// layer rules, and the membrane, coupling and bending matrices about the
+// mid-surface.
 #include <algorithm>
 #include <string>
 
@@ -122,36 +123,37 @@ void DKTOPTSERIALPARALLELCONSTENSORINTEGRATED(int K, int ILAYC, double* A, doubl
   inverseOrZero3(A, AI);
 }
 
-void laminateNeutralAxis(ShellLaminateLayer* L, int n, double* DBENX, double* YPS) {
-  double S[9] = {}, AUX[9] = {};
+void laminateMatrices(ShellLaminateLayer* L, int n, double* DMEBEN, double* DBENX, double* YPS) {
   double h = 0.0;
   for (int k = 0; k < n; ++k) {
-    for (int i = 0; i < 9; ++i) S[i] += L[k].MEMBRANE[i];
     L[k].ZFROMBOTTOM = h + 0.5 * L[k].THICKNESS;
-    for (int i = 0; i < 9; ++i) AUX[i] += L[k].ZFROMBOTTOM * L[k].MEMBRANE[i];
     h += L[k].THICKNESS;
   }
-  const double H = h;
-  for (int i = 0; i < 9; ++i) YPS[i] = S[i] != 0.0 ? AUX[i] / S[i] : 0.5 * H;
-  // A component whose layer entries cancel in the sum (the 16 and 26 terms of
-  // an angle-ply stack) has no neutral axis of its own: it bends about the
-  // mid-surface, where its coupling with the other components lives.
+  const double mid = 0.5 * h;
   for (int i = 0; i < 9; ++i) {
-    DBENX[i] = 0.0;
-    const double y = YPS[i];
-    for (int k = 0; k < n; ++k) {
-      const double t = L[k].THICKNESS;
-      if (t == 0.0) continue;
-      const double zb = L[k].ZFROMBOTTOM - 0.5 * t, zt = L[k].ZFROMBOTTOM + 0.5 * t;
-      const double a = y - zb, b = y - zt;
+    DMEBEN[i] = DBENX[i] = 0.0;
+    YPS[i] = mid;  // every component refers to the mid-surface
+  }
+  // The layers' middles are counted from the mid-surface, their faces' heights
+  // from the bottom, so that the coupling of a symmetric stack cancels to
+  // zero and its bending matrix keeps its bits.
+  double zb = -mid;
+  for (int k = 0; k < n; ++k) {
+    const double t = L[k].THICKNESS, z = zb + 0.5 * t;
+    zb += t;
+    if (t == 0.0) continue;
+    // The mid-surface's heights above the layer's bottom and top faces.
+    const double a = mid - (L[k].ZFROMBOTTOM - 0.5 * t), b = mid - (L[k].ZFROMBOTTOM + 0.5 * t);
+    for (int i = 0; i < 9; ++i) {
+      DMEBEN[i] += z * L[k].MEMBRANE[i];
       DBENX[i] += (L[k].MEMBRANE[i] / t) * (a * a * a - b * b * b) / 3.0;
     }
   }
 }
 
-void DKTOPT_EVALNEUTALAXIS(double* DBENX, double* YPS) {
+void DKTOPT_EVALNEUTALAXIS(double* DMEBEN, double* DBENX, double* YPS) {
   const int n = shl.CDMANX.size() > 0 ? shl.CDMANX(1).NLAYERS : 0;
-  laminateNeutralAxis(shl.CDMANX.data(), n, DBENX, YPS);
+  laminateMatrices(shl.CDMANX.data(), n, DMEBEN, DBENX, YPS);
 }
 
 void DKTOPTEVALMCCONSTITUTIVETENSORS() {
@@ -181,7 +183,7 @@ void DKTOPTEVALMCCONSTITUTIVETENSORS() {
       std::copy(A, A + 9, r.MEMBRANE);
     }
     if (nl > 0)
-      DKTOPT_EVALNEUTALAXIS(DBENX, YPS.ptr(1, c));
+      DKTOPT_EVALNEUTALAXIS(DMEBEN, DBENX, YPS.ptr(1, c));
     else
       for (int i = 0; i < 9; ++i) DBENX[i] = 0.0;
     // The inverse of the whole membrane block, not the sum of the layers' inverses.

@@ -1,7 +1,7 @@
 // Elastic tensors of the shell program: in-plane strain transformation and
 // tensor packing, plane-stress and 3D tensors of the simple materials,
-// parallel and serial-parallel layer rules, laminate matrices about
-// component-wise neutral axes. 3 x 3 matrices are column-major double[9];
+// parallel and serial-parallel layer rules, laminate matrices about the
+// mid-surface. 3 x 3 matrices are column-major double[9];
 // in-plane components xx, yy, xy with engineering shear.
 #pragma once
 
@@ -43,9 +43,13 @@ void DKTOPT_COROTATIONAL_SP_GET_TENSORS(int ILAYC, int K, double* C1, double* C2
 void DKTOPTSERIALPARALLELCONSTENSOREVAL(const double* C1, double K1, const double* C2, double K2,
                                         const int* F, double* C);
 
-// Neutral axes (heights from the bottom face) and bending matrix of n layers.
-void laminateNeutralAxis(ShellLaminateLayer* L, int n, double* DBENX, double* YPS);
-void DKTOPT_EVALNEUTALAXIS(double* DBENX, double* YPS);
+// Coupling B and bending D matrices of n layers (layer 1 at the bottom)
+// about the mid-surface, the surface the nodes and the generalised results
+// refer to: N = A e + B k and M = B e + D k for the strain e + z k at height
+// z. YPS: the height of that surface from the bottom face, for each
+// component.
+void laminateMatrices(ShellLaminateLayer* L, int n, double* DMEBEN, double* DBENX, double* YPS);
+void DKTOPT_EVALNEUTALAXIS(double* DMEBEN, double* DBENX, double* YPS);
 
 // Serial-parallel split of a layer strain EPS (layer axes) between two materials.
 void DKTOPT_COROTATIONAL_SP_INITIAL_STRA(const double* EPS, const int* F, const double* C1, double VF1,
