@@ -299,7 +299,9 @@ void SAVE_START_V3D(int ITASK) {
 
   const int last = ctl->IDINA != 0 ? ctl->NSTEP : ctl->NINCST;
   restart::resumeAfter(last, "STAGE");
-  ctl->NREPT = 0;
+  // The card in force keeps its remaining repeat count: the data file
+  // stands after it, so the next card is read when it is used up, as in
+  // the run that never stopped.
   ctl->ILASTI = last;
 
   restart::writeRestartLines(ctl->IPASS + 1);

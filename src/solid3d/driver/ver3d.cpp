@@ -18,6 +18,7 @@
 #include "runtime/listread.h"
 #include "runtime/phase_clock.h"
 #include "runtime/release.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/driver/checks3d.h"
@@ -210,6 +211,10 @@ void VER3D(RunRecords& R) {
   if (ctl->IMIXED == 1) ALOKAPRES_V3D();
   if (ctl->IFREQ == 1) rt::readList(1, {ctl->IFRQ1, ctl->FFRQ2, ctl->IFRQ3, ctl->IFRQ4});
   rt::readList(1, {ctl->ILAST});
+  // A run of no stage would end as a completed one having computed nothing.
+  if (ctl->ILAST < 1)
+    rt::ioError(1, "stage count " + std::to_string(ctl->ILAST) +
+                       " in the record after the curve block: at least 1 stage expected");
 
   bool resumedInsideStage = false;
   if (restarting()) {
@@ -299,8 +304,10 @@ void VER3D(RunRecords& R) {
       // the restart file then holds the increment's final state and is
       // written while the results are.
       TERMECV3D(2);
-      restart::Save save;
-      if (ctl->NSTAGC == 1 || ctl->IINCS == lastInc) save = beginSave3D();
+      // Every increment is saved, so that a run stopped anywhere (an error,
+      // the increment limit, a killed process) goes on from the last one
+      // it finished; the save runs beside the output.
+      restart::Save save = beginSave3D();
       // The run's last increment solves no more: its factor, its equation
       // system, the iteration's copies of the Gauss-point records and the
       // stored tangents (the restart's records hold copies of them), none
