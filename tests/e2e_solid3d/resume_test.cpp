@@ -101,5 +101,53 @@ TEST(Solid3dResume, RunStoppedInsideACardOfSeveralIncrementsEndsAsTheUninterrupt
   }
 }
 
+// A run of the cyclic load programme (two cycles of sixteen steps between
+// the load factors 1 and 0.2) stopped inside its second cycle by the
+// increment limit resumes the programme where it stood: the same load
+// factors, the same results and the same end, after step 32. A step takes
+// a sixteenth of the time step (1 here): the curve's time counts cycles.
+TEST(Solid3dResume, RunStoppedInsideACyclicProgrammeGoesOnWithTheProgramme) {
+  const double f = 2.5;
+  ZelkRun whole;
+  whole.write("c.dts", cyclicColumn(40, "START1", f, 1.0, true));
+  whole.write("c.din", cyclicColumnDynamics());
+  RunResult r = whole.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = whole.read("c.mec.sal");
+  ASSERT_EQ(displacementTables(listing).size(), 32u);
+  const std::vector<std::string> rows = ZelkRun::lines(whole.read("c.AA"));
+  ASSERT_GE(rows.size(), 32u);
+  for (int k = 1; k <= 32; ++k)
+    EXPECT_NEAR(field(rows[rows.size() - 33 + k], 0, 20), 0.0625 * k, 1e-12) << "step " << k;
+
+  ZelkRun run;
+  run.write("c.dts", cyclicColumn(20, "START1", f, 1.0, true));
+  run.write("c.din", cyclicColumnDynamics());
+  r = run.run("c.dts");
+  ASSERT_NE(r.status, 0);
+  ASSERT_NE(r.err.find("Numero de incrementos supera"), std::string::npos) << r.err;
+  run.write("c.dts", cyclicColumn(40, "START2", f, 1.0, true));
+  r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(
+      r.out.find(" RESTART: SAVED AFTER INCREMENT 20 OF 40 OF STAGE 1; GOING ON FROM STAGE 1, INCREMENT 21"),
+      std::string::npos)
+      << r.out;
+  const std::string resumed = run.read("c.mec.sal");
+  const std::vector<double> factors = totalFactors(resumed);
+  ASSERT_EQ(factors.size(), 64u);
+  // Step 21 is phase 5 of cycle 2: 0.5 of the range below the maximum.
+  EXPECT_NEAR(factors[40], 1.0 - 0.5 * 0.8, 1e-6);
+  EXPECT_NEAR(factors[62], 1.0 - 0.05 * 0.8, 1e-6);
+  // Up to the end of the programme; the computing times follow.
+  const std::string end = "\n  >>>> SE HA LLEGADO AL FINAL DE LA CARGA\n";
+  ASSERT_NE(resumed.find(end), std::string::npos);
+  ASSERT_NE(listing.find(end), std::string::npos);
+  const auto a = comparableRun(resumed.substr(0, resumed.find(end))),
+             b = comparableRun(listing.substr(0, listing.find(end)));
+  EXPECT_TRUE(a == b) << firstDifference(a, b);
+  EXPECT_EQ(run.read("c.AA"), whole.read("c.AA"));
+}
+
 }  // namespace
 }  // namespace zelk::e2e

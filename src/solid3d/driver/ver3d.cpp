@@ -181,10 +181,8 @@ void ELASTICINICIO() {
 namespace {
 
 // The cyclic load programme is done: the run ends as a normal run, the
-// restart file holding the last computed increment, the listing saying why.
+// listing saying why.
 void endOfCyclicProgramme() {
-  ctl->IINCS -= 1;
-  SAVE_START_V3D(1);
   rt::writeRecord(2, "");
   rt::writeRecord(2, "  >>>> SE HA LLEGADO AL FINAL DE LA CARGA");
   SUMMAR();
@@ -268,10 +266,7 @@ void VER3D(RunRecords& R) {
       }
       resumedInsideStage = false;
       const int card = INCREMV3D();
-      if (card == 2) {
-        endOfCyclicProgramme();
-        return;
-      }
+      const bool programmeCompleted = card == 2;
       if (card == 1) {
         endOfData = true;
         break;
@@ -307,6 +302,10 @@ void VER3D(RunRecords& R) {
       // Every increment is saved, so that a run stopped anywhere (an error,
       // the increment limit, a killed process) goes on from the last one
       // it finished; the save runs beside the output.
+      // The step that completes the cyclic programme ends its stage: the
+      // restart file then says the stage is done, and a resume finds
+      // nothing left of it.
+      if (programmeCompleted) ctl->NSTEP = ctl->IINCS;
       restart::Save save = beginSave3D();
       // The run's last increment solves no more: its factor, its equation
       // system, the iteration's copies of the Gauss-point records and the
@@ -345,6 +344,10 @@ void VER3D(RunRecords& R) {
       }
       if (releasing.joinable()) releasing.join();
       phase::times.endIncrement(ctl->IINCS);
+      if (programmeCompleted) {
+        endOfCyclicProgramme();
+        return;
+      }
       ctl->IINCS += 1;
       ctl->NSTAGC += 1;
     }

@@ -34,11 +34,11 @@ const double kShape[16] = {
     -0.10000000149011612, -0.05000000074505806, 0.05000000074505806,  0.10000000149011612,
     0.15000000596046448,  0.20000000298023224,  0.20000000298023224,  0.15000000596046448};
 
-// The cyclic programme has done all it was given: the increment in hand is
-// not computed and the run ends as a run ends whose cards are all done.
-struct ProgrammeEnd {};
+// Set by the step that completes the cyclic programme's last segment: that
+// step is computed, as every step of a cycle is, and the run ends after it.
+bool programmeCompleted = false;
 
-[[noreturn]] void endOfProgramme() { throw ProgrammeEnd{}; }
+void endOfProgramme() { programmeCompleted = true; }
 
 double cyclesUpTo(int k) {
   double s = 0.0;
@@ -49,10 +49,11 @@ double cyclesUpTo(int k) {
 void cyclicProgramme() {
   if (ctl->IINCS == 1) ctl->ISEGC = 1;
   int k = ctl->ISEGC;
-  if (k < 1 || !mdl.ICMAX.allocated() || k > static_cast<int>(mdl.ICMAX.size())) {
-    ctl->FACTA += ctl->DFACT;
-    return;
-  }
+  // Without its segments the programme would repeat the last step's load
+  // increment at every step: a load history that is not the programme's.
+  if (k < 1 || !mdl.ICMAX.allocated() || k > static_cast<int>(mdl.ICMAX.size()) || !mdl.NC.allocated() ||
+      k > static_cast<int>(mdl.NC.size()))
+    RUNEND_V3D(k, ctl->IINCS, "  >>>> PROGRAMA DE CARGA CICLICA SIN SEGMENTOS (SEGMENTO, INCREMENTO)");
   if (ctl->IJUMP == 0) {
     if (k > ctl->NSEGM) {
       ctl->FACTA += ctl->DFACT;
@@ -68,9 +69,12 @@ void cyclicProgramme() {
       }
     }
     if (ctl->CYCLE == cyclesUpTo(k)) {
-      if (k == ctl->NSEGM) endOfProgramme();
-      ctl->ISEGC = ++k;
-      ctl->DFACT = mdl.ICMAX(k) - ctl->FACTA;
+      if (k == ctl->NSEGM) {
+        endOfProgramme();
+      } else {
+        ctl->ISEGC = ++k;
+        ctl->DFACT = mdl.ICMAX(k) - ctl->FACTA;
+      }
     }
     ctl->FACTA += ctl->DFACT;
     return;
@@ -81,7 +85,11 @@ void cyclicProgramme() {
   if (ctl->CYCLE >= cyclesUpTo(k)) {
     ctl->ISEGS = ctl->IINCS;
     ctl->CYCLE = mdl.NC(k);
-    if (k == ctl->NSEGM) endOfProgramme();
+    if (k == ctl->NSEGM) {
+      endOfProgramme();
+      ctl->IAFTJ = 1;
+      return;
+    }
     ctl->ISEGC = ++k;
     ctl->IJUMP = 0;
     // The load goes straight to the new segment's maximum; the element
@@ -166,7 +174,6 @@ int INCREMV3D() {
   MAKINA("Write_time_file");
   ctl->RMINR = 1.0000000150474662e30;
   ctl->IMINR = 0;
-  const double treal = ctl->TREAL;
 
   if (ctl->ICOUPF == 1) {
     if (ctl->IDINA == 0 || ctl->IINCS == 1) {
@@ -179,19 +186,10 @@ int INCREMV3D() {
       ctl->TREAL += ctl->DTIME;
   }
 
+  programmeCompleted = false;
   if (ctl->IDINA == 1) {
     if (ctl->ICYCL == 1) {
-      // What the programme's step changes goes back as it was: the state is
-      // that of the last computed increment, which the restart file keeps.
-      const double cycle = ctl->CYCLE, facta = ctl->FACTA, dfact = ctl->DFACT;
-      const int segc = ctl->ISEGC, segs = ctl->ISEGS, jump = ctl->IJUMP, aftj = ctl->IAFTJ;
-      try {
-        cyclicProgramme();
-      } catch (const ProgrammeEnd&) {
-        ctl->CYCLE = cycle, ctl->FACTA = facta, ctl->DFACT = dfact, ctl->TREAL = treal;
-        ctl->ISEGC = segc, ctl->ISEGS = segs, ctl->IJUMP = jump, ctl->IAFTJ = aftj;
-        return 2;
-      }
+      cyclicProgramme();
     } else {
       const bool have =
           mdl.FACTD.allocated() && ctl->IINCS >= 1 && ctl->IINCS <= static_cast<int>(mdl.FACTD.size());
@@ -223,7 +221,7 @@ int INCREMV3D() {
     mdl.DDISP(i, 1) = 0.0;
     mdl.FIXED(i) = mdl.FIXEM(i) * ctl->DFACT;
   }
-  return 0;
+  return programmeCompleted ? 2 : 0;
 }
 
 }  // namespace zelk
