@@ -262,6 +262,9 @@ void laterRecords3D(std::vector<rt::RecordOut>& recs) {
   putIterationState(r4);
   putMicroStates(r4);
   putCyclicProgramme(r4);
+  // Where the elements that joined at a later stage start their strain
+  // from; a file of a build without them holds none.
+  putArray(r4, db3d.JOINDISP);
 }
 
 constexpr restart::SaveRoutines kSave3D{ARC_COMPLEMT_V3D, signature, restart::gidResult, laterRecords3D};
@@ -322,6 +325,12 @@ void SAVE_START_V3D(int ITASK) {
   getIterationState(rd);
   getMicroStates(rd);
   getCyclicProgramme(rd);
+  db3d.JOINDISP.deallocate();
+  if (!rd.atEnd()) rd.getArray(db3d.JOINDISP, 2, true);
+  if (db3d.JOINDISP.allocated() &&
+      (db3d.JOINDISP.extent(1) != ctl->MDOFN * ctl->NNODM || db3d.JOINDISP.extent(2) != ctl->NELEM))
+    restartEnd(" >>>> RESTART FILE DOES NOT MATCH THE MODEL (fort.7)",
+               static_cast<double>(db3d.JOINDISP.extent(1)), static_cast<double>(db3d.JOINDISP.extent(2)));
 
   restart::applyPositions(pos, ARC_COMPLEMT_V3D);
   reopenGidFiles3D(ctl->CPROB, gidMode, static_cast<long long>(gidLength));
