@@ -2,8 +2,10 @@
 // stress: their strain counts from the displacement of the stage they join.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/run_zelk.h"
 #include "e2e_solid3d/listing_compare.h"
@@ -91,6 +93,116 @@ TEST(Solid3dStagedConstruction, CubeJoiningAtStageTwoCountsItsStrainFromThatStag
     ASSERT_EQ(again.status, 0) << again.err;
     const auto a = comparable(cut.read("c.mec.sal")), b = comparable(listing);
     EXPECT_TRUE(a == b) << firstDifference(a, b);
+  }
+}
+
+// The bar of examples/plastic_bar_unloading.dts (1 x 1 x 4, von Mises with
+// linear hardening, yield 200, E = 200000, h = 20000) pulled by a pressure
+// on its end face z = 4 instead: load control, full Newton. A stage is its
+// loads block (the face load p), its fixities and its cards of factors.
+struct FaceLoadedBar {
+  struct Stage {
+    int continuation;
+    double p;
+    std::vector<double> factors;
+  };
+  std::vector<Stage> stages;
+
+  std::string text() const {
+    std::string d = ZelkRun::slurp(std::string(ZELK_SOURCE_DIR) + "/examples/plastic_bar_unloading.dts");
+    d.resize(d.find("CURV,"));
+    d.replace(d.find("20 4 1 1 1 1 6 0 6 0 2 1 0 0 0"), 30, "20 4 1 1 1 1 20 0 6 0 0 1 0 0 0");
+    d += "CURV,    0\n" + std::to_string(stages.size()) + "\n";
+    const char* held[] = {"1 111",  "2 011",  "3 101",  "4 001",  "5 110",  "6 010",
+                          "7 100",  "9 110",  "10 010", "11 100", "13 110", "14 010",
+                          "15 100", "17 110", "18 010", "19 100", "20 000"};
+    for (const Stage& s : stages) {
+      std::ostringstream b;
+      b << "STAGE\n1 1\n"
+        << s.continuation << " " << s.factors.size() << " 0 0 1 0 0 0 0 0 0.0\n1\n4\n17 18 20 19\n"
+        << s.p << "\nEND OF LOADS\n17 0\n";
+      for (const char* h : held) b << h << " 0.0 0.0 0.0\n";
+      b << "0\n0\n";
+      for (double f : s.factors) {
+        b << "1 " << f << " 1.0 1e-08 20 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0";
+        for (int i = 0; i < 16; ++i) b << " 0";
+        b << "\n";
+      }
+      d += b.str();
+    }
+    return d;
+  }
+};
+
+// The zz plastic strain of every point in the listing's last table of them.
+std::vector<double> lastPlasticZz(const std::string& listing) {
+  const std::vector<std::string> lines = ZelkRun::lines(listing);
+  std::size_t at = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind("0 G.P.      XX-STRAIP", 0) == 0) at = i;
+  std::vector<double> out;
+  for (std::size_t i = at + 1; i < lines.size(); ++i) {
+    if (lines[i].find("ELEMENT NO.") != std::string::npos) continue;
+    std::istringstream in(lines[i]);
+    int g, a, b;
+    double xx, yy, xy, zz;
+    if (lines[i].empty() || lines[i][0] != ' ' || !(in >> g >> a >> b >> xx >> yy >> xy >> zz)) break;
+    out.push_back(zz);
+  }
+  return out;
+}
+
+// What each run must end with: the zz stress of every point after every
+// increment (the bar is statically determinate: minus the pressure), the
+// plastic zz strain at the end, and at most `iterations` per increment.
+TEST(Solid3dStagedConstruction, UnloadingIncrementsConvergeUnderLoadControl) {
+  struct Case {
+    const char* what;
+    FaceLoadedBar bar;
+    std::vector<double> stress;
+    double plastic;
+    int iterations;
+  } cases[] = {
+      // Stage 2 lists a new face load with the load-continuation switch 0:
+      // the end load starts again from zero, the reference load of both
+      // stages (-150 + 50) applied by the stage's factor. Elastic throughout.
+      {"continuation switch 0, not yielded",
+       {{{0, -150.0, {1.0}}, {0, 50.0, {1.0}}}},
+       {150.0, 100.0},
+       0.0,
+       2},
+      {"continuation switch 0, two increments",
+       {{{0, -150.0, {1.0}}, {0, 50.0, {0.5, 0.5}}}},
+       {150.0, 50.0, 100.0},
+       0.0,
+       2},
+      // Past yield to 220, then unloaded by two increments of -100: the
+      // points unload elastically, the plastic strain (220 - 200) / h stays.
+      {"yielded, then unloaded",
+       {{{0, -100.0, {1.5, 0.7, -1.0, -1.0}}}},
+       {150.0, 220.0, 120.0, 20.0},
+       0.001,
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("b.dts", c.bar.text());
+    const RunResult r = run.run("b.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string listing = run.read("b.mec.sal");
+    const auto tables = stressTables(listing);
+    ASSERT_EQ(tables.size(), c.stress.size());
+    for (std::size_t k = 0; k < tables.size(); ++k)
+      for (const GaussStress& g : tables[k]) EXPECT_NEAR(g.s[3], c.stress[k], 1e-3) << "increment " << k + 1;
+    std::istringstream in(listing);
+    int worst = 0;
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("0 IITER.=", 0) == 0) worst = std::max(worst, std::atoi(l.substr(9, 3).c_str()));
+    EXPECT_LE(worst, c.iterations);
+    const std::vector<double> straps = lastPlasticZz(listing);
+    ASSERT_EQ(straps.size(), 32u);
+    for (double e : straps) EXPECT_NEAR(e, c.plastic, 1e-9);
   }
 }
 

@@ -89,6 +89,10 @@ struct Database3D {
   // DOF count of each node (countNodeDofs), NPOIN + 1 entries.
   std::vector<int> nodeDofs;
   int ARCLASTINC = 0;
+  // The increment under way reverses the load of the one before (static,
+  // load control): its first stiffness takes the elastic matrices, since
+  // the points that yielded unload elastically.
+  bool reversal = false;
 
   void reset();
 };

@@ -207,12 +207,16 @@ int INCREMV3D() {
   echo();
 
   const bool once = ctl->IINCS == 1 && ctl->ISTAGE == 1 && mdl.RLOAD3.allocated();
+  // A later stage's first increment also applies what its fixity block took
+  // off the total load (load-continuation switch 0), which the block left
+  // in ELOAD: TLOAD no longer holds it.
+  const bool taken = ctl->IINCS == 1 && ctl->ISTAGE >= 2;
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
     for (int k = 1; k <= ctl->NEVAB; ++k) {
       const double e = once ? mdl.RLOAD3(k, ie) : 0.0;
       const double d = ctl->DFACT * elm->RLOAD(k, 1) + e;
-      elm->ELOAD(k, 1) = d;
+      elm->ELOAD(k, 1) = d + (taken ? elm->ELOAD(k, 1) : 0.0);
       elm->TLOAD(k) += d;
     }
     BASE5I_V3D(ie);
