@@ -304,13 +304,13 @@ void VER3D(RunRecords& R) {
       // the restart file then holds the increment's final state and is
       // written while the results are.
       TERMECV3D(2);
-      // Every increment is saved, so that a run stopped anywhere (an error,
-      // the increment limit, a killed process) goes on from the last one
-      // it finished; the save runs beside the output.
       // The step that completes the cyclic programme ends its stage: the
       // restart file then says the stage is done, and a resume finds
       // nothing left of it.
       if (programmeCompleted) ctl->NSTEP = ctl->IINCS;
+      // Every increment is saved, so that a run stopped anywhere (an error,
+      // the increment limit, a killed process) goes on from the last one
+      // it finished; the save runs beside the output.
       restart::Save save = beginSave3D();
       // The run's last increment solves no more: its factor, its equation
       // system, the iteration's copies of the Gauss-point records and the

@@ -53,7 +53,7 @@ void cyclicProgramme() {
   // increment at every step: a load history that is not the programme's.
   if (k < 1 || !mdl.ICMAX.allocated() || k > static_cast<int>(mdl.ICMAX.size()) || !mdl.NC.allocated() ||
       k > static_cast<int>(mdl.NC.size()))
-    RUNEND_V3D(k, ctl->IINCS, "  >>>> PROGRAMA DE CARGA CICLICA SIN SEGMENTOS (SEGMENTO, INCREMENTO)");
+    RUNEND_V3D(k, ctl->IINCS, "  >>>> CARGA CICLICA SIN SEGMENTOS (SEGMENTO, INCREMENTO)");
   if (ctl->IJUMP == 0) {
     if (k > ctl->NSEGM) {
       ctl->FACTA += ctl->DFACT;
