@@ -183,6 +183,19 @@ TEST(Solid3dStagedConstruction, UnloadingIncrementsConvergeUnderLoadControl) {
        {150.0, 220.0, 120.0, 20.0},
        0.001,
        3},
+      // The same unloading where a stage begins: its factor reversed (switch
+      // 1, no new load), or its end load started again from zero (switch 0,
+      // the reference load -100 + 80).
+      {"yielded, unloaded by the next stage's factor",
+       {{{0, -100.0, {1.5, 0.7}}, {1, 0.0, {-1.0}}}},
+       {150.0, 220.0, 120.0},
+       0.001,
+       3},
+      {"yielded, unloaded by the next stage's switch 0",
+       {{{0, -100.0, {1.5, 0.7}}, {0, 80.0, {1.0}}}},
+       {150.0, 220.0, 20.0},
+       0.001,
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

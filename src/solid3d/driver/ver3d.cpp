@@ -265,12 +265,7 @@ void VER3D(RunRecords& R) {
         resumeEquationSystem();
       }
       resumedInsideStage = false;
-      const double lastFactor = ctl->DFACT;
       const int card = INCREMV3D();
-      // With the tangent of the yielded points the first solution of an
-      // unloading increment overshoots into the other branch, and full
-      // Newton then flips between tension and compression.
-      db3d.reversal = ctl->IDINA == 0 && ctl->IARCL == 0 && ctl->DFACT * lastFactor < 0.0;
       const bool programmeCompleted = card == 2;
       if (card == 1) {
         endOfData = true;

@@ -172,6 +172,7 @@ void echo() {
 
 int INCREMV3D() {
   MAKINA("Write_time_file");
+  const double lastFactor = ctl->DFACT;
   ctl->RMINR = 1.0000000150474662e30;
   ctl->IMINR = 0;
 
@@ -211,16 +212,26 @@ int INCREMV3D() {
   // off the total load (load-continuation switch 0), which the block left
   // in ELOAD: TLOAD no longer holds it.
   const bool taken = ctl->IINCS == 1 && ctl->ISTAGE >= 2;
+  // The increment's load against the load carried so far: negative, it
+  // unloads.
+  double against = 0.0;
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
     for (int k = 1; k <= ctl->NEVAB; ++k) {
       const double e = once ? mdl.RLOAD3(k, ie) : 0.0;
       const double d = ctl->DFACT * elm->RLOAD(k, 1) + e;
-      elm->ELOAD(k, 1) = d + (taken ? elm->ELOAD(k, 1) : 0.0);
+      const double off = taken ? elm->ELOAD(k, 1) : 0.0;
+      elm->ELOAD(k, 1) = d + off;
+      against += (d + off) * (elm->TLOAD(k) - off);
       elm->TLOAD(k) += d;
     }
     BASE5I_V3D(ie);
   }
+  // With the tangent of the yielded points the first solution of an
+  // unloading increment overshoots into the other branch, and full Newton
+  // then flips between tension and compression: it starts from the
+  // elastic matrices (static load control).
+  db3d.reversal = ctl->IDINA == 0 && ctl->IARCL == 0 && (ctl->DFACT * lastFactor < 0.0 || against < 0.0);
   for (int i = 1; i <= ctl->NEQNS; ++i) {
     mdl.DDISP(i, 1) = 0.0;
     mdl.FIXED(i) = mdl.FIXEM(i) * ctl->DFACT;
