@@ -173,8 +173,12 @@ TEST_F(Header, SizeChecksAtTheirBoundaries) {
     const char* stop;   // nullptr: passes
   } cases[] = {
       {"DOD3A", "8 2 2 1 1 1 5", nullptr},  // NMATC = NELEM passes
-      {"DOD3A", "8 2 3 1 1 1 5", "MAT. COMP.< 0 O > NELEM"},
-      {"DOD3A", "8 2 1 1 1 3 5", kStages},  // NFASE > NELEM
+      {"MEC2D", "8 2 3 1 1 1 5", "MAT. COMP.< 0 O > NELEM"},
+      {"MEC2D", "8 2 1 1 1 3 5", kStages},  // NFASE > NELEM
+      // The 3D program holds neither count to the element count.
+      {"DOD3A", "8 1 3 1 1 1 5", nullptr},
+      {"DOD3A", "8 1 1 1 1 3 5", nullptr},
+      {"DOD3A", "8 2 1 1 1 0 5", kStages},
       {"SHELL", "8 2 1 1 1 0 5", nullptr},  // shells have no stages to check
       {"MEC2D", "8 2 1 1 1 0 5", kStages},
   };

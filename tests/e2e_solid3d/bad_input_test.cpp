@@ -139,9 +139,11 @@ TEST(Solid3dBadInput, CountsAreCheckedBeforeAnythingIsSized) {
          return join(l);
        }(),
        "prescribed-temperature count 2000000000 of stage 1: the 3D program takes no node temperatures"},
-      {"NFASE above NELEM, reason whole", with("27 8 1 1 1 1", "27 8 1 1 1 2000000000"),
-       "NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMERO DE FASES < 0  O  > NELEM (see "
-       "c.mec.sal)"},
+      {"NFASE of two thousand million", with("27 8 1 1 1 1", "27 8 1 1 1 2000000000"),
+       "NFASE = 2000000000 ABOVE ITS LIMIT 21474836"},
+      {"no construction stage, reason whole", with("27 8 1 1 1 1", "27 8 1 1 1 0"),
+       "NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMERO DE FASES (NFASE) = 0 ON THE SIZE "
+       "RECORD, AT LEAST 1 EXPECTED (see c.mec.sal)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

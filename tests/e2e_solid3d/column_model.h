@@ -73,4 +73,24 @@ inline std::string columnDynamics(double dt, int steps, int imass, double alpha)
   return din.str();
 }
 
+// The column carrying the cyclic load programme of a dynamic stage (header
+// cyclic-load flag 1), f on each top node; its dynamic file is
+// cyclicColumnDynamics: 40 steps, lumped mass, no damping, one segment of
+// two cycles between 1 and 0.2. The card's time step is dt; with `curve`
+// the top corner's z displacement is written against the time.
+inline std::string cyclicColumn(int nincm, const char* restart, double f, double dt = 0.1,
+                                bool curve = false) {
+  std::string d = cubeModel("Cyclic column", nincm, 1000.0, 0.0);
+  d.replace(d.find(" 0 2 0 0 1 0 0 0\n"), 17, " 0 2 0 0 1 1 0 0\n");
+  d.replace(d.find("START1"), 6, restart);
+  if (curve) d.replace(d.find("CURV,    0\n"), 11, "CURV,    1\nTOP UZ\nX-IINCS\nY-DISPL\n7 3 1\n");
+  d += "CYCLIC STAGE\n1 1\n0 1 1 0 0 1 1 0 0 0 0.0\n" + topLoads(f) + "END OF LOADS\n8 0\n";
+  for (int n = 1; n <= 8; ++n) d += std::to_string(n) + (n <= 4 ? " 111" : " 110") + " 0.0 0.0 0.0\n";
+  return d + "0\n0\n" + card(dt, 1);
+}
+
+inline const char* cyclicColumnDynamics() {
+  return "0 0.1 1 40 0 0 0 0.25 0.5 1 0.0 0.0 0.0 0.0 1\n1\n2 1.0 0.2 1.0\n";
+}
+
 }  // namespace zelk::e2e

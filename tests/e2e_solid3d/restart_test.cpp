@@ -16,33 +16,11 @@
 
 #include "e2e/run_zelk.h"
 #include "e2e_solid3d/column_model.h"
+#include "e2e_solid3d/listing_compare.h"
 #include "e2e_solid3d/results3d.h"
 
 namespace zelk::e2e {
 namespace {
-
-// The listing without what differs between any two runs (the clock lines)
-// and without the restart banner (a line of "=" and the banner itself).
-std::vector<std::string> comparable(const std::string& listing) {
-  std::vector<std::string> in = ZelkRun::lines(listing), out;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (i + 1 < in.size() && in[i + 1].rfind("####---> RESTART   Nro.:", 0) == 0) {
-      ++i;
-      continue;
-    }
-    const bool clock =
-        in[i].find("-->>> TIEMPO") != std::string::npos && in[i].find("HORA:") != std::string::npos;
-    out.push_back(clock ? "<clock>" : in[i]);
-  }
-  return out;
-}
-
-// First difference of two listings, for the failure message.
-std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-    if (a[i] != b[i]) return "line " + std::to_string(i + 1) + ":\n  " + a[i] + "\n  " + b[i];
-  return "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-}
 
 // Unit cube pulled by 100 on z = 1 over quarter-symmetry planes: at load
 // factor f every node moves by (-nu x, -nu y, z) * 100 f / E.
@@ -273,14 +251,17 @@ TEST(Solid3dRestart, FileOfAnOlderBuildIsRefused) {
     arrays += 8 + 8 * static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2);
   }
   // The iteration state of a run without arc length: the force level, the
-  // increment number and an empty increment (16 bytes).
-  ASSERT_GT(saved[3].size(), arrays + 16) << "nothing after the arrays";
+  // increment number and an empty increment (16 bytes); then the items a
+  // file of an older build may lack: an empty table of join displacements
+  // (its two extents, 8 bytes) and the stage temperature (8 bytes).
+  const std::size_t state = 16 + 8 + 8;
+  ASSERT_GT(saved[3].size(), arrays + state) << "nothing after the arrays";
   struct Cut {
     const char* what;
     std::size_t keep;
   };
   for (const Cut& c :
-       {Cut{"without tangents", arrays}, Cut{"without the iteration state", saved[3].size() - 16}}) {
+       {Cut{"without tangents", arrays}, Cut{"without the iteration state", saved[3].size() - state}}) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> recs = saved;
     recs[3].resize(c.keep);

@@ -71,6 +71,15 @@ inline std::vector<std::vector<Vec3>> nodeTables(const std::string& listing, con
   return tables;
 }
 
+// The total load factor lines of a listing, in order.
+inline std::vector<double> totalFactors(const std::string& listing) {
+  std::vector<double> f;
+  for (const std::string& l : ZelkRun::lines(listing))
+    if (l.rfind("          FACTOR DE CARGA TOTAL ACUMULADO =", 0) == 0)
+      f.push_back(std::atof(l.substr(43).c_str()));
+  return f;
+}
+
 // Every displacement table of a listing, in order: one per printed
 // increment, node i at [i - 1].
 inline std::vector<std::vector<Vec3>> displacementTables(const std::string& listing) {

@@ -86,6 +86,19 @@ CantileverRun runCantilever(int nflug, int nmatx) {
   const RunResult r = run.run("cant.dts");
   EXPECT_EQ(r.status, 0) << r.err;
   CantileverRun out;
+  // The trace of the elasto-plastic tangent at the first point (the root's,
+  // which yields): increment, iteration, entries 11, 12 and 22.
+  std::istringstream trace(run.read("fort.401"));
+  int traced = 0;
+  for (std::string line; std::getline(trace, line); ++traced) {
+    std::istringstream l(line);
+    int inc = 0, iter = 0;
+    double d11, d12, d22;
+    std::string rest;
+    EXPECT_TRUE(l >> inc >> iter >> d11 >> d12 >> d22 && !(l >> rest)) << line;
+    EXPECT_TRUE(inc >= 1 && inc <= INCS && iter >= 1) << line;
+  }
+  EXPECT_GT(traced, 0);
   std::istringstream it(run.read("fort.24"));
   for (int inc, n; it >> inc >> n;) out.iterations.push_back(n);
   // End nodes: those at x = L.

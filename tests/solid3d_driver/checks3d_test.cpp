@@ -37,9 +37,6 @@ TEST_F(Checks3D, HeaderSizesAndTheCoupledRestart) {
        chkcon, "               0.0000E+00     0.1000E+01"},
       {"no materials", 8, 1, 1, 1, 0, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MATERIALES < 1", chkcon,
        "               0.0000E+00     0.1000E+01"},
-      {"more composites than elements", 8, 1, 1, 2, 1,
-       "*** DIAGNOSTICO DE CHKCON, NUMERO DE MAT. COMP.< 0 O > NELEM", chkcon,
-       "               0.0000E+00     0.0000E+00"},
       // Sizes that pass: a restart of the coupled problem is refused all the same.
       {"restart", 8, 1, 1, 1, 1, "*** DIAGNOSTICO DE VER2D, START2 NO APLICA",
        "  >>>> DETENIDO EN LA RUTINA VER2D ", "               0.0000E+00     0.0000E+00"},

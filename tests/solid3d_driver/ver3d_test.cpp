@@ -36,21 +36,25 @@ RunRecords records(const char* type, const char* restart) {
   return R;
 }
 
-TEST_F(Driver3D, NoStageToRunPreparesTheModelAndReturns) {
+// A stage count of 0 would end the run as a completed one having computed
+// nothing: it stops, naming the record, before any result file is written.
+TEST_F(Driver3D, NoStageToRunIsRefused) {
   begin(dataText("hexa2.dts") + "0\n", {12, 2});
   RunRecords R = records("DOD3A", "START1");
+  int status = 0;
+  std::string message;
   try {
     VER3D(R);
   } catch (const rt::RunStop& e) {
-    FAIL() << e.message << listing();
+    status = e.status;
+    message = e.message;
   }
-  EXPECT_EQ(ctl->ILAST, 0);
-  // Echo code 0: one binary result file holds the mesh; no ".post.bin".
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(message.find("stage count 0 in the record after the curve block: at least 1 stage expected"),
+            std::string::npos)
+      << message;
   rt::closeAll();
-  EXPECT_TRUE(std::filesystem::exists("model.post.res"));
-  EXPECT_FALSE(std::filesystem::exists("model.post.msh"));
-  EXPECT_FALSE(std::filesystem::exists("model.post.bin"));
-  for (int i = 1; i <= ctl->NPOIN; ++i) ASSERT_EQ(mdl.LPNINV(mdl.LPNTN(i)), i);
+  EXPECT_FALSE(std::filesystem::exists("model.post.res"));
 }
 
 TEST_F(Driver3D, RestartOfTheCoupledProblemIsRefused) {

@@ -437,14 +437,6 @@ struct DynamicRun {
   }
 };
 
-std::vector<double> totalFactors(const std::string& listing) {
-  std::vector<double> f;
-  for (const std::string& l : ZelkRun::lines(listing))
-    if (l.rfind("          FACTOR DE CARGA TOTAL ACUMULADO =", 0) == 0)
-      f.push_back(std::atof(l.substr(43).c_str()));
-  return f;
-}
-
 // Each stage takes its step count and its load factors from its own block:
 // the table holds the total factor of each step, so the run's total factor
 // follows it in stage 1 and goes on from there by the table's steps in stage 2.
@@ -561,25 +553,19 @@ namespace {
 // segments read from the dynamic file): one segment of two cycles between
 // 1 and 0.2. From the maximum the load comes down to the minimum in eight
 // increments and back up in eight, the same way (fractions 0.05, 0.15, 0.3,
-// 0.5, 0.7, 0.85, 0.95 and 1 of the range below the maximum), and the run
-// ends when the programme does, in increment 32: as a run ends that has done
-// all it was asked, with the restart file of increment 31. Without mass the column of
+// 0.5, 0.7, 0.85, 0.95 and 1 of the range below the maximum), sixteen
+// increments a cycle, and the run ends when the programme does, after
+// increment 32: as a run ends that has done all it was asked, with the
+// restart file of increment 32. Without mass the column of
 // one hexahedron (bottom held, top held sideways, four top loads f, E =
 // 1000, Poisson's ratio 0) carries them statically: its top moves by 4 f
 // times the load factor over E.
 TEST(StageRuns, CyclicProgrammeRunsItsCyclesBetweenTheSegmentBoundsAndEnds) {
   const double E = 1000.0, f = 2.5, top = 1.0, bottom = 0.2;
-  std::string d = cubeModel("Cyclic column", 40, E, 0.0);
-  const std::string sizes = " 0 2 0 0 1 0 0 0\n";
-  ASSERT_NE(d.find(sizes), std::string::npos);
-  d.replace(d.find(sizes), sizes.size(), " 0 2 0 0 1 1 0 0\n");
-  d += "CYCLIC STAGE\n1 1\n0 1 1 0 0 1 1 0 0 0 0.0\n" + topLoads(f) + "END OF LOADS\n8 0\n";
-  for (int n = 1; n <= 8; ++n) d += std::to_string(n) + (n <= 4 ? " 111" : " 110") + " 0.0 0.0 0.0\n";
-  d += "0\n0\n" + e2e::card(0.1, 1);
+  const std::string d = cyclicColumn(40, "START1", f);
   ZelkRun run;
   run.write("c.dts", d);
-  // 40 steps, lumped mass, no damping, the segments from the file.
-  run.write("c.din", "0 0.1 1 40 0 0 0 0.25 0.5 1 0.0 0.0 0.0 0.0 1\n1\n2 1.0 0.2 1.0\n");
+  run.write("c.din", cyclicColumnDynamics());
   const RunResult r = run.run("c.dts");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -593,8 +579,8 @@ TEST(StageRuns, CyclicProgrammeRunsItsCyclesBetweenTheSegmentBoundsAndEnds) {
   EXPECT_TRUE(run.exists("c.post.res"));
   const auto tables = displacementTables(listing);
   const std::vector<double> factors = totalFactors(listing);
-  ASSERT_EQ(tables.size(), 31u);
-  ASSERT_EQ(factors.size(), 62u);  // printed twice per increment
+  ASSERT_EQ(tables.size(), 32u);
+  ASSERT_EQ(factors.size(), 64u);  // printed twice per increment
   for (std::size_t i = 0; i < tables.size(); ++i) {
     // Single-precision shape factors: 1e-7 of the range.
     const double lambda = top - below[i % 16] * (top - bottom);
@@ -602,18 +588,19 @@ TEST(StageRuns, CyclicProgrammeRunsItsCyclesBetweenTheSegmentBoundsAndEnds) {
     // Print rounding of the sixth digit.
     EXPECT_NEAR(tables[i][6][2], 4.0 * f * lambda / E, 1e-5 * 4.0 * f / E) << "increment " << i + 1;
   }
-  // The restart file holds increment 31: a run resumed from it goes on
-  // with increment 32.
+  // The restart file holds increment 32, the programme's last: a run
+  // resumed from it finds nothing left to run.
   std::string resumed = d;
   resumed.replace(resumed.find("START1"), 6, "START2");
   run.write("c.dts", resumed);
-  run.run("c.dts");
-  // The resumed run cuts the listing back to the save and marks the restart.
-  const std::string all = run.read("c.mec.sal");
-  const std::string more = all.substr(std::min(all.find("####---> RESTART"), all.size()));
-  const std::size_t first = more.find("NUMERO DE INCREMENTO ");
-  ASSERT_NE(first, std::string::npos);
-  EXPECT_EQ(more.substr(first, 25), "NUMERO DE INCREMENTO   32");
+  const RunResult again = run.run("c.dts");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(
+      again.out.find(" RESTART: SAVED AFTER INCREMENT 32 OF 32 OF STAGE 1, AND THE DATA FILE RUNS 1 STAGE: "
+                     "NOTHING LEFT TO RUN"),
+      std::string::npos)
+      << again.out;
+  EXPECT_EQ(displacementTables(run.read("c.mec.sal")).size(), 32u);
 }
 
 }  // namespace

@@ -276,13 +276,20 @@ void CHKCON(const std::array<std::string, 4>& HEAD, const rt::Array<int>& CTRL) 
   if (NELEM <= 0) RUNEND("*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE ELEMENTOS SUPERADO", NELEM, 1);
   if (NMATC <= 0) RUNEND("*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MAT.COMP.NO SUPERADO", NMATC, 1);
   if (NMATS <= 0) RUNEND("*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MATERIALES < 1", NMATS, 1);
-  if (NMATC <= 0 || NMATC > NELEM)
-    RUNEND("*** DIAGNOSTICO DE CHKCON, NUMERO DE MAT. COMP.< 0 O > NELEM", 0, 0);
   const std::string_view type = HEAD[head::PTYPE];
-  const bool staged =
-      rt::feq(type, "MEC2D") || rt::feq(type, "DOD3A") || rt::feq(type, "ACOP2D") || rt::feq(type, "VURI3Z");
+  // Nothing in the 3D program is sized or indexed by the element count
+  // through these two counts: a library of composites, or one element
+  // run in stages, is a model of its own.
+  const bool solid = rt::feq(type, "DOD3A") || rt::feq(type, "VURI3Z");
+  if (NMATC <= 0 || (!solid && NMATC > NELEM))
+    RUNEND("*** DIAGNOSTICO DE CHKCON, NUMERO DE MAT. COMP.< 0 O > NELEM", 0, 0);
+  const bool staged = solid || rt::feq(type, "MEC2D") || rt::feq(type, "ACOP2D");
   // The listing keeps the first 64 characters; the console line is whole.
-  if (staged && (NFASE <= 0 || NFASE > NELEM))
+  if (solid && NFASE <= 0)
+    RUNEND("NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMERO DE FASES (NFASE) = " +
+               std::to_string(NFASE) + " ON THE SIZE RECORD, AT LEAST 1 EXPECTED",
+           NFASE, 1);
+  if (staged && !solid && (NFASE <= 0 || NFASE > NELEM))
     RUNEND("NUMBER OF CONSTRUCTION STEP < 1 *** DIAGNOSTICO DE CHKCON, NUMERO DE FASES < 0  O  > NELEM", 0,
            0);
   // Upper bounds, before anything is sized from a count: equation numbers
@@ -297,6 +304,7 @@ void CHKCON(const std::array<std::string, 4>& HEAD, const rt::Array<int>& CTRL) 
       {"NELEM", NELEM, INT_MAX / 27},
       {"NMATC", NMATC, INT_MAX / 100},
       {"NMATS", NMATS, INT_MAX / 100},
+      {"NFASE", NFASE, INT_MAX / 100},  // the stage table and lists
       {"MLAYR", CTRL(ctrl::MLAYR), INT_MAX / 100},
       {"NINCM", NINCM, INT_MAX - 1},
   };

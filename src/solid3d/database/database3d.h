@@ -58,6 +58,11 @@ struct Database3D {
   // Undeformed volume of each element, formed at its first residual (0: not
   // yet); the softening laws take their length from it.
   std::vector<double> ELVOLU;
+  // Nodal displacements of each element when it joined the structure at a
+  // later stage (MDOFN x NNODM per element, as its gathered displacements):
+  // it starts without strain from there. Allocated at the first element
+  // that joins a displaced structure.
+  rt::Array<double> JOINDISP;
   // Tangent store addressing: first entry - 1 of each element (NELEM + 1
   // values), formed before the element loops that read it (each thread of
   // a loop copied it with its element work arrays).
@@ -84,6 +89,10 @@ struct Database3D {
   // DOF count of each node (countNodeDofs), NPOIN + 1 entries.
   std::vector<int> nodeDofs;
   int ARCLASTINC = 0;
+  // The increment under way reverses the load of the one before (static,
+  // load control): its first stiffness takes the elastic matrices, since
+  // the points that yielded unload elastically.
+  bool reversal = false;
 
   void reset();
 };

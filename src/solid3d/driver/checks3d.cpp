@@ -99,8 +99,6 @@ void CHKCON_V3D() {
     failInput3D(stop, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MAT.COMP.NO SUPERADO", ctl->NMATC, 1);
   if (ctl->NMATS <= 0)
     failInput3D(stop, "*** DIAGNOSTICO DE CHKCON, MINIMO NUMERO DE MATERIALES < 1", ctl->NMATS, 1);
-  if (ctl->NMATC > ctl->NELEM)
-    failInput3D(stop, "*** DIAGNOSTICO DE CHKCON, NUMERO DE MAT. COMP.< 0 O > NELEM", 0, 0);
   if (rt::startsWith(ctl->RESTART, "START2"))
     failInput3D("  >>>> DETENIDO EN LA RUTINA VER2D ", "*** DIAGNOSTICO DE VER2D, START2 NO APLICA", 0, 0);
 }

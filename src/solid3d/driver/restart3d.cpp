@@ -10,8 +10,9 @@
 // length at the save (a file written without them restores too: the
 // results of the resumed increments then go to the end of the GiD file).
 // Record 4 ends with what the iteration carries from one increment to the
-// next; a file without it (of an older build) is refused, as a resumed run
-// could not go on as the uninterrupted one.
+// next (and, with cyclic loads, the load programme's state); a file without
+// it (of an older build) is refused, as a resumed run could not go on as
+// the uninterrupted one.
 #include "solid3d/driver/restart3d.h"
 
 #include <algorithm>
@@ -188,6 +189,32 @@ void getIterationState(Reader& rd) {
   rd.getSpan(std::span<double>(db3d.ARCLAST.data(), db3d.ARCLAST.size()));
 }
 
+// The cyclic load programme in force (runs with cyclic loads only): where
+// it stands (segment, segment count, segment start, jump and after-jump
+// flags), its segments and the fatigue norm of each increment. Without them
+// a run resumed inside a dynamic stage, which does not read the stage again,
+// could not follow the programme.
+void putCyclicProgramme(rt::RecordOut& r) {
+  if (ctl->ICYCL != 1) return;
+  for (int v : {ctl->ISEGC, ctl->NSEGM, ctl->ISEGS, ctl->IJUMP, ctl->IAFTJ})
+    r.put(static_cast<std::int32_t>(v));
+  for (const rt::Array<double>* a : {&mdl.ICMAX, &mdl.ICMIN, &mdl.LPERIOD, &mdl.RCARGA, &mdl.NORMA_FAT})
+    putArray(r, *a);
+  putArray(r, mdl.NC);
+}
+
+void getCyclicProgramme(Reader& rd) {
+  if (ctl->ICYCL != 1) return;
+  requireMore(rd);
+  for (int* v : {&ctl->ISEGC, &ctl->NSEGM, &ctl->ISEGS, &ctl->IJUMP, &ctl->IAFTJ}) rd.get(*v);
+  for (rt::Array<double>* a : {&mdl.ICMAX, &mdl.ICMIN, &mdl.LPERIOD, &mdl.RCARGA, &mdl.NORMA_FAT})
+    rd.getArray(*a, 1, true);
+  rd.getArray(mdl.NC, 1, true);
+  if (ctl->NSEGM < 1 || ctl->ISEGC < 0 || (ctl->ISEGC > 0 && ctl->ISEGC > static_cast<int>(mdl.NC.size())) ||
+      static_cast<long>(mdl.ICMAX.size()) < static_cast<long>(mdl.NC.size()))
+    restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", ctl->ISEGC, ctl->NSEGM);
+}
+
 }  // namespace
 
 void LASTLINE_V3D(int ITASK, int POS, int UNIT, int& IRES) { restart::LASTLINE(ITASK, POS, UNIT, IRES); }
@@ -234,6 +261,10 @@ void laterRecords3D(std::vector<rt::RecordOut>& recs) {
   putIncrementCard(r4);
   putIterationState(r4);
   putMicroStates(r4);
+  putCyclicProgramme(r4);
+  // Where the elements that joined at a later stage start their strain
+  // from; a file of a build without them holds none.
+  putArray(r4, db3d.JOINDISP);
   // The stage is not read again when the run resumes inside it.
   r4.put(ctl->TEMPST);
 }
@@ -295,6 +326,13 @@ void SAVE_START_V3D(int ITASK) {
   getIncrementCard(rd);
   getIterationState(rd);
   getMicroStates(rd);
+  getCyclicProgramme(rd);
+  db3d.JOINDISP.deallocate();
+  if (!rd.atEnd()) rd.getArray(db3d.JOINDISP, 2, true);
+  if (db3d.JOINDISP.allocated() &&
+      (db3d.JOINDISP.extent(1) != ctl->MDOFN * ctl->NNODM || db3d.JOINDISP.extent(2) != ctl->NELEM))
+    restartEnd(" >>>> RESTART FILE DOES NOT MATCH THE MODEL (fort.7)",
+               static_cast<double>(db3d.JOINDISP.extent(1)), static_cast<double>(db3d.JOINDISP.extent(2)));
   // Files of the builds before end here: their stage temperature is lost.
   if (!rd.atEnd()) rd.get(ctl->TEMPST);
 
@@ -303,7 +341,9 @@ void SAVE_START_V3D(int ITASK) {
 
   const int last = ctl->IDINA != 0 ? ctl->NSTEP : ctl->NINCST;
   restart::resumeAfter(last, "STAGE");
-  ctl->NREPT = 0;
+  // The card in force keeps its remaining repeat count: the data file
+  // stands after it, so the next card is read when it is used up, as in
+  // the run that never stopped.
   ctl->ILASTI = last;
 
   restart::writeRestartLines(ctl->IPASS + 1);

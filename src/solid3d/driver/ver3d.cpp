@@ -18,6 +18,7 @@
 #include "runtime/listread.h"
 #include "runtime/phase_clock.h"
 #include "runtime/release.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/driver/checks3d.h"
@@ -180,10 +181,8 @@ void ELASTICINICIO() {
 namespace {
 
 // The cyclic load programme is done: the run ends as a normal run, the
-// restart file holding the last computed increment, the listing saying why.
+// listing saying why.
 void endOfCyclicProgramme() {
-  ctl->IINCS -= 1;
-  SAVE_START_V3D(1);
   rt::writeRecord(2, "");
   rt::writeRecord(2, "  >>>> SE HA LLEGADO AL FINAL DE LA CARGA");
   SUMMAR();
@@ -210,6 +209,10 @@ void VER3D(RunRecords& R) {
   if (ctl->IMIXED == 1) ALOKAPRES_V3D();
   if (ctl->IFREQ == 1) rt::readList(1, {ctl->IFRQ1, ctl->FFRQ2, ctl->IFRQ3, ctl->IFRQ4});
   rt::readList(1, {ctl->ILAST});
+  // A run of no stage would end as a completed one having computed nothing.
+  if (ctl->ILAST < 1)
+    rt::ioError(1, "stage count " + std::to_string(ctl->ILAST) +
+                       " in the record after the curve block: at least 1 stage expected");
 
   bool resumedInsideStage = false;
   if (restarting()) {
@@ -263,10 +266,7 @@ void VER3D(RunRecords& R) {
       }
       resumedInsideStage = false;
       const int card = INCREMV3D();
-      if (card == 2) {
-        endOfCyclicProgramme();
-        return;
-      }
+      const bool programmeCompleted = card == 2;
       if (card == 1) {
         endOfData = true;
         break;
@@ -299,8 +299,14 @@ void VER3D(RunRecords& R) {
       // the restart file then holds the increment's final state and is
       // written while the results are.
       TERMECV3D(2);
-      restart::Save save;
-      if (ctl->NSTAGC == 1 || ctl->IINCS == lastInc) save = beginSave3D();
+      // The step that completes the cyclic programme ends its stage: the
+      // restart file then says the stage is done, and a resume finds
+      // nothing left of it.
+      if (programmeCompleted) ctl->NSTEP = ctl->IINCS;
+      // Every increment is saved, so that a run stopped anywhere (an error,
+      // the increment limit, a killed process) goes on from the last one
+      // it finished; the save runs beside the output.
+      restart::Save save = beginSave3D();
       // The run's last increment solves no more: its factor, its equation
       // system, the iteration's copies of the Gauss-point records and the
       // stored tangents (the restart's records hold copies of them), none
@@ -338,6 +344,10 @@ void VER3D(RunRecords& R) {
       }
       if (releasing.joinable()) releasing.join();
       phase::times.endIncrement(ctl->IINCS);
+      if (programmeCompleted) {
+        endOfCyclicProgramme();
+        return;
+      }
       ctl->IINCS += 1;
       ctl->NSTAGC += 1;
     }

@@ -138,7 +138,9 @@ void CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS) {
   auto elastic = [&] { COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VDMANX], CMAT, M * M, 1, 1, M); };
   BASE2_V3D(IELEM, IGAUS, 0, 2, 2);
   const bool veryFirst = ctl->ISTAGE <= 1 && ctl->IINCS <= 1 && ctl->IITER <= 1;
-  if (veryFirst || vb3d->VB2_V3D(9) != 0.0 || ctl->IREAS >= 2 || ctl->NTYPE >= 20) return elastic();
+  if (veryFirst || vb3d->VB2_V3D(9) != 0.0 || ctl->IREAS >= 2 || ctl->NTYPE >= 20 ||
+      (db3d.reversal && ctl->IITER <= 1))
+    return elastic();
   const TangentRecord& t = db3d.TANCOMP(tangentEntry(IELEM, IGAUS));
   // A point whose tangent is not stored (a restart drops the store) keeps
   // its elastic matrix until the next residual stores one.

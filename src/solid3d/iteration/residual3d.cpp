@@ -71,6 +71,10 @@ void gatherElement(int IELEM, double* ELDIS, bool VELOC) {
       if (VELOC) ELDIS[(i - 1) + mdofn * (a - 1) + mdofn * nnodm] = mdl.TDISP(q0 + i, 2);
     }
   }
+  if (db3d.JOINDISP.allocated()) {
+    const double* u0 = db3d.JOINDISP.ptr(1, IELEM);
+    for (int k = 0; k < mdofn * nn; ++k) ELDIS[k] -= u0[k];
+  }
 }
 
 void PRESV_V3D(double& DP, int NNODE, const int* LNODS, const double* KUPE, const double* ASDIS, double KPP,

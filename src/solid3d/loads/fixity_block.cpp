@@ -206,8 +206,14 @@ void INPU3_V3D() {
           // share of the reaction carried over, which a cleared load would
           // count a second time. A DOF let go sheds the reaction its load
           // holds, so the body feels the support removed.
-          if (ctl->ILCON == 0 && !carried && (released || elm->RLOAD(v, 1) != elm->RLOAD(v, 2)))
+          // The load taken off is a load change as any other: the stage's
+          // first increment applies it (INCREMV3D), so that its first
+          // solution starts from the out-of-balance the structure feels.
+          elm->ELOAD(v, 1) = 0.0;
+          if (ctl->ILCON == 0 && !carried && (released || elm->RLOAD(v, 1) != elm->RLOAD(v, 2))) {
+            elm->ELOAD(v, 1) = -elm->TLOAD(v);
             elm->TLOAD(v) = 0.0;
+          }
           elm->RLOAD(v, 2) = elm->RLOAD(v, 1);
         }
       }

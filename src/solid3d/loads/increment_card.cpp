@@ -34,11 +34,11 @@ const double kShape[16] = {
     -0.10000000149011612, -0.05000000074505806, 0.05000000074505806,  0.10000000149011612,
     0.15000000596046448,  0.20000000298023224,  0.20000000298023224,  0.15000000596046448};
 
-// The cyclic programme has done all it was given: the increment in hand is
-// not computed and the run ends as a run ends whose cards are all done.
-struct ProgrammeEnd {};
+// Set by the step that completes the cyclic programme's last segment: that
+// step is computed, as every step of a cycle is, and the run ends after it.
+bool programmeCompleted = false;
 
-[[noreturn]] void endOfProgramme() { throw ProgrammeEnd{}; }
+void endOfProgramme() { programmeCompleted = true; }
 
 double cyclesUpTo(int k) {
   double s = 0.0;
@@ -49,10 +49,11 @@ double cyclesUpTo(int k) {
 void cyclicProgramme() {
   if (ctl->IINCS == 1) ctl->ISEGC = 1;
   int k = ctl->ISEGC;
-  if (k < 1 || !mdl.ICMAX.allocated() || k > static_cast<int>(mdl.ICMAX.size())) {
-    ctl->FACTA += ctl->DFACT;
-    return;
-  }
+  // Without its segments the programme would repeat the last step's load
+  // increment at every step: a load history that is not the programme's.
+  if (k < 1 || !mdl.ICMAX.allocated() || k > static_cast<int>(mdl.ICMAX.size()) || !mdl.NC.allocated() ||
+      k > static_cast<int>(mdl.NC.size()))
+    RUNEND_V3D(k, ctl->IINCS, "  >>>> CARGA CICLICA SIN SEGMENTOS (SEGMENTO, INCREMENTO)");
   if (ctl->IJUMP == 0) {
     if (k > ctl->NSEGM) {
       ctl->FACTA += ctl->DFACT;
@@ -68,9 +69,12 @@ void cyclicProgramme() {
       }
     }
     if (ctl->CYCLE == cyclesUpTo(k)) {
-      if (k == ctl->NSEGM) endOfProgramme();
-      ctl->ISEGC = ++k;
-      ctl->DFACT = mdl.ICMAX(k) - ctl->FACTA;
+      if (k == ctl->NSEGM) {
+        endOfProgramme();
+      } else {
+        ctl->ISEGC = ++k;
+        ctl->DFACT = mdl.ICMAX(k) - ctl->FACTA;
+      }
     }
     ctl->FACTA += ctl->DFACT;
     return;
@@ -81,7 +85,11 @@ void cyclicProgramme() {
   if (ctl->CYCLE >= cyclesUpTo(k)) {
     ctl->ISEGS = ctl->IINCS;
     ctl->CYCLE = mdl.NC(k);
-    if (k == ctl->NSEGM) endOfProgramme();
+    if (k == ctl->NSEGM) {
+      endOfProgramme();
+      ctl->IAFTJ = 1;
+      return;
+    }
     ctl->ISEGC = ++k;
     ctl->IJUMP = 0;
     // The load goes straight to the new segment's maximum; the element
@@ -164,9 +172,9 @@ void echo() {
 
 int INCREMV3D() {
   MAKINA("Write_time_file");
+  const double lastFactor = ctl->DFACT;
   ctl->RMINR = 1.0000000150474662e30;
   ctl->IMINR = 0;
-  const double treal = ctl->TREAL;
 
   if (ctl->ICOUPF == 1) {
     if (ctl->IDINA == 0 || ctl->IINCS == 1) {
@@ -179,19 +187,10 @@ int INCREMV3D() {
       ctl->TREAL += ctl->DTIME;
   }
 
+  programmeCompleted = false;
   if (ctl->IDINA == 1) {
     if (ctl->ICYCL == 1) {
-      // What the programme's step changes goes back as it was: the state is
-      // that of the last computed increment, which the restart file keeps.
-      const double cycle = ctl->CYCLE, facta = ctl->FACTA, dfact = ctl->DFACT;
-      const int segc = ctl->ISEGC, segs = ctl->ISEGS, jump = ctl->IJUMP, aftj = ctl->IAFTJ;
-      try {
-        cyclicProgramme();
-      } catch (const ProgrammeEnd&) {
-        ctl->CYCLE = cycle, ctl->FACTA = facta, ctl->DFACT = dfact, ctl->TREAL = treal;
-        ctl->ISEGC = segc, ctl->ISEGS = segs, ctl->IJUMP = jump, ctl->IAFTJ = aftj;
-        return 2;
-      }
+      cyclicProgramme();
     } else {
       const bool have =
           mdl.FACTD.allocated() && ctl->IINCS >= 1 && ctl->IINCS <= static_cast<int>(mdl.FACTD.size());
@@ -209,21 +208,35 @@ int INCREMV3D() {
   echo();
 
   const bool once = ctl->IINCS == 1 && ctl->ISTAGE == 1 && mdl.RLOAD3.allocated();
+  // A later stage's first increment also applies what its fixity block took
+  // off the total load (load-continuation switch 0), which the block left
+  // in ELOAD: TLOAD no longer holds it.
+  const bool taken = ctl->IINCS == 1 && ctl->ISTAGE >= 2;
+  // The increment's load against the load carried so far: negative, it
+  // unloads.
+  double against = 0.0;
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
     for (int k = 1; k <= ctl->NEVAB; ++k) {
       const double e = once ? mdl.RLOAD3(k, ie) : 0.0;
       const double d = ctl->DFACT * elm->RLOAD(k, 1) + e;
-      elm->ELOAD(k, 1) = d;
+      const double off = taken ? elm->ELOAD(k, 1) : 0.0;
+      elm->ELOAD(k, 1) = d + off;
+      against += (d + off) * (elm->TLOAD(k) - off);
       elm->TLOAD(k) += d;
     }
     BASE5I_V3D(ie);
   }
+  // With the tangent of the yielded points the first solution of an
+  // unloading increment overshoots into the other branch, and full Newton
+  // then flips between tension and compression: it starts from the
+  // elastic matrices (static load control).
+  db3d.reversal = ctl->IDINA == 0 && ctl->IARCL == 0 && (ctl->DFACT * lastFactor < 0.0 || against < 0.0);
   for (int i = 1; i <= ctl->NEQNS; ++i) {
     mdl.DDISP(i, 1) = 0.0;
     mdl.FIXED(i) = mdl.FIXEM(i) * ctl->DFACT;
   }
-  return 0;
+  return programmeCompleted ? 2 : 0;
 }
 
 }  // namespace zelk

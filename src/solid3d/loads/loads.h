@@ -9,7 +9,8 @@ namespace zelk {
 void LOADPS3D();       // loads block of the current stage (ctl->ISTAGE), dynamic block of ".din"
 void INPU3_V3D();      // fixity block of the stage, then its thermal records
 int INCREMV3D();       // increment card; 1 when the data file ended while a card was due,
-                       // 2 when the cyclic load programme has come to its end
+                       // 2 when this increment completes the cyclic load programme (it is
+                       // computed, and the run ends after it)
 void ALOKAPRES_V3D();  // pressure arrays of the mixed element type 8
 // The temperature the stage's material points are at: its stage temperature
 // (the last value of the load control record), or NO_TEMPERATURE when that

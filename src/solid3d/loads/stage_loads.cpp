@@ -1,6 +1,7 @@
 // Loads block of one stage: activity of the element groups, nodal loads,
 // gravity and face pressures into the elements' reference loads, and the
 // stage's dynamic data.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -174,6 +175,38 @@ void echoElementLoads() {
   }
 }
 
+// Elements whose group the stage makes active, that were idle before, join
+// the structure as it stands: their displacements now are where their
+// strain starts from (gatherElement takes them off).
+void noteJoiningElements(const std::vector<int>& wasActive) {
+  const int mdofn = ctl->MDOFN, nnodm = ctl->NNODM;
+  std::vector<double> u(static_cast<std::size_t>(mdofn) * nnodm);
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+    const int group = mdl.VARELEM(VE_NFASE, ie);
+    if (group < 1 || group > static_cast<int>(mdl.ACTIV.size())) continue;
+    if (wasActive[static_cast<std::size_t>(group)] == 1 || mdl.ACTIV(group) != 1) continue;
+    BASE5O_V3D(ie);
+    std::fill(u.begin(), u.end(), 0.0);
+    const int nn = mdl.VARELEM(VE_NNODE, ie);
+    bool moved = false;
+    for (int a = 1; a <= nn; ++a) {
+      BASE6O_V3D(std::abs(elm->LNODS(a)));
+      const int q0 = ctl->LASTEQ - ctl->NDOFNP;
+      for (int i = 1; i <= ctl->NDOFN; ++i) {
+        const double v = mdl.TDISP(q0 + i, 1);
+        u[static_cast<std::size_t>((i - 1) + mdofn * (a - 1))] = v;
+        moved = moved || v != 0.0;
+      }
+    }
+    if (!moved && !db3d.JOINDISP.allocated()) continue;
+    if (!db3d.JOINDISP.allocated()) {
+      db3d.JOINDISP.allocate(mdofn * nnodm, ctl->NELEM);
+      db3d.JOINDISP.fill(0.0);
+    }
+    std::copy(u.begin(), u.end(), db3d.JOINDISP.ptr(1, ie));
+  }
+}
+
 }  // namespace
 
 double stageTemperature() { return ctl->TEMPST != 0.0 ? ctl->TEMPST : NO_TEMPERATURE; }
@@ -197,9 +230,13 @@ void LOADPS3D() {
   line("");
 
   const std::vector<int> actfa = readStageList("loaded-stages record");
+  std::vector<int> wasActive(static_cast<std::size_t>(mdl.ACTIV.size()) + 1, 0);
+  for (int g = 1; g <= static_cast<int>(mdl.ACTIV.size()); ++g)
+    wasActive[static_cast<std::size_t>(g)] = mdl.ACTIV(g);
   for (auto& a : mdl.ACTIV) a = 0;
   for (int s : actfa)
     if (s != 0) mdl.ACTIV(s) = 1;
+  noteJoiningElements(wasActive);
 
   ctl->IDINA = 0;
   int ipoin = 0, igrav = 0, iface = 0;

@@ -1,0 +1,153 @@
+// Runs stopped anywhere inside a stage whose increment cards serve several
+// increments each, resumed with "START2": the resumed run takes the cards up
+// where the stopped one left them and ends as the run that never stopped,
+// every increment once in the listing, the history curve and the GiD file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/run_zelk.h"
+#include "e2e_solid3d/column_model.h"
+#include "e2e_solid3d/listing_compare.h"
+#include "e2e_solid3d/results3d.h"
+
+namespace zelk::e2e {
+namespace {
+
+std::string repeatCard(int repeat, const std::string& factor) {
+  std::string s = std::to_string(repeat) + " " + factor + " 1.0 1e-10 10 0 1 0 0 2 0 0.0 0 0 0 1 0 0 0";
+  for (int i = 0; i < 16; ++i) s += " 0";
+  return s + "\n";
+}
+
+// The unit cube (E = 1000, Poisson's ratio 0) pulled by f on each top node
+// in one stage of six increments served by three cards: 3 x 0.1, 1 x 0.2,
+// 2 x 0.05. Text GiD files; a curve of the top corner's z displacement.
+struct CardsModel {
+  int nincm = 9;              // one digit, as the stops' limits: the resume changes no byte count
+  std::string card2 = "0.2";  // a typo here stops the run where card 2 is read
+  bool endAfterCard1 = false;
+  const char* restart = "START1";
+
+  std::string text() const {
+    std::string d = cubeModel("Cards of several increments", nincm, 1000.0, 0.0);
+    d.replace(d.find(" 0 2 0 0 1 0 0 0\n"), 17, " 0 2 0 2 1 0 0 0\n");  // IECHO 2
+    d.replace(d.find("START1"), 6, restart);
+    d.replace(d.find("CURV,    0\n"), 11, "CURV,    1\nTOP UZ\nX-IINCS\nY-DISPL\n7 3 1\n");
+    d += "STAGE 1\n1 1\n0 6 1 0 0 0 0 0 0 0 0.0\n" + topLoads(2.5) + "END OF LOADS\n4 0\n";
+    for (int n = 1; n <= 4; ++n) d += std::to_string(n) + " 111 0.0 0.0 0.0\n";
+    d += "0\n0\n" + repeatCard(3, "0.1");
+    if (!endAfterCard1) d += repeatCard(1, card2) + repeatCard(2, "0.05");
+    return d;
+  }
+};
+
+// The size line's increment limit is the one line the runs may differ in.
+std::vector<std::string> comparableRun(const std::string& listing) {
+  std::vector<std::string> l = comparable(listing);
+  for (std::string& s : l)
+    if (s.find("(NINCM)") != std::string::npos) s = "<NINCM>";
+  return l;
+}
+
+TEST(Solid3dResume, RunStoppedInsideACardOfSeveralIncrementsEndsAsTheUninterruptedRun) {
+  ZelkRun whole;
+  whole.write("c.dts", CardsModel{}.text());
+  RunResult r = whole.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = whole.read("c.mec.sal");
+  // Closed form: the top moves by 4 f lambda / E at load factor lambda.
+  const double lambda[] = {0.1, 0.2, 0.3, 0.5, 0.55, 0.6};
+  const auto tables = displacementTables(listing);
+  ASSERT_EQ(tables.size(), 6u);
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(tables[k][6][2], 4 * 2.5 * lambda[k] / 1000.0, 1e-9) << k + 1;
+
+  struct Stop {
+    const char* what;
+    CardsModel first;
+    bool fails;
+    const char* says;  // on standard error
+  };
+  CardsModel typo, limit2, limit5, cut;
+  typo.card2 = "0.2x";
+  limit2.nincm = 2;  // stops at increment 3, inside card 1
+  limit5.nincm = 5;  // stops at increment 6, inside card 3
+  cut.endAfterCard1 = true;
+  const Stop stops[] = {
+      {"typo in card 2", typo, true, "\"0.2x\" in increment card of stage 1, increment 4"},
+      {"increment limit inside card 1", limit2, true,
+       "Numero de incrementos supera el m\xC3\xA1ximo permitido"},
+      {"increment limit inside card 3", limit5, true,
+       "Numero de incrementos supera el m\xC3\xA1ximo permitido"},
+      {"data file ending after card 1", cut, false, ""},
+  };
+  for (const Stop& s : stops) {
+    SCOPED_TRACE(s.what);
+    ZelkRun run;
+    run.write("c.dts", s.first.text());
+    r = run.run("c.dts");
+    EXPECT_EQ(r.status != 0, s.fails) << r.err;
+    EXPECT_NE(r.err.find(s.says), std::string::npos) << r.err;
+    CardsModel resume;
+    resume.restart = "START2";
+    run.write("c.dts", resume.text());
+    r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto a = comparableRun(run.read("c.mec.sal")), b = comparableRun(listing);
+    EXPECT_TRUE(a == b) << firstDifference(a, b);
+    EXPECT_EQ(run.read("c.AA"), whole.read("c.AA"));
+    EXPECT_EQ(run.read("c.post.res"), whole.read("c.post.res"));
+  }
+}
+
+// A run of the cyclic load programme (two cycles of sixteen steps between
+// the load factors 1 and 0.2) stopped inside its second cycle by the
+// increment limit resumes the programme where it stood: the same load
+// factors, the same results and the same end, after step 32. A step takes
+// a sixteenth of the time step (1 here): the curve's time counts cycles.
+TEST(Solid3dResume, RunStoppedInsideACyclicProgrammeGoesOnWithTheProgramme) {
+  const double f = 2.5;
+  ZelkRun whole;
+  whole.write("c.dts", cyclicColumn(40, "START1", f, 1.0, true));
+  whole.write("c.din", cyclicColumnDynamics());
+  RunResult r = whole.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = whole.read("c.mec.sal");
+  ASSERT_EQ(displacementTables(listing).size(), 32u);
+  const std::vector<std::string> rows = ZelkRun::lines(whole.read("c.AA"));
+  ASSERT_GE(rows.size(), 32u);
+  for (int k = 1; k <= 32; ++k)
+    EXPECT_NEAR(field(rows[rows.size() - 33 + k], 0, 20), 0.0625 * k, 1e-12) << "step " << k;
+
+  ZelkRun run;
+  run.write("c.dts", cyclicColumn(20, "START1", f, 1.0, true));
+  run.write("c.din", cyclicColumnDynamics());
+  r = run.run("c.dts");
+  ASSERT_NE(r.status, 0);
+  ASSERT_NE(r.err.find("Numero de incrementos supera"), std::string::npos) << r.err;
+  run.write("c.dts", cyclicColumn(40, "START2", f, 1.0, true));
+  r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(
+      r.out.find(" RESTART: SAVED AFTER INCREMENT 20 OF 40 OF STAGE 1; GOING ON FROM STAGE 1, INCREMENT 21"),
+      std::string::npos)
+      << r.out;
+  const std::string resumed = run.read("c.mec.sal");
+  const std::vector<double> factors = totalFactors(resumed);
+  ASSERT_EQ(factors.size(), 64u);
+  // Step 21 is phase 5 of cycle 2: 0.5 of the range below the maximum.
+  EXPECT_NEAR(factors[40], 1.0 - 0.5 * 0.8, 1e-6);
+  EXPECT_NEAR(factors[62], 1.0 - 0.05 * 0.8, 1e-6);
+  // Up to the end of the programme; the computing times follow.
+  const std::string end = "\n  >>>> SE HA LLEGADO AL FINAL DE LA CARGA\n";
+  ASSERT_NE(resumed.find(end), std::string::npos);
+  ASSERT_NE(listing.find(end), std::string::npos);
+  const auto a = comparableRun(resumed.substr(0, resumed.find(end))),
+             b = comparableRun(listing.substr(0, listing.find(end)));
+  EXPECT_TRUE(a == b) << firstDifference(a, b);
+  EXPECT_EQ(run.read("c.AA"), whole.read("c.AA"));
+}
+
+}  // namespace
+}  // namespace zelk::e2e
