@@ -1,0 +1,165 @@
+// Yield surfaces with corners, run with every tangent (NMATX 1 continuum,
+// 2 algorithmic, 3 numerical) on paths that sit on a corner: a Tresca bar in
+// uniaxial tension (two principal stresses equal, the corner of the
+// hexagon), the same bar sheared after yielding, and triaxial tests of
+// Mohr-Coulomb and Lubliner-Oller (the compression corner). Each holds its
+// closed form; the listing prints six digits (E14.6).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "constitutive/elastic/tensor_utils.h"
+#include "e2e/run_zelk.h"
+#include "e2e_solid3d/results3d.h"
+
+namespace zelk::e2e {
+namespace {
+
+std::string fixture(const std::string& file) {
+  return ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_nonlinear3d/" + file);
+}
+
+// The tangent code (the last of the six codes) of every card whose codes
+// line starts with `codes`.
+std::string withTangent(std::string text, const std::string& codes, int nmatx) {
+  const std::string from = "\n" + codes + " 1\n", to = "\n" + codes + " " + std::to_string(nmatx) + "\n";
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The stress tables of a fixture run with the tangent nmatx on the cards
+// whose codes start with each of `codes`.
+std::vector<std::vector<GaussStress>> tablesWithTangent(const std::string& file,
+                                                        const std::vector<std::string>& codes, int nmatx) {
+  std::string text = fixture(file);
+  for (const std::string& c : codes) text = withTangent(text, c, nmatx);
+  ZelkRun run;
+  run.write("t.dts", text);
+  const RunResult r = run.run("t.dts");
+  EXPECT_EQ(r.status, 0) << r.err;
+  return stressTables(run.read("t.mec.sal"));
+}
+
+double trescaValue(const GaussStress& g) {
+  double A[9] = {g.s[0], g.s[2], g.s[4], g.s[2], g.s[1], g.s[5], g.s[4], g.s[5], g.s[3]}, W[3];
+  SYMEIG3(A, W);
+  return W[2] - W[0];
+}
+
+TEST(CornerReturns, TrescaBarYieldsAtItsStrengthWithEveryTangent) {
+  for (int nmatx : {1, 2, 3}) {
+    SCOPED_TRACE("NMATX " + std::to_string(nmatx));
+    const auto tables = tablesWithTangent("tresca_pull.dts", {"1 1 8 1 3"}, nmatx);
+    ASSERT_EQ(tables.size(), 8u);
+    // Strain 0.0005 an increment: elastic to 0.001 (200), then at fc.
+    for (std::size_t k = 0; k < tables.size(); ++k)
+      for (const GaussStress& g : tables[k]) {
+        EXPECT_NEAR(g.s[3], std::min(100.0 * (k + 1), 200.0), 1e-3) << "increment " << k + 1;
+        for (int i : {0, 1, 2, 4, 5}) EXPECT_NEAR(g.s[i], 0.0, 1e-3) << "increment " << k + 1;
+      }
+  }
+}
+
+// Shearing a bar that yields on the corner moves its stress off it: no
+// point passes sigma_1 - sigma_3 = fc, and the three tangents find the same
+// answer.
+TEST(CornerReturns, TrescaBarShearedAfterYieldingStaysOnTheHexagon) {
+  std::vector<std::vector<GaussStress>> first;
+  for (int nmatx : {1, 2, 3}) {
+    SCOPED_TRACE("NMATX " + std::to_string(nmatx));
+    const auto tables = tablesWithTangent("tresca_tension_shear.dts", {"1 1 8 1 3"}, nmatx);
+    ASSERT_EQ(tables.size(), 12u);
+    // No point outside the hexagon; some unload on the way (the field is
+    // not uniform), all flow again at the end.
+    for (std::size_t k = 3; k < tables.size(); ++k)
+      for (const GaussStress& g : tables[k]) EXPECT_LE(trescaValue(g), 200.0 + 2e-3) << "increment " << k + 1;
+    for (const GaussStress& g : tables.back()) EXPECT_NEAR(trescaValue(g), 200.0, 2e-3) << g.point;
+    // The shear carried grows past the bar's (the shear stress itself).
+    EXPECT_GT(std::fabs(tables.back()[0].s[4]), 50.0);
+    if (first.empty()) {
+      first = tables;
+      continue;
+    }
+    for (std::size_t p = 0; p < tables.back().size(); ++p)
+      for (int i = 0; i < 6; ++i) EXPECT_NEAR(tables.back()[p].s[i], first.back()[p].s[i], 1e-3) << p;
+  }
+}
+
+// Confinement c = 50 held while the top is pushed down (the triaxial
+// example of the solids page with the two cards below). Mohr-Coulomb (R 3,
+// fc 100) holds -(fc + 3c) = -250; Lubliner-Oller (R 10, alpha 0.12,
+// gamma 3, fc 100), whose largest principal stress is -c there, holds
+// -(fc + c (1 + 2 alpha + gamma) / (1 - alpha)) = -340.909; the
+// Drucker-Prager cube beside each -250.
+TEST(CornerReturns, TriaxialPlateausHoldWithEveryTangent) {
+  struct Case {
+    const char* file;
+    const char* codes;
+    double plateau;
+  };
+  const double lo = 100.0 + 50.0 * (1.0 + 2 * 0.12 + 3.0) / (1.0 - 0.12);
+  for (const Case& c : {Case{"mohr_coulomb_dp_triaxial.dts", "3 3 8 1 3", 250.0},
+                        Case{"lubliner_oller_triaxial.dts", "5 5 8 1 3", lo}})
+    for (int nmatx : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(c.file) + " NMATX " + std::to_string(nmatx));
+      const auto tables = tablesWithTangent(c.file, {c.codes, "4 4 8 1 3"}, nmatx);
+      ASSERT_EQ(tables.size(), 41u);
+      ASSERT_EQ(tables.back().size(), 16u);
+      for (std::size_t p = 0; p < 16; ++p) {
+        const GaussStress& g = tables.back()[p];
+        EXPECT_NEAR(g.s[0], -50.0, 1e-3) << p;
+        EXPECT_NEAR(g.s[1], -50.0, 1e-3) << p;
+        EXPECT_NEAR(g.s[3], p < 8 ? -c.plateau : -250.0, 1e-3) << p;
+      }
+    }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// Cards the program cannot run end the run when read, naming the material
+// and why: law 21 (no law has that number), law 7 in a static stage (its
+// viscous strains need the dynamic step), and law 18 with the logistic
+// damage curve (slot 51 = 2) whose factors, slots 95 and 96, are 0 (the
+// notched block's damage group on a law 18 card), which would divide by 0.
+TEST(LawRefusals, UnrunnableCardsEndTheRunNamingTheMaterial) {
+  struct Case {
+    const char* codes;
+    const char* damage;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"2 2 21 2 3 2", nullptr, ">>>> UNKNOWN CONSTITUTIVE LAW, MATERIAL STEEL: law 21 is not built"},
+      {"2 2 7 2 3 2", nullptr,
+       ">>>> LAW 7 NEEDS A DYNAMIC STAGE, MATERIAL STEEL: the visco-elastic law with viscous strains runs "
+       "only "
+       "in a dynamic stage (dynamic switch 1) of stage 1"},
+      {"2 2 18 2 3 2", "3.0 1.0 2.0 0 0 0.1 0 0 0 0 0 0 0 0",
+       ">>>> LAW 18 LOGISTIC DAMAGE CURVE WITH A ZERO SLOT, MATERIAL STEEL: slot 51 = 2 takes the curve's "
+       "factors from slots 95 and 96, which may not be 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codes);
+    std::string text = fixture("cycle_law8_iso.dts");
+    text.replace(text.find("\n2 2 8 2 3 2\n"), 13, std::string("\n") + c.codes + "\n");
+    if (c.damage) {
+      const std::string zeros = "\n0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
+      text.replace(text.find(zeros), zeros.size(), std::string("\n") + c.damage + "\n");
+    }
+    ZelkRun run;
+    run.write("t.dts", text);
+    const RunResult r = run.run("t.dts");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("floating-point"), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
