@@ -163,3 +163,29 @@ TEST(LawRefusals, UnrunnableCardsEndTheRunNamingTheMaterial) {
 
 }  // namespace
 }  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// A micro cell runs laws 0 and 4 only: the example's cell with its first
+// material turned into a von Mises one (law 8) would run elastic.
+TEST(LawRefusals, MicroCellOfAnotherLawEndsTheRunNamingItsElementAndMaterial) {
+  const std::string dir = std::string(ZELK_SOURCE_DIR) + "/examples/multiscale/";
+  std::string text = ZelkRun::slurp(dir + "cube_micro.dts");
+  const std::string elastic = "\nSOFT_LAYER\n1\n0 0 0 1 1 1\n", plastic = "\nSOFT_LAYER\n1\n2 2 8 1 3 1\n";
+  ASSERT_NE(text.find(elastic), std::string::npos);
+  text.replace(text.find(elastic), elastic.size(), plastic);
+  ZelkRun run;
+  run.write("c.dts", text);
+  run.write("micro_01.dts", ZelkRun::slurp(dir + "micro_01.dts"));
+  const RunResult r = run.run("c.dts");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(
+      r.err.find("micro element 1 of micro_01.dts takes material 1, of law 8: the micro cell runs laws 0 "
+                 "(elastic) and 4 (damage) only"),
+      std::string::npos)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace zelk::e2e

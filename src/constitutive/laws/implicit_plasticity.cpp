@@ -141,7 +141,7 @@ template <int NF>
                IELAS, fl, c.NMATX_M(m) != 1))
     return;
   int kflux = c.TYPEFLUX(m);
-  double dl = 0.0, K = 0.0, H = 0.0, r = 0.0, tol = 0.0;
+  double dl = std::max(0.0, DLAMD * e), K = 0.0, H = 0.0, r = 0.0, tol = 0.0;
   // With a back stress alpha = alpha_n + ck dl W b (W halves the shears), the
   // shifted stress xi = sigma - alpha obeys xi + dl (D + ck W) b(xi) = xi_tr:
   // the Newton matrix takes DK = D + ck W in place of D.
@@ -174,6 +174,18 @@ template <int NF>
       PLY2DERI(F, VECTG, DERVECTF);
     }
   };
+  // Lubliner-Oller's potential folds where the largest principal stress
+  // changes sign (its factor there turns from beta to gamma): the flow of a
+  // trial stress on the other side of the fold from the returned one points
+  // elsewhere, and the return would jump as trials cross it. Such a return
+  // is taken again with the flow of the returned stress.
+  auto acrossFold = [&] {
+    if (kflux != 1 || c.POTSCH(m) != 5) return false;
+    double P[6], Q[6];
+    PRINSI(SIGMA, P);
+    PRINSI(SGTOT, Q);
+    return (std::max({P[0], P[1], P[2]}) > 0.0) != (std::max({Q[0], Q[1], Q[2]}) > 0.0);
+  };
   auto evaluate = [&] {
     for (int i = 0; i < n; ++i) DP[i] = dl * VECTG[i];
     start.restore();
@@ -192,67 +204,64 @@ template <int NF>
     for (int i = 0; i < n; ++i) R[i] = SGTOT[i] - SIGMA[i] + dl * DB[i];
   };
 
-  // Lubliner-Oller's potential folds where the largest principal stress
-  // changes sign (its factor there turns from beta to gamma): the flow of a
-  // trial stress on the other side of the fold from the returned one points
-  // elsewhere, and the return would jump as trials cross it. Such a return
-  // is taken again with the flow of the returned stress.
-  const Flow first = fl;
-  auto largest = [](const double* S) {
-    double P[6];
-    PRINSI(S, P);
-    return std::max({P[0], P[1], P[2]});
-  };
-  for (bool again = false;; again = true) {
-    dl = std::max(0.0, DLAMD * e);
+  auto predict = [&] {
     matVec(DMATX, VECTG, DB, n);
     for (int i = 0; i < n; ++i) SGTOT[i] = SIGMA[i] - dl * DB[i];
     evaluate();
-    int count = 1;
-    for (;;) {
-      double rnorm = 0.0;
-      for (int i = 0; i < n; ++i) rnorm += R[i] * R[i];
-      if (count >= 2 && std::fabs(r) <= tol && std::sqrt(rnorm) <= tol) break;
-      if (count >= 60) ENDSERROR(stopText, c.IELEM, c.IGAUS, plasticReturnFailure(c.IELEM, c.IGAUS));
-      ++count;
-      ++passes;
-      secondDerivatives();
-      CALCQ(DERVECTF, DK, dl, QINV);
-      // a^T Q^-1: the multiplier correction of the linearised yield residual.
-      double AQ[6], DKBS[6], W[6], DXI[6], HX[6], DHX[6];
-      const double* DKB = DB;
-      if (shifted) {
-        matVec(DK, VECTG, DKBS, n);
-        DKB = DKBS;
-      }
-      for (int j = 0; j < n; ++j) {
-        AQ[j] = 0.0;
-        for (int i = 0; i < n; ++i) AQ[j] += VECTF[i] * QINV[i + n * j];
-      }
-      double aqR = 0.0, aqD = 0.0, aqDSize = std::fabs(H);
-      for (int i = 0; i < n; ++i) {
-        aqR += AQ[i] * R[i];
-        aqD += AQ[i] * DKB[i];
-        aqDSize += std::fabs(AQ[i] * DKB[i]);
-      }
-      // A flow whose elastic image is tangent to the surface (a potential
-      // that no multiplier brings back to it) leaves only rounding in the
-      // denominator: its quotient would run the passes off to a trap.
-      if (!(std::fabs(H + aqD) > 1e-10 * aqDSize))
-        ENDSERROR(std::string(stopText) + "NO FLOW REACHES THE SURFACE", c.IELEM, c.IGAUS);
-      const double ddl = (r - aqR) / (H + aqD);
-      // Shifted-stress correction, and the stress one from the linearised R.
-      for (int i = 0; i < n; ++i) W[i] = R[i] + ddl * DKB[i];
-      matVec(QINV, W, DXI, n);
-      matVec(DERVECTF, DXI, HX, n);
-      matVec(DMATX, HX, DHX, n);
-      for (int i = 0; i < n; ++i) SGTOT[i] += -R[i] - ddl * DB[i] + dl * DHX[i];
-      dl += ddl;
-      evaluate();
+  };
+  predict();
+  int count = 1;
+  for (;;) {
+    double rnorm = 0.0;
+    for (int i = 0; i < n; ++i) rnorm += R[i] * R[i];
+    if (count >= 2 && std::fabs(r) <= tol && std::sqrt(rnorm) <= tol) {
+      if (!acrossFold()) break;
+      kflux = 2;
+      start.restore();
+      for (double& x : DP) x = 0.0;
+      MODAUX(SIGMA, SCR, STRAP, FGRAD, DVOLU, DETF, DMATX, ASMT, AEMX, 2, 1, DP, VECTF, VECTG, DVECT, DLAMD,
+             F);
+      dl = std::max(0.0, DLAMD * (F - std::fabs(c.INTVAR(4))));
+      predict();
+      count = 1;
+      continue;
     }
-    if (again || kflux != 1 || c.POTSCH(m) != 5 || (largest(SIGMA) > 0.0) == (largest(SGTOT) > 0.0)) break;
-    fl = first;
-    kflux = 2;
+    if (count >= 60) ENDSERROR(stopText, c.IELEM, c.IGAUS, plasticReturnFailure(c.IELEM, c.IGAUS));
+    ++count;
+    ++passes;
+    secondDerivatives();
+    CALCQ(DERVECTF, DK, dl, QINV);
+    // a^T Q^-1: the multiplier correction of the linearised yield residual.
+    double AQ[6], DKBS[6], W[6], DXI[6], HX[6], DHX[6];
+    const double* DKB = DB;
+    if (shifted) {
+      matVec(DK, VECTG, DKBS, n);
+      DKB = DKBS;
+    }
+    for (int j = 0; j < n; ++j) {
+      AQ[j] = 0.0;
+      for (int i = 0; i < n; ++i) AQ[j] += VECTF[i] * QINV[i + n * j];
+    }
+    double aqR = 0.0, aqD = 0.0, aqDSize = std::fabs(H);
+    for (int i = 0; i < n; ++i) {
+      aqR += AQ[i] * R[i];
+      aqD += AQ[i] * DKB[i];
+      aqDSize += std::fabs(AQ[i] * DKB[i]);
+    }
+    // A flow whose elastic image is tangent to the surface (a potential
+    // that no multiplier brings back to it) leaves only rounding in the
+    // denominator: its quotient would run the passes off to a trap.
+    if (!(std::fabs(H + aqD) > 1e-10 * aqDSize))
+      ENDSERROR(std::string(stopText) + "NO FLOW REACHES THE SURFACE", c.IELEM, c.IGAUS);
+    const double ddl = (r - aqR) / (H + aqD);
+    // Shifted-stress correction, and the stress one from the linearised R.
+    for (int i = 0; i < n; ++i) W[i] = R[i] + ddl * DKB[i];
+    matVec(QINV, W, DXI, n);
+    matVec(DERVECTF, DXI, HX, n);
+    matVec(DMATX, HX, DHX, n);
+    for (int i = 0; i < n; ++i) SGTOT[i] += -R[i] - ddl * DB[i] + dl * DHX[i];
+    dl += ddl;
+    evaluate();
   }
   for (int i = 0; i < n; ++i) DEEPP[i] = DP[i];
 
