@@ -189,3 +189,50 @@ TEST(LawRefusals, MicroCellOfAnotherLawEndsTheRunNamingItsElementAndMaterial) {
 
 }  // namespace
 }  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// Law 2 (sub-incremented return) on the von Mises bar of the cycle test
+// (E 200000, yield 200, plastic slope 20000): pulled to 4 yield strains,
+// then back to 1 in one step it does not converge; in steps of half a yield
+// strain it follows the exact path, reverse yield included.
+TEST(LawTable, SubincrementedLawFollowsAReversalInSmallSteps) {
+  std::string text = fixture("cycle_law8_iso.dts");
+  text.replace(text.find("\n2 2 8 2 3 2\n"), 13, "\n2 2 2 1 3 1\n");
+  {
+    ZelkRun run;
+    run.write("t.dts", text);
+    const RunResult r = run.run("t.dts");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("FALTA DE CONVERGENCIA"), std::string::npos) << r.err;
+    EXPECT_EQ(stressTables(run.read("t.mec.sal")).size(), 4u);
+  }
+  const std::string reversal = "\n1 -3.0 1.0 1e-10 30 ";
+  ASSERT_NE(text.find(reversal), std::string::npos);
+  text.replace(text.find(reversal), reversal.size(), "\n6 -0.5 1.0 1e-10 30 ");
+  text.replace(text.find("\n8 1 1 1 1 1 13 "), 16, "\n8 1 1 1 1 1 20 ");
+  ZelkRun run;
+  run.write("t.dts", text);
+  const RunResult r = run.run("t.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto tables = stressTables(run.read("t.mec.sal"));
+  ASSERT_GE(tables.size(), 10u);
+  // One-dimensional return of linear isotropic hardening, exact.
+  const double E = 200000.0, h = 20000.0, ey = 200.0 / E;
+  double ep = 0.0, kappa = 0.0;
+  const double strains[] = {0.5, 1.5, 2.2, 4.0, 3.5, 3.0, 2.5, 2.0, 1.5, 1.0};
+  for (std::size_t k = 0; k < 10; ++k) {
+    double s = E * (strains[k] * ey - ep);
+    const double f = std::fabs(s) - (200.0 + h * kappa);
+    if (f > 0.0) {
+      const double dg = f / (E + h), sg = s > 0.0 ? 1.0 : -1.0;
+      ep += sg * dg, kappa += dg;
+      s = E * (strains[k] * ey - ep);
+    }
+    for (const GaussStress& g : tables[k]) EXPECT_NEAR(g.s[3], s, 2e-3) << "increment " << k + 1;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
