@@ -140,6 +140,8 @@ TEST(LawRefusals, UnrunnableCardsEndTheRunNamingTheMaterial) {
        ">>>> LAW 7 NEEDS A DYNAMIC STAGE, MATERIAL STEEL: the visco-elastic law with viscous strains runs "
        "only "
        "in a dynamic stage (dynamic switch 1) of stage 1"},
+      // Law 15 has no stiffness of its own: alone it is a mechanism.
+      {"2 2 15 2 3 2", nullptr, "SINGULAR SYSTEM: NULL PIVOT"},
       {"2 2 18 2 3 2", "3.0 1.0 2.0 0 0 0.1 0 0 0 0 0 0 0 0",
        ">>>> LAW 18 LOGISTIC DAMAGE CURVE WITH A ZERO SLOT, MATERIAL STEEL: slot 51 = 2 takes the curve's "
        "factors from slots 95 and 96, which may not be 0"},
