@@ -140,6 +140,12 @@ TEST(LawRefusals, UnrunnableCardsEndTheRunNamingTheMaterial) {
        ">>>> LAW 7 NEEDS A DYNAMIC STAGE, MATERIAL STEEL: the visco-elastic law with viscous strains runs "
        "only "
        "in a dynamic stage (dynamic switch 1) of stage 1"},
+      {"2 2 11 2 3 2", nullptr,
+       ">>>> DAMAGE SLOT NOT POSITIVE, MATERIAL STEEL: law 11 takes its damage threshold from slot 30, which "
+       "must be above 0"},
+      {"2 2 12 2 3 2", nullptr,
+       ">>>> DAMAGE SLOT NOT POSITIVE, MATERIAL STEEL: law 12 takes its damage threshold from slot 30, which "
+       "must be above 0"},
       // Law 15 has no stiffness of its own: alone it is a mechanism.
       {"2 2 15 2 3 2", nullptr, "SINGULAR SYSTEM: NULL PIVOT"},
       {"2 2 18 2 3 2", "3.0 1.0 2.0 0 0 0.1 0 0 0 0 0 0 0 0",
@@ -233,6 +239,51 @@ TEST(LawTable, SubincrementedLawFollowsAReversalInSmallSteps) {
       s = E * (strains[k] * ey - ep);
     }
     for (const GaussStress& g : tables[k]) EXPECT_NEAR(g.s[3], s, 2e-3) << "increment " << k + 1;
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// The plane program's cards likewise (the two squares of the plane page's
+// plastic example, the first card changed): numbers it has no law for
+// (it has 0 to 14 and 21), law 7 in a static load case, and damage laws
+// whose threshold slot is 0.
+TEST(LawRefusals, UnrunnablePlaneCardsEndTheRunNamingTheMaterial) {
+  struct Case {
+    int law;
+    const char* message;
+  };
+  const Case cases[] = {
+      {16, ">>>> UNKNOWN CONSTITUTIVE LAW, MATERIAL 1 (PERFECT): law 16 is not built in the plane program"},
+      {20, ">>>> UNKNOWN CONSTITUTIVE LAW, MATERIAL 1 (PERFECT): law 20 is not built in the plane program"},
+      {15, ">>>> UNKNOWN CONSTITUTIVE LAW, MATERIAL 1 (PERFECT): law 15 is not built in the plane program"},
+      {11,
+       ">>>> DAMAGE SLOT NOT POSITIVE, MATERIAL 1 (PERFECT): law 11 takes its damage threshold from slot "
+       "30, which must be above 0"},
+      {7,
+       ">>>> LAW 7 NEEDS A DYNAMIC LOAD CASE, MATERIAL 1: the visco-elastic law with viscous strains runs "
+       "only in a dynamic load case"},
+      {12,
+       ">>>> DAMAGE SLOT NOT POSITIVE, MATERIAL 1 (PERFECT): law 12 takes its damage threshold from slot "
+       "30, which must be above 0"},
+      {21,
+       ">>>> DAMAGE SLOT NOT POSITIVE, MATERIAL 1 (PERFECT): law 21 takes its damage threshold from slot "
+       "30, which must be above 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.law);
+    std::string text = fixture("plane_plastic_squares.dts");
+    text.replace(text.find("\n2 2 8 1 3 1\n"), 13, "\n2 2 " + std::to_string(c.law) + " 1 3 1\n");
+    ZelkRun run;
+    run.write("t.dts", text);
+    const RunResult r = run.run("t.dts");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("floating-point"), std::string::npos) << r.err;
   }
 }
 

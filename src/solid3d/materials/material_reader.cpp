@@ -105,11 +105,24 @@ void readTable(int imat, int countSlot, rt::Array<double>& x, rt::Array<double>&
       stopRun(" >>>> TEMPERATURES OF A TABLE DO NOT INCREASE, MATERIAL " + materialName(imat), imat, i);
 }
 
-// Law 18's logistic damage curves (type 2) divide by their first two
+// Laws 11, 12 and 18 divide by their damage threshold (slot 30) and ratio
+// (slot 31), law 11 by its fracture energy (slot 13) and relaxation time
+// (slot 50): a plastic card that leaves them 0 would end on a division by
+// zero. Law 18's logistic damage curves (type 2) divide by their first two
 // parameters: a card that leaves them 0 (as law 4's cards, whose type 2 is
-// the exponential curve, do) would end on a division by zero.
+// the exponential curve, do) would too.
 void checkDamageCurves(int imat) {
-  if (mdl.NTINT(imat) != 18) return;
+  const int law = mdl.NTINT(imat);
+  if (law != 11 && law != 12 && law != 18) return;
+  static const char* what[] = {"damage threshold", "damage ratio", "fracture energy", "relaxation time"};
+  const int slots[] = {30, 31, 13, 50};
+  for (int i = 0; i < (law == 11 ? 4 : 2); ++i)
+    if (!(slot(imat, slots[i]) > 0.0))
+      stopRun(" >>>> DAMAGE SLOT NOT POSITIVE, MATERIAL " + materialName(imat), slots[i],
+              slot(imat, slots[i]),
+              "law " + std::to_string(law) + " takes its " + what[i] + " from slot " +
+                  std::to_string(slots[i]) + ", which must be above 0");
+  if (law != 18) return;
   for (int type : {51, 94}) {
     if (slot(imat, type) != 2.0) continue;
     const int a = type == 51 ? 95 : 98;
