@@ -123,6 +123,16 @@ TEST(CornerReturns, TriaxialPlateausHoldWithEveryTangent) {
 namespace zelk::e2e {
 namespace {
 
+// A run of `text` that ends with `message` on standard error, not a trap.
+void expectRefused(const std::string& text, const std::string& message) {
+  ZelkRun run;
+  run.write("t.dts", text);
+  const RunResult r = run.run("t.dts");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("floating-point"), std::string::npos) << r.err;
+}
+
 // Cards the program cannot run end the run when read, naming the material
 // and why: law 21 (no law has that number), law 7 in a static stage (its
 // viscous strains need the dynamic step), and law 18 with the logistic
@@ -160,12 +170,7 @@ TEST(LawRefusals, UnrunnableCardsEndTheRunNamingTheMaterial) {
       const std::string zeros = "\n0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
       text.replace(text.find(zeros), zeros.size(), std::string("\n") + c.damage + "\n");
     }
-    ZelkRun run;
-    run.write("t.dts", text);
-    const RunResult r = run.run("t.dts");
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("floating-point"), std::string::npos) << r.err;
+    expectRefused(text, c.message);
   }
 }
 
@@ -278,12 +283,7 @@ TEST(LawRefusals, UnrunnablePlaneCardsEndTheRunNamingTheMaterial) {
     SCOPED_TRACE(c.law);
     std::string text = fixture("plane_plastic_squares.dts");
     text.replace(text.find("\n2 2 8 1 3 1\n"), 13, "\n2 2 " + std::to_string(c.law) + " 1 3 1\n");
-    ZelkRun run;
-    run.write("t.dts", text);
-    const RunResult r = run.run("t.dts");
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("floating-point"), std::string::npos) << r.err;
+    expectRefused(text, c.message);
   }
 }
 
