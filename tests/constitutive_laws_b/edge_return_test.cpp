@@ -147,21 +147,65 @@ TEST_F(EdgePoint, ConsistentTangentIsTheDifferenceOfTheUpdateAtTheEdge) {
         std::copy(iv.begin(), iv.end(), cmod->INTVAR.data());
         std::copy(sp.begin(), sp.end(), strap);
       };
-      at(lc.law, e2);
+      const std::vector<double> se = at(lc.law, e2);
       double T[36];
       std::copy(tangent, tangent + 36, T);
+      // The split of the two equal principal stresses (their normal
+      // difference and the shear of their axes), as engineering strains.
+      double A[9] = {se[0], se[2], se[4], se[2], se[1], se[5], se[4], se[5], se[3]}, W[3];
+      SYMEIG3(A, W);
+      const int p = W[1] - W[0] < W[2] - W[1] ? 0 : 1, q = p + 1;
+      const double *ma = A + 3 * p, *mb = A + 3 * q;
+      auto voigt = [](auto tensor) {
+        return std::vector<double>{tensor(0, 0), tensor(1, 1),     2 * tensor(0, 1),
+                                   tensor(2, 2), 2 * tensor(0, 2), 2 * tensor(1, 2)};
+      };
+      const std::vector<std::vector<double>> splits = {
+          voigt([&](int r, int c) { return (ma[r] * ma[c] - mb[r] * mb[c]) / std::sqrt(2.0); }),
+          voigt([&](int r, int c) { return (ma[r] * mb[c] + mb[r] * ma[c]) / std::sqrt(2.0); })};
+      // Tensor inner product of two engineering strain vectors.
+      auto dot = [](const std::vector<double>& u, const std::vector<double>& v) {
+        double s = 0.0;
+        for (int i = 0; i < 6; ++i) s += u[i] * v[i] * (i == 2 || i >= 4 ? 0.5 : 1.0);
+        return s;
+      };
       const double h = 1e-7 * EY;
-      for (int j = 0; j < 6; ++j) {
+      auto difference = [&](const std::vector<double>& w) {
         double ep[6], em[6];
-        std::copy(e2, e2 + 6, ep), std::copy(e2, e2 + 6, em);
-        ep[j] += h, em[j] -= h;
+        for (int i = 0; i < 6; ++i) ep[i] = e2[i] + h * w[i], em[i] = e2[i] - h * w[i];
         restore();
         const std::vector<double> s1 = at(lc.law, ep);
         restore();
         const std::vector<double> s2 = at(lc.law, em);
+        std::vector<double> d(6);
+        for (int i = 0; i < 6; ++i) d[i] = (s1[i] - s2[i]) / (2 * h);
+        return d;
+      };
+      auto times = [&](const std::vector<double>& w) {
+        std::vector<double> d(6, 0.0);
         for (int i = 0; i < 6; ++i)
-          EXPECT_NEAR(T[i * 6 + j], (s1[i] - s2[i]) / (2 * h), 1e-6 * E)
-              << "law " << lc.name << " criterion " << crit << " row " << i << " column " << j;
+          for (int j = 0; j < 6; ++j) d[i] += T[i * 6 + j] * w[j];
+        return d;
+      };
+      const std::string what = std::string("law ") + lc.name + " criterion " + std::to_string(crit);
+      // Every strain that keeps the split: the tangent is the difference.
+      for (int j = 0; j < 6; ++j) {
+        std::vector<double> w(6, 0.0);
+        w[j] = 1.0;
+        for (const auto& v : splits) {
+          const double c = dot(w, v) / dot(v, v);
+          for (int i = 0; i < 6; ++i) w[i] -= c * v[i];
+        }
+        const std::vector<double> fd = difference(w), t = times(w);
+        for (int i = 0; i < 6; ++i)
+          EXPECT_NEAR(t[i], fd[i], 1e-6 * E) << what << " row " << i << " column " << j;
+      }
+      // The split itself leaves the stress on the edge (no stiffness), where
+      // the tangent keeps a face's so that a body wholly on the edge has one.
+      for (const auto& v : splits) {
+        const std::vector<double> fd = difference(v), t = times(v);
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(fd[i], 0.0, 1e-6 * E) << what;
+        EXPECT_GT(dot(t, v), 0.1 * E / (1 + NU) * dot(v, v)) << what;
       }
     }
 }

@@ -89,10 +89,10 @@ TEST_F(Reader2D, RestartReadsTheSameModelWithoutEcho) {
 TEST_F(Reader2D, MaterialValuesAreDerivedAndEchoed) {
   // Material 1: Drucker-Prager yield (NCRIT 4) with work hardening, slope
   // 1000 of a straight tension curve. Material 2: codes outside the name
-  // tables (potential 7, curve type 0, law 21).
+  // tables (potential 7, curve type 0), law 14.
   const std::string model = std::string(kElements) + kComposites + kCoordinates +
                             materialCard(1, "4 2 0 1 1 1", 4.0, 1000.0) +
-                            materialCard(2, "2 7 20 3 1 1", 0.0) + "END\n" + kCurves;
+                            materialCard(2, "2 7 14 3 1 1", 0.0) + "END\n" + kCurves;
   begin(model, {6, 2, 2, 2, 1});
   ASSERT_EQ(read(), 0) << message() << listing();
   const double phi = 30.0 * std::numbers::pi / 180.0;
@@ -124,7 +124,7 @@ TEST_F(Reader2D, MaterialValuesAreDerivedAndEchoed) {
   EXPECT_EQ(lineWith(card2, "CURVE TYPE"),
             "      CURVE TYPE....................................:     UNDEFINED");
   EXPECT_EQ(lineWith(card2, "INTEGRATION ALGORITHM"),
-            "      INTEGRATION ALGORITHM.........................:  BCKL MATR DMG");
+            "      INTEGRATION ALGORITHM.........................:  EULER + FIBRE");
 }
 
 TEST_F(Reader2D, StrengthTableFollowsItsCount) {

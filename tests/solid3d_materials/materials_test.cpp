@@ -215,12 +215,15 @@ TEST_F(MaterialBlock, BadCardsEndTheRunNamingThem) {
   EXPECT_EQ(readExpectingStop({num, Card{}}), " >>>> MATERIAL NUMBER OUT OF RANGE IN THE MATERIAL BLOCK");
   TearDown();
   SetUp();
-  Card law;
-  law.nameLine = "GLASS";
-  law.codes = "1 1 31 1 1 1";
-  EXPECT_EQ(readExpectingStop({law}), " >>>> UNKNOWN CONSTITUTIVE LAW, MATERIAL GLASS");
-  TearDown();
-  SetUp();
+  // Past the table, and law 21, the gap in it.
+  for (const char* codes : {"1 1 31 1 1 1", "1 1 21 1 1 1"}) {
+    Card law;
+    law.nameLine = "GLASS";
+    law.codes = codes;
+    EXPECT_EQ(readExpectingStop({law}), " >>>> UNKNOWN CONSTITUTIVE LAW, MATERIAL GLASS") << codes;
+    TearDown();
+    SetUp();
+  }
   Card table;
   table.nameLine = "HOT";
   table.slots[65] = 21;

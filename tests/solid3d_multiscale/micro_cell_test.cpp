@@ -389,6 +389,39 @@ TEST_F(MicroCell, DamagingCellKeepsOnlyItsAcceptedHistory) {
   EXPECT_NEAR(r(1).REDATA(14), 2 * mu * big, 1e-9);
 }
 
+// The cell iterates on its secant system: a point whose damage grows takes
+// several micro iterations, at most the increment card's iteration limit
+// plus one; past it the run stops with the law's message.
+TEST_F(MicroCell, MicroIterationsStopPastTheIncrementCardsLimit) {
+  // A damaging matrix round a stiff elastic particle: the field is not
+  // uniform, so the damage of each point settles over the iterations.
+  Cell c;
+  c.nx = c.ny = c.nz = 3;
+  c.material = [](int i, int j, int k) { return i == 1 && j == 1 && k == 1 ? 2 : 1; };
+  const Material matrix{1000.0, 0.25, 4, 1.0, 0.001}, particle{5000.0, 0.25};
+  auto eval = [&](int limit) {
+    load(c, {matrix, particle});
+    cmod->IELEM = 1;
+    cmod->IGAUS = 1;
+    ctl->MITER = limit;
+    double strain[6] = {0.004, 0, 0, 0, 0, 0}, stress[6], flag = 1.0;
+    int n = 6;
+    MICROA(stress, strain, flag, n);
+    return hom.ITERMICRO;
+  };
+  const int needed = eval(100);
+  ASSERT_GT(needed, 1);
+  EXPECT_EQ(eval(needed - 1), needed);
+  try {
+    eval(needed - 2);
+    ADD_FAILURE() << "limit " << needed - 2 << " accepted";
+  } catch (const rt::RunStop& s) {
+    EXPECT_NE(s.status, 0);
+    EXPECT_NE(s.message.find("se alcanza el maxiter en la micro y no converge"), std::string::npos)
+        << s.message;
+  }
+}
+
 TEST_F(MicroCell, DamageGrowsFromTheAcceptedStateInEveryMicroIteration) {
   // A point left at d = 0.9, r = 5 by an earlier micro iterate, accepted
   // undamaged; strain below the threshold (tau = 2 mu e = 0.8 < 1).

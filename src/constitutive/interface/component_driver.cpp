@@ -4,6 +4,7 @@
 #include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/constmod.h"
+#include "constitutive/plasticity/plasticity_detail.h"
 
 namespace zelk {
 
@@ -49,6 +50,7 @@ void MODUCO(double* STRSGC, double* STRPLC, double* STRAPC, const double* STRAT,
   }
 
   double A = DVOLU, B = DETF;
+  plast::clearEdgeMark();
   MODULP(STRES, STRSGC, STRATC, STRANC, STRAPC, STRANTC, VSTRATC, VSTRANC, EQSTR, DMANX, DMATX, ASMT, AEMX,
          AEMXI, ASMTI, Fm, A, B, DAMNUM, DISINC, DAMDEN);
 
@@ -68,7 +70,7 @@ void MODUCO(double* STRSGC, double* STRPLC, double* STRAPC, const double* STRAT,
   if (mapStrain)
     for (double* v : {STRAPC, STRATC, VSTRATC}) mapVector(AEMXI, v, N);
 
-  if (c.INTVAR(9) == 0.0 && c.NMATX_M(m) == 3 && c.KRESL > 1) {
+  if (c.INTVAR(9) == 0.0 && c.NMATX_M(m) == 3 && c.KRESL > 1 && !plast::lastReturnOnEdge()) {
     CTANG(DMATX, DMANX, WORK, STRSGC, STRATC, STRAPC, VSTRATC, EQSTR, AEMX, AEMXI, ASMT, ASMTI, Fm, DVOLU,
           VB1, VB2, N, DETF, DAMNUM, DISINC, DAMDEN, STRANT0, VSTRAN0);
   }

@@ -2,6 +2,7 @@
 // material: the implicit return with analytic (law 8) or numerical (law 10)
 // second derivatives of the potential, and the explicit iterative return
 // (law 9).
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -139,7 +140,7 @@ template <int NF>
   if (edgeStep(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
                IELAS, fl, c.NMATX_M(m) != 1))
     return;
-  const int kflux = c.TYPEFLUX(m);
+  int kflux = c.TYPEFLUX(m);
   double dl = std::max(0.0, DLAMD * e), K = 0.0, H = 0.0, r = 0.0, tol = 0.0;
   // With a back stress alpha = alpha_n + ck dl W b (W halves the shears), the
   // shifted stress xi = sigma - alpha obeys xi + dl (D + ck W) b(xi) = xi_tr:
@@ -173,6 +174,18 @@ template <int NF>
       PLY2DERI(F, VECTG, DERVECTF);
     }
   };
+  // Lubliner-Oller's potential folds where the largest principal stress
+  // changes sign (its factor there turns from beta to gamma): the flow of a
+  // trial stress on the other side of the fold from the returned one points
+  // elsewhere, and the return would jump as trials cross it. Such a return
+  // is taken again with the flow of the returned stress.
+  auto acrossFold = [&] {
+    if (kflux != 1 || c.POTSCH(m) != 5) return false;
+    double P[6], Q[6];
+    PRINSI(SIGMA, P);
+    PRINSI(SGTOT, Q);
+    return (std::max({P[0], P[1], P[2]}) > 0.0) != (std::max({Q[0], Q[1], Q[2]}) > 0.0);
+  };
   auto evaluate = [&] {
     for (int i = 0; i < n; ++i) DP[i] = dl * VECTG[i];
     start.restore();
@@ -191,14 +204,28 @@ template <int NF>
     for (int i = 0; i < n; ++i) R[i] = SGTOT[i] - SIGMA[i] + dl * DB[i];
   };
 
-  matVec(DMATX, VECTG, DB, n);
-  for (int i = 0; i < n; ++i) SGTOT[i] = SIGMA[i] - dl * DB[i];
-  evaluate();
+  auto predict = [&] {
+    matVec(DMATX, VECTG, DB, n);
+    for (int i = 0; i < n; ++i) SGTOT[i] = SIGMA[i] - dl * DB[i];
+    evaluate();
+  };
+  predict();
   int count = 1;
   for (;;) {
     double rnorm = 0.0;
     for (int i = 0; i < n; ++i) rnorm += R[i] * R[i];
-    if (count >= 2 && std::fabs(r) <= tol && std::sqrt(rnorm) <= tol) break;
+    if (count >= 2 && std::fabs(r) <= tol && std::sqrt(rnorm) <= tol) {
+      if (!acrossFold()) break;
+      kflux = 2;
+      start.restore();
+      for (double& x : DP) x = 0.0;
+      MODAUX(SIGMA, SCR, STRAP, FGRAD, DVOLU, DETF, DMATX, ASMT, AEMX, 2, 1, DP, VECTF, VECTG, DVECT, DLAMD,
+             F);
+      dl = std::max(0.0, DLAMD * (F - std::fabs(c.INTVAR(4))));
+      predict();
+      count = 1;
+      continue;
+    }
     if (count >= 60) ENDSERROR(stopText, c.IELEM, c.IGAUS, plasticReturnFailure(c.IELEM, c.IGAUS));
     ++count;
     ++passes;

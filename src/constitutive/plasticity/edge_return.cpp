@@ -43,7 +43,7 @@ bool principalCoefficients(int KCRIT, double FRANG, double RATCT, double* f) {
 
 bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FCOEF, const double* GCOEF,
                 double THRESHOLD, double HARD, bool CONSISTENT, double* STRESS, double* PLASTIC,
-                double* TANGENT) {
+                double* TANGENT, bool ANYFACE, bool* TWOFACES) {
   // Principal stresses, largest first, and their axes.
   double A[9] = {};
   for (int k = 0; k < N; ++k) A[kRow[k] + 3 * kCol[k]] = A[kCol[k] + 3 * kRow[k]] = TRIAL[k];
@@ -64,7 +64,7 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
   for (int i = 0; i < 3; ++i) one[i] = s[i] - lam * Dg[i];
   const bool upper = one[1] - one[0] > tol, lower = one[2] - one[1] > tol;
   const bool edge = upper || lower;
-  if (!edge) {
+  if (!edge && !ANYFACE) {
     const double p = (s[0] + s[1] + s[2]) / 3.0, d[3] = {s[0] - p, s[1] - p, s[2] - p};
     const double J2 = (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / 2.0, J3 = d[0] * d[1] * d[2];
     const double sin3 = J2 > 0.0 ? -3.0 * SQ3 * J3 / (2.0 * J2 * std::sqrt(J2)) : 0.0;
@@ -88,6 +88,7 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
   const double la = (M[3] * ra - M[2] * rb) / det, lb = (M[0] * rb - M[1] * ra) / det;
   // A negative share means the apex (Mohr-Coulomb in tension): not an edge.
   if (la < 0.0 || lb < 0.0) return false;
+  if (TWOFACES) *TWOFACES = edge;
   if (!edge) Dfb[0] = Dfb[1] = Dfb[2] = 0.0;
   double sn[3], ep[3];
   for (int i = 0; i < 3; ++i) sn[i] = s[i] - la * Dga[i] - lb * Dgb[i], ep[i] = la * ga[i] + lb * gb[i];
@@ -109,6 +110,20 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
       const double xa = (M[3] * Dfa[j] - M[2] * Dfb[j]) / det, xb = (M[0] * Dfb[j] - M[1] * Dfa[j]) / det;
       T[i][j] = De - Dga[i] * xa - Dgb[i] * xb;
     }
+  // On the edge the return keeps the two shared stresses equal whatever
+  // strain splits them (a - b normal, or the shear of their axes): the exact
+  // derivative has no stiffness there, and a solid whose points all sit on
+  // the edge (a uniaxial bar of Tresca, a triaxial test) would have no
+  // stiffness against its lateral split. The stress does not depend on that
+  // split, so the solid's tangent takes there the stiffness of face a alone
+  // (the plane program keeps the exact derivative).
+  double split = 0.0;
+  if (edge && N == 6) {
+    const double va = dot3(fa, Dga) + HARD, ua = (Dga[a] - Dga[b]) * (Dfa[a] - Dfa[b]) / 2.0;
+    split = 2.0 * G - (va > 0.0 ? ua / va : 0.0);
+    if (!(split > 0.0)) split = 2.0 * G;
+    T[a][a] += split / 2.0, T[b][b] += split / 2.0, T[a][b] -= split / 2.0, T[b][a] -= split / 2.0;
+  }
   double spin[3][3] = {};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
@@ -116,6 +131,8 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
       const double d = s[i] - s[j];
       if (!CONSISTENT)
         spin[i][j] = 2.0 * G;
+      else if (split > 0.0 && ((i == a && j == b) || (i == b && j == a)))
+        spin[i][j] = split;
       else if (std::fabs(d) > 1.0e-9 * (std::fabs(s[0]) + std::fabs(s[2]) + std::fabs(THRESHOLD)))
         spin[i][j] = 2.0 * G * (sn[i] - sn[j]) / d;
       else
@@ -157,6 +174,10 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
 
 namespace zelk::plast {
 
+namespace {
+thread_local bool edgeMark = false;  // the last return took two faces
+}  // namespace
+
 bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
                      bool CONSISTENT, double* SGTOT, double* DEEPP, double* TANGENT) {
   const ConstMod& c = *cmod;
@@ -181,8 +202,17 @@ bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEM
     }
   if (iv(11) < 1.0)
     for (double& x : f) x /= iv(11);
+  // Tresca's faces are planes wherever the stress is, and its value is
+  // taken at the true Lode angle: the principal return is exact on every
+  // face, where the gradient's switch to the corner's mean near an edge
+  // would stall the general return.
+  const bool anyFace = c.FLXCRIT(m) == 1;
+  edgeMark = false;
   return edgeReturn(n, SIGMA, G, L + 2.0 * G / 3.0, f, g, std::fabs(iv(4)), iv(5) / iv(11), CONSISTENT, SGTOT,
-                    DEEPP, TANGENT);
+                    DEEPP, TANGENT, anyFace, &edgeMark);
 }
+
+bool lastReturnOnEdge() { return edgeMark; }
+void clearEdgeMark() { edgeMark = false; }
 
 }  // namespace zelk::plast

@@ -119,14 +119,15 @@ bool principalCoefficients(int KCRIT, double FRANG, double RATCT, double* f);
 // edge of a Tresca or Mohr-Coulomb prism: the yield value FCOEF . s, the
 // potential GCOEF . s, the threshold THRESHOLD + HARD times the sum of the
 // multipliers. It takes the returns that land on an edge (two faces active)
-// and the one-face returns from a trial stress within a degree of an edge,
+// and the one-face returns from a trial stress within a degree of an edge
+// (from any trial stress with ANYFACE; TWOFACES says whether two faces took it),
 // where the criterion's gradient is the mean of the two faces'; for any
 // other return (or the apex) it returns false and writes nothing. Otherwise
 // STRESS, PLASTIC (engineering shears) and TANGENT (N x N column-major:
 // consistent, or continuum with the active faces loading).
 bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FCOEF, const double* GCOEF,
                 double THRESHOLD, double HARD, bool CONSISTENT, double* STRESS, double* PLASTIC,
-                double* TANGENT);
+                double* TANGENT, bool ANYFACE = false, bool* TWOFACES = nullptr);
 
 // The edge return of the solid point in hand (small strains, no back
 // stress) from its trial stress SIGMA, with its elastic matrix DMATX and its
@@ -134,6 +135,11 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
 // nothing, where edgeReturn does not serve.
 bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
                      bool CONSISTENT, double* SGTOT, double* DEEPP, double* TANGENT);
+// Whether the last pointEdgeReturn of this thread took two faces (since the
+// last clearEdgeMark): its tangent then stands for the numerical one, which
+// would measure the edge's zero stiffness against splitting the two stresses.
+bool lastReturnOnEdge();
+void clearEdgeMark();
 
 // Tensile and compressive parts of the three principal stresses P: sums of
 // the absolute values, the tensile and the compressive parts, and the

@@ -52,6 +52,23 @@ void checkCard(int m, const std::string& title, int type) {
     stop2D(text, m, nu, text + ": nu = " + gnum(nu));
   }
   const int law = mdl.NTINT(m);
+  // The laws the plane program has: 0 to 14 and 21; any other would run as
+  // elastic, and 15 only stops the run at its first point.
+  if (law < 0 || (law > 14 && law != 21)) {
+    const std::string text = " >>>> UNKNOWN CONSTITUTIVE LAW, " + name;
+    stop2D(text, m, law, text + ": law " + std::to_string(law) + " is not built in the plane program");
+  }
+  // Laws 11, 12 and 21 divide by their damage threshold (slot 30) and ratio
+  // (slot 31): a plastic card that leaves them 0 would end on a trap.
+  if (law == 11 || law == 12 || law == 21)
+    for (int k : {30, 31})
+      if (!(mdl.PROPS(m, k) > 0.0)) {
+        const std::string text = " >>>> DAMAGE SLOT NOT POSITIVE, " + name;
+        stop2D(text, k, mdl.PROPS(m, k),
+               text + ": law " + std::to_string(law) + " takes its damage " +
+                   (k == 30 ? "threshold" : "ratio") + " from slot " + std::to_string(k) +
+                   ", which must be above 0");
+      }
   const double yield = mdl.PROPS(m, 7);
   if (((law >= 1 && law <= 3) || (law >= 8 && law <= 10)) && !(yield > 0.0)) {
     const std::string text = " >>>> YIELD STRESS ZERO OR NEGATIVE, " + name;

@@ -367,6 +367,13 @@ void LOADPS_V2D() {
             {"TYPE OF LOAD.............................", ctl->IDINA == 0 ? "STATIC    " : "DYNAMIC   "});
   ctl->ILASTI = c2d.NINCC;
   if (ctl->IDINA == 0) noteIncrementLimit("the loads header" + caseText(), ctl->ILASTI, ctl->NINCM);
+  // Law 7's viscous strains take their rate from the dynamic step.
+  for (int m = 1; ctl->IDINA == 0 && m <= ctl->NMATS; ++m)
+    if (mdl.NTINT(m) == 7) {
+      const std::string text = " >>>> LAW 7 NEEDS A DYNAMIC LOAD CASE, MATERIAL " + std::to_string(m);
+      stop2D(text, m, 7,
+             text + ": the visco-elastic law with viscous strains runs only in a dynamic load case" + caseText());
+    }
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V2D(ie);
     for (int l = 1; l <= c2d.NEVAM; ++l) elm->RLOAD(l, 1) = 0.0;

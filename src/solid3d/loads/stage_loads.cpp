@@ -276,6 +276,19 @@ void LOADPS3D() {
     rt::ioError(1, "end of file where the closing line of the loads block" + stageText() + " was expected");
 
   if (ctl->IDINA != 0) readDynamicBlock();
+  // Law 7's viscous strains take their rate from the dynamic step: a static
+  // stage cannot run it.
+  if (ctl->IDINA == 0)
+    for (int m = 1; m <= ctl->NMATS; ++m)
+      if (mdl.NTINT(m) == 7) {
+        const std::string name(rt::rtrim(mdl.MATNAME[m]));
+        ctl->STOP_TEXT = rt::fpad(" >>>> LAW 7 NEEDS A DYNAMIC STAGE, MATERIAL " + name, 64);
+        endRunWithErrorBlock(m, 7, ctl->STOP_TEXT,
+                             " >>>> LAW 7 NEEDS A DYNAMIC STAGE, MATERIAL " + name +
+                                 ": the visco-elastic law with viscous strains runs only in a dynamic stage"
+                                 " (dynamic switch 1)" +
+                                 stageText());
+      }
 
   if (rt::feq(ctl->ECHO_SW, "true")) echoElementLoads();
 }

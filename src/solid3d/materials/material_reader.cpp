@@ -105,6 +105,36 @@ void readTable(int imat, int countSlot, rt::Array<double>& x, rt::Array<double>&
       stopRun(" >>>> TEMPERATURES OF A TABLE DO NOT INCREASE, MATERIAL " + materialName(imat), imat, i);
 }
 
+// Laws 11, 12 and 18 divide by their damage threshold (slot 30) and ratio
+// (slot 31), law 11 by its fracture energy (slot 13) and relaxation time
+// (slot 50): a plastic card that leaves them 0 would end on a division by
+// zero. Law 18's logistic damage curves (type 2) divide by their first two
+// parameters: a card that leaves them 0 (as law 4's cards, whose type 2 is
+// the exponential curve, do) would too.
+void checkDamageCurves(int imat) {
+  const int law = mdl.NTINT(imat);
+  if (law != 11 && law != 12 && law != 18) return;
+  static const char* what[] = {"damage threshold", "damage ratio", "fracture energy", "relaxation time"};
+  const int slots[] = {30, 31, 13, 50};
+  for (int i = 0; i < (law == 11 ? 4 : 2); ++i)
+    if (!(slot(imat, slots[i]) > 0.0))
+      stopRun(" >>>> DAMAGE SLOT NOT POSITIVE, MATERIAL " + materialName(imat), slots[i],
+              slot(imat, slots[i]),
+              "law " + std::to_string(law) + " takes its " + what[i] + " from slot " +
+                  std::to_string(slots[i]) + ", which must be above 0");
+  if (law != 18) return;
+  for (int type : {51, 94}) {
+    if (slot(imat, type) != 2.0) continue;
+    const int a = type == 51 ? 95 : 98;
+    for (int k : {a, a + 1})
+      if (slot(imat, k) == 0.0)
+        stopRun(" >>>> LAW 18 LOGISTIC DAMAGE CURVE WITH A ZERO SLOT, MATERIAL " + materialName(imat), k,
+                slot(imat, k),
+                "slot " + std::to_string(type) + " = 2 takes the curve's factors from slots " +
+                    std::to_string(a) + " and " + std::to_string(a + 1) + ", which may not be 0");
+  }
+}
+
 }  // namespace
 
 void CONSTITUTIVAS() {
@@ -147,9 +177,10 @@ void CONSTITUTIVAS() {
     mdl.NHARD(imat) = truncInt(nums(5));
     mdl.NMATX(imat) = truncInt(nums(6));
     // The law code picks the constitutive law: one the library does not
-    // have cannot be analysed.
-    if (mdl.NTINT(imat) < 0 || mdl.NTINT(imat) > 23)
-      stopRun(" >>>> UNKNOWN CONSTITUTIVE LAW, MATERIAL " + materialName(imat), imat, mdl.NTINT(imat));
+    // have (21 is a gap in the table) cannot be analysed.
+    if (mdl.NTINT(imat) < 0 || mdl.NTINT(imat) > 23 || mdl.NTINT(imat) == 21)
+      stopRun(" >>>> UNKNOWN CONSTITUTIVE LAW, MATERIAL " + materialName(imat), imat, mdl.NTINT(imat),
+              "law " + std::to_string(mdl.NTINT(imat)) + " is not built");
 
     for (const std::vector<int>& group : propertyGroups()) {
       buf.assign(group.size(), 0.0);
@@ -171,6 +202,7 @@ void CONSTITUTIVAS() {
       for (int i = 0; i < n; ++i) rt::readList(1, {points.EPS[i], points.SIG[i]});
     }
 
+    checkDamageCurves(imat);
     const int law = mdl.NTINT(imat);
     if (law == 16 || law == 17 || law == 23) hyperelasticStep(imat, hyper);
     double eref = 0.0;

@@ -172,6 +172,16 @@ void READMICRO() {
       refuse("MICRO ELEMENT NUMBER OUT OF RANGE OR REPEATED (ENTRY, NUMBER)", i, e);
     if (m < 1 || m > lastMaterial)
       refuse("MATERIAL OF A MICRO ELEMENT IS NOT A SIMPLE MATERIAL (ELEM, MAT)", e, m);
+    // The cell's points are elastic or damage; any other law would be run
+    // as elastic.
+    if (mdl.NTINT.allocated() && mdl.NTINT(m) != 0 && mdl.NTINT(m) != 4) {
+      rt::close(kUnit);
+      ctl->STOP_TEXT = rt::fpad("MICRO MATERIAL WITH A LAW OTHER THAN 0 AND 4 (MAT, LAW)", 64);
+      endRunWithErrorBlock(m, mdl.NTINT(m), ctl->STOP_TEXT,
+                           "micro element " + std::to_string(e) + " of micro_01.dts takes material " +
+                               std::to_string(m) + ", of law " + std::to_string(mdl.NTINT(m)) +
+                               ": the micro cell runs laws 0 (elastic) and 4 (damage) only");
+    }
     const bool tetra = k == 4 || k == 10;
     if (k != 4 && k != 10 && k != 8 && k != 20)
       refuse("MICRO ELEMENT WITH A NODE COUNT OTHER THAN 4, 10, 8, 20 (ELEM, N)", e, k);
