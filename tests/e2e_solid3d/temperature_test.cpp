@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/page_files.h"
 #include "e2e/run_zelk.h"
 #include "e2e_solid3d/results3d.h"
 
@@ -21,21 +22,7 @@ namespace {
 constexpr double kE = 210000.0, kNu = 0.3, kAlpha = 1.2e-5;
 
 // The data file `name` of docs/solids.md.
-std::string pageFile(const std::string& name) {
-  const std::string page = ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "docs" / "solids.md");
-  const std::string open = "```dts " + name + "\n";
-  const std::size_t from = page.find(open);
-  EXPECT_NE(from, std::string::npos) << name;
-  if (from == std::string::npos) return {};
-  const std::size_t begin = from + open.size();
-  return page.substr(begin, page.find("```", begin) - begin);
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
+std::string pageFile(const std::string& name) { return pageDataFile("solids.md", name); }
 
 // The heated bars with the stage temperature T and the reference temperature T0.
 std::string bars(double T, double T0) {

@@ -27,15 +27,16 @@ constexpr double kE = 2.0e5, kNu = 0.3, kThick = 0.5, kStress = 40.0;
 // Two plane-stress squares side by side, 2 x 1, pulled along x by kStress
 // on the right edge; the left edge slides in y, node 1 is pinned.
 // `thermal` is the thermal part of the loads block after its title, with
-// its three flags; `counts` the two thermal counts of the fixity block.
-std::string plate(const char* type, const char* flags, const std::string& thermal,
-                  const std::string& counts) {
+// its three flags; `counts` the two thermal counts of the fixity block;
+// `heat` the card's record of slots 55 to 64.
+std::string plate(const char* type, const char* flags, const std::string& thermal, const std::string& counts,
+                  const char* heat = "0 0 0 0 0 0 0 0 0 0") {
   std::ostringstream s;
   s << type << "\n0 0 0 0 0\nSTART1\nPLATE\n6 2 1 1 1 1 1 0 2 1 0 1 0 0 0\n";
   s << "1 1 0 0.0 3 1 4 2 1  1 2 5 4\n2 1 0 0.0 3 1 4 2 1  2 3 6 5\n";
   s << "1 P 1\n1 1.0\n";
   s << "1 0 0\n2 1 0\n3 2 0\n4 0 1\n5 1 1\n6 2 1\n";
-  s << e2e::elasticCard(1, kE, kNu, kThick) << "END_MATERIALS\nCURV,    0\n1\n";
+  s << e2e::elasticCard(1, kE, kNu, kThick, 0.0, 0.0, heat) << "END_MATERIALS\nCURV,    0\n1\n";
   const double f = kStress * kThick / 2;  // consistent forces of the right edge
   s << "LOAD CASE\n1 1\n1 1 1 0 0 0 0 " << flags << "\n3\n" << f << " 0\n6\n" << f << " 0\n";
   s << "HEAT\n" << thermal;
@@ -47,23 +48,28 @@ std::string plate(const char* type, const char* flags, const std::string& therma
 TEST(ThermoMechanicalPlate, WithoutTemperaturesRunsTheMechanicalRoad) {
   // Nodal heat loads (the list ends on the last node), a heat generation
   // and a heated side of a mechanical run: read, no force on the plate, and
-  // a warning.
+  // a warning. Expansion coefficients from a reference temperature of 20
+  // change nothing where no temperature is given.
   const std::string heat = "5\n100.0\n6\n0.0\n50.0\n1\n2\n3 6\n10.0 10.0\n";
+  const char* expansion = "50 50 25 0 0 0 1.2e-5 1.2e-5 1.2e-5 20";
   struct Case {
     const char* name;
     const char* type;
     const char* flags;
     std::string thermal;
+    const char* card = "0 0 0 0 0 0 0 0 0 0";
   };
   const std::vector<Case> cases = {
       {"mechanical", "MEC2D", "0 0 0", ""},
       {"thermo-mechanical, no heat", "ACOP2D", "0 0 0", ""},
       {"mechanical, heat loads", "MEC2D", "1 1 1", heat},
+      {"mechanical, expansion from 20", "MEC2D", "0 0 0", "", expansion},
+      {"thermo-mechanical, no heat, expansion from 20", "ACOP2D", "0 0 0", "", expansion},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ZelkRun run;
-    run.write("plate.dts", plate(c.type, c.flags, c.thermal, "0\n0\n"));
+    run.write("plate.dts", plate(c.type, c.flags, c.thermal, "0\n0\n", c.card));
     const RunResult r = run.run("plate.dts");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string l = run.read("plate.mec.sal");

@@ -102,6 +102,12 @@ void DKTOPTREADDTSLOADINGDATA() {
     ctl->IDINA = 0;
     r.need(ctl->ITIMS), r.need(ctl->ITHPL), r.need(ctl->ITHGN), r.need(ctl->ITHFC);
     r.need(ctl->TEMPST);
+    // Its last value stands where the 3D program's stage temperature does;
+    // the shell heats nothing, so a temperature given would do nothing.
+    if (ctl->TEMPST != 0.0)
+      rt::ioError(1, "the load control line" + ofPhase() + " gives the temperature " +
+                         shellread::number(ctl->TEMPST) +
+                         ": the shell program takes no temperature (give 0)");
   }
   rec.LOADSW = ctl->ILCON;
   shl.J_RHS.fill(0.0);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/interface/constitutive.h"
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
@@ -98,11 +99,11 @@ void DKTOPTIMPORTCONSTITUTIVEINFO(int MODE) {
         for (int k = 1; k <= 100; ++k) propsByMaterial(m, k) = shl.PROPS(k, m);
     }
     // One import serves the 3D and the shell programs; the shell has no
-    // strain-stress curves and runs at the phase temperature 0.
+    // strain-stress curves and takes no temperature.
     IMPORTINFON1(ctl->LARGE, ctl->KLAR1, ctl->KLAR2, NMATS, ctl->KRESL, ctl->TOLER, ctl->DTIME, ctl->IDINA,
                  shl.NFLUG, shl.NMATX, shl.NCRIT, shl.NCRIP, shl.NTINT, shl.NHARD, propsByMaterial,
-                 ctl->ISTAGE, ctl->IINCS, ctl->IITER, 0, 0.0, 0.0, 0.0, shl.XTEMPS, shl.YDATAS, 0, noCurve,
-                 noCurve, 0, 0, 0);
+                 ctl->ISTAGE, ctl->IINCS, ctl->IITER, 0, 0.0, 0.0, NO_TEMPERATURE, shl.XTEMPS, shl.YDATAS, 0,
+                 noCurve, noCurve, 0, 0, 0);
     return;
   }
   if (MODE != 2) return;
@@ -333,7 +334,7 @@ void shellLayerStresses(int IELEM, int IC, int LAYER, int L, int n, double* VB1,
     DKTOPTEVALLAYERSTRAINS(z, YPSOFF, VB1 + static_cast<long>(N1) * 2 * n, T, LEPSM, LEPSB, LVEC1, LVEC2,
                            LVEC3, LVEC4, LEPST, ONESC);
     CONSTITUTIVEMAIN(VB1, VB2, VB4, LVEC1, LVEC2, LVEC3, LVEC4, LEPST, VOLUME, ONESC, 6, ctl->DAMNUM,
-                     ctl->DISINC, ctl->DAMDEN, S, LWORK, 0.0);
+                     ctl->DISINC, ctl->DAMDEN, S, LWORK, NO_TEMPERATURE);
     addPointStresses(T, TLAY, z, YPSOFF, S, GSTRE);
   }
 }
@@ -402,7 +403,7 @@ bool integrateElement(int IELEM, int NM1, double* FG) {
       DKTOPTREADSLAYERINFO(IELEM, k, ZH, YPSOFF, c, v1, v2, v4, LEPSM, LEPSB, LVEC1, LVEC2, LVEC3, LVEC4,
                            LEPST, ONESC);
       CONSTITUTIVEMAIN(v1, v2, v4, LVEC1, LVEC2, LVEC3, LVEC4, LEPST, VOLEL, ONESC, 6, ctl->DAMNUM,
-                       ctl->DISINC, ctl->DAMDEN, w.LSTRSG.ptr(1, 2 * (k - 1) + p), LWORK, 0.0);
+                       ctl->DISINC, ctl->DAMDEN, w.LSTRSG.ptr(1, 2 * (k - 1) + p), LWORK, NO_TEMPERATURE);
       DKTOPTWRITESLAYERINFO(IELEM, v1, v2);
     }
   }
