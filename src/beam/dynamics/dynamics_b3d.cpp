@@ -215,8 +215,9 @@ void EQFOR0_B3D() {
       if (newmark)
         for (int j = 1; j <= el.nevab; ++j) {
           const double vj = v[j - 1], aj = a[j - 1];
-          // Axial members above type 6 carry no inertia of their own here.
-          if (el.ntype <= 6) f += (k1 * vj + k2 * aj) * e.EMASA(i, j);
+          // Every element with a mass (type 30 too) carries its inertia, as
+          // its mass enters the effective stiffness and the energy.
+          f += (k1 * vj + k2 * aj) * e.EMASA(i, j);
           f -= (k3 * vj + k4 * aj) * e.EDAMP(i, j);
         }
       e.ELOAD(i, 1) = f;
@@ -235,7 +236,7 @@ void EQFOR1_B3D() {
     ElementArrays& e = *elm;
     for (int i = 1; i <= el.nevab; ++i)
       for (int j = 1; j <= el.nevab; ++j) {
-        if (newmark && el.ntype <= 6) e.ELOAD(i, 1) += e.EMASA(i, j) * a[j - 1];
+        if (newmark) e.ELOAD(i, 1) += e.EMASA(i, j) * a[j - 1];
         e.ELOAD(i, 1) += e.EDAMP(i, j) * v[j - 1];
       }
     BASE5I_B3D(ie);
