@@ -252,12 +252,16 @@ void FMASIC_B3D() {
     BeamElement el;
     fetchBeamElement(ie, el);
     ElementArrays& e = *elm;
+    // M times the ground's rigid translation (dx, dy, 0) at every node: the
+    // mass a body moving with the ground takes along, its torques of a mass
+    // centre off the element axis included.
     withElementMass(el, [&](const BeamMassView& M) {
       for (int r = 1; r <= el.nevab; ++r) {
         e.RLOAD(r, 1) = 0.0;
-        const int p = (r - 1) % 6 + 1;
-        if (p > 2) continue;
-        for (int col = 1; col <= el.nevab; ++col) e.RLOAD(r, 1) += (p == 1 ? dx : dy) * M(r, col);
+        for (int col = 1; col <= el.nevab; ++col) {
+          const int q = (col - 1) % 6 + 1;
+          if (q <= 2) e.RLOAD(r, 1) += (q == 1 ? dx : dy) * M(r, col);
+        }
       }
     });
     BASE5I_B3D(ie);
