@@ -86,6 +86,28 @@ TEST_F(BeamDynamics, SectionViscosityDampsWithoutRayleighTerms) {
   EXPECT_NEAR(elm->ELOAD(7, 1), 3.0, 1e-12);
 }
 
+// The element masses are kept for the run, formed again when a load case
+// takes the other mass option: a unit axial acceleration of node 2 of a bar
+// of mass 4 meets 4/3 and 2/3 (consistent), then 2 and 0 (lumped).
+TEST_F(BeamDynamics, KeptMassesFollowTheMassOption) {
+  viscousAxialBar(4.0, 0.25, 0.5);
+  mdl.TDISP(7, 3) = 1.0;
+  const double want[2][2] = {{2.0 / 3.0, 4.0 / 3.0}, {0.0, 2.0}};
+  for (int imass : {1, 2, 1}) {
+    SCOPED_TRACE(imass);
+    ctl->IMASS = imass;
+    for (int round = 0; round < 2; ++round) {  // the second from the table
+      BASE5O_B3D(1);
+      for (int k = 1; k <= 12; ++k) elm->ELOAD(k, 1) = 0.0;
+      BASE5I_B3D(1);
+      EQFOR1_B3D();
+      BASE5O_B3D(1);
+      EXPECT_NEAR(elm->ELOAD(1, 1), want[imass - 1][0], 1e-12);
+      EXPECT_NEAR(elm->ELOAD(7, 1), want[imass - 1][1], 1e-12);
+    }
+  }
+}
+
 // The first iteration of a Newmark step carries the damping of the
 // predicted state: C (v (gamma/beta - 1) + dt a (gamma/(2 beta) - 1)), so
 // that a linear step converges in one iteration.

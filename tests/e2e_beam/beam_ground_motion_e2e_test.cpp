@@ -81,6 +81,47 @@ TEST(BeamGroundMotion, OneDegreeOfFreedomFollowsTheClosedForms) {
       }
 }
 
+// A body free to move with the ground feels nothing of it: under the load
+// of the ground acceleration a it moves relative to the ground by the rigid
+// translation a t^2 / 2, without turning, whatever its mass. Two beams 0.5
+// long along X, free along Y and about X at every node, their section 0.1 x
+// 0.2 of one stiffness but of density 1000 below its axis and 3000 above:
+// the mass centre lies 0.025 above the mechanical centre, so that a
+// translation along Y carries the torque -rho A dz a about the axis. Under
+// the step 2 along Y: u_y = t^2 and no rotation, for either mass.
+TEST(BeamGroundMotion, BodyFreeToMoveFollowsTheGroundWithAnOffMassCentre) {
+  for (int imass : {1, 2}) {
+    SCOPED_TRACE(imass);
+    const int steps = ground::kSteps;
+    const ZelkRun run;
+    std::string s = "RUVUV3O\n1 0 0\nSTART1\nTITLE: Off-centre mass on moving ground\n3 2 2 2 1000 0 5 0 0\n";
+    s += "1 1 0 0.0 1 2 1 1 1 2\n2 1 0 0.0 1 2 1 1 2 3\n1 1 1\n2 1 2\n1 0 0 0\n2 0.5 0 0\n3 1 0 0\n";
+    s += materialCard(1, 2.1e11, 0.3, 1000.0) + materialCard(2, 2.1e11, 0.3, 3000.0) +
+         "END_MATERIALS\nCURV,    0\n1\n";
+    s += "GROUND MOTION\n0 " + std::to_string(steps) + " 0 0 0 1 1\nEND\n" +
+         fixity({{1, "101011"}, {2, "101011"}, {3, "101011"}});
+    s += std::to_string(steps) + " 1.0 " + num(ground::kDt) + " 1e-6 30 0 1 0 0 2 0 0 0 0 0\n";
+    run.write("off.dts", s);
+    std::vector<Patch> p = rectangle(-0.05, 0.05, -0.1, 0.0, 2, 2, 1);
+    for (const Patch& q : rectangle(-0.05, 0.05, 0.0, 0.1, 2, 2, 2)) p.push_back(q);
+    run.write("off.sec", sectionFile(p));
+    run.write("off.din", "1 " + num(ground::kDt) + " " + std::to_string(steps) + " " + std::to_string(steps) +
+                             " " + std::to_string(imass) + " 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n" +
+                             ground::accelerogram(1, 1, [](double) { return 2.0; }));
+    const RunResult r = run.run("off.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto all = allDisplacements(run.read("off.mec.sal"));
+    ASSERT_EQ(static_cast<int>(all.size()), steps);
+    for (int n = 1; n <= steps; ++n) {
+      const double t = n * ground::kDt;
+      for (int node = 0; node < 3; ++node) {
+        ASSERT_NEAR(all[n - 1][node][1], t * t, 1e-5 * t * t) << "step " << n << ", node " << node + 1;
+        ASSERT_NEAR(all[n - 1][node][3], 0.0, 1e-9) << "step " << n << ", node " << node + 1;
+      }
+    }
+  }
+}
+
 TEST(BeamGroundMotion, TableRowsShortOfTheStepsAreRefused) {
   for (int rows : {0, ground::kSteps - 1}) {
     SCOPED_TRACE(rows);

@@ -4,6 +4,7 @@
 // lumped one (any other value). And the GiD steps of successive load cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -234,6 +235,35 @@ TEST(BeamMass, OneElementBarPeriods) {
     ASSERT_EQ(static_cast<int>(u.size()), steps);
     EXPECT_NEAR(2 * kPi / measuredFrequency(u, dt), T, 1e-6 * T);
   }
+}
+
+// An axial member of type 30 weighs its one axis point 1, whatever its
+// length: stiffness E / L^2 (the section's E A taken as E) and mass rho A.
+// One such element 2 long (E = 500, rho A = 40) held at one end and free
+// along itself at the other is one degree of freedom of stiffness 125 and
+// mass 40/3 (consistent) or 20 (lumped): its mass must swing as it enters
+// the effective stiffness, under small and large rotations.
+TEST(BeamMass, AxialMemberOfType30SwingsWithItsMass) {
+  const std::string sec = sectionFile(rectangle(-0.05, 0.05, -0.05, 0.05, 1, 1));
+  for (int large = 0; large <= 1; ++large)
+    for (int imass : {1, 2}) {
+      SCOPED_TRACE(std::to_string(large) + " " + std::to_string(imass));
+      std::string model = "RUVUV3O\n1 " + std::to_string(large) + " 0\nSTART1\nTITLE: Bar\n2 1 1 1 3000 0 " +
+                          (large ? "2" : "5") + " 0 0\n";
+      model += "1 1 0 0.0 30 2 1 1 1 2\n1 1 1\n1 0 0 0\n2 2 0 0\n" + materialCard(1, 500.0, 0.0, 4000.0) +
+               "END_MATERIALS\n" + curveOf(2, 1);
+      const double T = 2 * kPi * std::sqrt((imass == 1 ? 40.0 / 3.0 : 20.0) / 125.0);
+      EXPECT_NEAR(T, imass == 1 ? 2.052 : 2.513, 5e-4);  // the beam page's periods
+      const int steps = 2000;
+      const double dt = T / 100;
+      const std::vector<double> u = freeVibration(model, 2, fixity({{1, "111111"}, {2, "011111"}}), 2, 1, 1.0,
+                                                  steps, dt, imass, sec, large ? 1e-4 : 1e-6);
+      ASSERT_EQ(static_cast<int>(u.size()), steps);
+      double peak = 0.0;
+      for (double v : u) peak = std::max(peak, std::fabs(v));
+      EXPECT_NEAR(peak, 1.0 / 125.0, 1e-3 / 125.0);  // the static shape swings about 0
+      EXPECT_NEAR(2 * kPi / measuredFrequency(u, dt), T, 1e-6 * T);
+    }
 }
 
 // Load cases add their loads to the reference loads of the cases before

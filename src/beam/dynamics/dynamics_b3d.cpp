@@ -116,6 +116,28 @@ void MASMATB3D(const BeamElement& el, BeamElemMat& M) {
   }
 }
 
+void formElementMassesB3D() {
+  ControlVars& c = *ctl;
+  ElementMassesB3D& t = emb3;
+  if (t.formed && t.imass == c.IMASS && static_cast<int>(t.at.size()) == c.NELEM) return;
+  t.formed = false;
+  t.at.assign(c.NELEM, -1);
+  t.M.clear();
+  for (int ie = 1; ie <= c.NELEM; ++ie) {
+    BeamElement el;
+    fetchBeamElement(ie, el);
+    // Other types stop where their mass is asked for, as before.
+    if (el.ntype != 1 && el.ntype != 2 && el.ntype != 30) continue;
+    BeamElemMat M;
+    MASMATB3D(el, M);
+    t.at[ie - 1] = static_cast<long>(t.M.size());
+    for (int j = 1; j <= el.nevab; ++j)
+      for (int i = 1; i <= el.nevab; ++i) t.M.push_back(M(i, j));
+  }
+  t.imass = c.IMASS;
+  t.formed = true;
+}
+
 void beamDynamicTail(const BeamElement& el, int ITASK) {
   ControlVars& c = *ctl;
   if (c.LARGE != 0) {
@@ -132,22 +154,21 @@ void beamDynamicTail(const BeamElement& el, int ITASK) {
       }
     return;
   }
-  BeamElemMat M;
-  MASMATB3D(el, M);
   ElementArrays& e = *elm;
   const int n = el.nevab;
+  withElementMass(el, [&](const BeamMassView& M) {
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i) e.EMASA(i, j) = M(i, j);
+  });
   // A released end DOF belongs to the element alone and is condensed out of
   // its stiffness: it carries none of the element's mass or damping to the
   // node either.
   if (el.anyReleased)
     for (int k = 1; k <= n; ++k)
       if (el.released[k - 1])
-        for (int l = 1; l <= n; ++l) M(k, l) = M(l, k) = e.EDAMP(k, l) = e.EDAMP(l, k) = 0.0;
+        for (int l = 1; l <= n; ++l) e.EMASA(k, l) = e.EMASA(l, k) = e.EDAMP(k, l) = e.EDAMP(l, k) = 0.0;
   for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) {
-      e.EMASA(i, j) = M(i, j);
-      e.EDAMP(i, j) += c.RAYLM * M(i, j) + c.RAYLK * e.ESTIF(i, j);
-    }
+    for (int i = 1; i <= n; ++i) e.EDAMP(i, j) += c.RAYLM * e.EMASA(i, j) + c.RAYLK * e.ESTIF(i, j);
   if (ITASK != 1) return;
   newmarkConstantsB3D();
   for (int j = 1; j <= n; ++j)
@@ -183,6 +204,7 @@ void EQFOR0_B3D() {
     k3 = 1.0 - c.GAMMN / c.BETAN;
     k4 = c.DTIME * (1.0 - 0.5 * c.GAMMN / c.BETAN);
   }
+  formElementMassesB3D();
   beamElementLoop(c.NELEM, [&](int ie) {
     BeamElement el;
     double v[kBeamMaxDofs], a[kBeamMaxDofs];
@@ -193,8 +215,9 @@ void EQFOR0_B3D() {
       if (newmark)
         for (int j = 1; j <= el.nevab; ++j) {
           const double vj = v[j - 1], aj = a[j - 1];
-          // Axial members above type 6 carry no inertia of their own here.
-          if (el.ntype <= 6) f += (k1 * vj + k2 * aj) * e.EMASA(i, j);
+          // Every element with a mass (type 30 too) carries its inertia, as
+          // its mass enters the effective stiffness and the energy.
+          f += (k1 * vj + k2 * aj) * e.EMASA(i, j);
           f -= (k3 * vj + k4 * aj) * e.EDAMP(i, j);
         }
       e.ELOAD(i, 1) = f;
@@ -205,6 +228,7 @@ void EQFOR0_B3D() {
 
 void EQFOR1_B3D() {
   const bool newmark = ctl->ITIMS == 1;
+  formElementMassesB3D();
   beamElementLoop(ctl->NELEM, [&](int ie) {
     BeamElement el;
     double v[kBeamMaxDofs], a[kBeamMaxDofs];
@@ -212,7 +236,7 @@ void EQFOR1_B3D() {
     ElementArrays& e = *elm;
     for (int i = 1; i <= el.nevab; ++i)
       for (int j = 1; j <= el.nevab; ++j) {
-        if (newmark && el.ntype <= 6) e.ELOAD(i, 1) += e.EMASA(i, j) * a[j - 1];
+        if (newmark) e.ELOAD(i, 1) += e.EMASA(i, j) * a[j - 1];
         e.ELOAD(i, 1) += e.EDAMP(i, j) * v[j - 1];
       }
     BASE5I_B3D(ie);
@@ -223,18 +247,23 @@ void FMASIC_B3D() {
   ControlVars& c = *ctl;
   double dx = 0.0, dy = 0.0;
   groundAccelerationStep(c.IINCS, dx, dy);
+  formElementMassesB3D();
   beamElementLoop(c.NELEM, [&](int ie) {
     BeamElement el;
     fetchBeamElement(ie, el);
-    BeamElemMat M;
-    MASMATB3D(el, M);
     ElementArrays& e = *elm;
-    for (int r = 1; r <= el.nevab; ++r) {
-      e.RLOAD(r, 1) = 0.0;
-      const int p = (r - 1) % 6 + 1;
-      if (p > 2) continue;
-      for (int col = 1; col <= el.nevab; ++col) e.RLOAD(r, 1) += (p == 1 ? dx : dy) * M(r, col);
-    }
+    // M times the ground's rigid translation (dx, dy, 0) at every node: the
+    // mass a body moving with the ground takes along, its torques of a mass
+    // centre off the element axis included.
+    withElementMass(el, [&](const BeamMassView& M) {
+      for (int r = 1; r <= el.nevab; ++r) {
+        e.RLOAD(r, 1) = 0.0;
+        for (int col = 1; col <= el.nevab; ++col) {
+          const int q = (col - 1) % 6 + 1;
+          if (q <= 2) e.RLOAD(r, 1) += (q == 1 ? dx : dy) * M(r, col);
+        }
+      }
+    });
     BASE5I_B3D(ie);
   });
   if (c.IINCS == 1 && c.ITIMS == 1)

@@ -3,6 +3,8 @@
 // acceleration loads.
 #pragma once
 
+#include <vector>
+
 #include "beam/kinematics/beam_element.h"
 
 namespace zelk {
@@ -16,6 +18,41 @@ void newmarkConstantsB3D();
 // value the lumped one (each node its share of the density's diagonal, on
 // its own block), turned from the section's local axes to the global DOFs.
 void MASMATB3D(const BeamElement& el, BeamElemMat& M);
+// The element masses of the load case's mass option, kept for the run:
+// they are formed in the reference triads, which no step changes, so only
+// the mass option changes them. Element ie's mass starts at at[ie - 1] of
+// M, NEVAB x NEVAB by columns (-1: an element without one).
+struct ElementMassesB3D {
+  std::vector<double> M;
+  std::vector<long> at;
+  int imass = 0;
+  bool formed = false;
+  void reset() { *this = ElementMassesB3D{}; }
+};
+inline ElementMassesB3D emb3;
+// Forms the table for the mass option in force unless it holds it; on the
+// main thread, outside the element loops.
+void formElementMassesB3D();
+// The element mass M(i, j) of column-major storage with leading dimension ld.
+struct BeamMassView {
+  const double* v;
+  int ld;
+  double operator()(int i, int j) const { return v[(i - 1) + ld * (j - 1)]; }
+};
+// f(M) with the mass of the element in hand: from the table when it holds
+// it, else formed here (the same bits either way).
+template <class F>
+void withElementMass(const BeamElement& el, F&& f) {
+  const ElementMassesB3D& t = emb3;
+  if (t.formed && t.imass == ctl->IMASS && el.ielem >= 1 && el.ielem <= static_cast<int>(t.at.size()) &&
+      t.at[el.ielem - 1] >= 0) {
+    f(BeamMassView{t.M.data() + t.at[el.ielem - 1], el.nevab});
+    return;
+  }
+  BeamElemMat M;
+  MASMATB3D(el, M);
+  f(BeamMassView{M.v, kBeamMaxDofs});
+}
 // EDAMP += RAYLM EMASA + RAYLK ESTIF; ESTIF += c0 EMASA + c1 EDAMP (Newmark)
 // or c2 EDAMP, the latter for ITASK 1 only. Large rotations end the run.
 void beamDynamicTail(const BeamElement& el, int ITASK);

@@ -47,7 +47,7 @@ struct RotaryStation {
 // share of the section inertia turned from the section's axes to those of
 // the tensor (the global axes of the reference state).
 // M is the element's mass (MASMATB3D).
-int rotaryStations(const BeamElement& el, const BeamElemMat& M, RotaryStation* st) {
+int rotaryStations(const BeamElement& el, const BeamMassView& M, RotaryStation* st) {
   if (el.ntype != 1) return 0;  // axial members have no rotary inertia
   if (ctl->IMASS != 1) {
     for (int a = 0; a < el.nnode; ++a) {
@@ -96,7 +96,7 @@ void nodalRates(const BeamElement& el, int col, double* r) {
 
 // Translational inertia forces M acc of the element's mass M into f, acc
 // the nodal accelerations (only their translations are read).
-void translationalInertia(const BeamElement& el, const BeamElemMat& M, const double* acc, double* f) {
+void translationalInertia(const BeamElement& el, const BeamMassView& M, const double* acc, double* f) {
   for (int a = 0; a < el.nnode; ++a)
     for (int i = 1; i <= 3; ++i)
       for (int b = 0; b < el.nnode; ++b)
@@ -109,16 +109,16 @@ template <class Torque>
 void spreadInertia(const BeamElement& el, double* f, const double* acc, Torque&& torqueOf) {
   for (int k = 0; k < el.nevab; ++k) f[k] = 0.0;
   if (el.ntype != 1 && el.ntype != 2 && el.ntype != 30) return;
-  BeamElemMat M;
-  MASMATB3D(el, M);
-  RotaryStation st[kBeamMaxNodes];
-  const int n = rotaryStations(el, M, st);
-  for (int q = 0; q < n; ++q) {
-    const Vec3 torque = torqueOf(st[q]);
-    for (int a = 0; a < el.nnode; ++a)
-      for (int i = 0; i < 3; ++i) f[6 * a + 3 + i] += st[q].N[a] * torque[i];
-  }
-  translationalInertia(el, M, acc, f);
+  withElementMass(el, [&](const BeamMassView& M) {
+    RotaryStation st[kBeamMaxNodes];
+    const int n = rotaryStations(el, M, st);
+    for (int q = 0; q < n; ++q) {
+      const Vec3 torque = torqueOf(st[q]);
+      for (int a = 0; a < el.nnode; ++a)
+        for (int i = 0; i < 3; ++i) f[6 * a + 3 + i] += st[q].N[a] * torque[i];
+    }
+    translationalInertia(el, M, acc, f);
+  });
 }
 
 }  // namespace
@@ -176,55 +176,57 @@ void MASMATLB3D(const BeamElement& el, BeamElemMat& K) {
   const double beta = c.BETAN, gamma = c.GAMMN, dt = c.DTIME;
   const double a3 = 1.0 / (beta * dt), a4 = 0.5 / beta - 1.0, b1 = 1.0 - gamma / beta,
                b2 = dt * (1.0 - gamma / (beta + beta));
-  BeamElemMat Mt;
-  MASMATB3D(el, Mt);
-  RotaryStation st[kBeamMaxNodes];
-  const int nst = rotaryStations(el, Mt, st);
-  for (int q = 0; q < nst; ++q) {
-    const RotaryStation& r = st[q];
-    const Mat3& L = r.L;
-    const Mat3& J = r.J;
-    Vec3 w, al;
-    for (int k = 0; k < 3; ++k) {
-      const double wn = r.w[k], an = r.al[k];
-      // At the first iteration the rates are still those of the step's start.
-      w[k] = c.IITER == 1 ? b1 * wn + b2 * an : wn;
-      al[k] = c.IITER == 1 ? -(a3 * wn + a4 * an) : an;
-    }
-    Vec3 Jw = J * w, Ja = J * al;
-    const Vec3 wJw = cross(w, Jw);
-    Vec3 gtorque = L * Vec3{Ja[0] + wJw[0], Ja[1] + wJw[1], Ja[2] + wJw[2]};
-    Mat3 Sg, Sw, SJw;
-    ROTASYM(gtorque, Sg, 1);
-    ROTASYM(w, Sw, 1);
-    ROTASYM(Jw, SJw, 1);
-    Mat3 inner;
-    const Mat3 SwJ = Sw * J;
-    for (int k = 0; k < 9; ++k) inner.a[k] = J.a[k] * c.AZERO + (gamma / (dt * beta)) * (SwJ.a[k] - SJw.a[k]);
-    Mat3 R = L * inner * transpose(r.Ln);
-    if (c.IITER != 1) {
-      Mat3 Ti;
-      ROTCOMP(r.theta, Ti);
-      R = R * Ti;
+  withElementMass(el, [&](const BeamMassView& Mt) {
+    RotaryStation st[kBeamMaxNodes];
+    const int nst = rotaryStations(el, Mt, st);
+    for (int q = 0; q < nst; ++q) {
+      const RotaryStation& r = st[q];
+      const Mat3& L = r.L;
+      const Mat3& J = r.J;
+      Vec3 w, al;
+      for (int k = 0; k < 3; ++k) {
+        const double wn = r.w[k], an = r.al[k];
+        // At the first iteration the rates are still those of the step's start.
+        w[k] = c.IITER == 1 ? b1 * wn + b2 * an : wn;
+        al[k] = c.IITER == 1 ? -(a3 * wn + a4 * an) : an;
+      }
+      Vec3 Jw = J * w, Ja = J * al;
+      const Vec3 wJw = cross(w, Jw);
+      Vec3 gtorque = L * Vec3{Ja[0] + wJw[0], Ja[1] + wJw[1], Ja[2] + wJw[2]};
+      Mat3 Sg, Sw, SJw;
+      ROTASYM(gtorque, Sg, 1);
+      ROTASYM(w, Sw, 1);
+      ROTASYM(Jw, SJw, 1);
+      Mat3 inner;
+      const Mat3 SwJ = Sw * J;
+      for (int k = 0; k < 9; ++k)
+        inner.a[k] = J.a[k] * c.AZERO + (gamma / (dt * beta)) * (SwJ.a[k] - SJw.a[k]);
+      Mat3 R = L * inner * transpose(r.Ln);
+      if (c.IITER != 1) {
+        Mat3 Ti;
+        ROTCOMP(r.theta, Ti);
+        R = R * Ti;
+      }
+      for (int I = 0; I < el.nnode; ++I)
+        for (int Kn = 0; Kn < el.nnode; ++Kn) {
+          const double s = r.N[I] * r.N[Kn];
+          if (s == 0.0) continue;
+          for (int j = 1; j <= 3; ++j)
+            for (int i = 1; i <= 3; ++i) K(6 * I + 3 + i, 6 * Kn + 3 + j) += s * (-Sg(i, j) + R(i, j));
+        }
     }
     for (int I = 0; I < el.nnode; ++I)
-      for (int Kn = 0; Kn < el.nnode; ++Kn) {
-        const double s = r.N[I] * r.N[Kn];
-        if (s == 0.0) continue;
+      for (int Kn = 0; Kn < el.nnode; ++Kn)
         for (int j = 1; j <= 3; ++j)
-          for (int i = 1; i <= 3; ++i) K(6 * I + 3 + i, 6 * Kn + 3 + j) += s * (-Sg(i, j) + R(i, j));
-      }
-  }
-  for (int I = 0; I < el.nnode; ++I)
-    for (int Kn = 0; Kn < el.nnode; ++Kn)
-      for (int j = 1; j <= 3; ++j)
-        for (int i = 1; i <= 3; ++i) K(6 * I + i, 6 * Kn + j) += c.AZERO * Mt(6 * I + i, 6 * Kn + j);
+          for (int i = 1; i <= 3; ++i) K(6 * I + i, 6 * Kn + j) += c.AZERO * Mt(6 * I + i, 6 * Kn + j);
+  });
 }
 
 void EQFOR0L_B3D() {
   ControlVars& c = *ctl;
   requireNewmark();
   newmarkConstantsB3D();
+  formElementMassesB3D();
   const double beta = c.BETAN, gamma = c.GAMMN, dt = c.DTIME;
   const double a3 = 1.0 / (beta * dt), a4 = 0.5 / beta - 1.0, cW = 1.0 - gamma / beta,
                cA = dt * (1.0 - gamma / (beta + beta));
@@ -252,22 +254,23 @@ void EQFOR0L_B3D() {
 double kineticPowerL(const BeamElement& el) {
   double power = 0.0;
   if (el.ntype != 1 && el.ntype != 2 && el.ntype != 30) return 0.0;
-  BeamElemMat M;
-  MASMATB3D(el, M);
-  RotaryStation st[kBeamMaxNodes];
-  const int n = rotaryStations(el, M, st);
-  // d/dt (w J w / 2) with J fixed in the material axes
-  for (int q = 0; q < n; ++q) power += dot(st[q].w, st[q].J * st[q].al);
-  // and d/dt (v M v / 2) of the nodal translations
-  double acc[kBeamMaxDofs], f[kBeamMaxDofs] = {};
-  nodalRates(el, 3, acc);
-  translationalInertia(el, M, acc, f);
-  for (int k = 0; k < el.nevab; ++k) power += el.v[k] * f[k];
+  withElementMass(el, [&](const BeamMassView& M) {
+    RotaryStation st[kBeamMaxNodes];
+    const int n = rotaryStations(el, M, st);
+    // d/dt (w J w / 2) with J fixed in the material axes
+    for (int q = 0; q < n; ++q) power += dot(st[q].w, st[q].J * st[q].al);
+    // and d/dt (v M v / 2) of the nodal translations
+    double acc[kBeamMaxDofs] = {}, f[kBeamMaxDofs] = {};
+    nodalRates(el, 3, acc);
+    translationalInertia(el, M, acc, f);
+    for (int k = 0; k < el.nevab; ++k) power += el.v[k] * f[k];
+  });
   return power;
 }
 
 void EQFOR1L_B3D() {
   requireNewmark();
+  formElementMassesB3D();
   forEachBeamElementOnThreads([&](const BeamElement& el) {
     double f[kBeamMaxDofs];
     double acc[kBeamMaxDofs];

@@ -1,5 +1,6 @@
 #include "beam/model/beam_state.h"
 
+#include "beam/dynamics/dynamics_b3d.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 
@@ -12,6 +13,7 @@ void resetBeamState() {
   mb3.reset();
   tb3.reset();
   wb3->reset();
+  emb3.reset();
 }
 
 }  // namespace zelk
