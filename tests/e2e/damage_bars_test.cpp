@@ -177,10 +177,8 @@ TEST(DamageBars, PlaneLaw4PeakAtSlot30AndDissipateGf) {
       b.elements = n;
       const Path p = runPlane(b);
       expectClosedForm(b, p, {3, 3, 0.1});
-      // The listing's own total sums d(damage) times the energy at the end
-      // of each step: above the work's, by the order of the step.
-      EXPECT_GT(p.listed, p.dissipated());
-      EXPECT_LT(p.listed, 1.5 * p.dissipated());
+      // The listing's own total: the work's, to the error of its trapezoids.
+      EXPECT_NEAR(p.listed, p.dissipated(), 1e-3 * b.Gf);
     }
 }
 

@@ -50,13 +50,10 @@ TEST(Nonlinear3dDamage, SofteningPathAndDissipatedEnergy) {
     for (const GaussStress& g : coarse.stress[i])  // print rounding, and the residual stiffness past ef
       EXPECT_NEAR(g.s[3], want, 1e-4) << "strain " << eps << " point " << g.point;
   }
-  // The dissipation is summed increment by increment: its excess over Gf
-  // is of the first order in the step and halves with it, and the
-  // extrapolation to a zero step gives Gf.
-  const double exCoarse = coarse.dissipated - kGf, exFine = fine.dissipated - kGf;
-  EXPECT_GT(exFine, 0.0);
-  EXPECT_NEAR(exCoarse / exFine, 2.0, 0.1);
-  EXPECT_NEAR(2 * fine.dissipated - coarse.dissipated, kGf, 0.01 * kGf);
+  // The dissipation of each increment is integrated along the softening
+  // line: Gf at either step, to the print and the residual stiffness past ef.
+  EXPECT_NEAR(coarse.dissipated, kGf, 1e-4 * kGf);
+  EXPECT_NEAR(fine.dissipated, kGf, 1e-4 * kGf);
 }
 
 // The same cube under a force of 1 on its top face, whose factor the

@@ -93,11 +93,11 @@ TEST(Nonlinear3dExamples, NotchedConcretePlateCracksThroughItsLigament) {
   EXPECT_NEAR(*peak, 19.0, 0.5);
   EXPECT_EQ(peak - factor.begin(), 5);
   EXPECT_NEAR(factor.back(), 0.8, 0.1);
-  // Gf times the crack area, plus the first-order excess of the increment
-  // sum at this step (about a fifth: 920 against 860 with half the step).
+  // Gf times the crack area, and a little damage beside the band (the
+  // notes' figures at finer steps are in e2e/damage_dissipation_test.cpp).
   const double d = dissipated(listing);
   EXPECT_GT(d, gfA);
-  EXPECT_LT(d, 1.3 * gfA);
+  EXPECT_LT(d, 1.1 * gfA);
 }
 
 // Every example of examples/ (a micro cell beside it is the data of the one

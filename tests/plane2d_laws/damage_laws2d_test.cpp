@@ -306,19 +306,29 @@ TEST_F(DamagePlasticity2D, SharedCriterionReturnsTheEffectiveStressToTheDamagedT
     dev = {tr[0] - p, tr[1] - p, tr[2], tr[3] - p};
     const double tau =
         std::sqrt(3.0 * (dev[2] * dev[2] + (dev[0] * dev[0] + dev[1] * dev[1] + dev[3] * dev[3]) / 2));
-    // The energy the damage spends is the growth of d times the elastic
-    // energy of the effective trial state, whose strain is the total strain
-    // less the plastic strain it starts from.
+    // The energy the damage spends is the integral of psi dd over the step,
+    // psi the elastic energy of the effective trial state (whose strain is
+    // the total strain less the plastic strain it starts from) taken to
+    // grow as tau^2 over the step: psi0 / tau^2 times the integral of t^2 dd
+    // along the curve from the old threshold (midpoint sums).
     double psi0 = 0.0;
     for (int i = 0; i < 4; ++i) psi0 += 0.5 * (eps[i] - ep[i]) * tr[i];
-    if (tau >= r) r = tau, W += (softened(tau, n, Gf) - d) * psi0, d = softened(tau, n, Gf);
+    if (tau >= r) {
+      double I = 0.0;
+      const int m = 20000;
+      for (int j = 0; j < m; ++j) {
+        const double a = r + (tau - r) * j / m, b = r + (tau - r) * (j + 1) / m;
+        I += (a + b) * (a + b) / 4 * (softened(b, n, Gf) - (a > 30.0 ? softened(a, n, Gf) : 0.0));
+      }
+      r = tau, W += psi0 / (tau * tau) * I, d = softened(tau, n, Gf);
+    }
     const Vec s = step(eps);
     commit();
     Vec expect{};
     for (int i = 0; i < 4; ++i) expect[i] = (1.0 - d) * ((i == 2 ? 0.0 : p) + (1.0 - d) * dev[i]);
     for (int i : {0, 1, 3}) ep[i] += d * dev[i] / (2 * G);
     EXPECT_NEAR(word(6), d, 1e-12) << "step " << k;
-    EXPECT_NEAR(word(7), W, 1e-9 * W + 1e-15) << "step " << k;
+    EXPECT_NEAR(word(7), W, 1e-7 * W + 1e-15) << "step " << k;
     for (int i = 0; i < 4; ++i) {
       EXPECT_NEAR(s[i], expect[i], 1e-6 * 30.0) << "step " << k << " component " << i;
       EXPECT_NEAR(plastic[i], ep[i], 1e-9 * eps[0]) << "step " << k << " component " << i;

@@ -105,18 +105,20 @@ void DEGRAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
   }
   tau /= f;
 
-  double dd = 0.0, W = 0.0, q = 0.0;
+  double W = 0.0, q = 0.0;  // W: the energy the step dissipates per unit volume
   // A zero equivalent stress cannot damage, even where the threshold has not
   // been started (the curves divide by tau).
   if (TAUMA > tau || tau == 0.0) {
     ANISOT(DMATX, AEMX, ASMTI, DMATP);
   } else {
     FLAG = 0.0;
+    const double from = TAUMA, tauEnd = tau;
     TAUMA = tau;
-    double dn;
+    double dn, a;
     if (!linear) {
       if (given != 0) pointStop("  >>>> IT IS NOT POSSIBLE WITH A PROPS(NUMAT,53)=0");
       const double A = 1.0 / (g * Eeff * n * n / (tau0 * tau0) - 0.5);
+      a = A;
       const double ex = std::exp(A * (1.0 - tau / tau0));
       dn = 1.0 - tau0 / tau * ex;
       q = (A * tau + tau0) * ex / (tau * tau);
@@ -133,15 +135,15 @@ void DEGRAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
       if (saturated) tau = -0.99999 * tau0 / H;
       dn = std::fmax(0.0, std::fmin(1.0, (1.0 - tau0 / tau) / (1.0 + H)));
       q = saturated ? 0.0 : tau0 / (tau * tau * (1.0 + H));
+      a = H;
     }
-    dd = dn - d;
     d = dn;
     if (d > 0.0 && c.JUMPCY == 1) {
       c.JMPOK = 0;
       c.JMPINC = c.IINCS;
     }
-    W = energyDensity(STRAT, SIGMA, N);
-    GAMMA += dd * W;
+    W = damage::softeningStepEnergy(linear, tau0, a, energyDensity(STRAT, SIGMA, N), tauEnd, from, tau);
+    GAMMA += W;
     if (c.KRESL <= 1 || c.NMATX_M(mat) >= 3)
       ANISOT(DMATX, AEMX, ASMTI, DMATP);
     else if (crit == 6)
@@ -153,7 +155,7 @@ void DEGRAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOL
   for (int i = 0; i < N; ++i) SIGMA[i] = SGTOT[i] = (1.0 - d) * SIGMA[i];
   const double V = DVOLA * DVOLB;
   S1 += d * V;
-  S2 += dd * W * V;
+  S2 += W * V;
   if (d > 0.0) S3 += V;
   c.INTVAR(4) = (1.0 - d) * tau;
   c.INTVAR(12) = f * c.INTVAR(4);

@@ -43,4 +43,26 @@ inline double stepEnergyRatio(double r0, double d0, double F) {
   return std::fmin(1.0, r0 / (1.0 - d0) / std::fabs(F));
 }
 
+// Energy per unit volume a step of law 4's softening dissipates, the
+// threshold rising from `from` to `to` (d = 0 at t0). The dissipation rate is
+// psi dd; psi taken at the step's end overshoots the energy by the order of
+// the step. Every equivalent stress is of degree one in the stress, so along
+// a radial path psi = psiEnd (tau / tauEnd)^2 and the energy is psiEnd /
+// tauEnd^2 times the integral of tau^2 dd along the curve, whose primitive
+// is closed: for d = 1 - (t0 / tau) exp(a (1 - tau / t0)) (a the softening
+// parameter A) it is -t0 exp(a (1 - tau / t0)) (tau + 2 t0 / a); for the
+// line d = (1 - t0 / tau) / (1 + a) (a the slope H) it is t0 tau / (1 + a),
+// up to the tau = -t0 / a where d reaches 1. Complete softening then gives
+// the g of the regularisation on any step.
+inline double softeningStepEnergy(bool linear, double t0, double a, double psiEnd, double tauEnd, double from,
+                                  double to) {
+  from = std::fmax(from, t0);
+  if (linear && a < 0.0) to = std::fmin(to, -t0 / a), from = std::fmin(from, to);
+  if (!(to > from) || tauEnd == 0.0) return 0.0;
+  const double integral = linear ? t0 * (to - from) / (1.0 + a)
+                                 : t0 * (std::exp(a * (1.0 - from / t0)) * (from + 2.0 * t0 / a) -
+                                         std::exp(a * (1.0 - to / t0)) * (to + 2.0 * t0 / a));
+  return psiEnd / (tauEnd * tauEnd) * integral;
+}
+
 }  // namespace zelk::damage

@@ -49,21 +49,31 @@ double principalEquivalent2D(const double* SIGMA, double n) {
   return std::sqrt(N2) * (n * Sb / Sa + Sc / Sa);
 }
 
+namespace {
+
+// The parameter A of the exponential softening and the slope H of the
+// linear one, d = (1 - R0 / TAU) / (1 + H).
+double expParameter(double R0, double n, double E, double g) {
+  return 1.0 / (E * n * n * g / (R0 * R0) - 0.5);
+}
+
+double linSlope(double R0, double n, double E, double g) {
+  if (static_cast<int>(prop(53)) == 0) return -R0 * R0 / (2.0 * E * n * n * g);
+  const double Hs = prop(52);
+  return Hs / (E - Hs);
+}
+
+}  // namespace
+
 double expSoftening2D(double TAU, double R0, double n, double E, double g) {
-  const double A = 1.0 / (E * n * n * g / (R0 * R0) - 0.5);
+  const double A = expParameter(R0, n, E, g);
   return 1.0 - (R0 / TAU) * std::exp(A * (1.0 - TAU / R0));
 }
 
 double linSoftening2D(double TAU, double R0, double n, double E, double g) {
-  double H;
-  if (static_cast<int>(prop(53)) == 0) {
-    H = -R0 * R0 / (2.0 * E * n * n * g);
-    if (TAU > -R0 / H)
-      stop2D("  >>>> MODELO NO DEFINIDO DETENIDO EN DEGRAA->REVISAR DATOS", ctl->IELEM, law2d.KGAUSE);
-  } else {
-    const double Hs = prop(52);
-    H = Hs / (E - Hs);
-  }
+  const double H = linSlope(R0, n, E, g);
+  if (static_cast<int>(prop(53)) == 0 && TAU > -R0 / H)
+    stop2D("  >>>> MODELO NO DEFINIDO DETENIDO EN DEGRAA->REVISAR DATOS", ctl->IELEM, law2d.KGAUSE);
   return std::min(1.0, (1.0 - R0 / TAU) / (1.0 + H));
 }
 
@@ -107,14 +117,14 @@ void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
   if (r > tau) {
     undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
   } else {
+    const double from = r;
     r = tau;
-    const double dnew = static_cast<int>(prop(51)) == 1 ? linSoftening2D(tau, r0, nreg, E, g)
-                                                        : expSoftening2D(tau, r0, nreg, E, g);
-    const double dd = dnew - d;
-    d = dnew;
+    const bool linear = static_cast<int>(prop(51)) == 1;
+    d = linear ? linSoftening2D(tau, r0, nreg, E, g) : expSoftening2D(tau, r0, nreg, E, g);
+    const double a = linear ? linSlope(r0, nreg, E, g) : expParameter(r0, nreg, E, g);
     double psi0 = 0.0;
     for (int i = 0; i < ctl->NSTR1; ++i) psi0 += 0.5 * STRAT[i] * SIGMA[i];
-    dW = dd * psi0;
+    dW = damage::softeningStepEnergy(linear, r0, a, psi0, tau, from, tau);
     W += dW;
     if (ctl->KRESL > 1) {
       MARKER = 0.0;

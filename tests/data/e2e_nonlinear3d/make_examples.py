@@ -119,11 +119,11 @@ Expected result:
   CARGA TOTAL ACUMULADO"); the load then falls to about 0.8 kN at the end,
   the ligament cracked through.
   dissipated energy (last "DISIPACION GLOBAL -medida energetica-" line):
-  Gf times the crack area, 0.1 N/mm x 7500 mm^2 = 750 N mm. The line sums
-  the dissipation increment by increment, with an excess of the first order
-  in the step: about 920 N mm with these 60 increments, 860 with 120 of
-  0.001 mm and 830 with 240, toward about 800 at a zero step (the corner of
-  the slot damages a little beside the crack band).
+  Gf times the crack area, 0.1 N/mm x 7500 mm^2 = 750 N mm, and a little
+  more where the corner of the slot damages beside the crack band: about
+  801 N mm with these 60 increments, 800 with 120 of 0.001 mm and 799 with
+  240. The line sums the energy each increment dissipates, integrated along
+  the softening curve, so it hardly depends on the step.
   stresses: ZZ-STRESS of the ligament elements 1 to 3 falls from about 3
   MPa to nearly zero; the elements above stay elastic and unload.
 """ + READING + """
