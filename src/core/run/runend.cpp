@@ -132,6 +132,12 @@ std::string inputFaultLine(std::string_view stopText, std::string_view diagText,
   return why + " (values " + value(V1) + " and " + value(V2) + ")";
 }
 
+std::string recordPlace(int unit) {
+  std::string place = "file " + rt::fileName(unit);
+  if (const long line = rt::lineNumber(unit); line > 0) place += ", line " + std::to_string(line);
+  return place;
+}
+
 void noteMaterialsEnd(std::string_view text) {
   const std::string_view t = rt::rtrim(text);
   ctl->materialsEnd = std::string(t.substr(std::min(t.find_first_not_of(' '), t.size())));

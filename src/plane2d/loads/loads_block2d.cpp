@@ -345,6 +345,16 @@ void LOADPS_V2D() {
   mdl.ACTIV.fill(0);
   for (int p : actfa)
     if (p != 0) mdl.ACTIV(p) = 1;
+  // A case whose phases hold no element has nothing to compute (a frame's
+  // elements belong to no phase: all are active).
+  bool anyElement = ctl->NFASE <= 0;
+  for (int ie = 1; ie <= ctl->NELEM && !anyElement; ++ie) {
+    BASE5O_V2D(ie);
+    anyElement = stageActive2D();
+  }
+  if (!anyElement)
+    rt::ioError(1, "the loaded phases" + caseText() +
+                       " name no phase that holds an element: the load case would compute nothing");
   ctl->IDINA = 0;
   {
     FreeRead rd(1, "loads header" + caseText());

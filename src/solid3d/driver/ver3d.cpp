@@ -10,6 +10,7 @@
 #include "core/analysis/iteration_step.h"
 #include "core/run/control.h"
 #include "core/run/file_set.h"
+#include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
 #include "core/run/runend.h"
@@ -18,6 +19,7 @@
 #include "runtime/listread.h"
 #include "runtime/phase_clock.h"
 #include "runtime/release.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/driver/checks3d.h"
@@ -212,6 +214,11 @@ void VER3D(RunRecords& R) {
   rt::readList(1, {ctl->ILAST});
 
   bool resumedInsideStage = false;
+  // A resume whose data file ends after the cards its first run read has
+  // nothing more to do; a fresh run that ends before its first card has
+  // computed nothing.
+  const bool resumed = restarting();
+  bool computed = false;
   if (restarting()) {
     if (rt::feq(ctl->PTYPE, "VURI3Z")) CHKCON_V3D();
     SAVE_START_V3D(0);
@@ -268,6 +275,9 @@ void VER3D(RunRecords& R) {
         return;
       }
       if (card == 1) {
+        if (!resumed && !computed)
+          rt::ioError(1, "end of file where increment card " + std::to_string(ctl->IINCS) + stageText() +
+                             " was expected: the data file ends before its first increment card");
         endOfData = true;
         break;
       }
@@ -291,6 +301,7 @@ void VER3D(RunRecords& R) {
         RUNEND_V3D(ctl->MITER, ctl->IITER, ctl->STOP_TEXT);
       }
       keepResultFiles();
+      computed = true;
       if (ctl->IPATH == 1) FINISH_V3D();
       if (ctl->IDINA == 1) MENERG_V3D();
       phase::Scope out(phase::output);

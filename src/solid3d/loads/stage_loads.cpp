@@ -197,6 +197,15 @@ void LOADPS3D() {
   for (auto& a : mdl.ACTIV) a = 0;
   for (int s : actfa)
     if (s != 0) mdl.ACTIV(s) = 1;
+  // A stage whose listed stages hold no element has nothing to compute.
+  bool anyElement = false;
+  for (int ie = 1; ie <= ctl->NELEM && !anyElement; ++ie) {
+    const int group = mdl.VARELEM(VE_NFASE, ie);
+    anyElement = group >= 1 && group <= ctl->NFASE && mdl.ACTIV(group) == 1;
+  }
+  if (!anyElement)
+    rt::ioError(1, "the loaded-stages record" + stageText() +
+                       " names no stage that holds an element: the stage would compute nothing");
 
   ctl->IDINA = 0;
   int ipoin = 0, igrav = 0, iface = 0;

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "core/run/control.h"
+#include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
 #include "core/run/read_line.h"
 #include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/driver/checks3d.h"
 #include "solid3d/input/input3d.h"
@@ -105,6 +107,29 @@ void readTable(int imat, int countSlot, rt::Array<double>& x, rt::Array<double>&
       stopRun(" >>>> TEMPERATURES OF A TABLE DO NOT INCREASE, MATERIAL " + materialName(imat), imat, i);
 }
 
+// The codes line holds six integer codes: a word among them would be
+// passed over and shift the codes after it by one place.
+void checkCodesLine(int imat, int iend, const std::string& word, int nnum) {
+  const std::string what = "the model codes line of material " + std::to_string(imat);
+  if (iend != 0) rt::ioError(1, "end of file in " + what);
+  if (word[0] == '!') rt::ioError(1, what + " is blank or a comment (six integer codes expected)");
+  if (word[0] != ' ')
+    rt::ioError(
+        1, what + " holds the word \"" + std::string(rt::rtrim(word)) + "\" (six integer codes expected)");
+  if (nnum < 6)
+    rt::ioError(1, what + " holds " + std::to_string(nnum) + " numbers (six integer codes expected)");
+}
+
+// A property beyond +-1e50 is no modulus, length or strength in any units:
+// its products in the elastic matrix and the stiffness leave the double range.
+void checkGroup(int imat, const std::vector<int>& group, const std::vector<double>& values) {
+  for (std::size_t k = 0; k < group.size(); ++k)
+    if (!(std::fabs(values[k]) <= kLargestDataValue))
+      checkDataValue(1, values[k],
+                     "material " + std::to_string(imat) + " (" + materialName(imat) + "), slot " +
+                         std::to_string(group[k]));
+}
+
 }  // namespace
 
 void CONSTITUTIVAS() {
@@ -140,6 +165,7 @@ void CONSTITUTIVAS() {
     mdl.MATNAME[imat] = rt::fpad(name, 30);
 
     READ_LINE(1, iend, w[0], w[1], w[2], w[3], w[4], nnum, nums);
+    checkCodesLine(imat, iend, w[0], nnum);
     mdl.NCRIT(imat) = truncInt(nums(1));
     mdl.NCRIP(imat) = truncInt(nums(2));
     mdl.NTINT(imat) = truncInt(nums(3));
@@ -154,6 +180,7 @@ void CONSTITUTIVAS() {
     for (const std::vector<int>& group : propertyGroups()) {
       buf.assign(group.size(), 0.0);
       rt::readList(1, {std::span<double>(buf)});
+      checkGroup(imat, group, buf);
       for (std::size_t k = 0; k < group.size(); ++k) slot(imat, group[k]) = buf[k];
     }
     readTable(imat, 65, mdl.XTEMPE, mdl.YDATAE);
