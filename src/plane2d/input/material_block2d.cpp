@@ -59,6 +59,17 @@ void checkCard(int m, const std::string& title, int type) {
     const std::string text = " >>>> POISSON RATIO OUTSIDE (-1, 0.5) IN PLANE STRAIN OR AXISYMMETRY, " + name;
     stop2D(text, m, nu, text + ": nu = " + gnum(nu));
   }
+  // In plane stress 1 - nu^2 divides the elastic matrix.
+  if (type == 3 && !(nu < 1.0 && nu > -1.0)) {
+    const std::string text = " >>>> POISSON RATIO OUTSIDE (-1, 1) IN PLANE STRESS, " + name;
+    stop2D(text, m, nu, text + ": nu = " + gnum(nu));
+  }
+  // The plane-stress thickness multiplies every element volume (0 counts as
+  // 1; the other types have none).
+  if (mdl.PROPS(m, 3) < 0.0) {
+    const std::string text = " >>>> NEGATIVE THICKNESS, " + name;
+    stop2D(text, m, mdl.PROPS(m, 3), text + ": slot 3 = " + gnum(mdl.PROPS(m, 3)));
+  }
   const int law = mdl.NTINT(m);
   const double yield = mdl.PROPS(m, 7);
   if (((law >= 1 && law <= 3) || (law >= 8 && law <= 10)) && !(yield > 0.0)) {

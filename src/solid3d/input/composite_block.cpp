@@ -79,6 +79,9 @@ void readCompositeBlock3D() {
       rt::readList(1, {rt::Target(kind, 64), pv, a1, a2, a3});
       mdl.TYLAY(ic, j) = kind;
       fraction(pv, j, ic, "volume fraction", 1.0);
+      for (double a : {a1, a2, a3})
+        checkDataValue(1, a,
+                       "an angle of layer " + std::to_string(j) + " of composite " + std::to_string(ic));
       mdl.PVLAY(ic, j) = pv;
       mdl.LAEULER(ic, j, 1) = a1;
       mdl.LAEULER(ic, j, 2) = a2;

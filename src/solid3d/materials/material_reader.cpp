@@ -2,6 +2,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/run/control.h"
@@ -120,6 +121,41 @@ void checkCodesLine(int imat, int iend, const std::string& word, int nnum) {
     rt::ioError(1, what + " holds " + std::to_string(nnum) + " numbers (six integer codes expected)");
 }
 
+// The elasto-plastic laws evaluate the yield function and the potential by
+// their codes: a code outside the list has none, and the first plastic step
+// divides by zero.
+void checkPlasticCodes(int imat) {
+  const int law = mdl.NTINT(imat);
+  if (!((law >= 1 && law <= 3) || (law >= 8 && law <= 10))) return;
+  const std::pair<const char*, int> codes[] = {{"yield criterion NCRIT", mdl.NCRIT(imat)},
+                                               {"plastic potential NCRIP", mdl.NCRIP(imat)}};
+  for (const auto& [name, code] : codes)
+    if (code < 1 || code > 8)
+      stopRun(" >>>> CRITERION CODE OUTSIDE 1..8, MATERIAL " + materialName(imat), imat, code,
+              recordPlace(1) + ": material " + std::to_string(imat) + " (" + materialName(imat) + "): the " +
+                  name + " code " + std::to_string(code) + " of law " + std::to_string(law) +
+                  " is outside 1 to 8");
+}
+
+// The orthotropic elastic matrix divides by 1 - the products of its Poisson
+// ratios (those the card gives and those derived from them): at zero or
+// below the ratios give no stiffness. A stress-mapping ratio is divided by.
+void checkOrthotropicRatios(int imat) {
+  const auto P = [imat](int k) { return slot(imat, k); };
+  const double d =
+      1.0 - P(41) * P(42) - P(38) * P(39) - P(38) * P(36) * P(42) - P(2) * P(36) - P(2) * P(39) * P(41);
+  if (!(d > 0.0))
+    stopRun(" >>>> POISSON RATIOS GIVE NO STIFFNESS, MATERIAL " + materialName(imat), imat, d,
+            "material " + std::to_string(imat) + " (" + materialName(imat) +
+                "): the Poisson's ratios of slots 2, 36, 38, 39, 41 and 42 give 1 - their products = " +
+                rt::gtext(d, 6) + ", no stiffness (positive expected)");
+  for (int k : {45, 46, 47, 48, 70, 71})
+    if (P(k) != 0.0 && !(std::fabs(P(k)) >= kSmallestFraction))
+      stopRun(" >>>> STRESS-MAPPING RATIO BELOW 1E-50, MATERIAL " + materialName(imat), imat, k,
+              "material " + std::to_string(imat) + " (" + materialName(imat) + "), slot " +
+                  std::to_string(k) + ": the stress-mapping ratio " + rt::gtext(P(k), 6) + " is below 1e-50");
+}
+
 // A property beyond +-1e50 is no modulus, length or strength in any units:
 // its products in the elastic matrix and the stiffness leave the double range.
 void checkGroup(int imat, const std::vector<int>& group, const std::vector<double>& values) {
@@ -176,6 +212,7 @@ void CONSTITUTIVAS() {
     // have cannot be analysed.
     if (mdl.NTINT(imat) < 0 || mdl.NTINT(imat) > 23)
       stopRun(" >>>> UNKNOWN CONSTITUTIVE LAW, MATERIAL " + materialName(imat), imat, mdl.NTINT(imat));
+    checkPlasticCodes(imat);
 
     for (const std::vector<int>& group : propertyGroups()) {
       buf.assign(group.size(), 0.0);
@@ -211,6 +248,7 @@ void CONSTITUTIVAS() {
       // so the constants the echo derives are derived here too.
       completeElasticConstants(imat);
     }
+    checkOrthotropicRatios(imat);
   }
   std::string closing;
   rt::readList(1, {rt::Target(closing, 30)});
