@@ -169,6 +169,16 @@ TEST(Mutations, ARunThatWouldComputeNothingIsRefused) {
        "line 846: the number of load cases is 0 (at least 1 expected)"},
       {"beam -1 load cases", "beam_cantilever.dts", [](auto t) { return edited(t, 42, 1, "-1"); }, 2,
        "line 42: the number of load cases is -1 (at least 1 expected)"},
+      // cube_tension.dts line 71, plate_hole_plane_stress.dts 849 and
+      // beam_cantilever.dts 44 the load control records (second value the
+      // increment count).
+      {"3D stage of no increment", "cube_tension.dts", [](auto t) { return edited(t, 71, 2, "0"); }, 2,
+       "line 71: the load control record of stage 1 gives 0 increments (at least 1 expected)"},
+      {"plane load case of no increment", "plate_hole_plane_stress.dts",
+       [](auto t) { return edited(t, 849, 2, "0"); }, 2,
+       "line 849: the loads header of load case 1 gives 0 increments (at least 1 expected)"},
+      {"beam load case of no increment", "beam_cantilever.dts", [](auto t) { return edited(t, 44, 2, "-1"); },
+       2, "line 44: the header record of the loads block of load case 1 gives -1 increments"},
       {"shell -1 load phases", "shell_plate_pressure.dts", [](auto t) { return edited(t, 832, 1, "-1"); }, 2,
        "line 832: the number of load phases is -1 (at least 1 expected)"},
   });

@@ -377,6 +377,10 @@ void LOADPS_V2D() {
             {"TYPE OF LOAD.............................", ctl->IDINA == 0 ? "STATIC    " : "DYNAMIC   "});
   ctl->ILASTI = c2d.NINCC;
   if (ctl->IDINA == 0) noteIncrementLimit("the loads header" + caseText(), ctl->ILASTI, ctl->NINCM);
+  // A static load case of no increment computes nothing.
+  if (ctl->IDINA == 0 && ctl->ILASTI < 1)
+    rt::ioError(1, "the loads header" + caseText() + " gives " + std::to_string(ctl->ILASTI) +
+                       " increments (at least 1 expected)");
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V2D(ie);
     for (int l = 1; l <= c2d.NEVAM; ++l) elm->RLOAD(l, 1) = 0.0;

@@ -232,6 +232,10 @@ void LOADPS3D() {
   line("");
   ctl->ILASTI = ctl->NINCST;
   if (ctl->IDINA == 0) noteIncrementLimit("the load control record" + stageText(), ctl->ILASTI, ctl->NINCM);
+  // A static stage of no increment computes nothing.
+  if (ctl->IDINA == 0 && ctl->ILASTI < 1)
+    rt::ioError(1, "the load control record" + stageText() + " gives " + std::to_string(ctl->ILASTI) +
+                       " increments (at least 1 expected)");
 
   if (ipoin != 0) nodalLoads();
   line("");
