@@ -123,6 +123,8 @@ void BEAM3D(RunRecords& R) {
   if (c.IPASS == 1) {
     FreeRead rd(1, "last load case record");
     c.ILAST = rd.integer();
+    if (c.ILAST < 1)
+      rt::ioError(1, "the number of load cases is " + std::to_string(c.ILAST) + " (at least 1 expected)");
   }
   c.FACTA = 0.0;
   c.IPASS = 1;

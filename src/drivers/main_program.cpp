@@ -68,6 +68,9 @@ void FILEDEF(std::string& CPROB) {
 
 void MAIN__() {
   rt::setFpEnvironment();
+  // A value too wide for its field is written in exponent form there, not
+  // as asterisks: the listing shows every value it echoes or computes.
+  rt::setExponentWhereTooWide(true);
   R.reset();
   solv::dropNodeOrdering();  // of a model run before in this process
 

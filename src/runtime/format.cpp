@@ -15,6 +15,9 @@
 
 namespace zelk::rt {
 namespace detail {
+
+bool exponentWhereTooWide = false;
+
 namespace {
 
 // ---------------------------------------------------------------- parsing
@@ -267,6 +270,20 @@ void appendInt(std::string& out, std::int64_t v, int w, int m) {
   rightAlign(out, w, std::string_view(body, len));
 }
 
+void appendE(std::string& out, double v, int w, int d, int e, bool scientific);
+
+// The exponent form of a value too wide for its field of width w: as many
+// decimals as fit, up to d (at least one), after a blank that keeps it apart
+// from the field before. False when the field is too narrow for any, or the
+// switch is off.
+bool exponentInstead(std::string& out, double v, int w, int d) {
+  const int fit = std::min(std::max(d, 1), w - 7);
+  if (!exponentWhereTooWide || fit < 1) return false;
+  out += ' ';
+  appendE(out, v, w - 1, fit, 0, false);
+  return true;
+}
+
 void appendF(std::string& out, double v, int w, int d) {
   if (nonFinite(out, v, w)) return;
   char buf[400];
@@ -274,7 +291,7 @@ void appendF(std::string& out, double v, int w, int d) {
   char* start = buf + 1;
   auto res = std::to_chars(start, buf + sizeof buf - 2, a, std::chars_format::fixed, d);
   if (res.ec != std::errc()) {
-    stars(out, w);
+    if (!exponentInstead(out, v, w, d)) stars(out, w);
     return;
   }
   char* end = res.ptr;
@@ -288,6 +305,7 @@ void appendF(std::string& out, double v, int w, int d) {
     --len;
   }
   if (neg) *--start = '-';
+  if (w > 0 && static_cast<int>(len) > w && exponentInstead(out, v, w, d)) return;
   rightAlign(out, w, std::string_view(start, len));
 }
 
@@ -384,6 +402,9 @@ void appendE(std::string& out, double v, int w, int d, int e, bool scientific) {
     std::memmove(body + zero, body + zero + 1, len - zero - 1);
     s = std::string_view(body, len - 1);
   }
+  if (w > 0 && static_cast<int>(s.size()) > w && !scientific && e == 0 && d > w - 7 &&
+      exponentInstead(out, v, w, w - 7))
+    return;
   rightAlign(out, w, s);
 }
 
@@ -402,14 +423,18 @@ void appendG(std::string& out, double v, int w, int d, int e) {
   }
   if (k >= 0 && k <= d) {
     if (w > 0 && w <= blanks) {
-      stars(out, w);
+      if (!exponentInstead(out, v, w, d)) stars(out, w);
       return;
     }
     std::size_t at = out.size();
+    const bool exponentOn = exponentWhereTooWide;
+    exponentWhereTooWide = false;  // the F part's field is not the value's
     appendF(out, v, w == 0 ? 0 : w - blanks, d - k);
+    exponentWhereTooWide = exponentOn;
     if (out.size() > at && out[at] == '*') {
       out.resize(at);
-      stars(out, w);  // the whole field, as for any value that does not fit
+      if (!exponentInstead(out, v, w, d))
+        stars(out, w);  // the whole field, as for any value that does not fit
       return;
     }
     out.append(static_cast<std::size_t>(blanks), ' ');
@@ -750,6 +775,21 @@ std::string fmtES(double v, int w, int d) {
 std::string fmtG(double v, int w, int d) {
   std::string s;
   detail::appendG(s, v, w, d, 0);
+  return s;
+}
+void setExponentWhereTooWide(bool on) { detail::exponentWhereTooWide = on; }
+std::string fmtGWidened(double v, int w, int d) {
+  const bool on = detail::exponentWhereTooWide;
+  detail::exponentWhereTooWide = false;
+  std::string s = fmtG(v, w, d);
+  bool widened = false;
+  for (int wide = w + 4; s.find('*') != std::string::npos && wide <= d + 12; wide += 4) {
+    s = fmtG(v, wide, d);
+    widened = true;
+  }
+  detail::exponentWhereTooWide = on;
+  // A widened exponent form ends in a digit: a blank keeps the field after it apart.
+  if (widened && !s.empty() && s.back() != ' ') s += ' ';
   return s;
 }
 std::string fmtA(std::string_view s, int w) {

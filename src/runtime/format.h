@@ -67,4 +67,17 @@ std::string fmtES(double v, int w, int d);
 std::string fmtG(double v, int w, int d);
 std::string fmtA(std::string_view s, int w);  // longer: first w; shorter: right-aligned
 
+// A value too large or too small for its F or G field, or too long for its
+// E field, fills the field with asterisks, as the Fortran run-time writes
+// it. Switched on, it is written in exponent form in the same field with
+// the decimals that fit (at least one; a field narrower than 8 keeps its
+// asterisks): the program's listing then shows every value a data file
+// gives and every result, keeping the layout of the values that fit.
+void setExponentWhereTooWide(bool on);
+// Gw.d where the value fits; where it does not, a G field 4 or 8 wider,
+// and a blank after it in exponent form (for a G field whose value 0 has no
+// blank before it, as in G10.6, which would join an exponent form in its
+// place to the field after it).
+std::string fmtGWidened(double v, int w, int d);
+
 }  // namespace zelk::rt

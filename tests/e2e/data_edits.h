@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,22 @@ inline std::function<std::string(Lines)> replaceIn(std::function<bool(const std:
     if (at != std::string::npos) s.replace(at, from.size(), to);
     return join(l);
   };
+}
+
+// The text with field `field` (1-based, blank-separated) of line `line`
+// replaced by `value`; the line's fields are joined by one blank.
+inline std::string edited(const std::string& text, int line, int field, const std::string& value) {
+  std::vector<std::string> lines;
+  std::istringstream all(text);
+  for (std::string l; std::getline(all, l);) lines.push_back(l);
+  std::istringstream in(lines.at(static_cast<std::size_t>(line - 1)));
+  std::vector<std::string> f;
+  for (std::string t; in >> t;) f.push_back(t);
+  f.at(static_cast<std::size_t>(field - 1)) = value;
+  std::string s;
+  for (std::size_t i = 0; i < f.size(); ++i) s += (i ? " " : "") + f[i];
+  lines[static_cast<std::size_t>(line - 1)] = s;
+  return join(lines);
 }
 
 }  // namespace zelk::e2e

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/data_edits.h"
 #include "e2e/run_zelk.h"
 #include "e2e_beam/beam_data.h"
 
@@ -25,20 +26,6 @@ struct Edit {
   bool inSection;  // the edit is in the .sec file
   const char* says;
 };
-
-std::string edited(const std::string& text, int line, int field, const std::string& value) {
-  std::vector<std::string> lines = ZelkRun::lines(text);
-  std::istringstream in(lines.at(static_cast<std::size_t>(line - 1)));
-  std::vector<std::string> f;
-  for (std::string t; in >> t;) f.push_back(t);
-  f.at(static_cast<std::size_t>(field - 1)) = value;
-  std::string s;
-  for (std::size_t i = 0; i < f.size(); ++i) s += (i ? " " : "") + f[i];
-  lines[static_cast<std::size_t>(line - 1)] = s;
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
 
 void expectEachRefused(const std::vector<Edit>& edits) {
   const std::filesystem::path examples = std::filesystem::path(ZELK_SOURCE_DIR) / "examples";
@@ -134,9 +121,9 @@ TEST(StructuresBadInput, MessagesSayWhatWasExpectedWhere) {
       {"beam: point-load list not ending with node NPOIN", edited(beam, 45, 1, "10"), true,
        "found \"END\" in nodal load node record of load case 1 (the point-load list ends with the record of "
        "node NPOIN = 11)"},
+      // Line 829 the load control line of phase 1, read as a graph line.
       {"shell: the six graph lines left out", without(shell, {"G1", "G2", "G3", "G4", "G5", "G6"}), false,
-       "in the number of load phases, which follows the six lines of the graphs-to-plot block after "
-       "END_MATERIALS (read as the block: lines 826 to 831: \"1\" \"PRESSURE\" \"1\" \"1\" \"512\" \"1\")"},
+       "line 829: graph line 4 of the graphs-to-plot block after END_MATERIALS holds 12 words"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -404,10 +391,10 @@ TEST(StructuresBadInput, RerunThatStopsOnItsInputKeepsTheSectionReport) {
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_EQ(run.read("beam_cantilever.mec.sec"), report);
   for (const std::string& f : run.files()) EXPECT_EQ(f.find(".new"), std::string::npos) << f;
-  // A data file with no load case (line 42 the count) still leaves its report.
-  std::filesystem::remove(run.path("beam_cantilever.mec.sec"));
+  // A data file with no load case (line 42 the count) computes nothing: it
+  // is refused, and the report of the run before stays.
   run.write("beam_cantilever.dts", edited(data, 42, 1, "0"));
-  ASSERT_EQ(run.run("beam_cantilever.dts").status, 0);
+  EXPECT_EQ(run.run("beam_cantilever.dts").status, 2);
   EXPECT_EQ(run.read("beam_cantilever.mec.sec"), report);
   for (const std::string& f : run.files()) EXPECT_EQ(f.find(".new"), std::string::npos) << f;
 }
@@ -519,8 +506,8 @@ TEST(StructuresBadInput, ShellZeroStressMappingRatioOfAPlasticMaterialIsRefused)
       EXPECT_EQ(r.status, 0) << r.err;
       continue;
     }
-    EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find("material 1: ZERO STRESS-MAPPING VALUE IN MATERIAL PROPERTY SLOT 45"),
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("line 819: material 1: ZERO STRESS-MAPPING VALUE IN MATERIAL PROPERTY SLOT 45"),
               std::string::npos)
         << r.err;
   }

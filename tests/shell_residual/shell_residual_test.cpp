@@ -14,6 +14,7 @@
 #include "constitutive/interface/constmod.h"
 #include "constitutive/interface/transfer.h"
 #include "runtime/channels.h"
+#include "runtime/stop.h"
 #include "shell/corotational/corotational.h"
 #include "shell/element/element_routines.h"
 #include "shell/element/element_services.h"
@@ -402,20 +403,23 @@ TEST_F(InclinedStrip, ConvergenceTestAndReactions) {
   DKTOPT_SEEK_CONVERGENCE(conv);
   EXPECT_EQ(conv, 1);
   // An increment that ends at its iteration limit unconverged is accepted,
-  // and the console and the listing say so.
+  // and the console and the listing say so: load 10, residual 1.
   std::ostringstream console;
   rt::setConsole(&console, nullptr);
   rt::open(ctl->LURES, "shell.mec.sal");
-  shl.J_LHS(ND) = 1.0;
+  shl.J_DELTA_RHS(ND) = 10.0;
+  shl.J_LHS(ND) = 9.0;
   ctl->IITER = ctl->MITER;
   ctl->IINCS = 12;
   DKTOPT_SEEK_CONVERGENCE(conv);
   rt::flushAll();
   rt::setConsole(nullptr, nullptr);
   EXPECT_EQ(conv, 0);
-  EXPECT_NE(console.str().find("INCREMENT    12 NOT CONVERGED IN   10 ITERATIONS"), std::string::npos);
+  EXPECT_NE(console.str().find("INCREMENT    12 NOT CONVERGED IN   10 ITERATIONS (RATIO =  1.000E+01)"),
+            std::string::npos);
   EXPECT_NE(dir.read("shell.mec.sal").find("NOT CONVERGED"), std::string::npos);
   shl.J_LHS(ND) = 0.0;
+  shl.J_DELTA_RHS(ND) = 0.0;
   ctl->IITER = 1;
   // Load norm 200, residual norm 1: 0.5 percent.
   shl.J_DELTA_RHS(ND) = 200.0;
@@ -424,6 +428,17 @@ TEST_F(InclinedStrip, ConvergenceTestAndReactions) {
   DKTOPT_SEEK_CONVERGENCE(conv);
   EXPECT_DOUBLE_EQ(ctl->RATIO, 0.5);
   EXPECT_EQ(conv, 1);
+  // At the limit with a residual as large as the load (100 %), nothing
+  // carried it: the run fails instead of accepting the increment.
+  shl.J_LHS(ND) = 0.0;
+  ctl->IITER = ctl->MITER;
+  try {
+    DKTOPT_SEEK_CONVERGENCE(conv);
+    ADD_FAILURE() << "an increment whose residual did not fall was accepted";
+  } catch (const rt::RunStop& stop) {
+    EXPECT_EQ(stop.status, 1);
+    EXPECT_NE(stop.message.find("the residual at 100 % of the load"), std::string::npos) << stop.message;
+  }
 }
 
 // The serial/parallel flags reach the library in its own component order

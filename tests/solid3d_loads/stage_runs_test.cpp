@@ -524,13 +524,17 @@ TEST(StageRuns, BadLoadsBlocksStop) {
       {"loaded stage beyond the groups", 0.0, "1 2\n0 1 0 0 0 0 0 0 0 0 0.0\n",
        "stage 2 outside 1..1 in loaded-stages record of stage 1"},
       {"gravity without density", 0.0, "1 1\n" + gravity, " NO PUEDE RESOLVER CON DENSIDAD NULA "},
-      {"gravity on an inactive group", 2.0, "0\n" + gravity, " ERROR: FASE NO ACTIVA CON PESO "},
+      // Group 2 (a second element on the same nodes) is loaded, group 1 has the weight.
+      {"gravity on an inactive group", 2.0, "1 2\n" + gravity, " ERROR: FASE NO ACTIVA CON PESO "},
+      {"no loaded stage holds an element", 0.0, "0\n0 1 0 0 0 0 0 0 0 0 0.0\n",
+       "loaded-stages record of stage 1 names no stage that holds an element"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Deck deck;
     deck.xyz = kCube;
     deck.elements = {{{1, 2, 3, 4, 5, 6, 7, 8}, 2}};
+    if (c.rho > 0.0) deck.elements.push_back({{1, 2, 3, 4, 5, 6, 7, 8}, 2, 2});
     deck.rho = c.rho;
     ZelkRun run;
     run.write("b.dts",

@@ -136,7 +136,9 @@ TEST_F(MaterialBlock, CardsFillTheRowsTheirNumbersName) {
   for (int k = 1; k <= 100; ++k) a.slots[k] = k + 0.25;
   for (int k : {35, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92}) a.slots.erase(k);
   a.slots[8] = 1.0;   // plain curve: no points
-  a.slots[2] = 0.25;  // a Poisson ratio an elastic matrix can be built from
+  // Poisson ratios an elastic matrix can be built from, with the moduli of
+  // slots 1, 37 and 40 (1.25, 37.25 and 40.25).
+  a.slots[2] = a.slots[38] = a.slots[41] = 0.01;
   a.slots[65] = 3.7;
   a.slots[66] = 0.0;
   a.slots[67] = -2.0;

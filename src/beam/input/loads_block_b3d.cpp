@@ -384,6 +384,10 @@ void LOADPSB3D() {
   c.ILASTI = cb3->NINCC;
   if (c.IDINA == 0)
     noteIncrementLimit("the header record of the loads block" + caseText(), c.ILASTI, c.NINCM);
+  // A static load case of no increment computes nothing.
+  if (c.IDINA == 0 && c.ILASTI < 1)
+    rt::ioError(1, "the header record of the loads block" + caseText() + " gives " +
+                       std::to_string(c.ILASTI) + " increments (at least 1 expected)");
   if (cb3->IPLOD != 0) nodalLoads();
   rt::write(2, "(/,80('-'),/)");
   if (cb3->IGRAV != 0) gravityLoads();

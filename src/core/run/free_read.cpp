@@ -161,6 +161,11 @@ bool FreeRead::real(double& v) {
   return true;
 }
 
+void checkDataValue(int unit, double v, const std::string& what) {
+  if (!(std::fabs(v) <= kLargestDataValue))
+    rt::ioError(unit, what + ": the value " + rt::gtext(v, 10) + " is beyond +-1e50");
+}
+
 std::string nodeText(double node) { return "node " + rt::gtext(node, 10); }
 
 void FreeRead::code(int& v, int digits, std::string_view whose) {

@@ -18,6 +18,15 @@ namespace zelk {
 // a modulus times an inertia) leave the double range mid-run. Reals read
 // from a data file are refused beyond it.
 inline constexpr double kLargestDataValue = 1e50;
+// A fraction of a composite (a layer's share, a material's share of a
+// layer) scales a stiffness that is solved for: below 1e-50 the solution
+// leaves the double range as a value beyond 1e50 would.
+inline constexpr double kSmallestFraction = 1.0 / kLargestDataValue;
+
+// A real read by the list reader held to the same range: beyond it the run
+// stops naming the file, the line of `unit` and `what` (the material and
+// the slot).
+void checkDataValue(int unit, double v, const std::string& what);
 
 class FreeRead {
  public:

@@ -137,6 +137,12 @@ std::string unheldReaction(int curve, int node) {
          std::to_string(node) + ", which no restraint of the stage holds: a free node has no reaction";
 }
 
+std::string recordPlace(int unit) {
+  std::string place = "file " + rt::fileName(unit);
+  if (const long line = rt::lineNumber(unit); line > 0) place += ", line " + std::to_string(line);
+  return place;
+}
+
 void noteMaterialsEnd(std::string_view text) {
   const std::string_view t = rt::rtrim(text);
   ctl->materialsEnd = std::string(t.substr(std::min(t.find_first_not_of(' '), t.size())));

@@ -22,6 +22,9 @@ constexpr int kRunEndStatus = 1;
 // empty, the two values of the listing's error block).
 std::string inputFaultLine(std::string_view stopText, std::string_view diagText, double V1, double V2,
                            std::string_view detail = {});
+// Where the record last read from `unit` stands ("file plate.dts, line
+// 75"), for the message of a value refused once its record is read.
+std::string recordPlace(int unit);
 // Says on standard error, when the count is read, that a stage or load
 // case of more increments than the header's limit NINCM will stop the run
 // at increment NINCM + 1 (the increments before it are computed, and a 3D

@@ -21,6 +21,7 @@
 #include "plane2d/mixing/mixing2d.h"
 #include "plane2d/output/output2d.h"
 #include "plane2d/state2d.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solvers/family/element_in_hand.h"
 #include "solvers/family/solvers.h"
@@ -120,7 +121,14 @@ void VER2D(RunRecords& R) {
   {
     FreeRead rd(1, "last load case record");
     ctl->ILAST = rd.integer();
+    if (ctl->ILAST < 1)
+      rt::ioError(1, "the number of load cases is " + std::to_string(ctl->ILAST) + " (at least 1 expected)");
   }
+  // A resume whose data file ends after the cards its first run read has
+  // nothing more to do; a fresh run that ends before its first card has
+  // computed nothing.
+  const bool resumed = restartOption();
+  bool computed = false;
   if (restartOption()) {
     if (rt::feq(ctl->PTYPE, "VIGAS2D") || rt::feq(ctl->PTYPE, "ACOP2D")) CHKCON_V2D();
     int task = 0;
@@ -164,9 +172,16 @@ void VER2D(RunRecords& R) {
       // The data file ends where a card is due: nothing more can be read,
       // which is the normal end of the analysis.
       if (ctl->IINCS == 1) thermalResidual2D();
-      if (INCREM_V2D() == 1) return;
+      if (INCREM_V2D() == 1) {
+        if (!resumed && !computed)
+          rt::ioError(1, "end of file where increment card " + std::to_string(ctl->IINCS) + " of load case " +
+                             std::to_string(ctl->ISTAGE) +
+                             " was expected: the data file ends before its first increment card");
+        return;
+      }
       if (!iterate()) return;
       convergedIncrement();
+      computed = true;
     }
     if (restartOption()) ctl->RESTART.replace(0, 6, "START1");
   }

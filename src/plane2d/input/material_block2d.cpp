@@ -1,10 +1,12 @@
 // The plane material block: model codes, property rows, the point curve,
 // the derived values and the echo of every card.
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 
 #include "core/run/control.h"
+#include "core/run/free_read.h"
 #include "core/run/material_constants.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
@@ -26,7 +28,13 @@ void readProps(int m, int first, int n) {
   std::vector<double> v(static_cast<std::size_t>(n), 0.0);
   for (int k = 0; k < n; ++k) v[k] = mdl.PROPS(m, first + k);
   rt::readList(1, {v});
-  for (int k = 0; k < n; ++k) mdl.PROPS(m, first + k) = v[k];
+  for (int k = 0; k < n; ++k) {
+    // No modulus, length or strength reaches 1e50 in any units: the
+    // products of larger ones leave the double range.
+    if (!(std::fabs(v[k]) <= kLargestDataValue))
+      checkDataValue(1, v[k], "material " + std::to_string(m) + ", slot " + std::to_string(first + k));
+    mdl.PROPS(m, first + k) = v[k];
+  }
 }
 
 std::string readTitle() {
@@ -51,6 +59,17 @@ void checkCard(int m, const std::string& title, int type) {
     const std::string text = " >>>> POISSON RATIO OUTSIDE (-1, 0.5) IN PLANE STRAIN OR AXISYMMETRY, " + name;
     stop2D(text, m, nu, text + ": nu = " + gnum(nu));
   }
+  // In plane stress 1 - nu^2 divides the elastic matrix.
+  if (type == 3 && !(nu < 1.0 && nu > -1.0)) {
+    const std::string text = " >>>> POISSON RATIO OUTSIDE (-1, 1) IN PLANE STRESS, " + name;
+    stop2D(text, m, nu, text + ": nu = " + gnum(nu));
+  }
+  // The plane-stress thickness multiplies every element volume (0 counts as
+  // 1; the other types have none).
+  if (mdl.PROPS(m, 3) < 0.0) {
+    const std::string text = " >>>> NEGATIVE THICKNESS, " + name;
+    stop2D(text, m, mdl.PROPS(m, 3), text + ": slot 3 = " + gnum(mdl.PROPS(m, 3)));
+  }
   const int law = mdl.NTINT(m);
   // The laws the plane program has: 0 to 14 and 21; any other would run as
   // elastic, and 15 only stops the run at its first point.
@@ -74,6 +93,21 @@ void checkCard(int m, const std::string& title, int type) {
     const std::string text = " >>>> YIELD STRESS ZERO OR NEGATIVE, " + name;
     stop2D(text, m, yield, text + ": yield stress = " + gnum(yield) + ", law " + std::to_string(law));
   }
+}
+
+// The plastic laws and the damage law 5 take the gradient of the plastic
+// potential by its code: a code outside the list has none, and the first
+// plastic step would divide by zero.
+void checkPotentialCode(int m, const std::string& title) {
+  const int law = mdl.NTINT(m), code = mdl.NCRIP(m);
+  const bool potential =
+      (law >= 1 && law <= 3) || law == 5 || (law >= 8 && law <= 10) || (law >= 12 && law <= 14);
+  if (!potential || (code >= 1 && code <= 7)) return;
+  const std::string text = " >>>> PLASTIC POTENTIAL CODE OUTSIDE 1..7, MATERIAL " + std::to_string(m);
+  stop2D(text, m, code,
+         recordPlace(1) + ": MATERIAL " + std::to_string(m) + (title.empty() ? "" : " (" + title + ")") +
+             ": the plastic potential code NCRIP " + std::to_string(code) + " of law " + std::to_string(law) +
+             " is outside 1 to 7");
 }
 
 // Strength against temperature (slot 67 points of temperature and value),
@@ -103,13 +137,18 @@ void materialBlock2D() {
     rt::readList(1, {m});
     at(mdl.PROPS, "PROPS", m, 1);
     rt::readList(1, {mdl.NCRIT(m), mdl.NCRIP(m), mdl.NTINT(m), mdl.NFLUG(m), mdl.NHARD(m), mdl.NMATX(m)});
+    checkPotentialCode(m, title);
     readProps(m, 1, 29);
     {
       std::vector<double> v{mdl.PROPS(m, 30), mdl.PROPS(m, 31), mdl.PROPS(m, 51),
                             mdl.PROPS(m, 52), mdl.PROPS(m, 53), mdl.PROPS(m, 54)};
       rt::readList(1, {v});
       const int cols[] = {30, 31, 51, 52, 53, 54};
-      for (int k = 0; k < 6; ++k) mdl.PROPS(m, cols[k]) = v[k];
+      for (int k = 0; k < 6; ++k) {
+        if (!(std::fabs(v[k]) <= kLargestDataValue))
+          checkDataValue(1, v[k], "material " + std::to_string(m) + ", slot " + std::to_string(cols[k]));
+        mdl.PROPS(m, cols[k]) = v[k];
+      }
     }
     readProps(m, 32, 3);
     readProps(m, 36, 15);

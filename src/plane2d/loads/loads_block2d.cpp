@@ -345,6 +345,16 @@ void LOADPS_V2D() {
   mdl.ACTIV.fill(0);
   for (int p : actfa)
     if (p != 0) mdl.ACTIV(p) = 1;
+  // A case whose phases hold no element has nothing to compute (a frame's
+  // elements belong to no phase: all are active).
+  bool anyElement = ctl->NFASE <= 0;
+  for (int ie = 1; ie <= ctl->NELEM && !anyElement; ++ie) {
+    BASE5O_V2D(ie);
+    anyElement = stageActive2D();
+  }
+  if (!anyElement)
+    rt::ioError(1, "the loaded phases" + caseText() +
+                       " name no phase that holds an element: the load case would compute nothing");
   ctl->IDINA = 0;
   {
     FreeRead rd(1, "loads header" + caseText());
@@ -374,6 +384,10 @@ void LOADPS_V2D() {
       stop2D(text, m, 7,
              text + ": the visco-elastic law with viscous strains runs only in a dynamic load case" + caseText());
     }
+  // A static load case of no increment computes nothing.
+  if (ctl->IDINA == 0 && ctl->ILASTI < 1)
+    rt::ioError(1, "the loads header" + caseText() + " gives " + std::to_string(ctl->ILASTI) +
+                       " increments (at least 1 expected)");
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V2D(ie);
     for (int l = 1; l <= c2d.NEVAM; ++l) elm->RLOAD(l, 1) = 0.0;

@@ -68,6 +68,14 @@ void DKTOPTREADDTSCOMPOSITEDATA() {
         if (!(std::fabs(v) <= kLargestDataValue))
           rt::ioError(1, "the record of " + lay + " holds " + shellread::number(v) + ", beyond +-1e50");
       FreeRead r(1, "the material record of " + lay);
+      // A fraction scales the layer's stiffness, which the solution divides by.
+      auto fraction = [&](int K) {
+        r.need(shl.PARTV(IC, J, K));
+        const double f = shl.PARTV(IC, J, K);
+        if (f != 0.0 && !(std::fabs(f) >= kSmallestFraction))
+          rt::ioError(1, "the volume fraction " + shellread::number(f) + " of material " + std::to_string(K) +
+                             " of " + lay + " is below 1e-50 (a fraction of 1e-50 to 1)");
+      };
       if (rt::feq(kind, "P")) {
         const int N = r.integer();
         shellread::inRange(N, 0, ctl->NMATS, "the material count of " + lay);
@@ -76,7 +84,7 @@ void DKTOPTREADDTSCOMPOSITEDATA() {
           r.need(shl.LCPRO(IC, J, K));
           shellread::inRange(shl.LCPRO(IC, J, K), 1, ctl->NMATS,
                              "material " + std::to_string(K) + " of " + lay);
-          r.need(shl.PARTV(IC, J, K));
+          fraction(K);
         }
         for (int f = 1; f <= 6; ++f) shl.SPDFLAG(IC, J, f) = 0;
       } else if (rt::feq(kind, "SP")) {
@@ -84,7 +92,7 @@ void DKTOPTREADDTSCOMPOSITEDATA() {
           r.need(shl.LCPRO(IC, J, K));
           shellread::inRange(shl.LCPRO(IC, J, K), 1, ctl->NMATS,
                              "material " + std::to_string(K) + " of " + lay);
-          r.need(shl.PARTV(IC, J, K));
+          fraction(K);
         }
         for (int f = 1; f <= 6; ++f) r.need(shl.SPDFLAG(IC, J, f));
         shl.NUCOMF(IC, J) = 2;
@@ -95,9 +103,9 @@ void DKTOPTREADDTSCOMPOSITEDATA() {
     shl.THLAY(IC, 1) = sum;
     // The fractions divide by the total: a composite of layers has to have
     // a thickness.
-    if (NL > 0 && !(sum > 0.0))
+    if (NL > 0 && !(sum >= kSmallestFraction))
       rt::ioError(1, "the layers of composite " + std::to_string(IC) + " have a total thickness of " +
-                         std::to_string(sum) + " (positive expected)");
+                         shellread::number(sum) + " (1e-50 or more expected)");
     for (int J = 1; J <= NL; ++J) shl.PVLAY(IC, J) = shl.PVLAY(IC, J) / shl.THLAY(IC, 1);
   }
   // An element names its composite by number: every number must have been given.

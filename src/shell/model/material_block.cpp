@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/run/control.h"
 #include "core/run/free_read.h"
@@ -194,10 +195,14 @@ void DKTOPTREADDTSMATERIALSDATA() {
       return r.integer();
     }();
     shellread::inRange(m, 1, ctl->NMATS, "the material number of " + what);
+    // The line each slot was read on, for the message of a value refused
+    // once the card is read.
+    std::vector<long> lineOf(101, 0);
     auto slots = [&](const std::string& rec, std::initializer_list<int> ks) {
       FreeRead r(1, rec + " of material " + std::to_string(m));
-      for (int k : ks) r.need(shl.PROPS(k, m));
+      for (int k : ks) r.need(shl.PROPS(k, m)), lineOf[k] = rt::lineNumber(1);
     };
+    auto at = [&](int k) { return "file " + rt::fileName(1) + ", line " + std::to_string(lineOf[k]) + ": "; };
     {
       FreeRead r(1, "the model codes of material " + std::to_string(m));
       r.need(shl.NCRIT(m)), r.need(shl.NCRIP(m)), r.need(shl.NTINT(m));
@@ -211,7 +216,7 @@ void DKTOPTREADDTSMATERIALSDATA() {
                          std::to_string(kShellLastLaw) + ")");
     {
       FreeRead r(1, "the 29 properties of material " + std::to_string(m));
-      for (int k = 1; k <= 29; ++k) r.need(shl.PROPS(k, m));
+      for (int k = 1; k <= 29; ++k) r.need(shl.PROPS(k, m)), lineOf[k] = rt::lineNumber(1);
     }
     slots("the damage record", {30, 31, 51, 52, 53, 54});
     slots("the third property record", {32, 33, 34});
@@ -274,23 +279,25 @@ void DKTOPTREADDTSMATERIALSDATA() {
     {
       const std::string mat = "material " + std::to_string(m) + ": ";
       if (!(P(1) > 0.0) || !(P(37) > 0.0))
-        shellread::modelError(mat + "Young's moduli E1 " + shellread::number(P(1)) + " and E2 " +
-                              shellread::number(P(37)) + " must both be positive");
+        shellread::modelError(at(P(1) > 0.0 ? 37 : 1) + mat + "Young's moduli E1 " + shellread::number(P(1)) +
+                              " and E2 " + shellread::number(P(37)) + " must both be positive");
       if (!(P(2) > -1.0 && P(2) < 1.0))
-        shellread::modelError(mat + "Poisson's ratio " + shellread::number(P(2)) + " outside -1 < nu < 1");
+        shellread::modelError(at(2) + mat + "Poisson's ratio " + shellread::number(P(2)) +
+                              " outside -1 < nu < 1");
       if (!(P(2) * P(36) < 1.0))
-        shellread::modelError(mat + "Poisson's ratios nu12 " + shellread::number(P(2)) + " and nu21 " +
-                              shellread::number(P(36)) + " give no plane-stress stiffness (nu12 nu21 >= 1)");
+        shellread::modelError(at(36) + mat + "Poisson's ratios nu12 " + shellread::number(P(2)) +
+                              " and nu21 " + shellread::number(P(36)) +
+                              " give no plane-stress stiffness (nu12 nu21 >= 1)");
       // The mapped stress is divided by these values, as in the 3D and
       // plane programs.
       for (int k : {45, 46, 47, 48, 70, 71})
         if (P(k) == 0.0)
           shellread::modelError(
-              mat + "ZERO STRESS-MAPPING VALUE IN MATERIAL PROPERTY SLOT " + std::to_string(k) +
+              at(k) + mat + "ZERO STRESS-MAPPING VALUE IN MATERIAL PROPERTY SLOT " + std::to_string(k) +
               " of the ratio record (1 leaves the stress of its direction as it is; the ninth "
               "record gives 74 to 79 first)");
       if (P(43) == 0.0 && !((1.0 + P(36)) / P(1) + (1.0 + P(2)) / P(37) > 0.0))
-        shellread::modelError(mat + "the shear modulus G12 given as 0 is derived from nu21 " +
+        shellread::modelError(at(43) + mat + "the shear modulus G12 given as 0 is derived from nu21 " +
                               shellread::number(P(36)) + " and nu12 " + shellread::number(P(2)) +
                               ", and is not positive");
     }

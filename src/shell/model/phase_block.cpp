@@ -2,6 +2,8 @@
 // per phase, its loads (point, gravity, edge, face), its fixities with the
 // equation numbering, and its increment lines. All of it is read before the
 // analysis starts and kept in one record per phase.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -43,6 +45,8 @@ void DKTOPT_READDTSLOADINGANDBONDARY() {
                    shl.graphWords + ")");
     r.need(nfases);
   }
+  if (nfases < 1)
+    rt::ioError(1, "the number of load phases is " + std::to_string(nfases) + " (at least 1 expected)");
   shl.phasesRead.clear();
   const int ND = 6 * ctl->NPOIN;
   for (int p = 1; p <= nfases; ++p) {
@@ -82,6 +86,14 @@ void DKTOPTREADDTSLOADINGDATA() {
     FreeRead r(1, "the stage record" + ofPhase());
     r.need(rec.ISTAGE);
   }
+  // Elements whose stage is not above the phase's take part: a phase
+  // before every element's stage has nothing to compute.
+  int first = INT_MAX;
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) first = std::min(first, shl.VBAS5SH(ie).IFASE);
+  if (rec.ISTAGE < first)
+    rt::ioError(1, "the stage record" + ofPhase() + " gives stage " + std::to_string(rec.ISTAGE) +
+                       ", before the stage of every element (the first is " + std::to_string(first) +
+                       "): no element takes part");
   line("");
   line("");
   line(std::string(10, ' ') + "ECHO OF THERMAL AND MECHANICAL LOADS DATA FOLLOWS :");
@@ -348,7 +360,7 @@ void DKTOPTREADDTSBOUNDAYCONDDATA() {
     }
     checkNode(n, "the node of fixity record " + std::to_string(k));
     std::string echo = " " + rt::fmtI(n, 7) + "     " + rt::fmtI(code, 10) + "      ";
-    for (int j = 1; j <= 6; ++j) echo += rt::fmtG(PRESC[j], 10, 6);
+    for (int j = 1; j <= 6; ++j) echo += rt::fmtGWidened(PRESC[j], 10, 6);
     line(echo);
     int A = 100000, rest = code;
     for (int j = 1; j <= 6; ++j) {

@@ -2,6 +2,7 @@
 // which the shell part of the data file is allocated and read.
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "core/run/control.h"
 #include "runtime/channels.h"
@@ -70,16 +71,59 @@ void DKTOPT_READ_AND_ALLOCATE_MAIN_DATA() {
   DKTOPT_READDTSLOADINGANDBONDARY();
 }
 
+namespace {
+
+// The words of a line: blanks, tabs and commas separate, a quoted text is
+// one word.
+std::vector<std::string> graphLineWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  const auto separator = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; };
+  while (i < line.size()) {
+    if (separator(line[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t from = i;
+    if (line[i] == '\'' || line[i] == '"') {
+      const std::size_t close = line.find(line[i], i + 1);
+      i = close == std::string::npos ? line.size() : close + 1;
+      words.push_back(line.substr(from + 1, (close == std::string::npos ? line.size() : close) - from - 1));
+      continue;
+    }
+    while (i < line.size() && !separator(line[i])) ++i;
+    words.push_back(line.substr(from, i - from));
+  }
+  return words;
+}
+
+}  // namespace
+
 void DKTOPTREADDTSGRAPHSTOPLOTDATA() {
   // Six words that only have to be there: nothing reads them again, but a
   // block left out takes six lines of the phases, which a message shows.
-  std::string word(80, ' ');
+  // Each line holds one word: a line of several (a title, a load line) is
+  // a phase read as the block, which was left out.
+  std::string line;
   long first = 0;
   shl.graphWords.clear();
   for (int k = 0; k < 6; ++k) {
-    rt::readList(1, {rt::Target(word, 80)});
+    std::vector<std::string> words;
+    while (words.empty()) {
+      if (!rt::readRecord(1, line))
+        rt::ioError(1, "end of file where graph line " + std::to_string(k + 1) +
+                           " of the six lines of the graphs-to-plot block after END_MATERIALS was expected");
+      words = graphLineWords(line);
+    }
     if (k == 0) first = rt::lineNumber(1);
-    shl.graphWords += std::string(k ? " " : "") + "\"" + std::string(rt::rtrim(word)) + "\"";
+    if (words.size() > 1)
+      rt::ioError(
+          1, "graph line " + std::to_string(k + 1) +
+                 " of the graphs-to-plot block after END_MATERIALS holds " + std::to_string(words.size()) +
+                 " words (\"" + std::string(rt::rtrim(line)) +
+                 "\"): each of its six lines holds one word, and a line of several is a record of the "
+                 "phases, read here when the block is left out");
+    shl.graphWords += std::string(k ? " " : "") + "\"" + words[0] + "\"";
   }
   shl.graphWords =
       "lines " + std::to_string(first) + " to " + std::to_string(rt::lineNumber(1)) + ": " + shl.graphWords;

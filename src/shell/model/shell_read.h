@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "core/run/runend.h"
 #include "runtime/listread.h"
 #include "runtime/stop.h"
 #include "runtime/text.h"
+#include "shell/driver/shell_steps.h"
 
 namespace zelk::shellread {
 
@@ -27,8 +29,12 @@ inline void text(std::string& s, std::size_t len, const std::string& what) {
 }
 
 // A model that the data file gives wrongly but whose records all read
-// (a degenerate element, a frame against the node order): ends the run
-// with the reason on standard error.
-[[noreturn]] inline void modelError(const std::string& why) { rt::stop(2, "zelk: shell data file: " + why); }
+// (a value out of range, a degenerate element, a frame against the node
+// order): ends the run as the program's own checks do (status 1, the error
+// block in the listing), with the reason on standard error.
+[[noreturn]] inline void modelError(const std::string& why) {
+  writeReasonLine(why);
+  shellRunEnd(" >>>> SHELL MODEL DATA OUT OF RANGE (see the line above)", 0.0, 0.0, why);
+}
 
 }  // namespace zelk::shellread

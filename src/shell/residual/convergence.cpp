@@ -1,10 +1,13 @@
 // Convergence test, acceptance of an increment and the strains of elements
 // that enter the model at a later construction stage (small deformations).
 #include <cmath>
+#include <string>
 
 #include "core/run/control.h"
+#include "runtime/text.h"
 #include "shell/corotational/corotational.h"
 #include "shell/corotational/element_access.h"
+#include "shell/driver/shell_steps.h"
 #include "shell/model/shell_module.h"
 #include "shell/residual/residual.h"
 
@@ -51,7 +54,18 @@ void DKTOPT_SEEK_CONVERGENCE(int& CONV) {
   else
     ctl->RATIO = r <= LOAD_FLOOR ? LOAD_FLOOR : 100.0;
   if (ctl->RATIO > ctl->TOLER) CONV = 0;
-  if (CONV == 0 && ctl->IITER >= ctl->MITER) reportAcceptedWithoutConvergence(ctl->IITER);
+  if (CONV == 0 && ctl->IITER >= ctl->MITER) {
+    // An increment is accepted at its iteration limit only when the
+    // iterations have reduced the residual: one as large as the load means
+    // that nothing carries it.
+    if (ctl->RATIO >= 100.0)
+      shellRunEnd(" >>>> INCREMENT NOT CONVERGED, RESIDUAL NOT REDUCED", ctl->IINCS, ctl->RATIO,
+                  "increment " + std::to_string(ctl->IINCS) + " of load phase " +
+                      std::to_string(ctl->ISTAGE) + " reached its iteration limit " +
+                      std::to_string(ctl->MITER) + " with the residual at " + rt::gtext(ctl->RATIO, 6) +
+                      " % of the load: the iterations did not reduce it, and the increment is not accepted");
+    reportAcceptedWithoutConvergence(ctl->IITER);
+  }
 }
 
 void DKTOPT_UPDATEREACTIONSDISPLACEMENTS() {

@@ -10,6 +10,7 @@
 #include "core/analysis/iteration_step.h"
 #include "core/run/control.h"
 #include "core/run/file_set.h"
+#include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
 #include "core/run/runend.h"
@@ -215,6 +216,11 @@ void VER3D(RunRecords& R) {
                        " in the record after the curve block: at least 1 stage expected");
 
   bool resumedInsideStage = false;
+  // A resume whose data file ends after the cards its first run read has
+  // nothing more to do; a fresh run that ends before its first card has
+  // computed nothing.
+  const bool resumed = restarting();
+  bool computed = false;
   if (restarting()) {
     if (rt::feq(ctl->PTYPE, "VURI3Z")) CHKCON_V3D();
     SAVE_START_V3D(0);
@@ -268,6 +274,9 @@ void VER3D(RunRecords& R) {
       const int card = INCREMV3D();
       const bool programmeCompleted = card == 2;
       if (card == 1) {
+        if (!resumed && !computed)
+          rt::ioError(1, "end of file where increment card " + std::to_string(ctl->IINCS) + stageText() +
+                             " was expected: the data file ends before its first increment card");
         endOfData = true;
         break;
       }
@@ -291,6 +300,7 @@ void VER3D(RunRecords& R) {
         RUNEND_V3D(ctl->MITER, ctl->IITER, ctl->STOP_TEXT);
       }
       keepResultFiles();
+      computed = true;
       if (ctl->IPATH == 1) FINISH_V3D();
       if (ctl->IDINA == 1) MENERG_V3D();
       phase::Scope out(phase::output);

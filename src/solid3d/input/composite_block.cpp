@@ -1,12 +1,15 @@
 // Composite block of the 3D model: layers with their kind, fraction, angles
 // and component materials.
+#include <cmath>
 #include <string>
 
 #include "core/run/control.h"
+#include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
 #include "core/run/read_line.h"
 #include "core/run/runend.h"
 #include "runtime/listread.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/input/input3d.h"
 
@@ -22,6 +25,17 @@ namespace {
                        msg + " " + std::to_string(layer) + " " + std::to_string(ic));
 }
 
+// Whether the product of the first n data of a line is positive, told
+// from their signs: the product of large values leaves the double range.
+bool productPositive(const rt::Array<double>& nums, int n) {
+  bool positive = true;
+  for (int k = 1; k <= n; ++k) {
+    if (!(nums(k) != 0.0) || nums(k) != nums(k)) return false;
+    if (nums(k) < 0.0) positive = !positive;
+  }
+  return positive;
+}
+
 }  // namespace
 
 void readCompositeBlock3D() {
@@ -31,6 +45,22 @@ void readCompositeBlock3D() {
   nums.allocate(100);
   bool haveData = false;
   auto num = [&](int k) { return nums(k); };
+  // The counts, material numbers and flags of a data line are integers;
+  // the participations are fractions of a layer (their products and
+  // reciprocals enter the stiffness).
+  auto whole = [&](int k, int j, int ic, const char* what) {
+    const double v = nums(k);
+    if (!(std::fabs(v) < 2.0e9) || v != std::trunc(v))
+      rt::ioError(1, std::string("an integer was expected, found ") + rt::gtext(v, 10) + " as the " + what +
+                         " of layer " + std::to_string(j) + " of composite " + std::to_string(ic));
+    return static_cast<int>(v);
+  };
+  auto fraction = [&](double v, int j, int ic, const char* what, double largest) {
+    if (v != 0.0 && !(std::fabs(v) >= kSmallestFraction && std::fabs(v) <= largest))
+      rt::ioError(1, std::string("the ") + what + " " + rt::gtext(v, 10) + " of layer " + std::to_string(j) +
+                         " of composite " + std::to_string(ic) + " is not a fraction of 1e-50 to " +
+                         (largest > 1.0 ? "1 (the participations add up to at most 1)" : "1"));
+  };
   auto validMaterial = [&](int m, int j, int ic) {
     if (m < 1 || m > ctl->NMATS)
       compositeEnd(j, ic, "Material fuera de 1..NMATS en la Layer nro, Compuesto nro,");
@@ -48,6 +78,10 @@ void readCompositeBlock3D() {
       double pv = 0, a1 = 0, a2 = 0, a3 = 0;
       rt::readList(1, {rt::Target(kind, 64), pv, a1, a2, a3});
       mdl.TYLAY(ic, j) = kind;
+      fraction(pv, j, ic, "volume fraction", 1.0);
+      for (double a : {a1, a2, a3})
+        checkDataValue(1, a,
+                       "an angle of layer " + std::to_string(j) + " of composite " + std::to_string(ic));
       mdl.PVLAY(ic, j) = pv;
       mdl.LAEULER(ic, j, 1) = a1;
       mdl.LAEULER(ic, j, 2) = a2;
@@ -66,19 +100,19 @@ void readCompositeBlock3D() {
       }
 
       if (isP) {
-        const int c = static_cast<int>(num(1));
+        const int c = whole(1, j, ic, "material count");
         mdl.NUCOMF(ic, j) = c;
-        if (2 * c + 1 != nnum)
+        if (2L * c + 1 != nnum)
           compositeEnd(j, ic, "Falta o sobra algun dato en la Layer P nro, Compuesto nro,");
         if (c > ctl->NMATS)
           compositeEnd(j, ic, "Mas componentes que NMATS en la Layer P nro, Compuesto nro,");
         for (int l = 1; l <= c; ++l) {
-          mdl.LCPRO(ic, j, l) = static_cast<int>(num(2 * l));
+          mdl.LCPRO(ic, j, l) = whole(2 * l, j, ic, "material number");
           mdl.PARTV(ic, j, l) = num(2 * l + 1);
+          fraction(num(2 * l + 1), j, ic, "participation", kLargestDataValue);
         }
-        double prod = 1.0;
-        for (int k = 1; k <= nnum; ++k) prod *= num(k);
-        if (!(prod > 0.0)) compositeEnd(j, ic, "Algun dato es cero en la Layer P nro, Compuesto nro,");
+        if (!productPositive(nums, nnum))
+          compositeEnd(j, ic, "Algun dato es cero en la Layer P nro, Compuesto nro,");
         double sum = 0.0;
         for (int l = 1; l <= c; ++l) sum += mdl.PARTV(ic, j, l);
         if (sum > 1.0) compositeEnd(j, ic, "Suma Part. Vol. es mayor a 1 en la Layer P nro, Compuesto nro,");
@@ -87,12 +121,13 @@ void readCompositeBlock3D() {
         if (nnum != 10) compositeEnd(j, ic, "Falta o sobra algun dato en la Layer SP nro, Compuesto nro,");
         if (ctl->NMATS < 2) compositeEnd(j, ic, "Layer SP requiere NMATS >= 2, Layer nro, Compuesto nro,");
         for (int l = 1; l <= 2; ++l) {
-          mdl.LCPRO(ic, j, l) = static_cast<int>(num(2 * l - 1));
+          mdl.LCPRO(ic, j, l) = whole(2 * l - 1, j, ic, "material number");
           mdl.PARTV(ic, j, l) = num(2 * l);
+          fraction(num(2 * l), j, ic, "participation", kLargestDataValue);
         }
-        for (int k = 1; k <= 6; ++k) mdl.SPDFLAG(ic, j, k) = static_cast<int>(num(4 + k));
+        for (int k = 1; k <= 6; ++k) mdl.SPDFLAG(ic, j, k) = whole(4 + k, j, ic, "serial/parallel flag");
         mdl.NUCOMF(ic, j) = 2;
-        if (!(num(1) * num(2) * num(3) * num(4) > 0.0))
+        if (!productPositive(nums, 4))
           compositeEnd(j, ic, "Alguno de los primeros 4 datos es cero en la Layer SP nro, Compuesto nro,");
         if (mdl.PARTV(ic, j, 1) + mdl.PARTV(ic, j, 2) > 1.0)
           compositeEnd(j, ic, "Suma Part. Vol. es mayor a 1 en la Layer SP nro, Compuesto nro,");
@@ -108,16 +143,15 @@ void readCompositeBlock3D() {
         if (nnum != 9) compositeEnd(j, ic, "Falta o sobra algun dato en la Layer NT nro, Compuesto nro,");
         if (ctl->NMATS < 3) compositeEnd(j, ic, "Layer NT requiere NMATS >= 3, Layer nro, Compuesto nro,");
         for (int l = 1; l <= 3; ++l) {
-          mdl.LCPRO(ic, j, l) = static_cast<int>(num(2 * l - 1));
+          mdl.LCPRO(ic, j, l) = whole(2 * l - 1, j, ic, "material number");
           mdl.PARTV(ic, j, l) = num(2 * l);
+          fraction(num(2 * l), j, ic, "participation", kLargestDataValue);
           mdl.NTDATA(l, j, ic) = num(6 + l);
         }
         mdl.LCPRO(ic, j, 4) = mdl.LCPRO(ic, j, 2);
         mdl.LCPRO(ic, j, 5) = mdl.LCPRO(ic, j, 3);
         mdl.NUCOMF(ic, j) = 5;
-        double prod = 1.0;
-        for (int k = 1; k <= 9; ++k) prod *= num(k);
-        if (!(prod > 0.0))
+        if (!productPositive(nums, 9))
           compositeEnd(j, ic, "Falta o algun dato es cero en la Layer NT nro, Compuesto nro,");
         if (mdl.PARTV(ic, j, 1) + mdl.PARTV(ic, j, 2) + mdl.PARTV(ic, j, 3) > 1.0)
           compositeEnd(j, ic, "Suma Part. Vol. es mayor a 1 en la Layer NT nro, Compuesto nro,");

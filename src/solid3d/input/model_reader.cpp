@@ -9,6 +9,7 @@
 
 #include "core/run/control.h"
 #include "core/run/first_record.h"
+#include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
 #include "runtime/channels.h"
@@ -202,7 +203,10 @@ void INPUV3D() {
   for (int k = 1; k <= ctl->NPOIN; ++k) {
     int p = 0;
     double x[3] = {0, 0, 0};
-    rt::readList(1, {p, x[0], x[1], x[2]});
+    {
+      FreeRead r(1, "coordinate record", k);
+      r.need(p), r.need(x[0]), r.need(x[1]), r.need(x[2]);
+    }
     if (p < 1 || p > ctl->NPOIN)
       failInput3D(kStopReader, "*** COORDENADAS: NUMERO DE NODO FUERA DE 1..NPOIN", k, p);
     if (const int first = given.give(p, k); first != 0)

@@ -107,14 +107,15 @@ bool readCard() {
   if (!db3d.IPOST3D.allocated()) db3d.IPOST3D.allocate(4);
   if (!db3d.IIFLAG.allocated()) db3d.IIFLAG.allocate(kResultSwitches);
   FreeRead r(1, "increment card" + stageText() + ", increment " + std::to_string(ctl->IINCS));
-  bool ok = r.integer(ctl->NREPT) && r.real(ctl->DFACT) && r.real(ctl->DTIME) && r.real(ctl->TOLER) &&
-            r.integer(ctl->MITER);
-  for (int i = 1; ok && i <= 4; ++i) ok = r.integer(mdl.NOUTP(i));
-  ok = ok && r.integer(ctl->KRESL) && r.integer(ctl->IARCL) && r.real(ctl->ARCLN) && r.integer(ctl->NODAR) &&
-       r.integer(ctl->IDFAR) && r.integer(ctl->IPOSTF);
-  for (int i = 1; ok && i <= 4; ++i) ok = r.integer(db3d.IPOST3D(i));
-  for (int i = 1; ok && i <= static_cast<int>(db3d.IIFLAG.size()); ++i) ok = r.integer(db3d.IIFLAG(i));
-  if (!ok) return false;
+  // Only a file that ends where a card would start has no card: one cut
+  // short has lost values, which are not taken as 0.
+  if (!r.integer(ctl->NREPT)) return false;
+  r.need(ctl->DFACT), r.need(ctl->DTIME), r.need(ctl->TOLER), r.need(ctl->MITER);
+  for (int i = 1; i <= 4; ++i) r.need(mdl.NOUTP(i));
+  r.need(ctl->KRESL), r.need(ctl->IARCL), r.need(ctl->ARCLN), r.need(ctl->NODAR), r.need(ctl->IDFAR);
+  r.need(ctl->IPOSTF);
+  for (int i = 1; i <= 4; ++i) r.need(db3d.IPOST3D(i));
+  for (int i = 1; i <= static_cast<int>(db3d.IIFLAG.size()); ++i) r.need(db3d.IIFLAG(i));
 
   if (ctl->LARGE != 0 && ctl->KRESL == 1)
     RUNEND_V3D(ctl->LARGE, ctl->KRESL, ">>>> ERROR EN GRANDES DEF. UTILIZAR FULL NEWTON");

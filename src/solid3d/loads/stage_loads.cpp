@@ -237,6 +237,15 @@ void LOADPS3D() {
   for (int s : actfa)
     if (s != 0) mdl.ACTIV(s) = 1;
   noteJoiningElements(wasActive);
+  // A stage whose listed stages hold no element has nothing to compute.
+  bool anyElement = false;
+  for (int ie = 1; ie <= ctl->NELEM && !anyElement; ++ie) {
+    const int group = mdl.VARELEM(VE_NFASE, ie);
+    anyElement = group >= 1 && group <= ctl->NFASE && mdl.ACTIV(group) == 1;
+  }
+  if (!anyElement)
+    rt::ioError(1, "the loaded-stages record" + stageText() +
+                       " names no stage that holds an element: the stage would compute nothing");
 
   ctl->IDINA = 0;
   int ipoin = 0, igrav = 0, iface = 0;
@@ -263,6 +272,10 @@ void LOADPS3D() {
   line("");
   ctl->ILASTI = ctl->NINCST;
   if (ctl->IDINA == 0) noteIncrementLimit("the load control record" + stageText(), ctl->ILASTI, ctl->NINCM);
+  // A static stage of no increment computes nothing.
+  if (ctl->IDINA == 0 && ctl->ILASTI < 1)
+    rt::ioError(1, "the load control record" + stageText() + " gives " + std::to_string(ctl->ILASTI) +
+                       " increments (at least 1 expected)");
 
   if (ipoin != 0) nodalLoads();
   line("");

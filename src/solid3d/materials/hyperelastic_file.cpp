@@ -1,5 +1,6 @@
 // Constants of the hyperelastic laws 16, 17 and 23 from the material file
 // (the data file's name with ".mat" in place of ".dts").
+#include <cmath>
 #include <string>
 
 #include "core/run/control.h"
@@ -43,7 +44,17 @@ void hyperelasticStep(int imat, HyperelasticFile& file) {
     rt::open(kUnit, name, {rt::Status::Old});
     file.open = true;
     readLine(nums, imat);
-    file.N = truncInt(nums(1));
+    // The count sizes the table of entries: a whole number, at most one
+    // entry a material.
+    const double n = nums(1);
+    if (!(std::fabs(n) < 2.0e9) || n != std::trunc(n))
+      rt::ioError(kUnit, "an integer was expected, found " + rt::gtext(n, 10) +
+                             " as the number of hyperelastic materials");
+    if (n > ctl->NMATS)
+      rt::ioError(kUnit, "the number of hyperelastic materials is " + rt::gtext(n, 10) +
+                             ", more than the NMATS = " + std::to_string(ctl->NMATS) +
+                             " materials of the model");
+    file.N = static_cast<int>(n);
     file.KA.allocate(std::max(file.N, 0), 2);
   }
   // A card beyond the count the file announces has no entry to take.

@@ -2,15 +2,18 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/run/control.h"
+#include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
 #include "core/run/read_line.h"
 #include "core/run/runend.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/listread.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 #include "solid3d/driver/checks3d.h"
 #include "solid3d/input/input3d.h"
@@ -135,6 +138,64 @@ void checkDamageCurves(int imat) {
   }
 }
 
+// The codes line holds six integer codes: a word among them would be
+// passed over and shift the codes after it by one place.
+void checkCodesLine(int imat, int iend, const std::string& word, int nnum) {
+  const std::string what = "the model codes line of material " + std::to_string(imat);
+  if (iend != 0) rt::ioError(1, "end of file in " + what);
+  if (word[0] == '!') rt::ioError(1, what + " is blank or a comment (six integer codes expected)");
+  if (word[0] != ' ')
+    rt::ioError(
+        1, what + " holds the word \"" + std::string(rt::rtrim(word)) + "\" (six integer codes expected)");
+  if (nnum < 6)
+    rt::ioError(1, what + " holds " + std::to_string(nnum) + " numbers (six integer codes expected)");
+}
+
+// The elasto-plastic laws evaluate the yield function and the potential by
+// their codes: a code outside the list has none, and the first plastic step
+// divides by zero.
+void checkPlasticCodes(int imat) {
+  const int law = mdl.NTINT(imat);
+  if (!((law >= 1 && law <= 3) || (law >= 8 && law <= 10))) return;
+  const std::pair<const char*, int> codes[] = {{"yield criterion NCRIT", mdl.NCRIT(imat)},
+                                               {"plastic potential NCRIP", mdl.NCRIP(imat)}};
+  for (const auto& [name, code] : codes)
+    if (code < 1 || code > 8)
+      stopRun(" >>>> CRITERION CODE OUTSIDE 1..8, MATERIAL " + materialName(imat), imat, code,
+              recordPlace(1) + ": material " + std::to_string(imat) + " (" + materialName(imat) + "): the " +
+                  name + " code " + std::to_string(code) + " of law " + std::to_string(law) +
+                  " is outside 1 to 8");
+}
+
+// The orthotropic elastic matrix divides by 1 - the products of its Poisson
+// ratios (those the card gives and those derived from them): at zero or
+// below the ratios give no stiffness. A stress-mapping ratio is divided by.
+void checkOrthotropicRatios(int imat) {
+  const auto P = [imat](int k) { return slot(imat, k); };
+  const double d =
+      1.0 - P(41) * P(42) - P(38) * P(39) - P(38) * P(36) * P(42) - P(2) * P(36) - P(2) * P(39) * P(41);
+  if (!(d > 0.0))
+    stopRun(" >>>> POISSON RATIOS GIVE NO STIFFNESS, MATERIAL " + materialName(imat), imat, d,
+            "material " + std::to_string(imat) + " (" + materialName(imat) +
+                "): the Poisson's ratios of slots 2, 36, 38, 39, 41 and 42 give 1 - their products = " +
+                rt::gtext(d, 6) + ", no stiffness (positive expected)");
+  for (int k : {45, 46, 47, 48, 70, 71})
+    if (P(k) != 0.0 && !(std::fabs(P(k)) >= kSmallestFraction))
+      stopRun(" >>>> STRESS-MAPPING RATIO BELOW 1E-50, MATERIAL " + materialName(imat), imat, k,
+              "material " + std::to_string(imat) + " (" + materialName(imat) + "), slot " +
+                  std::to_string(k) + ": the stress-mapping ratio " + rt::gtext(P(k), 6) + " is below 1e-50");
+}
+
+// A property beyond +-1e50 is no modulus, length or strength in any units:
+// its products in the elastic matrix and the stiffness leave the double range.
+void checkGroup(int imat, const std::vector<int>& group, const std::vector<double>& values) {
+  for (std::size_t k = 0; k < group.size(); ++k)
+    if (!(std::fabs(values[k]) <= kLargestDataValue))
+      checkDataValue(1, values[k],
+                     "material " + std::to_string(imat) + " (" + materialName(imat) + "), slot " +
+                         std::to_string(group[k]));
+}
+
 }  // namespace
 
 void CONSTITUTIVAS() {
@@ -170,6 +231,7 @@ void CONSTITUTIVAS() {
     mdl.MATNAME[imat] = rt::fpad(name, 30);
 
     READ_LINE(1, iend, w[0], w[1], w[2], w[3], w[4], nnum, nums);
+    checkCodesLine(imat, iend, w[0], nnum);
     mdl.NCRIT(imat) = truncInt(nums(1));
     mdl.NCRIP(imat) = truncInt(nums(2));
     mdl.NTINT(imat) = truncInt(nums(3));
@@ -181,10 +243,12 @@ void CONSTITUTIVAS() {
     if (mdl.NTINT(imat) < 0 || mdl.NTINT(imat) > 23 || mdl.NTINT(imat) == 21)
       stopRun(" >>>> UNKNOWN CONSTITUTIVE LAW, MATERIAL " + materialName(imat), imat, mdl.NTINT(imat),
               "law " + std::to_string(mdl.NTINT(imat)) + " is not built");
+    checkPlasticCodes(imat);
 
     for (const std::vector<int>& group : propertyGroups()) {
       buf.assign(group.size(), 0.0);
       rt::readList(1, {std::span<double>(buf)});
+      checkGroup(imat, group, buf);
       for (std::size_t k = 0; k < group.size(); ++k) slot(imat, group[k]) = buf[k];
     }
     readTable(imat, 65, mdl.XTEMPE, mdl.YDATAE);
@@ -216,6 +280,7 @@ void CONSTITUTIVAS() {
       // so the constants the echo derives are derived here too.
       completeElasticConstants(imat);
     }
+    checkOrthotropicRatios(imat);
   }
   std::string closing;
   rt::readList(1, {rt::Target(closing, 30)});

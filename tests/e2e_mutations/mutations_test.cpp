@@ -1,0 +1,318 @@
+// The examples with one value or line changed as a mutation campaign changed
+// them (a number made 1e300, 1e-300, 0 or -1, a letter for a number, a file
+// cut at a line): each run ends as its case says, never on a floating-point
+// trap (status 3), an out-of-memory status (4), or status 0 with nothing
+// computed or a failure accepted; and the listing shows the values it echoes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/data_edits.h"
+#include "e2e/listing_fields.h"
+#include "e2e/run_zelk.h"
+#include "runtime/format.h"
+
+namespace zelk::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string example(const std::string& name) {
+  return ZelkRun::slurp(fs::path(ZELK_SOURCE_DIR) / "examples" / name);
+}
+
+// The file's first n lines.
+std::string firstLines(const std::string& text, std::size_t n) {
+  Lines l = ZelkRun::lines(text);
+  l.resize(n);
+  return join(l);
+}
+
+// Line `line` (1-based) replaced by `by`.
+std::string lineReplaced(const std::string& text, std::size_t line, const std::string& by) {
+  Lines l = ZelkRun::lines(text);
+  l.at(line - 1) = by;
+  return join(l);
+}
+
+// A complete example of a page of docs/, by its file name.
+std::string pageExample(const std::string& page, const std::string& name) {
+  const std::string text = ZelkRun::slurp(fs::path(ZELK_SOURCE_DIR) / "docs" / page);
+  const std::string open = "```dts " + name + "\n";
+  const std::size_t from = text.find(open);
+  EXPECT_NE(from, std::string::npos) << name;
+  const std::size_t start = from + open.size();
+  return text.substr(start, text.find("```", start) - start);
+}
+
+struct Mutant {
+  const char* what;
+  const char* example;  // in examples/
+  std::function<std::string(const std::string&)> edit;
+  int status;
+  const char* says;  // on standard error
+};
+
+void expectEach(const std::vector<Mutant>& mutants) {
+  for (const Mutant& m : mutants) {
+    SCOPED_TRACE(m.what);
+    ZelkRun run;
+    const std::string name = m.example;
+    const std::string base = name.substr(0, name.rfind('.'));
+    run.write("m.dts", m.edit(example(name)));
+    if (fs::exists(fs::path(ZELK_SOURCE_DIR) / "examples" / (base + ".sec")))
+      run.write("m.sec", example(base + ".sec"));
+    run.cpuLimit = 120;
+    const RunResult r = run.run("m.dts");
+    EXPECT_EQ(r.status, m.status) << r.err;
+    EXPECT_NE(r.err.find(m.says), std::string::npos) << r.err;
+  }
+}
+
+// 1. Values whose products or quotients left the double range, and codes that
+// shifted, trapped naming no record: each is refused as it is read.
+TEST(Mutations, ValuesOutOfTheirRangeAreRefusedWithTheirRecord) {
+  // cube_tension.dts: line 15 the layer, 16 its data line (count, material,
+  // participation), 46 the six codes, 55 the orthotropy group (slot 43
+  // eighth). strip_footing_von_mises.dts line 447 the codes of a law 8
+  // card. shell_plate_pressure.dts line 519 the layer (kind, thickness),
+  // 520 its materials (count, material, fraction).
+  expectEach({
+      {"3D material count 1e300", "cube_tension.dts", [](auto t) { return edited(t, 16, 1, "1e300"); }, 2,
+       "line 16: an integer was expected, found 1e+300 as the material count of layer 1 of composite 1"},
+      {"3D material number 1e300", "cube_tension.dts", [](auto t) { return edited(t, 16, 2, "1e300"); }, 2,
+       "line 16: an integer was expected, found 1e+300 as the material number of layer 1"},
+      {"3D participation 1e-300", "cube_tension.dts", [](auto t) { return edited(t, 16, 3, "1e-300"); }, 2,
+       "line 16: the participation 1e-300 of layer 1 of composite 1 is not a fraction"},
+      {"3D layer fraction 1e-300", "cube_tension.dts", [](auto t) { return edited(t, 15, 2, "1e-300"); }, 2,
+       "line 15: the volume fraction 1e-300 of layer 1 of composite 1 is not a fraction of 1e-50 to 1"},
+      {"3D layer fraction 1e300", "cube_tension.dts", [](auto t) { return edited(t, 15, 2, "1e300"); }, 2,
+       "line 15: the volume fraction 1e+300 of layer 1"},
+      {"3D letter among the codes", "cube_tension.dts", [](auto t) { return edited(t, 46, 2, "x"); }, 2,
+       "line 46: the model codes line of material 1 holds the word \"x\" (six integer codes expected)"},
+      {"3D five codes", "cube_tension.dts", [](auto t) { return lineReplaced(t, 46, "0 0 0 1 1"); }, 2,
+       "line 46: the model codes line of material 1 holds 5 numbers"},
+      {"3D shear modulus 1e300", "cube_tension.dts", [](auto t) { return edited(t, 55, 8, "1e300"); }, 2,
+       "line 55: material 1 (ELASTIC), slot 43: the value 1e+300 is beyond +-1e50"},
+      {"3D layer angle 1e300", "cube_tension.dts", [](auto t) { return edited(t, 15, 5, "1e300"); }, 2,
+       "line 15: an angle of layer 1 of composite 1: the value 1e+300 is beyond +-1e50"},
+      {"3D ratio NUxz -2", "cube_tension.dts", [](auto t) { return edited(t, 55, 3, "-2"); }, 1,
+       "the Poisson's ratios of slots 2, 36, 38, 39, 41 and 42 give 1 - their products = -2.82, no "
+       "stiffness"},
+      {"3D stress-mapping ratio 1e-300", "cube_tension.dts",
+       [](auto t) { return edited(t, 58, 4, "1e-300"); }, 1,
+       "slot 48: the stress-mapping ratio 1e-300 is below 1e-50"},
+      // plastic_bar_unloading.dts line 35 the codes of a law 8 card.
+      {"3D potential code -1", "plastic_bar_unloading.dts", [](auto t) { return edited(t, 35, 2, "-1"); }, 1,
+       "line 35: material 1 (STEEL): the plastic potential NCRIP code -1 of law 8 is outside 1 to 8"},
+      {"3D criterion code 0", "plastic_bar_unloading.dts", [](auto t) { return edited(t, 35, 1, "0"); }, 1,
+       "the yield criterion NCRIT code 0 of law 8 is outside 1 to 8"},
+      // plate_hole_plane_stress.dts line 836 slots 1-29, 839 slots 36-50.
+      {"plane Poisson's ratio -1 in plane stress", "plate_hole_plane_stress.dts",
+       [](auto t) { return edited(t, 836, 2, "-1"); }, 1, "POISSON RATIO OUTSIDE (-1, 1) IN PLANE STRESS"},
+      {"plane stress-mapping ratio 1e300", "plate_hole_plane_stress.dts",
+       [](auto t) { return edited(t, 839, 10, "1e300"); }, 2,
+       "line 839: material 1, slot 45: the value 1e+300 is beyond +-1e50"},
+      {"plane thickness -1", "plate_hole_plane_stress.dts", [](auto t) { return edited(t, 836, 3, "-1"); }, 1,
+       "NEGATIVE THICKNESS, MATERIAL 1 (MAT): slot 3 = -1"},
+      {"3D coordinate 1e300", "cube_tension.dts", [](auto t) { return edited(t, 20, 2, "1e300"); }, 2,
+       "line 20: the value 1e300 is beyond +-1e50 in coordinate record 4"},
+      {"plane potential code 0", "strip_footing_von_mises.dts", [](auto t) { return edited(t, 447, 2, "0"); },
+       1, "line 447: MATERIAL 1 (MAT): the plastic potential code NCRIP 0 of law 8 is outside 1 to 7"},
+      {"plane potential code 8", "strip_footing_von_mises.dts", [](auto t) { return edited(t, 447, 2, "8"); },
+       1, "the plastic potential code NCRIP 8 of law 8 is outside 1 to 7"},
+      {"shell volume fraction 1e-300", "shell_plate_pressure.dts",
+       [](auto t) { return edited(t, 520, 3, "1e-300"); }, 2,
+       "line 520: the volume fraction 1e-300 of material 1 of layer 1 of composite 1 is below 1e-50"},
+      {"shell thickness 1e-300", "shell_plate_pressure.dts",
+       [](auto t) { return edited(t, 519, 2, "1e-300"); }, 2,
+       "the layers of composite 1 have a total thickness of 1e-300 (1e-50 or more expected)"},
+  });
+}
+
+// 2. The count of a side file sized a table: 1e300 ran out of memory.
+TEST(Mutations, HyperelasticCountOfTheMaterialFileIsBounded) {
+  for (const char* count : {"1e300", "2", "1.5"}) {
+    SCOPED_TRACE(count);
+    ZelkRun run;
+    run.write("cook.dts", example("cook_membrane_hybrid.dts"));
+    run.write("cook.mat", lineReplaced(example("cook_membrane_hybrid.mat"), 1, count));
+    const RunResult r = run.run("cook.dts");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("error on file cook.mat, line 1: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string(count) == "2" ? "more than the NMATS = 1 materials"
+                                                   : "an integer was expected, found"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
+// 3. Runs that computed nothing and ended with status 0.
+TEST(Mutations, ARunThatWouldComputeNothingIsRefused) {
+  // cube_tension.dts: line 68 the stage count, 108 the increment card.
+  // plate_hole_plane_stress.dts: 846 the load-case count, 940 the card.
+  // beam_cantilever.dts: 42 the load-case count. shell_plate_pressure.dts:
+  // 832 the phase count.
+  expectEach({
+      {"3D file ending before the first card", "cube_tension.dts", [](auto t) { return firstLines(t, 107); },
+       2, "end of file where increment card 1 of stage 1 was expected"},
+      {"3D last card cut short", "cube_tension.dts",
+       [](auto t) { return lineReplaced(firstLines(t, 108), 108, "1 1.0"); }, 2,
+       "line 108: end of file in increment card of stage 1, increment 1"},
+      {"plane file ending before the first card", "plate_hole_plane_stress.dts",
+       [](auto t) { return firstLines(t, 939); }, 2,
+       "end of file where increment card 1 of load case 1 was expected"},
+      {"plane no load case", "plate_hole_plane_stress.dts", [](auto t) { return edited(t, 846, 1, "0"); }, 2,
+       "line 846: the number of load cases is 0 (at least 1 expected)"},
+      {"beam -1 load cases", "beam_cantilever.dts", [](auto t) { return edited(t, 42, 1, "-1"); }, 2,
+       "line 42: the number of load cases is -1 (at least 1 expected)"},
+      // cube_tension.dts line 71, plate_hole_plane_stress.dts 849 and
+      // beam_cantilever.dts 44 the load control records (second value the
+      // increment count).
+      {"3D stage of no increment", "cube_tension.dts", [](auto t) { return edited(t, 71, 2, "0"); }, 2,
+       "line 71: the load control record of stage 1 gives 0 increments (at least 1 expected)"},
+      {"plane load case of no increment", "plate_hole_plane_stress.dts",
+       [](auto t) { return edited(t, 849, 2, "0"); }, 2,
+       "line 849: the loads header of load case 1 gives 0 increments (at least 1 expected)"},
+      {"beam load case of no increment", "beam_cantilever.dts", [](auto t) { return edited(t, 44, 2, "-1"); },
+       2, "line 44: the header record of the loads block of load case 1 gives -1 increments"},
+      {"shell -1 load phases", "shell_plate_pressure.dts", [](auto t) { return edited(t, 832, 1, "-1"); }, 2,
+       "line 832: the number of load phases is -1 (at least 1 expected)"},
+  });
+}
+
+// A resume whose data file holds no card past those its first run read has
+// nothing left to do: it ends at once with status 0, as the restart page says.
+TEST(Mutations, AResumeWithNothingLeftStillEndsNormally) {
+  ZelkRun run;
+  const std::string data = example("cube_tension.dts");
+  run.write("cube.dts", data);
+  ASSERT_EQ(run.run("cube.dts").status, 0);
+  run.write("cube.dts", edited(data, 3, 1, "START2"));
+  const RunResult r = run.run("cube.dts");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("NOTHING LEFT TO RUN"), std::string::npos) << r.out;
+}
+
+// 4. A phase, stage or load case of no element; and an increment accepted at
+// its iteration limit with a residual that never fell.
+TEST(Mutations, AStageOfNoElementIsRefused) {
+  // cube_tension.dts line 70 the loaded stages; plate_hole_plane_stress.dts
+  // line 848 the loaded phases; shell_plate_pressure.dts line 834 the stage.
+  expectEach({
+      {"3D stage 0 loaded", "cube_tension.dts", [](auto t) { return edited(t, 70, 2, "0"); }, 2,
+       "line 70: the loaded-stages record of stage 1 names no stage that holds an element"},
+      {"plane phase 0 loaded", "plate_hole_plane_stress.dts", [](auto t) { return edited(t, 848, 2, "0"); },
+       2, "line 848: the loaded phases of load case 1 name no phase that holds an element"},
+      {"shell stage 0", "shell_plate_pressure.dts", [](auto t) { return edited(t, 834, 1, "0"); }, 2,
+       "line 834: the stage record of load phase 1 gives stage 0, before the stage of every element"},
+  });
+}
+
+TEST(Mutations, ShellIncrementWhoseResidualDidNotFallFails) {
+  // The membrane of the page in two stages: element 2 joins in stage 2,
+  // the phase (stage 1) pulls node 4, which only element 2 holds, and
+  // nodes 2 and 3 are held. Nothing carries the load: the residual stays at
+  // 100 % of it through the iteration limit.
+  std::string data = pageExample("shell.md", "membrane.dts");
+  data = edited(data, 5, 6, "2");  // NFASE
+  data = edited(data, 7, 6, "2");  // element 2's stage
+  data = lineReplaced(data, 42, "0.0 0.0 0.0 0.0 0.0 0.0");
+  data = lineReplaced(data, 44, "0.0 0.0 0.0 0.0 0.0 0.0");
+  data = lineReplaced(data, 46, "0.0 0.5 0.0 0.0 0.0 0.0");
+  data = edited(data, 51, 2, "111111");
+  ZelkRun run;
+  run.write("m.dts", data);
+  const RunResult r = run.run("m.dts");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(
+      r.err.find("increment 1 of load phase 1 reached its iteration limit 10 with the residual at 100 % "
+                 "of the load"),
+      std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("ACCEPTED"), std::string::npos) << r.out;
+  EXPECT_NE(run.read("m.mec.sal").find("AN ERROR HAS BEEN DETECTED"), std::string::npos);
+}
+
+// 5. Values too wide for their fields printed as asterisks with status 0.
+TEST(Mutations, TheListingShowsEveryValueItEchoes) {
+  struct Case {
+    const char* what;
+    std::string data;
+    const char* shows;  // a line of the listing
+  };
+  // relax3d.dts gives the yield stress 1e30; the strip's fixity record of
+  // node 12 holds prescribed values.
+  std::string strip = pageExample("shell.md", "strip.dts");
+  const Lines l = ZelkRun::lines(strip);
+  std::size_t fixity = 0;
+  while (fixity < l.size() && l[fixity] != "12 111111 0 0 0 0 0 0") ++fixity;
+  strip = lineReplaced(strip, fixity + 1, "12 111111 0 0 0 0 -0.001 0");
+  const std::vector<Case> cases = {
+      {"3D yield stress of 1e30", pageExample("solids.md", "relax3d.dts"),
+       "      YIELD STRESS (COMPRESION).....................:    0.100000E+31"},
+      {"shell prescribed value", strip,
+       "      12         111111      .00000    .00000    .00000    .00000     -0.100000E-02 .00000    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("m.dts", c.data);
+    const RunResult r = run.run("m.dts");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string listing = run.read("m.mec.sal");
+    EXPECT_NE(listing.find(c.shows), std::string::npos);
+    for (const std::string& line : ZelkRun::lines(listing)) EXPECT_FALSE(overflowedField(line)) << line;
+  }
+}
+
+// The listing's writer: a value too wide for its field takes the exponent
+// form in the same field, after a blank; one that fits keeps its layout.
+TEST(Mutations, AValueTooWideForItsFieldTakesTheExponentForm) {
+  EXPECT_EQ(rt::fmtF(1e7, 14, 6), "**************");  // the Fortran run-time's form, the writer's default
+  rt::setExponentWhereTooWide(true);
+  EXPECT_EQ(rt::fmtF(1e7, 14, 6), "  0.100000E+08");
+  EXPECT_EQ(rt::fmtF(9999999.0, 14, 6), "9999999.000000");
+  EXPECT_EQ(rt::fmtF(-1.2345e7, 10, 3), " -.123E+08");
+  EXPECT_EQ(rt::fmtE(0.001, 10, 6), " 0.100E-02");
+  EXPECT_EQ(rt::fmtG(2.5, 10, 6), " 0.250E+01");
+  EXPECT_EQ(rt::fmtF(1e7, 6, 2), "******");  // too narrow for an exponent
+  rt::setExponentWhereTooWide(false);
+}
+
+// 6. The shell's value checks end as the other programs' do: status 1, the
+// error block, and the line of the record.
+TEST(Mutations, ShellValueChecksNameTheirLine) {
+  // shell_plate_pressure.dts: 813 slots 1-13, 819 the ratio record.
+  expectEach({
+      {"E1 zero", "shell_plate_pressure.dts", [](auto t) { return edited(t, 813, 1, "0"); }, 1,
+       "AN ERROR HAS BEEN DETECTED: file m.dts, line 813: material 1: Young's moduli E1 0 and E2 10920 must "
+       "both "
+       "be positive"},
+      {"stress-mapping value 0", "shell_plate_pressure.dts", [](auto t) { return edited(t, 819, 8, "0"); }, 1,
+       "line 819: material 1: ZERO STRESS-MAPPING VALUE IN MATERIAL PROPERTY SLOT 46"},
+  });
+}
+
+// 7. The graph lines left out: a line of several words is not a graph line.
+TEST(Mutations, GraphLinesLeftOutAreToldByTheirWords) {
+  // The phase count, a one-word title, the stage, then the load control
+  // line: the first line of several words is the fourth.
+  std::string data = example("shell_plate_pressure.dts");
+  Lines l = ZelkRun::lines(data);
+  l.erase(l.begin() + 825, l.begin() + 831);  // G1 to G6, lines 826 to 831
+  ZelkRun run;
+  run.write("m.dts", join(l));
+  const RunResult r = run.run("m.dts");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(
+      r.err.find("line 829: graph line 4 of the graphs-to-plot block after END_MATERIALS holds 12 words"),
+      std::string::npos)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace zelk::e2e
