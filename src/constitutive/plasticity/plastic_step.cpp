@@ -18,6 +18,12 @@ namespace {
 // Weight of component i in a tensor product of two engineering-shear vectors.
 double tensorWeight(int i) { return i == 2 || i == 4 || i == 5 ? 0.5 : 1.0; }
 
+bool hasFlow(const double* VECTF, const double* VECTG, int n) {
+  for (int i = 0; i < n; ++i)
+    if (VECTF[i] != 0.0 || VECTG[i] != 0.0) return true;
+  return false;
+}
+
 // Invariants and flow vectors of a stress; both step routines share them.
 struct Invariants {
   double PMEAN, J2DEV, J3DEV = 0.0, SQRJ2, DEVIA[6], SIGMX = 0.0, LODE;
@@ -120,6 +126,13 @@ void PLFLOW(const double* DMATX, const double* VECTF, const double* VECTG, doubl
     double s = 0.0;
     for (int i = 0; i < n; ++i) s += tensorWeight(i) * VECTF[i] * VECTG[i];
     den += (2.0 / 3.0) * HKIN * s;
+  }
+  // A zero deviator has no flow direction (the gradients are not formed
+  // there): without hardening the denominator is then 0, and no plastic
+  // multiplier is wanted, as the point is inside a surface of positive size.
+  if (den == 0.0 && !hasFlow(VECTF, VECTG, n)) {
+    PLFACT = 0.0;
+    return;
   }
   PLFACT = 1.0 / den;
 }
