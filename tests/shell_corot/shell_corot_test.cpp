@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -547,6 +548,88 @@ TEST_F(Strip, IncrementThatNeverFailsKeepsTheBitsOfPlainNewton) {
     corotationalIncrementIterations(conv, [] {});
     ASSERT_EQ(conv, 1);
     for (int k = 0; k < 6 * ctl->NPOIN; ++k) EXPECT_EQ(shl.TDISP.data()[k], plain[k]) << alpha << " " << k;
+  }
+}
+
+// The cantilever at P L^2 / EI = 1.6 on four cells runs away under plain
+// Newton, and where its iterates wander to turns on the last bits of its
+// first solution (the ratio at the limit is 7.6e4 by the Cholesky factor,
+// some 20 by a factorisation with pivoting). It ends in the same bits after
+// every kind of case a build may follow: a run ended by a singular system,
+// increments cut by the step control, a failure at the smallest step, an
+// element without area, another mesh, and a symmetric system of its own
+// pattern that is not positive definite (which sends that pattern to the
+// solver with pivoting). No state of one build reaches the next.
+TEST_F(Strip, RunawayCaseKeepsItsBitsAfterAnyOtherCase) {
+  auto runaway = [&] {
+    build(4);
+    tipLoad(3, 1.6 * EI / (L * L));
+    ctl->IINCS = 0;
+    std::vector<double> bits;
+    EXPECT_GT(corotationalIncrement(1.0, 1e-10, 40, &bits), 40);
+    bits.insert(bits.end(), shl.TDISP.data(), shl.TDISP.data() + 6 * ctl->NPOIN);
+    return bits;
+  };
+  auto stepped = [&](int cells, double alpha, int miter) {
+    build(cells);
+    tipLoad(3, alpha * EI / (L * L));
+    DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
+    ctl->IINCS = 1;
+    ctl->DFACT = 1.0;
+    ctl->TOLER = 1e-10;
+    ctl->MITER = miter;
+    int conv = 0;
+    try {
+      corotationalIncrementIterations(conv, [] {});
+    } catch (const rt::RunStop&) {
+    }
+  };
+  const std::vector<double> alone = runaway();
+  const std::vector<std::pair<const char*, std::function<void()>>> before = {
+      {"a singular system",
+       [&] {
+         build(10);
+         tipLoad(3, 8.0 * EI / (L * L));
+         ctl->IINCS = 0;
+         try {
+           corotationalIncrement(1.0, 1e-10, 40);
+         } catch (const rt::RunStop&) {
+         }
+       }},
+      {"steps cut", [&] { stepped(10, 8.0, 40); }},
+      {"the smallest step failing", [&] { stepped(4, 1000.0, 8); }},
+      {"an element without area",
+       [&] {
+         build(4);
+         DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
+         shl.COORD_ITERATED(1, 3) = shl.COORD_ITERATED(2, 3) = 0.0;
+         formElement(1);
+       }},
+      {"another mesh",
+       [&] {
+         build(7);
+         tipPull(1e-4 * E * B * T);
+         corotationalIncrement(1.0);
+       }},
+      {"a symmetric indefinite system",
+       [&] {
+         build(4);
+         slv.A_PARD.fill(0.0);
+         for (int r = 1; r <= slv.N_PARD; ++r)
+           for (int p = slv.IA_PARD(r); p < slv.IA_PARD(r + 1); ++p)
+             if (slv.JA_PARD(p) == r) slv.A_PARD(p) = r % 2 ? 1.0 : -1.0;
+         slv.B_PARD.fill(1.0);
+         SOLVER_PARDISO_NON_SYM(slv.A_PARD, slv.B_PARD, slv.X_PARD, slv.IA_PARD, slv.JA_PARD, slv.N_PARD,
+                                slv.NNZ_PARD, 1);
+         ASSERT_EQ(slv.X_PARD(2), -1.0);
+       }},
+  };
+  for (const auto& [what, run] : before) {
+    run();
+    const std::vector<double> after = runaway();
+    ASSERT_EQ(after.size(), alone.size()) << what;
+    for (std::size_t k = 0; k < alone.size(); ++k)
+      ASSERT_EQ(after[k], alone[k]) << "after " << what << ", " << k;
   }
 }
 

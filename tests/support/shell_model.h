@@ -14,6 +14,7 @@
 #include "shell/model/shell_allocate.h"
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"
+#include "solvers/family/solver_state.h"
 
 namespace zelk::testsupport {
 
@@ -71,10 +72,14 @@ struct ShellModelSpec {
 
 // Builds the model into the shell module through the data model's own
 // allocators (the memory log goes to the working directory: use a ScratchDir).
+// The solver starts afresh too, as in a run of its own: it keeps what it
+// learnt of a pattern (that its symmetric systems need pivoting), and the
+// last bits of a solution may decide where an iteration goes.
 inline void buildShellModel(const ShellModelSpec& s) {
   resetShellModule();
   ctl->reset();
   cmod->reset();
+  slv.reset();
   const int NMATS = static_cast<int>(s.materials.size());
   const int NMATC = static_cast<int>(s.composites.size());
   const int NPOIN = static_cast<int>(s.nodes.size());
