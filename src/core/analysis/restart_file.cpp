@@ -351,6 +351,8 @@ Save beginSave(const SaveRoutines& program) {
   return s;
 }
 
+std::int64_t Save::bytes() const { return job_ ? job_->total : 0; }
+
 void Save::end() {
   Job& j = *job_;
   Positions p;

@@ -259,6 +259,8 @@ class Save {
   // end; a write that failed on the way ends the run as the channel's
   // write does.
   void end();
+  // The length of the file being written (0 once it has ended).
+  std::int64_t bytes() const;
 
  private:
   struct Job;

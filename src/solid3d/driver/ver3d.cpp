@@ -2,6 +2,8 @@
 // increments and equilibrium iterations.
 #include "solid3d/driver/ver3d.h"
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -189,6 +191,35 @@ void endOfCyclicProgramme() {
   SUMMAR();
 }
 
+// The increment waits for its restart save, which for a large model costs a
+// good part of an increment. A small file is saved after every increment, so
+// that a run stopped anywhere goes on from the last one it finished; a large
+// one after the first and last of a stage, and in between once the
+// increments since the last save have taken twenty times as long as it did.
+class SavePace {
+ public:
+  static constexpr std::int64_t kAlwaysSavedBytes = 16LL << 20;
+  bool due(bool stageEnd) const {
+    if (stageEnd || bytes_ < kAlwaysSavedBytes) return true;
+    return seconds(ended_, Clock::now()) >= 20.0 * took_;
+  }
+  void started() { started_ = Clock::now(); }
+  void ended(std::int64_t bytes) {
+    ended_ = Clock::now();
+    took_ = seconds(started_, ended_);
+    bytes_ = bytes;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+  }
+  Clock::time_point started_{}, ended_{};
+  double took_ = 0.0;
+  std::int64_t bytes_ = 0;
+};
+
 }  // namespace
 
 void VER3D(RunRecords& R) {
@@ -235,6 +266,7 @@ void VER3D(RunRecords& R) {
     ctl->FACTA = 0.0;
   }
 
+  SavePace pace;
   for (ctl->ISTAGE = ctl->ISTAG1; ctl->ISTAGE <= ctl->ILAST; ++ctl->ISTAGE) {
     if (!(restarting() && ctl->IINCS != 1)) {
       ctl->DFACT = 0.0;
@@ -313,10 +345,12 @@ void VER3D(RunRecords& R) {
       // restart file then says the stage is done, and a resume finds
       // nothing left of it.
       if (programmeCompleted) ctl->NSTEP = ctl->IINCS;
-      // Every increment is saved, so that a run stopped anywhere (an error,
-      // the increment limit, a killed process) goes on from the last one
-      // it finished; the save runs beside the output.
-      restart::Save save = beginSave3D();
+      // The save runs beside the output.
+      restart::Save save;
+      if (pace.due(ctl->NSTAGC == 1 || ctl->IINCS == lastInc || programmeCompleted)) {
+        pace.started();
+        save = beginSave3D();
+      }
       // The run's last increment solves no more: its factor, its equation
       // system, the iteration's copies of the Gauss-point records and the
       // stored tangents (the restart's records hold copies of them), none
@@ -343,7 +377,11 @@ void VER3D(RunRecords& R) {
         if (ctl->NCURV > 0) OUTCU_V3D();
       });
       if (sumOf(db3d.IPOST3D) > 0 || sumOf(db3d.IIFLAG) > 0) timed([] { POSPRO_V3D(); });
-      if (save) save.end();
+      if (save) {
+        const std::int64_t bytes = save.bytes();
+        save.end();
+        pace.ended(bytes);
+      }
       if (lastOfRun) {
         // Nothing reads the databases past the restart file.
         rt::ArraysToRelease records;
