@@ -45,28 +45,6 @@ bool isHybrid(int ntype, int nnode) {
   RUNEND_V3D(v1, v2, ctl->STOP_TEXT);
 }
 
-// The point's tangent into CMAT; true where it is the stored one.
-bool pointTangent(double* CMAT, int IELEM, int IGAUS) {
-  const int M = ctl->MSTRE;
-  if (!elw3d->materialInHand) BASE4_V3D(ctl->IMATC, 0, 2);
-  auto elastic = [&] { COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VDMANX], CMAT, M * M, 1, 1, M); };
-  BASE2_V3D(IELEM, IGAUS, 0, 2, 2);
-  const bool veryFirst = ctl->ISTAGE <= 1 && ctl->IINCS <= 1 && ctl->IITER <= 1;
-  if (veryFirst || vb3d->VB2_V3D(9) != 0.0 || ctl->IREAS >= 2 || ctl->NTYPE >= 20 ||
-      (db3d.reversal && ctl->IITER <= 1))
-    return elastic(), false;
-  const TangentRecord& t = db3d.TANCOMP(tangentEntry(IELEM, IGAUS));
-  // A point whose tangent is not stored (a restart drops the store) keeps
-  // its elastic matrix until the next residual stores one.
-  if (!t.REDATA.allocated()) return elastic(), false;
-  // The stored tangent covers the elastic matrix where it is of full order.
-  const int N = ctl->NSTRE;
-  if (N != M) elastic();
-  for (int i = 1; i <= N; ++i)
-    for (int j = 1; j <= N; ++j) CMAT[(i - 1) + M * (j - 1)] = t.REDATA((i - 1) * N + j);
-  return true;
-}
-
 // How many times the stored tangent of composite IC has been pulled back on
 // the updated Lagrangian path: once by the component driver, and once more
 // by a plastic law that forms its tangent (full or modified Newton, the
@@ -217,7 +195,7 @@ void RIGIV3D(int IELEM, int MODE) {
     if (initialDamage) INIDAM_V3D(dvolu, ig, IELEM);
     if (first) ctl->VOLUM += dvolu;
     if (!cartesianOnly) BMATSOL_V3D(BMATX, FGRAD);
-    const bool stored = pointTangent(CMAT, IELEM, ig);
+    const bool stored = CGLOBSO_V3D(CMAT, IELEM, ig);
     w.materialInHand = true;
     if (turn) ROTM(CMAT, eul, M, 2);
     if (pulled >= 0) updatedLagrangianTangent(CMAT, FGRAD, IELEM, ig, stored ? pulled : 0);
@@ -242,7 +220,26 @@ void RIGIV3D(int IELEM, int MODE) {
   }
 }
 
-void CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS) { pointTangent(CMAT, IELEM, IGAUS); }
+bool CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS) {
+  const int M = ctl->MSTRE;
+  if (!elw3d->materialInHand) BASE4_V3D(ctl->IMATC, 0, 2);
+  auto elastic = [&] { COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VDMANX], CMAT, M * M, 1, 1, M); };
+  BASE2_V3D(IELEM, IGAUS, 0, 2, 2);
+  const bool veryFirst = ctl->ISTAGE <= 1 && ctl->IINCS <= 1 && ctl->IITER <= 1;
+  if (veryFirst || vb3d->VB2_V3D(9) != 0.0 || ctl->IREAS >= 2 || ctl->NTYPE >= 20 ||
+      (db3d.reversal && ctl->IITER <= 1))
+    return elastic(), false;
+  const TangentRecord& t = db3d.TANCOMP(tangentEntry(IELEM, IGAUS));
+  // A point whose tangent is not stored (a restart drops the store) keeps
+  // its elastic matrix until the next residual stores one.
+  if (!t.REDATA.allocated()) return elastic(), false;
+  // The stored tangent covers the elastic matrix where it is of full order.
+  const int N = ctl->NSTRE;
+  if (N != M) elastic();
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j) CMAT[(i - 1) + M * (j - 1)] = t.REDATA((i - 1) * N + j);
+  return true;
+}
 
 void DMAT_V3D(const double* BMATX, double DVOLU) {
   const int M = ctl->MSTRE, MV = ctl->MDOFN * ctl->NNODM;
