@@ -130,25 +130,8 @@ TEST_F(ElementMatrices, FiniteStrainTangentMatchesInternalForceDerivative) {
     build(distortedElement(nnode), {}, {0, 0, 0}, 1);
     const double G[9] = {0.15, 0.05, -0.02, 0.03, -0.08, 0.04, 0.01, 0.06, 0.1};
     linearField(G, {0, 0, 0});
-    BASE5O_V3D(1);
+    const std::vector<double> D = internalForceDerivative(1e-6);
     const int n = ctl->NEVAB;
-    std::vector<int> eq(n);
-    for (int a = 0; a < ctl->NNODE; ++a)
-      for (int i = 0; i < 3; ++i) eq[3 * a + i] = 3 * (std::abs(elm->LNODS(a + 1)) - 1) + i + 1;
-    std::vector<double> D(static_cast<std::size_t>(n) * n);
-    const double h = 1e-6;
-    for (int j = 0; j < n; ++j) {
-      double fp[60], fm[60];
-      for (double sgn : {1.0, -1.0}) {
-        mdl.TDISP(eq[j], 1) += sgn * h;
-        RESIDU_V3D();
-        BASE5O_V3D(1);
-        for (int i = 0; i < n; ++i) (sgn > 0 ? fp : fm)[i] = elm->ELOAD(i + 1, 1);
-        mdl.TDISP(eq[j], 1) -= sgn * h;
-      }
-      for (int i = 0; i < n; ++i) D[i + n * j] = (fp[i] - fm[i]) / (2 * h);
-    }
-    RESIDU_V3D();
     ctl->IITER = 2;
     RIGIV3D(1, 1);
     double kmax = 0.0;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -220,18 +221,47 @@ class IterationModel : public ::testing::Test {
       }
     }
 
-    // Stage start: the initial elastic tensors, as the driver's first call does.
     ctl->ISTAGE = 1;
     ctl->IINCS = 1;
     ctl->IITER = 1;
-    ctl->IPASS = 1;
     ctl->IFRONT = 1;
+    startStage();
+  }
+
+  // Stage start: the initial elastic tensors, as the driver's first call does.
+  static void startStage() {
+    ctl->IPASS = 1;
     double zero6[6] = {}, z36[36] = {}, vb2[52] = {}, f9[9] = {};
     double s6[6], p6[6], t36[36];
     int ig = 0;
     double dv = 0.0;
     RESI2D_V3D(s6, zero6, zero6, p6, zero6, zero6, ig, dv, z36, vb2, t36, f9, ctl->DETF);
     ctl->IPASS = 2;
+  }
+
+  // Derivative of element 1's internal forces with respect to its DOFs by
+  // central differences of step h (NEVAB x NEVAB, column-major); the
+  // residual is left at the unperturbed state.
+  static std::vector<double> internalForceDerivative(double h) {
+    BASE5O_V3D(1);
+    const int n = ctl->NEVAB;
+    std::vector<int> eq(n);
+    for (int a = 0; a < ctl->NNODE; ++a)
+      for (int i = 0; i < 3; ++i) eq[3 * a + i] = 3 * (std::abs(elm->LNODS(a + 1)) - 1) + i + 1;
+    std::vector<double> D(static_cast<std::size_t>(n) * n);
+    std::vector<double> fp(n), fm(n);
+    for (int j = 0; j < n; ++j) {
+      for (double sgn : {1.0, -1.0}) {
+        mdl.TDISP(eq[j], 1) += sgn * h;
+        RESIDU_V3D();
+        BASE5O_V3D(1);
+        for (int i = 0; i < n; ++i) (sgn > 0 ? fp : fm)[i] = elm->ELOAD(i + 1, 1);
+        mdl.TDISP(eq[j], 1) -= sgn * h;
+      }
+      for (int i = 0; i < n; ++i) D[i + n * j] = (fp[i] - fm[i]) / (2 * h);
+    }
+    RESIDU_V3D();
+    return D;
   }
 
   // Imposes u = G X + c (G row-major 3x3) on every node.

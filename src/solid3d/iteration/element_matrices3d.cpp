@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "constitutive/elastic/tensor_utils.h"
+#include "constitutive/elastic/voigt_transform.h"
 #include "constitutive/interface/constmod.h"
+#include "core/numerics/small_matrix.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
@@ -41,6 +43,90 @@ bool isHybrid(int ntype, int nnode) {
 [[noreturn]] void stopWith(const char* text, double v1, double v2) {
   ctl->STOP_TEXT = rt::fpad(text, 64);
   RUNEND_V3D(v1, v2, ctl->STOP_TEXT);
+}
+
+// How many times the stored tangent of composite IC has been pulled back on
+// the updated Lagrangian path: once by the component driver, and once more
+// by a plastic law that forms its tangent (full or modified Newton, the
+// continuum or algorithmic tangent). -1 where the element's correction does
+// not apply: laws that form their own finite-strain tangent (hyperelastic,
+// multiscale), other laws and mixtures of kinds.
+int pullBacks(int IC) {
+  if (!mdl.NUCOMF.allocated() || IC < 1 || IC > mdl.NUCOMF.extent(1)) return -1;
+  int elastic = 0, plastic = 0, n = mdl.NUCOMF(IC, 1);
+  for (int i = 1; i <= n; ++i) {
+    const int m = mdl.LCPRO(IC, 1, i);
+    if (m < 1 || m > ctl->NMATS) return -1;
+    const int law = mdl.NTINT(m);
+    if (law == 0)
+      ++elastic;
+    else if (((law >= 1 && law <= 3) || (law >= 8 && law <= 10)) && (mdl.NMATX(m) == 1 || mdl.NMATX(m) == 2))
+      ++plastic;
+  }
+  if (n > 0 && elastic == n) return 1;
+  if (n > 0 && plastic == n && ctl->KRESL > 1) return 2;
+  return -1;
+}
+
+// Updated Lagrangian path: the law gives tau = Phi(D : eps), Kirchhoff stress
+// of the pushed-forward elastic strain eps = F^-T A F^-1, A = E - Ep (Ep of
+// the last converged state), and its tangent dtau/deps. The element
+// integrates S = F^-1 tau F^-T against E, whose derivative is the pull-back
+// of dtau/deps : (d - d eps - eps d) - (d tau + tau d), the rate of eps and
+// the Lie derivative of tau carrying the terms in eps and tau. Pulled back,
+// with Cpb the pull-back of dtau/deps and B = C^-1 A:
+//   dS/dE_IJPQ = Cpb_IJPQ - Cpb_IJPN B_QN - Cpb_IJQN B_PN
+//                - (C^-1_IP S_JQ + C^-1_IQ S_JP + S_IP C^-1_JQ + S_IQ C^-1_JP) / 2.
+// CMAT comes in as dtau/deps pulled back `pulled` times (0 for the elastic
+// matrix) and leaves as dS/dE.
+void updatedLagrangianTangent(double* CMAT, const double* F, int IELEM, int IGAUS, int pulled) {
+  const int M = ctl->MSTRE;
+  double fin[9], a[9], work[9];
+  std::copy(F, F + 9, a);
+  INVERT3D(3, a, fin, work);
+  if (pulled == 0)
+    voigtFourthOrder(CMAT, 6, M, fin, fin, fin, fin);
+  else if (pulled == 2)
+    voigtFourthOrder(CMAT, 6, M, F, F, F, F);
+  // Strain, stress of this iteration; the plastic strain of the last
+  // converged state, the one the law's trial stress starts from.
+  double E[6], S[6], Ep[6];
+  BASE1_V3D(IELEM, IGAUS, 0, 1, 2);
+  for (int i = 0; i < 6; ++i) Ep[i] = vb3d->VB1_V3D(ctl->NPOS1[pos1::PLASTIC_STRAIN] + i + 1);
+  BASE1_V3D(IELEM, IGAUS, 0, 2, 2);
+  for (int i = 0; i < 6; ++i) {
+    S[i] = vb3d->VB1_V3D(i + 1);
+    E[i] = vb3d->VB1_V3D(ctl->NPOS1[pos1::STRAIN] + i + 1) - Ep[i];
+  }
+  // Tensors (engineering shears halved): A, S, C^-1 = F^-1 F^-T and B = C^-1 A.
+  double A[9], T[9], Ci[9], B[9];
+  for (int I = 0; I < 6; ++I) {
+    const int i = kVoigtRow[I], j = kVoigtCol[I];
+    A[i + 3 * j] = A[j + 3 * i] = (i == j ? 1.0 : 0.5) * E[I];
+    T[i + 3 * j] = T[j + 3 * i] = S[I];
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      Ci[i + 3 * j] = fin[i] * fin[j] + fin[i + 3] * fin[j + 3] + fin[i + 6] * fin[j + 6];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      B[i + 3 * j] = Ci[i] * A[3 * j] + Ci[i + 3] * A[1 + 3 * j] + Ci[i + 6] * A[2 + 3 * j];
+  static constexpr int voigt[3][3] = {{0, 2, 4}, {2, 1, 5}, {4, 5, 3}};
+  double c[36];
+  for (int J = 0; J < 6; ++J) {
+    const int p = kVoigtRow[J], q = kVoigtCol[J];
+    for (int I = 0; I < 6; ++I) {
+      const int i = kVoigtRow[I], j = kVoigtCol[I];
+      const double* D = CMAT + I;
+      double s = D[M * voigt[p][q]];
+      for (int n = 0; n < 3; ++n) s -= D[M * voigt[p][n]] * B[q + 3 * n] + D[M * voigt[q][n]] * B[p + 3 * n];
+      s -= 0.5 * (Ci[i + 3 * p] * T[j + 3 * q] + Ci[i + 3 * q] * T[j + 3 * p] + T[i + 3 * p] * Ci[j + 3 * q] +
+                  T[i + 3 * q] * Ci[j + 3 * p]);
+      c[I + 6 * J] = s;
+    }
+  }
+  for (int J = 0; J < 6; ++J)
+    for (int I = 0; I < 6; ++I) CMAT[I + M * J] = c[I + 6 * J];
 }
 
 void dynamicMatrices(int IELEM, int MODE) {
@@ -89,6 +175,7 @@ void RIGIV3D(int IELEM, int MODE) {
   const bool turn = hasAngles(eul);
   const bool initialDamage = ctl->IELMF == 1 && ctl->IINCS == 1 && ctl->IITER == 1;
 
+  const int pulled = ctl->LARGE == 1 && ctl->KLAR2 == 2 && ntype == 6 && M == 6 ? pullBacks(ctl->IMATC) : -1;
   double POS[3], XJACM[9], FGRAD[9];
   double* BMATX = w.BMATX.data();
   double* CMAT = w.CMAT.data();
@@ -108,9 +195,10 @@ void RIGIV3D(int IELEM, int MODE) {
     if (initialDamage) INIDAM_V3D(dvolu, ig, IELEM);
     if (first) ctl->VOLUM += dvolu;
     if (!cartesianOnly) BMATSOL_V3D(BMATX, FGRAD);
-    CGLOBSO_V3D(CMAT, IELEM, ig);
+    const bool stored = CGLOBSO_V3D(CMAT, IELEM, ig);
     w.materialInHand = true;
     if (turn) ROTM(CMAT, eul, M, 2);
+    if (pulled >= 0) updatedLagrangianTangent(CMAT, FGRAD, IELEM, ig, stored ? pulled : 0);
     if (hybrid)
       KMATRIUP_V3D(BMATX, dvolu, CMAT, IELEM, ig, FGRAD, ctl->DETF, bulk);
     else
@@ -132,7 +220,7 @@ void RIGIV3D(int IELEM, int MODE) {
   }
 }
 
-void CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS) {
+bool CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS) {
   const int M = ctl->MSTRE;
   if (!elw3d->materialInHand) BASE4_V3D(ctl->IMATC, 0, 2);
   auto elastic = [&] { COMPON(vb3d->VB4_V3D.data() + ctl->NPOS4[pos4::VDMANX], CMAT, M * M, 1, 1, M); };
@@ -140,16 +228,17 @@ void CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS) {
   const bool veryFirst = ctl->ISTAGE <= 1 && ctl->IINCS <= 1 && ctl->IITER <= 1;
   if (veryFirst || vb3d->VB2_V3D(9) != 0.0 || ctl->IREAS >= 2 || ctl->NTYPE >= 20 ||
       (db3d.reversal && ctl->IITER <= 1))
-    return elastic();
+    return elastic(), false;
   const TangentRecord& t = db3d.TANCOMP(tangentEntry(IELEM, IGAUS));
   // A point whose tangent is not stored (a restart drops the store) keeps
   // its elastic matrix until the next residual stores one.
-  if (!t.REDATA.allocated()) return elastic();
+  if (!t.REDATA.allocated()) return elastic(), false;
   // The stored tangent covers the elastic matrix where it is of full order.
   const int N = ctl->NSTRE;
   if (N != M) elastic();
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j <= N; ++j) CMAT[(i - 1) + M * (j - 1)] = t.REDATA((i - 1) * N + j);
+  return true;
 }
 
 void DMAT_V3D(const double* BMATX, double DVOLU) {

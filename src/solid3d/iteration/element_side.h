@@ -80,8 +80,9 @@ void reactionsFromLoads3D(const LoadSums3D* sums);
 
 // Element matrices of one element (MODE 1: solution, 2: Newmark loads).
 void RIGIV3D(int IELEM, int MODE);
-// Tangent of point IGAUS of element IELEM (MSTRE x MSTRE, column-major).
-void CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS);
+// Tangent of point IGAUS of element IELEM (MSTRE x MSTRE, column-major);
+// true where it is the one the residual stored, false for the elastic matrix.
+bool CGLOBSO_V3D(double* CMAT, int IELEM, int IGAUS);
 // Viscous damping of one point added to EDAMP.
 void DMAT_V3D(const double* BMATX, double DVOLU);
 // Whether the element in hand is an 8-node hexahedron of small strains
