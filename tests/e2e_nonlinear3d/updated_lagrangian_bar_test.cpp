@@ -119,7 +119,9 @@ TEST(UpdatedLagrangianBar, PlasticStretchConvergesToTheModelsClosedForm) {
       // The figures of docs/solids.md.
       EXPECT_NEAR(coarse.sigma, et == 0.0 ? 199.218 : 9314.01, 1e-5 * coarse.sigma);
       EXPECT_NEAR(want.sigma, et == 0.0 ? 199.710 : 9362.06, 2e-6 * want.sigma);
-      if (et == 0.0) EXPECT_NEAR(kStretch * lateral * lateral, 1.00145, 1e-5);
+      if (et == 0.0) {
+        EXPECT_NEAR(kStretch * lateral * lateral, 1.00145, 1e-5);
+      }
     }
 }
 

@@ -1,6 +1,7 @@
 // Finite-strain hexahedron on both kinematics: its stiffness is the
-// derivative of its own internal force at a finitely stretched and sheared
-// state, elastic and von Mises with the algorithmic tangent.
+// symmetric part of the derivative of its own internal force at a finitely
+// stretched and sheared state, elastic and von Mises with the algorithmic
+// tangent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +32,10 @@ constexpr double kG[9] = {0.3, 0.12, -0.05, 0.08, -0.15, 0.1, 0.02, 0.09, 0.2};
 
 class UpdatedLagrangianTangent : public IterationModel {
  protected:
-  // Largest entry of K - dF/du by central differences, relative to the largest of K.
+  // Largest entry of K less the symmetric part of dF/du by central
+  // differences, relative to the largest of K (the updated Lagrangian
+  // element takes the symmetric part of its tangent; the total Lagrangian
+  // one is symmetric).
   static double tangentError() {
     const std::vector<double> D = internalForceDerivative(1e-7);
     const int n = ctl->NEVAB;
@@ -41,7 +45,8 @@ class UpdatedLagrangianTangent : public IterationModel {
     for (int j = 1; j <= n; ++j)
       for (int i = 1; i <= n; ++i) kmax = std::max(kmax, std::fabs(elm->ESTIF(i, j)));
     for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i) err = std::max(err, std::fabs(elm->ESTIF(i + 1, j + 1) - D[i + n * j]));
+      for (int i = 0; i < n; ++i)
+        err = std::max(err, std::fabs(elm->ESTIF(i + 1, j + 1) - 0.5 * (D[i + n * j] + D[j + n * i])));
     return err / kmax;
   }
 };
