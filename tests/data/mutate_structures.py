@@ -16,6 +16,7 @@ input readers after a change.
 """
 import argparse
 import concurrent.futures
+import functools
 import os
 import re
 import shutil
@@ -178,6 +179,23 @@ def verdict(rc, err, always_bad):
     return None
 
 
+def tour(jobs, work, show_all):
+    """Runs each (label, always_bad, run) of `work`, run() giving (status,
+    standard error); prints the verdicts and their counts."""
+    counts = {}
+    with concurrent.futures.ThreadPoolExecutor(jobs) as ex:
+        futs = {ex.submit(w[2]): w for w in work}
+        for f in concurrent.futures.as_completed(futs):
+            label, bad, _ = futs[f]
+            rc, err = f.result()
+            v = verdict(rc, err, bad)
+            counts[v] = counts.get(v, 0) + 1
+            last = err.splitlines()[-1] if err else ""
+            if v or show_all:
+                print(f"{v or 'ok'}\t{rc}\t{label}\t{last[:160]}", flush=True)
+    print("summary:", {str(k): n for k, n in counts.items()}, f"of {len(work)}", file=sys.stderr)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("exe")
@@ -208,19 +226,8 @@ def main():
         if sec:
             for label, stext, bad in section_variants(sec, sec_text):
                 work.append((label, name, text, sec_name, stext, bad))
-    counts = {}
-    with concurrent.futures.ThreadPoolExecutor(a.jobs) as ex:
-        futs = {ex.submit(run_one, exe, w[1], w[2], w[3], w[4], a.timeout): w for w in work}
-        for f in concurrent.futures.as_completed(futs):
-            w = futs[f]
-            rc, err = f.result()
-            v = verdict(rc, err, w[5])
-            counts[v] = counts.get(v, 0) + 1
-            last = err.splitlines()[-1] if err else ""
-            if v or a.all:
-                print(f"{v or 'ok'}\t{rc}\t{w[0]}\t{last[:160]}", flush=True)
-    print("summary:", {str(k): n for k, n in counts.items()}, f"of {len(work)}", file=sys.stderr)
-
+    tour(a.jobs, [(w[0], w[5], functools.partial(run_one, exe, w[1], w[2], w[3], w[4], a.timeout))
+                  for w in work], a.all)
 
 if __name__ == "__main__":
     main()

@@ -107,9 +107,9 @@ TEST(Mutations, ValuesOutOfTheirRangeAreRefusedWithTheirRecord) {
        "slot 48: the stress-mapping ratio 1e-300 is below 1e-50"},
       // plastic_bar_unloading.dts line 35 the codes of a law 8 card.
       {"3D potential code -1", "plastic_bar_unloading.dts", [](auto t) { return edited(t, 35, 2, "-1"); }, 1,
-       "line 35: material 1 (STEEL): the plastic potential NCRIP code -1 of law 8 is outside 1 to 8"},
+       "line 35: material 1 (STEEL): the plastic potential NCRIP code -1 of law 8 is outside 1 to 7"},
       {"3D criterion code 0", "plastic_bar_unloading.dts", [](auto t) { return edited(t, 35, 1, "0"); }, 1,
-       "the yield criterion NCRIT code 0 of law 8 is outside 1 to 8"},
+       "the yield criterion NCRIT code 0 of law 8 is outside 1 to 5"},
       // plate_hole_plane_stress.dts line 836 slots 1-29, 839 slots 36-50.
       {"plane Poisson's ratio -1 in plane stress", "plate_hole_plane_stress.dts",
        [](auto t) { return edited(t, 836, 2, "-1"); }, 1, "POISSON RATIO OUTSIDE (-1, 1) IN PLANE STRESS"},
@@ -312,6 +312,84 @@ TEST(Mutations, GraphLinesLeftOutAreToldByTheirWords) {
       r.err.find("line 829: graph line 4 of the graphs-to-plot block after END_MATERIALS holds 12 words"),
       std::string::npos)
       << r.err;
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// Plastic and elastic data the laws divide by, and codes with no yield
+// function or flow direction: each trapped, ran elastic with status 0 or
+// failed inside the return; each is refused as the card is read, naming
+// the material, the slot and the value.
+TEST(Mutations, PlasticCardsTheLawsCannotComputeWithAreRefused) {
+  // plastic_bar_unloading.dts (law 8, von Mises, NHARD 3 curve 1): line 35
+  // the codes, 36 group 1 (slot 7 seventh), 39 group 4 (slot 20 first), 44
+  // the orthotropy (Eyy second, Ezz fifth, Gxy eighth, Gxz ninth).
+  const std::string bar = example("plastic_bar_unloading.dts");
+  // plastic.dts of the plane page: line 21 the number of material 1, 22 its
+  // codes, 23 its slots 1 to 29; line 34 the slots of material 2.
+  const std::string plane = pageExample("plane.md", "plastic.dts");
+  Lines doubled = ZelkRun::lines(plane);
+  doubled.insert(doubled.begin() + 20, doubled[20]);
+  // bar.dts of the 3D page: line 40 group 8, before the orthotropy.
+  Lines shifted = ZelkRun::lines(pageExample("solids.md", "bar.dts"));
+  shifted.insert(shifted.begin() + 39, shifted[39]);
+  struct Case {
+    const char* what;
+    std::string data;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"3D von Mises yield stress 0", edited(bar, 36, 7, "0"),
+       "material 1 (STEEL): slot 7, the yield stress, is 0, and the plastic law 8 divides by it"},
+      {"3D Tresca yield stress 0", edited(lineReplaced(bar, 35, "1 1 8 2 3 2"), 36, 7, "0"),
+       "slot 7, the yield stress, is 0, and the plastic law 8 divides by it"},
+      {"3D Eyy 0 and Gxy to derive", edited(edited(bar, 44, 2, "0"), 44, 8, "0"),
+       "material 1 (STEEL): slot 37 (Eyy), the Young's modulus, is 0, and the shear modulus Gxy of slot 43, "
+       "left 0, is derived from it"},
+      {"3D Ezz 0 and Gxz to derive", edited(edited(bar, 44, 5, "0"), 44, 9, "0"),
+       "slot 40 (Ezz), the Young's modulus, is 0, and the shear modulus Gxz of slot 68"},
+      {"3D page: a doubled line shifts the orthotropy", join(shifted),
+       "slot 37 (Eyy), the Young's modulus, is 0"},
+      {"3D potential code 8 of law 8", edited(bar, 35, 2, "8"),
+       "line 35: material 1 (STEEL): the plastic potential NCRIP code 8 of law 8 is outside 1 to 7 (8 is a "
+       "damage criterion, with no flow direction)"},
+      {"3D criterion code 6 of law 8", lineReplaced(bar, 35, "6 6 8 2 3 2"),
+       "the yield criterion NCRIT code 6 of law 8 is outside 1 to 5 (6 to 8 are damage criteria"},
+      {"3D strength ratio -1e-300", edited(bar, 39, 1, "-1e-300"),
+       "material 1 (STEEL): slot 20, the ratio of the compressive to the tensile strength, is -1e-300 (1e-50 "
+       "or more expected: the hardening divides by it)"},
+      {"3D strength ratio 0 under curve 1", edited(bar, 39, 1, "0"),
+       "slot 20, the ratio of the compressive to the tensile strength, is 0"},
+      {"3D strength ratio 0 under NHARD 2", edited(lineReplaced(bar, 35, "2 2 8 2 2 2"), 39, 1, "0"),
+       ">>>> HARDENING DATA OUT OF RANGE, MATERIAL STEEL: material 1 (STEEL): slot 20"},
+      {"3D work hardening without fracture energy", lineReplaced(bar, 35, "2 2 2 2 1 2"),
+       "slot 13, the fracture energy in tension, is 0 (1e-50 or more expected: the work hardening, NHARD 1"},
+      {"plane doubled material number: law 2 of work hardening", join(doubled),
+       "MATERIAL 1 (PERFECT): slot 13, the fracture energy in tension, is 0"},
+      {"plane criterion code 7 of law 8", lineReplaced(plane, 22, "7 2 8 1 3 1"),
+       "line 22: MATERIAL 1 (PERFECT): the yield criterion code NCRIT 7 of law 8 is outside 1 to 5"},
+      {"plane strength ratio 0 under curve 1", edited(plane, 23, 20, "0"),
+       "MATERIAL 1 (PERFECT): slot 20, the ratio of the compressive to the tensile strength, is 0"},
+      {"plane automatic slope without fracture energy", edited(plane, 34, 12, "0"),
+       "MATERIAL 2 (HARDENING): slot 13, the fracture energy, is 0 (1e-50 or more expected: the automatic "
+       "slope of the hardening curve 1 (slot 12 = 0) divides by it)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("m.dts", c.data);
+    const RunResult r = run.run("m.dts");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  // Law 3 flows along the yield gradient: its potential code is not used.
+  ZelkRun run;
+  run.write("m.dts", lineReplaced(bar, 35, "2 8 3 2 3 2"));
+  EXPECT_EQ(run.run("m.dts").status, 0);
 }
 
 }  // namespace

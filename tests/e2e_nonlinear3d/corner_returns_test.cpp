@@ -185,7 +185,9 @@ namespace {
 TEST(LawRefusals, MicroCellOfAnotherLawEndsTheRunNamingItsElementAndMaterial) {
   const std::string dir = std::string(ZELK_SOURCE_DIR) + "/examples/multiscale/";
   std::string text = ZelkRun::slurp(dir + "cube_micro.dts");
-  const std::string elastic = "\nSOFT_LAYER\n1\n0 0 0 1 1 1\n", plastic = "\nSOFT_LAYER\n1\n2 2 8 1 3 1\n";
+  // The plastic card gives a yield stress (the elastic one leaves it 0).
+  const std::string elastic = "\nSOFT_LAYER\n1\n0 0 0 1 1 1\n1000.0 0.0 0.0 0.0 0.0 0.0 0.0\n",
+                    plastic = "\nSOFT_LAYER\n1\n2 2 8 1 3 1\n1000.0 0.0 0.0 0.0 0.0 0.0 10.0\n";
   ASSERT_NE(text.find(elastic), std::string::npos);
   text.replace(text.find(elastic), elastic.size(), plastic);
   ZelkRun run;

@@ -32,7 +32,9 @@ struct Card {
   std::string nameLine = "MAT";
   int number = 1;
   std::string codes = "2 2 0 1 1 1";
-  std::map<int, double> slots = {{1, 1000.0}};  // a modulus; the slots not given are 0
+  // A modulus; the slots not given are 0, but Eyy and Ezz, which are Exx's
+  // (a zero one is refused where a shear modulus is derived from it).
+  std::map<int, double> slots = {{1, 1000.0}};
   Points tableE, tableV, tableS, points;
 
   std::string text() const {
@@ -72,6 +74,7 @@ struct Card {
   }
   double value(int k) const {
     auto it = slots.find(k);
+    if (it == slots.end() && (k == 37 || k == 40)) return value(1);
     return it == slots.end() ? 0.0 : it->second;
   }
 };
@@ -235,7 +238,7 @@ TEST_F(MaterialBlock, BadCardsEndTheRunNamingThem) {
   Card fit;
   fit.nameLine = "SOIL";
   fit.codes = "2 2 3 1 1 1";
-  fit.slots = {{1, 1000}, {8, 6}, {9, 6}};
+  fit.slots = {{1, 1000}, {8, 6}, {9, 6}, {13, 1}, {19, 1}, {20, 1}};
   fit.points = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {4, 5}};  // five distinct strains
   EXPECT_EQ(readExpectingStop({fit}), " >>>> STRESS-STRAIN POINTS CANNOT BE FITTED, MATERIAL SOIL");
   TearDown();
@@ -324,7 +327,7 @@ TEST_F(MaterialBlock, MaterialFileFaults) {
 TEST_F(MaterialBlock, DerivedConstantsAndSlopes) {
   Card dp, dmg, hard;
   dp.codes = "4 4 3 1 1 1";
-  dp.slots = {{1, 200000}, {5, 30}, {6, 30}, {10, 5}, {11, 2000}};
+  dp.slots = {{1, 200000}, {5, 30}, {6, 30}, {10, 5}, {11, 2000}, {13, 1}, {19, 1}};
   dmg.number = 2;
   dmg.codes = "7 6 4 1 2 1";
   dmg.slots = {{1, 30000}, {2, 0.2}, {38, 0.2}, {41, 0.2}, {30, 3}, {37, 250000}, {17, 250000}};
@@ -663,8 +666,8 @@ TEST_F(MaterialBlock, RestartCompletesTheSameElasticConstants) {
   Card c;
   c.nameLine = "ORTHO";
   c.codes = "1 1 1 1 1 1";
-  c.slots = {{1, 2.0e5}, {2, 0.25}, {37, 1.0e5}, {38, 0.3}, {40, 5.0e4}, {41, 0.2},
-             {45, 1},    {46, 1},   {47, 1},     {48, 1},   {70, 1},     {71, 1}};
+  c.slots = {{1, 2.0e5}, {2, 0.25}, {37, 1.0e5}, {38, 0.3}, {40, 5.0e4}, {41, 0.2}, {7, 200}, {13, 1},
+             {19, 1},    {20, 1},   {45, 1},     {46, 1},   {47, 1},     {48, 1},   {70, 1},  {71, 1}};
   std::vector<double> fresh;
   read({c});
   for (int k : {36, 39, 42, 43, 68, 69}) fresh.push_back(mdl.PROPS(1, k));

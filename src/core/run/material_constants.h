@@ -4,8 +4,18 @@
 // card scaled to tension.
 #pragma once
 
+#include <string>
+
 namespace zelk {
 
 void deriveCardConstants(int m);
+
+// An elasto-plastic card's hardening data that the hardening divides by,
+// read after deriveCardConstants: the slot at fault and why, or slot 0.
+struct HardeningFault {
+  int slot = 0;
+  std::string why;
+};
+HardeningFault hardeningFault(int m);
 
 }  // namespace zelk

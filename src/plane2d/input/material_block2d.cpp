@@ -93,13 +93,27 @@ void checkCard(int m, const std::string& title, int type) {
     const std::string text = " >>>> YIELD STRESS ZERO OR NEGATIVE, " + name;
     stop2D(text, m, yield, text + ": yield stress = " + gnum(yield) + ", law " + std::to_string(law));
   }
+  const HardeningFault f = hardeningFault(m);
+  if (f.slot != 0) {
+    const std::string text = " >>>> HARDENING DATA OUT OF RANGE, " + name;
+    stop2D(text, f.slot, mdl.PROPS(m, f.slot), text + ": " + f.why);
+  }
 }
 
 // The plastic laws and the damage law 5 take the gradient of the plastic
 // potential by its code: a code outside the list has none, and the first
 // plastic step would divide by zero.
 void checkPotentialCode(int m, const std::string& title) {
-  const int law = mdl.NTINT(m), code = mdl.NCRIP(m);
+  const int law = mdl.NTINT(m), code = mdl.NCRIP(m), crit = mdl.NCRIT(m);
+  // Only criteria 1 to 5 have a yield function: under any other the plastic
+  // laws would stay elastic whatever the stress.
+  if (((law >= 1 && law <= 3) || (law >= 8 && law <= 10)) && !(crit >= 1 && crit <= 5)) {
+    const std::string text = " >>>> YIELD CRITERION CODE OUTSIDE 1..5, MATERIAL " + std::to_string(m);
+    stop2D(text, m, crit,
+           recordPlace(1) + ": MATERIAL " + std::to_string(m) + (title.empty() ? "" : " (" + title + ")") +
+               ": the yield criterion code NCRIT " + std::to_string(crit) + " of law " + std::to_string(law) +
+               " is outside 1 to 5 (no yield function: the law would stay elastic)");
+  }
   const bool potential =
       (law >= 1 && law <= 3) || law == 5 || (law >= 8 && law <= 10) || (law >= 12 && law <= 14);
   if (!potential || (code >= 1 && code <= 7)) return;

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "core/run/control.h"
+#include "core/run/material_constants.h"
 #include "core/run/model_arrays.h"
 #include "runtime/stop.h"
+#include "runtime/text.h"
 #include "solid3d/materials/material_steps.h"
 #include "solid3d/materials/materials.h"
 
@@ -97,6 +99,21 @@ void checkElasticCard(int imat) {
   const double nu = slot(imat, 2);
   if (std::max(slot(imat, 1), slot(imat, 37)) > 0.0 && !(nu < 0.5 && nu > -1.0))
     stopRun(" >>>> POISSON RATIO OUTSIDE (-1, 0.5), MATERIAL " + materialName(imat), imat, nu);
+  // A shear modulus left at 0 is derived from the two Young's moduli of its
+  // plane, and divides by each. The multiscale law forms its own moduli.
+  if (law == 20) return;
+  const struct {
+    int g, e;
+    const char *gname, *ename;
+  } shears[] = {
+      {43, 37, "Gxy", "Eyy"}, {68, 40, "Gxz", "Ezz"}, {69, 37, "Gyz", "Eyy"}, {69, 40, "Gyz", "Ezz"}};
+  for (const auto& s : shears)
+    if (slot(imat, s.g) == 0.0 && slot(imat, s.e) == 0.0)
+      stopRun(" >>>> ZERO YOUNG MODULUS, MATERIAL " + materialName(imat), s.e, 0.0,
+              "material " + std::to_string(imat) + " (" + materialName(imat) + "): slot " +
+                  std::to_string(s.e) + " (" + s.ename +
+                  "), the Young's modulus, is 0, and the shear modulus " + s.gname + " of slot " +
+                  std::to_string(s.g) + ", left 0, is derived from it");
 }
 
 namespace {
@@ -109,8 +126,25 @@ bool plasticLaw(int imat) {
 }
 
 void checkPlasticCard(int imat) {
-  if (plasticLaw(imat) && slot(imat, 7) < 0.0)
+  if (!plasticLaw(imat)) return;
+  const int law = mdl.NTINT(imat);
+  if (slot(imat, 7) < 0.0)
     stopRun(" >>>> NEGATIVE YIELD STRESS, MATERIAL " + materialName(imat), imat, slot(imat, 7));
+  // Laws 1, 8, 9 and 10 scale their hardening by the yield stress: at 0 the
+  // first plastic step divides by it.
+  if (slot(imat, 7) == 0.0 && law != 2 && law != 3)
+    stopRun(" >>>> ZERO YIELD STRESS, MATERIAL " + materialName(imat), imat, 0.0,
+            "material " + std::to_string(imat) + " (" + materialName(imat) +
+                "): slot 7, the yield stress, is 0, and the plastic law " + std::to_string(law) +
+                " divides by it (above 0 expected)");
+}
+
+void checkHardeningData(int imat) {
+  const HardeningFault f = hardeningFault(imat);
+  if (f.slot != 0)
+    stopRun(" >>>> HARDENING DATA OUT OF RANGE, MATERIAL " + materialName(imat), f.slot,
+            mdl.PROPS(imat, f.slot),
+            "material " + std::to_string(imat) + " (" + materialName(imat) + "): " + f.why);
 }
 
 // The damage laws 4 and 12 take their equivalent stress from the criteria
@@ -146,6 +180,7 @@ void derivedConstants(int imat, double& eref) {
   if (mdl.NCRIT(imat) == 4) slot(imat, 20) = dpRatio(imat, slot(imat, 6), "FRICTION");
   if (mdl.NCRIP(imat) == 4) slot(imat, 26) = dpRatio(imat, slot(imat, 5), "DILATANCY");
   if (mdl.NCRIP(imat) == 6) slot(imat, 2) = slot(imat, 38) = slot(imat, 41) = 0.0;
+  checkHardeningData(imat);
   if (slot(imat, 20) != 0.0 && mdl.NHARD(imat) == 1) {
     slot(imat, 10) *= slot(imat, 20);
     slot(imat, 11) *= slot(imat, 20);

@@ -152,19 +152,31 @@ void checkCodesLine(int imat, int iend, const std::string& word, int nnum) {
 }
 
 // The elasto-plastic laws evaluate the yield function and the potential by
-// their codes: a code outside the list has none, and the first plastic step
-// divides by zero.
+// their codes. Only criteria 1 to 5 have a yield function (6 to 8 are
+// damage criteria: the law would stay elastic under any stress), and code 8
+// has no gradient: as the potential of the laws that flow along it (all but
+// law 3, which flows along the yield gradient) it gives no plastic strain,
+// and the first plastic step divides by zero or finds no return.
 void checkPlasticCodes(int imat) {
   const int law = mdl.NTINT(imat);
   if (!((law >= 1 && law <= 3) || (law >= 8 && law <= 10))) return;
-  const std::pair<const char*, int> codes[] = {{"yield criterion NCRIT", mdl.NCRIT(imat)},
-                                               {"plastic potential NCRIP", mdl.NCRIP(imat)}};
-  for (const auto& [name, code] : codes)
-    if (code < 1 || code > 8)
-      stopRun(" >>>> CRITERION CODE OUTSIDE 1..8, MATERIAL " + materialName(imat), imat, code,
-              recordPlace(1) + ": material " + std::to_string(imat) + " (" + materialName(imat) + "): the " +
-                  name + " code " + std::to_string(code) + " of law " + std::to_string(law) +
-                  " is outside 1 to 8");
+  const struct {
+    const char* name;
+    int code, last;
+    const char* why;
+  } codes[] = {
+      {"yield criterion NCRIT", mdl.NCRIT(imat), 5, "6 to 8 are damage criteria, with no yield function"},
+      {"plastic potential NCRIP", mdl.NCRIP(imat), law == 3 ? 8 : 7,
+       "8 is a damage criterion, with no flow direction"}};
+  for (const auto& c : codes)
+    if (c.code < 1 || c.code > c.last)
+      stopRun(
+          " >>>> CRITERION CODE OUTSIDE 1.." + std::to_string(c.last) + ", MATERIAL " + materialName(imat),
+          imat, c.code,
+          recordPlace(1) + ": material " + std::to_string(imat) + " (" + materialName(imat) + "): the " +
+              c.name + " code " + std::to_string(c.code) + " of law " + std::to_string(law) +
+              " is outside 1 to " + std::to_string(c.last) +
+              (c.code > c.last && c.code <= 8 ? std::string(" (") + c.why + ")" : std::string()));
 }
 
 // The orthotropic elastic matrix divides by 1 - the products of its Poisson
