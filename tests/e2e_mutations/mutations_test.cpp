@@ -337,12 +337,20 @@ TEST(Mutations, PlasticCardsTheLawsCannotComputeWithAreRefused) {
   // bar.dts of the 3D page: line 40 group 8, before the orthotropy.
   Lines shifted = ZelkRun::lines(pageExample("solids.md", "bar.dts"));
   shifted.insert(shifted.begin() + 39, shifted[39]);
+  // triaxial.dts of the 3D page: line 38 group 6 of the Mohr-Coulomb card
+  // (slot 26, the potential's ratio, first).
+  const std::string triaxial = pageExample("solids.md", "triaxial.dts");
   struct Case {
     const char* what;
     std::string data;
     const char* says;
   };
   const std::vector<Case> cases = {
+      // A potential of ratio 0 gives no flow here: the return says so, as the page has it.
+      {"3D Mohr-Coulomb potential ratio 0", edited(triaxial, 38, 1, "0"),
+       "DETENIDO EN -ECUAD- NO FLOW REACHES THE SURFACE"},
+      {"3D Mohr-Coulomb potential ratio 1e-300", edited(triaxial, 38, 1, "1e-300"),
+       "DETENIDO EN -ECUAD- NO FLOW REACHES THE SURFACE"},
       {"3D von Mises yield stress 0", edited(bar, 36, 7, "0"),
        "material 1 (STEEL): slot 7, the yield stress, is 0, and the plastic law 8 divides by it"},
       {"3D Tresca yield stress 0", edited(lineReplaced(bar, 35, "1 1 8 2 3 2"), 36, 7, "0"),

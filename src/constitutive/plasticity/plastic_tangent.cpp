@@ -80,6 +80,13 @@ void PLY2DERI(double FVAL, const double* VECTG, double* DERVECTF) {
   // shear rows and columns are 0, not what the caller's array held.
   if (!solidKind())
     for (int i = 0; i < n * n; ++i) DERVECTF[i] = 0.0;
+  // The curvature goes as 1 / F: a potential of no value (a Mohr-Coulomb
+  // potential whose ratio is 0, at a stress it does not reach) gives the
+  // return no curvature to follow.
+  if (!(std::fabs(FVAL) >= 1e-100)) {
+    for (int i = 0; i < n * n; ++i) DERVECTF[i] = 0.0;
+    return;
+  }
   vonMisesHessian(solidKind() ? n : std::min(n, 4), n, FVAL, VECTG, DERVECTF);
 }
 
