@@ -27,6 +27,21 @@ class PlasticLaws2D : public LawPoint {
     ctl->TOLER = 1e-3, ctl->KRESL = 2;
   }
   double G() const { return E / (2 * (1 + nu)); }
+  // Largest entry of the tangent at the strain eps less a central difference
+  // (step h) of the stress update.
+  double tangentError(const Vec& eps, double h) {
+    step(eps);
+    const Mat T = tangent;
+    double worst = 0.0;
+    for (int j = 0; j < ctl->NSTRE; ++j) {
+      Vec ep = eps, em = eps;
+      ep[j] += h, em[j] -= h;
+      const Vec sp = step(ep), sm = step(em);
+      for (int i = 0; i < ctl->NSTRE; ++i)
+        worst = std::max(worst, std::abs(T[i + 4 * j] - (sp[i] - sm[i]) / (2 * h)));
+    }
+    return worst;
+  }
 };
 
 TEST_F(PlasticLaws2D, PureShearLoadingAndUnloadingFollowTheClosedForm) {
@@ -104,7 +119,7 @@ TEST_F(PlasticLaws2D, ReturnLandsOnTheSurfaceWithAnisotropicElasticity) {
     for (double v : {0.0, 5.0, 10.0, 20.0, 40.0}) {
       // The numerical second derivatives of law 10 do not bring a trial
       // this far outside back within its 60 passes: the run ends instead.
-      if (law == 10 && v > 5.0) continue;
+      if (law == 10 && v > 10.0) continue;
       material(law, 4, 0.0);
       mdl.YSIG(1, 2) = s0;
       ctl->TOLER = 1e-4;
@@ -134,7 +149,7 @@ TEST_F(PlasticLaws2D, ImplicitReturnThatDoesNotConvergeListsItsIterations) {
     int iterations;
   };
   for (const Case& c :
-       {Case{8, 1000.0, "DETENIDO EN -ECUAD-", 499}, Case{10, 10.0, "DETENIDO EN -ECUAF-", 59}}) {
+       {Case{8, 1000.0, "DETENIDO EN -ECUAD-", 499}, Case{10, 1000.0, "DETENIDO EN -ECUAF-", 59}}) {
     testsupport::ScratchDir dir("impl2d");
     material(c.law, 4, 0.0);
     mdl.YSIG(1, 2) = s0;
@@ -183,17 +198,7 @@ TEST_F(PlasticLaws2D, ImplicitAlgorithmicTangentIsTheDerivativeOfTheReturn) {
     ctl->TOLER = 1e-8;
     step({2 * ey, 0, 0, 0});
     commit();
-    const Vec eps{6 * ey, 0, 0, 0};
-    step(eps);
-    const Mat T = tangent;
-    double worst = 0.0;
-    for (int j = 0; j < 4; ++j) {
-      const double h = 1e-5 * ey;
-      Vec ep = eps, em = eps;
-      ep[j] += h, em[j] -= h;
-      const Vec sp = step(ep), sm = step(em);
-      for (int i = 0; i < 4; ++i) worst = std::max(worst, std::abs(T[i + 4 * j] - (sp[i] - sm[i]) / (2 * h)));
-    }
+    const double worst = tangentError({6 * ey, 0, 0, 0}, 1e-5 * ey);
     if (nmatx == 0)
       EXPECT_LT(worst, 1e-3 * G()) << "algorithmic, law " << c.law;
     else
@@ -234,6 +239,56 @@ TEST_F(PlasticLaws2D, YieldStressFollowsTheTemperatureTable) {
       }
       const double tol = law == 2 ? 1e-3 : 1e-6;
       EXPECT_NEAR(s[2], c.Y / std::sqrt(3.0), tol * s0) << "law " << law << " at " << c.theta;
+    }
+}
+
+}  // namespace
+}  // namespace zelk::test2d
+
+namespace zelk::test2d {
+namespace {
+
+TEST_F(PlasticLaws2D, NumericalSecondDerivativesAreThoseOfTheVonMisesFunction) {
+  // Law 10's differences of the potential gradient against the analytic
+  // Hessian of sqrt(3 J2) at the same stress, whatever the flow switch and
+  // the iteration, after a call at another stress.
+  struct Case {
+    int ntype, nflug, iiter;
+  };
+  for (const Case c : {Case{4, 2, 1}, Case{4, 1, 2}, Case{3, 1, 2}, Case{3, 2, 3}}) {
+    material(10, c.ntype, 5e3);
+    mdl.NFLUG(1) = c.nflug, ctl->IITER = c.iiter;
+    const double sigma[4] = {180.0, -40.0, 35.0, c.ntype == 3 ? 0.0 : 20.0}, other[4] = {-90, 60, -10, 0};
+    double ebase[17] = {}, vf[4] = {}, vg[4] = {}, dev[4], p, j2, j3, sm = 0.0, th, dfs, dfp, F = 0.0;
+    const double back[4] = {};
+    ebase[10] = 1.0;
+    MODAUX_R_V2D(sigma, ebase, vf, vg, dev, p, j2, j3, sm, th, dfs, dfp, F, 2, 0.0, back, 0.0, 0.0);
+    double exact[16] = {}, num[16] = {}, scratch = 0.0;
+    PLY2DERI_V2D(F, vg, exact);
+    PLY2DENU_V2D(scratch, vg, num, other, ebase, 0.0, 0.0);
+    PLY2DENU_V2D(scratch, vg, num, sigma, ebase, 0.0, 0.0);
+    for (int i = 0; i < ctl->NSTRE; ++i)
+      for (int j = 0; j < ctl->NSTRE; ++j)
+        EXPECT_NEAR(num[i + 4 * j], exact[i + 4 * j], 1e-6 / F)
+            << "ntype " << c.ntype << " nflug " << c.nflug << " (" << i + 1 << "," << j + 1 << ")";
+  }
+}
+
+TEST_F(PlasticLaws2D, ImplicitTangentWithTheTrialsFlowIsTheDerivativeOfTheReturn) {
+  // Flow of the trial stress (NFLUG 1) in a later iteration: the algorithmic
+  // tangent of laws 8 and 10 against a central difference of the return at a
+  // point pulled well past yield along x, in plane strain and (with a solver
+  // of unsymmetric matrices) in plane stress.
+  const double H = 5e3, ey = s0 / E;
+  for (int law : {8, 10})
+    for (int ntype : {3, 4}) {
+      material(law, ntype, H);
+      mdl.NFLUG(1) = 1, mdl.NMATX(1) = 2;
+      ctl->TOLER = 1e-8, ctl->IITER = 2, ctl->NSOLV = 2;
+      step({1.5 * ey, 0, 0, 0});
+      commit();
+      const double worst = tangentError({2.5 * ey, 0, 0, 0}, 1e-5 * ey);
+      EXPECT_LT(worst, 1e-4 * G()) << "law " << law << " ntype " << ntype;
     }
 }
 

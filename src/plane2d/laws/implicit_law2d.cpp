@@ -35,25 +35,30 @@ void PLPDXV_1_V2D(const double* VA, const double* M, double* VOUT) {
     for (int j = 1; j <= 3; ++j) v4(VOUT, i) += m4(M, j, i) * v4(VA, j);
 }
 
-void PLY2DENU_V2D(double& F, const double* VECTG, double* DERVECTF, const double* SIGMA, const double* EBASE,
-                  double T, double S) {
-  // The perturbed gradient is kept: the reduced evaluation refreshes it only
-  // when the flow vectors are updated.
-  static double VECTGAUX[4] = {}, VECTFAUX[4] = {};
-  double DERVAUX[16] = {}, X[4], dev[4], p, j2, j3, sm = 0.0, th, dfs, dfp;
+void PLY2DENU_V2D(double& F, const double* /*VECTG*/, double* DERVECTF, const double* SIGMA,
+                  const double* EBASE, double T, double S) {
+  // Central differences of the gradient of the reduced evaluation, every
+  // gradient recomputed whatever the flow switch: differenced against a
+  // gradient kept from an earlier stress, or against the caller's (the
+  // trial's, rescaled), the quotients are no derivative at all. Forward
+  // differences leave the tangent 1e-4 off and the return slow far out.
+  double DERVAUX[16] = {}, X[4], GP[4], GM[4], VF[4], dev[4], p, j2, j3, sm = 0.0, th, dfs, dfp;
   const double back[4] = {};
   for (int k = 0; k < 16; ++k) DERVECTF[k] = 0.0;
-  for (int i = 1; i <= 4; ++i) {
-    for (int k = 0; k < 4; ++k) X[k] = SIGMA[k];
+  const int ns = ctl->NSTRE;
+  for (int i = 1; i <= ns; ++i) {
     const double delta = std::max(std::abs(v4(SIGMA, i)), 0.01) * 2.0e-4;
+    for (int k = 0; k < 4; ++k) X[k] = SIGMA[k];
     v4(X, i) += delta;
-    const double div = v4(X, i) - v4(SIGMA, i);
-    MODAUX_R_V2D(X, EBASE, VECTFAUX, VECTGAUX, dev, p, j2, j3, sm, th, dfs, dfp, F, mdl.NFLUG(ctl->IMAT), 0.0,
-                 back, T, S);
-    for (int j = 1; j <= ctl->NSTRE; ++j) m4(DERVAUX, j, i) = (v4(VECTGAUX, j) - v4(VECTG, j)) / div;
+    const double up = v4(X, i);
+    MODAUX_R_V2D(X, EBASE, VF, GP, dev, p, j2, j3, sm, th, dfs, dfp, F, 2, 0.0, back, T, S);
+    v4(X, i) = v4(SIGMA, i) - delta;
+    const double div = up - v4(X, i);
+    MODAUX_R_V2D(X, EBASE, VF, GM, dev, p, j2, j3, sm, th, dfs, dfp, F, 2, 0.0, back, T, S);
+    for (int j = 1; j <= ns; ++j) m4(DERVAUX, j, i) = (v4(GP, j) - v4(GM, j)) / div;
   }
-  for (int i = 1; i <= ctl->NSTRE; ++i)
-    for (int j = 1; j <= ctl->NSTRE; ++j) m4(DERVECTF, i, j) = (m4(DERVAUX, i, j) + m4(DERVAUX, j, i)) / 2.0;
+  for (int i = 1; i <= ns; ++i)
+    for (int j = 1; j <= ns; ++j) m4(DERVECTF, i, j) = (m4(DERVAUX, i, j) + m4(DERVAUX, j, i)) / 2.0;
 }
 
 namespace {
@@ -67,11 +72,15 @@ namespace {
 // matrix (I + dlambda D d2g)^-1 D is the derivative of a return whose flow
 // vectors follow the iterate, not of this one.)
 void constantFlowTangent2D(double Ftr, const double* VECTG, double DLAMB, double hard, const double* DMATX,
-                           const double* SGTOT, const double* EBASE, double* AUXI, double T, double S) {
+                           const double* SGTOT, const double* EBASE, double* AUXI, double T, double S,
+                           const double* SIGMA, bool numerical) {
   const int ns = ctl->NSTRE;
   double DER[16] = {}, M[16] = {}, DG[4] = {}, VF[4] = {}, VG[4] = {}, dev[4], back[4] = {};
   double p, j2, j3, sm = 0.0, th, dfs, dfp, F = 0.0;
-  PLY2DERI_V2D(Ftr, VECTG, DER);
+  if (numerical)
+    PLY2DENU_V2D(F, VECTG, DER, SIGMA, EBASE, T, S);
+  else
+    PLY2DERI_V2D(Ftr, VECTG, DER);
   MODAUX_R_V2D(SGTOT, EBASE, VF, VG, dev, p, j2, j3, sm, th, dfs, dfp, F, 2, 0.0, back, T, S);
   // M = (I - dlambda D d2g) D: the returned stress at a fixed multiplier.
   for (int i = 1; i <= ns; ++i)
@@ -223,15 +232,16 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
         // Plane stress keeps the trial's flow vectors off the deviatoric
         // direction: the return is not the closest point, and its tangent is
         // its own (von Mises, the criterion whose second derivatives law 8
-        // has). That tangent is unsymmetric: the frontal, Cholesky and LDLT
-        // solvers read one triangle and keep the symmetric matrix.
+        // has and law 10 differences). That tangent is unsymmetric: the
+        // frontal, Cholesky and LDLT solvers read one triangle and keep the
+        // symmetric matrix.
         const bool unsymmetricSolver = ctl->NSOLV == 2 || ctl->NSOLV == 3 || ctl->NSOLV == 6;
-        const bool constantFlow = !numerical && nflug != 2 && ctl->NTYPE == 3 && ctl->LARGE == 0 &&
-                                  mdl.NCRIT(imat) == 2 && mdl.NCRIP(imat) == 2 && unsymmetricSolver;
+        const bool constantFlow = nflug != 2 && ctl->NTYPE == 3 && ctl->LARGE == 0 && mdl.NCRIT(imat) == 2 &&
+                                  mdl.NCRIP(imat) == 2 && unsymmetricSolver;
         if (mdl.NMATX(imat) != 1 && constantFlow) {
           double AUXI2[16];
           excessOf();
-          constantFlowTangent2D(Ftr, VECTG, DLAMB, hard, DMATX, SGTOT, EBASE, AUXI2, T, S);
+          constantFlowTangent2D(Ftr, VECTG, DLAMB, hard, DMATX, SGTOT, EBASE, AUXI2, T, S, SIGMA, numerical);
           double marker = 0.0;
           ELRIGI_V2D(AUXI2, DMATP, AEMX, ASMTI, marker, FGRAD);
           tangentTrace2D(AUXI2);

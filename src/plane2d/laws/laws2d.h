@@ -198,8 +198,9 @@ void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double&
 void PLY2DERI_V2D(double F, const double* VECTG, double* DERVECTF);
 // VOUT := M VA (plane strain, axisymmetry) or M^T VA over 3 (plane stress).
 void PLPDXV_1_V2D(const double* VA, const double* M, double* VOUT);
-// Numerical second derivatives: symmetrised differences of the potential
-// gradient of the reduced evaluation; F returns the last perturbed value.
+// Numerical second derivatives: symmetrised central differences of the
+// potential gradient of the reduced evaluation (VECTG is not read); F
+// returns the last perturbed value.
 void PLY2DENU_V2D(double& F, const double* VECTG, double* DERVECTF, const double* SIGMA, const double* EBASE,
                   double T, double S);
 void ECUAF_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER, const double* DMATX,
