@@ -382,7 +382,8 @@ void LOADPS_V2D() {
     if (mdl.NTINT(m) == 7) {
       const std::string text = " >>>> LAW 7 NEEDS A DYNAMIC LOAD CASE, MATERIAL " + std::to_string(m);
       stop2D(text, m, 7,
-             text + ": the visco-elastic law with viscous strains runs only in a dynamic load case" + caseText());
+             text + ": the visco-elastic law with viscous strains runs only in a dynamic load case" +
+                 caseText());
     }
   // A static load case of no increment computes nothing.
   if (ctl->IDINA == 0 && ctl->ILASTI < 1)
