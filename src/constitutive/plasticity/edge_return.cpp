@@ -175,7 +175,31 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
 namespace zelk::plast {
 
 namespace {
-thread_local bool edgeMark = false;  // the last return took two faces
+thread_local bool edgeMark = false;  // the last return took two faces (or the apex)
+
+// A small-strain solid point without a back stress whose elastic matrix is
+// isotropic in the global axes: its shear modulus G and Lame constant L.
+bool isotropicSolidPoint(const double* DMATX, const double* AEMX, const double* ASMT, double& G, double& L) {
+  const ConstMod& c = *cmod;
+  const int n = c.NSTRE;
+  if (n != 6 || !solidKind() || c.LARGE != 0 || c.ICYCL == 1 || prop(32) != 0.0) return false;
+  // Material axes that are not the global ones, or an elastic matrix that
+  // is not isotropic: the principal axes of stress and strain part.
+  for (const double* X : {AEMX, ASMT})
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i)
+        if (std::fabs(X[i + n * j] - (i == j ? 1.0 : 0.0)) > 1.0e-12) return false;
+  G = DMATX[2 + n * 2], L = DMATX[1];
+  const double tol = 1.0e-12 * DMATX[0];
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const bool si = i == 2 || i >= 4, sj = j == 2 || j >= 4;
+      const double want = si || sj ? (i == j ? G : 0.0) : L + (i == j ? 2.0 * G : 0.0);
+      if (std::fabs(DMATX[i + n * j] - want) > tol) return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
@@ -187,19 +211,8 @@ bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEM
   if (!principalCoefficients(c.FLXCRIT(m), iv(2), prop(20), f) ||
       !principalCoefficients(c.POTSCH(m), iv(3), prop(26), g))
     return false;
-  // Material axes that are not the global ones, or an elastic matrix that
-  // is not isotropic: the principal axes of stress and strain part.
-  for (const double* X : {AEMX, ASMT})
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i)
-        if (std::fabs(X[i + n * j] - (i == j ? 1.0 : 0.0)) > 1.0e-12) return false;
-  const double G = DMATX[2 + n * 2], L = DMATX[1], tol = 1.0e-12 * DMATX[0];
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const bool si = i == 2 || i >= 4, sj = j == 2 || j >= 4;
-      const double want = si || sj ? (i == j ? G : 0.0) : L + (i == j ? 2.0 * G : 0.0);
-      if (std::fabs(DMATX[i + n * j] - want) > tol) return false;
-    }
+  double G, L;
+  if (!isotropicSolidPoint(DMATX, AEMX, ASMT, G, L)) return false;
   if (iv(11) < 1.0)
     for (double& x : f) x /= iv(11);
   // Tresca's faces are planes wherever the stress is, and its value is
@@ -210,6 +223,75 @@ bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEM
   edgeMark = false;
   return edgeReturn(n, SIGMA, G, L + 2.0 * G / 3.0, f, g, std::fabs(iv(4)), iv(5) / iv(11), CONSISTENT, SGTOT,
                     DEEPP, TANGENT, anyFace, &edgeMark);
+}
+
+bool pointApexReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
+                     double* SGTOT, double* DEEPP, double* TANGENT) {
+  const ConstMod& c = *cmod;
+  const int m = c.NUMAT, crit = c.FLXCRIT(m), pot = c.POTSCH(m);
+  if (!apexCone(crit, pot)) return false;
+  double G, L;
+  if (!isotropicSolidPoint(DMATX, AEMX, ASMT, G, L)) return false;
+  // The yield value of a hydrostatic stress p is a p: the cone's apex sits
+  // at the pressure K / a, c cot(phi) for the classical surfaces.
+  double a, f[3];
+  if (crit == 3) {
+    principalCoefficients(3, iv(2), prop(20), f);
+    a = f[0] + f[1] + f[2];
+  } else {
+    const double s = std::sin(iv(2));
+    a = 2.0 * s / (1.0 - s);
+  }
+  if (iv(11) < 1.0) a /= iv(11);
+  const double K0 = std::fabs(iv(4)), H = iv(5) / iv(11);
+  const double ptr = (SIGMA[0] + SIGMA[1] + SIGMA[3]) / 3.0;
+  if (!(a > 0.0) || !(a * ptr > K0)) return false;
+  // The potential's gradient per unit multiplier: its trace, and for the
+  // cone the norm of its deviator (a unit deviator of length k / sqrt(2)).
+  double g[3], trg, devNorm = 0.0;
+  if (pot == 3) {
+    principalCoefficients(3, iv(3), prop(26), g);
+    std::sort(g, g + 3, [](double x, double y) { return x > y; });
+    trg = g[0] + g[1] + g[2];
+  } else {
+    const double s = std::sin(iv(3));
+    trg = 2.0 * s / (1.0 - s);
+    devNorm = SQ3 * (3.0 - s) / (3.0 * (1.0 - s)) / std::sqrt(2.0);
+  }
+  if (!(trg > 0.0)) return false;
+  // At the apex the threshold has grown by H times the multiplier, the
+  // plastic volume strain over trg.
+  const double Kb = L + 2.0 * G / 3.0, h = H / (Kb * trg);
+  const double p = (K0 + h * ptr) / (a + h), ev = (ptr - p) / Kb, mu = ev / trg;
+  if (!(ev > 0.0)) return false;
+  // The plastic strain D^-1 (trial - apex) must lie in the potential's
+  // normal cone there (every face's gradient and their mixtures).
+  double d[6];
+  for (int k = 0; k < 6; ++k) d[k] = SIGMA[k] - (k == 0 || k == 1 || k == 3 ? ptr : 0.0);
+  const double tol = 1.0e-12 * ev;
+  if (pot == 4) {
+    const double e =
+        std::sqrt(d[0] * d[0] + d[1] * d[1] + d[3] * d[3] + 2.0 * (d[2] * d[2] + d[4] * d[4] + d[5] * d[5])) /
+        (2.0 * G);
+    if (e > mu * devNorm + tol) return false;
+  } else {
+    // Principal plastic strains e1 >= e2 >= e3 are a mixture of the face
+    // gradients' permutations where mu g majorises them.
+    double A[9] = {}, W[3];
+    for (int k = 0; k < 6; ++k) A[kRow[k] + 3 * kCol[k]] = A[kCol[k] + 3 * kRow[k]] = d[k];
+    if (SYMEIG3(A, W) != 0) return false;
+    const double e1 = ev / 3.0 + W[2] / (2.0 * G), e2 = ev / 3.0 + W[1] / (2.0 * G);
+    if (e1 > mu * g[0] + tol || e1 + e2 > mu * (g[0] + g[1]) + tol) return false;
+  }
+  const double cT = Kb * h / (a + h);  // volumetric stiffness; no deviatoric one
+  for (int k = 0; k < 6; ++k) {
+    const bool normal = k == 0 || k == 1 || k == 3;
+    SGTOT[k] = normal ? p : 0.0;
+    DEEPP[k] = normal ? ev / 3.0 + d[k] / (2.0 * G) : d[k] / G;
+    for (int j = 0; j < 6; ++j) TANGENT[k + 6 * j] = normal && (j == 0 || j == 1 || j == 3) ? cT : 0.0;
+  }
+  edgeMark = true;
+  return true;
 }
 
 bool lastReturnOnEdge() { return edgeMark; }

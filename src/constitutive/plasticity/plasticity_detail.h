@@ -135,9 +135,20 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
 // nothing, where edgeReturn does not serve.
 bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
                      bool CONSISTENT, double* SGTOT, double* DEEPP, double* TANGENT);
-// Whether the last pointEdgeReturn of this thread took two faces (since the
-// last clearEdgeMark): its tangent then stands for the numerical one, which
-// would measure the edge's zero stiffness against splitting the two stresses.
+// Return to the apex of a Mohr-Coulomb or Drucker-Prager cone (criterion
+// and potential 3 or 4, apexCone) of the same solid point, from a trial
+// stress beyond it in tension whose plastic strain lies in the potential's
+// normal cone there: SGTOT hydrostatic at the apex pressure with the linear
+// hardening, DEEPP the elastic excess and TANGENT (6 x 6) the volumetric
+// stiffness the hardening leaves, no deviatoric one. False, writing nothing,
+// otherwise.
+inline bool apexCone(int crit, int pot) { return (crit == 3 || crit == 4) && (pot == 3 || pot == 4); }
+bool pointApexReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
+                     double* SGTOT, double* DEEPP, double* TANGENT);
+// Whether the last pointEdgeReturn of this thread took two faces, or the
+// last pointApexReturn the apex (since the last clearEdgeMark): its tangent
+// then stands for the numerical one, which would measure the edge's zero
+// stiffness against splitting the two stresses.
 bool lastReturnOnEdge();
 void clearEdgeMark();
 
