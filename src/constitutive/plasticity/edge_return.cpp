@@ -170,6 +170,73 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
   return true;
 }
 
+bool apexConeOf(int CRIT, double FRANG, double RATCT, int POT, double DILAT, double RATPT, double FSCALE,
+                double GSCALE, ApexCone& cone) {
+  if (!apexCone(CRIT, POT)) return false;
+  // The yield value of a hydrostatic stress p is a p: the cone's apex sits
+  // at the pressure K / a, c cot(phi) for the classical surfaces.
+  if (CRIT == 3) {
+    double f[3];
+    principalCoefficients(3, FRANG, RATCT, f);
+    cone.a = f[0] + f[1] + f[2];
+  } else {
+    const double s = std::sin(FRANG);
+    cone.a = 2.0 * s / (1.0 - s);
+  }
+  cone.a /= FSCALE;
+  // The potential's gradient per unit multiplier: its trace, and for the
+  // cone the norm of its deviator (a unit deviator of length k / sqrt(2)).
+  cone.pot = POT;
+  if (POT == 3) {
+    principalCoefficients(3, DILAT, RATPT, cone.g);
+    std::sort(cone.g, cone.g + 3, [](double x, double y) { return x > y; });
+    for (double& x : cone.g) x /= GSCALE;
+    cone.trg = cone.g[0] + cone.g[1] + cone.g[2];
+  } else {
+    const double s = std::sin(DILAT);
+    cone.trg = 2.0 * s / (1.0 - s) / GSCALE;
+    cone.devNorm = SQ3 * (3.0 - s) / (3.0 * (1.0 - s)) / std::sqrt(2.0) / GSCALE;
+  }
+  return cone.a > 0.0 && cone.trg > 0.0;
+}
+
+bool apexReturn(int N, const double* TRIAL, double G, double K, const ApexCone& cone, double THRESHOLD,
+                double HARD, double* STRESS, double* PLASTIC, double* TANGENT) {
+  auto normal = [](int k) { return k == 0 || k == 1 || k == 3; };
+  const double ptr = (TRIAL[0] + TRIAL[1] + TRIAL[3]) / 3.0, a = cone.a, trg = cone.trg;
+  if (!(a * ptr > THRESHOLD)) return false;
+  // At the apex the threshold has grown by HARD times the multiplier, the
+  // plastic volume strain over trg.
+  const double h = HARD / (K * trg);
+  const double p = (THRESHOLD + h * ptr) / (a + h), ev = (ptr - p) / K, mu = ev / trg;
+  if (!(ev > 0.0)) return false;
+  // The plastic strain D^-1 (trial - apex) must lie in the potential's
+  // normal cone there (every face's gradient and their mixtures).
+  double d[6];
+  for (int k = 0; k < N; ++k) d[k] = TRIAL[k] - (normal(k) ? ptr : 0.0);
+  const double tol = 1.0e-12 * ev;
+  if (cone.pot == 4) {
+    double q = 0.0;
+    for (int k = 0; k < N; ++k) q += d[k] * d[k] * (normal(k) ? 1.0 : 2.0);
+    if (std::sqrt(q) / (2.0 * G) > mu * cone.devNorm + tol) return false;
+  } else {
+    // Principal plastic strains e1 >= e2 >= e3 are a mixture of the face
+    // gradients' permutations where mu g majorises them.
+    double A[9] = {}, W[3];
+    for (int k = 0; k < N; ++k) A[kRow[k] + 3 * kCol[k]] = A[kCol[k] + 3 * kRow[k]] = d[k];
+    if (SYMEIG3(A, W) != 0) return false;
+    const double e1 = ev / 3.0 + W[2] / (2.0 * G), e2 = ev / 3.0 + W[1] / (2.0 * G);
+    if (e1 > mu * cone.g[0] + tol || e1 + e2 > mu * (cone.g[0] + cone.g[1]) + tol) return false;
+  }
+  const double cT = K * h / (a + h);  // volumetric stiffness; no deviatoric one
+  for (int k = 0; k < N; ++k) {
+    STRESS[k] = normal(k) ? p : 0.0;
+    PLASTIC[k] = normal(k) ? ev / 3.0 + d[k] / (2.0 * G) : d[k] / G;
+    for (int j = 0; j < N; ++j) TANGENT[k + N * j] = normal(k) && normal(j) ? cT : 0.0;
+  }
+  return true;
+}
+
 }  // namespace zelk::plast
 
 namespace zelk::plast {
@@ -228,68 +295,15 @@ bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEM
 bool pointApexReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
                      double* SGTOT, double* DEEPP, double* TANGENT) {
   const ConstMod& c = *cmod;
-  const int m = c.NUMAT, crit = c.FLXCRIT(m), pot = c.POTSCH(m);
-  if (!apexCone(crit, pot)) return false;
+  const int m = c.NUMAT;
   double G, L;
-  if (!isotropicSolidPoint(DMATX, AEMX, ASMT, G, L)) return false;
-  // The yield value of a hydrostatic stress p is a p: the cone's apex sits
-  // at the pressure K / a, c cot(phi) for the classical surfaces.
-  double a, f[3];
-  if (crit == 3) {
-    principalCoefficients(3, iv(2), prop(20), f);
-    a = f[0] + f[1] + f[2];
-  } else {
-    const double s = std::sin(iv(2));
-    a = 2.0 * s / (1.0 - s);
-  }
-  if (iv(11) < 1.0) a /= iv(11);
-  const double K0 = std::fabs(iv(4)), H = iv(5) / iv(11);
-  const double ptr = (SIGMA[0] + SIGMA[1] + SIGMA[3]) / 3.0;
-  if (!(a > 0.0) || !(a * ptr > K0)) return false;
-  // The potential's gradient per unit multiplier: its trace, and for the
-  // cone the norm of its deviator (a unit deviator of length k / sqrt(2)).
-  double g[3], trg, devNorm = 0.0;
-  if (pot == 3) {
-    principalCoefficients(3, iv(3), prop(26), g);
-    std::sort(g, g + 3, [](double x, double y) { return x > y; });
-    trg = g[0] + g[1] + g[2];
-  } else {
-    const double s = std::sin(iv(3));
-    trg = 2.0 * s / (1.0 - s);
-    devNorm = SQ3 * (3.0 - s) / (3.0 * (1.0 - s)) / std::sqrt(2.0);
-  }
-  if (!(trg > 0.0)) return false;
-  // At the apex the threshold has grown by H times the multiplier, the
-  // plastic volume strain over trg.
-  const double Kb = L + 2.0 * G / 3.0, h = H / (Kb * trg);
-  const double p = (K0 + h * ptr) / (a + h), ev = (ptr - p) / Kb, mu = ev / trg;
-  if (!(ev > 0.0)) return false;
-  // The plastic strain D^-1 (trial - apex) must lie in the potential's
-  // normal cone there (every face's gradient and their mixtures).
-  double d[6];
-  for (int k = 0; k < 6; ++k) d[k] = SIGMA[k] - (k == 0 || k == 1 || k == 3 ? ptr : 0.0);
-  const double tol = 1.0e-12 * ev;
-  if (pot == 4) {
-    const double e =
-        std::sqrt(d[0] * d[0] + d[1] * d[1] + d[3] * d[3] + 2.0 * (d[2] * d[2] + d[4] * d[4] + d[5] * d[5])) /
-        (2.0 * G);
-    if (e > mu * devNorm + tol) return false;
-  } else {
-    // Principal plastic strains e1 >= e2 >= e3 are a mixture of the face
-    // gradients' permutations where mu g majorises them.
-    double A[9] = {}, W[3];
-    for (int k = 0; k < 6; ++k) A[kRow[k] + 3 * kCol[k]] = A[kCol[k] + 3 * kRow[k]] = d[k];
-    if (SYMEIG3(A, W) != 0) return false;
-    const double e1 = ev / 3.0 + W[2] / (2.0 * G), e2 = ev / 3.0 + W[1] / (2.0 * G);
-    if (e1 > mu * g[0] + tol || e1 + e2 > mu * (g[0] + g[1]) + tol) return false;
-  }
-  const double cT = Kb * h / (a + h);  // volumetric stiffness; no deviatoric one
-  for (int k = 0; k < 6; ++k) {
-    const bool normal = k == 0 || k == 1 || k == 3;
-    SGTOT[k] = normal ? p : 0.0;
-    DEEPP[k] = normal ? ev / 3.0 + d[k] / (2.0 * G) : d[k] / G;
-    for (int j = 0; j < 6; ++j) TANGENT[k + 6 * j] = normal && (j == 0 || j == 1 || j == 3) ? cT : 0.0;
-  }
+  ApexCone cone;
+  if (!isotropicSolidPoint(DMATX, AEMX, ASMT, G, L) ||
+      !apexConeOf(c.FLXCRIT(m), iv(2), prop(20), c.POTSCH(m), iv(3), prop(26), iv(11) < 1.0 ? iv(11) : 1.0,
+                  1.0, cone) ||
+      !apexReturn(6, SIGMA, G, L + 2.0 * G / 3.0, cone, std::fabs(iv(4)), iv(5) / iv(11), SGTOT, DEEPP,
+                  TANGENT))
+    return false;
   edgeMark = true;
   return true;
 }
