@@ -170,12 +170,103 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
   return true;
 }
 
+bool apexConeOf(int CRIT, double FRANG, double RATCT, int POT, double DILAT, double RATPT, double FSCALE,
+                double GSCALE, ApexCone& cone) {
+  if (!apexCone(CRIT, POT)) return false;
+  // The yield value of a hydrostatic stress p is a p: the cone's apex sits
+  // at the pressure K / a, c cot(phi) for the classical surfaces.
+  if (CRIT == 3) {
+    double f[3];
+    principalCoefficients(3, FRANG, RATCT, f);
+    cone.a = f[0] + f[1] + f[2];
+  } else {
+    const double s = std::sin(FRANG);
+    cone.a = 2.0 * s / (1.0 - s);
+  }
+  cone.a /= FSCALE;
+  // The potential's gradient per unit multiplier: its trace, and for the
+  // cone the norm of its deviator (a unit deviator of length k / sqrt(2)).
+  cone.pot = POT;
+  if (POT == 3) {
+    principalCoefficients(3, DILAT, RATPT, cone.g);
+    std::sort(cone.g, cone.g + 3, [](double x, double y) { return x > y; });
+    for (double& x : cone.g) x /= GSCALE;
+    cone.trg = cone.g[0] + cone.g[1] + cone.g[2];
+  } else {
+    const double s = std::sin(DILAT);
+    cone.trg = 2.0 * s / (1.0 - s) / GSCALE;
+    cone.devNorm = SQ3 * (3.0 - s) / (3.0 * (1.0 - s)) / std::sqrt(2.0) / GSCALE;
+  }
+  return cone.a > 0.0 && cone.trg > 0.0;
+}
+
+bool apexReturn(int N, const double* TRIAL, double G, double K, const ApexCone& cone, double THRESHOLD,
+                double HARD, double* STRESS, double* PLASTIC, double* TANGENT) {
+  auto normal = [](int k) { return k == 0 || k == 1 || k == 3; };
+  const double ptr = (TRIAL[0] + TRIAL[1] + TRIAL[3]) / 3.0, a = cone.a, trg = cone.trg;
+  if (!(a * ptr > THRESHOLD)) return false;
+  // At the apex the threshold has grown by HARD times the multiplier, the
+  // plastic volume strain over trg.
+  const double h = HARD / (K * trg);
+  const double p = (THRESHOLD + h * ptr) / (a + h), ev = (ptr - p) / K, mu = ev / trg;
+  if (!(ev > 0.0)) return false;
+  // The plastic strain D^-1 (trial - apex) must lie in the potential's
+  // normal cone there (every face's gradient and their mixtures).
+  double d[6];
+  for (int k = 0; k < N; ++k) d[k] = TRIAL[k] - (normal(k) ? ptr : 0.0);
+  const double tol = 1.0e-12 * ev;
+  if (cone.pot == 4) {
+    double q = 0.0;
+    for (int k = 0; k < N; ++k) q += d[k] * d[k] * (normal(k) ? 1.0 : 2.0);
+    if (std::sqrt(q) / (2.0 * G) > mu * cone.devNorm + tol) return false;
+  } else {
+    // Principal plastic strains e1 >= e2 >= e3 are a mixture of the face
+    // gradients' permutations where mu g majorises them.
+    double A[9] = {}, W[3];
+    for (int k = 0; k < N; ++k) A[kRow[k] + 3 * kCol[k]] = A[kCol[k] + 3 * kRow[k]] = d[k];
+    if (SYMEIG3(A, W) != 0) return false;
+    const double e1 = ev / 3.0 + W[2] / (2.0 * G), e2 = ev / 3.0 + W[1] / (2.0 * G);
+    if (e1 > mu * cone.g[0] + tol || e1 + e2 > mu * (cone.g[0] + cone.g[1]) + tol) return false;
+  }
+  const double cT = K * h / (a + h);  // volumetric stiffness; no deviatoric one
+  for (int k = 0; k < N; ++k) {
+    STRESS[k] = normal(k) ? p : 0.0;
+    PLASTIC[k] = normal(k) ? ev / 3.0 + d[k] / (2.0 * G) : d[k] / G;
+    for (int j = 0; j < N; ++j) TANGENT[k + N * j] = normal(k) && normal(j) ? cT : 0.0;
+  }
+  return true;
+}
+
 }  // namespace zelk::plast
 
 namespace zelk::plast {
 
 namespace {
-thread_local bool edgeMark = false;  // the last return took two faces
+thread_local bool edgeMark = false;  // the last return took two faces (or the apex)
+
+// A small-strain solid point without a back stress whose elastic matrix is
+// isotropic in the global axes: its shear modulus G and Lame constant L.
+bool isotropicSolidPoint(const double* DMATX, const double* AEMX, const double* ASMT, double& G, double& L) {
+  const ConstMod& c = *cmod;
+  const int n = c.NSTRE;
+  if (n != 6 || !solidKind() || c.LARGE != 0 || c.ICYCL == 1 || prop(32) != 0.0) return false;
+  // Material axes that are not the global ones, or an elastic matrix that
+  // is not isotropic: the principal axes of stress and strain part.
+  for (const double* X : {AEMX, ASMT})
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i)
+        if (std::fabs(X[i + n * j] - (i == j ? 1.0 : 0.0)) > 1.0e-12) return false;
+  G = DMATX[2 + n * 2], L = DMATX[1];
+  const double tol = 1.0e-12 * DMATX[0];
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const bool si = i == 2 || i >= 4, sj = j == 2 || j >= 4;
+      const double want = si || sj ? (i == j ? G : 0.0) : L + (i == j ? 2.0 * G : 0.0);
+      if (std::fabs(DMATX[i + n * j] - want) > tol) return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
@@ -187,19 +278,8 @@ bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEM
   if (!principalCoefficients(c.FLXCRIT(m), iv(2), prop(20), f) ||
       !principalCoefficients(c.POTSCH(m), iv(3), prop(26), g))
     return false;
-  // Material axes that are not the global ones, or an elastic matrix that
-  // is not isotropic: the principal axes of stress and strain part.
-  for (const double* X : {AEMX, ASMT})
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i)
-        if (std::fabs(X[i + n * j] - (i == j ? 1.0 : 0.0)) > 1.0e-12) return false;
-  const double G = DMATX[2 + n * 2], L = DMATX[1], tol = 1.0e-12 * DMATX[0];
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const bool si = i == 2 || i >= 4, sj = j == 2 || j >= 4;
-      const double want = si || sj ? (i == j ? G : 0.0) : L + (i == j ? 2.0 * G : 0.0);
-      if (std::fabs(DMATX[i + n * j] - want) > tol) return false;
-    }
+  double G, L;
+  if (!isotropicSolidPoint(DMATX, AEMX, ASMT, G, L)) return false;
   if (iv(11) < 1.0)
     for (double& x : f) x /= iv(11);
   // Tresca's faces are planes wherever the stress is, and its value is
@@ -210,6 +290,22 @@ bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEM
   edgeMark = false;
   return edgeReturn(n, SIGMA, G, L + 2.0 * G / 3.0, f, g, std::fabs(iv(4)), iv(5) / iv(11), CONSISTENT, SGTOT,
                     DEEPP, TANGENT, anyFace, &edgeMark);
+}
+
+bool pointApexReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
+                     double* SGTOT, double* DEEPP, double* TANGENT) {
+  const ConstMod& c = *cmod;
+  const int m = c.NUMAT;
+  double G, L;
+  ApexCone cone;
+  if (!isotropicSolidPoint(DMATX, AEMX, ASMT, G, L) ||
+      !apexConeOf(c.FLXCRIT(m), iv(2), prop(20), c.POTSCH(m), iv(3), prop(26), iv(11) < 1.0 ? iv(11) : 1.0,
+                  1.0, cone) ||
+      !apexReturn(6, SIGMA, G, L + 2.0 * G / 3.0, cone, std::fabs(iv(4)), iv(5) / iv(11), SGTOT, DEEPP,
+                  TANGENT))
+    return false;
+  edgeMark = true;
+  return true;
 }
 
 bool lastReturnOnEdge() { return edgeMark; }

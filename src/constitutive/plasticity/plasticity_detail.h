@@ -135,9 +135,35 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
 // nothing, where edgeReturn does not serve.
 bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
                      bool CONSISTENT, double* SGTOT, double* DEEPP, double* TANGENT);
-// Whether the last pointEdgeReturn of this thread took two faces (since the
-// last clearEdgeMark): its tangent then stands for the numerical one, which
-// would measure the edge's zero stiffness against splitting the two stresses.
+inline bool apexCone(int crit, int pot) { return (crit == 3 || crit == 4) && (pot == 3 || pot == 4); }
+// The apex of a Mohr-Coulomb or Drucker-Prager cone (criterion and
+// potential 3 or 4, apexCone): the yield value a p of a hydrostatic stress
+// p, and the potential's gradient per unit multiplier (Mohr-Coulomb its
+// principal coefficients, largest first; Drucker-Prager the norm of its
+// deviator) and trace. The yield value is divided by FSCALE, the potential
+// by GSCALE, as the plastic step scales them. False where the cone has no
+// apex in tension or its flow no volume.
+struct ApexCone {
+  double a = 0.0, g[3] = {}, trg = 0.0, devNorm = 0.0;
+  int pot = 0;
+};
+bool apexConeOf(int CRIT, double FRANG, double RATCT, int POT, double DILAT, double RATPT, double FSCALE,
+                double GSCALE, ApexCone& cone);
+// Return to that apex of an isotropic elastic point (N = 4 or 6 components,
+// as edgeReturn) from TRIAL beyond it in tension, whose plastic strain lies
+// in the potential's normal cone there: STRESS hydrostatic at the apex
+// pressure with the threshold THRESHOLD + HARD times the multiplier,
+// PLASTIC the elastic excess and TANGENT (N x N) the volumetric stiffness
+// the hardening leaves, no deviatoric one. False, writing nothing, otherwise.
+bool apexReturn(int N, const double* TRIAL, double G, double K, const ApexCone& cone, double THRESHOLD,
+                double HARD, double* STRESS, double* PLASTIC, double* TANGENT);
+// The apex return of the solid point in hand (as pointEdgeReturn).
+bool pointApexReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
+                     double* SGTOT, double* DEEPP, double* TANGENT);
+// Whether the last pointEdgeReturn of this thread took two faces, or the
+// last pointApexReturn the apex (since the last clearEdgeMark): its tangent
+// then stands for the numerical one, which would measure the edge's zero
+// stiffness against splitting the two stresses.
 bool lastReturnOnEdge();
 void clearEdgeMark();
 

@@ -127,8 +127,9 @@ void tangentTrace2D(const double* AUXI);
 // Tresca and Mohr-Coulomb points of isotropic elasticity in plane strain or
 // axisymmetry whose closest-point return lands on an edge of the prism (two
 // faces active): SGTOT, DEEPP and the tangent AUXI (4 x 4, consistent or
-// continuum) of that return; false, writing nothing, for a one-face return
-// or a point it does not serve.
+// continuum) of that return, or of the return to the apex of a
+// Mohr-Coulomb or Drucker-Prager cone pulled past it; false, writing
+// nothing, for a one-face return or a point it does not serve.
 bool edgeReturn2D(const double* SIGMA, const double* EBASE, const double* DMATX, const double* AEMX,
                   const double* ASMT, bool consistent, double* SGTOT, double* DEEPP, double* AUXI);
 // The tangent of an edge return into DMATP, as the plastic tangent goes.

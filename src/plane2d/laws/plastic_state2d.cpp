@@ -182,10 +182,12 @@ bool edgeReturn2D(const double* SIGMA, const double* EBASE, const double* DMATX,
                   const double* ASMT, bool consistent, double* SGTOT, double* DEEPP, double* AUXI) {
   const int imat = ctl->IMAT;
   if ((ctl->NTYPE != 4 && ctl->NTYPE != 5) || ctl->LARGE != 0 || law2d.planeStressSolid) return false;
+  const int crit = mdl.NCRIT(imat), pot = mdl.NCRIP(imat);
   double f[3], g[3];
-  if (!plast::principalCoefficients(mdl.NCRIT(imat), EBASE[1], prop(20), f) ||
-      !plast::principalCoefficients(mdl.NCRIP(imat), EBASE[2], prop(26), g))
-    return false;
+  const bool prism = plast::principalCoefficients(crit, EBASE[1], prop(20), f) &&
+                     plast::principalCoefficients(pot, EBASE[2], prop(26), g);
+  const bool cone = plast::apexCone(crit, pot);
+  if (!prism && !cone) return false;
   // Material axes that are not the global ones, or an elastic matrix that
   // is not isotropic: the principal axes of stress and strain part.
   for (const double* X : {AEMX, ASMT})
@@ -201,8 +203,19 @@ bool edgeReturn2D(const double* SIGMA, const double* EBASE, const double* DMATX,
     }
   // The yield value and its gradient as the plastic step scales them.
   const double w11 = EBASE[10] < 1.0 ? EBASE[10] : 1.0;
-  for (int i = 0; i < 3; ++i) f[i] /= law2d.TEMFAC * w11, g[i] /= law2d.TEMFAC;
   double stress[4], plastic[4];
+  // Beyond the apex of a cone in tension no face's gradient reaches it.
+  plast::ApexCone apex;
+  if (cone &&
+      plast::apexConeOf(crit, EBASE[1], prop(20), pot, EBASE[2], prop(26), law2d.TEMFAC * w11, law2d.TEMFAC,
+                        apex) &&
+      plast::apexReturn(4, SIGMA, G, L + 2.0 * G / 3.0, apex, std::abs(EBASE[3]), EBASE[4] / EBASE[10],
+                        stress, plastic, AUXI)) {
+    for (int i = 0; i < 4; ++i) SGTOT[i] = stress[i], DEEPP[i] = plastic[i];
+    return true;
+  }
+  if (!prism) return false;
+  for (int i = 0; i < 3; ++i) f[i] /= law2d.TEMFAC * w11, g[i] /= law2d.TEMFAC;
   if (!plast::edgeReturn(4, SIGMA, G, L + 2.0 * G / 3.0, f, g, std::abs(EBASE[3]), EBASE[4] / EBASE[10],
                          consistent, stress, plastic, AUXI))
     return false;
