@@ -35,7 +35,7 @@ void deriveCardConstants(int m) {
 // energy of slot 13.
 HardeningFault hardeningFault(int m) {
   const int law = mdl.NTINT(m), nhard = mdl.NHARD(m);
-  if (!((law >= 1 && law <= 3) || (law >= 8 && law <= 10))) return {};
+  if (!elastoPlasticLaw(law)) return {};
   const double r = mdl.PROPS(m, 20), curve = mdl.PROPS(m, 8);
   const bool divides = nhard == 1 || nhard == 2 || (nhard == 3 && curve == 1.0);
   if (r < 0.0 || (r > 0.0 && r < kSmallestFraction) || (r == 0.0 && divides))

@@ -10,6 +10,10 @@ namespace zelk {
 
 void deriveCardConstants(int m);
 
+// The elasto-plastic laws (1 to 3 and 8 to 10) of both programs: those that
+// return to a yield surface by the criterion and potential codes.
+inline bool elastoPlasticLaw(int law) { return (law >= 1 && law <= 3) || (law >= 8 && law <= 10); }
+
 // An elasto-plastic card's hardening data that the hardening divides by,
 // read after deriveCardConstants: the slot at fault and why, or slot 0.
 struct HardeningFault {

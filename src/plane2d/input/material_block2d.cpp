@@ -89,7 +89,7 @@ void checkCard(int m, const std::string& title, int type) {
                    ", which must be above 0");
       }
   const double yield = mdl.PROPS(m, 7);
-  if (((law >= 1 && law <= 3) || (law >= 8 && law <= 10)) && !(yield > 0.0)) {
+  if (elastoPlasticLaw(law) && !(yield > 0.0)) {
     const std::string text = " >>>> YIELD STRESS ZERO OR NEGATIVE, " + name;
     stop2D(text, m, yield, text + ": yield stress = " + gnum(yield) + ", law " + std::to_string(law));
   }
@@ -107,7 +107,7 @@ void checkPotentialCode(int m, const std::string& title) {
   const int law = mdl.NTINT(m), code = mdl.NCRIP(m), crit = mdl.NCRIT(m);
   // Only criteria 1 to 5 have a yield function: under any other the plastic
   // laws would stay elastic whatever the stress.
-  if (((law >= 1 && law <= 3) || (law >= 8 && law <= 10)) && !(crit >= 1 && crit <= 5)) {
+  if (elastoPlasticLaw(law) && !(crit >= 1 && crit <= 5)) {
     const std::string text = " >>>> YIELD CRITERION CODE OUTSIDE 1..5, MATERIAL " + std::to_string(m);
     stop2D(text, m, crit,
            recordPlace(1) + ": MATERIAL " + std::to_string(m) + (title.empty() ? "" : " (" + title + ")") +

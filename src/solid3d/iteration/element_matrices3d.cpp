@@ -18,6 +18,7 @@
 #include "constitutive/interface/constmod.h"
 #include "core/numerics/small_matrix.h"
 #include "core/run/control.h"
+#include "core/run/material_constants.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
 #include "runtime/phase_clock.h"
@@ -60,7 +61,7 @@ int pullBacks(int IC) {
     const int law = mdl.NTINT(m);
     if (law == 0)
       ++elastic;
-    else if (((law >= 1 && law <= 3) || (law >= 8 && law <= 10)) && (mdl.NMATX(m) == 1 || mdl.NMATX(m) == 2))
+    else if (elastoPlasticLaw(law) && (mdl.NMATX(m) == 1 || mdl.NMATX(m) == 2))
       ++plastic;
   }
   if (n > 0 && elastic == n) return 1;

@@ -110,8 +110,7 @@ void checkElasticCard(int imat) {
   for (const auto& s : shears)
     if (slot(imat, s.g) == 0.0 && slot(imat, s.e) == 0.0)
       stopRun(" >>>> ZERO YOUNG MODULUS, MATERIAL " + materialName(imat), s.e, 0.0,
-              "material " + std::to_string(imat) + " (" + materialName(imat) + "): slot " +
-                  std::to_string(s.e) + " (" + s.ename +
+              materialText(imat) + ": slot " + std::to_string(s.e) + " (" + s.ename +
                   "), the Young's modulus, is 0, and the shear modulus " + s.gname + " of slot " +
                   std::to_string(s.g) + ", left 0, is derived from it");
 }
@@ -120,10 +119,7 @@ namespace {
 
 // The elasto-plastic laws start from the yield stress of slot 7; a negative
 // one would only end the run later, inside the return of some Gauss point.
-bool plasticLaw(int imat) {
-  const int law = mdl.NTINT(imat);
-  return (law >= 1 && law <= 3) || (law >= 8 && law <= 10);
-}
+bool plasticLaw(int imat) { return elastoPlasticLaw(mdl.NTINT(imat)); }
 
 void checkPlasticCard(int imat) {
   if (!plasticLaw(imat)) return;
@@ -143,8 +139,7 @@ void checkHardeningData(int imat) {
   const HardeningFault f = hardeningFault(imat);
   if (f.slot != 0)
     stopRun(" >>>> HARDENING DATA OUT OF RANGE, MATERIAL " + materialName(imat), f.slot,
-            mdl.PROPS(imat, f.slot),
-            "material " + std::to_string(imat) + " (" + materialName(imat) + "): " + f.why);
+            mdl.PROPS(imat, f.slot), materialText(imat) + ": " + f.why);
 }
 
 // The damage laws 4 and 12 take their equivalent stress from the criteria
@@ -155,9 +150,8 @@ void checkDamageCriterion(int imat) {
   const int last = law == 4 || law == 12 ? 7 : law == 5 || law == 13 ? 5 : 0;
   if (last > 0 && crit > last)
     stopRun(" >>>> DAMAGE CRITERION NOT AVAILABLE FOR THIS LAW, MATERIAL " + materialName(imat), crit, law,
-            "material " + std::to_string(imat) + " (" + materialName(imat) + "): the damage law " +
-                std::to_string(law) + " takes criteria up to " + std::to_string(last) +
-                ", and its card gives " + std::to_string(crit) +
+            materialText(imat) + ": the damage law " + std::to_string(law) + " takes criteria up to " +
+                std::to_string(last) + ", and its card gives " + std::to_string(crit) +
                 " (NCRIT), which would leave it elastic under any stress");
   // The potential code 7 shows the law the shear stresses alone, which a
   // damage card that names criterion 7 beside it seldom means: say so.

@@ -146,9 +146,9 @@ std::string ratioDisagreement(int imat, const char* const (&n)[3], int nu, int e
   auto term = [&](int k, int s) {
     return std::string(n[k]) + " (slot " + std::to_string(s) + ") " + rt::gtext(slot(imat, s), 6);
   };
-  return "material " + std::to_string(imat) + " (" + materialName(imat) + "): " + term(0, nu) + " x " +
-         term(1, ej) + " / " + term(2, ei) + " = " + rt::gtext(derived, 6) + ": the moduli of slots " +
-         std::to_string(ei) + " and " + std::to_string(ej) +
+  return materialText(imat) + ": " + term(0, nu) + " x " + term(1, ej) + " / " + term(2, ei) + " = " +
+         rt::gtext(derived, 6) + ": the moduli of slots " + std::to_string(ei) + " and " +
+         std::to_string(ej) +
          " disagree with the ratio (an isotropic material gives the same modulus in slots 1, 37 and 40 and "
          "the same ratio in slots 2, 36, 38, 39, 41 and 42)";
 }

@@ -7,6 +7,7 @@
 
 #include "core/run/control.h"
 #include "core/run/free_read.h"
+#include "core/run/material_constants.h"
 #include "core/run/model_arrays.h"
 #include "core/run/read_line.h"
 #include "core/run/runend.h"
@@ -35,6 +36,10 @@ int truncInt(double v) {
 std::string materialName(int imat) {
   if (imat < 1 || imat >= static_cast<int>(mdl.MATNAME.size())) return {};
   return std::string(rt::rtrim(mdl.MATNAME[imat]));
+}
+
+std::string materialText(int imat) {
+  return "material " + std::to_string(imat) + " (" + materialName(imat) + ")";
 }
 
 void stopRun(const std::string& text, double v1, double v2, const std::string& why) {
@@ -159,7 +164,7 @@ void checkCodesLine(int imat, int iend, const std::string& word, int nnum) {
 // and the first plastic step divides by zero or finds no return.
 void checkPlasticCodes(int imat) {
   const int law = mdl.NTINT(imat);
-  if (!((law >= 1 && law <= 3) || (law >= 8 && law <= 10))) return;
+  if (!elastoPlasticLaw(law)) return;
   const struct {
     const char* name;
     int code, last;
@@ -173,9 +178,8 @@ void checkPlasticCodes(int imat) {
       stopRun(
           " >>>> CRITERION CODE OUTSIDE 1.." + std::to_string(c.last) + ", MATERIAL " + materialName(imat),
           imat, c.code,
-          recordPlace(1) + ": material " + std::to_string(imat) + " (" + materialName(imat) + "): the " +
-              c.name + " code " + std::to_string(c.code) + " of law " + std::to_string(law) +
-              " is outside 1 to " + std::to_string(c.last) +
+          recordPlace(1) + ": " + materialText(imat) + ": the " + c.name + " code " + std::to_string(c.code) +
+              " of law " + std::to_string(law) + " is outside 1 to " + std::to_string(c.last) +
               (c.code > c.last && c.code <= 8 ? std::string(" (") + c.why + ")" : std::string()));
 }
 
@@ -194,8 +198,8 @@ void checkOrthotropicRatios(int imat) {
   for (int k : {45, 46, 47, 48, 70, 71})
     if (P(k) != 0.0 && !(std::fabs(P(k)) >= kSmallestFraction))
       stopRun(" >>>> STRESS-MAPPING RATIO BELOW 1E-50, MATERIAL " + materialName(imat), imat, k,
-              "material " + std::to_string(imat) + " (" + materialName(imat) + "), slot " +
-                  std::to_string(k) + ": the stress-mapping ratio " + rt::gtext(P(k), 6) + " is below 1e-50");
+              materialText(imat) + ", slot " + std::to_string(k) + ": the stress-mapping ratio " +
+                  rt::gtext(P(k), 6) + " is below 1e-50");
 }
 
 // A property beyond +-1e50 is no modulus, length or strength in any units:
@@ -203,9 +207,7 @@ void checkOrthotropicRatios(int imat) {
 void checkGroup(int imat, const std::vector<int>& group, const std::vector<double>& values) {
   for (std::size_t k = 0; k < group.size(); ++k)
     if (!(std::fabs(values[k]) <= kLargestDataValue))
-      checkDataValue(1, values[k],
-                     "material " + std::to_string(imat) + " (" + materialName(imat) + "), slot " +
-                         std::to_string(group[k]));
+      checkDataValue(1, values[k], materialText(imat) + ", slot " + std::to_string(group[k]));
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ double& slot(int imat, int k);
 int truncInt(double v);
 // Name of material imat, trimmed, for messages.
 std::string materialName(int imat);
+// "material 3 (STEEL)", for messages.
+std::string materialText(int imat);
 // Sets STOP_TEXT (blank-padded) and ends the run through RUNEND_V3D; `why`,
 // when given, follows the text on the console line.
 [[noreturn]] void stopRun(const std::string& text, double v1, double v2, const std::string& why = {});
