@@ -215,27 +215,23 @@ void addEdgeDrillingMoments(const ElementsByNode& by, int a, int b, const double
     const int next = rec.ENOD(k == 2 ? 1 : k + 2), prev = rec.ENOD(k == 0 ? 3 : k);
     if (next != b && prev != b) continue;
     const int i = next == b ? a : b, j = next == b ? b : a;
-    double x[3][3], e3[3], t[3], n[3];
-    for (int c = 0; c < 3; ++c)
-      for (int d = 0; d < 3; ++d) x[c][d] = shl.COORD(d + 1, rec.ENOD(c + 1));
-    const double u[3] = {x[1][0] - x[0][0], x[1][1] - x[0][1], x[1][2] - x[0][2]};
-    const double v[3] = {x[2][0] - x[0][0], x[2][1] - x[0][1], x[2][2] - x[0][2]};
-    e3[0] = u[1] * v[2] - u[2] * v[1];
-    e3[1] = u[2] * v[0] - u[0] * v[2];
-    e3[2] = u[0] * v[1] - u[1] * v[0];
-    const double area2 = std::sqrt(e3[0] * e3[0] + e3[1] * e3[1] + e3[2] * e3[2]);
-    if (!(area2 > 0.0) || !(L > 0.0)) return;
-    for (int d = 0; d < 3; ++d) {
-      e3[d] /= area2;
-      t[d] = (shl.COORD(d + 1, j) - shl.COORD(d + 1, i)) / L;
+    ShVec3 u, v, t;
+    for (int d = 1; d <= 3; ++d) {
+      u(d) = shl.COORD(d, rec.ENOD(2)) - shl.COORD(d, rec.ENOD(1));
+      v(d) = shl.COORD(d, rec.ENOD(3)) - shl.COORD(d, rec.ENOD(1));
     }
-    n[0] = t[1] * e3[2] - t[2] * e3[1];
-    n[1] = t[2] * e3[0] - t[0] * e3[2];
-    n[2] = t[0] * e3[1] - t[1] * e3[0];
-    const double M = ALPHA_B * (q[1] * n[0] + q[2] * n[1] + q[3] * n[2]) * L * L / 12.0;
-    for (int d = 0; d < 3; ++d) {
-      shl.J_RHS(dof(i, 4 + d)) -= M * e3[d];
-      shl.J_RHS(dof(j, 4 + d)) += M * e3[d];
+    ShVec3 e3 = CROSS_PRODUCT(u, v);
+    const double area2 = std::sqrt(e3(1) * e3(1) + e3(2) * e3(2) + e3(3) * e3(3));
+    if (!(area2 > 0.0) || !(L > 0.0)) return;
+    for (int d = 1; d <= 3; ++d) {
+      e3(d) /= area2;
+      t(d) = (shl.COORD(d, j) - shl.COORD(d, i)) / L;
+    }
+    const ShVec3 n = CROSS_PRODUCT(t, e3);
+    const double M = ALPHA_B * (q[1] * n(1) + q[2] * n(2) + q[3] * n(3)) * L * L / 12.0;
+    for (int d = 1; d <= 3; ++d) {
+      shl.J_RHS(dof(i, 3 + d)) -= M * e3(d);
+      shl.J_RHS(dof(j, 3 + d)) += M * e3(d);
     }
     return;
   }
