@@ -97,12 +97,7 @@ bool edgeStep(const double* SIGMA, double* STRAP, double* FGRAD, double DETF, do
               double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
               double* DMATP, double& IELAS, Flow& fl, bool consistent) {
   double DEEPP[6] = {}, T[36], SCR[6];
-  // Beyond the apex of a cone in tension no face's gradient reaches it.
-  const int m = cmod->NUMAT;
-  const bool cone = plast::apexCone(cmod->FLXCRIT(m), cmod->POTSCH(m));
-  if (!(cone && plast::pointApexReturn(SIGMA, DMATX, AEMX, ASMT, SGTOT, DEEPP, T)) &&
-      !plast::pointEdgeReturn(SIGMA, DMATX, AEMX, ASMT, consistent, SGTOT, DEEPP, T))
-    return false;
+  if (!plast::pointEdgeReturn(SIGMA, DMATX, AEMX, ASMT, consistent, SGTOT, DEEPP, T)) return false;
   ++passes;
   MODAUX(SGTOT, SCR, STRAP, FGRAD, DVOLU, DETF, DMATX, ASMT, AEMX, 2, 2, DEEPP, fl.VECTF, fl.VECTG, fl.DVECT,
          fl.DLAMD, fl.F);

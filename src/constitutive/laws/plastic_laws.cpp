@@ -54,9 +54,7 @@ void ECUAA(double* SIGMA, double* STRAT, double* STRAP, double* F, double& DVOLA
   double X = EQSIG - std::fabs(c.INTVAR(4));
   if (X < band(c.INTVAR(4))) {
     for (int i = 0; i < N; ++i) SGTOT[i] = SIGMA[i];
-  } else if (double T[36]; (plast::apexCone(c.FLXCRIT(c.NUMAT), c.POTSCH(c.NUMAT)) &&
-                            plast::pointApexReturn(SIGMA, DMATX, AEMX, ASMT, SGTOT, DEEPP, T)) ||
-                           plast::pointEdgeReturn(SIGMA, DMATX, AEMX, ASMT, false, SGTOT, DEEPP, T)) {
+  } else if (double T[36]; plast::pointEdgeReturn(SIGMA, DMATX, AEMX, ASMT, false, SGTOT, DEEPP, T)) {
     // An edge of a Tresca or Mohr-Coulomb prism, or the apex of a cone in
     // tension: no single gradient is the flow direction there; the
     // hardening follows the step's plastic strain.

@@ -274,6 +274,9 @@ bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEM
   const ConstMod& c = *cmod;
   const int n = c.NSTRE, m = c.NUMAT;
   if (n != 6 || !solidKind() || c.LARGE != 0 || c.ICYCL == 1 || prop(32) != 0.0) return false;
+  // Beyond the apex of a cone in tension no face's gradient reaches it.
+  if (apexCone(c.FLXCRIT(m), c.POTSCH(m)) && pointApexReturn(SIGMA, DMATX, AEMX, ASMT, SGTOT, DEEPP, TANGENT))
+    return true;
   double f[3], g[3];
   if (!principalCoefficients(c.FLXCRIT(m), iv(2), prop(20), f) ||
       !principalCoefficients(c.POTSCH(m), iv(3), prop(26), g))

@@ -131,8 +131,9 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
 
 // The edge return of the solid point in hand (small strains, no back
 // stress) from its trial stress SIGMA, with its elastic matrix DMATX and its
-// material axes: SGTOT, DEEPP and the tangent TANGENT (6 x 6). False, writing
-// nothing, where edgeReturn does not serve.
+// material axes: SGTOT, DEEPP and the tangent TANGENT (6 x 6), the apex
+// return first where the point's cone has one. False, writing nothing,
+// where neither serves.
 bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
                      bool CONSISTENT, double* SGTOT, double* DEEPP, double* TANGENT);
 inline bool apexCone(int crit, int pot) { return (crit == 3 || crit == 4) && (pot == 3 || pot == 4); }
