@@ -166,6 +166,12 @@ void checkDataValue(int unit, double v, const std::string& what) {
     rt::ioError(unit, what + ": the value " + rt::gtext(v, 10) + " is beyond +-1e50");
 }
 
+int wholeDataValue(int unit, double v, const std::string& what) {
+  if (!(std::fabs(v) < 2.0e9) || v != std::trunc(v))
+    rt::ioError(unit, "an integer was expected, found " + rt::gtext(v, 10) + " as the " + what);
+  return static_cast<int>(v);
+}
+
 std::string nodeText(double node) { return "node " + rt::gtext(node, 10); }
 
 void FreeRead::code(int& v, int digits, std::string_view whose) {

@@ -27,6 +27,10 @@ inline constexpr double kSmallestFraction = 1.0 / kLargestDataValue;
 // stops naming the file, the line of `unit` and `what` (the material and
 // the slot).
 void checkDataValue(int unit, double v, const std::string& what);
+// A count or a number read as a real that must be a whole number of int
+// range: beyond it, or with a fraction, the run stops as a read error of
+// `unit` ("an integer was expected, found 1e+300 as the <what>").
+int wholeDataValue(int unit, double v, const std::string& what);
 
 class FreeRead {
  public:

@@ -49,11 +49,9 @@ void readCompositeBlock3D() {
   // the participations are fractions of a layer (their products and
   // reciprocals enter the stiffness).
   auto whole = [&](int k, int j, int ic, const char* what) {
-    const double v = nums(k);
-    if (!(std::fabs(v) < 2.0e9) || v != std::trunc(v))
-      rt::ioError(1, std::string("an integer was expected, found ") + rt::gtext(v, 10) + " as the " + what +
-                         " of layer " + std::to_string(j) + " of composite " + std::to_string(ic));
-    return static_cast<int>(v);
+    return wholeDataValue(
+        1, nums(k),
+        std::string(what) + " of layer " + std::to_string(j) + " of composite " + std::to_string(ic));
   };
   auto fraction = [&](double v, int j, int ic, const char* what, double largest) {
     if (v != 0.0 && !(std::fabs(v) >= kSmallestFraction && std::fabs(v) <= largest))

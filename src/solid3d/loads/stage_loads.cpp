@@ -20,6 +20,7 @@
 #include "solid3d/elements/kinematics.h"
 #include "solid3d/loads/loads.h"
 #include "solid3d/loads/loads_internal.h"
+#include "solid3d/materials/material_steps.h"
 
 namespace zelk {
 
@@ -294,10 +295,10 @@ void LOADPS3D() {
   if (ctl->IDINA == 0)
     for (int m = 1; m <= ctl->NMATS; ++m)
       if (mdl.NTINT(m) == 7) {
-        const std::string name(rt::rtrim(mdl.MATNAME[m]));
-        ctl->STOP_TEXT = rt::fpad(" >>>> LAW 7 NEEDS A DYNAMIC STAGE, MATERIAL " + name, 64);
+        const std::string text = " >>>> LAW 7 NEEDS A DYNAMIC STAGE, MATERIAL " + matin::materialName(m);
+        ctl->STOP_TEXT = rt::fpad(text, 64);
         endRunWithErrorBlock(m, 7, ctl->STOP_TEXT,
-                             " >>>> LAW 7 NEEDS A DYNAMIC STAGE, MATERIAL " + name +
+                             text +
                                  ": the visco-elastic law with viscous strains runs only in a dynamic stage"
                                  " (dynamic switch 1)" +
                                  stageText());

@@ -1,9 +1,9 @@
 // Constants of the hyperelastic laws 16, 17 and 23 from the material file
 // (the data file's name with ".mat" in place of ".dts").
-#include <cmath>
 #include <string>
 
 #include "core/run/control.h"
+#include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
 #include "core/run/read_line.h"
 #include "core/run/run_records.h"
@@ -46,15 +46,12 @@ void hyperelasticStep(int imat, HyperelasticFile& file) {
     readLine(nums, imat);
     // The count sizes the table of entries: a whole number, at most one
     // entry a material.
-    const double n = nums(1);
-    if (!(std::fabs(n) < 2.0e9) || n != std::trunc(n))
-      rt::ioError(kUnit, "an integer was expected, found " + rt::gtext(n, 10) +
-                             " as the number of hyperelastic materials");
+    const int n = wholeDataValue(kUnit, nums(1), "number of hyperelastic materials");
     if (n > ctl->NMATS)
-      rt::ioError(kUnit, "the number of hyperelastic materials is " + rt::gtext(n, 10) +
+      rt::ioError(kUnit, "the number of hyperelastic materials is " + std::to_string(n) +
                              ", more than the NMATS = " + std::to_string(ctl->NMATS) +
                              " materials of the model");
-    file.N = static_cast<int>(n);
+    file.N = n;
     file.KA.allocate(std::max(file.N, 0), 2);
   }
   // A card beyond the count the file announces has no entry to take.
