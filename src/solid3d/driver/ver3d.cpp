@@ -252,7 +252,7 @@ void VER3D(RunRecords& R) {
   // computed nothing.
   const bool resumed = restarting();
   bool computed = false;
-  if (restarting()) {
+  if (resumed) {
     if (rt::feq(ctl->PTYPE, "VURI3Z")) CHKCON_V3D();
     SAVE_START_V3D(0);
     resumedInsideStage = ctl->IINCS != 1;
