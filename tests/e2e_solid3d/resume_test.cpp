@@ -149,5 +149,37 @@ TEST(Solid3dResume, RunStoppedInsideACyclicProgrammeGoesOnWithTheProgramme) {
   EXPECT_EQ(run.read("c.AA"), whole.read("c.AA"));
 }
 
+// A programme of two segments stopped at the last step of the first, at the
+// first step of the second, or inside it, resumes into the uninterrupted
+// run: the segment change is part of the saved state.
+TEST(Solid3dResume, RunStoppedAtASegmentChangeGoesOnWithTheNewSegment) {
+  const double f = 2.5;
+  const std::string segments = "2\n1 1.0 -0.6 1.0\n2 1.0 0.2 1.0\n";
+  ZelkRun whole;
+  whole.write("c.dts", cyclicColumn(60, "START1", f, 1.0, true));
+  whole.write("c.din", cyclicColumnDynamics(segments, 60));
+  ASSERT_EQ(whole.run("c.dts").status, 0);
+  const std::string listing = whole.read("c.mec.sal");
+  ASSERT_EQ(displacementTables(listing).size(), 48u);
+  const std::string end = "\n  >>>> SE HA LLEGADO AL FINAL DE LA CARGA\n";
+  ASSERT_NE(listing.find(end), std::string::npos);
+  for (int stop : {16, 17, 20}) {
+    SCOPED_TRACE(stop);
+    ZelkRun run;
+    run.write("c.dts", cyclicColumn(stop, "START1", f, 1.0, true));
+    run.write("c.din", cyclicColumnDynamics(segments, 60));
+    ASSERT_NE(run.run("c.dts").status, 0);
+    run.write("c.dts", cyclicColumn(60, "START2", f, 1.0, true));
+    const RunResult r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string resumed = run.read("c.mec.sal");
+    ASSERT_NE(resumed.find(end), std::string::npos);
+    const auto a = comparableRun(resumed.substr(0, resumed.find(end))),
+               b = comparableRun(listing.substr(0, listing.find(end)));
+    EXPECT_TRUE(a == b) << firstDifference(a, b);
+    EXPECT_EQ(run.read("c.AA"), whole.read("c.AA"));
+  }
+}
+
 }  // namespace
 }  // namespace zelk::e2e

@@ -609,3 +609,57 @@ TEST(StageRuns, CyclicProgrammeRunsItsCyclesBetweenTheSegmentBoundsAndEnds) {
 
 }  // namespace
 }  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// Programmes of several segments: every step of every segment follows the
+// wave between that segment's own bounds, the first step of a segment going
+// to its maximum, and the run ends after the last segment's last step as a
+// completed run, which leaves no second copy of the time summary (fort.31
+// marks a run the program's checks stopped). No step lands on a zero load,
+// where the column's residual ratio to a vanishing load is round-off.
+TEST(StageRuns, CyclicProgrammeOfSeveralSegmentsFollowsTheWaveOfEachSegment) {
+  struct Segment {
+    int cycles;
+    double top, bottom;
+  };
+  const std::vector<std::vector<Segment>> programmes = {
+      {{1, 1.0, -0.6}, {2, 1.0, 0.2}},
+      {{1, 1.0, -0.6}, {1, 0.5, -0.3}},
+      {{1, 0.5, 0.1}, {1, 2.0, 1.0}, {1, -1.0, -2.0}},
+  };
+  const std::vector<double> below = {0.0, 0.05, 0.15, 0.3, 0.5, 0.7, 0.85, 0.95,
+                                     1.0, 0.95, 0.85, 0.7, 0.5, 0.3, 0.15, 0.05};
+  const double E = 1000.0, f = 2.5;
+  for (const auto& programme : programmes) {
+    std::string segments = std::to_string(programme.size()) + "\n";
+    std::vector<double> expected;
+    for (const Segment& s : programme) {
+      segments +=
+          std::to_string(s.cycles) + " " + std::to_string(s.top) + " " + std::to_string(s.bottom) + " 1.0\n";
+      for (int i = 0; i < 16 * s.cycles; ++i) expected.push_back(s.top - below[i % 16] * (s.top - s.bottom));
+    }
+    SCOPED_TRACE(segments);
+    ZelkRun run;
+    run.write("c.dts", cyclicColumn(100, "START1", f));
+    run.write("c.din", cyclicColumnDynamics(segments, 80));
+    const RunResult r = run.run("c.dts");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string listing = run.read("c.mec.sal");
+    EXPECT_NE(listing.find("\n  >>>> SE HA LLEGADO AL FINAL DE LA CARGA\n"), std::string::npos);
+    EXPECT_FALSE(run.exists("fort.31"));
+    const auto tables = displacementTables(listing);
+    const std::vector<double> factors = totalFactors(listing);
+    ASSERT_EQ(tables.size(), expected.size());
+    ASSERT_EQ(factors.size(), 2 * expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_NEAR(factors[2 * i], expected[i], 1e-6) << "increment " << i + 1;
+      EXPECT_NEAR(tables[i][6][2], 4.0 * f * expected[i] / E, 2e-5 * 4.0 * f / E) << "increment " << i + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk::e2e

@@ -97,7 +97,7 @@ void writeErrorBlock(double V1, double V2, std::string_view text) {
   rt::write(2, "(' -->',A70,/,10X,2(3X,E12.4))", {rt::fpad(text, 64), V1, V2});
 }
 
-void SUMMAR() {
+void SUMMAR(bool stopped) {
   double T = 0.0;
   TIMUSE(T);
   ctl->TTOTAL = T - ctl->TSTART;
@@ -110,7 +110,7 @@ void SUMMAR() {
   rt::write(2, "(/,/,25X,30('='),/,33X,'STOP CARD FOUND',/,25X,30('='),/)");
   rt::writeRecord(2, "");
   writeSummaryBlock(2, total, tMat, ctl->TSOLV, tIo, other);
-  writeSummaryBlock(31, total, tMat, ctl->TSOLV, tIo, other);
+  if (stopped) writeSummaryBlock(31, total, tMat, ctl->TSOLV, tIo, other);
   rt::write(2, "(1X,A)", {"ZELK: * * * END OF ANALYSIS * * *"});
 }
 

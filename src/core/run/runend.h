@@ -55,8 +55,9 @@ void writeReasonLine(std::string_view why);
 void noteErrorBlock();
 // The error block of both run ends, written to the listing.
 void writeErrorBlock(double V1, double V2, std::string_view text);
-// Computing-time summary and end line in the listing (and the summary on
-// channel 31); called only by the run ends.
-void SUMMAR();
+// Computing-time summary and end line in the listing, and the summary on
+// channel 31 when the run's checks stop it (fort.31 marks such a run: a
+// completed cyclic programme, which ends as a normal run, writes none).
+void SUMMAR(bool stopped = true);
 
 }  // namespace zelk

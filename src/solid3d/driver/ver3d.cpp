@@ -188,7 +188,7 @@ namespace {
 void endOfCyclicProgramme() {
   rt::writeRecord(2, "");
   rt::writeRecord(2, "  >>>> SE HA LLEGADO AL FINAL DE LA CARGA");
-  SUMMAR();
+  SUMMAR(false);
 }
 
 // The increment waits for its restart save, which for a large model costs a

@@ -64,7 +64,10 @@ void cyclicProgramme() {
       ctl->CYCLE += 0.0625;
       ctl->DFACT = kShape[p] * (mdl.ICMAX(k) - mdl.ICMIN(k));
       if (p == 1) {
-        if (ctl->IINCS == 1) ctl->DFACT = mdl.ICMAX(k);
+        if (ctl->IINCS == 1)
+          ctl->DFACT = mdl.ICMAX(k);
+        else if (ctl->ISEGS > 0 && ctl->IINCS - ctl->ISEGS == 1)
+          ctl->DFACT = mdl.ICMAX(k) - ctl->FACTA;  // a later segment starts at its own maximum
         if (ctl->IAFTJ == 1) ctl->DFACT = 0.0, ctl->IAFTJ = 0;
       }
     }
@@ -72,8 +75,13 @@ void cyclicProgramme() {
       if (k == ctl->NSEGM) {
         endOfProgramme();
       } else {
+        // The step that ends a segment keeps its place on the wave, and the
+        // next one is the first of the new segment's first cycle: jumping to
+        // the new maximum here and counting phases on from the old start ran
+        // the new segment a step out of phase, past its maximum and short of
+        // its minimum.
         ctl->ISEGC = ++k;
-        ctl->DFACT = mdl.ICMAX(k) - ctl->FACTA;
+        ctl->ISEGS = ctl->IINCS;
       }
     }
     ctl->FACTA += ctl->DFACT;
