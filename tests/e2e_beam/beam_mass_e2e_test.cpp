@@ -290,7 +290,7 @@ TEST(BeamMass, LoadCasesNumberTheirGiDStepsOn) {
     std::vector<double> steps, tip;
     for (std::size_t at = res.find("\"DISPLACEMETS\""); at != std::string::npos;
          at = res.find("\"DISPLACEMETS\"", at + 1)) {
-      std::istringstream line(res.substr(res.find("\"DISP \"", at) + 7));
+      std::istringstream line(res.substr(res.find("\"DISP\"", at) + 6));
       double g = 0.0;
       line >> g;
       steps.push_back(g);

@@ -234,13 +234,16 @@ TEST_F(PlaneOutput, MixedMeshWritesOneBlockPerElementKind) {
   ASSERT_LT(g4, res.size());
   EXPECT_EQ(res[g4 + 1], "Number of Gauss Points: 4");
 
-  // Result name, A16 analysis name, F12.6 step, kind, location, set.
-  auto head = [](const char* result, const char* name, const char* set) {
-    return std::string("Result ") + result + " " + rt::fpad(name, 16) + " " + rt::fmtF(0.5, 12, 6) +
-           " Vector OnGaussPoints " + set;
+  // Result name, A16 analysis name, F12.6 step, kind, location, set: the
+  // four stress components are a plane-deformation matrix, the principal
+  // values (two and an angle) a vector.
+  auto head = [](const char* result, const char* name, const char* set, const char* kind) {
+    return std::string("Result ") + result + " " + rt::fpad(name, 16) + " " + rt::fmtF(0.5, 12, 6) + " " +
+           kind + " OnGaussPoints " + set;
   };
-  const std::size_t sT = indexOf(res, head("\"STRESSES\"", "STRESSES-00", "\"G1T3\""));
-  const std::size_t sQ = indexOf(res, head("\"STRESSES\"", "STRESSES-00", "\"G4C4\""));
+  const char* matrix = "PlainDeformationMatrix";
+  const std::size_t sT = indexOf(res, head("\"STRESSES\"", "STRESSES-00", "\"G1T3\"", matrix));
+  const std::size_t sQ = indexOf(res, head("\"STRESSES\"", "STRESSES-00", "\"G4C4\"", matrix));
   ASSERT_LT(sT, res.size());
   ASSERT_LT(sQ, res.size());
   EXPECT_EQ(res[sT + 1], "ComponentNames \"Sxx\" \"Syy\" \"Sxy\" \"Szz\"");
@@ -254,7 +257,7 @@ TEST_F(PlaneOutput, MixedMeshWritesOneBlockPerElementKind) {
   EXPECT_EQ(res[sQ + 7], " End Values");
 
   // Principal strains of a pure shear g = 2e-3 (entry 7): +-1e-3 at 45 degrees.
-  const std::size_t pQ = indexOf(res, head("\"STRAINS_PR\"", "STRAINS-00", "\"G4C4\""));
+  const std::size_t pQ = indexOf(res, head("\"STRAINS_PR\"", "STRAINS-00", "\"G4C4\"", "Vector"));
   ASSERT_LT(pQ, res.size());
   EXPECT_EQ(res[pQ + 3], rt::fmtI(1, 9) + rt::fmtE(1e-3, 25, 15) + rt::fmtE(-1e-3, 25, 15) +
                              rt::fmtE(180.0 * 0.7853981635 / kPi, 25, 15));

@@ -306,8 +306,8 @@ void POSPRO_B3D(int) {
   const double G = c.IDINA == 0 ? static_cast<double>(cb3->NINCR) : (c.IDINA == 1 ? c.TREAL : 0.0);
   const int level = c.IPOSTF;
   if (level >= 2) {
-    list({"Result ", "\"DISPLACEMETS\" ", "\"DISP \"", G, " Vector ", "Onnodes"});
-    list({"ComponentNames ", "\"DX\" ", "\"DY \"", "\"DZ\""});
+    list({"Result ", "\"DISPLACEMETS\" ", "\"DISP\"", G, " Vector ", "Onnodes"});
+    list({"ComponentNames ", "\"DX\" ", "\"DY\" ", "\"DZ\""});
     list({"Values"});
     for (int i = 1; i <= c.NPOIN; ++i) {
       BASE6O_B3D(mdl.LPNTN(i));
@@ -320,7 +320,7 @@ void POSPRO_B3D(int) {
               "('Result',1X,'\"DISPLA\"',1X,'\"DISP11\"',1X,F10.5,1X,'Vector',1X,'OnGausspoints',1X,'"
               "\"GAUSS11CN\"')",
               {G});
-    list({"ComponentNames ", "\"DX\" ", "\"DY \"", "\"DZ\""});
+    list({"ComponentNames ", "\"DX\" ", "\"DY\" ", "\"DZ\""});
     list({"Values"});
     for (int ie = 1; ie <= c.NELEM; ++ie) {
       BeamElement el;
@@ -347,18 +347,26 @@ void POSPRO_B3D(int) {
     int off, w1, w2, w3;
   };
   const Row rows[] = {
-      {3, "\"FUERZAS\"", "\"GENSTRES\"", "\"NX\" ", "\"VY \"", "\"VZ\"", b3d::kSTRSG, 1, 5, 6},
-      {3, "\"FLECTOR\"", "\"GENSTRES\"", "\"M-XX\" ", "\"M-YY \"", "\"M-ZZ\"", b3d::kSTRSG, 4, 2, 3},
-      {4, "\"FUERZAS\"", "\"GENSTRAI\"", "\"E-xx\" ", "\"E-yy \"", "\"E-zz\"", b3d::kSTRAT, 1, 5, 6},
-      {4, "\"FLECTOR\"", "\"GENSTRAI\"", "\"RotXX\" ", "\"RotYY \"", "\"RotZZ\"", b3d::kSTRAT, 4, 2, 3},
-      {5, "\"FUERZAS\"", "\"GENSTRAP\"", "\"Epxx\" ", "\"Epyy \"", "\"Epzz\"", b3d::kSTRAP, 1, 5, 6},
-      {5, "\"FLECTOR\"", "\"GENSTRAP\"", "\"RotPXX\" ", "\"RotPYY \"", "\"RotPZZ\"", b3d::kSTRAP, 4, 2, 3},
+      {3, "\"FUERZAS\"", "\"GENSTRES\"", "\"NX\" ", "\"VY\" ", "\"VZ\"", b3d::kSTRSG, 1, 5, 6},
+      {3, "\"FLECTOR\"", "\"GENSTRES\"", "\"M-XX\" ", "\"M-YY\" ", "\"M-ZZ\"", b3d::kSTRSG, 4, 2, 3},
+      {4, "\"FUERZAS\"", "\"GENSTRAI\"", "\"E-xx\" ", "\"E-yy\" ", "\"E-zz\"", b3d::kSTRAT, 1, 5, 6},
+      {4, "\"FLECTOR\"", "\"GENSTRAI\"", "\"RotXX\" ", "\"RotYY\" ", "\"RotZZ\"", b3d::kSTRAT, 4, 2, 3},
+      {5, "\"FUERZAS\"", "\"GENSTRAP\"", "\"Epxx\" ", "\"Epyy\" ", "\"Epzz\"", b3d::kSTRAP, 1, 5, 6},
+      {5, "\"FLECTOR\"", "\"GENSTRAP\"", "\"RotPXX\" ", "\"RotPYY\" ", "\"RotPZZ\"", b3d::kSTRAP, 4, 2, 3},
   };
   const char* setName[2] = {"\"GAUSS1SN\"", "\"GAUSS2SN\""};
+  // A set that holds no element gets no blocks: its empty block would be a
+  // second copy of the result at this step, which GiD keeps in its place.
+  bool used[2] = {false, false};
+  for (int ie = 1; ie <= c.NELEM; ++ie) {
+    BASE5O_B3D(ie);
+    if ((c.NGAUS == 1 || c.NGAUS == 2) && (c.NTYPE == 1 || c.NTYPE == 2 || c.NTYPE == 30))
+      used[c.NGAUS - 1] = true;
+  }
   for (int lv = 3; lv <= 5 && lv <= level; ++lv)
     for (int K = 1; K <= 2; ++K)
       for (const Row& r : rows) {
-        if (r.level != lv) continue;
+        if (r.level != lv || !used[K - 1]) continue;
         rt::write(kResUnit, "(1X,'Result',1X,A,1X,A,1X,F10.5,1X,'Vector',1X,'OnGausspoints',1X,A10)",
                   {r.name, r.analysis, G, setName[K - 1]});
         list({"ComponentNames ", r.c1, r.c2, r.c3});

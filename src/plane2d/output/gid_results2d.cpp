@@ -69,13 +69,15 @@ SeriesText seriesText(Series s, const std::string& NAME, int ntype) {
     if (s == Series::Stress) return {"STRESSES-", "\"BAR_FORCES\"", "Vector", " \"N\" \"V\" \"M\""};
     return {"STRAINS-", "\"BAR_STRAINS\"", "Vector", " \"EPS\" \"GAMMA\" \"KAPPA\""};
   }
+  // Four plane components are a plane-deformation matrix: as a vector,
+  // GiD would take the fourth (the out-of-plane one) for its modulus.
   switch (s) {
     case Series::Stress:
-      return {"STRESSES-", "\"STRESSES\"", "Vector", " \"Sxx\" \"Syy\" \"Sxy\" \"Szz\""};
+      return {"STRESSES-", "\"STRESSES\"", "PlainDeformationMatrix", " \"Sxx\" \"Syy\" \"Sxy\" \"Szz\""};
     case Series::Strain:
-      return {"STRAINS-", "\"STRAINS\",", "Vector", " \"Exx\" \"Eyy\" \"Exy\" \"Ezz\""};
+      return {"STRAINS-", "\"STRAINS\",", "PlainDeformationMatrix", " \"Exx\" \"Eyy\" \"Exy\" \"Ezz\""};
     case Series::Plastic:
-      return {"STRAINS-", "\"PLASTIC\",", "Vector", " \"EPxx\" \"EPyy\" \"EPxy\" \"EPzz\""};
+      return {"STRAINS-", "\"PLASTIC\",", "PlainDeformationMatrix", " \"EPxx\" \"EPyy\" \"EPxy\" \"EPzz\""};
     case Series::Internal:
       return {"VARINT-", "\"" + rt::fpad(NAME, 5) + "\"", "Scalar", " \"" + rt::fpad(NAME, 5) + "\""};
     case Series::PrincipalStress:
@@ -257,15 +259,28 @@ void POST_INTV_V2D(const rt::Array<int>& MATLAY, double STEP, int ISTATE, int IN
 void POST_DISP_V2D(double STEP) {
   const int u = kRes2DUnit;
   rt::writeList(u, {"Result ", "\"DISPLACEMENTS\" ", "DISPLACEMENTS", STEP, " Vector ", "Onnodes"});
-  rt::writeList(u, {"ComponentNames ", "\"DX\" ", "\"DY \""});
+  // A frame node's third value is its rotation: named, and given (as 0) to
+  // the plane nodes of a model with frame nodes, so that every row holds a
+  // value for each name.
+  int most = 0;
+  for (int i = 1; i <= ctl->NPOIN; ++i) {
+    BASE6O_V2D(mdl.LPNTN(i));
+    most = std::max(most, c2d.NDFNOD);
+  }
+  if (most >= 3)
+    rt::writeList(u, {"ComponentNames ", "\"DX\" ", "\"DY\" ", "\"RZ\""});
+  else
+    rt::writeList(u, {"ComponentNames ", "\"DX\" ", "\"DY\""});
   rt::writeList(u, {"Values"});
   for (int i = 1; i <= ctl->NPOIN; ++i) {
     BASE6O_V2D(mdl.LPNTN(i));
     if (ctl->NTYPE >= 6) continue;
     const int n = c2d.NDFNOD, e = c2d.LEQNOD;
     std::string line = rt::fmtI(i, 9);
-    for (int q = e - n + 1, k = 0; q <= e && k < 3; ++q, ++k)
+    int k = 0;
+    for (int q = e - n + 1; q <= e && k < 3; ++q, ++k)
       line += (k < 2 ? "    " : " ") + rt::fmtE(mdl.TDISP(q, 1), 12, 5);
+    if (most >= 3 && k == 2) line += " " + rt::fmtE(0.0, 12, 5);
     rt::writeRecord(u, line);
     rt::writeRecord(kDispCopyUnit, line);
   }
