@@ -62,7 +62,8 @@ struct ShellPhase {
 
 struct ShellModel {
   int large = 0;
-  int iecho = 2;  // ASCII GiD files
+  double fracl = 0.0;  // the elements' characteristic length
+  int iecho = 2;       // ASCII GiD files
   std::vector<std::array<double, 3>> nodes;
   std::vector<std::array<int, 3>> tris;
   std::vector<std::vector<ShellLayer>> composites{{}};
@@ -114,8 +115,8 @@ struct ShellModel {
     o << nodes.size() << ' ' << tris.size() << ' ' << composites.size() << ' ' << mlayr << ' '
       << materials.size() << ' ' << nfase << " 1 0 6 0 " << iecho << " 0 0 0 0\n";
     for (std::size_t e = 0; e < tris.size(); ++e)
-      o << e + 1 << " 1 0 0.0 1 1 3 1 1 " << tris[e][0] << ' ' << tris[e][1] << ' ' << tris[e][2]
-        << " 0.0 0.0 0.0\n";
+      o << e + 1 << " 1 0 " << num(fracl) << " 1 1 3 1 1 " << tris[e][0] << ' ' << tris[e][1] << ' '
+        << tris[e][2] << " 0.0 0.0 0.0\n";
     for (std::size_t c = 0; c < composites.size(); ++c) {
       o << c + 1 << ' ' << composites[c].size() << '\n';
       for (const ShellLayer& l : composites[c]) {

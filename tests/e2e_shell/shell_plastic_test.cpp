@@ -129,37 +129,51 @@ TEST(ShellPlastic, StripBentPastYieldCarriesTheMomentAndBendsPlastically) {
     EXPECT_NEAR(v[0] / (0.1 * M), 1.0, 1e-3) << "element " << e;
 }
 
-// The strip of the test above bent by its end's rotation alone (no load: the
-// forces are all reactions), to three times the curvature of first yield.
-// Newton converges in a few iterations in every increment, none is accepted
-// unconverged; the moment is uniform, the two ends react with it in turn,
-// and it lies between the beam section's moment at that curvature and the
-// plastic moment of plane strain, 2 / sqrt(3) Mp.
+// The strip of the tests above bent by its end's rotation theta alone (no
+// load: the forces are all reactions) in equal increments, on the path
+// `large`.
+struct RotatedStrip {
+  static constexpr int nx = 4, ny = 2;
+  std::vector<std::vector<int>> id;
+  std::string text;
+  RotatedStrip(double theta, int increments, int large) {
+    ShellModel m;
+    m.large = large;
+    m.materials = {ShellMaterial::isotropic(kE, 0.0)};
+    m.composites = {std::vector<ShellLayer>(kLayers, ShellLayer{kT / kLayers, {{1, 1.0}}, 0.0})};
+    id = m.grid(nx, ny, [&](double s, double t) {
+      return std::array<double, 3>{BentStrip::L * s, t - 0.5, 0.0};
+    });
+    ShellPhase p;
+    for (int i = 0; i <= nx; ++i)
+      for (int j = 0; j <= ny; ++j) {
+        ShellFixity f{id[i][j],
+                      i == 0    ? (j == ny / 2 ? "111111" : "100011")
+                      : i == nx ? "000011"
+                                : "000001",
+                      {}};
+        if (i == nx) f.value[4] = -theta;  // the sense of a positive end moment about y
+        p.fix.push_back(f);
+      }
+    p.lines = {{double(increments), 1.0 / increments, 1e-4, 60}};
+    m.phases = {p};
+    text = withMaterialCard(m.text(), shellVonMisesCard());
+  }
+};
+
+// Bent to three times the curvature of first yield. Newton converges in a
+// few iterations in every increment, none is accepted unconverged; the
+// moment is uniform, the two ends react with it in turn, and it lies
+// between the beam section's moment at that curvature and the plastic
+// moment of plane strain, 2 / sqrt(3) Mp.
 TEST(ShellPlastic, StripBentByAnEndRotationConvergesInEveryIncrement) {
-  constexpr int nx = 4, ny = 2, increments = 6;
+  constexpr int increments = 6;
   const double L = BentStrip::L, ky = 2.0 * kS0 / (kE * kT), k = 3.0 * ky, theta = k * L;
-  ShellModel m;
-  m.materials = {ShellMaterial::isotropic(kE, 0.0)};
-  m.composites = {std::vector<ShellLayer>(kLayers, ShellLayer{kT / kLayers, {{1, 1.0}}, 0.0})};
-  const auto id = m.grid(nx, ny, [&](double s, double t) {
-    return std::array<double, 3>{L * s, t - 0.5, 0.0};
-  });
-  ShellPhase p;
-  for (int i = 0; i <= nx; ++i)
-    for (int j = 0; j <= ny; ++j) {
-      ShellFixity f{id[i][j],
-                    i == 0    ? (j == ny / 2 ? "111111" : "100011")
-                    : i == nx ? "000011"
-                              : "000001",
-                    {}};
-      if (i == nx) f.value[4] = -theta;  // the sense of a positive end moment about y
-      p.fix.push_back(f);
-    }
-  p.lines = {{double(increments), 1.0 / increments, 1e-4, 60}};
-  m.phases = {p};
+  const RotatedStrip strip(theta, increments, 0);
+  const auto& id = strip.id;
   ZelkRun run;
   run.cpuLimit = 60;
-  run.write("rot.dts", withMaterialCard(m.text(), shellVonMisesCard()));
+  run.write("rot.dts", strip.text);
   const RunResult r = run.run("rot.dts");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("NOT CONVERGED"), std::string::npos);
@@ -177,6 +191,42 @@ TEST(ShellPlastic, StripBentByAnEndRotationConvergesInEveryIncrement) {
   EXPECT_LE(M, 2.0 / std::sqrt(3.0) * Mp);
   for (const auto& [e, v] : gidResult(res, "Element_Results//Gen_Stresses//Bending", increments))
     EXPECT_NEAR(std::fabs(v[0]) / M, 1.0, 2e-2) << "element " << e;
+}
+
+// The corotational path answers every layer with its elastic tensors: the
+// same strip bent to three first-yield curvatures carries the elastic
+// moment EI k there (the pure-bending elastica: exact at any rotation),
+// where the small-deformation path gives the plastic section's. The reader
+// says so for the plastic card, on standard error and in the listing, and
+// not for an elastic one or on the small-deformation path.
+TEST(ShellPlastic, CorotationalPathAnswersAPlasticLayerElasticallyAndSaysSo) {
+  constexpr int increments = 6;
+  const double L = BentStrip::L, k = 3.0 * 2.0 * kS0 / (kE * kT), EI = kE * kT * kT * kT / 12.0;
+  const std::string notice = "the corotational path (LARGE 2) answers it with the elastic tensors";
+  struct Case {
+    int large;
+    bool plastic;
+  };
+  for (const Case c : {Case{0, true}, Case{2, true}, Case{2, false}}) {
+    SCOPED_TRACE("LARGE " + std::to_string(c.large) + (c.plastic ? ", law 8" : ", elastic"));
+    std::string text = RotatedStrip(k * L, increments, c.large).text;
+    if (!c.plastic) text.replace(text.find("\n2 2 8 2 3 2\n"), 13, "\n2 2 0 2 3 2\n");
+    ZelkRun run;
+    run.cpuLimit = 60;
+    run.write("rot.dts", text);
+    const RunResult r = run.run("rot.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const bool told = c.large == 2 && c.plastic;
+    EXPECT_EQ(
+        r.err.find("material 1 (STEEL) has law 8, which is not elastic: " + notice) != std::string::npos,
+        told)
+        << r.err;
+    EXPECT_EQ(run.read("rot.mec.sal").find(notice) != std::string::npos, told);
+    const double want = c.plastic && c.large == 0 ? sectionMoment(k) : EI * k;
+    for (const auto& [e, v] :
+         gidResult(run.read("rot.post.res"), "Element_Results//Gen_Stresses//Bending", increments))
+      EXPECT_NEAR(std::fabs(v[0]) / want, 1.0, c.large == 0 ? 2e-2 : 1e-3) << "element " << e;
+  }
 }
 
 // The strip collapses at the plastic moment of its section, sigma_y t^2 / 4

@@ -14,6 +14,10 @@ void deriveCardConstants(int m);
 // return to a yield surface by the criterion and potential codes.
 inline bool elastoPlasticLaw(int law) { return (law >= 1 && law <= 3) || (law >= 8 && law <= 10); }
 
+// The laws whose answer is the elastic one: 0, the empty law 14 (it keeps
+// the elastic trial) and 21, which no law takes.
+inline bool elasticLaw(int law) { return law == 0 || law == 14 || law == 21; }
+
 // An elasto-plastic card's hardening data that the hardening divides by,
 // read after deriveCardConstants: the slot at fault and why, or slot 0.
 struct HardeningFault {

@@ -8,9 +8,11 @@
 
 #include "core/run/control.h"
 #include "core/run/free_read.h"
+#include "core/run/material_constants.h"
 #include "core/run/read_line.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 #include "shell/model/shell_input.h"
 #include "shell/model/shell_module.h"
@@ -312,6 +314,17 @@ void DKTOPTREADDTSMATERIALSDATA() {
       P(k) = P(k) / d;
     }
     DKTOPTWRITEMATERIALSDATAUNIT2(m);
+    // The corotational path has only the elastic tensors: an inelastic
+    // layer would be answered elastically without a word.
+    if (ctl->LARGE == 2 && !elasticLaw(shl.NTINT(m))) {
+      const std::string line = "note: material " + std::to_string(m) + " (" +
+                               std::string(rt::rtrim(nm.TEXT)) + ") has law " + std::to_string(shl.NTINT(m)) +
+                               ", which is not elastic: the corotational path (LARGE 2) answers it with the "
+                               "elastic tensors: its layers stay elastic there";
+      blank();
+      put(" " + line);
+      rt::errorLine(line);
+    }
   }
   std::string closing;
   shellread::text(closing, 125, "the closing line of the material block");

@@ -113,6 +113,9 @@ void DKTOPTIMPORTCONSTITUTIVEINFO(int MODE) {
   c.IELEM = IELEM;
   c.IGAUS = 1;
   c.ISHELL = 1;
+  // The softening laws regularise by this length: a band of that width
+  // then dissipates Gf per unit area.
+  c.FRACL = rec.FRACL;
   fresh(c.ELVAR, 7);
   c.ELVAR(1) = static_cast<int>(rec.FRACL);
   c.ELVAR(2) = rec.NTYPE;
