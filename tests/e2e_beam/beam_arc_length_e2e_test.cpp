@@ -69,8 +69,7 @@ TEST(BeamArcLength, ColumnBelowBucklingStepsByTheArcLength) {
     SCOPED_TRACE("LARGE " + std::to_string(large));
     ZelkRun run;
     const Beam m = cantilever(nel, l, kE, kNu, 0.0, large, large ? 2 : 5);
-    run.write("col.dts", m.model() + "1\n" +
-                             nodalLoads("THRUST", 10, {{m.nodes(), num(-P) + " 0 0 0 0 0"}}) +
+    run.write("col.dts", m.model() + "1\n" + nodalLoads("THRUST", 10, {{m.nodes(), num(-P) + " 0 0 0 0 0"}}) +
                              fixity({{1, "111111"}}) + arcCard(10, 10 * dLambda, L));
     run.write("col.sec", sectionFile(rectangle(-kB / 2, kB / 2, -kH / 2, kH / 2, 2, 4)));
     const RunResult r = run.run("col.dts");
