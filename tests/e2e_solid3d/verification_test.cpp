@@ -50,7 +50,8 @@ double maxAbs(const std::vector<Vec3>& u) {
 void expectUniaxialCube(const Finished& f, double factor, const std::vector<Vec3>& u) {
   const double E = 210000.0, nu = 0.3, s = 100.0 * factor;
   ASSERT_EQ(u.size(), f.mesh.coord.size());
-  const double tol = 2e-6 * s / E;  // print rounding (half a unit of the sixth digit) of values up to s/E
+  const double tol =
+      2e-6 * std::fabs(s) / E;  // print rounding (half a unit of the sixth digit) of values up to s/E
   for (std::size_t i = 0; i < u.size(); ++i) {
     const Vec3& x = f.mesh.coord[i];
     EXPECT_NEAR(u[i][0], -nu * s / E * x[0], tol) << "node " << i + 1;
@@ -267,10 +268,11 @@ TEST(Solid3dVerification, DisplacementsScaleWithTheLoadFactor) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(2 * tables[0][i][k], tables[1][i][k], tol) << "node " << i + 1;
 }
 
-// Arc-length type 1 on the uniaxial cube, a linear model whose first solve
-// balances: every increment is the step of length L along the unit-factor
-// displacements u1 (the closed form above at factor 1), so the factor rises
-// by L / |u1| an increment whatever the card's factor.
+// Arc-length type 1 on the uniaxial cube pressed (a stocky column, far
+// below buckling), a linear model whose first solve balances: every
+// increment is the step of length L along the unit-factor displacements u1
+// (the closed form above at factor -1), so the factor rises by L / |u1| an
+// increment whatever the card's factor.
 TEST(Solid3dVerification, ArcLengthTypeOneStepsByTheArcLength) {
   std::string d = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
   const Mesh mesh = readMesh(d);
@@ -285,6 +287,8 @@ TEST(Solid3dVerification, ArcLengthTypeOneStepsByTheArcLength) {
   d.replace(d.find(card), card.size(), "4 3.0 1.0 1e-08 10 0 3 0 0 2 1 " + std::string(arc));
   const std::string stage = "\n0 1 0 0 1 ";  // the stage's increment count
   d.replace(d.find(stage), stage.size(), "\n0 4 0 0 1 ");
+  for (std::size_t at = 0; (at = d.find("\n-100.0\n", at)) != std::string::npos;)
+    d.replace(at, 8, "\n100.0\n");
   ZelkRun run;
   run.write("c.dts", d);
   const RunResult r = run.run("c.dts");
@@ -298,7 +302,7 @@ TEST(Solid3dVerification, ArcLengthTypeOneStepsByTheArcLength) {
     SCOPED_TRACE("increment " + std::to_string(i + 1));
     const double expected = 0.5 * (i + 1);
     EXPECT_NEAR(factors[2 * i], expected, 1e-5);
-    expectUniaxialCube(f, expected, tables[i]);
+    expectUniaxialCube(f, -expected, tables[i]);
   }
 }
 
