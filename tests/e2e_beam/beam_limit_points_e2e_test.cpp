@@ -97,50 +97,55 @@ TEST(BeamArcLength, LeeFramePassesBothLimitPointsAndTheSnapBack) {
   for (std::size_t i = 54; i < dc.size(); ++i)
     byU.push_back(dc[i].u), pByU.push_back(dc[i].P), wByU.push_back(dc[i].w);
 
-  ZelkRun run;
-  run.write("arc.dts", leeFrame(150, card(150, 3, 5.0, 0)));
-  run.write("arc.sec", sectionFile(rectangle(-1.5, 1.5, -1.0, 1.0, 2, 4)));
-  const RunResult r = run.run("arc.dts");
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto arc = path(run.read("arc.mec.sal"));
-  ASSERT_EQ(arc.size(), 150u);
+  // The spherical path (type 3) and its linearisation about the increment
+  // so far (type 1) alike.
+  for (const int type : {3, 1}) {
+    SCOPED_TRACE("arc-length type " + std::to_string(type));
+    ZelkRun run;
+    run.write("arc.dts", leeFrame(150, card(150, type, 5.0, 0)));
+    run.write("arc.sec", sectionFile(rectangle(-1.5, 1.5, -1.0, 1.0, 2, 4)));
+    const RunResult r = run.run("arc.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto arc = path(run.read("arc.mec.sal"));
+    ASSERT_EQ(arc.size(), 150u);
 
-  // Every state of the arc-length path lies on the controlled path. The
-  // tolerances are a few times the cubic's error where the load falls
-  // steepest in u (3e-4 in the load, 5e-3 in w, on the half steps); the
-  // listing's digits and the iteration tolerance are far below them.
-  bool turned = false;
-  int compared = 0;
-  double pMax = -1e9, pMin = 1e9, wLowest = 0.0;
-  for (const State& s : arc) {
-    SCOPED_TRACE("at u = " + num(s.u) + ", w = " + num(s.w));
-    turned = turned || s.w < -55.0;
-    if (!turned) {
-      EXPECT_NEAR(s.P, cubic(byW, pByW, -s.w), 1e-3);
-      ++compared;
-    } else if (s.u >= byU.front() && s.u <= byU.back()) {
-      EXPECT_NEAR(s.P, cubic(byU, pByU, s.u), 1e-3);
-      EXPECT_NEAR(s.w, cubic(byU, wByU, s.u), 2e-2);
-      ++compared;
+    // Every state of the arc-length path lies on the controlled path. The
+    // tolerances are a few times the cubic's error where the load falls
+    // steepest in u (3e-4 in the load, 5e-3 in w, on the half steps); the
+    // listing's digits and the iteration tolerance are far below them.
+    bool turned = false;
+    int compared = 0;
+    double pMax = -1e9, pMin = 1e9, wLowest = 0.0;
+    for (const State& s : arc) {
+      SCOPED_TRACE("at u = " + num(s.u) + ", w = " + num(s.w));
+      turned = turned || s.w < -55.0;
+      if (!turned) {
+        EXPECT_NEAR(s.P, cubic(byW, pByW, -s.w), 1e-3);
+        ++compared;
+      } else if (s.u >= byU.front() && s.u <= byU.back()) {
+        EXPECT_NEAR(s.P, cubic(byU, pByU, s.u), 1e-3);
+        EXPECT_NEAR(s.w, cubic(byU, wByU, s.u), 2e-2);
+        ++compared;
+      }
+      pMax = std::max(pMax, s.P), pMin = std::min(pMin, s.P);
+      wLowest = std::min(wLowest, s.w);
     }
-    pMax = std::max(pMax, s.P), pMin = std::min(pMin, s.P);
-    wLowest = std::min(wLowest, s.w);
+    EXPECT_GT(compared, 120);
+    EXPECT_NEAR(pMax, 1.86, 0.01);
+    EXPECT_NEAR(pMin, -0.95, 0.01);
+    // The loaded point went down to about -61, back up past -52, and at the
+    // end is below where it turned: the whole snap-back is behind it.
+    double wUp = -1e9;
+    bool down = false;
+    for (const State& s : arc) {
+      down = down || s.w < -60.5;
+      if (down) wUp = std::max(wUp, s.w);
+    }
+    EXPECT_LT(wLowest, -60.5);
+    EXPECT_GT(wUp, -52.0);
+    EXPECT_LT(arc.back().w, -62.0);
+    EXPECT_GT(arc.back().P, pMin);
   }
-  EXPECT_GT(compared, 120);
-  EXPECT_NEAR(pMax, 1.86, 0.01);
-  EXPECT_NEAR(pMin, -0.95, 0.01);
-  // The loaded point went down to about -61, back up past -52, and at the
-  // end is below where it turned: the whole snap-back is behind it.
-  double wUp = -1e9;
-  bool down = false;
-  for (const State& s : arc) {
-    down = down || s.w < -60.5;
-    if (down) wUp = std::max(wUp, s.w);
-  }
-  EXPECT_LT(wLowest, -60.5);
-  EXPECT_GT(wUp, -52.0);
-  EXPECT_LT(arc.back().w, -62.0);
-  EXPECT_GT(arc.back().P, pMin);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -49,7 +50,8 @@ double maxAbs(const std::vector<Vec3>& u) {
 void expectUniaxialCube(const Finished& f, double factor, const std::vector<Vec3>& u) {
   const double E = 210000.0, nu = 0.3, s = 100.0 * factor;
   ASSERT_EQ(u.size(), f.mesh.coord.size());
-  const double tol = 2e-6 * s / E;  // print rounding (half a unit of the sixth digit) of values up to s/E
+  const double tol =
+      2e-6 * std::fabs(s) / E;  // print rounding (half a unit of the sixth digit) of values up to s/E
   for (std::size_t i = 0; i < u.size(); ++i) {
     const Vec3& x = f.mesh.coord[i];
     EXPECT_NEAR(u[i][0], -nu * s / E * x[0], tol) << "node " << i + 1;
@@ -264,6 +266,44 @@ TEST(Solid3dVerification, DisplacementsScaleWithTheLoadFactor) {
   const double tol = 3e-6 * maxAbs(tables[1]);
   for (std::size_t i = 0; i < tables[1].size(); ++i)
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(2 * tables[0][i][k], tables[1][i][k], tol) << "node " << i + 1;
+}
+
+// Arc-length type 1 on the uniaxial cube pressed (a stocky column, far
+// below buckling), a linear model whose first solve balances: every
+// increment is the step of length L along the unit-factor displacements u1
+// (the closed form above at factor -1), so the factor rises by L / |u1| an
+// increment whatever the card's factor.
+TEST(Solid3dVerification, ArcLengthTypeOneStepsByTheArcLength) {
+  std::string d = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
+  const Mesh mesh = readMesh(d);
+  const double E = 210000.0, nu = 0.3, s = 100.0 / E;
+  double u1 = 0.0;
+  for (const Vec3& x : mesh.coord) u1 += s * s * (nu * nu * (x[0] * x[0] + x[1] * x[1]) + x[2] * x[2]);
+  u1 = std::sqrt(u1);
+  const double L = 0.5 * u1;
+  char arc[40];
+  std::snprintf(arc, sizeof arc, "%.17g ", L);
+  const std::string card = "1 1.0 1.0 1e-08 10 0 3 0 0 2 0 0.0 ";
+  d.replace(d.find(card), card.size(), "4 3.0 1.0 1e-08 10 0 3 0 0 2 1 " + std::string(arc));
+  const std::string stage = "\n0 1 0 0 1 ";  // the stage's increment count
+  d.replace(d.find(stage), stage.size(), "\n0 4 0 0 1 ");
+  for (std::size_t at = 0; (at = d.find("\n-100.0\n", at)) != std::string::npos;)
+    d.replace(at, 8, "\n100.0\n");
+  ZelkRun run;
+  run.write("c.dts", d);
+  const RunResult r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Finished f{run.read("c.mec.sal"), d, mesh};
+  const auto tables = displacementTables(f.listing);
+  const auto factors = totalFactors(f.listing);
+  ASSERT_EQ(tables.size(), 4u);
+  ASSERT_EQ(factors.size(), 8u);  // each increment's factor stands before and after its tables
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    SCOPED_TRACE("increment " + std::to_string(i + 1));
+    const double expected = 0.5 * (i + 1);
+    EXPECT_NEAR(factors[2 * i], expected, 1e-5);
+    expectUniaxialCube(f, -expected, tables[i]);
+  }
 }
 
 // Two stages of load factor 0.5 each. A run that stops after stage 1 and is

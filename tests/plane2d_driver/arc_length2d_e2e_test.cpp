@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/plane_model.h"
 #include "e2e/run_zelk.h"
 
 namespace zelk {
@@ -83,10 +84,12 @@ TEST(Plane2DArcLength, TwoBarTrussIsFollowedThroughItsLimitPoint) {
     const char* name;
     int type;
     double length;
+    double tol;  // of the apex's step: the iteration's, and type 1's linearisation
   };
   const Case cases[] = {
-      {"apex displacement control", 4, -0.01},
-      {"spherical path", 3, 0.01},
+      {"apex displacement control", 4, -0.01, 1e-9},
+      {"spherical path", 3, 0.01, 1e-9},
+      {"length linearised", 1, 0.01, 1e-4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,7 +103,7 @@ TEST(Plane2DArcLength, TwoBarTrussIsFollowedThroughItsLimitPoint) {
     for (const Point& p : pts) {
       // The arc length of one DOF is its step: the apex goes down 0.01 each
       // increment, never back.
-      EXPECT_NEAR(p.w - last, 0.01, 1e-9) << "at w = " << p.w;
+      EXPECT_NEAR(p.w - last, 0.01, c.tol) << "at w = " << p.w;
       last = p.w;
       // Tolerance: the weak transverse and shear moduli (1e-10 E) and the
       // curve file's eight digits, both below 1e-6 of the limit load.
@@ -145,7 +148,7 @@ double springForce(double shortening) {
   return kSpring * kS * lambda * (1.0 - lambda * lambda) / 2.0;
 }
 
-std::string snapBack(int increments, double length) {
+std::string snapBack(int increments, double length, int type) {
   char b[4096];
   const double angle = std::atan2(kH, kL) * 180.0 / 3.141592653589793, weak = kE * 1e-10;
   const double Es = 2.0 * kSpring * kS / 1.0, weakS = Es * 1e-10;  // spring triangle of width 1
@@ -172,41 +175,95 @@ std::string snapBack(int increments, double length) {
        " 1 0 0 0 1 0 0 0\n4\n0.0 -1.0\n5\n0.0 0.0\nNO HEAT\n";
   s += "5 0\n1 11 0.0 0.0\n2 10 0.0 0.0\n3 11 0.0 0.0\n4 10 0.0 0.0\n5 11 0.0 0.0\n0\n0\n";
   std::snprintf(b, sizeof b,
-                "%d 0.0 0.0 1e-6 30 0 0 0 0 2 3 %.17g 4 2 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n", increments,
-                length);
+                "%d 0.0 0.0 1e-6 30 0 0 0 0 2 %d %.17g 4 2 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n",
+                increments, type, length);
   return s + b;
 }
 
-TEST(Plane2DArcLength, SphericalPathFollowsASnapBack) {
-  const double pMax = closedForm(kH - kH / std::sqrt(3.0));
+TEST(Plane2DArcLength, LengthControlFollowsASnapBack) {
+  const double pMax = closedForm(kH - kH / std::sqrt(3.0)), L = 0.02;
+  for (const int type : {3, 1}) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    ZelkRun run;
+    run.write("s.dts", snapBack(40, L, type));
+    const RunResult r = run.run("s.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto apex = path(run.read("s.AA")), loaded = path(run.read("s.AB"));
+    ASSERT_EQ(apex.size(), 40u);
+    ASSERT_EQ(loaded.size(), 40u);
+    double wTop = 0.0, wBack = 1e9, wApex = 0.0, wLoaded = 0.0;
+    for (std::size_t i = 0; i < apex.size(); ++i) {
+      const double wa = apex[i].w, wl = loaded[i].w, P = apex[i].P;
+      SCOPED_TRACE("at the apex's w = " + std::to_string(wa));
+      // Each state is an equilibrium of the truss and of the spring
+      // (tolerance as for the truss alone).
+      EXPECT_NEAR(P, closedForm(wa), 1e-6 * pMax);
+      EXPECT_NEAR(P, springForce(wl - wa), 1e-6 * pMax);
+      // The two free DOFs step by the arc length (type 1 within 1 % of
+      // its linearisation, the curve file's eight digits far below).
+      EXPECT_NEAR(std::hypot(wa - wApex, wl - wLoaded), L, (type == 1 ? 1e-2 : 1e-6) * L);
+      // The apex never goes back; the loaded point does.
+      EXPECT_GT(wa, wApex);
+      wApex = wa, wLoaded = wl;
+      if (wBack > 1e8 && wl < wTop - 1e-9) wBack = wl;
+      if (wBack < 1e8) wBack = std::min(wBack, wl);
+      if (wBack > 1e8) wTop = wl;
+    }
+    // The loaded point turned back (by some 0.07: the spring gives back its
+    // shortening as the load falls), and ends below where it turned, with
+    // the truss past its flat position.
+    EXPECT_LT(wBack, wTop - 0.05);
+    EXPECT_GT(loaded.back().w, wTop);
+    EXPECT_GT(apex.back().w, 2.0 * kH);
+  }
+}
+
+// A strip of plane stress, 0.5 wide and 4 high, nu = 0, on rollers at its
+// foot and pressed by P on its top: below its buckling load (a small-strain
+// run has none) it only shortens, u_y = -lambda P y / (E A). Arc-length
+// type 1 steps it by L along the unit-factor displacements u1 from a card
+// factor ten times off: the factor rises by L / |u1| an increment.
+TEST(Plane2DArcLength, TypeOneStepsAStripByTheArcLength) {
+  using namespace e2e::plane;
+  const double w = 0.5, h = 4.0, P = 1.0, E = 1000.0;
+  Mesh mesh(4);
+  mesh.addBlock(1, 8, [&](double s, double t) { return Pt{w * s, h * t}; });
+  Model m{mesh};
+  m.E = E, m.nu = 0.0, m.increments = 5;
+  for (int n : m.mesh.nodesWhere([](Pt p) { return p.y == 0.0; })) m.fix(n, m.mesh.at(n).x == 0.0 ? 11 : 1);
+  for (int n : m.mesh.nodesWhere([&](Pt p) { return p.y == h; })) m.load(n, 0.0, -P / 2);
+  double u1 = 0.0;
+  for (const Pt& p : m.mesh.nodes) u1 += std::pow(P * p.y / (E * w), 2);
+  u1 = std::sqrt(u1);
+  const double dLambda = 0.2, L = dLambda * u1;
+  std::string d = m.text();
+  const std::string card = " 30 3 3 0 0 2 0 0.0 0 0 0 ";
+  d.replace(d.find(card), card.size(), " 30 3 3 0 0 2 1 " + num(L) + " 0 0 0 ");
+  const std::string factor = "\n5 " + num(0.2) + " ";
+  d.replace(d.rfind(factor), factor.size(), "\n5 2 ");
   ZelkRun run;
-  run.write("s.dts", snapBack(40, 0.02));
+  run.write("s.dts", d);
   const RunResult r = run.run("s.dts");
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto apex = path(run.read("s.AA")), loaded = path(run.read("s.AB"));
-  ASSERT_EQ(apex.size(), 40u);
-  ASSERT_EQ(loaded.size(), 40u);
-  double wTop = 0.0, wBack = 1e9, wApex = 0.0;
-  for (std::size_t i = 0; i < apex.size(); ++i) {
-    const double wa = apex[i].w, wl = loaded[i].w, P = apex[i].P;
-    SCOPED_TRACE("at the apex's w = " + std::to_string(wa));
-    // Each state is an equilibrium of the truss and of the spring
-    // (tolerance as for the truss alone).
-    EXPECT_NEAR(P, closedForm(wa), 1e-6 * pMax);
-    EXPECT_NEAR(P, springForce(wl - wa), 1e-6 * pMax);
-    // The apex never goes back; the loaded point does.
-    EXPECT_GT(wa, wApex);
-    wApex = wa;
-    if (wBack > 1e8 && wl < wTop - 1e-9) wBack = wl;
-    if (wBack < 1e8) wBack = std::min(wBack, wl);
-    if (wBack > 1e8) wTop = wl;
+  const std::string listing = run.read("s.mec.sal"), key = "RESULTADOS EN LA SALIDA =";
+  std::vector<double> before(2 * m.mesh.nodes.size(), 0.0);
+  int incs = 0;
+  for (std::size_t at = listing.find(key); at != std::string::npos; at = listing.find(key, at + 1)) {
+    ++incs;
+    SCOPED_TRACE("increment " + std::to_string(incs));
+    const double f = std::stod(listing.substr(at + key.size()));
+    EXPECT_NEAR(f, incs * dLambda, 1e-5);
+    const auto u = block(listing.substr(0, listing.find(key, at + 1)), "X-DESP.");
+    ASSERT_EQ(u.size(), m.mesh.nodes.size());
+    double step = 0.0;
+    for (std::size_t n = 0; n < u.size(); ++n) {
+      EXPECT_NEAR(u[n][2], -f * P * m.mesh.nodes[n].y / (E * w), 1e-6 * f * P * h / (E * w));
+      for (int k = 0; k < 2; ++k)
+        step += std::pow(u[n][1 + k] - before[2 * n + k], 2), before[2 * n + k] = u[n][1 + k];
+    }
+    EXPECT_NEAR(std::sqrt(step), L, 1e-5 * L);
   }
-  // The loaded point turned back (by some 0.07: the spring gives back its
-  // shortening as the load falls), and ends below where it turned, with
-  // the truss past its flat position.
-  EXPECT_LT(wBack, wTop - 0.05);
-  EXPECT_GT(loaded.back().w, wTop);
-  EXPECT_GT(apex.back().w, 2.0 * kH);
+  EXPECT_EQ(incs, 5);
 }
 
 }  // namespace

@@ -173,20 +173,36 @@ TEST_F(Truss, DisplacementControlTracesThroughBothLimitPoints) {
   }
 }
 
-TEST_F(Truss, SphericalPathTracesThroughBothLimitPoints) {
-  // The apex moves along z alone, so the spherical path over all DOFs steps
-  // it by the arc length: past each limit point the path goes on along the
-  // equilibrium curve instead of turning back onto the branch it came from.
-  ctl->IARCL = 3;
-  const double dw = 0.05;
-  ctl->ARCLN = dw;
-  for (int inc = 1; inc <= 19; ++inc) {
-    ctl->DFACT = 0.0;  // every card starts from the factor reached
-    const auto s = stopOf([&] { increment(inc); });
-    ASSERT_EQ(s.status, -1) << "increment " << inc << ": " << s.message << listing();
-    const double w = -mdl.TDISP(dof(2, 3), 1);
-    ASSERT_NEAR(w, inc * dw, 1e-9) << "increment " << inc;
-    EXPECT_NEAR(ctl->FACTA, exactFactor(w), 1e-8 * (1.0 + std::fabs(exactFactor(w)))) << "w = " << w;
+TEST_F(Truss, LengthControlTracesThroughBothLimitPoints) {
+  // The apex moves along z alone, so a path that keeps the increment's
+  // length over all DOFs steps it by the arc length: past each limit point
+  // it goes on along the equilibrium curve instead of turning back onto the
+  // branch it came from. Type 1 keeps the length's square linearised about
+  // the increment so far; its first iteration starts on the sphere, so the
+  // card's factor (there only to be overruled) leaves the steps as they are.
+  struct Case {
+    int type;
+    double card;  // load factor of every card
+    double tol;   // on the apex's step: the iteration's tolerance, and type 1's linearisation
+  };
+  for (const Case c : {Case{3, 0.0, 1e-9}, Case{1, 0.0, 1e-4}, Case{1, 4.0, 1e-4}}) {
+    SCOPED_TRACE("type " + std::to_string(c.type) + ", card factor " + std::to_string(c.card));
+    TearDown();
+    SetUp();
+    ctl->IARCL = c.type;
+    const double dw = 0.05;
+    ctl->ARCLN = dw;
+    double before = 0.0;
+    for (int inc = 1; inc <= 19; ++inc) {
+      ctl->DFACT = c.card;
+      const auto s = stopOf([&] { increment(inc); });
+      ASSERT_EQ(s.status, -1) << "increment " << inc << ": " << s.message << listing();
+      ASSERT_LE(ctl->IITER, 8) << "increment " << inc;
+      const double w = -mdl.TDISP(dof(2, 3), 1);
+      ASSERT_NEAR(w - before, dw, c.tol * dw) << "increment " << inc;
+      before = w;
+      EXPECT_NEAR(ctl->FACTA, exactFactor(w), 1e-8 * (1.0 + std::fabs(exactFactor(w)))) << "w = " << w;
+    }
   }
 }
 
@@ -234,7 +250,7 @@ TEST_F(Truss, EachArcLengthTypeMeetsItsConstraint) {
     return std::sqrt(s);
   };
   const std::vector<Case> cases = {
-      {1, 0, 0.0, [&] { return mdl.ASDIS(gz); }},  // no step so far: the card's factor stands
+      {1, 0, std::fabs(L), norm},  // no step so far to linearise about: on the sphere
       {3, 0, std::fabs(L), norm},
       {4, 0, L, [&] { return mdl.ASDIS(gz); }},
       {5, 1, L, [&] { return mdl.ASDIS(gz) - mdl.ASDIS(dof(1, 3)); }},
@@ -256,6 +272,26 @@ TEST_F(Truss, EachArcLengthTypeMeetsItsConstraint) {
     if (c.expected != 0.0) {
       EXPECT_NE(ctl->FACTA, 0.0);
     }
+  }
+}
+
+TEST_F(Truss, TypeOneIsNewtonOnTheSquareOfTheLength) {
+  // A later iteration, the increment so far d along the apex's z off the
+  // arc length either way: linearised about d, |d + a|^2 = |d|^2 + 2 d.a = L^2,
+  // so along one DOF the new length is Newton's root step (d^2 + L^2) / 2d,
+  // which closes on L from either side (L^2 / d would swing about it).
+  const int gz = dof(2, 3);
+  const double L = 0.01;
+  for (double d : {-1.8 * L, -0.4 * L}) {
+    SCOPED_TRACE("increment so far " + std::to_string(d));
+    ctl->IARCL = 1, ctl->ARCLN = L;
+    ctl->IINCS = 1, ctl->IITER = 2, ctl->DFACT = 0.0, ctl->FACTA = 0.0;
+    for (int i = 1; i <= ctl->NEQNS; ++i) mdl.DDISP(i, 1) = 0.0, mdl.FIXED(i) = 0.0;
+    mdl.DDISP(gz, 1) = d;
+    ALGORV3D();
+    SOLVER_V3D(1);
+    ARCLE_V3D();
+    EXPECT_NEAR(std::fabs(d + mdl.ASDIS(gz)), (d * d + L * L) / (2 * std::fabs(d)), 1e-12 * L);
   }
 }
 

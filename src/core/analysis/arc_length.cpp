@@ -66,6 +66,18 @@ double sphericalRoot(double A, double B, double C, double P, bool forward, const
   return l1;
 }
 
+// The spherical path over every DOF.
+double sphereOverAll(bool forward, const double* last) {
+  double A = 0.0, B = 0.0, C = 0.0, P = 0.0;
+  for (int i = 1; i <= ctl->NEQNS; ++i) {
+    const double r = mdl.DISPM(i, 1), x = u(i);
+    A += r * r, B += r * x, C += x * x;
+  }
+  const double t = A != 0.0 ? B / A : 0.0;
+  for (int i = 1; i <= ctl->NEQNS; ++i) P += (u(i) - t * mdl.DISPM(i, 1)) * (u(i) - t * mdl.DISPM(i, 1));
+  return sphericalRoot(A, B, C, P, forward, last);
+}
+
 }  // namespace
 
 double arcLengthFactor(GlobalDof globalDof, bool forwardRoot, const double* lastIncrement) {
@@ -73,28 +85,26 @@ double arcLengthFactor(GlobalDof globalDof, bool forwardRoot, const double* last
   const double L = ctl->ARCLN;
   switch (ctl->IARCL) {
     case 1: {
+      // Newton on |DDISP + ASDIS + x DISPM|^2 = L^2 about the increment so
+      // far: a + 2 (b + x c) = L^2. Without the factor 2 each iteration
+      // gives the length L^2 / (the last one's), which swings about L and
+      // never closes on it. With nothing moved yet there is no direction to
+      // linearise about: the step starts on the sphere, as type 3 does.
       double a = 0.0, b = 0.0, c = 0.0;
       for (int i = 1; i <= n; ++i) {
         const double d = mdl.DDISP(i, 1);
         a += d * d, b += mdl.ASDIS(i) * d, c += mdl.DISPM(i, 1) * d;
       }
-      return c != 0.0 ? (L * L - a - b) / c : 0.0;
+      if (a == 0.0) return sphereOverAll(forwardRoot, lastIncrement);
+      return c != 0.0 ? (0.5 * (L * L - a) - b) / c : 0.0;
     }
     case 2: {
       double a = 0.0, b = 0.0, c = 0.0;
       for (int i = 1; i <= n; ++i) a += mdl.DDISP(i, 1), b += mdl.ASDIS(i), c += mdl.DISPM(i, 1);
       return c != 0.0 ? (L - a - b) / c : 0.0;
     }
-    case 3: {
-      double A = 0.0, B = 0.0, C = 0.0, P = 0.0;
-      for (int i = 1; i <= n; ++i) {
-        const double r = mdl.DISPM(i, 1), x = u(i);
-        A += r * r, B += r * x, C += x * x;
-      }
-      const double t = A != 0.0 ? B / A : 0.0;
-      for (int i = 1; i <= n; ++i) P += (u(i) - t * mdl.DISPM(i, 1)) * (u(i) - t * mdl.DISPM(i, 1));
-      return sphericalRoot(A, B, C, P, forwardRoot, lastIncrement);
-    }
+    case 3:
+      return sphereOverAll(forwardRoot, lastIncrement);
     case 4: {
       const int g = globalDof(ctl->NODAR, ctl->IDFAR);
       if (g == 0) {

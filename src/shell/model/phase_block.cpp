@@ -394,6 +394,21 @@ void DKTOPTREADDTSBOUNDAYCONDDATA() {
 namespace {
 // No increment iterates a million times; the history table takes 16 bytes an iteration.
 constexpr int kMaxIterationLimit = 1000000;
+// The shell steps by the load factor alone: a line that asks for arc length
+// is run under load control, and its author must hear of it.
+void noteArcLength(double type, const std::string& what) {
+  const int t = static_cast<int>(std::trunc(type));
+  if (t == 0) return;
+  const std::string note = "NOTICE: " + what + " (line " + std::to_string(rt::lineNumber(1)) + " of " +
+                           rt::fileName(1) + ") gives arc-length type " + std::to_string(t) +
+                           ", but the shell program runs load control only: every increment adds the "
+                           "line's load factor, and a limit point is passed by a jump or not at all";
+  line("");
+  line(" " + note);
+  line("");
+  rt::errorLine(note);
+}
+
 }  // namespace
 
 void DKTOPTREADDTSLOADINGINCREMENTDATA() {
@@ -434,6 +449,7 @@ void DKTOPTREADDTSLOADINGINCREMENTDATA() {
     if (!(c1 >= 1.0) || !(c1 < 2.0e9))
       rt::ioError(
           1, what + " runs " + std::to_string(c1) + " increments (a whole number of at least 1 expected)");
+    noteArcLength(table[at + 10], what);
     s = static_cast<long>(static_cast<double>(s) + c1);
     if (s > t)
       rt::ioError(1, "the increment lines" + ofPhase() + " add up to " + std::to_string(s) +
