@@ -4,6 +4,7 @@
 // held), and a run that goes through replaces them with its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -109,6 +110,41 @@ TEST(Rerun, RunThatGoesThroughReplacesTheEarlierResults) {
       EXPECT_TRUE(second.at(f) == alone.at(f)) << f;
     }
     for (const auto& [f, text] : second) EXPECT_EQ(f.find(".new"), std::string::npos) << f;
+  }
+}
+
+// A run that goes through writes its history curves afresh: run twice in
+// one folder, the curve files hold what one run writes (a header, then one
+// line per increment), not the second history after the first.
+TEST(Rerun, RunThatGoesThroughWritesItsCurvesAfresh) {
+  const struct {
+    const char* name;
+    const char* curves;  // the curve block in the program's layout
+  } cases[] = {
+      {"cube_tension", "CURV,    1\nCORNER\nX-DISPL\n7 1 1\nY-DISPL\n7 3 1\n"},
+      {"plate_hole_plane_stress", "CURV,    1\nCORNER\nX-DISPL\n1 1 1\nY-DISPL\n1 2 1\n"},
+      {"beam_cantilever",
+       "CURV,    1\nTIP\nX DISPL    5    1    1    0    0\nY DISPL    5    3    1    0    0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data =
+        replaceIn(equals("CURV,    0"), "CURV,    0", c.curves)(ZelkRun::lines(example(c.name)));
+    ZelkRun fresh, run;
+    setUp(fresh, c.name, data);
+    ASSERT_EQ(fresh.run(std::string(c.name) + ".dts").status, 0);
+    setUp(run, c.name, data);
+    ASSERT_EQ(run.run(std::string(c.name) + ".dts").status, 0);
+    ASSERT_EQ(run.run(std::string(c.name) + ".dts").status, 0);
+    const std::string aa = std::string(c.name) + ".AA";
+    ASSERT_TRUE(fresh.exists(aa));
+    const std::vector<std::string> once = ZelkRun::lines(fresh.read(aa));
+    EXPECT_EQ(
+        std::count_if(once.begin(), once.end(), [](const std::string& l) { return l.rfind("#", 0) == 0; }),
+        std::string(c.name) == "cube_tension" ? 3 : 5);
+    EXPECT_TRUE(run.read(aa) == fresh.read(aa))
+        << aa << ": " << run.read(aa).size() << " bytes after two runs, " << fresh.read(aa).size()
+        << " after one";
   }
 }
 

@@ -270,18 +270,34 @@ TEST(BeamMass, AxialMemberOfType30SwingsWithItsMass) {
 // them. A second case of the first's tip load, in two halves, brings the
 // tip load to 1000 and 2000 with the fixity switch 0 (the loaded DOF starts
 // the case from no load) and to 2000 and 3000 with 1 (the load in force
-// kept). Either way the GiD steps number on: 1, 2 and 3.
-TEST(BeamMass, LoadCasesNumberTheirGiDStepsOn) {
-  for (int keep = 0; keep <= 1; ++keep) {
-    SCOPED_TRACE(keep);
+// kept). Either way the GiD steps number on (1, 2 and 3), and the clamp's
+// reaction, in the listing and in its curve, balances the loads in force:
+// force -(P + Q) and moment P L about Y, Q being a load the second case
+// puts on the clamp itself (500, in force 250 and 500 with the switch 0).
+TEST(BeamMass, LoadCasesNumberTheirStepsOnAndBalanceTheirLoads) {
+  const double L = 2.0, P = 1000.0;
+  struct Case {
+    int keep;
+    bool clampLoad;
+    std::vector<double> tip, clamp;  // loads in force at the three increments
+  };
+  const std::vector<Case> cases{{0, false, {P, P, 2 * P}, {0, 0, 0}},
+                                {1, false, {P, 2 * P, 3 * P}, {0, 0, 0}},
+                                {0, true, {P, P, 2 * P}, {0, 250, 500}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keep) + (c.clampLoad ? ", clamp loaded" : ""));
     const ZelkRun run;
-    const Beam m = cantilever(2, 2.0, 2.1e11, 0.3, 7850);
+    Beam m = cantilever(2, L, 2.1e11, 0.3, 7850);
+    m.curves =
+        "CURV,    1\nCLAMP MOMENT\nX IINCS    0    0    0    0    0\nY TREAC    1    5    0    0    0\n";
     const std::string load = "0 0 1000 0 0 0";
-    std::string second = nodalLoads("SECOND", 2, {{3, load}});
-    second[second.find('\n') + 1] = keep ? '1' : '0';
+    std::vector<std::pair<int, std::string>> loads{{3, load}};
+    if (c.clampLoad) loads.insert(loads.begin(), {1, "0 0 500 0 0 0"});
+    std::string second = nodalLoads("SECOND", 2, loads);
+    second[second.find('\n') + 1] = c.keep ? '1' : '0';
     std::string s = m.model() + "2\n" + nodalLoads("FIRST", 1, {{3, load}}) + fixity({{1, "111111"}}) +
-                    "1 1.0 1.0 1e-6 30 0 0 0 0 2 0 0 0 0 2\n";
-    s += second + fixity({{1, "111111"}}) + "2 0.5 1.0 1e-6 30 0 0 0 0 2 0 0 0 0 2\n";
+                    "1 1.0 1.0 1e-6 30 0 3 0 0 2 0 0 0 0 2\n";
+    s += second + fixity({{1, "111111"}}) + "2 0.5 1.0 1e-6 30 0 3 0 0 2 0 0 0 0 2\n";
     run.write("lc.dts", s);
     run.write("lc.sec", sectionFile(rectangle(-0.05, 0.05, -0.1, 0.1, 4, 4)));
     const RunResult r = run.run("lc.dts");
@@ -303,8 +319,23 @@ TEST(BeamMass, LoadCasesNumberTheirGiDStepsOn) {
     }
     ASSERT_EQ(steps, (std::vector<double>{1, 2, 3}));
     ASSERT_GT(tip[0], 0.0);
-    EXPECT_NEAR(tip[1], (keep ? 2.0 : 1.0) * tip[0], 1e-4 * tip[0]);
-    EXPECT_NEAR(tip[2], (keep ? 3.0 : 2.0) * tip[0], 1e-4 * tip[0]);
+    for (int i = 1; i <= 2; ++i) EXPECT_NEAR(tip[i], c.tip[i] / P * tip[0], 1e-4 * tip[0]);
+
+    const std::string listing = run.read("lc.mec.sal");
+    std::vector<std::vector<double>> clamp;
+    const std::string heading = "      NODO     X-REAC";
+    for (std::size_t at = listing.find(heading); at != std::string::npos; at = listing.find(heading, at + 1))
+      clamp.push_back(lastBlock(listing.substr(0, listing.find("CODE3", at)), heading).at(0).second);
+    ASSERT_EQ(clamp.size(), 3u);
+    const std::vector<std::string> curve = testsupport::splitLines(run.read("lc.AA"));
+    ASSERT_EQ(curve.size(), 9u);  // five header lines, the point (0, 0), three increments
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(clamp[i][2], -(c.tip[i] + c.clamp[i]), 1e-6 * P) << "increment " << i + 1;
+      EXPECT_NEAR(clamp[i][4], c.tip[i] * L, 1e-6 * P * L) << "increment " << i + 1;
+      double t = 0, moment = 0;
+      std::istringstream(curve[6 + i]) >> t >> moment;
+      EXPECT_NEAR(moment, c.tip[i] * L, 1e-6 * P * L) << "increment " << i + 1;
+    }
   }
 }
 

@@ -49,7 +49,9 @@ TEST(ShellDriverInput, GidFileThatCannotBeOpenedEndsTheRun) {
 
 // A plate held on its edges under a centre load P over two increments
 // (0.4 P, then 0.6 P more): the Matlab files and the GiD reactions carry the
-// support reactions, which add up to the load applied so far.
+// support reactions, which add up to the load applied so far. A set that
+// also holds the loaded free node sums the same reactions: the sums are
+// those GiD shows, the file number counts the files over all sets.
 TEST(ShellDriverOutput, MatlabFilesAndGidReactionsFollowTheLoad) {
   for (int large : {0, 2}) {
     SCOPED_TRACE("LARGE " + std::to_string(large));
@@ -63,7 +65,8 @@ TEST(ShellDriverOutput, MatlabFilesAndGidReactionsFollowTheLoad) {
     run.write("p.dts", m.text());
     run.write("p_Matlab_Results.txt",
               "Iteration_History\nsome free text\nResultsOverElementThickness\n2\n1\n8\n"
-              "SumOfNodalReactions\n1\n8 0 0 1 0 0 1\n1\n2\n3\n4\n6\n7\n8\n9\nFinish_Matlab_Results\n");
+              "SumOfNodalReactions\n2\n8 0 0 1 0 0 1\n1\n2\n3\n4\n6\n7\n8\n9\n"
+              "9 0 0 1 0 0 0\n1\n2\n3\n4\n5\n6\n7\n8\n9\nFinish_Matlab_Results\n");
     const RunResult r = run.run("p.dts");
     ASSERT_EQ(r.status, 0) << r.err;
 
@@ -91,11 +94,15 @@ TEST(ShellDriverOutput, MatlabFilesAndGidReactionsFollowTheLoad) {
     ASSERT_EQ(pz.size(), 12u);
     EXPECT_EQ(pz[0], "* SUM OF REACTIONS Pz OF NODES........................................");
     EXPECT_EQ(pz[1], "        1");
-    EXPECT_EQ(pz[9], "* SUM 0F GIVEN DEGREES OF FREEDOM.....................................");
+    EXPECT_EQ(pz[9], "* SUM OF GIVEN DEGREES OF FREEDOM.....................................");
+    const auto all = run.readLines("p_Reaction_Sum_3_Pz.txt");
+    ASSERT_EQ(all.size(), 13u);
+    EXPECT_EQ(all[5], "        5");
     const double load[2] = {1.2, 3.0};
     for (int k = 0; k < 2; ++k) {
       EXPECT_EQ(std::stoi(pz[10 + k].substr(0, 6)), k + 1);
       EXPECT_NEAR(std::stod(pz[10 + k].substr(6)), load[k], 1e-6 * load[k]) << pz[10 + k];
+      EXPECT_NEAR(std::stod(all[11 + k].substr(6)), load[k], 1e-6 * load[k]) << all[11 + k];
     }
     EXPECT_TRUE(run.exists("p_Reaction_Sum_2_Mz.txt"));
 
@@ -121,65 +128,86 @@ TEST(ShellDriverOutput, MatlabFilesAndGidReactionsFollowTheLoad) {
   }
 }
 
-// A strip pulled by a prescribed end displacement in two increments: the
-// restrained DOFs move by the increment's share, the strain is uniform and
-// the reactions at both ends carry E b t times the strain.
-// the reactions at the held end carry E b t times the strain.
-TEST(ShellDriverRuns, PrescribedDisplacementStretchesAStrip) {
-  for (int large : {0, 2}) {
-    SCOPED_TRACE("LARGE " + std::to_string(large));
-    const double L = 4.0, b = 1.0, t = 0.1, E = 1000.0, u = 0.01;
-    ShellModel m;
-    m.large = large;
-    m.materials = {ShellMaterial::isotropic(E, 0.0)};
-    m.composites = {{ShellLayer{t, {{1, 1.0}}}}};
-    const int nx = 4, ny = 2;
-    auto id = m.grid(nx, ny, [&](double s, double a) {
-      return std::array<double, 3>{L * s, b * (a - 0.5), 0.0};
-    });
-    ShellPhase p;
-    for (int i = 0; i <= nx; ++i)
-      for (int j = 0; j <= ny; ++j) {
-        if (i == 0)
-          p.fix.push_back({id[i][j], j == ny / 2 ? "111111" : "100001", {}});
-        else if (i == nx)
-          p.fix.push_back({id[i][j], "100001", {u, 0, 0, 0, 0, 0}});
-        else
-          p.fix.push_back({id[i][j], "000001", {}});
-      }
-    p.lines = {{2, 0.5, 1e-8, 5}};
-    m.phases = {p};
-    ZelkRun run;
-    run.cpuLimit = 60;
-    run.write("s.dts", m.text());
-    const RunResult r = run.run("s.dts");
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string res = run.read("s.post.res");
-    for (int k = 1; k <= 2; ++k) {
-      const double share = 0.5 * k;
-      const GidValues d = gidResult(res, "Displ//Displacements", k);
+// A strip whose end is pulled (u) or turned about y (theta) by a prescribed
+// value in two increments: the restrained DOFs move by the increment's
+// share, and on both paths "Reactions" holds every support's reaction, the
+// moved end's as well as the held end's: E b t times the strain for the
+// pull, the bending moment D b theta / L (D = E t^3 / 12) for the turn, equal
+// and opposite at the two ends. The corotational path also writes the moved
+// DOFs' reactions apart, the same numbers.
+TEST(ShellDriverRuns, PrescribedEndMotionOfAStripAndItsReactions) {
+  const double L = 4.0, b = 1.0, t = 0.1, E = 1000.0;
+  struct Case {
+    const char* name;
+    int dof;                                      // the moved DOF (1 = x, 5 = rotation about y)
+    double value;                                 // its prescribed value
+    const char *heldCentre, *held, *moved, *mid;  // fixity codes
+    double reaction;                              // at the moved end, whole prescribed value
+  };
+  const std::vector<Case> cases{
+      {"pull", 1, 0.01, "111111", "100001", "100001", "000001", E * b * t * 0.01 / L},
+      {"turn", 5, 0.01, "111111", "111111", "000011", "000001", E * t * t * t / 12 * b * 0.01 / L}};
+  for (const Case& c : cases)
+    for (int large : {0, 2}) {
+      SCOPED_TRACE(std::string(c.name) + ", LARGE " + std::to_string(large));
+      ShellModel m;
+      m.large = large;
+      m.materials = {ShellMaterial::isotropic(E, 0.0)};
+      m.composites = {{ShellLayer{t, {{1, 1.0}}}}};
+      const int nx = 4, ny = 2;
+      auto id = m.grid(nx, ny, [&](double s, double a) {
+        return std::array<double, 3>{L * s, b * (a - 0.5), 0.0};
+      });
+      ShellPhase p;
+      std::array<double, 6> moved{};
+      moved[static_cast<std::size_t>(c.dof - 1)] = c.value;
       for (int i = 0; i <= nx; ++i)
-        for (int j = 0; j <= ny; ++j)
-          EXPECT_NEAR(d.at(id[i][j])[0], share * u * i / nx, 1e-4 * u) << k << " " << i;
-      // On the corotational path a restrained DOF with a prescribed value is
-      // an unknown of the system: its reaction is written apart.
-      const GidValues f = gidResult(res, "Reactions//Forces", k);
-      const GidValues fp = large == 0 ? f : gidResult(res, "Reactions_due_Displ//Forces", k);
-      double held = 0.0, pulled = 0.0;
-      for (int j = 0; j <= ny; ++j) {
-        held += f.at(id[0][j])[0];
-        pulled += fp.at(id[nx][j])[0];
-        if (large == 2) {
-          EXPECT_EQ(f.at(id[nx][j])[0], 0.0);
+        for (int j = 0; j <= ny; ++j) {
+          if (i == 0)
+            p.fix.push_back({id[i][j], j == ny / 2 ? c.heldCentre : c.held, {}});
+          else if (i == nx)
+            p.fix.push_back({id[i][j], c.moved, moved});
+          else
+            p.fix.push_back({id[i][j], c.mid, {}});
         }
+      p.lines = {{2, 0.5, 1e-8, 5}};
+      m.phases = {p};
+      ZelkRun run;
+      run.cpuLimit = 60;
+      run.write("s.dts", m.text());
+      const RunResult r = run.run("s.dts");
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string res = run.read("s.post.res");
+      const bool force = c.dof <= 3;
+      const std::string block = force ? "Forces" : "Momentus";
+      const std::size_t comp = static_cast<std::size_t>((c.dof - 1) % 3);
+      for (int k = 1; k <= 2; ++k) {
+        const double share = 0.5 * k;
+        const GidValues d = gidResult(res, force ? "Displ//Displacements" : "Displ//Rotations", k);
+        for (int j = 0; j <= ny; ++j) EXPECT_NEAR(d.at(id[nx][j])[comp], share * c.value, 1e-9) << k;
+        if (force) {
+          for (int i = 0; i <= nx; ++i)
+            for (int j = 0; j <= ny; ++j)
+              EXPECT_NEAR(d.at(id[i][j])[0], share * c.value * i / nx, 1e-4 * c.value) << k << " " << i;
+        }
+        const GidValues f = gidResult(res, "Reactions//" + block, k);
+        double held = 0.0, pulled = 0.0, apart = 0.0;
+        for (int j = 0; j <= ny; ++j) {
+          held += f.at(id[0][j])[comp];
+          pulled += f.at(id[nx][j])[comp];
+        }
+        if (large == 2) {
+          const GidValues fp = gidResult(res, "Reactions_due_Displ//" + block, k);
+          for (int j = 0; j <= ny; ++j) apart += fp.at(id[nx][j])[comp];
+          EXPECT_NEAR(apart, pulled, 1e-5 * c.reaction);  // the GiD text keeps 7 digits
+        }
+        // The corotational path's own strain measure departs from the
+        // engineering strain at the order of the strain (2.5e-3 here).
+        const double expected = share * c.reaction, tol = large == 0 ? 1e-5 : 2.0 * 0.01 / L;
+        EXPECT_NEAR(std::fabs(pulled), expected, tol * expected);
+        EXPECT_NEAR(held, -pulled, tol * expected);
       }
-      // The corotational path's own strain measure departs from the
-      // engineering strain at the order of the strain (2.5e-3 here).
-      const double force = E * b * t * share * u / L, tol = large == 0 ? 1e-5 : 2.0 * u / L;
-      EXPECT_NEAR(held, -force, tol * force);
-      EXPECT_NEAR(pulled, force, tol * force);
     }
-  }
 }
 
 // Layer results: a small-deformation run writes the layer stresses,

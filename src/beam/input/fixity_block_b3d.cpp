@@ -10,6 +10,7 @@
 #include "beam/section/section_b3d.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"
+#include "core/run/kept_reactions.h"
 #include "core/run/model_arrays.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -109,6 +110,8 @@ void INPU3_B3D(const std::string&) {
     refuse("  >>>> DETENIDO EN LA RUTINA INPU2 ",
            "*** DIAG. DE INPU2, NUMERO DE LIBERACIONES FUERA DE 0..NPOIN*MDOFN", L, limit,
            num(L) + " release records, outside 0.." + num(limit));
+  KeptReactions kept;
+  if (c.ISTAGE >= 2) kept.take(c.NFIXN);
   c.NFIXN = R;
   c.NNOINT = L;
   const int Rn = std::max(R, 0);
@@ -157,6 +160,7 @@ void INPU3_B3D(const std::string&) {
     for (int i = 1; i <= c.MDOFN && i <= dofs; ++i) mdl.FIXEMM(off + i) = mb3.PRESC(i);
     decode(code, c.MDOFN, ndofn, off, dofs, mdl.IFFIXM, 1);
   }
+  kept.restore();
   if (c.ISTAGE <= 1) {
     for (int d = 1; d <= c.NEQNS; ++d) mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);
     for (int ie = 1; ie <= c.NELEM; ++ie) {
@@ -165,17 +169,28 @@ void INPU3_B3D(const std::string&) {
       BASE5I_B3D(ie);
     }
   } else {
+    // Row of each restrained node's reaction, by its place in the list.
+    std::vector<int> row(static_cast<std::size_t>(c.NPOIN) + 1, 0);
+    for (int r = R; r >= 1; --r)
+      if (mdl.NOFIXM(r) >= 1 && mdl.NOFIXM(r) <= c.NPOIN) row[mdl.LPNTN(mdl.NOFIXM(r))] = r;
     for (int ie = 1; ie <= c.NELEM; ++ie) {
       BASE5O_B3D(ie);
       const int nd = c.NDOFN, nn = c.NNODE;
       for (int p = 1; p <= nn; ++p) {
-        const int off = dofOffset(std::abs(e.LNODS(p)));
+        const int n = std::abs(e.LNODS(p)), off = dofOffset(n);
         for (int k = 1; k <= nd && k <= c.NDOFNP; ++k) {
           const int d = off + k, w = (p - 1) * nd + k;
+          const bool heldBefore = mdl.IFFIXM(d, 2) == 1;
           // A support released since the previous load case leaves no load behind.
-          if (mdl.IFFIXM(d, 2) == 1 && mdl.IFFIXM(d, 1) != mdl.IFFIXM(d, 2)) e.TLOAD(w) = 0.0;
+          if (heldBefore && mdl.IFFIXM(d, 1) != mdl.IFFIXM(d, 2)) e.TLOAD(w) = 0.0;
           mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);
-          if (cb3->IFIXSW == 0 && e.RLOAD(w, 1) != e.RLOAD(w, 2)) e.TLOAD(w) = 0.0;
+          if (cb3->IFIXSW == 0 && e.RLOAD(w, 1) != e.RLOAD(w, 2)) {
+            // The load at a support still held holds its reaction so far,
+            // which the next reaction pass measures again.
+            if (heldBefore && mdl.IFFIXM(d, 1) == 1 && n <= c.NPOIN && row[n] > 0 && k <= c.MDOFN)
+              mdl.TREACM(row[n], k) -= e.TLOAD(w);
+            e.TLOAD(w) = 0.0;
+          }
           e.RLOAD(w, 2) = e.RLOAD(w, 1);
         }
       }

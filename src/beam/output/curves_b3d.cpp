@@ -11,6 +11,7 @@
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "core/run/control.h"
+#include "core/run/curve_files.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_records.h"
 #include "runtime/channels.h"
@@ -89,7 +90,7 @@ void OUTCU_B3D() {
     const std::string name =
         base + "." + static_cast<char>('A' + (i - 1) / 25) + static_cast<char>('A' + (i - 1) % 25);
     const int unit = 35 + i;
-    rt::open(unit, name, {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
+    openCurveFile(unit, name);
     if (i <= c.NCURV) {
       const bool tempe = mdl.CURVA(i, 2).substr(2, 5) == "TEMPE" || mdl.CURVA(i, 3).substr(2, 5) == "TEMPE";
       if (db3.NCURCALL == 1 && !tempe && c.NTYPE < 40) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/run/control.h"
+#include "core/run/curve_files.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_records.h"
 #include "core/run/runend.h"
@@ -63,12 +64,14 @@ void LASTLINE(int ITASK, int POS, int UNIT, int& IRES) {
 void curvePositions(int ITASK, rt::Array<int>& ILCUR, int count) {
   for (int i = 1; i <= count; ++i) {
     const int unit = 35 + i;
-    // A curve file no writer has made yet is at position 0; a save does not
-    // make it (a run without curves leaves no empty curve file).
-    if (ITASK != 0 && !rt::isOpen(unit) && !rt::exists(curveName(i))) {
+    // A curve file this run's writer has not started is at position 0,
+    // whatever an earlier run left there; a save does not make it (a run
+    // without curves leaves no empty curve file).
+    if (ITASK != 0 && !rt::isOpen(unit) && !curveFileStarted(unit)) {
       ILCUR(i) = 0;
       continue;
     }
+    if (ITASK == 0) resumeCurveFile(unit);
     rt::open(unit, curveName(i), {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
     int res = 0;
     LASTLINE(ITASK, ILCUR(i), unit, res);

@@ -9,6 +9,7 @@
 #include "core/run/accelerogram.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"
+#include "core/run/kept_reactions.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
 #include "plane2d/driver/checks2d.h"
@@ -49,19 +50,13 @@ void INPU3_V2D(const std::string& /*TITLE*/) {
   ModelArrays& m = mdl;
   const int np = ctl->NPOIN, md = ctl->MDOFN, neq = ctl->NEQNS;
   const int oldCount = ctl->NFIXN;
-  std::vector<int> oldNfx;
-  rt::Array<double> oldTrm, oldTrt;
   {
     FreeRead rd(1, "fixity counts" + caseText());
     ctl->NFIXN = rd.integer();
     ctl->NNOINT = rd.integer();
   }
-  if (ctl->ISTAGE > 1 && m.NOFIXM.allocated()) {
-    const int keep = std::min<long>(oldCount, static_cast<long>(m.NOFIXM.size()));
-    oldNfx.assign(m.NOFIXM.begin(), m.NOFIXM.begin() + keep);
-    oldTrm = m.TREACM;
-    oldTrt = m.TREACT;
-  }
+  KeptReactions kept;
+  if (ctl->ISTAGE > 1) kept.take(oldCount);
   const int nr = ctl->NFIXN;
   if (static_cast<long>(np) * md < nr)
     check2D("  >>>> DETENIDO EN LA RUTINA INPU2 ",
@@ -109,14 +104,7 @@ void INPU3_V2D(const std::string& /*TITLE*/) {
       if (j <= own) m.IFFIXM(base + j, 1) = 1;
     });
   }
-  if (ctl->ISTAGE > 1 && nr >= 1)
-    for (int i = 1; i <= nr; ++i)
-      for (std::size_t j = 0; j < oldNfx.size(); ++j)
-        if (m.NOFIXM(i) == oldNfx[j])
-          for (int k = 1; k <= md; ++k) {
-            m.TREACM(i, k) = oldTrm(static_cast<long>(j) + 1, k);
-            m.TREACT(i, k) = oldTrt(static_cast<long>(j) + 1, k);
-          }
+  kept.restore();
   if (ctl->ISTAGE <= 1) {
     for (int e = 1; e <= neq; ++e) m.IFFIXM(e, 2) = m.IFFIXM(e, 1);
     for (int ie = 1; ie <= ctl->NELEM; ++ie) {

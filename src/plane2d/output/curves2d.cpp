@@ -5,6 +5,7 @@
 
 #include "core/analysis/restart_file.h"
 #include "core/run/control.h"
+#include "core/run/curve_files.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
 #include "plane2d/driver/database2d.h"
@@ -161,7 +162,7 @@ void OUTCU_V2D() {
   auto real20 = [](double v) { return rt::fmtEReadable(v, 20, 8); };
   for (int k = 1; k <= ctl->NCURV + 1; ++k) {
     const int unit = 35 + k;
-    rt::open(unit, restart::curveName(k), {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
+    openCurveFile(unit, restart::curveName(k));
     if (k <= ctl->NCURV) {
       double X = 0.0, Y = 0.0;
       if (ctl->NOUT2 == 1 && due(k)) {

@@ -171,12 +171,14 @@ void DKTOPT_OUTPUT_TO_GID_POSTPROCESS_DISPLACEMENTS(double TIME) {
              [](int i, int k) { return shl.TDISP(kDofn * (i - 1) + 3 + k, 1); });
 }
 
+double shellReaction(long d) {
+  const bool held = ctl->LARGE == 2 && shl.IPERM_CO.allocated() ? shl.IPERM_CO(d) == 0 : shl.IPERM(d) == 0;
+  return held ? shl.J_LHS(d) : 0.0;
+}
+
 void DKTOPT_OUTPUT_TO_GID_POSTPROCESS_REACTIONS(double TIME) {
   auto reaction = [](int off) {
-    return [off](int i, int k) {
-      const long d = kDofn * (i - 1) + off + k;
-      return shl.IPERM(d) == 0 ? shl.J_LHS(d) : 0.0;
-    };
+    return [off](int i, int k) { return shellReaction(kDofn * (i - 1) + off + k); };
   };
   nodalBlock("Reactions//Forces", {"Px", "Py", "Pz"}, TIME, reaction(0));
   nodalBlock("Reactions//Momentus", {"Mx", "My", "Mz"}, TIME, reaction(3));

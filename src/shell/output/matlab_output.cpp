@@ -160,7 +160,7 @@ void DKTOPT_OUTPUT_TO_MATLAB_SETS_INITIAL_DATA(std::string_view CPROB1) {
         rt::writeRecord(S.UNIT(k), "* SUM OF REACTIONS " + rt::fpad(S.DOFNAME(k), 2) +
                                        " OF NODES........................................");
         for (int m = 1; m <= S.NNODES; ++m) rt::write(S.UNIT(k), "(I9)", {S.NODES(m)});
-        rt::writeRecord(S.UNIT(k), "* SUM 0F GIVEN DEGREES OF FREEDOM.....................................");
+        rt::writeRecord(S.UNIT(k), "* SUM OF GIVEN DEGREES OF FREEDOM.....................................");
       }
     }
   }
@@ -174,7 +174,7 @@ void DKTOPT_OUTPUT_TO_MATLAB_CYCLE() {
       const ShellReactionSet& S = M.SUMOFNODALREACTIONS(i);
       for (int k = 1; k <= S.NCOMP; ++k) {
         double sum = 0.0;
-        for (int m = 1; m <= S.NNODES; ++m) sum += shl.J_LHS(S.DOF(m, k));
+        for (int m = 1; m <= S.NNODES; ++m) sum += shellReaction(S.DOF(m, k));
         rt::write(S.UNIT(k), "(I6,ES20.8)", {ctl->IINCS, sum});
       }
     }

@@ -27,6 +27,12 @@ inline constexpr std::string_view kShellGauss = "G1T3";
 // file name's first "." (the whole path when the name has none).
 std::string shellProblemBase(std::string_view CPROB1);
 
+// The support reaction at global DOF d as the GiD and Matlab files give it:
+// the internal force at a DOF the phase restrains, 0 elsewhere. On the
+// corotational path a DOF moved by a prescribed value is an unknown of the
+// system, but still a support.
+double shellReaction(long d);
+
 void DKTOPT_OUTPUT_TO_GID_GEOMETRY(std::string_view CPROB1);
 void DKTOPT_OUTPUT_TO_GID_POSTPROCESS(int MODE);
 void DKTOPT_OUTPUT_TO_GID_POSTPROCESS_DISPLACEMENTS(double TIME);

@@ -9,6 +9,7 @@
 
 #include "core/run/control.h"
 #include "core/run/free_read.h"
+#include "core/run/kept_reactions.h"
 #include "core/run/model_arrays.h"
 #include "core/run/runend.h"
 #include "runtime/channels.h"
@@ -90,19 +91,8 @@ void INPU3_V3D() {
   }
   const int mdofn = ctl->MDOFN > 0 ? ctl->MDOFN : 3;
 
-  // Previous stage's reactions and restrained nodes.
-  std::vector<int> oldNodes;
-  std::vector<double> oldTrm, oldTrt;
-  if (ctl->ISTAGE >= 2 && mdl.NOFIXM.allocated()) {
-    const int n = std::min<int>(prevNfixn, static_cast<int>(mdl.NOFIXM.size()));
-    oldNodes.assign(mdl.NOFIXM.begin(), mdl.NOFIXM.begin() + std::max(n, 0));
-    oldTrm.assign(static_cast<std::size_t>(std::max(n, 0)) * mdofn, 0.0);
-    oldTrt = oldTrm;
-    for (int t = 1; t <= n; ++t)
-      for (int k = 1; k <= mdofn; ++k)
-        oldTrm[(t - 1) * mdofn + k - 1] = mdl.TREACM(t, k),
-                                     oldTrt[(t - 1) * mdofn + k - 1] = mdl.TREACT(t, k);
-  }
+  KeptReactions kept;
+  if (ctl->ISTAGE >= 2) kept.take(prevNfixn);
   // DOFs the previous stage held: there the element loads hold the reactions
   // carried over below.
   std::vector<char> heldBefore;
@@ -173,12 +163,7 @@ void INPU3_V3D() {
     });
   }
 
-  // Reactions survive for nodes restrained in both stages.
-  for (int o = 1; o <= ctl->NFIXN; ++o)
-    for (std::size_t t = 0; t < oldNodes.size(); ++t)
-      if (oldNodes[t] == mdl.NOFIXM(o))
-        for (int k = 1; k <= mdofn; ++k)
-          mdl.TREACM(o, k) = oldTrm[t * mdofn + k - 1], mdl.TREACT(o, k) = oldTrt[t * mdofn + k - 1];
+  kept.restore();
 
   if (ctl->ISTAGE <= 1) {
     for (int d = 1; d <= ctl->NEQNS; ++d) mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/run/control.h"
+#include "core/run/curve_files.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_records.h"
 #include "core/run/runend.h"
@@ -160,7 +161,7 @@ void OUTCU_V3D() {
   auto real20 = [](double v) { return rt::fmtEReadable(v, 20, 8); };
   for (int i = 1; i <= ctl->NCURV; ++i) {
     const int unit = 35 + i;
-    rt::open(unit, curveFileName(base, i), {rt::Status::Unknown, rt::Form::Formatted, rt::Position::Append});
+    openCurveFile(unit, curveFileName(base, i));
     const bool tempe = hasTempe(i);
     if (ctl->NOUT2 == 1 && !tempe && ctl->NTYPE < 20) {
       rt::writeRecord(unit, "#" + rt::fpad(mdl.CURVA(i, 1), 16));
