@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "e2e/damage_bars.h"
 #include "e2e/run_zelk.h"
+#include "e2e_nonlinear3d/listing_lines.h"
 #include "e2e_solid3d/results3d.h"
 
 namespace zelk::e2e {
@@ -40,6 +42,52 @@ TEST(Nonlinear3dComposite, LayersFollowTheParallelAndSerialRules) {
       for (int k = 0; k < 6; ++k)  // print rounding of values up to 200
         EXPECT_NEAR(g.s[k], k == c.component ? c.stress : 0.0, 1e-3)
             << "point " << g.point << " component " << k;
+  }
+}
+
+// A unit cube of one element pulled along z by the damage bar's displacement
+// (e2e/damage_bars.h): the strain is imposed, so each component of a P
+// composite damages as the material alone and dissipates its share of the
+// alone's energy. The composite block replaces the bar's own; material 2 is
+// elastic of the same modulus.
+std::string compositeCube(const bars::Bar& b, const std::string& block, int layers) {
+  std::string s = bars::solid(b);
+  bars::Bar two = b;
+  two.elements = 2;
+  const std::string withElastic = bars::solid(two);
+  const auto from = withElastic.find("ELASTIC\n"), to = withElastic.find("END_MATERIALS");
+  s.insert(s.find("END_MATERIALS"), withElastic.substr(from, to - from));
+  s.replace(s.find("8 1 1 1 1 1 "), 12, "8 1 1 " + std::to_string(layers) + " 2 1 ");
+  const std::string own = "1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n";
+  s.replace(s.find(own), own.size(), block);
+  return s;
+}
+
+TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
+  bars::Bar b;
+  const double alone = bars::dissipatedAt(b, b.u, b.ft, b.Gf);
+  EXPECT_GT(alone, 0.9 * b.Gf);  // far down the branch
+  struct Case {
+    const char* what;
+    std::string block;
+    int layers;
+    double share;  // of the damage material in the point volume
+  };
+  const Case cases[] = {
+      {"P 0.4 damage + 0.6 elastic", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.4 2 0.6\n", 1, 0.4},
+      {"P damage named twice", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.4 1 0.6\n", 1, 1.0},
+      {"layers 0.4 damage + 0.6 elastic", "1 2\nP 0.4 0.0 0.0 0.0\n1 1 1.0\nP 0.6 0.0 0.0 0.0\n1 2 1.0\n", 2,
+       0.4},
+      {"SP 0.4 damage matrix + 0.6 elastic fibre", "1 1\nSP 1.0 0.0 0.0 0.0\n1 0.4 2 0.6 0 0 0 1 0 0\n", 1,
+       0.4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("cube.dts", compositeCube(b, c.block, c.layers));
+    const RunResult r = run.run("cube.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(dissipated(run.read("cube.mec.sal")), c.share * alone, 1e-5 * b.Gf);
   }
 }
 
