@@ -91,5 +91,44 @@ TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
   }
 }
 
+// The layers' volume fractions share the point: a sum above 1 is refused
+// naming the composite, one below it leaves the rest void, and a sum that
+// is 1 but for round-off is taken.
+TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
+  const double voigt = (0.6 * 100000 + 0.4 * 300000) * 1e-3;
+  const std::string layer = " 0.0 0.0 0.0\n2 1 0.6 2 0.4\n";
+  struct Case {
+    const char* what;
+    std::string block;
+    int layers;
+    double share;  // of the Voigt stress; 0: refused
+  };
+  const Case cases[] = {
+      {"two layers of 0.6", "1 2\nP 0.6" + layer + "P 0.6" + layer, 2, 0.0},
+      {"one layer of 0.8", "1 1\nP 0.8" + layer, 1, 0.8},
+      {"0.33 + 0.56 + 0.11, 1 + 2e-16", "1 3\nP 0.33" + layer + "P 0.56" + layer + "P 0.11" + layer, 3, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    std::string s = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_nonlinear3d/composite_p_x.dts");
+    s.replace(s.find("8 1 1 1 2 "), 10, "8 1 1 " + std::to_string(c.layers) + " 2 ");
+    const std::string own = "1 1\nP 1.0" + layer;
+    s.replace(s.find(own), own.size(), c.block);
+    run.write("c.dts", s);
+    const RunResult r = run.run("c.dts");
+    if (c.share == 0.0) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("Suma Frac. Vol. de Layers mayor a 1, Layers nro, Compuesto nro, 2 1"),
+                std::string::npos)
+          << r.err;
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const GaussStress& g : lastStressTable(run.read("c.mec.sal")))
+      EXPECT_NEAR(g.s[0], c.share * voigt, 1e-3) << "point " << g.point;
+  }
+}
+
 }  // namespace
 }  // namespace zelk::e2e

@@ -158,6 +158,12 @@ void readCompositeBlock3D() {
         for (int l = 1; l <= 3; ++l) validMaterial(mdl.LCPRO(ic, j, l), j, ic);
       }
     }
+    // Layers share the point volume: more than all of it would make a
+    // composite stiffer than its stiffest material. Less leaves the rest void.
+    double layers = 0.0;
+    for (int j = 1; j <= nl; ++j) layers += mdl.PVLAY(ic, j);
+    if (layers > 1.0 + 1e-12 * nl)
+      compositeEnd(nl, ic, "Suma Frac. Vol. de Layers mayor a 1, Layers nro, Compuesto nro,");
   }
 }
 
