@@ -45,20 +45,21 @@ TEST(Nonlinear3dComposite, LayersFollowTheParallelAndSerialRules) {
   }
 }
 
-// A unit cube of one element pulled along z by the damage bar's displacement
-// (e2e/damage_bars.h): the strain is imposed, so each component of a P
-// composite damages as the material alone and dissipates its share of the
-// alone's energy. The composite block replaces the bar's own; material 2 is
-// elastic of the same modulus.
-std::string compositeCube(const bars::Bar& b, const std::string& block, int layers) {
-  std::string s = bars::solid(b);
+// One element of unit size pulled by the damage bar's displacement
+// (e2e/damage_bars.h), in the 3D or the plane program: the strain is imposed,
+// so each damaging component of a composite damages as the material alone
+// and dissipates its share of the alone's energy. The composite block
+// replaces the bar's own; material 2 is elastic of the same modulus.
+std::string compositeBar(const bars::Bar& b, bool plane, const std::string& block, int layers) {
+  std::string s = plane ? bars::plane(b) : bars::solid(b);
   bars::Bar two = b;
   two.elements = 2;
-  const std::string withElastic = bars::solid(two);
+  const std::string withElastic = plane ? bars::plane(two) : bars::solid(two);
   const auto from = withElastic.find("ELASTIC\n"), to = withElastic.find("END_MATERIALS");
   s.insert(s.find("END_MATERIALS"), withElastic.substr(from, to - from));
-  s.replace(s.find("8 1 1 1 1 1 "), 12, "8 1 1 " + std::to_string(layers) + " 2 1 ");
-  const std::string own = "1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n";
+  const std::string sizes = plane ? "4 1 1 1 1 1 " : "8 1 1 1 1 1 ";
+  s.replace(s.find(sizes), sizes.size(), sizes.substr(0, 6) + std::to_string(layers) + " 2 1 ");
+  const std::string own = plane ? "1 P 1\n1 1.0\n" : "1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n";
   s.replace(s.find(own), own.size(), block);
   return s;
 }
@@ -69,25 +70,30 @@ TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
   EXPECT_GT(alone, 0.9 * b.Gf);  // far down the branch
   struct Case {
     const char* what;
+    bool plane;
     std::string block;
     int layers;
     double share;  // of the damage material in the point volume
   };
   const Case cases[] = {
-      {"P 0.4 damage + 0.6 elastic", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.4 2 0.6\n", 1, 0.4},
-      {"P damage named twice", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.4 1 0.6\n", 1, 1.0},
-      {"layers 0.4 damage + 0.6 elastic", "1 2\nP 0.4 0.0 0.0 0.0\n1 1 1.0\nP 0.6 0.0 0.0 0.0\n1 2 1.0\n", 2,
-       0.4},
-      {"SP 0.4 damage matrix + 0.6 elastic fibre", "1 1\nSP 1.0 0.0 0.0 0.0\n1 0.4 2 0.6 0 0 0 1 0 0\n", 1,
-       0.4},
+      {"P 0.4 damage + 0.6 elastic", false, "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.4 2 0.6\n", 1, 0.4},
+      {"P damage named twice", false, "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.4 1 0.6\n", 1, 1.0},
+      {"layers 0.4 damage + 0.6 elastic", false,
+       "1 2\nP 0.4 0.0 0.0 0.0\n1 1 1.0\nP 0.6 0.0 0.0 0.0\n1 2 1.0\n", 2, 0.4},
+      {"SP 0.4 damage matrix + 0.6 elastic fibre", false,
+       "1 1\nSP 1.0 0.0 0.0 0.0\n1 0.4 2 0.6 0 0 0 1 0 0\n", 1, 0.4},
+      {"plane P 0.4 damage + 0.6 elastic", true, "1 P 2\n1 0.4 2 0.6\n", 1, 0.4},
+      {"plane SP 0.4 damage matrix + 0.6 elastic fibre", true, "1 SP 1\n1.0 1 0.4 2 0.6 0 0 0 0 0\n", 1, 0.4},
+      {"plane SP layers 0.4 (half damage) + 0.6 elastic", true,
+       "1 SP 2\n0.4 1 0.5 2 0.5 0 0 0 0 0\n0.6 2 0.5 2 0.5 0 0 0 0 0\n", 2, 0.2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ZelkRun run;
-    run.write("cube.dts", compositeCube(b, c.block, c.layers));
-    const RunResult r = run.run("cube.dts");
+    run.write("bar.dts", compositeBar(b, c.plane, c.block, c.layers));
+    const RunResult r = run.run("bar.dts");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NEAR(dissipated(run.read("cube.mec.sal")), c.share * alone, 1e-5 * b.Gf);
+    EXPECT_NEAR(dissipated(run.read("bar.mec.sal")), c.share * alone, 1e-5 * b.Gf);
   }
 }
 
