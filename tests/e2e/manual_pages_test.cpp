@@ -70,7 +70,8 @@ Page pageExamples(const std::string& text) {
     } else if (b.kind == "dts" && !b.name.empty()) {
       p.sideFiles.push_back(b);
       p.examples.push_back({b.name, {}});
-    } else if (!b.name.empty() && (b.kind == "sec" || b.kind == "mat" || b.kind == "din" || b.kind == "micro")) {
+    } else if (!b.name.empty() &&
+               (b.kind == "sec" || b.kind == "mat" || b.kind == "din" || b.kind == "micro")) {
       p.sideFiles.push_back(b);
     }
   }

@@ -136,5 +136,47 @@ TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
   }
 }
 
+// A layer's components are counted against NMATS, whatever materials they
+// name: one material named twice in a P layer needs NMATS 2, an SP layer
+// needs 2 and an NT layer 3.
+TEST(Nonlinear3dComposite, ComponentCountsAreBoundedByNMATS) {
+  const std::string layer = "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.6 2 0.4\n";
+  struct Case {
+    const char* what;
+    std::string block;
+    int nmats;
+    const char* says;  // empty: runs, with the stress of material 1 alone
+  };
+  const Case cases[] = {
+      {"P naming material 1 twice, NMATS 2", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.5 1 0.5\n", 2, ""},
+      {"P naming material 1 twice, NMATS 1", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.5 1 0.5\n", 1,
+       "Mas componentes que NMATS en la Layer P nro, Compuesto nro, 1 1"},
+      {"SP, NMATS 1", "1 1\nSP 1.0 0.0 0.0 0.0\n1 0.5 1 0.5 1 0 0 0 0 0\n", 1,
+       "Layer SP requiere NMATS >= 2, Layer nro, Compuesto nro, 1 1"},
+      {"NT, NMATS 2", "1 1\nNT 1.0 0.0 0.0 0.0\n1 0.2 1 0.4 2 0.4 1.0 15.0 1.0\n", 2,
+       "Layer NT requiere NMATS >= 3, Layer nro, Compuesto nro, 1 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string s = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_nonlinear3d/composite_p_x.dts");
+    s.replace(s.find(layer), layer.size(), c.block);
+    if (c.nmats == 1) {
+      s.replace(s.find("8 1 1 1 2 "), 10, "8 1 1 1 1 ");
+      s.erase(s.find("FIBRE\n"), s.find("END_MATERIALS") - s.find("FIBRE\n"));
+    }
+    ZelkRun run;
+    run.write("c.dts", s);
+    const RunResult r = run.run("c.dts");
+    if (*c.says == '\0') {
+      ASSERT_EQ(r.status, 0) << r.err;
+      for (const GaussStress& g : lastStressTable(run.read("c.mec.sal")))
+        EXPECT_NEAR(g.s[0], 100000 * 1e-3, 1e-3) << "point " << g.point;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace zelk::e2e
