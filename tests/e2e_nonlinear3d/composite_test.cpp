@@ -99,7 +99,8 @@ TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
 
 // The layers' volume fractions share the point: a sum above 1 is refused
 // naming the composite, one below it leaves the rest void, and a sum that
-// is 1 but for round-off is taken.
+// is 1 but for round-off is taken. Negative participations, which an even
+// count of them slipped past the sign test, are refused too.
 TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
   const double voigt = (0.6 * 100000 + 0.4 * 300000) * 1e-3;
   const std::string layer = " 0.0 0.0 0.0\n2 1 0.6 2 0.4\n";
@@ -112,6 +113,8 @@ TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
   const Case cases[] = {
       {"two layers of 0.6", "1 2\nP 0.6" + layer + "P 0.6" + layer, 2, 0.0},
       {"one layer of 0.8", "1 1\nP 0.8" + layer, 1, 0.8},
+      {"P participations -0.4 and -0.6", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 -0.4 2 -0.6\n", 1, 0.0},
+      {"SP participations -0.4 and -0.6", "1 1\nSP 1.0 0.0 0.0 0.0\n1 -0.4 2 -0.6 1 0 0 0 0 0\n", 1, 0.0},
       {"0.33 + 0.56 + 0.11, 1 + 2e-16", "1 3\nP 0.33" + layer + "P 0.56" + layer + "P 0.11" + layer, 3, 1.0},
   };
   for (const Case& c : cases) {
@@ -125,9 +128,12 @@ TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
     const RunResult r = run.run("c.dts");
     if (c.share == 0.0) {
       EXPECT_EQ(r.status, 1);
-      EXPECT_NE(r.err.find("Suma Frac. Vol. de Layers mayor a 1, Layers nro, Compuesto nro, 2 1"),
-                std::string::npos)
-          << r.err;
+      const std::string says = c.layers == 2
+                                   ? "Suma Frac. Vol. de Layers mayor a 1, Layers nro, Compuesto nro, 2 1"
+                               : c.block.find("SP") != std::string::npos
+                                   ? "Part. Vol. negativa en la Layer SP nro, Compuesto nro, 1 1"
+                                   : "Part. Vol. negativa en la Layer P nro, Compuesto nro, 1 1";
+      EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
       continue;
     }
     ASSERT_EQ(r.status, 0) << r.err;
