@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
         cmod->IGAUS = g;
         double strain[6] = {1e-3 * (1 + 0.1 * g), -2e-4, 3e-4, 5e-4, 0, 1e-4}, stress[6], flag = 1.0;
         int six = 6;
-        MICROA(stress, strain, flag, six);
+        double cell[3];
+        MICROA(stress, strain, flag, six, cell);
       }
       times[iter] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }

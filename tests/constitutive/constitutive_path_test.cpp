@@ -319,7 +319,7 @@ TEST_F(ConstitutivePath, MultiscaleLawGoesThroughTheInstalledMicroCell) {
   onePoint(m);
   cmod->INTSCH(1) = 20;
   static int calls = 0;
-  microLaw = [](double* SGTOT, double* STRAT, double&, int& N) {
+  microLaw = [](double* SGTOT, double* STRAT, double&, int& N, double*) {
     ++calls;
     for (int i = 0; i < N; ++i) SGTOT[i] = 2.0 * STRAT[i];
   };

@@ -1,7 +1,8 @@
 // Layers with a damaging or a plastic matrix: the iterations converge
 // within their limit to states that satisfy the rule, and the run totals
 // of damage and dissipation are those of the converged state alone, counted
-// once however many passes or perturbed evaluations it took.
+// once however many passes or perturbed evaluations it took, each component
+// by its share of the point volume.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,14 +73,19 @@ TEST_F(MixingTest, DamagingMatrixCountsItsDissipationOnce) {
       EXPECT_GT(cmod->NPASS, 1) << "damage makes the iteration work";
       EXPECT_LT(cmod->NPASS, 160);
     }
-    // One pass over the converged components: V = 1 at this point.
+    // One pass over the converged components, each by its share of the
+    // point volume (V = 1 here): its fraction, and in an NT layer the
+    // matrix's n k3 in parallel and (1 - n) k3 in series.
+    double n = 1.0;
+    if (rule == "NT") CALNPAR(0.0, n);
     double num = 0, dis = 0, den = 0;
     for (int c = 1; c <= NC; ++c) {
       if (cmod->IDMATS(c, 1) != matrix) continue;
+      const double w = rule != "NT" ? cmod->VOLFMAT(c, 1) : c == 3 ? n * 0.3 : (1 - n) * 0.3;
       const double d = L.v2(6, 2, c);
-      num += d;
-      dis += L.v2(7, 2, c) - L.v2(7, 1, c);
-      den += d > 0 ? 1.0 : 0.0;
+      num += w * d;
+      dis += w * (L.v2(7, 2, c) - L.v2(7, 1, c));
+      den += w * (d > 0 ? 1.0 : 0.0);
     }
     EXPECT_GT(dis, 0.0);
     EXPECT_NEAR(L.damnum, 10.0 + num, 1e-12);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/run_zelk.h"
+#include "e2e_nonlinear3d/listing_lines.h"
 #include "e2e_solid3d/results3d.h"
 #include "support/gid_results.h"
 
@@ -48,7 +49,7 @@ std::vector<Block> fencedBlocks(const std::string& page) {
 }
 
 // A page's examples: each "dts" block with the "check" blocks that follow it.
-// Side files ("sec", "mat", "din") go with every example of the page.
+// Side files ("sec", "mat", "din", "micro") go with every example of the page.
 struct Example {
   std::string data;
   std::vector<std::string> checks;
@@ -69,7 +70,8 @@ Page pageExamples(const std::string& text) {
     } else if (b.kind == "dts" && !b.name.empty()) {
       p.sideFiles.push_back(b);
       p.examples.push_back({b.name, {}});
-    } else if (!b.name.empty() && (b.kind == "sec" || b.kind == "mat" || b.kind == "din")) {
+    } else if (!b.name.empty() &&
+               (b.kind == "sec" || b.kind == "mat" || b.kind == "din" || b.kind == "micro")) {
       p.sideFiles.push_back(b);
     }
   }
@@ -110,8 +112,9 @@ bool curveValue(const std::string& file, double x, double& y) {
 
 // A check line is "result component id value tolerance [step]" for a GiD
 // result (the last step when none is given), "curve suffix x value
-// tolerance" for the Y of a history curve at that X, or "LISTING ..." for a
-// stress of the 3D listing.
+// tolerance" for the Y of a history curve at that X, "LISTING ..." for a
+// stress of the 3D listing, or "DISSIPATION GLOBAL value tolerance" for the
+// listing's last global dissipation.
 void checkLine(const ZelkRun& run, const std::string& data, const std::vector<testsupport::GidBlock>& blocks,
                const std::string& c) {
   std::istringstream in(c);
@@ -131,6 +134,13 @@ void checkLine(const ZelkRun& run, const std::string& data, const std::vector<te
         std::find_if(table.begin(), table.end(), [&](const GaussStress& p) { return p.element == id; });
     ASSERT_NE(g, table.end()) << c;
     EXPECT_NEAR(g->s[k - names.begin()], expected, tolerance * std::fabs(expected)) << c;
+    return;
+  }
+  if (result == "DISSIPATION") {
+    double expected = 0.0, tolerance = 0.0;
+    ASSERT_TRUE(in >> expected >> tolerance) << c;
+    EXPECT_NEAR(dissipated(run.read(baseName(data) + ".mec.sal")), expected, tolerance * std::fabs(expected))
+        << c;
     return;
   }
   if (result == "curve") {

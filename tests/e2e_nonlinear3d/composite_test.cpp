@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "e2e/damage_bars.h"
 #include "e2e/run_zelk.h"
+#include "e2e_nonlinear3d/listing_lines.h"
 #include "e2e_solid3d/results3d.h"
 
 namespace zelk::e2e {
@@ -40,6 +42,145 @@ TEST(Nonlinear3dComposite, LayersFollowTheParallelAndSerialRules) {
       for (int k = 0; k < 6; ++k)  // print rounding of values up to 200
         EXPECT_NEAR(g.s[k], k == c.component ? c.stress : 0.0, 1e-3)
             << "point " << g.point << " component " << k;
+  }
+}
+
+// One element of unit size pulled by the damage bar's displacement
+// (e2e/damage_bars.h), in the 3D or the plane program: the strain is imposed,
+// so each damaging component of a composite damages as the material alone
+// and dissipates its share of the alone's energy. The composite block
+// replaces the bar's own; material 2 is elastic of the same modulus.
+std::string compositeBar(const bars::Bar& b, bool plane, const std::string& block, int layers) {
+  std::string s = plane ? bars::plane(b) : bars::solid(b);
+  bars::Bar two = b;
+  two.elements = 2;
+  const std::string withElastic = plane ? bars::plane(two) : bars::solid(two);
+  const auto from = withElastic.find("ELASTIC\n"), to = withElastic.find("END_MATERIALS");
+  s.insert(s.find("END_MATERIALS"), withElastic.substr(from, to - from));
+  const std::string sizes = plane ? "4 1 1 1 1 1 " : "8 1 1 1 1 1 ";
+  s.replace(s.find(sizes), sizes.size(), sizes.substr(0, 6) + std::to_string(layers) + " 2 1 ");
+  const std::string own = plane ? "1 P 1\n1 1.0\n" : "1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n";
+  s.replace(s.find(own), own.size(), block);
+  return s;
+}
+
+TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
+  bars::Bar b;
+  const double alone = bars::dissipatedAt(b, b.u, b.ft, b.Gf);
+  EXPECT_GT(alone, 0.9 * b.Gf);  // far down the branch
+  struct Case {
+    const char* what;
+    bool plane;
+    std::string block;
+    int layers;
+    double share;  // of the damage material in the point volume
+  };
+  const Case cases[] = {
+      {"P 0.4 damage + 0.6 elastic", false, "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.4 2 0.6\n", 1, 0.4},
+      {"P damage named twice", false, "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.4 1 0.6\n", 1, 1.0},
+      {"layers 0.4 damage + 0.6 elastic", false,
+       "1 2\nP 0.4 0.0 0.0 0.0\n1 1 1.0\nP 0.6 0.0 0.0 0.0\n1 2 1.0\n", 2, 0.4},
+      {"SP 0.4 damage matrix + 0.6 elastic fibre", false,
+       "1 1\nSP 1.0 0.0 0.0 0.0\n1 0.4 2 0.6 0 0 0 1 0 0\n", 1, 0.4},
+      {"plane P 0.4 damage + 0.6 elastic", true, "1 P 2\n1 0.4 2 0.6\n", 1, 0.4},
+      {"plane SP 0.4 damage matrix + 0.6 elastic fibre", true, "1 SP 1\n1.0 1 0.4 2 0.6 0 0 0 0 0\n", 1, 0.4},
+      {"plane SP layers 0.4 (half damage) + 0.6 elastic", true,
+       "1 SP 2\n0.4 1 0.5 2 0.5 0 0 0 0 0\n0.6 2 0.5 2 0.5 0 0 0 0 0\n", 2, 0.2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("bar.dts", compositeBar(b, c.plane, c.block, c.layers));
+    const RunResult r = run.run("bar.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(dissipated(run.read("bar.mec.sal")), c.share * alone, 1e-5 * b.Gf);
+  }
+}
+
+// The layers' volume fractions share the point: a sum above 1 is refused
+// naming the composite, one below it leaves the rest void, and a sum that
+// is 1 but for round-off is taken. Negative participations, which an even
+// count of them slipped past the sign test, are refused too.
+TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
+  const double voigt = (0.6 * 100000 + 0.4 * 300000) * 1e-3;
+  const std::string layer = " 0.0 0.0 0.0\n2 1 0.6 2 0.4\n";
+  struct Case {
+    const char* what;
+    std::string block;
+    int layers;
+    double share;  // of the Voigt stress; 0: refused
+  };
+  const Case cases[] = {
+      {"two layers of 0.6", "1 2\nP 0.6" + layer + "P 0.6" + layer, 2, 0.0},
+      {"one layer of 0.8", "1 1\nP 0.8" + layer, 1, 0.8},
+      {"P participations -0.4 and -0.6", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 -0.4 2 -0.6\n", 1, 0.0},
+      {"SP participations -0.4 and -0.6", "1 1\nSP 1.0 0.0 0.0 0.0\n1 -0.4 2 -0.6 1 0 0 0 0 0\n", 1, 0.0},
+      {"0.33 + 0.56 + 0.11, 1 + 2e-16", "1 3\nP 0.33" + layer + "P 0.56" + layer + "P 0.11" + layer, 3, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    std::string s = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_nonlinear3d/composite_p_x.dts");
+    s.replace(s.find("8 1 1 1 2 "), 10, "8 1 1 " + std::to_string(c.layers) + " 2 ");
+    const std::string own = "1 1\nP 1.0" + layer;
+    s.replace(s.find(own), own.size(), c.block);
+    run.write("c.dts", s);
+    const RunResult r = run.run("c.dts");
+    if (c.share == 0.0) {
+      EXPECT_EQ(r.status, 1);
+      const std::string says = c.layers == 2
+                                   ? "Suma Frac. Vol. de Layers mayor a 1, Layers nro, Compuesto nro, 2 1"
+                               : c.block.find("SP") != std::string::npos
+                                   ? "Part. Vol. negativa en la Layer SP nro, Compuesto nro, 1 1"
+                                   : "Part. Vol. negativa en la Layer P nro, Compuesto nro, 1 1";
+      EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const GaussStress& g : lastStressTable(run.read("c.mec.sal")))
+      EXPECT_NEAR(g.s[0], c.share * voigt, 1e-3) << "point " << g.point;
+  }
+}
+
+// A layer's components are counted against NMATS, whatever materials they
+// name: one material named twice in a P layer needs NMATS 2, an SP layer
+// needs 2 and an NT layer 3.
+TEST(Nonlinear3dComposite, ComponentCountsAreBoundedByNMATS) {
+  const std::string layer = "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.6 2 0.4\n";
+  struct Case {
+    const char* what;
+    std::string block;
+    int nmats;
+    const char* says;  // empty: runs, with the stress of material 1 alone
+  };
+  const Case cases[] = {
+      {"P naming material 1 twice, NMATS 2", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.5 1 0.5\n", 2, ""},
+      {"P naming material 1 twice, NMATS 1", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.5 1 0.5\n", 1,
+       "Mas componentes que NMATS en la Layer P nro, Compuesto nro, 1 1"},
+      {"SP, NMATS 1", "1 1\nSP 1.0 0.0 0.0 0.0\n1 0.5 1 0.5 1 0 0 0 0 0\n", 1,
+       "Layer SP requiere NMATS >= 2, Layer nro, Compuesto nro, 1 1"},
+      {"NT, NMATS 2", "1 1\nNT 1.0 0.0 0.0 0.0\n1 0.2 1 0.4 2 0.4 1.0 15.0 1.0\n", 2,
+       "Layer NT requiere NMATS >= 3, Layer nro, Compuesto nro, 1 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string s = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_nonlinear3d/composite_p_x.dts");
+    s.replace(s.find(layer), layer.size(), c.block);
+    if (c.nmats == 1) {
+      s.replace(s.find("8 1 1 1 2 "), 10, "8 1 1 1 1 ");
+      s.erase(s.find("FIBRE\n"), s.find("END_MATERIALS") - s.find("FIBRE\n"));
+    }
+    ZelkRun run;
+    run.write("c.dts", s);
+    const RunResult r = run.run("c.dts");
+    if (*c.says == '\0') {
+      ASSERT_EQ(r.status, 0) << r.err;
+      for (const GaussStress& g : lastStressTable(run.read("c.mec.sal")))
+        EXPECT_NEAR(g.s[0], 100000 * 1e-3, 1e-3) << "point " << g.point;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
 }
 

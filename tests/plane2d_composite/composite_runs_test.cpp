@@ -255,5 +255,51 @@ TEST(PlaneCompositeRuns, CompressedStraightFibresBuckleAtTheFoundationCriticalSt
   }
 }
 
+// Impossible composites are refused when read, naming the composite: shares
+// of a layer or of the point above the whole of it, a negative share, and a
+// misaligned fibre (amplitude above 0) of no wavelength, whose arc has no
+// radius. Straight fibres (amplitude 0) need no wavelength.
+TEST(PlaneCompositeRuns, ImpossibleCompositesAreRefusedWhenRead) {
+  const struct {
+    const char* name;
+    std::string composite;
+    int layers;        // MLAYR of the header
+    const char* says;  // empty: runs
+  } cases[] = {
+      {"P participations 0.6 + 0.6", "1 P 2\n1 0.6 2 0.6\n", 1,
+       "the participations of layer 1 of composite 1 add up to 1.2, more than the whole layer"},
+      {"P participations 1.4 and -0.4", "1 P 2\n1 1.4 2 -0.4\n", 1,
+       "participation 2 of layer 1 of composite 1 is -0.4, below 0"},
+      {"SP participations 0.4 + 0.7", "1 SP 1\n1.0 1 0.4 2 0.7 0 0 0 0 0\n", 1,
+       "the participations of layer 1 of composite 1 add up to 1.1, more than the whole layer"},
+      {"SP fibre participation 0", "1 SP 1\n1.0 1 1.0 2 0 0 0 0 0 0\n", 1,
+       "participation 2 of layer 1 of composite 1 is 0: each of the two components needs a volume"},
+      {"SP layer fractions 0.5 + 0.7", "1 SP 2\n0.5 1 0.6 2 0.4 0 0 0 0 0\n0.7 1 0.6 2 0.4 0 0 0 0 0\n", 2,
+       "the layer fractions of composite 1 add up to 1.2, more than the whole point"},
+      {"SP layer fractions 0.33 + 0.56 + 0.11",
+       "1 SP 3\n0.33 1 0.6 2 0.4 0 0 0 0 0\n0.56 1 0.6 2 0.4 0 0 0 0 0\n0.11 1 0.6 2 0.4 0 0 0 0 0\n", 3, ""},
+      {"two SP layers, MLAYR 1", "1 SP 2\n0.5 1 0.6 2 0.4 0 0 0 0 0\n0.5 1 0.6 2 0.4 0 0 0 0 0\n", 1,
+       "composite 1 has 2 serial/parallel layers, more than MLAYR = 1 of the header"},
+      {"misaligned fibre of wavelength 0", "1 SP 1\n1.0 1 0.6 2 0.4 0.007 0.001 0 0 0\n", 1,
+       "layer 1 of composite 1: a misaligned fibre (amplitude 0.001) needs a wavelength above 0"},
+      {"straight fibre of wavelength 0", "1 SP 1\n1.0 1 0.6 2 0.4 0.007 0 0 0 0\n", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string data = squareModel(c.composite, {elastic(1, 100.0, 0.0, 0.0), elastic(2, 1e6, 0.0, 0.0)}, 0.0,
+                                   -0.01, {{3, 0.5}});
+    data.replace(data.find("\n4 1 1 1 "), 9, "\n4 1 1 " + std::to_string(c.layers) + ' ');
+    ZelkRun run;
+    run.write("c.dts", data);
+    const RunResult r = run.run("c.dts");
+    if (*c.says == '\0') {
+      EXPECT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace zelk

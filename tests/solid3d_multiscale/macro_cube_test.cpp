@@ -10,6 +10,7 @@
 #include <string>
 
 #include "e2e/run_zelk.h"
+#include "e2e_nonlinear3d/listing_lines.h"
 #include "e2e_solid3d/results3d.h"
 #include "solid3d_multiscale/micro_cell.h"
 #include "zelk_test_paths.h"
@@ -139,6 +140,24 @@ TEST(MultiscaleCube, DamagingCellUnloadsAlongItsAcceptedDamage) {
       EXPECT_NEAR(tables[inc][i][2], want[inc] * mesh.coord[i][2], 2e-5 * eLoad) << "increment " << inc + 1;
       EXPECT_NEAR(tables[inc][i][0], 0.0, 1e-9);
     }
+  // The energy the stiff half of the unit cube dissipated on loading, the
+  // work done on it less the energy it still holds (Simpson's rule); the
+  // unloading and reloading dissipate nothing.
+  const int n = 2000;
+  double work = 0.0;
+  for (int k = 0; k <= n; ++k) {
+    const double e = eLoad * k / n, w = k == 0 || k == n ? 1 : k % 2 ? 4 : 2;
+    work += w * 3000.0 * (1.0 - d(3000.0 * e)) * e * eLoad / n / 3;
+  }
+  const double dissipated = 0.5 * (work - 0.5 * 3000.0 * (1.0 - dLoad) * eLoad * eLoad);
+  ASSERT_GT(dissipated, 0.0);
+  const std::string listing = run.read("cube.mec.sal");
+  EXPECT_NEAR(e2e::dissipated(listing), dissipated, 1e-4 * dissipated);
+  // The damage index over the damaged volume: the stiff layer's damage.
+  const std::string label = "DANO GLOBAL -medida energetica-:";
+  const std::size_t at = listing.rfind(label);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::stod(listing.substr(at + label.size(), 21)), dLoad, 1e-5);
 }
 
 // The same cube saved after its loading increment and resumed: the unloading

@@ -296,7 +296,8 @@ TEST_F(MicroCell, MultiscaleLawAtZeroStrainReturnsZeroStressInOneMicroIteration)
   cmod->IGAUS = 1;
   double strain[6] = {0, 0, 0, 0, 0, 0}, stress[6] = {1, 1, 1, 1, 1, 1}, flag = 0.0;
   int n = 6;
-  MICROA(stress, strain, flag, n);
+  double cell[3];
+  MICROA(stress, strain, flag, n, cell);
   for (double s : stress) EXPECT_EQ(s, 0.0);
   EXPECT_EQ(flag, 1.0);
   EXPECT_EQ(hom.ITERMICRO, 1);
@@ -356,7 +357,8 @@ TEST_F(MicroCell, DamagingCellKeepsOnlyItsAcceptedHistory) {
   auto eval = [&](double e, double& flag) {
     double strain[6] = {e, 0, 0, 0, 0, 0}, stress[6];
     int n = 6;
-    MICROA(stress, strain, flag, n);
+    double cell[3];
+    MICROA(stress, strain, flag, n, cell);
     return stress[0];
   };
   const double over = 0.004, big = 0.002, small = 0.001;
@@ -406,7 +408,8 @@ TEST_F(MicroCell, MicroIterationsStopPastTheIncrementCardsLimit) {
     ctl->MITER = limit;
     double strain[6] = {0.004, 0, 0, 0, 0, 0}, stress[6], flag = 1.0;
     int n = 6;
-    MICROA(stress, strain, flag, n);
+    double cell[3];
+    MICROA(stress, strain, flag, n, cell);
     return hom.ITERMICRO;
   };
   const int needed = eval(100);

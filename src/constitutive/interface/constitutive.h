@@ -13,6 +13,24 @@ void CONSTITUTIVEMAIN(double* VB1_V3DL, double* VB2_V3DL, double* VB4_V3DL, doub
                       double& DAMNUM, double& DISINC, double& DAMDEN, double* LSTRSG, double* LSTRPL,
                       double TEMPL);
 
+// A law adds its damage and dissipation sums over the whole point volume; a
+// component or a layer fills only its share of that volume, so what it added
+// since the last keep() is scaled by that share.
+class EnergyShare {
+ public:
+  EnergyShare(double& DAMNUM, double& DISINC, double& DAMDEN)
+      : num_(DAMNUM), dis_(DISINC), den_(DAMDEN), num0_(DAMNUM), dis0_(DISINC), den0_(DAMDEN) {}
+  void keep(double share) {
+    num0_ = num_ = num0_ + share * (num_ - num0_);
+    dis0_ = dis_ = dis0_ + share * (dis_ - dis0_);
+    den0_ = den_ = den0_ + share * (den_ - den0_);
+  }
+
+ private:
+  double &num_, &dis_, &den_;
+  double num0_, dis0_, den0_;
+};
+
 // One component material (cmod->ICOMP of layer cmod->ILAY). VB1/VB2: the
 // component's record pair (block 1 then block 2); VB4 its tangent record.
 void MODUCO(double* STRSGC, double* STRPLC, double* STRAPC, const double* STRAT, const double* STRAN,

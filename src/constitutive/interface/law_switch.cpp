@@ -118,7 +118,12 @@ void MODULP(double* STRES, double* STRSG, double* STRAT, double* STRAN, double* 
         ctl->STOP_TEXT = rt::fpad("MULTISCALE POINT WITHOUT A MICRO RECORD (ELEMENT, POINT)", 64);
         RUNEND_V3D(cmod->IELEM, cmod->IGAUS, ctl->STOP_TEXT);
       }
-      microLaw(SGTOT, STRAT, FLAG, n);
+      double cell[3] = {0.0, 0.0, 0.0};
+      microLaw(SGTOT, STRAT, FLAG, n, cell);
+      const double V = A * B;
+      S1 += cell[0] * V;
+      S2 += cell[1] * V;
+      S3 += cell[2] * V;
       break;
     }
     case 22:

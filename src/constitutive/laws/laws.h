@@ -60,7 +60,8 @@ void DEGRAC(double* SIGMA, double* DMATX, double* STRAT, double& DVOLA, double& 
             double& S3, double* SGTOT, double& FLAG);
 // Law 20, the multiscale point: the 3D program's micro cell, which its
 // driver installs (MICROA). Without it the point has no micro record.
-inline void (*microLaw)(double* SGTOT, double* STRAT, double& FLAG, int& N) = nullptr;
+// ENERGY: the cell's damage, dissipation and damaged share per unit volume.
+inline void (*microLaw)(double* SGTOT, double* STRAT, double& FLAG, int& N, double* ENERGY) = nullptr;
 void ECUAK(double* F, double& DVOLA, double* STRAT, double* SGTOT, double* DMATP, double& FLAG);
 void ECUAL(double* F, double& DVOLA, double* STRAT, double* SGTOT, double* DMATP, double& FLAG);
 

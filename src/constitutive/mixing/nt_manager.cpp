@@ -184,17 +184,20 @@ void NT_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, 
   static thread_local double VOLNT[3];
   for (int i = 0; i < N; ++i) LSTRSG[i] = LSTRPL[i] = 0.0;
   double sig[3][6], P[3][6], E[3][6];
+  // The parallel share n comes from the accepted state alone.
+  double n;
+  CALNPAR(mix::rec2(VB2_V3DL, 1, 5)[5], n);
   for (int k = 1; k <= 3; ++k) {
     std::fill(sig[k - 1], sig[k - 1] + N, 0.0);
     c.ICOMP = k;
     VOLNT[k - 1] = c.VOLFMAT(k, l);
     const double* r4 = k == 2 ? scaledRecord(VB4_V3DL, 2, f2) : mix::rec4(VB4_V3DL, k);
+    EnergyShare share(DAMNUM, DISINC, DAMDEN);
     MODUCO(sig[k - 1], P[k - 1], E[k - 1], STRAT, STRAN, DVOLU, VSTRAT, VSTRAN, FGRAD,
            mix::rec1(VB1_V3DL, 1, k), mix::rec2(VB2_V3DL, 1, k), r4, N, DETF, DAMNUM, DISINC, DAMDEN, TEMPL);
+    share.keep(k == 1 ? VOLNT[0] : n * VOLNT[k - 1]);
   }
   const double k1 = VOLNT[0], k2 = VOLNT[1], k3 = VOLNT[2];
-  double n;
-  CALNPAR(mix::rec2(VB2_V3DL, 1, 5)[5], n);
   for (int i = 0; i < N; ++i) {
     LSTRSG[i] = k1 * sig[0][i] + n * (k2 * sig[1][i] + k3 * sig[2][i]);
     LSTRPL[i] = k1 * P[0][i] + n * (k2 * P[1][i] + k3 * P[2][i]);
@@ -233,14 +236,17 @@ void NT_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN, 
     DAMNUM = DAMNUM0;
     DISINC = DISINC0;
     DAMDEN = DAMDEN0;
+    EnergyShare share(DAMNUM, DISINC, DAMDEN);
     std::fill(sig[1], sig[1] + N, 0.0);
     c.ICOMP = 4;
     MODUCO(sig[1], P[1], E[1], STRATNT, STRANNT, DVOLU, VSTRAT, VSTRAN, FGRAD, mix::rec1(VB1_V3DL, 1, 4),
            mix::rec2(VB2_V3DL, 1, 4), scaledRecord(VB4_V3DL, 4, f2), N, DETF, DAMNUM, DISINC, DAMDEN, TEMPL);
+    share.keep((1.0 - n) * k2);
     std::fill(sig[2], sig[2] + N, 0.0);
     c.ICOMP = 5;
     MODUCO(sig[2], P[2], E[2], STRATIZ, STRANIZ, DVOLU, VSTRAT, VSTRAN, FGRAD, mix::rec1(VB1_V3DL, 1, 5),
            mix::rec2(VB2_V3DL, 1, 5), mix::rec4(VB4_V3DL, 5), N, DETF, DAMNUM, DISINC, DAMDEN, TEMPL);
+    share.keep((1.0 - n) * k3);
     int ICONV = 0;
     CONVER_NT3D(ICONV, STRAT, CIZ, sig[2], CNT, sig[1], RESNT, N);
     if (ICONV == 1) {

@@ -30,10 +30,12 @@ void parallelLayer(double* LSTRSG, double* LSTRPL, double* STRAT, double* STRAN,
   double* layer = rec2(2, L);
   for (int k = 1; k <= NC; ++k) {
     c.ICOMP = k;
+    EnergyShare share(DAMNUM, DISINC, DAMDEN);
     MODUCO(V1, V2, V3, STRAT, STRAN, DVOLU, VSTRAT, VSTRAN, FGRAD,
            VB1_V3DL + static_cast<size_t>(L1) * 2 * (k - 1), rec2(1, k),
            VB4_V3DL + static_cast<size_t>(L4) * (k - 1), MSTRE, DETF, DAMNUM, DISINC, DAMDEN, TEMPL);
     const double w = c.VOLFMAT(k, c.ILAY);
+    share.keep(w);
     for (int i = 0; i < K; ++i) {
       LSTRSG[i] += w * V1[i];
       LSTRPL[i] += w * V2[i];

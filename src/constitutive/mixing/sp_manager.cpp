@@ -165,12 +165,15 @@ void SP_MNGER_V3D(double* LSTRSG, double* LSTRPL, double* STRAT, double DVOLU, d
       MSTRAN[i] = MSTRAT[i] - MSTRA0[i];
       FSTRAN[i] = FSTRAT[i] - FSTRA0[i];
     }
+    EnergyShare share(DAMNUM, DISINC, DAMDEN);
     c.ICOMP = 1;
     MODUCO(MSTRSG, MSTRPL, MSTRAP, MSTRAT, MSTRAN, DVOLU, VSTRAT, VSTRAN, FGRAD, mix::rec1(VB1_V3DL, 1, 1),
            mix::rec2(VB2_V3DL, 1, 1), mix::rec4(VB4_V3DL, 1), N, DETF, DAMNUM, DISINC, DAMDEN, TEMPL);
+    share.keep(VOLMAT);
     c.ICOMP = 2;
     MODUCO(FSTRSG, FSTRPL, FSTRAP, FSTRAT, FSTRAN, DVOLU, VSTRAT, VSTRAN, FGRAD, mix::rec1(VB1_V3DL, 1, 2),
            mix::rec2(VB2_V3DL, 1, 2), mix::rec4(VB4_V3DL, 2), N, DETF, DAMNUM, DISINC, DAMDEN, TEMPL);
+    share.keep(VOLFIB);
     CONVER_SP3D(ICONV, STRAT, CMAT, MSTRSG, CFIB, FSTRSG, MFSTRE, PS, N, NPAR);
     if (ICONV == 1) break;
     if (ITER == MAXITER) {

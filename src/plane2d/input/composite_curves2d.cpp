@@ -38,6 +38,32 @@ static int componentMaterial(int m, const std::string& what) {
   return m;
 }
 
+namespace {
+
+std::string layerOf(int L, const std::string& what) { return "layer " + std::to_string(L) + " of " + what; }
+
+// Shares of a layer (participations) or of the point (layer fractions):
+// none below 0, together not more than the whole. The layers' sum is
+// allowed its round-off.
+void participations(int c, int L, const double* p, int n, bool sp, const std::string& what) {
+  double sum = 0.0;
+  for (int k = 0; k < n; ++k) {
+    // A serial/parallel component of no volume would take the layer's
+    // strain divided by nothing.
+    if (p[k] < 0.0 || (sp && !(p[k] > 0.0)))
+      stop2D((sp ? "SP PARTICIPATION NOT ABOVE 0 IN " : "NEGATIVE PARTICIPATION IN ") + what, c, L,
+             "participation " + std::to_string(k + 1) + " of " + layerOf(L, what) + " is " +
+                 rt::gtext(p[k], 12) + (sp ? ": each of the two components needs a volume" : ", below 0"));
+    sum += p[k];
+  }
+  if (sum > 1.0)
+    stop2D("PARTICIPATIONS ADD UP TO MORE THAN 1 IN " + what, c, L,
+           "the participations of " + layerOf(L, what) + " add up to " + rt::gtext(sum, 12) +
+               ", more than the whole layer");
+}
+
+}  // namespace
+
 void compositeBlock2D() {
   for (int rec = 1; rec <= ctl->NMATC; ++rec) {
     int c = 0, n = 0;
@@ -47,8 +73,13 @@ void compositeBlock2D() {
     mdl.NUCOM(c) = n;
     const std::string what = "composite " + std::to_string(c);
     if (kind == "SP") {
+      if (n > ctl->MLAYR)
+        stop2D("MORE SP LAYERS THAN MLAYR IN " + what, n, ctl->MLAYR,
+               what + " has " + std::to_string(n) + " serial/parallel layers, more than MLAYR = " +
+                   std::to_string(ctl->MLAYR) + " of the header");
       mdl.NULAY(c) = n;
       mdl.NUCOM(c) = 2;
+      double layers = 0.0;
       for (int L = 1; L <= n; ++L) {
         FreeRead rd(1, "layer " + std::to_string(L) + " of " + what);
         const double pv = rd.real();
@@ -58,6 +89,17 @@ void compositeBlock2D() {
         const double p2 = rd.real();
         double fb[6] = {};
         for (int k = 1; k <= 5; ++k) fb[k] = rd.real();
+        if (pv < 0.0)
+          stop2D("NEGATIVE LAYER FRACTION IN " + what, c, L,
+                 "the fraction of " + layerOf(L, what) + " is " + rt::gtext(pv, 12) + ", below 0");
+        const double share[2] = {p1, p2};
+        participations(c, L, share, 2, true, what);
+        // A misaligned fibre's arc spans half its wavelength.
+        if (fb[1] != 0.0 && fb[2] != 0.0 && fb[3] == 0.0)
+          stop2D("FIBRE WAVELENGTH 0 WITH A MISALIGNMENT IN " + what, c, L,
+                 layerOf(L, what) + ": a misaligned fibre (amplitude " + rt::gtext(fb[2], 12) +
+                     ") needs a wavelength above 0");
+        layers += pv;
         at(mdl.PVLAY, "PVLAY", c, L) = pv;
         at(mdl.LCPRO, "LCPRO", c, L, 1) = componentMaterial(m1, what);
         mdl.PARTV(c, L, 1) = p1;
@@ -68,6 +110,11 @@ void compositeBlock2D() {
         if (fb[4] == 0.0 && D != 0.0) AFF_MATRX(m2d.FIBUCK(c, L, 4), D, A, V);
         if (fb[5] == 0.0 && D != 0.0 && A != 0.0) FRAC_LEN(m2d.FIBUCK(c, L, 5), A, W);
       }
+      // Less than the whole leaves the rest of the point void.
+      if (layers > 1.0 + 1e-12 * n)
+        stop2D("LAYER FRACTIONS ADD UP TO MORE THAN 1 IN " + what, c, n,
+               "the layer fractions of " + what + " add up to " + rt::gtext(layers, 12) +
+                   ", more than the whole point");
     } else {
       mdl.NULAY(c) = 1;
       at(mdl.PVLAY, "PVLAY", c, 1) = 1.0;
@@ -77,6 +124,11 @@ void compositeBlock2D() {
         const double p = rd.real();
         at(mdl.LCPRO, "LCPRO", c, 1, k) = componentMaterial(m, what);
         mdl.PARTV(c, 1, k) = p;
+      }
+      if (n > 0) {
+        std::vector<double> share(n);
+        for (int k = 1; k <= n; ++k) share[k - 1] = mdl.PARTV(c, 1, k);
+        participations(c, 1, share.data(), n, false, what);
       }
       if (n <= 0) {  // the record is still there; its values are ignored
         double skip = 0.0;

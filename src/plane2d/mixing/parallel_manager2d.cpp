@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "constitutive/interface/constitutive.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
@@ -148,8 +149,10 @@ void MODUCO_V2D(int IELEM, double* STRSG, double* STRAP, double* STRAT, double* 
     law2d.KCOMP = kc;
     ctl->IMAT = mdl.LCPRO(ctl->IMATC, 1, kc);
     DECOMP_V2D(c, IELEM, STRAT, STRAN, VSTRAT, VSTRAN, F, IGAUS, JGAUS);
+    EnergyShare share(ctl->DAMNUM, ctl->DISINC, ctl->DAMDEN);
     MODULP_V2D(c.STRSG, c.STRES, c.STRAP, c.STRANT, c.DMATX, DVOLU, c.SCALA, c.SCALB, c.STRAT, c.STRAN,
                c.AEMX, c.ASMT, c.DMANX, c.ROTM3, c.ASMTI, c.VSTRAN, c.VSTRAT, F, NUMTAN, S, T, IGAUS, JGAUS);
+    share.keep(mdl.PARTV(ctl->IMATC, 1, kc));
     // NUMTAN stays raised for the later components of the point.
     if (NUMTAN == 1 && mdl.NMATX(ctl->IMAT) == 3 && ctl->KRESL > 1)
       CTAN_V2D(c, STRAT, STRAN, IELEM, {DVOLU, c.VSTRAT, c.VSTRAN, F, T, S}, IGAUS, JGAUS);

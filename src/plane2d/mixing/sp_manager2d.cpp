@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "constitutive/interface/constitutive.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
@@ -171,8 +172,10 @@ void SP_MNGER_V2D(int IELEM, double* STRSG, double* STRAT, double& S14, double& 
     // The pass's dissipation and damage sums take the layer's balanced
     // state alone, not every trial of the iteration.
     const double DISINC = ctl->DISINC, DAMNUM = ctl->DAMNUM, DAMDEN = ctl->DAMDEN;
+    EnergyShare layer(ctl->DAMNUM, ctl->DISINC, ctl->DAMDEN);
     for (int iter = 1;; ++iter) {
       ctl->DISINC = DISINC, ctl->DAMNUM = DAMNUM, ctl->DAMDEN = DAMDEN;
+      EnergyShare share(ctl->DAMNUM, ctl->DISINC, ctl->DAMDEN);
       for (int k = 1; k < m; ++k) FSTRAT[k] = LSTRAT[k] / VF - MSTRAT[k] * VM / VF;
       FSTRAT[0] = MSTRAT[0];
       ROTV_SP(MSTRAT, ROT, m, 2, 1);
@@ -181,9 +184,11 @@ void SP_MNGER_V2D(int IELEM, double* STRSG, double* STRAT, double& S14, double& 
       law2d.KCOMP = 1;
       for (int i = 0; i < 4; ++i) MSTRSG[i] = 0.0, M0[i] = MSTRAT[i] - MSTRAN[i], MSTRAP[i] = 0.0;
       MODUCO_SP2D(MSTRSG, MSTRAP, MSTRAT, M0, m1, m2, in, IGAUS, JGAUS, D, CMAT, BUCKM);
+      share.keep(VM);
       law2d.KCOMP = 2;
       for (int i = 0; i < 4; ++i) FSTRSG[i] = 0.0, F0[i] = FSTRAT[i] - FSTRAN[i], FSTRAP[i] = 0.0;
       MODUCO_SP2D(FSTRSG, FSTRAP, FSTRAT, F0, f1, f2, in, IGAUS, JGAUS, D, CFIB, BUCKM);
+      share.keep(VF);
       int conv = 0;
       double ERROR = 0.0, TOLER = 0.0;
       CONVER_SP2D(conv, LSTRAT, CMAT, MSTRSG, CFIB, FSTRSG, MFSTRE, ROT, ERROR, TOLER);
@@ -212,6 +217,7 @@ void SP_MNGER_V2D(int IELEM, double* STRSG, double* STRAT, double& S14, double& 
     ROTV_SP(CSTRSG, ROT, m, 2, 2);
     AZEDB2_SP2D(VM, CMAT, VF, CFIB, ROT, m, IGAUS, JGAUS);
     const double P = mdl.PVLAY(ic, law2d.ILAYR);
+    layer.keep(P);
     for (int i = 0; i < m; ++i) STRSG[i] += P * CSTRSG[i];
     S14 += P * (VM * m1 + VF * f1);
     S13 += P * (VM * m2 + VF * f2);

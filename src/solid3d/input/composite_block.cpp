@@ -59,6 +59,13 @@ void readCompositeBlock3D() {
                          " of composite " + std::to_string(ic) + " is not a fraction of 1e-50 to " +
                          (largest > 1.0 ? "1 (the participations add up to at most 1)" : "1"));
   };
+  // The sign test of the data line lets an even number of negative
+  // participations through: no component fills a negative volume.
+  auto nonNegative = [&](int c, int j, int ic, const char* kind) {
+    for (int l = 1; l <= c; ++l)
+      if (mdl.PARTV(ic, j, l) < 0.0)
+        compositeEnd(j, ic, std::string("Part. Vol. negativa en la Layer ") + kind + " nro, Compuesto nro,");
+  };
   auto validMaterial = [&](int m, int j, int ic) {
     if (m < 1 || m > ctl->NMATS)
       compositeEnd(j, ic, "Material fuera de 1..NMATS en la Layer nro, Compuesto nro,");
@@ -111,6 +118,7 @@ void readCompositeBlock3D() {
         }
         if (!productPositive(nums, nnum))
           compositeEnd(j, ic, "Algun dato es cero en la Layer P nro, Compuesto nro,");
+        nonNegative(c, j, ic, "P");
         double sum = 0.0;
         for (int l = 1; l <= c; ++l) sum += mdl.PARTV(ic, j, l);
         if (sum > 1.0) compositeEnd(j, ic, "Suma Part. Vol. es mayor a 1 en la Layer P nro, Compuesto nro,");
@@ -127,6 +135,7 @@ void readCompositeBlock3D() {
         mdl.NUCOMF(ic, j) = 2;
         if (!productPositive(nums, 4))
           compositeEnd(j, ic, "Alguno de los primeros 4 datos es cero en la Layer SP nro, Compuesto nro,");
+        nonNegative(2, j, ic, "SP");
         if (mdl.PARTV(ic, j, 1) + mdl.PARTV(ic, j, 2) > 1.0)
           compositeEnd(j, ic, "Suma Part. Vol. es mayor a 1 en la Layer SP nro, Compuesto nro,");
         int s = 0, s2 = 0;
@@ -151,6 +160,7 @@ void readCompositeBlock3D() {
         mdl.NUCOMF(ic, j) = 5;
         if (!productPositive(nums, 9))
           compositeEnd(j, ic, "Falta o algun dato es cero en la Layer NT nro, Compuesto nro,");
+        nonNegative(3, j, ic, "NT");
         if (mdl.PARTV(ic, j, 1) + mdl.PARTV(ic, j, 2) + mdl.PARTV(ic, j, 3) > 1.0)
           compositeEnd(j, ic, "Suma Part. Vol. es mayor a 1 en la Layer NT nro, Compuesto nro,");
         if (num(9) > 1.0)
@@ -158,6 +168,12 @@ void readCompositeBlock3D() {
         for (int l = 1; l <= 3; ++l) validMaterial(mdl.LCPRO(ic, j, l), j, ic);
       }
     }
+    // Layers share the point volume: more than all of it would make a
+    // composite stiffer than its stiffest material. Less leaves the rest void.
+    double layers = 0.0;
+    for (int j = 1; j <= nl; ++j) layers += mdl.PVLAY(ic, j);
+    if (layers > 1.0 + 1e-12 * nl)
+      compositeEnd(nl, ic, "Suma Frac. Vol. de Layers mayor a 1, Layers nro, Compuesto nro,");
   }
 }
 

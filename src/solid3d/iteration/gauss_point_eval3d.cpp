@@ -109,11 +109,13 @@ void layerPass(const double* STRAT, const double* STRAN, const double* VSTRAT, c
     layers.size(nc);
     IMPORTINFON3(ctl->IMATC, ctl->NMATC, ctl->MLAYR, ctl->NMATS, 2, mdl.LOCMA, IGAUS, layers.vb1.data(),
                  layers.vb2.data(), layers.vb4.data());
+    EnergyShare share(ctl->DAMNUM, ctl->DISINC, ctl->DAMDEN);
     CONSTITUTIVEMAIN(layers.vb1.data(), layers.vb2.data(), layers.vb4.data(), lStran, lStrat, lVstran,
                      lVstrat, FGRAD, DVOLU, DETF, M, ctl->DAMNUM, ctl->DISINC, ctl->DAMDEN, lStress, lPlast,
                      stageTemperature());
     mixingFailure();
     const double W = cmod->VOLFLAY(l);
+    share.keep(W);
     if (STORE) {
       const std::size_t LI = static_cast<std::size_t>(cmod->LREC2L());
       const double* own =

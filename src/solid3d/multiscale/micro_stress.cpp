@@ -5,6 +5,7 @@
 #include <string>
 
 #include "constitutive/interface/constmod.h"
+#include "constitutive/laws/damage_measures.h"
 #include "core/run/control.h"
 #include "core/run/runend.h"
 #include "runtime/text.h"
@@ -80,8 +81,19 @@ void EVALSTRESS(int, int, int M, const double* STRAIN, int N, std::string_view N
       ctl->STOP_TEXT = rt::fpad("La energia minima necesaria es", 64);
       RUNEND_V3D(lc * ft * ft / (2.0 * E), Gf, ctl->STOP_TEXT);
     }
+    const double accepted = INTVAR[2];
+    const double psi = damage::energyDensity(STRAIN, STRESS, N);
     DAMAGE01(STRESS, N, INTVAR, 3, INTDAT, 3);
     FLAG = INTVAR[0];
+    const double den = INTDAT[1] * E / (ft * ft) - 0.5, tau = INTVAR[2];
+    // Softening at once (den 0) dissipates the energy held at the threshold.
+    const double W = FLAG != 0.0 ? 0.0
+                     : den == 0.0
+                         ? (accepted > ft ? 0.0 : psi * ft * ft / (tau * tau))
+                         : damage::softeningStepEnergy(false, ft, 1.0 / den, psi, tau, accepted, tau);
+    hom.DAMMICRO += DVOLU * INTVAR[1];
+    hom.DISMICRO += DVOLU * W;
+    if (INTVAR[1] > 0.0) hom.DAMVMICRO += DVOLU;
     store(14);
     R(13) = INTVAR[1];
     R(14) = INTVAR[2];
@@ -127,6 +139,7 @@ void HOMOSTRESS(double* STRESS, std::string_view NAME, int N, MicroRecords& GAUS
                 const MicroRecords* HISTORY) {
   for (int i = 0; i < N; ++i) STRESS[i] = 0.0;
   hom.INTFORCE.fill(0.0);
+  hom.DAMMICRO = hom.DISMICRO = hom.DAMVMICRO = 0.0;
   const float vol = hom.CELLSIZE[0] * hom.CELLSIZE[1] * hom.CELLSIZE[2];
   const double V = vol;
   FLAG = 1.0;

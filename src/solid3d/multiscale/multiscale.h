@@ -63,6 +63,10 @@ struct HomoParam {
   rt::Array<int> IA_PARD_MICRO, JA_PARD_MICRO, NEIG_NODES_MICRO;
   rt::Array<double> A_PARD_MICRO, B_PARD_MICRO, X_PARD_MICRO;
   int ITERMICRO = 0;
+  // Sums of the cell's last evaluation over its damaging points, each point
+  // by its volume: damage, energy dissipated from the accepted state, and the
+  // volume that has damaged.
+  double DAMMICRO = 0.0, DISMICRO = 0.0, DAMVMICRO = 0.0;
   int SOLVES = 0;  // micro solves so far (benchmark figure)
   void reset() { *this = HomoParam{}; }
 };
@@ -78,7 +82,9 @@ void MODPS_HOMO(double* PROPR, int NTINT, double T, const double* XTEMPE, const 
                 const double* XTEMPV, const double* YDATAV, double* MAEULER, double* VB4, int* FLAGANI,
                 int N);
 // Law 20 at the material point in hand: the micro cell under its macro strain.
-void MICROA(double* SGTOT, double* STRAT, double& FLAG, int& N);
+// ENERGY: the cell's damage, dissipation and damaged share per unit of its
+// volume, for the point's sums.
+void MICROA(double* SGTOT, double* STRAT, double& FLAG, int& N, double* ENERGY);
 void NEWCONNECTIVITY();
 void GDL_HOMO();
 // Refuses multiscale elements with more Gauss points than micro records.

@@ -25,7 +25,7 @@ GaussMacroRecord scratch;  // the micro state under evaluation
 
 int microRecordIndex(int IELEM, int IGAUS) { return (IELEM - 1) * MICRO_RECORDS_PER_ELEMENT + IGAUS; }
 
-void MICROA(double* SGTOT, double* STRAT, double& ELFLAG, int& N) {
+void MICROA(double* SGTOT, double* STRAT, double& ELFLAG, int& N, double* ENERGY) {
   const std::string message = rt::fpad("se alcanza el maxiter en la micro y no converge", 64);
   const int g = microRecordIndex(cmod->IELEM, cmod->IGAUS);
   if (cmod->IGAUS < 1 || cmod->IGAUS > MICRO_RECORDS_PER_ELEMENT || g < 1 ||
@@ -58,6 +58,11 @@ void MICROA(double* SGTOT, double* STRAT, double& ELFLAG, int& N) {
   }
   STARTENDPARDISO_HOMO(0);
   for (int i = 0; i < N; ++i) SGTOT[i] = local[i];
+  const float cell = hom.CELLSIZE[0] * hom.CELLSIZE[1] * hom.CELLSIZE[2];
+  const double V = cell;
+  ENERGY[0] = hom.DAMMICRO / V;
+  ENERGY[1] = hom.DISMICRO / V;
+  ENERGY[2] = hom.DAMVMICRO / V;
   if (cmod->PERTURB != 0) return;
   std::swap(hom.TRIALMACRO[g - 1].GAUSSMICRO, scratch.GAUSSMICRO);
   hom.TRIALSET[g - 1] = 1;
