@@ -3,6 +3,8 @@
 // density matrix and the section stiffness.
 #pragma once
 
+#include <string>
+
 #include "runtime/array.h"
 
 namespace zelk {
@@ -30,6 +32,8 @@ void GEOCGME();
 void GEOJOUR();
 void GEODIST();
 void PROCOM_B3D(double& VALUE, int IPROP);
+// Ends the run when a material of a patch of section s has a density below 0.
+void refuseNegativeSectionDensity(int s, const std::string& use);
 void DENSITY();
 // The mass per unit length of every section as the section stiffness set-up
 // leaves it (last element of a section decides), formed here so that the

@@ -7,6 +7,7 @@
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "beam/section/section_b3d.h"
+#include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "runtime/format.h"
@@ -105,6 +106,17 @@ void PROCOM_B3D(double& VALUE, int IPROP) {
     const int m = mdl.LCPRO(ctl->IMATC, 1, k);
     if (IPROP == 33 && mdl.NTINT(m) < 3) continue;
     VALUE = VALUE + mdl.PROPS(m, IPROP) * mdl.PROPS(m, 35);
+  }
+}
+
+void refuseNegativeSectionDensity(int s, const std::string& use) {
+  if (s < 1 || s > cb3->NSECC) return;
+  for (int j = 1; j <= mb3.NTRAP(s); ++j) {
+    const int c = mb3.NTPMAT(s, j);
+    if (c < 1 || c > ctl->NMATC) continue;
+    for (int k = 1; k <= mdl.NUCOM(c); ++k)
+      if (const int m = mdl.LCPRO(c, 1, k); mdl.PROPS(m, 4) < 0.0)
+        refuseNegativeDensity(m, mdl.PROPS(m, 4), use + " (cross section " + std::to_string(s) + ")");
   }
 }
 
