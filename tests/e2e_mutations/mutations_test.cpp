@@ -5,13 +5,16 @@
 // computed or a failure accepted; and the listing shows the values it echoes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/data_edits.h"
 #include "e2e/listing_fields.h"
+#include "e2e/page_files.h"
 #include "e2e/run_zelk.h"
 #include "runtime/format.h"
 
@@ -398,6 +401,89 @@ TEST(Mutations, PlasticCardsTheLawsCannotComputeWithAreRefused) {
   ZelkRun run;
   run.write("m.dts", lineReplaced(bar, 35, "2 8 3 2 3 2"));
   EXPECT_EQ(run.run("m.dts").status, 0);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// The last value of a curve file: its last line's second number.
+double lastCurveValue(const std::string& curve) {
+  double x = 0.0, y = 0.0;
+  for (const std::string& l : ZelkRun::lines(curve))
+    if (!l.empty() && l[0] != '#') std::istringstream(l) >> x >> y;
+  return y;
+}
+
+// A negative node number on an element record names the same node. The
+// sign must not reach the answer: the run gives the results of the file
+// without it (with the frontal solver, which marks each node's last
+// element itself), and a FORCE curve finds the node in its element.
+TEST(StructuralMutations, ANodeSignOnAnElementRecordChangesNoResult) {
+  struct Case {
+    const char* what;
+    const char* example;
+    std::function<std::string(const std::string&, const std::string&)> edit;  // with the sign "" or "-"
+    double force;  // the curve's last value, in magnitude; 0: not checked
+  };
+  // cube_tension.dts: element 5 (line 10, node 23 in field 16, whose last
+  // element is 8) under the uniform stress zz = 100: its share of node 23
+  // is 100 x 0.25 / 4 = 6.25 in z.
+  const std::string cubeCurve = "CURV,    1\nFORCE\nX-IINCS\n\nY-FORCE\n5 23 3\n";
+  // plate_hole_plane_stress.dts: line 5 the sizes (solver code ninth),
+  // element 1 on line 6 (node 3 in field 12, also in element 2).
+  const std::string plateCurve = "CURV,    1\nFORCE\nX-IINCS\n\nY-FORCE\n1 1 3\n";
+  // beam_cantilever.dts: line 5 the sizes (solver code seventh, 5 banded
+  // LDLT), element 1 on line 6 (node 2 in field 10, also in element 2),
+  // element 10 on line 15 (node 11 in field 10): the tip load 1000 that
+  // element 10 carries.
+  const std::string beamCurve =
+      "CURV,    1\nTIP LOAD\nX-IINCS     0    0    0    0    0\nY-FORCE    10    3   11    0    0\n";
+  const std::vector<Case> cases = {
+      {"3D", "cube_tension.dts",
+       [&](const std::string& t, const std::string& s) {
+         return replaced(edited(t, 10, 16, s + "23"), "CURV,    0\n", cubeCurve);
+       },
+       6.25},
+      {"plane, frontal solver", "plate_hole_plane_stress.dts",
+       [&](const std::string& t, const std::string& s) {
+         return replaced(edited(edited(t, 5, 9, "1"), 6, 12, s + "3"), "CURV,    0\n", plateCurve);
+       },
+       0.0},
+      {"beam, frontal solver", "beam_cantilever.dts",
+       [&](const std::string& t, const std::string& s) {
+         return replaced(edited(edited(edited(t, 5, 7, "1"), 6, 10, s + "2"), 15, 10, s + "11"),
+                         "CURV,    0\n", beamCurve);
+       },
+       1000.0},
+      {"beam, banded solver", "beam_cantilever.dts",
+       [&](const std::string& t, const std::string& s) {
+         return replaced(edited(edited(t, 6, 10, s + "2"), 15, 10, s + "11"), "CURV,    0\n", beamCurve);
+       },
+       1000.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.example, base = name.substr(0, name.rfind('.'));
+    std::string results[2], curves[2];
+    for (int sign = 0; sign < 2; ++sign) {
+      ZelkRun run;
+      run.write("m.dts", c.edit(example(name), sign ? "-" : ""));
+      if (fs::exists(fs::path(ZELK_SOURCE_DIR) / "examples" / (base + ".sec")))
+        run.write("m.sec", example(base + ".sec"));
+      const RunResult r = run.run("m.dts");
+      EXPECT_EQ(r.status, 0) << r.err;
+      results[sign] = run.read("m.post.res");
+      curves[sign] = run.read("m.AA");
+    }
+    EXPECT_TRUE(results[0] == results[1]) << "the GiD results differ";
+    EXPECT_EQ(curves[0], curves[1]);
+    if (c.force > 0.0) {
+      EXPECT_NEAR(std::abs(lastCurveValue(curves[1])), c.force, 1e-6 * c.force) << curves[1];
+    }
+  }
 }
 
 }  // namespace

@@ -49,9 +49,6 @@ void readElement(int iel, int& firstType) {
               {e, m2d.MATNO(1), m2d.VAREL(1), ctl->NTYPE, c2d.IFASEL, ctl->NNODE, ctl->NGAUS, ctl->NINTE,
                std::span<const int>(elm->LNODS.data(), static_cast<std::size_t>(shown))});
   }
-  // Echoed as given; the sign is no data and would hide the node from the
-  // lookups that compare numbers.
-  for (int i = 1; i <= ctl->NNODM; ++i) elm->LNODS(i) = std::abs(elm->LNODS(i));
   if (iel == 1) firstType = ctl->NTYPE;
   if (iel == 2) ctl->ISAME = 1;
   if (iel >= 2 && ctl->NTYPE != firstType) ctl->ISAME = 0;
