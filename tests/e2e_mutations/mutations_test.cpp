@@ -13,9 +13,13 @@
 #include <vector>
 
 #include "e2e/data_edits.h"
+#include "e2e/ground_motion.h"
 #include "e2e/listing_fields.h"
 #include "e2e/page_files.h"
+#include "e2e/plane_model.h"
 #include "e2e/run_zelk.h"
+#include "e2e_beam/beam_data.h"
+#include "e2e_solid3d/column_model.h"
 #include "runtime/format.h"
 
 namespace zelk::e2e {
@@ -483,6 +487,87 @@ TEST(StructuralMutations, ANodeSignOnAnElementRecordChangesNoResult) {
     if (c.force > 0.0) {
       EXPECT_NEAR(std::abs(lastCurveValue(curves[1])), c.force, 1e-6 * c.force) << curves[1];
     }
+  }
+}
+
+// A density below 0 turns a weight or an inertia round: the hanging bar
+// rose and a dynamic run grew without bound, with status 0. Each run that
+// weighs an element or forms its mass refuses it, naming the material and
+// the slot.
+TEST(StructuralMutations, ANegativeDensityIsRefusedWhereTheRunUsesIt) {
+  namespace g = ground;
+  const std::string din = g::dynamicRecord(g::kSteps) + g::accelerogram(1, 0, [](double) { return 2.0; });
+  // The 3D cube of the ground-motion runs: base held, top free along x.
+  std::ostringstream cube;
+  cube << cubeModel("ground motion", g::kSteps + 10, 1000.0, -20.0)
+       << "GROUND MOTION\n1 1\n0 1 0 0 0 1 1 0 0 0 0.0\nEND OF LOADS\n8 0\n";
+  for (int n = 1; n <= 8; ++n) cube << n << (n <= 4 ? " 111" : " 11") << " 0.0 0.0 0.0\n";
+  cube << "0\n0\n" << card(g::kDt, 1);
+  // One plane-stress square, base held, under gravity or on moving ground.
+  auto square = [](bool dynamic) {
+    plane::Mesh mesh(4);
+    mesh.addBlock(1, 1, [](double s, double t) { return plane::Pt{s, t}; });
+    plane::Model m{mesh};
+    m.E = 1000.0, m.nu = 0.0, m.rho = -20.0;
+    m.gravity = !dynamic, m.gravityValue = 10.0;
+    m.dynamic = dynamic, m.dtime = g::kDt, m.increments = dynamic ? g::kSteps : 1;
+    for (int n = 1; n <= 4; ++n) m.fix(n, m.mesh.at(n).y == 0.0 ? 11 : 1);
+    return m.text();
+  };
+  // One beam bar on moving ground (the beam ground-motion runs').
+  const std::string bar =
+      "RUVUV3O\n1 0 0\nSTART1\nTITLE: Bar on moving ground\n2 1 1 1 1000 0 5 0 0\n"
+      "1 1 0 0.0 1 2 1 1 1 2\n1 1 1\n1 0 0 0\n2 1 0 0\n" +
+      beam::materialCard(1, 50000.0, 0.0, -2000.0) + "END_MATERIALS\nCURV,    0\n1\nGROUND MOTION\n0 " +
+      std::to_string(g::kSteps) + " 0 0 0 1 1\nEND\n" + beam::fixity({{1, "111111"}, {2, "011111"}}) +
+      std::to_string(g::kSteps) + " 1.0 " + beam::num(g::kDt) + " 1e-6 30 0 1 0 0 2 0 0 0 0 0\n";
+  const std::string barSection = beam::sectionFile(beam::rectangle(-0.05, 0.05, -0.05, 0.05, 2, 2));
+  // The cantilever example (line 31 its slots 1-29, density fourth; line 44
+  // the loads header, gravity fourth) under its weight.
+  std::string cantilever = edited(edited(example("beam_cantilever.dts"), 31, 4, "-7850"), 44, 4, "1");
+  cantilever =
+      replaced(cantilever, "0.0 0.0 1000.0 0.0 0.0 0.0\n", "0.0 0.0 1000.0 0.0 0.0 0.0\n0 0 0 9.81\n");
+  // The shell membrane of its page (line 18 slots 1-13; line 40 the load
+  // control line, gravity fourth) under its weight.
+  std::string membrane = edited(edited(pageExample("shell.md", "membrane.dts"), 18, 4, "-1"), 40, 4, "1");
+  membrane = replaced(membrane, "0.0 0.0 0.0 0.0 0.0 0.0\nEND\n",
+                      "0.0 0.0 0.0 0.0 0.0 0.0\n0 0 -1 9.81\n1 1\nEND\n");
+  struct Case {
+    const char* what;
+    std::string data, din, sec;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      // bar.dts of the 3D page: line 33 its slots 1 to 7.
+      {"3D gravity", edited(pageExample("solids.md", "bar.dts"), 33, 4, "-1"), "", "",
+       "material 1 (ELASTIC): slot 4, the density, is -1 (0 or more expected) for the weight of element 1 of "
+       "stage 1"},
+      {"3D mass", cube.str(), din, "",
+       "slot 4, the density, is -20 (0 or more expected) for the mass of element 1"},
+      {"plane gravity", square(false), "", "",
+       "material 1: slot 4, the density, is -20 (0 or more expected) for the weight of element 1 of load "
+       "case 1"},
+      {"plane mass", square(true), din, "",
+       "slot 4, the density, is -20 (0 or more expected) for the mass of element 1"},
+      {"beam gravity", cantilever, "", example("beam_cantilever.sec"),
+       "material 1: slot 4, the density, is -7850 (0 or more expected) for the weight of element 1 "
+       "of load "
+       "case 1 (cross section 1)"},
+      {"beam mass", bar, din, barSection,
+       "slot 4, the density, is -2000 (0 or more expected) for the mass of element 1 (cross section 1)"},
+      {"shell gravity", membrane, "", "",
+       "material 1: slot 4, the density, is -1 (0 or more expected) for the weight of element 1 of load "
+       "phase 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("m.dts", c.data);
+    if (!c.din.empty()) run.write("m.din", c.din);
+    if (!c.sec.empty()) run.write("m.sec", c.sec);
+    const RunResult r = run.run("m.dts");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
 }
 
