@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -569,6 +570,152 @@ TEST(StructuralMutations, ANegativeDensityIsRefusedWhereTheRunUsesIt) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
+}
+
+// Records whose meaning a mutation changed: each ends with the status the
+// pages give and a line that names the record.
+TEST(StructuralMutations, RecordsOfNoMeaningAreRefusedNamingThem) {
+  // plate_hole_plane_stress.dts line 940 the increment card (iteration
+  // limit fifth); cube_tension.dts line 87 the first fixity record.
+  expectEach({
+      {"plane iteration limit 0", "plate_hole_plane_stress.dts",
+       [](auto t) { return edited(t, 940, 5, "0"); }, 2,
+       "error on file m.dts, line 940: increment card of load case 1: the iteration limit 0 allows no "
+       "iteration "
+       "(at least 1 expected)"},
+      {"plane iteration limit -1", "plate_hole_plane_stress.dts",
+       [](auto t) { return edited(t, 940, 5, "-1"); }, 2,
+       "line 940: increment card of load case 1: the iteration limit -1 allows no iteration"},
+      {"3D restrained node outside the model", "cube_tension.dts",
+       [](auto t) { return edited(t, 87, 1, "30"); }, 1,
+       "error 23, 1 restrained or free-code nodes outside 1..NPOIN = 27, the first node 30 of fixity record "
+       "1 of "
+       "stage 1 (file m.dts, line 87)"},
+  });
+  // The page's one hexahedron with a ninth node that no element holds.
+  std::string cube = pageExample("solids.md", "cube.dts");
+  cube = replaced(replaced(cube, "8 1 1 1 1 1 1 0 6", "9 1 1 1 1 1 1 0 6"), "8 1.0 1.0 1.0\n",
+                  "8 1.0 1.0 1.0\n9 2.0 2.0 2.0\n");
+  ZelkRun run;
+  run.write("m.dts", cube);
+  RunResult r = run.run("m.dts");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("element record 1: 1 elements of 8 nodes cannot hold NPOIN = 9 nodes"),
+            std::string::npos)
+      << r.err;
+  // The node outside the model in the listing too.
+  ZelkRun fixity;
+  fixity.write("m.dts", edited(example("cube_tension.dts"), 87, 1, "30"));
+  EXPECT_EQ(fixity.run("m.dts").status, 1);
+  EXPECT_NE(fixity.read("m.mec.sal")
+                .find(" --> THE FIRST: node 30 of fixity record 1 of stage 1 (file m.dts, line 87)"),
+            std::string::npos);
+}
+
+// A file of hyperelastic constants cut short is a file that does not read:
+// status 2, its name and the line.
+TEST(StructuralMutations, AHyperelasticFileCutShortNamesItsLine) {
+  const std::string mat = example("cook_membrane_hybrid.mat");  // count, "material type", constants
+  const struct {
+    const char* what;
+    std::string file;
+    const char* says;
+  } cases[] = {
+      {"cut after the type line", firstLines(mat, 2),
+       "error on file cook.mat, line 2: end of file where the constants line of hyperelastic material 1 was "
+       "expected"},
+      {"cut after the count", firstLines(mat, 1),
+       "error on file cook.mat, line 1: end of file where the material-number and model-type line of "
+       "hyperelastic material 1 was expected"},
+      {"constants line cut in two", lineReplaced(mat, 3, "416666.666667"),
+       "error on file cook.mat, line 3: the constants line of hyperelastic material 1 holds 1 of the 2 "
+       "numbers it "
+       "needs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("cook.dts", example("cook_membrane_hybrid.dts"));
+    run.write("cook.mat", c.file);
+    const RunResult r = run.run("cook.dts");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+// A restart file cut anywhere ends before its last record, as the page
+// pairs the message with a cut file, and stays as it was.
+TEST(StructuralMutations, ARestartFileCutInItsMiddleEndsBeforeItsLastRecord) {
+  const std::string data = example("cube_tension.dts");
+  for (double kept : {0.05, 0.5, 0.99}) {
+    SCOPED_TRACE(kept);
+    ZelkRun run;
+    run.write("cube.dts", data);
+    ASSERT_EQ(run.run("cube.dts").status, 0);
+    const std::string whole = run.read("fort.7");
+    const std::string cut =
+        whole.substr(0, static_cast<std::size_t>(kept * static_cast<double>(whole.size())));
+    run.write("fort.7", cut);
+    run.write("cube.dts", edited(data, 3, 1, "START2"));
+    const RunResult r = run.run("cube.dts");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("RESTART FILE ENDS BEFORE ITS LAST RECORD"), std::string::npos) << r.err;
+    EXPECT_TRUE(run.read("fort.7") == cut) << "the cut file is kept as it was";
+  }
+}
+
+// The shell program reads NINCM and does not use it: a phase of three
+// increments under NINCM 1 runs all three. The membrane of the page pulled
+// three times by 10 per unit width moves its corner by 3 x 10 / E = 0.03.
+TEST(StructuralMutations, TheShellRunsEveryIncrementWhateverNincmHolds) {
+  // membrane.dts: line 5 the sizes (NINCM seventh, 1), line 40 the load
+  // control line (increments second), line 55 the increment line.
+  std::string data = pageExample("shell.md", "membrane.dts");
+  ASSERT_EQ(ZelkRun::lines(data)[4].substr(0, 14), "4 2 1 1 1 1 1 ");
+  data = edited(edited(data, 40, 2, "3"), 55, 1, "3");
+  ZelkRun run;
+  run.write("m.dts", data);
+  const RunResult r = run.run("m.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string res = run.read("m.post.res");
+  const std::string head = "Result \"Displ//Displacements\"";
+  std::size_t last = res.rfind(head), blocks = 0;
+  for (std::size_t at = res.find(head); at != std::string::npos; at = res.find(head, at + 1)) ++blocks;
+  EXPECT_EQ(blocks, 3u);
+  ASSERT_NE(last, std::string::npos);
+  std::istringstream in(res.substr(res.find("\n3 ", res.find("Values", last)) + 1));
+  int node = 0;
+  double dx = 0.0;
+  in >> node >> dx;
+  EXPECT_NEAR(dx, 0.03, 0.03 * 1e-5);
+}
+
+// The curve block of the beam page: its integers right-aligned in the
+// fields of five columns from column 9 that its table gives, and run in the
+// cantilever example: the tip deflection of ten one-point elements, P L^3 /
+// (3 E I) + P L / (k G A) - P L^3 / (12 E I n^2) = 1.91486E-4, and the
+// clamp's reaction to the tip load 1000.
+TEST(StructuralMutations, TheBeamPagesCurveBlockIsInItsColumns) {
+  const std::string page = ZelkRun::slurp(fs::path(ZELK_SOURCE_DIR) / "docs" / "beam.md");
+  const std::size_t from = page.find("```\nCURV,    2\n") + 4;
+  const std::string block = page.substr(from, page.find("```", from) - from);
+  int axes = 0;
+  for (const std::string& l : ZelkRun::lines(block)) {
+    if (l.size() < 2 || (l[0] != 'X' && l[0] != 'Y') || l[1] != '-') continue;
+    ++axes;
+    ASSERT_EQ(l.size(), 33u) << l;
+    for (std::size_t f = 8; f < 33; f += 5)
+      EXPECT_TRUE(std::regex_match(l.substr(f, 5), std::regex(" *-?[0-9]+")))
+          << l << ": columns " << f + 1 << " to " << f + 5;
+  }
+  EXPECT_EQ(axes, 4);
+  ZelkRun run;
+  run.write("m.dts", replaced(example("beam_cantilever.dts"), "CURV,    0\n", block));
+  run.write("m.sec", example("beam_cantilever.sec"));
+  const RunResult r = run.run("m.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NEAR(lastCurveValue(run.read("m.AA")), 1.91486e-4, 1.91486e-4 * 1e-4);
+  EXPECT_NEAR(std::abs(lastCurveValue(run.read("m.AB"))), 1000.0, 1e-6);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ int readLine(rt::Array<double>& nums, int imat, const std::string& what, int lea
   const std::string of = imat > 0 ? " of hyperelastic material " + std::to_string(imat) : "";
   if (iend == 1) rt::ioError(kUnit, "end of file where the " + what + of + " was expected");
   if (nnum < least)
-    rt::ioError(kUnit, "the " + what + of + " holds " + std::to_string(nnum) + " numbers (" +
-                           std::to_string(least) + " expected)");
+    rt::ioError(kUnit, "the " + what + of + " holds " + std::to_string(nnum) + " of the " +
+                           std::to_string(least) + " numbers it needs");
   return nnum;
 }
 
