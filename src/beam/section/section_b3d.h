@@ -3,8 +3,6 @@
 // density matrix and the section stiffness.
 #pragma once
 
-#include <string>
-
 #include "runtime/array.h"
 
 namespace zelk {
@@ -32,8 +30,9 @@ void GEOCGME();
 void GEOJOUR();
 void GEODIST();
 void PROCOM_B3D(double& VALUE, int IPROP);
-// Ends the run when a material of a patch of section s has a density below 0.
-void refuseNegativeSectionDensity(int s, const std::string& use);
+// The first material of a patch of section s whose density is below 0; 0
+// when none is.
+int negativeSectionDensityMaterial(int s);
 void DENSITY();
 // The mass per unit length of every section as the section stiffness set-up
 // leaves it (last element of a section decides), formed here so that the

@@ -7,7 +7,6 @@
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "beam/section/section_b3d.h"
-#include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "runtime/format.h"
@@ -109,15 +108,17 @@ void PROCOM_B3D(double& VALUE, int IPROP) {
   }
 }
 
-void refuseNegativeSectionDensity(int s, const std::string& use) {
-  if (s < 1 || s > cb3->NSECC) return;
+int negativeSectionDensityMaterial(int s) {
+  // A section given by its mass matrix alone has no patches to name.
+  if (s < 1 || s > cb3->NSECC || !mb3.NTRAP.allocated() || !mb3.NTPMAT.allocated() || !mdl.NUCOM.allocated())
+    return 0;
   for (int j = 1; j <= mb3.NTRAP(s); ++j) {
     const int c = mb3.NTPMAT(s, j);
     if (c < 1 || c > ctl->NMATC) continue;
     for (int k = 1; k <= mdl.NUCOM(c); ++k)
-      if (const int m = mdl.LCPRO(c, 1, k); mdl.PROPS(m, 4) < 0.0)
-        refuseNegativeDensity(m, mdl.PROPS(m, 4), use + " (cross section " + std::to_string(s) + ")");
+      if (const int m = mdl.LCPRO(c, 1, k); mdl.PROPS(m, 4) < 0.0) return m;
   }
+  return 0;
 }
 
 void GEOCGME() {
