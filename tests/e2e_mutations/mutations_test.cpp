@@ -551,8 +551,7 @@ TEST(StructuralMutations, ANegativeDensityIsRefusedWhereTheRunUsesIt) {
       {"plane mass", square(true), din, "",
        "slot 4, the density, is -20 (0 or more expected) for the mass of element 1"},
       {"beam gravity", cantilever, "", example("beam_cantilever.sec"),
-       "material 1: slot 4, the density, is -7850 (0 or more expected) for the weight of element 1 "
-       "of load "
+       "material 1: slot 4, the density, is -7850 (0 or more expected) for the weight of element 1 of load "
        "case 1 (cross section 1)"},
       {"beam mass", bar, din, barSection,
        "slot 4, the density, is -2000 (0 or more expected) for the mass of element 1 (cross section 1)"},
@@ -589,8 +588,16 @@ TEST(StructuralMutations, RecordsOfNoMeaningAreRefusedNamingThem) {
       {"3D restrained node outside the model", "cube_tension.dts",
        [](auto t) { return edited(t, 87, 1, "30"); }, 1,
        "error 23, 1 restrained or free-code nodes outside 1..NPOIN = 27, the first node 30 of fixity record "
-       "1 of "
-       "stage 1 (file m.dts, line 87)"},
+       "1 of stage 1 (file m.dts, line 87)"},
+      // Line 86 the fixity count record (free-code count second), line 105
+      // the last fixity record.
+      {"3D free-code node outside the model", "cube_tension.dts",
+       [](auto t) {
+         Lines l = ZelkRun::lines(edited(t, 86, 2, "1"));
+         l.insert(l.begin() + 105, "40 111");
+         return join(l);
+       },
+       1, "the first node 40 of free-code record 1 of stage 1 (file m.dts, line 106)"},
   });
   // The page's one hexahedron with a ninth node that no element holds.
   std::string cube = pageExample("solids.md", "cube.dts");
