@@ -5,14 +5,22 @@
 // computed or a failure accepted; and the listing shows the values it echoes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/data_edits.h"
+#include "e2e/ground_motion.h"
 #include "e2e/listing_fields.h"
+#include "e2e/page_files.h"
+#include "e2e/plane_model.h"
 #include "e2e/run_zelk.h"
+#include "e2e_beam/beam_data.h"
+#include "e2e_solid3d/column_model.h"
 #include "runtime/format.h"
 
 namespace zelk::e2e {
@@ -398,6 +406,323 @@ TEST(Mutations, PlasticCardsTheLawsCannotComputeWithAreRefused) {
   ZelkRun run;
   run.write("m.dts", lineReplaced(bar, 35, "2 8 3 2 3 2"));
   EXPECT_EQ(run.run("m.dts").status, 0);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// The last value of a curve file: its last line's second number.
+double lastCurveValue(const std::string& curve) {
+  double x = 0.0, y = 0.0;
+  for (const std::string& l : ZelkRun::lines(curve))
+    if (!l.empty() && l[0] != '#') std::istringstream(l) >> x >> y;
+  return y;
+}
+
+// A negative node number on an element record names the same node. The
+// sign must not reach the answer: the run gives the results of the file
+// without it (with the frontal solver, which marks each node's last
+// element itself), and a FORCE curve finds the node in its element.
+TEST(StructuralMutations, ANodeSignOnAnElementRecordChangesNoResult) {
+  struct Case {
+    const char* what;
+    const char* example;
+    std::function<std::string(const std::string&, const std::string&)> edit;  // with the sign "" or "-"
+    double force;  // the curve's last value, in magnitude; 0: not checked
+  };
+  // cube_tension.dts: element 5 (line 10, node 23 in field 16, whose last
+  // element is 8) under the uniform stress zz = 100: its share of node 23
+  // is 100 x 0.25 / 4 = 6.25 in z.
+  const std::string cubeCurve = "CURV,    1\nFORCE\nX-IINCS\n\nY-FORCE\n5 23 3\n";
+  // plate_hole_plane_stress.dts: line 5 the sizes (solver code ninth),
+  // element 1 on line 6 (node 3 in field 12, also in element 2).
+  const std::string plateCurve = "CURV,    1\nFORCE\nX-IINCS\n\nY-FORCE\n1 1 3\n";
+  // beam_cantilever.dts: line 5 the sizes (solver code seventh, 5 banded
+  // LDLT), element 1 on line 6 (node 2 in field 10, also in element 2),
+  // element 10 on line 15 (node 11 in field 10): the tip load 1000 that
+  // element 10 carries.
+  const std::string beamCurve =
+      "CURV,    1\nTIP LOAD\nX-IINCS     0    0    0    0    0\nY-FORCE    10    3   11    0    0\n";
+  const std::vector<Case> cases = {
+      {"3D", "cube_tension.dts",
+       [&](const std::string& t, const std::string& s) {
+         return replaced(edited(t, 10, 16, s + "23"), "CURV,    0\n", cubeCurve);
+       },
+       6.25},
+      {"plane, frontal solver", "plate_hole_plane_stress.dts",
+       [&](const std::string& t, const std::string& s) {
+         return replaced(edited(edited(t, 5, 9, "1"), 6, 12, s + "3"), "CURV,    0\n", plateCurve);
+       },
+       0.0},
+      {"beam, frontal solver", "beam_cantilever.dts",
+       [&](const std::string& t, const std::string& s) {
+         return replaced(edited(edited(edited(t, 5, 7, "1"), 6, 10, s + "2"), 15, 10, s + "11"),
+                         "CURV,    0\n", beamCurve);
+       },
+       1000.0},
+      {"beam, banded solver", "beam_cantilever.dts",
+       [&](const std::string& t, const std::string& s) {
+         return replaced(edited(edited(t, 6, 10, s + "2"), 15, 10, s + "11"), "CURV,    0\n", beamCurve);
+       },
+       1000.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.example, base = name.substr(0, name.rfind('.'));
+    std::string results[2], curves[2];
+    for (int sign = 0; sign < 2; ++sign) {
+      ZelkRun run;
+      run.write("m.dts", c.edit(example(name), sign ? "-" : ""));
+      if (fs::exists(fs::path(ZELK_SOURCE_DIR) / "examples" / (base + ".sec")))
+        run.write("m.sec", example(base + ".sec"));
+      const RunResult r = run.run("m.dts");
+      EXPECT_EQ(r.status, 0) << r.err;
+      results[sign] = run.read("m.post.res");
+      curves[sign] = run.read("m.AA");
+    }
+    EXPECT_TRUE(results[0] == results[1]) << "the GiD results differ";
+    EXPECT_EQ(curves[0], curves[1]);
+    if (c.force > 0.0) {
+      EXPECT_NEAR(std::abs(lastCurveValue(curves[1])), c.force, 1e-6 * c.force) << curves[1];
+    }
+  }
+}
+
+// A density below 0 turns a weight or an inertia round: the hanging bar
+// rose and a dynamic run grew without bound, with status 0. Each run that
+// weighs an element or forms its mass refuses it, naming the material and
+// the slot.
+TEST(StructuralMutations, ANegativeDensityIsRefusedWhereTheRunUsesIt) {
+  namespace g = ground;
+  const std::string din = g::dynamicRecord(g::kSteps) + g::accelerogram(1, 0, [](double) { return 2.0; });
+  // The 3D cube of the ground-motion runs: base held, top free along x.
+  std::ostringstream cube;
+  cube << cubeModel("ground motion", g::kSteps + 10, 1000.0, -20.0)
+       << "GROUND MOTION\n1 1\n0 1 0 0 0 1 1 0 0 0 0.0\nEND OF LOADS\n8 0\n";
+  for (int n = 1; n <= 8; ++n) cube << n << (n <= 4 ? " 111" : " 11") << " 0.0 0.0 0.0\n";
+  cube << "0\n0\n" << card(g::kDt, 1);
+  // One plane-stress square, base held, under gravity or on moving ground.
+  auto square = [](bool dynamic) {
+    plane::Mesh mesh(4);
+    mesh.addBlock(1, 1, [](double s, double t) { return plane::Pt{s, t}; });
+    plane::Model m{mesh};
+    m.E = 1000.0, m.nu = 0.0, m.rho = -20.0;
+    m.gravity = !dynamic, m.gravityValue = 10.0;
+    m.dynamic = dynamic, m.dtime = g::kDt, m.increments = dynamic ? g::kSteps : 1;
+    for (int n = 1; n <= 4; ++n) m.fix(n, m.mesh.at(n).y == 0.0 ? 11 : 1);
+    return m.text();
+  };
+  // One beam bar on moving ground (the beam ground-motion runs').
+  const std::string bar =
+      "RUVUV3O\n1 0 0\nSTART1\nTITLE: Bar on moving ground\n2 1 1 1 1000 0 5 0 0\n"
+      "1 1 0 0.0 1 2 1 1 1 2\n1 1 1\n1 0 0 0\n2 1 0 0\n" +
+      beam::materialCard(1, 50000.0, 0.0, -2000.0) + "END_MATERIALS\nCURV,    0\n1\nGROUND MOTION\n0 " +
+      std::to_string(g::kSteps) + " 0 0 0 1 1\nEND\n" + beam::fixity({{1, "111111"}, {2, "011111"}}) +
+      std::to_string(g::kSteps) + " 1.0 " + beam::num(g::kDt) + " 1e-6 30 0 1 0 0 2 0 0 0 0 0\n";
+  const std::string barSection = beam::sectionFile(beam::rectangle(-0.05, 0.05, -0.05, 0.05, 2, 2));
+  // The cantilever example (line 31 its slots 1-29, density fourth; line 44
+  // the loads header, gravity fourth) under its weight.
+  std::string cantilever = edited(edited(example("beam_cantilever.dts"), 31, 4, "-7850"), 44, 4, "1");
+  cantilever =
+      replaced(cantilever, "0.0 0.0 1000.0 0.0 0.0 0.0\n", "0.0 0.0 1000.0 0.0 0.0 0.0\n0 0 0 9.81\n");
+  // The shell membrane of its page (line 18 slots 1-13; line 40 the load
+  // control line, gravity fourth) under its weight.
+  std::string membrane = edited(edited(pageExample("shell.md", "membrane.dts"), 18, 4, "-1"), 40, 4, "1");
+  membrane = replaced(membrane, "0.0 0.0 0.0 0.0 0.0 0.0\nEND\n",
+                      "0.0 0.0 0.0 0.0 0.0 0.0\n0 0 -1 9.81\n1 1\nEND\n");
+  struct Case {
+    const char* what;
+    std::string data, din, sec;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      // bar.dts of the 3D page: line 33 its slots 1 to 7.
+      {"3D gravity", edited(pageExample("solids.md", "bar.dts"), 33, 4, "-1"), "", "",
+       "material 1 (ELASTIC): slot 4, the density, is -1 (0 or more expected) for the weight of element 1 of "
+       "stage 1"},
+      {"3D mass", cube.str(), din, "",
+       "slot 4, the density, is -20 (0 or more expected) for the mass of element 1"},
+      {"plane gravity", square(false), "", "",
+       "material 1: slot 4, the density, is -20 (0 or more expected) for the weight of element 1 of load "
+       "case 1"},
+      {"plane mass", square(true), din, "",
+       "slot 4, the density, is -20 (0 or more expected) for the mass of element 1"},
+      {"beam gravity", cantilever, "", example("beam_cantilever.sec"),
+       "material 1: slot 4, the density, is -7850 (0 or more expected) for the weight of element 1 of load "
+       "case 1 (cross section 1)"},
+      {"beam mass", bar, din, barSection,
+       "slot 4, the density, is -2000 (0 or more expected) for the mass of element 1 (cross section 1)"},
+      {"shell gravity", membrane, "", "",
+       "material 1: slot 4, the density, is -1 (0 or more expected) for the weight of element 1 of load "
+       "phase 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("m.dts", c.data);
+    if (!c.din.empty()) run.write("m.din", c.din);
+    if (!c.sec.empty()) run.write("m.sec", c.sec);
+    const RunResult r = run.run("m.dts");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+// Records whose meaning a mutation changed: each ends with the status the
+// pages give and a line that names the record.
+TEST(StructuralMutations, RecordsOfNoMeaningAreRefusedNamingThem) {
+  // plate_hole_plane_stress.dts line 940 the increment card (iteration
+  // limit fifth); cube_tension.dts line 87 the first fixity record.
+  expectEach({
+      {"plane iteration limit 0", "plate_hole_plane_stress.dts",
+       [](auto t) { return edited(t, 940, 5, "0"); }, 2,
+       "error on file m.dts, line 940: increment card of load case 1: the iteration limit 0 allows no "
+       "iteration "
+       "(at least 1 expected)"},
+      {"plane iteration limit -1", "plate_hole_plane_stress.dts",
+       [](auto t) { return edited(t, 940, 5, "-1"); }, 2,
+       "line 940: increment card of load case 1: the iteration limit -1 allows no iteration"},
+      {"3D restrained node outside the model", "cube_tension.dts",
+       [](auto t) { return edited(t, 87, 1, "30"); }, 1,
+       "error 23, 1 restrained or free-code nodes outside 1..NPOIN = 27, the first node 30 of fixity record "
+       "1 of stage 1 (file m.dts, line 87)"},
+      // Line 86 the fixity count record (free-code count second), line 105
+      // the last fixity record.
+      {"3D free-code node outside the model", "cube_tension.dts",
+       [](auto t) {
+         Lines l = ZelkRun::lines(edited(t, 86, 2, "1"));
+         l.insert(l.begin() + 105, "40 111");
+         return join(l);
+       },
+       1, "the first node 40 of free-code record 1 of stage 1 (file m.dts, line 106)"},
+  });
+  // The page's one hexahedron with a ninth node that no element holds.
+  std::string cube = pageExample("solids.md", "cube.dts");
+  cube = replaced(replaced(cube, "8 1 1 1 1 1 1 0 6", "9 1 1 1 1 1 1 0 6"), "8 1.0 1.0 1.0\n",
+                  "8 1.0 1.0 1.0\n9 2.0 2.0 2.0\n");
+  ZelkRun run;
+  run.write("m.dts", cube);
+  RunResult r = run.run("m.dts");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("element record 1: 1 elements of 8 nodes cannot hold NPOIN = 9 nodes"),
+            std::string::npos)
+      << r.err;
+  // The node outside the model in the listing too.
+  ZelkRun fixity;
+  fixity.write("m.dts", edited(example("cube_tension.dts"), 87, 1, "30"));
+  EXPECT_EQ(fixity.run("m.dts").status, 1);
+  EXPECT_NE(fixity.read("m.mec.sal")
+                .find(" --> THE FIRST: node 30 of fixity record 1 of stage 1 (file m.dts, line 87)"),
+            std::string::npos);
+}
+
+// A file of hyperelastic constants cut short is a file that does not read:
+// status 2, its name and the line.
+TEST(StructuralMutations, AHyperelasticFileCutShortNamesItsLine) {
+  const std::string mat = example("cook_membrane_hybrid.mat");  // count, "material type", constants
+  const struct {
+    const char* what;
+    std::string file;
+    const char* says;
+  } cases[] = {
+      {"cut after the type line", firstLines(mat, 2),
+       "error on file cook.mat, line 2: end of file where the constants line of hyperelastic material 1 was "
+       "expected"},
+      {"cut after the count", firstLines(mat, 1),
+       "error on file cook.mat, line 1: end of file where the material-number and model-type line of "
+       "hyperelastic material 1 was expected"},
+      {"constants line cut in two", lineReplaced(mat, 3, "416666.666667"),
+       "error on file cook.mat, line 3: the constants line of hyperelastic material 1 holds 1 of the 2 "
+       "numbers it "
+       "needs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("cook.dts", example("cook_membrane_hybrid.dts"));
+    run.write("cook.mat", c.file);
+    const RunResult r = run.run("cook.dts");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+// A restart file cut anywhere ends before its last record, as the page
+// pairs the message with a cut file, and stays as it was.
+TEST(StructuralMutations, ARestartFileCutInItsMiddleEndsBeforeItsLastRecord) {
+  const std::string data = example("cube_tension.dts");
+  for (double kept : {0.05, 0.5, 0.99}) {
+    SCOPED_TRACE(kept);
+    ZelkRun run;
+    run.write("cube.dts", data);
+    ASSERT_EQ(run.run("cube.dts").status, 0);
+    const std::string whole = run.read("fort.7");
+    const std::string cut =
+        whole.substr(0, static_cast<std::size_t>(kept * static_cast<double>(whole.size())));
+    run.write("fort.7", cut);
+    run.write("cube.dts", edited(data, 3, 1, "START2"));
+    const RunResult r = run.run("cube.dts");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("RESTART FILE ENDS BEFORE ITS LAST RECORD"), std::string::npos) << r.err;
+    EXPECT_TRUE(run.read("fort.7") == cut) << "the cut file is kept as it was";
+  }
+}
+
+// The shell program reads NINCM and does not use it: a phase of three
+// increments under NINCM 1 runs all three. The membrane of the page pulled
+// three times by 10 per unit width moves its corner by 3 x 10 / E = 0.03.
+TEST(StructuralMutations, TheShellRunsEveryIncrementWhateverNincmHolds) {
+  // membrane.dts: line 5 the sizes (NINCM seventh, 1), line 40 the load
+  // control line (increments second), line 55 the increment line.
+  std::string data = pageExample("shell.md", "membrane.dts");
+  ASSERT_EQ(ZelkRun::lines(data)[4].substr(0, 14), "4 2 1 1 1 1 1 ");
+  data = edited(edited(data, 40, 2, "3"), 55, 1, "3");
+  ZelkRun run;
+  run.write("m.dts", data);
+  const RunResult r = run.run("m.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string res = run.read("m.post.res");
+  const std::string head = "Result \"Displ//Displacements\"";
+  std::size_t last = res.rfind(head), blocks = 0;
+  for (std::size_t at = res.find(head); at != std::string::npos; at = res.find(head, at + 1)) ++blocks;
+  EXPECT_EQ(blocks, 3u);
+  ASSERT_NE(last, std::string::npos);
+  std::istringstream in(res.substr(res.find("\n3 ", res.find("Values", last)) + 1));
+  int node = 0;
+  double dx = 0.0;
+  in >> node >> dx;
+  EXPECT_NEAR(dx, 0.03, 0.03 * 1e-5);
+}
+
+// The curve block of the beam page: its integers right-aligned in the
+// fields of five columns from column 9 that its table gives, and run in the
+// cantilever example: the tip deflection of ten one-point elements, P L^3 /
+// (3 E I) + P L / (k G A) - P L^3 / (12 E I n^2) = 1.91486E-4, and the
+// clamp's reaction to the tip load 1000.
+TEST(StructuralMutations, TheBeamPagesCurveBlockIsInItsColumns) {
+  const std::string page = ZelkRun::slurp(fs::path(ZELK_SOURCE_DIR) / "docs" / "beam.md");
+  const std::size_t from = page.find("```\nCURV,    2\n") + 4;
+  const std::string block = page.substr(from, page.find("```", from) - from);
+  int axes = 0;
+  for (const std::string& l : ZelkRun::lines(block)) {
+    if (l.size() < 2 || (l[0] != 'X' && l[0] != 'Y') || l[1] != '-') continue;
+    ++axes;
+    ASSERT_EQ(l.size(), 33u) << l;
+    for (std::size_t f = 8; f < 33; f += 5)
+      EXPECT_TRUE(std::regex_match(l.substr(f, 5), std::regex(" *-?[0-9]+")))
+          << l << ": columns " << f + 1 << " to " << f + 5;
+  }
+  EXPECT_EQ(axes, 4);
+  ZelkRun run;
+  run.write("m.dts", replaced(example("beam_cantilever.dts"), "CURV,    0\n", block));
+  run.write("m.sec", example("beam_cantilever.sec"));
+  const RunResult r = run.run("m.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NEAR(lastCurveValue(run.read("m.AA")), 1.91486e-4, 1.91486e-4 * 1e-4);
+  EXPECT_NEAR(std::abs(lastCurveValue(run.read("m.AB"))), 1000.0, 1e-6);
 }
 
 }  // namespace

@@ -284,7 +284,7 @@ TEST_F(Restart2D, FileThatCannotBeReadWholeEndsTheRun) {
          const std::string bytes = readFile("fort.7");
          testsupport::writeFile("fort.7", bytes.substr(0, bytes.size() / 2));
        },
-       "RESTART FILE"},
+       "RESTART FILE ENDS BEFORE ITS LAST RECORD"},
       // The GiD result file is cut back to the length the file gives: one
       // out of range is a damaged file, not a length to cut to.
       {"GiD length out of range",

@@ -406,7 +406,7 @@ TEST_F(Restart3D, MissingShortOrForeignFilesEndTheRun) {
   const std::vector<Case> cases = {
       {"missing", -1, "RESTART FILE NOT FOUND"},
       {"empty", 0, "RESTART FILE ENDS BEFORE ITS LAST RECORD"},
-      {"short", 900, "RESTART FILE"},
+      {"cut in a record", 900, "RESTART FILE ENDS BEFORE ITS LAST RECORD"},
       {"other model", -2, "RESTART FILE IS FROM ANOTHER MODEL"},
   };
   for (const Case& c : cases) {

@@ -295,7 +295,7 @@ TEST_F(MaterialBlock, MaterialFileFaults) {
     const char* what;
     std::string file;  // empty: no file
     std::string codes;
-    std::string stop;  // empty: input error of the missing file
+    std::string stop;  // empty: an input error naming the file and line
   };
   const std::vector<Case> cases = {
       {"missing file", "", "2 2 16 1 1 1", ""},
@@ -306,7 +306,7 @@ TEST_F(MaterialBlock, MaterialFileFaults) {
        "** CONST. DEL MAT. HIPERELASTICO INCORRECTAS  **"},
       {"negative modulus", "1\n1 1\n0.5 -0.3\n", "2 2 16 1 1 1",
        "** CONST. DEL MAT. HIPERELASTICO INCORRECTAS  **"},
-      {"file ends early", "1\n1 1\n", "2 2 16 1 1 1", "** FIN DEL FICHERO DE MATS. HIPERELASTICOS **"},
+      {"file ends early", "1\n1 1\n", "2 2 16 1 1 1", ""},
       {"more cards than entries", "0\n", "2 2 16 1 1 1",
        "** MAS MATS. HIPERELASTICOS QUE EN EL FICHERO .mat  **"},
   };

@@ -5,7 +5,9 @@
 #include "beam/driver/beam_threads.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
+#include "beam/section/section_b3d.h"
 #include "core/analysis/iteration_step.h"
+#include "core/numerics/numeric_helpers.h"
 #include "core/run/accelerogram.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
@@ -57,6 +59,10 @@ void MASMATB3D(const BeamElement& el, BeamElemMat& M) {
   M.zero();
   if (el.ntype != 1 && el.ntype != 2 && el.ntype != 30) badBeamType(el.ntype);
   const int s = cb3->LSECC;
+  if (const int m = negativeSectionDensityMaterial(s))
+    refuseNegativeDensity(
+        m, mdl.PROPS(m, 4),
+        "for the mass of element " + std::to_string(el.ielem) + " (cross section " + std::to_string(s) + ")");
   const bool consistent = ctl->IMASS == 1;
   // Density of the section in its local axes: a copy, so that an axial
   // member's lack of rotary inertia stays its own. The lumped mass keeps the

@@ -120,6 +120,10 @@ void gravityLoads() {
     BASE5O_B3D(ie);
     // Only the beam types carry a section mass per length.
     if (c.NTYPE != 1 && c.NTYPE != 2) continue;
+    if (const int m = negativeSectionDensityMaterial(wb3->MATNO(1)))
+      refuseNegativeDensity(m, mdl.PROPS(m, 4),
+                            "for the weight of element " + num(ie) + caseText() + " (cross section " +
+                                num(wb3->MATNO(1)) + ")");
     const double density = mdl.DENSV(wb3->MATNO(1));
     if (density == 0.0) {
       rt::writeRecord(0, " NO PUEDO RESOLVER CON DENSIDAD NULA ");

@@ -89,6 +89,9 @@ void INPUB3D() {
     std::vector<rt::Item> items = {ie, m1, fracl, c.NTYPE, c.NNODE, c.NGAUS, c.NINTE};
     for (int n = 1; n <= std::min(c.NNODE, 9); ++n) items.emplace_back(e.LNODS(n));
     rt::write(2, "(1X,I5,2X,I5,1X,F10.3,1X,4I5,2X,9I5)", items);
+    // Echoed as given; the sign is no data and would hide the node from the
+    // lookups that compare numbers.
+    for (int n = 1; n <= c.NNODE; ++n) e.LNODS(n) = std::abs(e.LNODS(n));
     if (c.IELEM > 1 && c.NTYPE != 10) c.ISAME = c.NTYPE == previous ? 1 : 0;
     previous = c.NTYPE;
     wb3->VAREL(1) = fracl;

@@ -30,6 +30,9 @@ void GEOCGME();
 void GEOJOUR();
 void GEODIST();
 void PROCOM_B3D(double& VALUE, int IPROP);
+// The first material of a patch of section s whose density is below 0; 0
+// when none is.
+int negativeSectionDensityMaterial(int s);
 void DENSITY();
 // The mass per unit length of every section as the section stiffness set-up
 // leaves it (last element of a section decides), formed here so that the

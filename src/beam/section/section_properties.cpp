@@ -108,6 +108,19 @@ void PROCOM_B3D(double& VALUE, int IPROP) {
   }
 }
 
+int negativeSectionDensityMaterial(int s) {
+  // A section given by its mass matrix alone has no patches to name.
+  if (s < 1 || s > cb3->NSECC || !mb3.NTRAP.allocated() || !mb3.NTPMAT.allocated() || !mdl.NUCOM.allocated())
+    return 0;
+  for (int j = 1; j <= mb3.NTRAP(s); ++j) {
+    const int c = mb3.NTPMAT(s, j);
+    if (c < 1 || c > ctl->NMATC) continue;
+    for (int k = 1; k <= mdl.NUCOM(c); ++k)
+      if (const int m = mdl.LCPRO(c, 1, k); mdl.PROPS(m, 4) < 0.0) return m;
+  }
+  return 0;
+}
+
 void GEOCGME() {
   rt::write(11,
             "(/,95('-'),/,/,20X,'COORDENADAS DEL CENTRO DE GRAVEDAD MECANICO :',/,/,20X,'SECCION',10X,"

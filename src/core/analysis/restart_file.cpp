@@ -193,10 +193,16 @@ void checkSums() {
   for (;;) {
     const rt::ReadStatus s = rt::readRecord(kUnit, rec);
     if (s == rt::ReadStatus::End) break;
-    // A frame that does not read is damage wherever it is; the restore
-    // proper names a file that ends early.
-    if (s != rt::ReadStatus::Ok)
+    // A frame that does not read is damage, unless the file's end cut it:
+    // then the file ends before its last record, as an empty one does.
+    if (s != rt::ReadStatus::Ok) {
+      std::error_code ec;
+      const std::uintmax_t size = std::filesystem::file_size(rt::fileName(kUnit), ec);
+      const std::int32_t at = rt::tell(kUnit);
+      if (!ec && at >= 0 && static_cast<std::uintmax_t>(at) >= size)
+        restartEnd(" >>>> RESTART FILE ENDS BEFORE ITS LAST RECORD (fort.7)", double(sums.size() + 1));
       restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", double(sums.size() + 1));
+    }
     RecordSum sum;
     sum.add(rec.raw().data(), rec.raw().size());
     sums.push_back(sum.value());

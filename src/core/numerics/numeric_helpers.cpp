@@ -73,6 +73,25 @@ void PROCOM_V(double& VALUE, int IPROP) {
   }
 }
 
+int negativeDensityMaterial() {
+  const int c = ctl->IMATC;
+  const bool perLayer = mdl.NUCOMF.allocated();
+  for (int l = 1; l <= mdl.NULAY(c); ++l) {
+    const int n = !perLayer ? mdl.NUCOM(c) : rt::feq(mdl.TYLAY(c, l), "NT") ? 3 : mdl.NUCOMF(c, l);
+    for (int k = 1; k <= n; ++k)
+      if (const int m = mdl.LCPRO(c, l, k); mdl.PROPS(m, 4) < 0.0) return m;
+  }
+  return 0;
+}
+
+void refuseNegativeDensity(int m, double rho, const std::string& use) {
+  std::string name;
+  if (m >= 1 && m < static_cast<int>(mdl.MATNAME.size())) name = std::string(rt::rtrim(mdl.MATNAME[m]));
+  endRunWithErrorBlock(m, rho, " >>>> NEGATIVE DENSITY",
+                       "material " + std::to_string(m) + (name.empty() ? "" : " (" + name + ")") +
+                           ": slot 4, the density, is " + rt::gtext(rho, 6) + " (0 or more expected) " + use);
+}
+
 void PROCOM(double& VALUE, int IPROP) {
   const int c = ctl->IMATC;
   VALUE = 0.0;

@@ -2,6 +2,8 @@
 // (first index fastest) with leading dimension equal to their row count.
 #pragma once
 
+#include <string>
+
 #include "runtime/array.h"
 
 namespace zelk {
@@ -13,6 +15,12 @@ int IEQFU(int I, int J);
 int JEQFU(int J);
 void PROCOM_V(double& VALUE, int IPROP);
 void PROCOM(double& VALUE, int IPROP);
+// The first simple material of composite IMATC, over its layers as PROCOM_V
+// weighs them, whose density (slot 4) is below 0; 0 when none is.
+int negativeDensityMaterial();
+// A negative density turns a weight or an inertia round: the run ends,
+// naming the material, its slot and what needed it.
+[[noreturn]] void refuseNegativeDensity(int m, double rho, const std::string& use);
 void PROMAT(double* R, const double* X, const double* Y, int M, int N, int K);
 void INGAUS_V3D(double* A, double* B, int N);
 

@@ -186,6 +186,7 @@ struct ControlVars {
   // Free-code records of the block whose node cannot address the node
   // tables: reported with the restrained nodes out of range (error 23).
   int badFreeNodes = 0;
+  std::string firstBadNode;  // the first node out of range, its record and line
   std::array<double, 2> cyclePeakAt{};  // history points of the segment's first two peaks
 
   // --- 3D equilibrium iteration: energy sums of one residual pass ---

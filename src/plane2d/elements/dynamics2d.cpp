@@ -40,6 +40,8 @@ void MASMAT_V2D(int IELEM) {
   ctl->NCOMP = mdl.NUCOM(ctl->IMATC);
   double h = 0.0;
   PROCOM_V(h, 3);
+  if (const int m = negativeDensityMaterial())
+    refuseNegativeDensity(m, mdl.PROPS(m, 4), "for the mass of element " + std::to_string(IELEM));
   const int n = ctl->NEVAB, nd = ctl->NDOFN;
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i) elm->EMASA(i, j) = 0.0;

@@ -234,6 +234,11 @@ int INCREM_V2D() {
       for (int k = 0; k < 17; ++k) need(items[k]);
       if (db2d.IIFLAG.allocated())
         for (int k = 0; k < 17 && k < c2d.NVINT; ++k) db2d.IIFLAG(k + 1) = items[k];
+      // A card that may not iterate would end the analysis unsolved, with
+      // nothing said.
+      if (ctl->MITER < 1)
+        rt::ioError(1, "increment card" + caseText() + ": the iteration limit " + std::to_string(ctl->MITER) +
+                           " allows no iteration (at least 1 expected)");
       if (ctl->LARGE != 0 && ctl->KRESL == 1)
         stop2D(">>>> ERROR EN GRANDES DEF. UTILIZAR NEWTON-RAPHSON", ctl->LARGE, ctl->KRESL);
       // Any other option never forms a matrix: the solvers would reuse a

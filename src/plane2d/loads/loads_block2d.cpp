@@ -127,6 +127,9 @@ void gravity() {
     double t = 0.0, rho = 0.0;
     PROCOM_V(t, 3);
     PROCOM_V(rho, 4);
+    if (const int m = negativeDensityMaterial())
+      refuseNegativeDensity(m, mdl.PROPS(m, 4),
+                            "for the weight of element " + std::to_string(ie) + caseText());
     if (rho == 0.0) consoleStop(" NO PUEDO RESOLVER CON DENSIDAD NULA ");
     if (staged && mdl.ACTIV(ph) == 0) consoleStop(" ERROR: FASE NO ACTIVA CON PESO ");
     const double gx = std::sin(a) * rho * g, gy = -rho * g * std::cos(a);

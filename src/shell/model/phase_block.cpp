@@ -177,8 +177,17 @@ void DKTOPTREADDTSLOADINGDATAGRAVITY() {
     double mass = 0.0;
     for (int L = shl.I_LAY(c) + 1; L <= shl.I_LAY(c) + shl.NULAY(c); ++L) {
       double rho = 0.0;
-      for (int j = shl.I_MATS(L) + 1; j <= shl.I_MATS(L + 1); ++j)
-        rho += shl.J_PARTV(j) * shl.PROPS(4, shl.J_MATS(j));
+      for (int j = shl.I_MATS(L) + 1; j <= shl.I_MATS(L + 1); ++j) {
+        const int m = shl.J_MATS(j);
+        // A negative density would turn the weight round.
+        if (shl.PROPS(4, m) < 0.0)
+          shellRunEnd(" >>>> NEGATIVE DENSITY", m, shl.PROPS(4, m),
+                      "material " + std::to_string(m) + ": slot 4, the density, is " +
+                          shellread::number(shl.PROPS(4, m)) +
+                          " (0 or more expected) for the weight of element " + std::to_string(ie) +
+                          ofPhase());
+        rho += shl.J_PARTV(j) * shl.PROPS(4, m);
+      }
       mass += shl.J_THLAY(L) * rho;
     }
     const double W = G * e.EAREA * mass;

@@ -139,7 +139,9 @@ void INPUV3D() {
       OTABR01_V3D();
       ALOKA3_V3D();
     }
-    for (int i = 1; i <= ctl->NNODM; ++i) elm->LNODS(i) = i <= 20 ? auxnods[i - 1] : 0;
+    // A node's sign is no data: it would only hide the node from the
+    // lookups that compare numbers.
+    for (int i = 1; i <= ctl->NNODM; ++i) elm->LNODS(i) = i <= 20 ? std::abs(auxnods[i - 1]) : 0;
 
     if (echo) {
       if (ctl->IELMF == 0) line(elementLine(n, true, false, auxnods, nnode, ang, false, 0.0));

@@ -63,6 +63,8 @@ void MASMATV3D(int IELEM) {
   const bool solid = ctl->NTYPE == 6 || ctl->NTYPE == 8;
   double rho = 0.0;
   if (solid) PROCOM_V(rho, 4);
+  if (const int m = solid ? negativeDensityMaterial() : 0)
+    refuseNegativeDensity(m, mdl.PROPS(m, 4), "for the mass of element " + std::to_string(IELEM));
   double xjacm[9], djacb = 0.0;
   double diag[kMaxNodes] = {};
   const auto lumpEnd = [&] {

@@ -78,11 +78,18 @@ std::string nodeLine(int node, int code) {
   return s;
 }
 
+// The first node of the block that addresses no node, for the check's message.
+void noteBadNode(int node, const std::string& rec) {
+  if (ctl->firstBadNode.empty())
+    ctl->firstBadNode = "node " + std::to_string(node) + " of " + rec + " (" + recordPlace(1) + ")";
+}
+
 }  // namespace
 
 void INPU3_V3D() {
   const bool echo = rt::feq(ctl->ECHO_SW, "true");
   ctl->badFreeNodes = 0;
+  ctl->firstBadNode.clear();
   const int prevNfixn = ctl->NFIXN;
   const std::string stage = stageText();
   {
@@ -156,7 +163,10 @@ void INPU3_V3D() {
       if (i == 1) rt::writeList(161, {ctl->NFIXN});
       emit(161);
     }
-    if (!validInputNode(node)) continue;  // reported by the check below
+    if (!validInputNode(node)) {  // reported by the check below
+      noteBadNode(node, rec);
+      continue;
+    }
     decodeCode(node, code, ndofn, [&](int d, int k, bool flagged) {
       mdl.FIXEMM(d) = presc[k - 1];
       if (flagged) mdl.IFFIXM(d, 1) = 1;
@@ -225,6 +235,7 @@ void INPU3_V3D() {
       if (echo) rt::writeRecord(2, nodeLine(node, code));
       if (!validInputNode(node)) {
         ++ctl->badFreeNodes;
+        noteBadNode(node, rec);
         continue;
       }
       decodeCode(node, code, ndofn, [&](int d, int, bool flagged) {
@@ -249,12 +260,18 @@ void CHECK3_V3D() {
   if (n > 0) e25 = countRepeatedPairs(mdl.NOFIXM.data(), n);
   makeNodeListsPositive();
   if (e21) writeCheckLine("CHECK3", 21, e21);
-  if (e23) writeCheckLine("CHECK3", 23, e23);
+  if (e23) {
+    writeCheckLine("CHECK3", 23, e23);
+    if (!ctl->firstBadNode.empty()) rt::writeRecord(2, " --> THE FIRST: " + ctl->firstBadNode);
+  }
   if (e25) writeCheckLine("CHECK3", 25, e25);
   if (e21 || e23 || e25) {
     std::string why = ">>>> DETENIDO EN LA RUTINA CHECK3:";
     if (e21) why += " error 21, NFIXN = " + std::to_string(ctl->NFIXN) + " outside 1..NPOIN;";
-    if (e23) why += " error 23, " + std::to_string(e23) + " restrained or free-code nodes outside 1..NPOIN;";
+    if (e23)
+      why += " error 23, " + std::to_string(e23) + " restrained or free-code nodes outside 1..NPOIN = " +
+             std::to_string(ctl->NPOIN) + (ctl->firstBadNode.empty() ? "" : ", the first " + ctl->firstBadNode) +
+             ";";
     if (e25) why += " error 25, " + std::to_string(e25) + " nodes restrained twice;";
     why.pop_back();
     ECHO_V3D();

@@ -124,6 +124,9 @@ void gravityLoads() {
     ctl->IMATC = mdl.VARELEM(VE_COMPOSITE, ie);
     double rho = 0.0;
     PROCOM_V(rho, 4);
+    if (const int m = negativeDensityMaterial())
+      refuseNegativeDensity(m, mdl.PROPS(m, 4),
+                            "for the weight of element " + std::to_string(ie) + stageText());
     if (rho == 0.0) {
       rt::writeRecord(0, " NO PUEDE RESOLVER CON DENSIDAD NULA ");
       rt::stop(1, "zelk: gravity on element " + std::to_string(ie) + " whose density is 0" + stageText());

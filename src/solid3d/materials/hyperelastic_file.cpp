@@ -18,13 +18,19 @@ namespace {
 constexpr int kUnit = 700;
 constexpr double kNearlyIncompressible = 0.4999000132083893;  // 0.4999 in single precision
 
-// Next line of the material file; a file that ends before the data of a
-// card is a fault of the file, not a card with zero constants.
-void readLine(rt::Array<double>& nums, int imat) {
+// Next line of the material file, `what` of material imat, and its count of
+// numbers; a file that ends before the data of a card, or a line short of
+// them, is a fault of the file, not a card with zero constants.
+int readLine(rt::Array<double>& nums, int imat, const std::string& what, int least) {
   std::string w[5];
   int iend = 0, nnum = 0;
   READ_LINE(kUnit, iend, w[0], w[1], w[2], w[3], w[4], nnum, nums);
-  if (iend == 1) stopRun("** FIN DEL FICHERO DE MATS. HIPERELASTICOS **", imat, 0.0);
+  const std::string of = imat > 0 ? " of hyperelastic material " + std::to_string(imat) : "";
+  if (iend == 1) rt::ioError(kUnit, "end of file where the " + what + of + " was expected");
+  if (nnum < least)
+    rt::ioError(kUnit, "the " + what + of + " holds " + std::to_string(nnum) + " of the " +
+                           std::to_string(least) + " numbers it needs");
+  return nnum;
 }
 
 }  // namespace
@@ -43,7 +49,7 @@ void hyperelasticStep(int imat, HyperelasticFile& file) {
                       std::to_string(imat) + " (the data file's name with .mat in place of .dts)");
     rt::open(kUnit, name, {rt::Status::Old});
     file.open = true;
-    readLine(nums, imat);
+    readLine(nums, 0, "count line", 1);
     // The count sizes the table of entries: a whole number, at most one
     // entry a material.
     const int n = wholeDataValue(kUnit, nums(1), "number of hyperelastic materials");
@@ -58,13 +64,13 @@ void hyperelasticStep(int imat, HyperelasticFile& file) {
   if (file.h >= file.N || !file.open)
     stopRun("** MAS MATS. HIPERELASTICOS QUE EN EL FICHERO .mat  **", imat, file.N);
   const int h = ++file.h;
-  readLine(nums, imat);
+  readLine(nums, imat, "material-number and model-type line", 2);
   file.KA(h, 1) = truncInt(nums(1));
   file.KA(h, 2) = truncInt(nums(2));
   if (file.KA(h, 1) != imat)
     stopRun("** ORDEN DE LOS MATS. HIPERELASTICOS INCORRECTOS  **", imat, file.KA(h, 1));
-  readLine(nums, imat);
   const int type = static_cast<int>(file.KA(h, 2));
+  readLine(nums, imat, "constants line", type == 1 ? 2 : type == 2 ? 7 : 0);
   if (type == 1) {
     slot(imat, 80) = nums(1);
     slot(imat, 81) = nums(2);
