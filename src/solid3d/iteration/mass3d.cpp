@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/elements/lumped_mass.h"
+#include "core/elements/mass_rule.h"
 #include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
@@ -65,42 +66,17 @@ void MASMATV3D(int IELEM) {
   if (solid) PROCOM_V(rho, 4);
   double xjacm[9], djacb = 0.0;
   double diag[kMaxNodes] = {};
-  const auto lumpEnd = [&] {
-    if (ctl->IMASS != 1 && ctl->NNODE <= kMaxNodes)
-      keepLumpedMassPositive(elm->EMASA, ctl->NNODE, ctl->NDOFN, diag);
-  };
-
-  // Tetrahedra with more than one point take the stiffness's tetrahedron
-  // rule: the one-dimensional rule means nothing in volume coordinates.
-  const bool tetRule = ctl->NNODE == 10 || (ctl->NNODE == 4 && ctl->NGAUS == 2);
-  if (tetRule) {
-    const int ngp = gaussPointCount(ctl->NNODE, ctl->NGAUS);
-    for (int ig = 1; ig <= ngp; ++ig) {
-      visitPoint();
-      if (!solid) continue;
-      double pos[3], w = 0.0;
-      POSIPI(IELEM, ig, pos, w);
-      SFR3D(pos[0], pos[1], pos[2]);
-      JACOB3D(xjacm, djacb);
-      addPointMass(djacb * w * rho, diag);
-    }
-    lumpEnd();
-    return;
+  // The mass takes points of its own that integrate it exactly: the rule
+  // of a reduced or one-point stiffness would lose rank and nodal mass.
+  for (const MassPoint& p : exactMassRule(3, ctl->NNODE)) {
+    visitPoint();
+    if (!solid) continue;
+    SFR3D(p.s, p.t, p.z);
+    JACOB3D(xjacm, djacb);
+    addPointMass(djacb * p.w * rho, diag);
   }
-
-  const int n1 = ctl->NGAUP, n2 = ctl->NGAUY, n3 = ctl->NGAUX;
-  for (int i = 1; i <= n1; ++i)
-    for (int j = 1; j <= n2; ++j)
-      for (int k = 1; k <= n3; ++k) {
-        visitPoint();
-        if (!solid) continue;
-        const double S = elm->POSGP(IEQFU(i, j)), T = elm->POSGP(i), Z = elm->POSGP(JEQFU(k));
-        SFR3D(S, T, Z);
-        JACOB3D(xjacm, djacb);
-        const double w2 = n2 == 1 ? 1.0 : elm->WEIGP(j), w3 = n3 == 1 ? 1.0 : elm->WEIGP(k);
-        addPointMass(djacb * w2 * w3 * elm->WEIGP(i) * rho, diag);
-      }
-  lumpEnd();
+  if (ctl->IMASS != 1 && ctl->NNODE <= kMaxNodes)
+    keepLumpedMassPositive(elm->EMASA, ctl->NNODE, ctl->NDOFN, diag);
 }
 
 void MASMAT1V3D() {
