@@ -110,7 +110,7 @@ TEST(Solid3dResume, RunStoppedInsideACyclicProgrammeGoesOnWithTheProgramme) {
   const double f = 2.5;
   ZelkRun whole;
   whole.write("c.dts", cyclicColumn(40, "START1", f, 1.0, true));
-  whole.write("c.din", cyclicColumnDynamics());
+  whole.write("c.din", cyclicColumnDynamics(1.0));
   RunResult r = whole.run("c.dts");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string listing = whole.read("c.mec.sal");
@@ -122,7 +122,7 @@ TEST(Solid3dResume, RunStoppedInsideACyclicProgrammeGoesOnWithTheProgramme) {
 
   ZelkRun run;
   run.write("c.dts", cyclicColumn(20, "START1", f, 1.0, true));
-  run.write("c.din", cyclicColumnDynamics());
+  run.write("c.din", cyclicColumnDynamics(1.0));
   r = run.run("c.dts");
   ASSERT_NE(r.status, 0);
   ASSERT_NE(r.err.find("Numero de incrementos supera"), std::string::npos) << r.err;
