@@ -101,6 +101,75 @@ TEST(Solid3dResume, RunStoppedInsideACardOfSeveralIncrementsEndsAsTheUninterrupt
   }
 }
 
+// Stages of the column (E 1000, density 20: stiffness 1000 and, lumped,
+// a top mass of 10), each dynamic (true: steps of 0.01 read from its own
+// block of the dynamic data file) or static; `stages` of them in the data
+// file, which asks for as many.
+struct StagesModel {
+  std::vector<bool> dynamic;
+  std::size_t stages;
+  const char* restart = "START1";
+
+  std::string text() const {
+    std::string d = cubeModel("Stages of a column", 99, 1000.0, 20.0);
+    d.replace(d.find("START1"), 6, restart);
+    d.replace(d.find("CURV,    0\n1\n"), 13, "CURV,    0\n" + std::to_string(stages) + "\n");
+    for (std::size_t k = 0; k < stages; ++k) {
+      d += "STAGE " + std::to_string(k + 1) + "\n1 1\n0 " + (dynamic[k] ? std::to_string(steps(k)) : "1") +
+           " 1 0 0 " + (dynamic[k] ? "1 1" : "0 0") + " 0 0 0 0.0\n" + topLoads(2.5) + "END OF LOADS\n8 0\n";
+      for (int n = 1; n <= 4; ++n) d += std::to_string(n) + " 111 0.0 0.0 0.0\n";
+      for (int n = 5; n <= 8; ++n) d += std::to_string(n) + " 110 0.0 0.0 0.0\n";
+      d += "0\n0\n" + card(dynamic[k] ? 0.01 : 1.0, 1);
+    }
+    return d;
+  }
+  // Stage k's block: 3 + 2k steps, each row the factor 1 + k.
+  static int steps(std::size_t k) { return 3 + 2 * static_cast<int>(k); }
+  std::string din() const {
+    std::string d;
+    for (std::size_t k = 0; k < dynamic.size(); ++k) {
+      if (!dynamic[k]) continue;
+      const int n = steps(k);
+      d += "0 0.01 " + std::to_string(n) + " " + std::to_string(n) +
+           " 2 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
+      for (int i = 0; i < n; ++i) d += std::to_string(1 + k) + ".0 0.0\n";
+    }
+    return d;
+  }
+};
+
+// A run of the first stages, resumed with the last added (the procedure of
+// the common page), ends as the run of all of them: the new dynamic stage
+// reads its own block of the dynamic data file, also after a static stage.
+TEST(Solid3dResume, ResumeIntoANewDynamicStageReadsItsOwnBlock) {
+  for (const std::vector<bool>& kinds :
+       {std::vector<bool>{true, true}, std::vector<bool>{true, false, true}}) {
+    SCOPED_TRACE(kinds.size() == 2 ? "two dynamic stages" : "a static stage between");
+    StagesModel all{kinds, kinds.size()};
+    ZelkRun whole;
+    whole.write("s.dts", all.text());
+    whole.write("s.din", all.din());
+    RunResult r = whole.run("s.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string listing = whole.read("s.mec.sal");
+    int steps = 0;
+    for (std::size_t k = 0; k < kinds.size(); ++k) steps += kinds[k] ? StagesModel::steps(k) : 1;
+    ASSERT_EQ(displacementTables(listing).size(), static_cast<std::size_t>(steps));
+
+    ZelkRun run;
+    run.write("s.dts", StagesModel{kinds, kinds.size() - 1}.text());
+    run.write("s.din", all.din());
+    r = run.run("s.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    all.restart = "START2";
+    run.write("s.dts", all.text());
+    r = run.run("s.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto a = comparableRun(run.read("s.mec.sal")), b = comparableRun(listing);
+    EXPECT_TRUE(a == b) << firstDifference(a, b);
+  }
+}
+
 // A run of the cyclic load programme (two cycles of sixteen steps between
 // the load factors 1 and 0.2) stopped inside its second cycle by the
 // increment limit resumes the programme where it stood: the same load
