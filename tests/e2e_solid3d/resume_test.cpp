@@ -51,6 +51,12 @@ std::vector<std::string> comparableRun(const std::string& listing) {
   return l;
 }
 
+// A resumed run's listing against the uninterrupted run's.
+void expectListing(const std::string& resumed, const std::string& whole) {
+  const auto a = comparableRun(resumed), b = comparableRun(whole);
+  EXPECT_TRUE(a == b) << firstDifference(a, b);
+}
+
 TEST(Solid3dResume, RunStoppedInsideACardOfSeveralIncrementsEndsAsTheUninterruptedRun) {
   ZelkRun whole;
   whole.write("c.dts", CardsModel{}.text());
@@ -94,8 +100,7 @@ TEST(Solid3dResume, RunStoppedInsideACardOfSeveralIncrementsEndsAsTheUninterrupt
     run.write("c.dts", resume.text());
     r = run.run("c.dts");
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto a = comparableRun(run.read("c.mec.sal")), b = comparableRun(listing);
-    EXPECT_TRUE(a == b) << firstDifference(a, b);
+    expectListing(run.read("c.mec.sal"), listing);
     EXPECT_EQ(run.read("c.AA"), whole.read("c.AA"));
     EXPECT_EQ(run.read("c.post.res"), whole.read("c.post.res"));
   }
@@ -165,8 +170,7 @@ TEST(Solid3dResume, ResumeIntoANewDynamicStageReadsItsOwnBlock) {
     run.write("s.dts", all.text());
     r = run.run("s.dts");
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto a = comparableRun(run.read("s.mec.sal")), b = comparableRun(listing);
-    EXPECT_TRUE(a == b) << firstDifference(a, b);
+    expectListing(run.read("s.mec.sal"), listing);
   }
 }
 
