@@ -87,4 +87,29 @@ const std::vector<MassPoint>& exactMassRule(int dim, int nnode) {
   return none;
 }
 
+void addPointMass(double m, const double* N, int nn, int nd, bool consistent, double* nodal, double* diag,
+                  rt::Array<double>& EMASA) {
+  if (consistent) {
+    for (int b = 0; b < nn; ++b) {
+      const double mb = m * N[b];
+      for (int a = 0; a <= b; ++a) nodal[a + nn * b] += mb * N[a];
+    }
+    return;
+  }
+  double sum = 0.0;
+  for (int b = 0; b < nn; ++b) sum += N[b];
+  for (int a = 0; a < nn; ++a) {
+    diag[a] += m * N[a] * N[a];
+    const double v = m * N[a] * sum;
+    for (int l = 1; l <= nd; ++l) EMASA(a * nd + l, a * nd + l) += v;
+  }
+}
+
+void spreadNodalMass(const double* nodal, int nn, int nd, rt::Array<double>& EMASA) {
+  for (int b = 0; b < nn; ++b)
+    for (int a = 0; a <= b; ++a)
+      for (int l = 1; l <= nd; ++l)
+        EMASA(a * nd + l, b * nd + l) = EMASA(b * nd + l, a * nd + l) = nodal[a + nn * b];
+}
+
 }  // namespace zelk

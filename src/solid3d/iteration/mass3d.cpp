@@ -1,5 +1,6 @@
 // Element mass matrix (consistent or lumped) and Rayleigh damping of the
 // dynamic 3D analysis, formed for the current element whenever needed.
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/elements/lumped_mass.h"
@@ -17,31 +18,6 @@ namespace {
 
 // Most nodes of a solid element.
 constexpr int kMaxNodes = 27;
-
-// Adds the mass m of one point: equal directions couple only. The lumped
-// form also gathers the consistent diagonal of each node into diag.
-void addPointMass(double m, double* diag) {
-  const int nn = ctl->NNODE, nd = ctl->NDOFN;
-  const double* N = elm->SHAPEN.data();
-  if (ctl->IMASS == 1) {
-    for (int a = 1; a <= nn; ++a)
-      for (int b = 1; b <= nn; ++b) {
-        const double v = m * N[a - 1] * N[b - 1];
-        for (int l = 1; l <= nd; ++l) elm->EMASA((a - 1) * nd + l, (b - 1) * nd + l) += v;
-      }
-  } else {
-    double sum = 0.0;
-    for (int b = 1; b <= nn; ++b) sum += N[b - 1];
-    for (int a = 1; a <= nn; ++a) {
-      if (a <= kMaxNodes) diag[a - 1] += m * N[a - 1] * N[a - 1];
-      const double v = m * N[a - 1] * sum;
-      for (int l = 1; l <= nd; ++l) {
-        const int r = (a - 1) * nd + l;
-        elm->EMASA(r, r) += v;
-      }
-    }
-  }
-}
 
 void visitPoint() {
   ++ctl->KGPNT;
@@ -66,6 +42,9 @@ void MASMATV3D(int IELEM) {
   if (solid) PROCOM_V(rho, 4);
   double xjacm[9], djacb = 0.0;
   double diag[kMaxNodes] = {};
+  double nodal[kMaxNodes * kMaxNodes];
+  if (ctl->NNODE > kMaxNodes) return;
+  std::fill_n(nodal, ctl->NNODE * ctl->NNODE, 0.0);
   // The mass takes points of its own that integrate it exactly: the rule
   // of a reduced or one-point stiffness would lose rank and nodal mass.
   for (const MassPoint& p : exactMassRule(3, ctl->NNODE)) {
@@ -73,9 +52,12 @@ void MASMATV3D(int IELEM) {
     if (!solid) continue;
     SFR3D(p.s, p.t, p.z);
     JACOB3D(xjacm, djacb);
-    addPointMass(djacb * p.w * rho, diag);
+    addPointMass(djacb * p.w * rho, elm->SHAPEN.data(), ctl->NNODE, ctl->NDOFN, ctl->IMASS == 1, nodal, diag,
+                 elm->EMASA);
   }
-  if (ctl->IMASS != 1 && ctl->NNODE <= kMaxNodes)
+  if (ctl->IMASS == 1)
+    spreadNodalMass(nodal, ctl->NNODE, ctl->NDOFN, elm->EMASA);
+  else
     keepLumpedMassPositive(elm->EMASA, ctl->NNODE, ctl->NDOFN, diag);
 }
 
