@@ -341,10 +341,10 @@ void SAVE_START_V3D(int ITASK) {
   // The dynamic data file goes on where it stood: a new dynamic stage
   // reads its own block, not the first stage's.
   if (pos.dynamic > 0) {
-    rt::OpenSpec spec;
-    spec.status = rt::Status::Old;
+    rt::OpenSpec how;
+    how.status = rt::Status::Old;
     int res = 0;
-    if (rt::open(16, std::string(rt::rtrim(ctl->FILES[files::DIN])), spec, false))
+    if (rt::open(16, std::string(rt::rtrim(ctl->FILES[files::DIN])), how, false))
       LASTLINE_V3D(0, pos.dynamic, 16, res);
   }
   reopenGidFiles3D(ctl->CPROB, gidMode, static_cast<long long>(gidLength));
