@@ -51,12 +51,12 @@ inline std::string accelerogram(int per, int dir, const std::function<double(dou
   return s.str();
 }
 
-// The dynamic data record of an accelerogram stage of kSteps steps with
-// `rows` table rows: lumped mass, no damping, Newmark 1/4 and 1/2, output at
-// every step.
-inline std::string dynamicRecord(int rows) {
+// The dynamic data record of an accelerogram stage of kSteps steps of dt
+// with `rows` table rows: lumped mass, no damping, Newmark 1/4 and 1/2,
+// output at every step.
+inline std::string dynamicRecord(int rows, double dt = kDt) {
   std::ostringstream s;
-  s << "1 " << kDt << " " << rows << " " << kSteps << " 2 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
+  s << "1 " << dt << " " << rows << " " << kSteps << " 2 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
   return s.str();
 }
 
@@ -78,6 +78,25 @@ inline double relativeError(const std::vector<double>& u, const std::function<do
 inline std::string rowsRefusal(int rows) {
   return "table rows (item 3 of the dynamic data record) " + std::to_string(rows) + " do not cover the " +
          std::to_string(kSteps) + " time steps";
+}
+
+// Time steps a stage cannot have, with the refusal standard error gives:
+// the record's step and the card's, each not positive or the two apart.
+struct StepCase {
+  const char* name;
+  double record, card;
+  const char* refusal;
+};
+inline std::vector<StepCase> stepCases() {
+  return {
+      {"record step 0", 0.0, kDt, "time step (item 2 of the dynamic data record) 0 is not positive"},
+      {"record step negative", -kDt, kDt,
+       "time step (item 2 of the dynamic data record) -0.01 is not positive"},
+      {"card step negative", kDt, -kDt, "time increment DTIME (item 3 of the increment card) -0.01 of "},
+      {"two time steps", kDt / 2, kDt,
+       "time increment DTIME (item 3 of the increment card) 0.01 differs from the time step 0.005 of the "
+       "dynamic data record (item 2)"},
+  };
 }
 
 }  // namespace zelk::e2e::ground

@@ -75,7 +75,7 @@ inline std::string columnDynamics(double dt, int steps, int imass, double alpha)
 
 // The column carrying the cyclic load programme of a dynamic stage (header
 // cyclic-load flag 1), f on each top node; its dynamic file is
-// cyclicColumnDynamics: by default 40 steps, lumped mass, no damping, one segment of
+// cyclicColumnDynamics (of the same time step): by default 40 steps, lumped mass, no damping, one segment of
 // two cycles between 1 and 0.2. The card's time step is dt; with `curve`
 // the top corner's z displacement is written against the time.
 inline std::string cyclicColumn(int nincm, const char* restart, double f, double dt = 0.1,
@@ -89,8 +89,11 @@ inline std::string cyclicColumn(int nincm, const char* restart, double f, double
   return d + "0\n0\n" + card(dt, 1);
 }
 
-inline std::string cyclicColumnDynamics(const std::string& segments = "1\n2 1.0 0.2 1.0\n", int steps = 40) {
-  return "0 0.1 1 " + std::to_string(steps) + " 0 0 0 0.25 0.5 1 0.0 0.0 0.0 0.0 1\n" + segments;
+inline std::string cyclicColumnDynamics(double dt = 0.1, const std::string& segments = "1\n2 1.0 0.2 1.0\n",
+                                        int steps = 40) {
+  std::ostringstream din;
+  din << "0 " << dt << " 1 " << steps << " 0 0 0 0.25 0.5 1 0.0 0.0 0.0 0.0 1\n" << segments;
+  return din.str();
 }
 
 }  // namespace zelk::e2e

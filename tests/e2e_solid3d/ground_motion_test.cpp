@@ -19,14 +19,14 @@ namespace {
 using namespace ground;
 
 // The cube under an accelerogram stage: base held, the top held but in
-// direction dir (0 x, 1 y).
-std::string shearModel(int dir) {
+// direction dir (0 x, 1 y); the increment card's time step dt.
+std::string shearModel(int dir, double dt = kDt) {
   std::ostringstream d;
   d << cubeModel("ground motion", kSteps + 10, 1000.0, 20.0)
     << "GROUND MOTION\n1 1\n0 1 0 0 0 1 1 0 0 0 0.0\nEND OF LOADS\n8 0\n";
   for (int n = 1; n <= 4; ++n) d << n << " 111 0.0 0.0 0.0\n";
   for (int n = 5; n <= 8; ++n) d << n << (dir == 0 ? " 11" : " 101") << " 0.0 0.0 0.0\n";
-  d << "0\n0\n" << card(kDt, 1);
+  d << "0\n0\n" << card(dt, 1);
   return d.str();
 }
 
@@ -82,6 +82,25 @@ TEST(GroundMotion3D, ProgrammeInputSwitchOfAnAccelerogramStageIsRefused) {
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("programme-input switch (item 10 of the dynamic data record) 1"), std::string::npos)
       << r.err;
+}
+
+// A stage has one time step, and a positive one: the record's resamples
+// the ground motion and the card's integrates it, so a record given 0.005
+// where the card gives 0.01 would play at half speed. Each is refused,
+// naming the record and the values.
+TEST(GroundMotion3D, TimeStepsThatCannotBeAreRefused) {
+  for (const StepCase& c : stepCases()) {
+    SCOPED_TRACE(c.name);
+    ZelkRun run;
+    run.write("g.dts", shearModel(0, c.card));
+    run.write("g.din", dynamicRecord(kSteps, c.record) + accelerogram(1, 0, [](double) { return 1.0; }));
+    const RunResult r = run.run("g.dts");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.card == kDt && c.record <= 0.0 ? "g.din, line 1" : "g.dts, line"),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 }  // namespace

@@ -51,6 +51,12 @@ std::vector<std::string> comparableRun(const std::string& listing) {
   return l;
 }
 
+// A resumed run's listing against the uninterrupted run's.
+void expectListing(const std::string& resumed, const std::string& whole) {
+  const auto a = comparableRun(resumed), b = comparableRun(whole);
+  EXPECT_TRUE(a == b) << firstDifference(a, b);
+}
+
 TEST(Solid3dResume, RunStoppedInsideACardOfSeveralIncrementsEndsAsTheUninterruptedRun) {
   ZelkRun whole;
   whole.write("c.dts", CardsModel{}.text());
@@ -94,10 +100,77 @@ TEST(Solid3dResume, RunStoppedInsideACardOfSeveralIncrementsEndsAsTheUninterrupt
     run.write("c.dts", resume.text());
     r = run.run("c.dts");
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto a = comparableRun(run.read("c.mec.sal")), b = comparableRun(listing);
-    EXPECT_TRUE(a == b) << firstDifference(a, b);
+    expectListing(run.read("c.mec.sal"), listing);
     EXPECT_EQ(run.read("c.AA"), whole.read("c.AA"));
     EXPECT_EQ(run.read("c.post.res"), whole.read("c.post.res"));
+  }
+}
+
+// Stages of the column (E 1000, density 20: stiffness 1000 and, lumped,
+// a top mass of 10), each dynamic (true: steps of 0.01 read from its own
+// block of the dynamic data file) or static; `stages` of them in the data
+// file, which asks for as many.
+struct StagesModel {
+  std::vector<bool> dynamic;
+  std::size_t stages;
+  const char* restart = "START1";
+
+  std::string text() const {
+    std::string d = cubeModel("Stages of a column", 99, 1000.0, 20.0);
+    d.replace(d.find("START1"), 6, restart);
+    d.replace(d.find("CURV,    0\n1\n"), 13, "CURV,    0\n" + std::to_string(stages) + "\n");
+    for (std::size_t k = 0; k < stages; ++k) {
+      d += "STAGE " + std::to_string(k + 1) + "\n1 1\n0 " + (dynamic[k] ? std::to_string(steps(k)) : "1") +
+           " 1 0 0 " + (dynamic[k] ? "1 1" : "0 0") + " 0 0 0 0.0\n" + topLoads(2.5) + "END OF LOADS\n8 0\n";
+      for (int n = 1; n <= 4; ++n) d += std::to_string(n) + " 111 0.0 0.0 0.0\n";
+      for (int n = 5; n <= 8; ++n) d += std::to_string(n) + " 110 0.0 0.0 0.0\n";
+      d += "0\n0\n" + card(dynamic[k] ? 0.01 : 1.0, 1);
+    }
+    return d;
+  }
+  // Stage k's block: 3 + 2k steps, each row the factor 1 + k.
+  static int steps(std::size_t k) { return 3 + 2 * static_cast<int>(k); }
+  std::string din() const {
+    std::string d;
+    for (std::size_t k = 0; k < dynamic.size(); ++k) {
+      if (!dynamic[k]) continue;
+      const int n = steps(k);
+      d += "0 0.01 " + std::to_string(n) + " " + std::to_string(n) +
+           " 2 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
+      for (int i = 0; i < n; ++i) d += std::to_string(1 + k) + ".0 0.0\n";
+    }
+    return d;
+  }
+};
+
+// A run of the first stages, resumed with the last added (the procedure of
+// the common page), ends as the run of all of them: the new dynamic stage
+// reads its own block of the dynamic data file, also after a static stage.
+TEST(Solid3dResume, ResumeIntoANewDynamicStageReadsItsOwnBlock) {
+  for (const std::vector<bool>& kinds :
+       {std::vector<bool>{true, true}, std::vector<bool>{true, false, true}}) {
+    SCOPED_TRACE(kinds.size() == 2 ? "two dynamic stages" : "a static stage between");
+    StagesModel all{kinds, kinds.size()};
+    ZelkRun whole;
+    whole.write("s.dts", all.text());
+    whole.write("s.din", all.din());
+    RunResult r = whole.run("s.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string listing = whole.read("s.mec.sal");
+    int steps = 0;
+    for (std::size_t k = 0; k < kinds.size(); ++k) steps += kinds[k] ? StagesModel::steps(k) : 1;
+    ASSERT_EQ(displacementTables(listing).size(), static_cast<std::size_t>(steps));
+
+    ZelkRun run;
+    run.write("s.dts", StagesModel{kinds, kinds.size() - 1}.text());
+    run.write("s.din", all.din());
+    r = run.run("s.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    all.restart = "START2";
+    run.write("s.dts", all.text());
+    r = run.run("s.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectListing(run.read("s.mec.sal"), listing);
   }
 }
 
@@ -110,7 +183,7 @@ TEST(Solid3dResume, RunStoppedInsideACyclicProgrammeGoesOnWithTheProgramme) {
   const double f = 2.5;
   ZelkRun whole;
   whole.write("c.dts", cyclicColumn(40, "START1", f, 1.0, true));
-  whole.write("c.din", cyclicColumnDynamics());
+  whole.write("c.din", cyclicColumnDynamics(1.0));
   RunResult r = whole.run("c.dts");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string listing = whole.read("c.mec.sal");
@@ -122,7 +195,7 @@ TEST(Solid3dResume, RunStoppedInsideACyclicProgrammeGoesOnWithTheProgramme) {
 
   ZelkRun run;
   run.write("c.dts", cyclicColumn(20, "START1", f, 1.0, true));
-  run.write("c.din", cyclicColumnDynamics());
+  run.write("c.din", cyclicColumnDynamics(1.0));
   r = run.run("c.dts");
   ASSERT_NE(r.status, 0);
   ASSERT_NE(r.err.find("Numero de incrementos supera"), std::string::npos) << r.err;
@@ -157,7 +230,7 @@ TEST(Solid3dResume, RunStoppedAtASegmentChangeGoesOnWithTheNewSegment) {
   const std::string segments = "2\n1 1.0 -0.6 1.0\n2 1.0 0.2 1.0\n";
   ZelkRun whole;
   whole.write("c.dts", cyclicColumn(60, "START1", f, 1.0, true));
-  whole.write("c.din", cyclicColumnDynamics(segments, 60));
+  whole.write("c.din", cyclicColumnDynamics(1.0, segments, 60));
   ASSERT_EQ(whole.run("c.dts").status, 0);
   const std::string listing = whole.read("c.mec.sal");
   ASSERT_EQ(displacementTables(listing).size(), 48u);
@@ -167,7 +240,7 @@ TEST(Solid3dResume, RunStoppedAtASegmentChangeGoesOnWithTheNewSegment) {
     SCOPED_TRACE(stop);
     ZelkRun run;
     run.write("c.dts", cyclicColumn(stop, "START1", f, 1.0, true));
-    run.write("c.din", cyclicColumnDynamics(segments, 60));
+    run.write("c.din", cyclicColumnDynamics(1.0, segments, 60));
     ASSERT_NE(run.run("c.dts").status, 0);
     run.write("c.dts", cyclicColumn(60, "START2", f, 1.0, true));
     const RunResult r = run.run("c.dts");

@@ -151,6 +151,16 @@ Model newmark() {
   return m;
 }
 
+// The same two dynamic cases with a static one between them: the third
+// reads the second block of the dynamic data file.
+Model newmarkAroundStatic() {
+  Model m = newmark();
+  const std::size_t release = m.cases.find("RELEASE");
+  m.cases.insert(release, loadCase("HOLD", 1, 0.0, 0.0) + card(1, 0.0));
+  m.lastCase = 3;
+  return m;
+}
+
 Model fibreBuckling() {
   Model m;
   m.nmats = 2;
@@ -170,6 +180,8 @@ TEST(Plane2DRestart, ResumedRunPrintsWhatTheWholeRunPrints) {
       {"plastic, sparse solver", solver(plastic(), 6), 5},
       {"plastic, frontal solver", solver(plastic(), 1), 5},
       {"Newmark, stopped between steps", newmark(), 3},
+      {"Newmark, resumed into the second dynamic case", newmark(), 10, "RELEASE"},
+      {"Newmark, resumed after a static case", newmarkAroundStatic(), 10, "RELEASE"},
       {"serial/parallel with fibre buckling", fibreBuckling(), 3},
   };
   for (const Case& c : cases) {

@@ -83,12 +83,12 @@ TEST(Plane2DDynamics, QuadraticStripUnderAStepEndLoadSwingsWithTheBarPeriod) {
 // along one side and free to shear along it on the opposite side: a base at
 // y = 0 shearing in x (dir 0) or a base at x = 0 shearing in y (dir 1), with
 // lumped mass one degree of freedom of stiffness G = 500 and mass 10.
-void shearSquare(const ZelkRun& run, int dir, const std::string& din) {
+void shearSquare(const ZelkRun& run, int dir, const std::string& din, double dt = ground::kDt) {
   plane::Mesh mesh(4);
   mesh.addBlock(1, 1, [](double s, double t) { return plane::Pt{s, t}; });
   plane::Model m{mesh};
   m.E = 1000.0, m.nu = 0.0, m.rho = 20.0;
-  m.dynamic = true, m.dtime = ground::kDt, m.increments = ground::kSteps;
+  m.dynamic = true, m.dtime = dt, m.increments = ground::kSteps;
   for (int n = 1; n <= 4; ++n) {
     const plane::Pt p = m.mesh.at(n);
     const bool base = dir == 0 ? p.y == 0.0 : p.x == 0.0;
@@ -127,6 +127,22 @@ TEST(Plane2DDynamics, TableRowsShortOfTheStepsAreRefused) {
     const auto r = run.run("g.dts");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(ground::rowsRefusal(rows)), std::string::npos) << r.err;
+  }
+}
+
+// One time step, and a positive one (e2e/ground_motion.h): each refused
+// naming the record and the values.
+TEST(Plane2DDynamics, TimeStepsThatCannotBeAreRefused) {
+  for (const ground::StepCase& c : ground::stepCases()) {
+    SCOPED_TRACE(c.name);
+    const ZelkRun run;
+    shearSquare(run, 0,
+                ground::dynamicRecord(ground::kSteps, c.record) +
+                    ground::accelerogram(1, 0, [](double) { return 1.0; }),
+                c.card);
+    const auto r = run.run("g.dts");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
   }
 }
 

@@ -445,6 +445,39 @@ TEST_F(Elements2D, ConsistentAndLumpedMassAgainstTheClosedForm) {
   }
 }
 
+// The triangles' mass is the exact integral whatever rule their stiffness
+// takes (one point, three): of the 3-node one (2, 1) m/12, of the 6-node
+// one (nodes corner, mid-side, ...) corners 6 and -1 between them, -4 to the
+// opposite mid-side and 0 to the adjacent ones, mid-sides 32 and 16 between
+// them (x m/180); lumped, the diagonal scaled: 1/19 and 16/57 of m.
+TEST_F(Elements2D, TriangleMassIsTheExactIntegral) {
+  const double m = 7.8 * 0.5 * 2.55;  // density, thickness, area
+  const auto tri6 = [](int a, int b) {
+    if (a == b) return (a % 2 == 1 ? 6.0 : 32.0) / 180;
+    if (a % 2 == 0 && b % 2 == 0) return 16.0 / 180;
+    if (a % 2 == 1 && b % 2 == 1) return -1.0 / 180;
+    const int corner = a % 2 == 1 ? a : b, mid = a % 2 == 1 ? b : a;
+    const bool adjacent = corner == mid - 1 || corner == mid % 6 + 1;
+    return adjacent ? 0.0 : -4.0 / 180;
+  };
+  for (const Kind& k : {kinds()[0], kinds()[1]}) {
+    SCOPED_TRACE(k.name);
+    resetAll();
+    model(k, 3);
+    ctl->IMASS = 1;
+    MASMAT_V2D(1);
+    for (int a = 1; a <= k.nnode; ++a)
+      for (int b = 1; b <= k.nnode; ++b) {
+        const double e = k.nnode == 3 ? (a == b ? 2.0 : 1.0) / 12 : tri6(a, b);
+        EXPECT_NEAR(elm->EMASA(2 * a - 1, 2 * b - 1), e * m, 1e-12 * m) << "nodes " << a << " " << b;
+      }
+  }
+  ctl->IMASS = 2;
+  MASMAT_V2D(1);
+  EXPECT_NEAR(elm->EMASA(1, 1), m / 19, 1e-12 * m);
+  EXPECT_NEAR(elm->EMASA(3, 3), 16 * m / 57, 1e-12 * m);
+}
+
 // Lumped mass of every element kind, plane and axisymmetric: positive at
 // every node and the element's mass in each direction. The linear elements
 // keep the row sums of the consistent matrix; the quadratic ones, whose

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/elements/mass_rule.h"
 #include "iteration_fixture.h"
 #include "solid3d/iteration/dynamics3d.h"
 #include "solid3d/iteration/iteration.h"
@@ -37,6 +38,22 @@ std::vector<std::array<double, 3>> tetra(bool quadratic) {
     x.push_back(m);
   }
   return x;
+}
+
+// Exact consistent mass of a straight-sided tetrahedron, in units of its
+// mass, between nodes a and b (the order of tetra()): the integrals of
+// products of volume coordinates, 6 V i! j! k! l! / (i + j + k + l + 3)!.
+double tetraMass(int nnode, int a, int b) {
+  if (nnode == 4) return a == b ? 2.0 / 20 : 1.0 / 20;
+  const int edges[6][2] = {{1, 2}, {2, 3}, {3, 1}, {1, 4}, {2, 4}, {3, 4}};
+  const auto ends = [&](int n) { return edges[n - 5]; };
+  const auto onEdge = [&](int corner, int mid) { return ends(mid)[0] == corner || ends(mid)[1] == corner; };
+  if (a > b) std::swap(a, b);
+  if (b <= 4) return (a == b ? 6.0 : 1.0) / 420;
+  if (a <= 4) return (onEdge(a, b) ? -4.0 : -6.0) / 420;
+  if (a == b) return 32.0 / 420;
+  const bool share = onEdge(ends(a)[0], b) || onEdge(ends(a)[1], b);
+  return (share ? 16.0 : 8.0) / 420;
 }
 
 class Dynamics : public IterationModel {
@@ -79,17 +96,19 @@ TEST_F(Dynamics, MassMatricesCarryTheElementMass) {
     std::vector<std::array<double, 3>> xyz;
     int nnode, ngaus, imass;
     double volume;
-    // The four-point tetrahedron rule is built from single-precision
-    // constants: its weights sum to the volume to about 1e-7.
     double tol = 1e-12;
   };
+  // The stiffness's rule does not change the mass: a one-point hexahedron
+  // or tetrahedron has the mass of the exact integral.
   const std::vector<Case> cases = {
       {"hexahedron consistent", brick(), 8, 2, 1, 3.0},
+      {"hexahedron one point", brick(), 8, 1, 1, 3.0},
       {"hexahedron lumped", brick(), 8, 2, 0, 3.0},
       {"tetrahedron one point", tetra(false), 4, 1, 1, 1.5},
-      {"tetrahedron four points", tetra(false), 4, 2, 1, 1.5, 1e-7},
-      {"quadratic tetrahedron", tetra(true), 10, 2, 1, 1.5, 1e-7},
-      {"quadratic tetrahedron lumped", tetra(true), 10, 2, 2, 1.5, 1e-7},
+      {"tetrahedron four points", tetra(false), 4, 2, 1, 1.5},
+      {"quadratic tetrahedron", tetra(true), 10, 2, 1, 1.5},
+      {"quadratic tetrahedron one point", tetra(true), 10, 1, 1, 1.5},
+      {"quadratic tetrahedron lumped", tetra(true), 10, 2, 2, 1.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,11 +144,13 @@ TEST_F(Dynamics, MassMatricesCarryTheElementMass) {
         for (int b = 5; b <= 8; ++b) e += elm->EMASA(3 * a, 3 * b);
       EXPECT_NEAR(e, c.imass == 1 ? m / 3 : m / 2, 1e-12 * m);
     }
-    if (c.nnode == 4 && c.ngaus == 1) {
-      for (int a = 1; a <= 4; ++a)
-        for (int b = 1; b <= 4; ++b) EXPECT_NEAR(elm->EMASA(3 * a - 2, 3 * b - 2), m / 16, 1e-14 * m);
+    if (c.nnode != 8 && c.imass == 1) {
+      for (int a = 1; a <= c.nnode; ++a)
+        for (int b = 1; b <= c.nnode; ++b)
+          EXPECT_NEAR(elm->EMASA(3 * a - 2, 3 * b - 2), m * tetraMass(c.nnode, a, b), 1e-12 * m)
+              << "nodes " << a << " " << b;
     }
-    EXPECT_EQ(ctl->KMASP, gaussPointCount(c.nnode, c.ngaus));
+    EXPECT_EQ(ctl->KMASP, static_cast<int>(exactMassRule(3, c.nnode).size()));
   }
 }
 
@@ -192,6 +213,11 @@ TEST_F(Dynamics, LumpedMassIsPositiveAndKeepsTheElementMass) {
         }
       }
       EXPECT_NEAR(elm->EMASA(i, i), c.linear ? row : full(i, i) * mass / diag, 1e-12 * mass) << "row " << i;
+    }
+    if (c.nnode == 10) {
+      // The exact diagonal, 6 and 32 (x m/420), scaled to the mass.
+      EXPECT_NEAR(elm->EMASA(1, 1), mass / 36, 1e-12 * mass);
+      EXPECT_NEAR(elm->EMASA(13, 13), 4.0 / 27 * mass, 1e-12 * mass);
     }
     if (c.nnode == 20) {
       // An affine 20-node element: 7/248 of the mass at a corner, 16/248 at

@@ -75,9 +75,9 @@ std::string holdAll(int n) {
   return s.str();
 }
 
-// One increment of factor 1.
-std::string card() {
-  std::string s = "1 1.0 1.0 1e-10 10 0 2 0 0 2 0 0.0 0 0 0 0 0 0 0";
+// One increment of factor 1 and time step dt.
+std::string card(double dt = 1.0) {
+  std::string s = "1 1.0 " + std::to_string(dt) + " 1e-10 10 0 2 0 0 2 0 0.0 0 0 0 0 0 0 0";
   for (int i = 0; i < 16; ++i) s += " 0";
   return s + "\n";
 }
@@ -429,7 +429,7 @@ struct DynamicRun {
       for (int n = 5; n <= 8; ++n) d << n << "\n0.0 0.0 2.5\n";
       d << "END OF LOADS\n8 0\n";
       for (int n = 1; n <= 8; ++n) d << n << (n <= 4 ? " 111" : " 110") << " 0.0 0.0 0.0\n";
-      d << "0\n0\n" << card();
+      d << "0\n0\n" << card(dynamic ? 0.01 : 1.0);
     }
     dts = d.str();
     if (!firstStatic) din = "0 0.01 3 3 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n0.5 0.0\n1.5 0.0\n1.0 0.0\n";
@@ -643,7 +643,7 @@ TEST(StageRuns, CyclicProgrammeOfSeveralSegmentsFollowsTheWaveOfEachSegment) {
     SCOPED_TRACE(segments);
     ZelkRun run;
     run.write("c.dts", cyclicColumn(100, "START1", f));
-    run.write("c.din", cyclicColumnDynamics(segments, 80));
+    run.write("c.din", cyclicColumnDynamics(0.1, segments, 80));
     const RunResult r = run.run("c.dts");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");

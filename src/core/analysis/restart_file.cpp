@@ -86,7 +86,9 @@ void takePositions(Positions& p, CurveFiles curves) {
   LASTLINE(1, 0, 2, p.listing);
   LASTLINE(1, 0, 4, p.unit4);
   LASTLINE(1, 0, 8, p.unit8);
-  if (ctl->IDINA != 0) LASTLINE(1, 0, 16, p.dynamic);
+  // Kept in a static stage too: a later dynamic stage reads on after the
+  // blocks of the dynamic stages before it.
+  LASTLINE(1, 0, 16, p.dynamic);
   p.curves.allocate(std::max(ctl->NCURV, 0) + 1);
   curves(1, p.curves);
 }

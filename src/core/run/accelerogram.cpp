@@ -1,10 +1,12 @@
 #include "core/run/accelerogram.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/run/control.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
+#include "runtime/text.h"
 
 namespace zelk {
 
@@ -64,6 +66,21 @@ std::string accelerogramRowsFault() {
   return "table rows (item 3 of the dynamic data record) " + std::to_string(ctl->NTABL) +
          " do not cover the " + std::to_string(ctl->NSTEP) +
          " time steps of the accelerogram: give at least the number of time steps";
+}
+
+std::string recordTimeStepFault() {
+  if (ctl->DTIME > 0.0) return {};
+  return "time step (item 2 of the dynamic data record) " + rt::gtext(ctl->DTIME, 9) + " is not positive";
+}
+
+std::string cardTimeStepFault(double card, bool dynamic, double record, const std::string& stage) {
+  const std::string item = "time increment DTIME (item 3 of the increment card) " + rt::gtext(card, 9);
+  if (card < 0.0) return item + stage + " is negative: time runs forward";
+  if (dynamic && std::abs(card - record) > 1e-9 * std::max(std::abs(card), std::abs(record)))
+    return item + " differs from the time step " + rt::gtext(record, 9) +
+           " of the dynamic data record (item 2)" + stage +
+           ": a dynamic stage has one time step, give both the same";
+  return {};
 }
 
 }  // namespace zelk

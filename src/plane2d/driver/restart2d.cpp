@@ -169,7 +169,7 @@ void SAVE_START_V2D(int& ITASK) {
   // The file-set service also resets the curve-output count and the set-up
   // counter: the restored ones stay, or the curve files would get their
   // headings again and the restart line another number.
-  if (ctl->IDINA != 0) {
+  if (ctl->IDINA != 0 || pos.dynamic > 0) {
     const int n1 = ctl->NOUT1, n2 = ctl->NOUT2, pass = ctl->IPASS;
     INICIAL(5);
     ctl->NOUT1 = n1;

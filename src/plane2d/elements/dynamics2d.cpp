@@ -1,10 +1,13 @@
 // Dynamics of the plane program: element mass, Rayleigh damping, effective
 // stiffness of the time step, the Newmark loads of an increment and the
 // loads of a ground acceleration.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/analysis/displacement_update.h"
 #include "core/elements/lumped_mass.h"
+#include "core/elements/mass_rule.h"
 #include "core/numerics/numeric_helpers.h"
 #include "core/run/accelerogram.h"
 #include "core/run/control.h"
@@ -47,38 +50,38 @@ void MASMAT_V2D(int IELEM) {
     for (int i = 1; i <= n; ++i) elm->EMASA(i, j) = 0.0;
   ctl->KGPNT = 0;
   constexpr int kMaxNodes = 9;
-  double diag[kMaxNodes] = {};
-  for (int ig = 1; ig <= ctl->NGAUX; ++ig) {
-    const double s = elm->POSGP(ig);
-    for (int jg = 1; jg <= ctl->NGAUY; ++jg) {
-      const double t = elm->POSGP(IEQFU(ig, jg));
-      ++ctl->KGPNT;
-      ++law2d.KGASP;
-      double det = 0.0;
-      SFR2D(t, s);
-      JACOB2D(det);
-      double w = secondWeight2D(jg) * det * elm->WEIGP(ig);
-      if (h != 0.0) w *= h;
-      if (ctl->NTYPE == 5) w *= kTwoPi2D * m2d.GPCOD(1, ctl->KGPNT);
-      double rho = 0.0;
-      PROCOM_V(rho, 4);
-      const double m = w * rho;
-      const bool consistent = ctl->IMASS == 1;
-      // The consistent diagonal, which the lumped form may need.
-      if (!consistent)
-        for (int i = 1; i <= ctl->NNODE && i <= kMaxNodes; ++i)
-          diag[i - 1] += m * elm->SHAPEN(i) * elm->SHAPEN(i);
-      for (int i = 1; i <= ctl->NNODE; ++i)
-        for (int k = 1; k <= ctl->NNODE; ++k) {
-          const double mik = m * elm->SHAPEN(i) * elm->SHAPEN(k);
-          for (int l = 1; l <= nd; ++l) {
-            const int p = (i - 1) * nd + l;
-            elm->EMASA(p, consistent ? (k - 1) * nd + l : p) += mik;
-          }
-        }
-    }
+  double diag[kMaxNodes] = {}, nodal[kMaxNodes * kMaxNodes];
+  const int nn = std::min(ctl->NNODE, kMaxNodes);
+  std::fill_n(nodal, nn * nn, 0.0);
+  const bool consistent = ctl->IMASS == 1;
+  // One point of the mass: local coordinates (t, s), weight w.
+  const auto addPoint = [&](double t, double s, double w) {
+    ++ctl->KGPNT;
+    ++law2d.KGASP;
+    double det = 0.0;
+    SFR2D(t, s);
+    JACOB2D(det);
+    w *= det;
+    if (h != 0.0) w *= h;
+    if (ctl->NTYPE == 5) w *= kTwoPi2D * m2d.GPCOD(1, ctl->KGPNT);
+    double rho = 0.0;
+    PROCOM_V(rho, 4);
+    addPointMass(w * rho, elm->SHAPEN.data(), nn, nd, consistent, nodal, diag, elm->EMASA);
+  };
+  // The solids take points that integrate their mass exactly, whatever
+  // rule the stiffness uses: a reduced one would lose rank and nodal mass.
+  const std::vector<MassPoint>& exact = exactMassRule(2, ctl->NNODE);
+  if (ctl->NTYPE >= 3 && ctl->NTYPE <= 5 && !exact.empty()) {
+    for (const MassPoint& p : exact) addPoint(p.t, p.s, p.w);
+  } else {
+    for (int ig = 1; ig <= ctl->NGAUX; ++ig)
+      for (int jg = 1; jg <= ctl->NGAUY; ++jg)
+        addPoint(elm->POSGP(IEQFU(ig, jg)), elm->POSGP(ig), secondWeight2D(jg) * elm->WEIGP(ig));
   }
-  if (ctl->IMASS != 1 && ctl->NNODE <= kMaxNodes) keepLumpedMassPositive(elm->EMASA, ctl->NNODE, nd, diag);
+  if (consistent)
+    spreadNodalMass(nodal, nn, nd, elm->EMASA);
+  else
+    keepLumpedMassPositive(elm->EMASA, nn, nd, diag);
 }
 
 void DAMPM_V2D() {

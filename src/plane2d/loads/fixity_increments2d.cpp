@@ -217,6 +217,7 @@ int INCREM_V2D() {
     if (ctl->NREPT == 0) {
       int items[17] = {};
       for (int k = 0; k < 17; ++k) items[k] = db2d.IIFLAG.allocated() ? db2d.IIFLAG(k + 1) : 0;
+      const double recordStep = ctl->DTIME;  // a dynamic case's record has just given it
       FreeRead rd(1, "increment card" + caseText());
       if (!rd.integer(ctl->NREPT)) return 1;
       auto need = [&](auto& v) { rd.need(v); };
@@ -232,6 +233,9 @@ int INCREM_V2D() {
       need(ctl->IDFAR);
       need(ctl->IPOSTF);
       for (int k = 0; k < 17; ++k) need(items[k]);
+      if (const std::string why = cardTimeStepFault(ctl->DTIME, ctl->IDINA == 1, recordStep, caseText());
+          !why.empty())
+        rt::ioError(1, why);
       if (db2d.IIFLAG.allocated())
         for (int k = 0; k < 17 && k < c2d.NVINT; ++k) db2d.IIFLAG(k + 1) = items[k];
       // A card that may not iterate would end the analysis unsolved, with

@@ -285,6 +285,7 @@ void dynamicData() {
   c2d.DYN14 = rd.real();
   c2d.IDYN15 = rd.integer();
   c2d.TOFFS += c2d.DYN12;
+  if (const std::string why = recordTimeStepFault(); !why.empty()) rt::ioError(16, why + caseText());
   const int R = ctl->NTABL, S = ctl->NSTEP;
   if (S > 5000 || S < 0) tableIndexFault("FLEC", 1, S, 1, 5000);
   if (R > 5000) tableIndexFault("FLEC", 1, R, 1, 5000);

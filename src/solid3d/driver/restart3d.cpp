@@ -26,6 +26,7 @@
 #include "core/run/control.h"
 #include "core/run/memory.h"
 #include "core/run/model_arrays.h"
+#include "core/run/run_records.h"
 #include "core/run/runend.h"
 #include "post/gid_writer.h"
 #include "runtime/channels.h"
@@ -337,6 +338,15 @@ void SAVE_START_V3D(int ITASK) {
   if (!rd.atEnd()) rd.get(ctl->TEMPST);
 
   restart::applyPositions(pos, ARC_COMPLEMT_V3D);
+  // The dynamic data file goes on where it stood: a new dynamic stage
+  // reads its own block, not the first stage's.
+  if (pos.dynamic > 0) {
+    rt::OpenSpec how;
+    how.status = rt::Status::Old;
+    int res = 0;
+    if (rt::open(16, std::string(rt::rtrim(ctl->FILES[files::DIN])), how, false))
+      LASTLINE_V3D(0, pos.dynamic, 16, res);
+  }
   reopenGidFiles3D(ctl->CPROB, gidMode, static_cast<long long>(gidLength));
 
   const int last = ctl->IDINA != 0 ? ctl->NSTEP : ctl->NINCST;

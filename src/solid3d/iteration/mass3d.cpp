@@ -1,8 +1,10 @@
 // Element mass matrix (consistent or lumped) and Rayleigh damping of the
 // dynamic 3D analysis, formed for the current element whenever needed.
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/elements/lumped_mass.h"
+#include "core/elements/mass_rule.h"
 #include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
@@ -16,31 +18,6 @@ namespace {
 
 // Most nodes of a solid element.
 constexpr int kMaxNodes = 27;
-
-// Adds the mass m of one point: equal directions couple only. The lumped
-// form also gathers the consistent diagonal of each node into diag.
-void addPointMass(double m, double* diag) {
-  const int nn = ctl->NNODE, nd = ctl->NDOFN;
-  const double* N = elm->SHAPEN.data();
-  if (ctl->IMASS == 1) {
-    for (int a = 1; a <= nn; ++a)
-      for (int b = 1; b <= nn; ++b) {
-        const double v = m * N[a - 1] * N[b - 1];
-        for (int l = 1; l <= nd; ++l) elm->EMASA((a - 1) * nd + l, (b - 1) * nd + l) += v;
-      }
-  } else {
-    double sum = 0.0;
-    for (int b = 1; b <= nn; ++b) sum += N[b - 1];
-    for (int a = 1; a <= nn; ++a) {
-      if (a <= kMaxNodes) diag[a - 1] += m * N[a - 1] * N[a - 1];
-      const double v = m * N[a - 1] * sum;
-      for (int l = 1; l <= nd; ++l) {
-        const int r = (a - 1) * nd + l;
-        elm->EMASA(r, r) += v;
-      }
-    }
-  }
-}
 
 void visitPoint() {
   ++ctl->KGPNT;
@@ -67,42 +44,23 @@ void MASMATV3D(int IELEM) {
     refuseNegativeDensity(m, mdl.PROPS(m, 4), "for the mass of element " + std::to_string(IELEM));
   double xjacm[9], djacb = 0.0;
   double diag[kMaxNodes] = {};
-  const auto lumpEnd = [&] {
-    if (ctl->IMASS != 1 && ctl->NNODE <= kMaxNodes)
-      keepLumpedMassPositive(elm->EMASA, ctl->NNODE, ctl->NDOFN, diag);
-  };
-
-  // Tetrahedra with more than one point take the stiffness's tetrahedron
-  // rule: the one-dimensional rule means nothing in volume coordinates.
-  const bool tetRule = ctl->NNODE == 10 || (ctl->NNODE == 4 && ctl->NGAUS == 2);
-  if (tetRule) {
-    const int ngp = gaussPointCount(ctl->NNODE, ctl->NGAUS);
-    for (int ig = 1; ig <= ngp; ++ig) {
-      visitPoint();
-      if (!solid) continue;
-      double pos[3], w = 0.0;
-      POSIPI(IELEM, ig, pos, w);
-      SFR3D(pos[0], pos[1], pos[2]);
-      JACOB3D(xjacm, djacb);
-      addPointMass(djacb * w * rho, diag);
-    }
-    lumpEnd();
-    return;
+  double nodal[kMaxNodes * kMaxNodes];
+  if (ctl->NNODE > kMaxNodes) return;
+  std::fill_n(nodal, ctl->NNODE * ctl->NNODE, 0.0);
+  // The mass takes points of its own that integrate it exactly: the rule
+  // of a reduced or one-point stiffness would lose rank and nodal mass.
+  for (const MassPoint& p : exactMassRule(3, ctl->NNODE)) {
+    visitPoint();
+    if (!solid) continue;
+    SFR3D(p.s, p.t, p.z);
+    JACOB3D(xjacm, djacb);
+    addPointMass(djacb * p.w * rho, elm->SHAPEN.data(), ctl->NNODE, ctl->NDOFN, ctl->IMASS == 1, nodal, diag,
+                 elm->EMASA);
   }
-
-  const int n1 = ctl->NGAUP, n2 = ctl->NGAUY, n3 = ctl->NGAUX;
-  for (int i = 1; i <= n1; ++i)
-    for (int j = 1; j <= n2; ++j)
-      for (int k = 1; k <= n3; ++k) {
-        visitPoint();
-        if (!solid) continue;
-        const double S = elm->POSGP(IEQFU(i, j)), T = elm->POSGP(i), Z = elm->POSGP(JEQFU(k));
-        SFR3D(S, T, Z);
-        JACOB3D(xjacm, djacb);
-        const double w2 = n2 == 1 ? 1.0 : elm->WEIGP(j), w3 = n3 == 1 ? 1.0 : elm->WEIGP(k);
-        addPointMass(djacb * w2 * w3 * elm->WEIGP(i) * rho, diag);
-      }
-  lumpEnd();
+  if (ctl->IMASS == 1)
+    spreadNodalMass(nodal, ctl->NNODE, ctl->NDOFN, elm->EMASA);
+  else
+    keepLumpedMassPositive(elm->EMASA, ctl->NNODE, ctl->NDOFN, diag);
 }
 
 void MASMAT1V3D() {

@@ -89,6 +89,7 @@ void readDynamicBlock() {
     r.need(ctl->RAYLM), r.need(ctl->RAYLK), r.need(ctl->BETAN), r.need(ctl->GAMMN), r.need(ctl->IPROG);
     r.need(ctl->TABOUT), r.need(ctl->CYCOFF), r.need(ctl->DECTOL), r.need(ctl->CYCJMP), r.need(ctl->NOUTIN);
   }
+  if (const std::string why = recordTimeStepFault(); !why.empty()) rt::ioError(16, why + stage);
   if (ctl->NTABL < 0 || ctl->NTABL > kRows || ctl->NSTEP < 0 || ctl->NSTEP + 1 > kRows)
     rt::ioError(16, "table length " + std::to_string(ctl->NTABL) + " or step count " +
                         std::to_string(ctl->NSTEP) + " beyond the " + std::to_string(kRows) +

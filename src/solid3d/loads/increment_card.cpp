@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/run/accelerogram.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"
 #include "core/run/memory.h"
@@ -114,6 +115,8 @@ bool readCard() {
   if (!mdl.NOUTP.allocated()) mdl.NOUTP.allocate(4);
   if (!db3d.IPOST3D.allocated()) db3d.IPOST3D.allocate(4);
   if (!db3d.IIFLAG.allocated()) db3d.IIFLAG.allocate(kResultSwitches);
+  // A dynamic stage's record has just given its time step.
+  const double recordStep = ctl->DTIME;
   FreeRead r(1, "increment card" + stageText() + ", increment " + std::to_string(ctl->IINCS));
   // Only a file that ends where a card would start has no card: one cut
   // short has lost values, which are not taken as 0.
@@ -124,6 +127,9 @@ bool readCard() {
   r.need(ctl->IPOSTF);
   for (int i = 1; i <= 4; ++i) r.need(db3d.IPOST3D(i));
   for (int i = 1; i <= static_cast<int>(db3d.IIFLAG.size()); ++i) r.need(db3d.IIFLAG(i));
+  if (const std::string why = cardTimeStepFault(ctl->DTIME, ctl->IDINA == 1, recordStep, stageText());
+      !why.empty())
+    rt::ioError(1, why);
 
   if (ctl->LARGE != 0 && ctl->KRESL == 1)
     RUNEND_V3D(ctl->LARGE, ctl->KRESL, ">>>> ERROR EN GRANDES DEF. UTILIZAR FULL NEWTON");
