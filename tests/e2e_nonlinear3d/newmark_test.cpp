@@ -59,6 +59,32 @@ TEST(Nonlinear3dNewmark, StepLoadFollowsTheDiscreteClosedForm) {
   }
 }
 
+// A stage driven by a load table runs on the card's time step: the dynamic
+// data record's, which only resamples an accelerogram, may be left at any
+// value there (0, or another step), as stored files leave it.
+TEST(Nonlinear3dNewmark, TableStageRunsOnTheCardsTimeStepWhateverTheRecordGives) {
+  const double E = 1000.0, rho = 3.0, f = 2.5, M = rho / 3, omega = std::sqrt(E / M), dt = twelfth(omega);
+  const int steps = 12;
+  const std::string data = columnModel("Step load on a column", steps + 10, E, rho, f, dt);
+  ZelkRun same;
+  ASSERT_NO_FATAL_FAILURE(runColumn(same, data, dt, steps));
+  const auto want = displacementTables(same.read("column.mec.sal"));
+  ASSERT_EQ(static_cast<int>(want.size()), steps);
+  for (double record : {0.0, dt / 2}) {
+    SCOPED_TRACE(record);
+    ZelkRun run;
+    std::string din = columnDynamics(dt, steps, 1, 0.0);
+    std::ostringstream step;
+    step << "0 " << dt << " ";
+    din.replace(0, step.str().size(), "0 " + std::to_string(record) + " ");
+    run.write("column.dts", data);
+    run.write("column.din", din);
+    const RunResult r = run.run("column.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(displacementTables(run.read("column.mec.sal")), want);
+  }
+}
+
 // The same column of perfectly plastic von Mises steel (Poisson 0) under a
 // step load that takes it past yield: in uniaxial strain w the stress is
 // E w while elastic; yielding holds the deviator, so that

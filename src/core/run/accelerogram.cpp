@@ -69,14 +69,18 @@ std::string accelerogramRowsFault() {
 }
 
 std::string recordTimeStepFault() {
-  if (ctl->DTIME > 0.0) return {};
+  // Only an accelerogram is resampled with the record's time step; a table
+  // or a cyclic programme runs on the card's, and stored files may leave
+  // the record's at any value there.
+  if (ctl->IACCE != 1 || ctl->DTIME > 0.0) return {};
   return "time step (item 2 of the dynamic data record) " + rt::gtext(ctl->DTIME, 9) + " is not positive";
 }
 
 std::string cardTimeStepFault(double card, bool dynamic, double record, const std::string& stage) {
   const std::string item = "time increment DTIME (item 3 of the increment card) " + rt::gtext(card, 9);
   if (card < 0.0) return item + stage + " is negative: time runs forward";
-  if (dynamic && std::abs(card - record) > 1e-9 * std::max(std::abs(card), std::abs(record)))
+  if (dynamic && ctl->IACCE == 1 &&
+      std::abs(card - record) > 1e-9 * std::max(std::abs(card), std::abs(record)))
     return item + " differs from the time step " + rt::gtext(record, 9) +
            " of the dynamic data record (item 2)" + stage +
            ": a dynamic stage has one time step, give both the same";

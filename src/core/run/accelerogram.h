@@ -56,14 +56,15 @@ void startGroundAcceleration(int first, int ndof);
 std::string accelerogramRowsFault();
 
 // Empty when the dynamic data record's time step (ctl->DTIME as read) is
-// positive; else why not.
+// positive or not used (a stage without an accelerogram); else why not.
 std::string recordTimeStepFault();
 
 // Empty when an increment card's time increment `card` can be run; else why
 // not, with `stage` naming the stage. It may not be negative, and the card that opens a dynamic stage
-// (dynamic true) must give the time step `record` of the stage's dynamic
-// data record: the record's resamples the accelerogram, the card's
-// integrates, and two of them would play the record at another speed.
+// (dynamic true) driven by an accelerogram must give the time step `record`
+// of the stage's dynamic data record: the record's resamples the
+// accelerogram, the card's integrates, and two of them would play the
+// record at another speed.
 std::string cardTimeStepFault(double card, bool dynamic, double record, const std::string& stage);
 
 }  // namespace zelk
