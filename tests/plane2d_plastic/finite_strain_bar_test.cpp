@@ -73,5 +73,74 @@ TEST(FiniteStrainBar2D, ReactionIsStVenantKirchhoffAtFiftyPercent) {
   }
 }
 
+// A unit square of von Mises steel (E = 200000, nu = 0.3, yield 200, the
+// card 2 2 8 2 3 2), its right edge pulled to the stretch 1.3 in 100 steps,
+// its width free: quad4 (2 x 2 points) or quad8 (3 x 3), plane stress (3)
+// or plane strain (4), on the push-forward path (flags 2 2).
+std::string plasticStrip(int nnode, int ntype, double Et) {
+  const bool quad8 = nnode == 8;
+  std::ostringstream s;
+  s.precision(17);
+  s << "MEC2D\n1 1 2 2 0\nSTART1\nSTRIP\n" << nnode << " 1 1 1 1 1 100 0 2 1 0 1 0 0 0\n";
+  s << "1 1 0 0.0 " << ntype << " 1 " << nnode << (quad8 ? " 3 1  1 2 3 4 5 6 7 8\n" : " 2 1  1 2 3 4\n");
+  s << "1 P 1\n1 1.0\n";
+  const double q4[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const double q8[8][2] = {{0, 0}, {.5, 0}, {1, 0}, {1, .5}, {1, 1}, {.5, 1}, {0, 1}, {0, .5}};
+  for (int i = 0; i < nnode; ++i)
+    s << i + 1 << ' ' << (quad8 ? q8[i][0] : q4[i][0]) << ' ' << (quad8 ? q8[i][1] : q4[i][1]) << '\n';
+  s << "STEEL\n1\n2 2 8 2 3 2\n200000 0.3 1 0 0 0 200 1 1 1 " << Et << " 1 0 1 1 1 " << Et
+    << " 1 0 1 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n0.3 200000 0.3 0.3 200000 0.3 0.3 0 0 1 1 1 1 0 0\n"
+       "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\nEND_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 100 0 0 0 0 0 0 0 0\n"
+       "NO HEAT\n";
+  std::ostringstream fix;
+  int nfix = 0;
+  for (int i = 0; i < nnode; ++i) {
+    const double x = quad8 ? q8[i][0] : q4[i][0], y = quad8 ? q8[i][1] : q4[i][1];
+    if (x == 0.0) fix << i + 1 << (y == 0.0 ? " 11" : " 10") << " 0.0 0.0\n", ++nfix;
+    if (x == 1.0) fix << i + 1 << " 10 0.003 0.0\n", ++nfix;
+  }
+  s << nfix << " 0\n" << fix.str() << "0\n0\n";
+  s << "100 1.0 0.0 1e-6 30 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  return s.str();
+}
+
+TEST(FiniteStrainBar2D, PushForwardPlasticityConvergesAsNewton) {
+  for (const int nnode : {4, 8})
+    for (const int ntype : {3, 4})
+      for (const double Et : {0.0, 25000.0}) {
+        SCOPED_TRACE("nodes " + std::to_string(nnode) + ", type " + std::to_string(ntype) + ", Et " +
+                     std::to_string(Et));
+        ZelkRun run;
+        run.write("strip.dts", plasticStrip(nnode, ntype, Et));
+        const RunResult r = run.run("strip.dts");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string listing = run.read("strip.mec.sal");
+        // The converged iteration of every increment: its tangent is the
+        // derivative of the stress, so a handful, where the pulled-back
+        // small-strain tangent took 6 to 30 or stopped the run.
+        int increments = 0;
+        for (std::size_t at = listing.find("IITER.="); at != std::string::npos;
+             at = listing.find("IITER.=", at + 1)) {
+          ++increments;
+          EXPECT_LE(std::stoi(listing.substr(at + 7, 3)), 4) << "increment " << increments;
+        }
+        EXPECT_EQ(increments, 100);
+        // Plane stress, perfectly plastic: the Kirchhoff stress holds the
+        // yield stress, so the end force is 200 / 1.3.
+        if (ntype == 3 && Et == 0.0) {
+          double force = 0.0;
+          const std::size_t at = listing.rfind("X-REAC.");
+          ASSERT_NE(at, std::string::npos);
+          std::istringstream in(listing.substr(listing.find('\n', at) + 1));
+          int node;
+          double rx, ry;
+          while (in >> node >> rx >> ry)
+            if (node == (nnode == 8 ? 3 : 2) || node == (nnode == 8 ? 4 : 3) || (nnode == 8 && node == 5))
+              force += rx;
+          EXPECT_NEAR(force, 200.0 / 1.3, 1e-6 * 200.0);
+        }
+      }
+}
+
 }  // namespace
 }  // namespace zelk
