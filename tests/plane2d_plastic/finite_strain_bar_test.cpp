@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/run_zelk.h"
 
@@ -71,6 +72,41 @@ TEST(FiniteStrainBar2D, ReactionIsStVenantKirchhoffAtFiftyPercent) {
     // Unit height and thickness: the force is P11.
     EXPECT_NEAR(endForce(run.read("bar.mec.sal")), lam * c.modulus * E11, 1e-6 * kE);
   }
+}
+
+// The first point's row of the last table headed `heading` in the listing.
+std::vector<double> firstPointRow(const std::string& listing, const std::string& heading) {
+  std::vector<double> row;
+  const std::size_t at = listing.rfind(heading);
+  if (at == std::string::npos) return row;
+  std::istringstream in(listing.substr(at));
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);  // the element line
+  std::getline(in, line);
+  std::istringstream values(line);
+  double v;
+  while (values >> v) row.push_back(v);
+  return row;
+}
+
+TEST(FiniteStrainBar2D, PlaneStressSheetPrintsItsCauchyStressAndThinning) {
+  // The bar of plane stress pulled to 1.5, push-forward path: the width and
+  // the thickness each stretch by sqrt(1 - 2 nu E11) = sqrt(0.625) (Almansi
+  // strain (1 - 1/0.625) / 2 = -0.3 across both), so J = 1.5 x 0.625 and the
+  // Cauchy stress is the force over the current section, 937.5 / 0.625.
+  ZelkRun run;
+  run.write("bar.dts", bar(2, 2, 3));
+  const RunResult r = run.run("bar.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = run.read("bar.mec.sal");
+  const std::vector<double> s = firstPointRow(listing, "XX-STRESS"), e = firstPointRow(listing, "XX-STRAIN");
+  ASSERT_GE(s.size(), 7u);
+  ASSERT_GE(e.size(), 7u);
+  // Rows: point, two codes, xx, yy, xy, zz; printed to six digits.
+  EXPECT_NEAR(s[3], 1500.0, 5e-6 * 1500.0);
+  EXPECT_NEAR(e[4], -0.3, 5e-7);
+  EXPECT_NEAR(e[6], -0.3, 5e-7);
 }
 
 // A unit square of von Mises steel (E = 200000, nu = 0.3, yield 200, the

@@ -136,9 +136,23 @@ void gradient2D(double* F, const double* GPCOD, const double* ELDIS, int COL) {
 void GRADEF(double* F, const double* GPCOD, const double* ELDIS, int COL) {
   gradient2D(F, GPCOD, ELDIS, COL);
   const bool large = ctl->LARGE != 0;
+  if (large && ctl->NTYPE == 3 && COL == 1) {
+    // A sheet thins as it stretches: its thickness stretch is the one of
+    // the thickness strain the point's strain vector carries.
+    double C1 = 0.0, C2 = 0.0;
+    thicknessStrainCoefficients2D(C1, C2);
+    const double e11 = (f(F, 1, 1) * f(F, 1, 1) + f(F, 2, 1) * f(F, 2, 1) - 1.0) / 2.0;
+    const double e22 = (f(F, 1, 2) * f(F, 1, 2) + f(F, 2, 2) * f(F, 2, 2) - 1.0) / 2.0;
+    const double c33 = 1.0 - 2.0 * (C1 * e11 + C2 * e22);
+    if (!(c33 > 0.0)) {
+      setStopText("Det. del gradiente de deformaciones negativo");
+      RUNEND_V3D(c33, static_cast<double>(ctl->IELEM), ctl->STOP_TEXT);
+    }
+    F[8] = std::sqrt(c33);
+  }
   if (large) {
     ctl->DETF = F[0] * F[4] - F[3] * F[1];
-    if (ctl->NTYPE == 5) ctl->DETF *= F[8];
+    if (ctl->NTYPE == 5 || ctl->NTYPE == 3) ctl->DETF *= F[8];
   } else {
     ctl->DETF = 1.0;
   }
