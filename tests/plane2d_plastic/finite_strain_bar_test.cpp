@@ -113,30 +113,36 @@ TEST(FiniteStrainBar2D, PlaneStressSheetPrintsItsCauchyStressAndThinning) {
 // card 2 2 8 2 3 2), its right edge pulled to the stretch 1.3 in 100 steps,
 // its width free: quad4 (2 x 2 points) or quad8 (3 x 3), plane stress (3)
 // or plane strain (4), on the push-forward path (flags 2 2).
-std::string plasticStrip(int nnode, int ntype, double Et) {
+// With `gradient`, every node is moved to F = diag(1.05, 1) in one increment.
+std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool gradient = false) {
+  const int steps = gradient ? 1 : 100;
   const bool quad8 = nnode == 8;
   std::ostringstream s;
   s.precision(17);
-  s << "MEC2D\n1 1 2 2 0\nSTART1\nSTRIP\n" << nnode << " 1 1 1 1 1 100 0 2 1 0 1 0 0 0\n";
+  s << "MEC2D\n1 1 2 2 0\nSTART1\nSTRIP\n" << nnode << " 1 1 1 1 1 " << steps << " 0 2 1 0 1 0 0 0\n";
   s << "1 1 0 0.0 " << ntype << " 1 " << nnode << (quad8 ? " 3 1  1 2 3 4 5 6 7 8\n" : " 2 1  1 2 3 4\n");
   s << "1 P 1\n1 1.0\n";
   const double q4[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   const double q8[8][2] = {{0, 0}, {.5, 0}, {1, 0}, {1, .5}, {1, 1}, {.5, 1}, {0, 1}, {0, .5}};
   for (int i = 0; i < nnode; ++i)
     s << i + 1 << ' ' << (quad8 ? q8[i][0] : q4[i][0]) << ' ' << (quad8 ? q8[i][1] : q4[i][1]) << '\n';
-  s << "STEEL\n1\n2 2 8 2 3 2\n200000 0.3 1 0 0 0 200 1 1 1 " << Et << " 1 0 1 1 1 " << Et
+  s << "STEEL\n1\n2 2 " << law << " 2 3 2\n200000 0.3 1 0 0 0 200 1 1 1 " << Et << " 1 0 1 1 1 " << Et
     << " 1 0 1 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n0.3 200000 0.3 0.3 200000 0.3 0.3 0 0 1 1 1 1 0 0\n"
-       "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\nEND_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 100 0 0 0 0 0 0 0 0\n"
-       "NO HEAT\n";
+       "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\nEND_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 "
+    << steps << " 0 0 0 0 0 0 0 0\nNO HEAT\n";
   std::ostringstream fix;
   int nfix = 0;
   for (int i = 0; i < nnode; ++i) {
     const double x = quad8 ? q8[i][0] : q4[i][0], y = quad8 ? q8[i][1] : q4[i][1];
-    if (x == 0.0) fix << i + 1 << (y == 0.0 ? " 11" : " 10") << " 0.0 0.0\n", ++nfix;
-    if (x == 1.0) fix << i + 1 << " 10 0.003 0.0\n", ++nfix;
+    if (gradient)
+      fix << i + 1 << " 11 " << 0.05 * x << " 0.0\n", ++nfix;
+    else if (x == 0.0)
+      fix << i + 1 << (y == 0.0 ? " 11" : " 10") << " 0.0 0.0\n", ++nfix;
+    else if (x == 1.0)
+      fix << i + 1 << " 10 0.003 0.0\n", ++nfix;
   }
   s << nfix << " 0\n" << fix.str() << "0\n0\n";
-  s << "100 1.0 0.0 1e-6 30 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  s << steps << " 1.0 0.0 1e-6 30 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
 }
 
@@ -176,6 +182,45 @@ TEST(FiniteStrainBar2D, PushForwardPlasticityConvergesAsNewton) {
           EXPECT_NEAR(force, 200.0 / 1.3, 1e-6 * 200.0);
         }
       }
+}
+
+TEST(FiniteStrainBar2D, PrescribedGradientMeetsThePushForwardModel) {
+  // F = diag(1.05, 1, 1) at every node of a plane-strain square, one step
+  // from the virgin state. The plane program's push-forward path is
+  // S = D (E - Ep) with Ep = dg F^T n F, n the von Mises flow of tau =
+  // F S F^T (law 0: St Venant-Kirchhoff). By symmetry S22 = S33, n =
+  // (1, -1/2, -1/2), and the yield condition tau11 - tau22 = fy + H dg is
+  // linear in dg:
+  //   dg = (L E1 (l^2 - 1) + 2 mu l^2 E1 - fy) / (L (l^2 - 1)^2 + 2 mu l^4 + mu + H),
+  // tr Ee = E1 - dg (l^2 - 1), S11 = L tr Ee + 2 mu (E1 - dg l^2),
+  // S22 = L tr Ee + mu dg; the listing prints sigma = tau / J, J = l.
+  const double E = 200000.0, nu = 0.3, fy = 200.0, l = 1.05, E1 = (l * l - 1.0) / 2.0;
+  const double L = E * nu / ((1 + nu) * (1 - 2 * nu)), mu = E / (2 * (1 + nu));
+  struct Case {
+    int law;
+    double Et;
+  };
+  for (const Case c : {Case{0, 0.0}, Case{8, 0.0}, Case{8, 25000.0}}) {
+    SCOPED_TRACE("law " + std::to_string(c.law) + ", Et " + std::to_string(c.Et));
+    double dg = 0.0;
+    if (c.law == 8) {
+      const double H = c.Et / (1.0 - c.Et / E);
+      dg = (L * E1 * (l * l - 1) + 2 * mu * l * l * E1 - fy) /
+           (L * (l * l - 1) * (l * l - 1) + 2 * mu * l * l * l * l + mu + H);
+    }
+    const double tr = E1 - dg * (l * l - 1), S11 = L * tr + 2 * mu * (E1 - dg * l * l),
+                 S22 = L * tr + mu * dg;
+    ZelkRun run;
+    run.write("strip.dts", plasticStrip(4, 4, c.Et, c.law, true));
+    const RunResult r = run.run("strip.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<double> s = firstPointRow(run.read("strip.mec.sal"), "XX-STRESS");
+    ASSERT_GE(s.size(), 7u);
+    // Printed to six digits.
+    EXPECT_NEAR(s[3], l * S11, 5e-6 * l * S11);
+    EXPECT_NEAR(s[4], S22 / l, 5e-6 * S22 / l);
+    EXPECT_NEAR(s[6], S22 / l, 5e-6 * S22 / l);
+  }
 }
 
 }  // namespace
