@@ -114,7 +114,7 @@ TEST(FiniteStrainBar2D, PlaneStressSheetPrintsItsCauchyStressAndThinning) {
 // its width free: quad4 (2 x 2 points) or quad8 (3 x 3), plane stress (3)
 // or plane strain (4), on the push-forward path (flags 2 2).
 // With `gradient`, every node is moved to F = diag(1.05, 1) in one increment.
-std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool gradient = false) {
+std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool gradient = false, int nflug = 2) {
   const int steps = gradient ? 1 : 100;
   const bool quad8 = nnode == 8;
   std::ostringstream s;
@@ -126,7 +126,8 @@ std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool grad
   const double q8[8][2] = {{0, 0}, {.5, 0}, {1, 0}, {1, .5}, {1, 1}, {.5, 1}, {0, 1}, {0, .5}};
   for (int i = 0; i < nnode; ++i)
     s << i + 1 << ' ' << (quad8 ? q8[i][0] : q4[i][0]) << ' ' << (quad8 ? q8[i][1] : q4[i][1]) << '\n';
-  s << "STEEL\n1\n2 2 " << law << " 2 3 2\n200000 0.3 1 0 0 0 200 1 1 1 " << Et << " 1 0 1 1 1 " << Et
+  s << "STEEL\n1\n2 2 " << law << ' ' << nflug << " 3 2\n200000 0.3 1 0 0 0 200 1 1 1 " << Et << " 1 0 1 1 1 "
+    << Et
     << " 1 0 1 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n0.3 200000 0.3 0.3 200000 0.3 0.3 0 0 1 1 1 1 0 0\n"
        "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\nEND_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 "
     << steps << " 0 0 0 0 0 0 0 0\nNO HEAT\n";
@@ -182,6 +183,21 @@ TEST(FiniteStrainBar2D, PushForwardPlasticityConvergesAsNewton) {
           EXPECT_NEAR(force, 200.0 / 1.3, 1e-6 * 200.0);
         }
       }
+}
+
+TEST(FiniteStrainBar2D, TrialFlowWithoutAReturnSaysToGiveTheFlowOfTheReturnedStress) {
+  // The pushed elastic matrix turns the trial-flow line off the radial one:
+  // the plane-strain square's steps of three yield strains miss the surface.
+  ZelkRun run;
+  run.write("strip.dts", plasticStrip(4, 4, 0.0, 8, false, 1));
+  const RunResult r = run.run("strip.dts");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(
+      run.read("strip.mec.sal")
+          .find(
+              "FINITE STRAINS (KLAR2 2) WITH THE FLOW OF THE TRIAL STRESS (NFLUG 1) HAVE NO RETURN THIS FAR "
+              "OUT: GIVE THE MATERIAL NFLUG 2"),
+      std::string::npos);
 }
 
 TEST(FiniteStrainBar2D, PrescribedGradientMeetsThePushForwardModel) {
