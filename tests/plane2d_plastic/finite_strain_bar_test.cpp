@@ -181,6 +181,13 @@ TEST(FiniteStrainBar2D, PushForwardPlasticityConvergesAsNewton) {
             if (node == (nnode == 8 ? 3 : 2) || node == (nnode == 8 ? 4 : 3) || (nnode == 8 && node == 5))
               force += rx;
           EXPECT_NEAR(force, 200.0 / 1.3, 1e-6 * 200.0);
+          // Its Cauchy stress is tau / J, J of the sheet's width and
+          // thickness: the flow keeps the volume to its elastic dilatation
+          // and the step's first-order error (a thickness of the elastic
+          // rule alone prints 175 or 165).
+          const std::vector<double> sigma = firstPointRow(listing, "XX-STRESS");
+          ASSERT_GE(sigma.size(), 4u);
+          EXPECT_NEAR(sigma[3], 200.0, 0.005 * 200.0);
         }
       }
 }

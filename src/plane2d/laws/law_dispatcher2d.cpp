@@ -193,6 +193,9 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
   if (spatial) {
     for (double* v : {STRES, STRSG, SGTOT}) PFB_STR_V2D(v, FGRAD, 2);
     for (double* v : {STRAT, STRAP}) PFB_STR_V2D(v, FGRAD, 4);
+    // The caller composes the point's plastic strain with it, against the
+    // reference strain.
+    PFB_C_V2D(DMANX, FGRAD, 2);
   }
   if (law2d.spatialTangent) {
     double dEp[4];

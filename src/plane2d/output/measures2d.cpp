@@ -30,7 +30,8 @@ bool gradientAt(int IGAUS, int JGAUS, double* F, double& J) {
   SFR2D(t, s);
   double det = 0.0;
   JACOB2D(det);
-  GRADEF(F, m2d.GPCOD.data(), e2d.ELDIS.data(), 1);
+  // The callers have the point's record in hand.
+  GRADEF(F, m2d.GPCOD.data(), e2d.ELDIS.data(), 1, db2d.VB1_V2D.data() + c2d.KSTRAP);
   ctl->KGPNT = kg;
   ctl->IMATC = imatc;
   J = ctl->DETF;
