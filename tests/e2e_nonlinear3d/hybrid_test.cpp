@@ -74,6 +74,51 @@ TEST(Nonlinear3dHybrid, ConfinedCompressionFollowsTheClosedForm) {
   }
 }
 
+TEST(Nonlinear3dHybrid, PrescribedVolumetricStretchHoldsThePressureEquation) {
+  // Every node moved to a volumetric stretch of 1.2: the forces balance at
+  // once, so only the pressure's own equation can tell an increment that
+  // holds: p = -kappa (J - 1), a mean Cauchy stress kappa (J - 1) = 364
+  // with kappa = 500, J = 1.728, whatever the number of increments.
+  const double kappa = 500.0, J = 1.2 * 1.2 * 1.2;
+  struct Case {
+    const char* law;
+    const char* mat;
+  };
+  for (const Case c : {Case{"16", "1\n1 1\n500 50\n"}, Case{"17", "1\n1 2\n500 100 0 0 2 0 0\n"}})
+    for (const int n : {1, 10}) {
+      SCOPED_TRACE(std::string("law ") + c.law + ", " + std::to_string(n) + " increments");
+      std::ostringstream d;
+      d << "DOD3A\n1 1 2 2 0\nSTART1\nTITLE: volumetric stretch\n8 1 1 1 1 1 " << n << " 0 6 0 2 1 0 0 0\n"
+        << "1 1 0 1.0 8 1 8 2 1 1 2 3 4 5 6 7 8 0.0 0.0 0.0\n1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n";
+      const int xyz[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                             {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+      for (int i = 0; i < 8; ++i)
+        d << i + 1 << ' ' << xyz[i][0] << ' ' << xyz[i][1] << ' ' << xyz[i][2] << '\n';
+      d << "RUBBER\n1\n0 0 " << c.law << " 1 1 2\n"
+        << propertyLines(300.0, 0.45) << "END_MATERIALS\nCURV,    0\n1\nSTRETCH\n1 1\n0 " << n
+        << " 0 0 0 0 0 0 0 0 0.0\nEND OF LOADS\n8 0\n";
+      d.precision(17);
+      for (int i = 0; i < 8; ++i) {
+        d << i + 1 << " 111";
+        for (int k = 0; k < 3; ++k) d << ' ' << 0.2 * xyz[i][k] / n;
+        d << '\n';
+      }
+      d << "0\n0\n"
+        << n << " 1.0 1.0 1e-10 20 0 3 0 0 2 0 0.0 0 0 0 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+      ZelkRun run;
+      run.write("cube.dts", d.str());
+      run.write("cube.mat", c.mat);
+      const RunResult r = run.run("cube.dts");
+      ASSERT_EQ(r.status, 0) << r.err;
+      const auto stresses = stressTables(run.read("cube.mec.sal"));
+      ASSERT_EQ(stresses.size(), static_cast<std::size_t>(n));
+      // Printed to six digits; a pressure one linearised update behind
+      // misses by 64 in one increment and 0.7 in ten.
+      for (const GaussStress& g : stresses.back())
+        for (const int i : {0, 1, 3}) EXPECT_NEAR(g.s[i], kappa * (J - 1.0), 5e-6 * 364.0);
+    }
+}
+
 // The vertical displacement of the top right corner (node 289) of Cook's
 // membrane run from `data`.
 double cornerDisplacement(const std::string& data) {

@@ -35,6 +35,7 @@ Vec strainOf(const F3& F, double nu) {
 struct Case {
   const char* name;
   int law, ntype, klar1, klar2;
+  double hardening = 100.0;
 };
 
 // u = G X in the plane (row-major 2 x 2) and the hoop stretch of
@@ -72,7 +73,7 @@ class FiniteStrainTangent2D : public LawPoint {
     ctl->LARGE = 1, ctl->KLAR1 = c.klar1, ctl->KLAR2 = c.klar2;
     ctl->TOLER = 1e-8, ctl->KRESL = 2;  // the returns converge to 1e-12 of the yield stress
     if (c.law == 8) {
-      vonMisesTable(s0, 100.0);
+      vonMisesTable(s0, c.hardening);
       mdl.NMATX(1) = 2;  // algorithmic tangent
     }
     for (int k = 1; k <= 9; ++k) {
@@ -107,12 +108,23 @@ class FiniteStrainTangent2D : public LawPoint {
 };
 
 // St Venant-Kirchhoff on the push-forward path (flags 2 2) and von Mises
-// with the algorithmic tangent on the total Lagrangian one (1 1), in plane
-// strain (4), plane stress (3) and axisymmetry (5).
+// with the algorithmic tangent on both paths (hardening and perfectly
+// plastic on the push-forward one, where the return hangs on the metric
+// through the pushed elastic matrix), in plane strain (4), plane stress (3)
+// and axisymmetry (5).
 TEST_F(FiniteStrainTangent2D, TangentIsTheDerivativeOfTheStress) {
   const Case cases[] = {
-      {"elastic", 0, 4, 2, 2},   {"elastic", 0, 3, 2, 2},   {"elastic", 0, 5, 2, 2},
-      {"von Mises", 8, 4, 1, 1}, {"von Mises", 8, 3, 1, 1}, {"von Mises", 8, 5, 1, 1},
+      {"elastic", 0, 4, 2, 2},
+      {"elastic", 0, 3, 2, 2},
+      {"elastic", 0, 5, 2, 2},
+      {"von Mises", 8, 4, 1, 1},
+      {"von Mises", 8, 3, 1, 1},
+      {"von Mises", 8, 5, 1, 1},
+      {"von Mises", 8, 4, 2, 2},
+      {"von Mises", 8, 3, 2, 2},
+      {"von Mises", 8, 5, 2, 2},
+      {"perfectly plastic", 8, 4, 2, 2, 0.0},
+      {"perfectly plastic", 8, 3, 2, 2, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(c.ntype) + " flags " +

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/run_zelk.h"
 
@@ -70,6 +71,178 @@ TEST(FiniteStrainBar2D, ReactionIsStVenantKirchhoffAtFiftyPercent) {
     ASSERT_EQ(r.status, 0) << r.err;
     // Unit height and thickness: the force is P11.
     EXPECT_NEAR(endForce(run.read("bar.mec.sal")), lam * c.modulus * E11, 1e-6 * kE);
+  }
+}
+
+// The first point's row of the last table headed `heading` in the listing.
+std::vector<double> firstPointRow(const std::string& listing, const std::string& heading) {
+  std::vector<double> row;
+  const std::size_t at = listing.rfind(heading);
+  if (at == std::string::npos) return row;
+  std::istringstream in(listing.substr(at));
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);  // the element line
+  std::getline(in, line);
+  std::istringstream values(line);
+  double v;
+  while (values >> v) row.push_back(v);
+  return row;
+}
+
+TEST(FiniteStrainBar2D, PlaneStressSheetPrintsItsCauchyStressAndThinning) {
+  // The bar of plane stress pulled to 1.5, push-forward path: the width and
+  // the thickness each stretch by sqrt(1 - 2 nu E11) = sqrt(0.625) (Almansi
+  // strain (1 - 1/0.625) / 2 = -0.3 across both), so J = 1.5 x 0.625 and the
+  // Cauchy stress is the force over the current section, 937.5 / 0.625.
+  ZelkRun run;
+  run.write("bar.dts", bar(2, 2, 3));
+  const RunResult r = run.run("bar.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = run.read("bar.mec.sal");
+  const std::vector<double> s = firstPointRow(listing, "XX-STRESS"), e = firstPointRow(listing, "XX-STRAIN");
+  ASSERT_GE(s.size(), 7u);
+  ASSERT_GE(e.size(), 7u);
+  // Rows: point, two codes, xx, yy, xy, zz; printed to six digits.
+  EXPECT_NEAR(s[3], 1500.0, 5e-6 * 1500.0);
+  EXPECT_NEAR(e[4], -0.3, 5e-7);
+  EXPECT_NEAR(e[6], -0.3, 5e-7);
+}
+
+// A unit square of von Mises steel (E = 200000, nu = 0.3, yield 200, the
+// card 2 2 8 2 3 2), its right edge pulled to the stretch 1.3 in 100 steps,
+// its width free: quad4 (2 x 2 points) or quad8 (3 x 3), plane stress (3)
+// or plane strain (4), on the push-forward path (flags 2 2).
+// With `gradient`, every node is moved to F = diag(1.05, 1) in one increment.
+std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool gradient = false, int nflug = 2) {
+  const int steps = gradient ? 1 : 100;
+  const bool quad8 = nnode == 8;
+  std::ostringstream s;
+  s.precision(17);
+  s << "MEC2D\n1 1 2 2 0\nSTART1\nSTRIP\n" << nnode << " 1 1 1 1 1 " << steps << " 0 2 1 0 1 0 0 0\n";
+  s << "1 1 0 0.0 " << ntype << " 1 " << nnode << (quad8 ? " 3 1  1 2 3 4 5 6 7 8\n" : " 2 1  1 2 3 4\n");
+  s << "1 P 1\n1 1.0\n";
+  const double q4[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const double q8[8][2] = {{0, 0}, {.5, 0}, {1, 0}, {1, .5}, {1, 1}, {.5, 1}, {0, 1}, {0, .5}};
+  for (int i = 0; i < nnode; ++i)
+    s << i + 1 << ' ' << (quad8 ? q8[i][0] : q4[i][0]) << ' ' << (quad8 ? q8[i][1] : q4[i][1]) << '\n';
+  s << "STEEL\n1\n2 2 " << law << ' ' << nflug << " 3 2\n200000 0.3 1 0 0 0 200 1 1 1 " << Et << " 1 0 1 1 1 "
+    << Et
+    << " 1 0 1 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n0.3 200000 0.3 0.3 200000 0.3 0.3 0 0 1 1 1 1 0 0\n"
+       "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\nEND_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 "
+    << steps << " 0 0 0 0 0 0 0 0\nNO HEAT\n";
+  std::ostringstream fix;
+  int nfix = 0;
+  for (int i = 0; i < nnode; ++i) {
+    const double x = quad8 ? q8[i][0] : q4[i][0], y = quad8 ? q8[i][1] : q4[i][1];
+    if (gradient)
+      fix << i + 1 << " 11 " << 0.05 * x << " 0.0\n", ++nfix;
+    else if (x == 0.0)
+      fix << i + 1 << (y == 0.0 ? " 11" : " 10") << " 0.0 0.0\n", ++nfix;
+    else if (x == 1.0)
+      fix << i + 1 << " 10 0.003 0.0\n", ++nfix;
+  }
+  s << nfix << " 0\n" << fix.str() << "0\n0\n";
+  s << steps << " 1.0 0.0 1e-6 30 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  return s.str();
+}
+
+TEST(FiniteStrainBar2D, PushForwardPlasticityConvergesAsNewton) {
+  for (const int nnode : {4, 8})
+    for (const int ntype : {3, 4})
+      for (const double Et : {0.0, 25000.0}) {
+        SCOPED_TRACE("nodes " + std::to_string(nnode) + ", type " + std::to_string(ntype) + ", Et " +
+                     std::to_string(Et));
+        ZelkRun run;
+        run.write("strip.dts", plasticStrip(nnode, ntype, Et));
+        const RunResult r = run.run("strip.dts");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string listing = run.read("strip.mec.sal");
+        // The converged iteration of every increment: its tangent is the
+        // derivative of the stress, so a handful, where the pulled-back
+        // small-strain tangent took 6 to 30 or stopped the run.
+        int increments = 0;
+        for (std::size_t at = listing.find("IITER.="); at != std::string::npos;
+             at = listing.find("IITER.=", at + 1)) {
+          ++increments;
+          EXPECT_LE(std::stoi(listing.substr(at + 7, 3)), 4) << "increment " << increments;
+        }
+        EXPECT_EQ(increments, 100);
+        // Plane stress, perfectly plastic: the Kirchhoff stress holds the
+        // yield stress, so the end force is 200 / 1.3.
+        if (ntype == 3 && Et == 0.0) {
+          double force = 0.0;
+          const std::size_t at = listing.rfind("X-REAC.");
+          ASSERT_NE(at, std::string::npos);
+          std::istringstream in(listing.substr(listing.find('\n', at) + 1));
+          int node;
+          double rx, ry;
+          while (in >> node >> rx >> ry)
+            if (node == (nnode == 8 ? 3 : 2) || node == (nnode == 8 ? 4 : 3) || (nnode == 8 && node == 5))
+              force += rx;
+          EXPECT_NEAR(force, 200.0 / 1.3, 1e-6 * 200.0);
+          // Its Cauchy stress is tau / J, J of the sheet's width and
+          // thickness: the flow keeps the volume to its elastic dilatation
+          // and the step's first-order error (a thickness of the elastic
+          // rule alone prints 175 or 165).
+          const std::vector<double> sigma = firstPointRow(listing, "XX-STRESS");
+          ASSERT_GE(sigma.size(), 4u);
+          EXPECT_NEAR(sigma[3], 200.0, 0.005 * 200.0);
+        }
+      }
+}
+
+TEST(FiniteStrainBar2D, TrialFlowWithoutAReturnSaysToGiveTheFlowOfTheReturnedStress) {
+  // The pushed elastic matrix turns the trial-flow line off the radial one:
+  // the plane-strain square's steps of three yield strains miss the surface.
+  ZelkRun run;
+  run.write("strip.dts", plasticStrip(4, 4, 0.0, 8, false, 1));
+  const RunResult r = run.run("strip.dts");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(
+      run.read("strip.mec.sal")
+          .find(
+              "FINITE STRAINS (KLAR2 2) WITH THE FLOW OF THE TRIAL STRESS (NFLUG 1) HAVE NO RETURN THIS FAR "
+              "OUT: GIVE THE MATERIAL NFLUG 2"),
+      std::string::npos);
+}
+
+TEST(FiniteStrainBar2D, PrescribedGradientMeetsThePushForwardModel) {
+  // F = diag(1.05, 1, 1) at every node of a plane-strain square, one step
+  // from the virgin state. The plane program's push-forward path is
+  // S = D (E - Ep) with Ep = dg F^T n F, n the von Mises flow of tau =
+  // F S F^T (law 0: St Venant-Kirchhoff). By symmetry S22 = S33, n =
+  // (1, -1/2, -1/2), and the yield condition tau11 - tau22 = fy + H dg is
+  // linear in dg:
+  //   dg = (L E1 (l^2 - 1) + 2 mu l^2 E1 - fy) / (L (l^2 - 1)^2 + 2 mu l^4 + mu + H),
+  // tr Ee = E1 - dg (l^2 - 1), S11 = L tr Ee + 2 mu (E1 - dg l^2),
+  // S22 = L tr Ee + mu dg; the listing prints sigma = tau / J, J = l.
+  const double E = 200000.0, nu = 0.3, fy = 200.0, l = 1.05, E1 = (l * l - 1.0) / 2.0;
+  const double L = E * nu / ((1 + nu) * (1 - 2 * nu)), mu = E / (2 * (1 + nu));
+  struct Case {
+    int law;
+    double Et;
+  };
+  for (const Case c : {Case{0, 0.0}, Case{8, 0.0}, Case{8, 25000.0}}) {
+    SCOPED_TRACE("law " + std::to_string(c.law) + ", Et " + std::to_string(c.Et));
+    double dg = 0.0;
+    if (c.law == 8) {
+      const double H = c.Et / (1.0 - c.Et / E);
+      dg = (L * E1 * (l * l - 1) + 2 * mu * l * l * E1 - fy) /
+           (L * (l * l - 1) * (l * l - 1) + 2 * mu * l * l * l * l + mu + H);
+    }
+    const double tr = E1 - dg * (l * l - 1), S11 = L * tr + 2 * mu * (E1 - dg * l * l),
+                 S22 = L * tr + mu * dg;
+    ZelkRun run;
+    run.write("strip.dts", plasticStrip(4, 4, c.Et, c.law, true));
+    const RunResult r = run.run("strip.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<double> s = firstPointRow(run.read("strip.mec.sal"), "XX-STRESS");
+    ASSERT_GE(s.size(), 7u);
+    // Printed to six digits.
+    EXPECT_NEAR(s[3], l * S11, 5e-6 * l * S11);
+    EXPECT_NEAR(s[4], S22 / l, 5e-6 * S22 / l);
+    EXPECT_NEAR(s[6], S22 / l, 5e-6 * S22 / l);
   }
 }
 

@@ -134,7 +134,7 @@ void RIGI_V2D(int IELEM, int ITASK) {
       double det = 0.0;
       SFR2D(t, s);
       JACOB2D(det);
-      GRADEF(F, GPCOD, e2d.ELDIS.data(), 1);
+      GRADEF(F, GPCOD, e2d.ELDIS.data(), 1, db2d.VB1_V2D.data() + c2d.KSTRAP);
       const double w2 = secondWeight2D(jg);
       double dv = (w2 * det) * elm->WEIGP(ig);
       // The element's measure for the characteristic length of the laws is

@@ -96,7 +96,9 @@ void BMATRIL(double* BMATX, const double* GPCOD, const double* F);
 void BMATT(double* BMATX);
 // F (3 x 3) from slab COL of ELDIS; sets ctl->DETF. A negative determinant
 // ends the run; so does an axisymmetric point at or inside the axis.
-void GRADEF(double* F, const double* GPCOD, const double* ELDIS, int COL);
+// STRAP: the point's plastic strain, for the thickness of plane stress
+// (none: an elastic point).
+void GRADEF(double* F, const double* GPCOD, const double* ELDIS, int COL, const double* STRAP = nullptr);
 // F of slab COL without the determinant: the velocity gradient of a
 // finite-strain point is no deformation gradient.
 void gradient2D(double* F, const double* GPCOD, const double* ELDIS, int COL);

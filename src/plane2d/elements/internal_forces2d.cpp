@@ -60,7 +60,7 @@ void RESI2D(double* ELDIS, double* VSTRAT, double* STRSG, double* STRAP, double&
   double det = 0.0;
   SFR2D(T, S);
   JACOB2D(det);
-  GRADEF(F, GPCOD, ELDIS, 1);
+  GRADEF(F, GPCOD, ELDIS, 1, STRAP);
   double h = 0.0, C1 = 0.0, C2 = 0.0;
   PROCOM_V(h, 3);
   if (ctl->NTYPE == 3) thicknessStrainCoefficients2D(C1, C2);

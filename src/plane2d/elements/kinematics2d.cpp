@@ -1,5 +1,6 @@
 // Strain-displacement matrices, deformation gradient and strains of a Gauss
 // point of a plane element.
+#include <algorithm>
 #include <cmath>
 
 #include "core/elements/work_columns.h"
@@ -133,12 +134,28 @@ void gradient2D(double* F, const double* GPCOD, const double* ELDIS, int COL) {
   }
 }
 
-void GRADEF(double* F, const double* GPCOD, const double* ELDIS, int COL) {
+void GRADEF(double* F, const double* GPCOD, const double* ELDIS, int COL, const double* STRAP) {
   gradient2D(F, GPCOD, ELDIS, COL);
   const bool large = ctl->LARGE != 0;
+  if (large && ctl->NTYPE == 3 && COL == 1) {
+    // A sheet thins as it stretches: its thickness strain is the elastic
+    // one of zero thickness stress, of the in-plane elastic strain, plus
+    // the plastic one.
+    double C1 = 0.0, C2 = 0.0, p[4] = {};
+    if (STRAP) std::copy(STRAP, STRAP + 4, p);
+    thicknessStrainCoefficients2D(C1, C2);
+    const double e11 = (f(F, 1, 1) * f(F, 1, 1) + f(F, 2, 1) * f(F, 2, 1) - 1.0) / 2.0 - p[0];
+    const double e22 = (f(F, 1, 2) * f(F, 1, 2) + f(F, 2, 2) * f(F, 2, 2) - 1.0) / 2.0 - p[1];
+    const double c33 = 1.0 + 2.0 * (p[3] - C1 * e11 - C2 * e22);
+    if (!(c33 > 0.0)) {
+      setStopText("Det. del gradiente de deformaciones negativo");
+      RUNEND_V3D(c33, static_cast<double>(ctl->IELEM), ctl->STOP_TEXT);
+    }
+    F[8] = std::sqrt(c33);
+  }
   if (large) {
     ctl->DETF = F[0] * F[4] - F[3] * F[1];
-    if (ctl->NTYPE == 5) ctl->DETF *= F[8];
+    if (ctl->NTYPE == 5 || ctl->NTYPE == 3) ctl->DETF *= F[8];
   } else {
     ctl->DETF = 1.0;
   }

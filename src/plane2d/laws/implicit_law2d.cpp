@@ -168,6 +168,13 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
       rt::write(ctl->LURES,
                 "('   PLANE STRESS WITH THE FLOW OF THE TRIAL STRESS (NFLUG 1) HAS NO RETURN THIS FAR OUT:',"
                 "' GIVE THE MATERIAL NFLUG 2')");
+    // The pushed-forward elastic matrix turns that line off the radial one
+    // in every plane type.
+    if (nflug != 2 && spatialLaws2D())
+      rt::write(
+          ctl->LURES,
+          "('   FINITE STRAINS (KLAR2 2) WITH THE FLOW OF THE TRIAL STRESS (NFLUG 1) HAVE NO RETURN THIS',"
+          "' FAR OUT: GIVE THE MATERIAL NFLUG 2')");
     const char* text =
         numerical ? "  >>>>  >>>>  DETENIDO EN -ECUAF- " : "  >>>>  >>>>  DETENIDO EN -ECUAD- ";
     stop2D(text, ctl->IELEM, law2d.KGASP,

@@ -1,6 +1,8 @@
 // Material-point dispatcher of the plane program: elastic predictor, turn to
 // the material axes, fetch of the converged record, the law of the
 // component, store of the current-iteration record.
+#include <algorithm>
+
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
@@ -35,6 +37,12 @@ void limitStrengthFactor(int IELEM, int IGAUS, int JGAUS, double* STRES) {
   if (word(11) > Y / word(4)) word(11) = Y / word(4);
 }
 
+// Elasto-plastic laws whose stress is the elastic matrix times the elastic
+// strain, so that their tangent is completed in the reference configuration.
+bool spatialTangentLaw(int code) {
+  return code == 1 || code == 2 || code == 8 || code == 9 || code == 10 || code == 14;
+}
+
 }  // namespace
 
 void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRANT, double* DMATX,
@@ -66,6 +74,13 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
   // 4. Finite strains: the law integrates Kirchhoff stress and the pushed
   // strains in the current configuration.
   const bool spatial = spatialLaws2D();
+  // The plastic laws' tangent at a fixed metric, completed below to the
+  // derivative of the point's stress; the elastic matrix and the plastic
+  // strain of the converged state in the reference configuration.
+  const int code = mdl.NTINT(imat);
+  law2d.spatialTangent = spatial && ctl->KRESL > 1 && spatialTangentLaw(code) && identityTurns2D(AEMX, ASMT);
+  double Dref[16], Ep0[4];
+  if (law2d.spatialTangent) std::copy(DMATX, DMATX + 16, Dref), std::copy(STRAP, STRAP + 4, Ep0);
   if (spatial) {
     for (double* v : {STRES, STRSG, SIGMA, SGTOT, PRESG}) PFB_STR_V2D(v, FGRAD, 1);
     for (double* v : {STRAT, STRAP}) PFB_STR_V2D(v, FGRAD, 3);
@@ -90,7 +105,6 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
     for (int i : {1, 2, 4}) v4(STRES, i) = v4(SIGMA, i) = v4(SGTOT, i) = 0.0;
   }
   // 9.
-  const int code = mdl.NTINT(imat);
   // The explicit elasto-plastic laws, with D the elastic matrix they
   // integrate with.
   auto plastic = [&](const double* D) {
@@ -179,6 +193,17 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
   if (spatial) {
     for (double* v : {STRES, STRSG, SGTOT}) PFB_STR_V2D(v, FGRAD, 2);
     for (double* v : {STRAT, STRAP}) PFB_STR_V2D(v, FGRAD, 4);
+    // The caller composes the point's plastic strain with it, against the
+    // reference strain.
+    PFB_C_V2D(DMANX, FGRAD, 2);
+  }
+  if (law2d.spatialTangent) {
+    double dEp[4];
+    for (int i = 0; i < 4; ++i) dEp[i] = STRAP[i] - Ep0[i];
+    spatialPlasticTangent2D(DMATP, Dref, SGTOT, dEp, FGRAD);
+    for (int i = 1; i <= nstre; ++i)
+      for (int j = 1; j <= nstre; ++j) m4(DMATX, i, j) = DMATP[(i - 1) * nstre + (j - 1)];
+    law2d.spatialTangent = false;
   }
   // 14-15.
   for (int i = 1; i <= nstr1; ++i) v4(STRSG, i) = v4(SGTOT, i);

@@ -20,6 +20,7 @@ struct LawState2D {
   int KGAUSE = 0;                 // Gauss point of the current element
   double TEMFAC = 1.0;            // temperature factor of strength
   bool planeStressSolid = false;  // a plane-stress point integrated as a solid
+  bool spatialTangent = false;    // the dispatcher completes the law's tangent (push-forward path)
   // Work vectors of the dispatcher, kept between calls (index 1..4).
   std::array<double, 5> SIGMA{}, PRESG{}, SGTOT{}, DEEPP{};
   std::array<double, 5> STRESAUXI{}, SIGMAAUXI{}, SGTOTAUXI{};
@@ -110,6 +111,12 @@ void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const dou
                 const double* FGRAD, const double* SIGMA);
 // Stress-dependent correction of the elastic tangent for the elastic strain DE.
 void PLRIGIL_V2D(double* DMATLARGE, const double* DE);
+// Push-forward path: the law's tangent T (DMATP, pulled back, row by row over
+// NSTRE) becomes dS/dE, with D the reference elastic matrix, S the returned
+// second Piola-Kirchhoff stress, DEP the step's plastic strain (reference)
+// and F the deformation gradient.
+void spatialPlasticTangent2D(double* DMATP, const double* D, const double* S, const double* DEP,
+                             const double* F);
 // Tangent of an elastic step of a plastic law (for NTYPE 3 to lastType):
 // DMATX with the finite-strain correction of STRAT, packed into DMATP.
 void elasticTangent2D(const double* DMATX, const double* STRAT, double* DMATP, const double* AEMX,
@@ -124,6 +131,9 @@ void lawHistoryStart();
 void lawHistoryRecord(int pass, double tol, double excess, double F, double C);
 void lawHistoryReplay(int attempts);
 void tangentTrace2D(const double* AUXI);
+// Strain and stress turns (AEMX, ASMT; null for none) that are the identity
+// to round-off: the material axes are the element's.
+bool identityTurns2D(const double* AEMX, const double* ASMT);
 // Tresca and Mohr-Coulomb points of isotropic elasticity in plane strain or
 // axisymmetry whose closest-point return lands on an edge of the prism (two
 // faces active): SGTOT, DEEPP and the tangent AUXI (4 x 4, consistent or

@@ -113,10 +113,78 @@ void PLRIGIL_V2D(double* DMATLARGE, const double* DE) {
     for (int i = 0; i < 4; ++i) DMATLARGE[i + 4 * j] = D6[i + 6 * j];
 }
 
+void spatialPlasticTangent2D(double* DMATP, const double* D, const double* S, const double* DEP,
+                             const double* F) {
+  // The law gives T = dS/dS_tr D at a fixed metric: tau = Phi(tau_tr, c)
+  // with tau_tr = F S_tr F^T and c the pushed-forward D. A strain change dE
+  // moves F by F^-T dE, so with G = C^-1 dE, Sg = G S + S G^T and, since
+  // S = D (E - Ep), the trial change D dE + Sg less the change of c : dep at
+  // a fixed plastic step:
+  //   dS = T (dE + D^-1 Sg - (G^T DEP + DEP G)) - Sg.
+  const int n = ctl->NSTRE;
+  double C[9], Ci[9], Dinv[16] = {}, work[16] = {}, T[16] = {}, out[16] = {};
+  PROMATT_V2D(C, F, F, 3, 3, 3);
+  inverseMetric2D(C, Ci);
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) m4(work, i, j) = m4(D, i, j), m4(T, i, j) = DMATP[(i - 1) * n + (j - 1)];
+  // Gauss-Jordan on the n x n block (an elastic matrix: no pivoting needed).
+  for (int i = 1; i <= n; ++i) m4(Dinv, i, i) = 1.0;
+  for (int k = 1; k <= n; ++k) {
+    const double p = m4(work, k, k);
+    for (int j = 1; j <= n; ++j) m4(work, k, j) /= p, m4(Dinv, k, j) /= p;
+    for (int i = 1; i <= n; ++i) {
+      if (i == k) continue;
+      const double f = m4(work, i, k);
+      for (int j = 1; j <= n; ++j) m4(work, i, j) -= f * m4(work, k, j), m4(Dinv, i, j) -= f * m4(Dinv, k, j);
+    }
+  }
+  // Tensors of the vectors (engineering shear halved for DEP).
+  auto tensor = [](const double* v, double shear, double* t) {
+    t[0] = v[0], t[4] = v[1], t[8] = v[3], t[1] = t[3] = shear * v[2], t[2] = t[5] = t[6] = t[7] = 0.0;
+  };
+  double St[9], Pt[9];
+  tensor(S, 1.0, St);
+  tensor(DEP, 0.5, Pt);
+  auto at = [](const double* t, int i, int j) { return t[(i - 1) + 3 * (j - 1)]; };
+  constexpr int row[4] = {1, 2, 1, 3}, col[4] = {1, 2, 2, 3};
+  for (int k = 1; k <= n; ++k) {
+    double dE[4] = {}, dEt[9], G[9];
+    dE[k - 1] = 1.0;
+    tensor(dE, 0.5, dEt);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        double s = 0.0;
+        for (int m = 1; m <= 3; ++m) s += at(Ci, i, m) * at(dEt, m, j);
+        G[(i - 1) + 3 * (j - 1)] = s;
+      }
+    double sg[4] = {}, pg[4] = {}, x[4] = {};
+    for (int c = 0; c < 4; ++c) {
+      const int i = row[c], j = col[c];
+      double a = 0.0, b = 0.0;
+      for (int m = 1; m <= 3; ++m)
+        a += at(G, i, m) * at(St, m, j) + at(St, i, m) * at(G, j, m),
+            b += at(G, m, i) * at(Pt, m, j) + at(Pt, i, m) * at(G, m, j);
+      sg[c] = a;
+      pg[c] = c == 2 ? 2.0 * b : b;  // engineering shear
+    }
+    for (int i = 1; i <= n; ++i) {
+      x[i - 1] = dE[i - 1] - pg[i - 1];
+      for (int j = 1; j <= n; ++j) x[i - 1] += m4(Dinv, i, j) * sg[j - 1];
+    }
+    for (int i = 1; i <= n; ++i) {
+      double s = -sg[i - 1];
+      for (int j = 1; j <= n; ++j) s += m4(T, i, j) * x[j - 1];
+      m4(out, i, k) = s;
+    }
+  }
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) DMATP[(i - 1) * n + (j - 1)] = m4(out, i, j);
+}
+
 void elasticTangent2D(const double* DMATX, const double* STRAT, double* DMATP, const double* AEMX,
                       const double* ASMTI, double& MARKER, const double* FGRAD, int lastType) {
   double D[16] = {};
-  if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->KLAR1 == 2) PLRIGIL_V2D(D, STRAT);
+  if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->KLAR1 == 2 && !law2d.spatialTangent) PLRIGIL_V2D(D, STRAT);
   for (int j = 1; j <= ctl->NSTR1; ++j)
     for (int i = 1; i <= ctl->NSTR1; ++i) m4(D, i, j) += m4(DMATX, i, j);
   if (ctl->NTYPE >= 3 && ctl->NTYPE <= lastType) ELRIGI_V2D(D, DMATP, AEMX, ASMTI, MARKER, FGRAD);
@@ -134,7 +202,8 @@ void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const dou
     PLPDXV_V2D(VECTG, DMATX, DGVEC, n1);
     if (ctl->NTYPE == 3) DGVEC[3] = 0.0;
   }
-  if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->KLAR1 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5) {
+  if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->KLAR1 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5 &&
+      !law2d.spatialTangent) {
     double DE[4];
     for (int i = 0; i < 4; ++i) DE[i] = STRAT[i] - STRAP[i];
     PLRIGIL_V2D(DMATLARGE, DE);
@@ -178,6 +247,15 @@ void PLRIGI_V2D(double BETA, const double* VECTG, const double* VECTF, const dou
   tangentTrace2D(AUXI);
 }
 
+bool identityTurns2D(const double* AEMX, const double* ASMT) {
+  for (const double* X : {AEMX, ASMT})
+    if (X)
+      for (int j = 1; j <= 4; ++j)
+        for (int i = 1; i <= 4; ++i)
+          if (std::abs(m4(X, i, j) - (i == j ? 1.0 : 0.0)) > 1.0e-12) return false;
+  return true;
+}
+
 bool edgeReturn2D(const double* SIGMA, const double* EBASE, const double* DMATX, const double* AEMX,
                   const double* ASMT, bool consistent, double* SGTOT, double* DEEPP, double* AUXI) {
   const int imat = ctl->IMAT;
@@ -190,11 +268,7 @@ bool edgeReturn2D(const double* SIGMA, const double* EBASE, const double* DMATX,
   if (!prism && !cone) return false;
   // Material axes that are not the global ones, or an elastic matrix that
   // is not isotropic: the principal axes of stress and strain part.
-  for (const double* X : {AEMX, ASMT})
-    if (X)
-      for (int j = 1; j <= 4; ++j)
-        for (int i = 1; i <= 4; ++i)
-          if (std::abs(m4(X, i, j) - (i == j ? 1.0 : 0.0)) > 1.0e-12) return false;
+  if (!identityTurns2D(AEMX, ASMT)) return false;
   const double G = m4(DMATX, 3, 3), L = m4(DMATX, 1, 2), tol = 1.0e-12 * m4(DMATX, 1, 1);
   for (int j = 1; j <= 4; ++j)
     for (int i = 1; i <= 4; ++i) {

@@ -24,13 +24,16 @@ bool gradientAt(int IGAUS, int JGAUS, double* F, double& J) {
   const double s = elm->POSGP(IGAUS), t = elm->POSGP(IEQFU(IGAUS, JGAUS));
   // Point coordinates go to the first column of GPCOD; the element loops
   // that count points there are not running while results are written.
-  const int kg = ctl->KGPNT;
+  const int kg = ctl->KGPNT, imatc = ctl->IMATC;
   ctl->KGPNT = 1;
+  ctl->IMATC = m2d.MATNO(1);  // the thickness strain of plane stress
   SFR2D(t, s);
   double det = 0.0;
   JACOB2D(det);
-  GRADEF(F, m2d.GPCOD.data(), e2d.ELDIS.data(), 1);
+  // The callers have the point's record in hand.
+  GRADEF(F, m2d.GPCOD.data(), e2d.ELDIS.data(), 1, db2d.VB1_V2D.data() + c2d.KSTRAP);
   ctl->KGPNT = kg;
+  ctl->IMATC = imatc;
   J = ctl->DETF;
   return true;
 }

@@ -156,6 +156,25 @@ double firstForcingTarget(double scale) {
   return std::max(kForcing * db3d.firstRatio, kForcingFloor * ctl->TOLER) * scale;
 }
 
+// The pressure equations of the hybrid elements that carry their own
+// pressure: the change each still asks, against the pressures. A model with
+// every displacement prescribed balances its forces at once, while each
+// pressure update is linearised.
+double pressureRatio() {
+  if (ctl->IMIXED != 1 || !mdl.FP.allocated() || !mdl.KPP.allocated() || !mdl.PV.allocated()) return 0.0;
+  // A volumetric mismatch at the round-off of J asks nothing.
+  constexpr double kRoundOffStrain = 1.0e-13;
+  double d2 = 0.0, p2 = 0.0;
+  for (int ie = 1; ie <= ctl->NELEM && ie <= mdl.FP.extent(1); ++ie) {
+    if (mdl.VARELEM(VE_NTYPE, ie) != 8 || mdl.VARELEM(VE_NNODE, ie) == 4 || mdl.KPP(ie) == 0.0) continue;
+    const double dp = -mdl.FP(ie) / mdl.KPP(ie);
+    p2 += mdl.PV(ie) * mdl.PV(ie);
+    if (std::abs(dp) > kRoundOffStrain * hybridBulkModulus(mdl.VARELEM(VE_COMPOSITE, ie))) d2 += dp * dp;
+  }
+  if (d2 == 0.0) return 0.0;
+  return p2 > 0.0 ? std::sqrt(d2 / p2) : 1.0;
+}
+
 }  // namespace
 
 void solveWithForcing3D(int MODE) {
@@ -277,6 +296,9 @@ void CONVER_V3D() {
     if ((ctl->ICOUPF == 1 && ctl->ICOUP == 1) || (ctl->ICOUPF == 2 && ctl->ICOUP == 2)) zeroForceWarning();
     starBlock();
   }
+  // The increment holds only once the pressures hold too: the printed
+  // ratio is the larger of the two.
+  ctl->RATIO = std::max(ctl->RATIO, pressureRatio());
 
   slv.krylovEnough = 0.0;
   if (ctl->IITER <= 1) db3d.firstRatio = ctl->RATIO;

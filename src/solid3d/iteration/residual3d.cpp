@@ -238,7 +238,12 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
   const bool anp = ntype == 8 && nnode == 4;
   if (anp && ngp > 1) residualStop("ERROR      : ANP elements must have 1 gauss point");
   if (active && ntype != 6 && ntype != 8) residualStop("ERROR      : NTYPE DEFINED INCORRECTLY");
+  // An element's own pressure: its equation at the new state, for the
+  // convergence test and the next update.
+  const bool ownPressure = isHybrid(ntype, nnode) && !anp;
+  double pressureResidual = 0.0;
   double bulk = 0.0;
+  if (ownPressure) bulk = hybridBulkModulus(ctl->IMATC);
   if (anp) {
     bulk = hybridBulkModulus(ctl->IMATC);
     if (bulk <= 0.0) {
@@ -299,6 +304,7 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
     }
     if (ntype == 6 || ntype == 8) DEFO3D(FGRAD, STRAN, STRAT, STRFAS);
     if (anp) ctl->DETF = mdl.PV(ie) / bulk + 1.0;
+    if (ownPressure && bulk > 0.0) pressureResidual -= dvolu * ((ctl->DETF - 1.0) + mdl.PV(ie) / bulk);
     if (dynamic) {
       velocityGradient(ELDIS + static_cast<std::size_t>(ctl->MDOFN) * ctl->NNODM, VGRAD);
       DEFO3D(VGRAD, VSTRAN, VSTRAT, VSTRFAS);
@@ -364,6 +370,7 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
     }
   }
   w.describeInTurn = false;
+  if (ownPressure && bulk > 0.0) mdl.FP(ie) = pressureResidual;
   for (int k = 1; k <= ctl->NEVAB; ++k) {
     if (!std::isfinite(elm->ELOAD(k, 1))) {
       ctl->STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE (INCR., ITER.)", 64);
