@@ -3,8 +3,10 @@
 // second derivatives of the potential, and the explicit iterative return
 // (law 9).
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "constitutive/elastic/small_products.h"
 #include "constitutive/elastic/tensor_utils.h"
@@ -141,7 +143,7 @@ template <int NF>
                IELAS, fl, c.NMATX_M(m) != 1))
     return;
   int kflux = c.TYPEFLUX(m);
-  double dl = std::max(0.0, DLAMD * e), K = 0.0, H = 0.0, r = 0.0, tol = 0.0;
+  double dl = std::max(0.0, DLAMD * e), K = 0.0, H = 0.0, r = 0.0, tol = 0.0, tolR = 0.0;
   // With a back stress alpha = alpha_n + ck dl W b (W halves the shears), the
   // shifted stress xi = sigma - alpha obeys xi + dl (D + ck W) b(xi) = xi_tr:
   // the Newton matrix takes DK = D + ck W in place of D.
@@ -199,9 +201,16 @@ template <int NF>
     }
     r = F - K;
     tol = std::fabs(c.TOLER * 1e-4 * K);
-    // Stress residual with the flow direction at the new stress.
+    // Stress residual with the flow direction at the new stress. Its terms
+    // are the size of the trial stress, whose rounding it cannot pass: a
+    // threshold softened far below the trial would ask for less.
     matVec(DMATX, VECTG, DB, n);
-    for (int i = 0; i < n; ++i) R[i] = SGTOT[i] - SIGMA[i] + dl * DB[i];
+    double size = 0.0;
+    for (int i = 0; i < n; ++i) {
+      R[i] = SGTOT[i] - SIGMA[i] + dl * DB[i];
+      size = std::max(size, std::fabs(SIGMA[i]) + std::fabs(dl * DB[i]));
+    }
+    tolR = std::max(tol, 16.0 * DBL_EPSILON * size);
   };
 
   auto predict = [&] {
@@ -210,12 +219,44 @@ template <int NF>
     evaluate();
   };
   predict();
+  // The first return's end state, for a point whose answer lies on the fold
+  // itself: there the flow of either side carries the stress across to the
+  // other, and the passes with the returned stress's flow only creep to the
+  // fold and cross it. The trial's flow, which the material asks for, then
+  // stands.
+  struct FirstReturn {
+    double SG[6], DP[6], DB[6], dl, H;
+    Flow fl;
+  } first;
+  thread_local std::vector<double> firstIntvar;
+  int side = 0;  // side of the fold the return with its own flow started on
+  auto largest = [](const double* S) {
+    double P[6];
+    PRINSI(S, P);
+    return std::max({P[0], P[1], P[2]});
+  };
+  auto keepFirst = [&] {
+    std::copy(SGTOT, SGTOT + n, first.SG);
+    std::copy(DP, DP + 6, first.DP);
+    std::copy(DB, DB + n, first.DB);
+    first.dl = dl, first.H = H, first.fl = fl;
+    firstIntvar.assign(c.INTVAR.data(), c.INTVAR.data() + c.NINTV);
+  };
+  auto backToFirst = [&] {
+    std::copy(first.SG, first.SG + n, SGTOT);
+    std::copy(first.DP, first.DP + 6, DP);
+    std::copy(first.DB, first.DB + n, DB);
+    dl = first.dl, H = first.H, fl = first.fl;
+    std::copy(firstIntvar.begin(), firstIntvar.end(), c.INTVAR.data());
+    kflux = 1;
+  };
   int count = 1;
   for (;;) {
     double rnorm = 0.0;
     for (int i = 0; i < n; ++i) rnorm += R[i] * R[i];
-    if (count >= 2 && std::fabs(r) <= tol && std::sqrt(rnorm) <= tol) {
+    if (count >= 2 && std::fabs(r) <= tol && std::sqrt(rnorm) <= tolR) {
       if (!acrossFold()) break;
+      keepFirst();
       kflux = 2;
       start.restore();
       for (double& x : DP) x = 0.0;
@@ -223,8 +264,13 @@ template <int NF>
              F);
       dl = std::max(0.0, DLAMD * (F - std::fabs(c.INTVAR(4))));
       predict();
+      side = largest(SGTOT) > 0.0 ? 1 : -1;
       count = 1;
       continue;
+    }
+    if (side != 0 && (count >= 60 || (largest(SGTOT) > 0.0 ? 1 : -1) != side)) {
+      backToFirst();
+      break;
     }
     if (count >= 60) ENDSERROR(stopText, c.IELEM, c.IGAUS, plasticReturnFailure(c.IELEM, c.IGAUS));
     ++count;
