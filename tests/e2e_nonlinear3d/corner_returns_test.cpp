@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "constitutive/elastic/tensor_utils.h"
@@ -86,6 +87,33 @@ TEST(CornerReturns, TrescaBarShearedAfterYieldingStaysOnTheHexagon) {
     }
     for (std::size_t p = 0; p < tables.back().size(); ++p)
       for (int i = 0; i < 6; ++i) EXPECT_NEAR(tables.back()[p].s[i], first.back()[p].s[i], 1e-3) << p;
+  }
+}
+
+// The sheared bar to a tolerance of 1e-10: most points sit on an edge of
+// the prism, where the algorithmic and the numerical tangents are the
+// derivative of the two-face return, and Newton converges quadratically
+// (the tangent that gave the edge a face's stiffness against its split took
+// up to 17 iterations).
+TEST(CornerReturns, TrescaBarShearedOnTheEdgeConvergesQuadratically) {
+  for (int nmatx : {2, 3}) {
+    SCOPED_TRACE("NMATX " + std::to_string(nmatx));
+    std::string text = withTangent(fixture("tresca_tension_shear.dts"), "1 1 8 1 3", nmatx);
+    for (std::size_t at = text.find(" 1e-08 "); at != std::string::npos; at = text.find(" 1e-08 ", at))
+      text.replace(at, 7, " 1e-10 ");
+    ZelkRun run;
+    run.write("t.dts", text);
+    const RunResult r = run.run("t.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int most = 0;
+    for (std::size_t p = r.out.find("STAGE:"); p != std::string::npos; p = r.out.find("STAGE:", p + 1)) {
+      int stage = 0, step = 0, iter = 0;
+      if (std::sscanf(r.out.c_str() + p, "STAGE: %d STEP: %d ITER: %d", &stage, &step, &iter) == 3 &&
+          stage == 2)
+        most = std::max(most, iter);
+    }
+    EXPECT_GT(most, 1);
+    EXPECT_LE(most, 4);
   }
 }
 
