@@ -377,6 +377,52 @@ TEST_F(Plastic, ShearStepsMeetTheRadialReturn) {
         }
 }
 
+// The same shear steps under the other criteria the law takes (associated,
+// perfectly plastic; Mohr-Coulomb and Drucker-Prager of 30 degrees, Tresca,
+// Lubliner-Oller of R 10, alpha 0.12, gamma 3), implicit returns of both
+// kinds: the end stress lies on the surface. Not covered: Lubliner-Oller
+// with nu = 0, whose answer lies on the edge of its two largest principal
+// stresses, where the gradient turns to the corner's mean and the passes
+// cycle (the return has no two-face form for that surface).
+TEST_F(Plastic, ShearStepsOfEveryCriterionEndOnTheSurface) {
+  const double E = 70000, s0 = 100, pi = 3.141592653589793;
+  for (int crit : {1, 3, 4, 5})
+    for (double nu : {0.0, 0.3})
+      for (double b : {1.5, 3.0})
+        for (const LawCase& lc : {kLaws[0], kLaws[2]}) {
+          if (crit == 5 && nu == 0.0) continue;
+          SetUp();
+          card(E, nu, s0);
+          cmod->FLXCRIT(1) = cmod->POTSCH(1) = crit;
+          if (crit == 3 || crit == 4) {
+            cmod->INTVAR(2) = cmod->INTVAR(3) = pi / 6;
+            prop(20) = prop(26) = 3.0;
+          }
+          if (crit == 5) {
+            prop(20) = prop(26) = 10.0;
+            prop(23) = prop(27) = 0.12;
+            prop(24) = prop(28) = 3.0;
+          }
+          cmod->INTVAR(4) = s0;
+          const double G = E / (2 * (1 + nu)), gy = s0 / std::sqrt(3.0) / G;
+          double e1[6] = {0, 0, 0.9 * gy * 0.2, 0, 0, 0}, e2[6] = {0, 0, b * gy, 0, 0, 0};
+          const std::string where = std::string("law ") + lc.name + " criterion " + std::to_string(crit) +
+                                    " nu " + std::to_string(nu) + " to " + std::to_string(b);
+          std::vector<double> s;
+          try {
+            at(lc.law, e1);
+            s = at(lc.law, e2);
+          } catch (const rt::RunStop&) {
+            ADD_FAILURE() << where << ": the return stopped";
+            continue;
+          }
+          ASSERT_EQ(cmod->INTVAR(9), 0.0) << where;  // plastic
+          double q, vf[6] = {}, vg[6] = {};
+          MODAUX_R(s.data(), strap, F, 2, vf, vg, q);
+          EXPECT_NEAR(q, cmod->INTVAR(4), 1e-8 * s0) << where;
+        }
+}
+
 }  // namespace
 
 namespace {
