@@ -143,7 +143,7 @@ template <int NF>
                IELAS, fl, c.NMATX_M(m) != 1))
     return;
   int kflux = c.TYPEFLUX(m);
-  double dl = std::max(0.0, DLAMD * e), K = 0.0, H = 0.0, r = 0.0, tol = 0.0, tolR = 0.0;
+  double dl = std::max(0.0, DLAMD * e), K = 0.0, H = 0.0, r = 0.0, tol = 0.0;
   // With a back stress alpha = alpha_n + ck dl W b (W halves the shears), the
   // shifted stress xi = sigma - alpha obeys xi + dl (D + ck W) b(xi) = xi_tr:
   // the Newton matrix takes DK = D + ck W in place of D.
@@ -188,7 +188,8 @@ template <int NF>
     PRINSI(SGTOT, Q);
     return (std::max({P[0], P[1], P[2]}) > 0.0) != (std::max({Q[0], Q[1], Q[2]}) > 0.0);
   };
-  auto evaluate = [&] {
+  // Kept inline (with predict): outlined, they lose the clone's vector code.
+  auto evaluate = [&]() __attribute__((always_inline)) {
     for (int i = 0; i < n; ++i) DP[i] = dl * VECTG[i];
     start.restore();
     MODAUX(SGTOT, SCR, STRAP, FGRAD, DVOLU, DETF, DMATX, ASMT, AEMX, kflux, 2, DP, VECTF, VECTG, DVECT, DLAMD,
@@ -201,19 +202,20 @@ template <int NF>
     }
     r = F - K;
     tol = std::fabs(c.TOLER * 1e-4 * K);
-    // Stress residual with the flow direction at the new stress. Its terms
-    // are the size of the trial stress, whose rounding it cannot pass: a
-    // threshold softened far below the trial would ask for less.
+    // Stress residual with the flow direction at the new stress.
     matVec(DMATX, VECTG, DB, n);
+    for (int i = 0; i < n; ++i) R[i] = SGTOT[i] - SIGMA[i] + dl * DB[i];
+  };
+  // The stress residual's terms are the size of the trial stress, whose
+  // rounding it cannot pass: a threshold softened far below the trial would
+  // ask for less.
+  auto withinRounding = [&](double rnorm) {
     double size = 0.0;
-    for (int i = 0; i < n; ++i) {
-      R[i] = SGTOT[i] - SIGMA[i] + dl * DB[i];
-      size = std::max(size, std::fabs(SIGMA[i]) + std::fabs(dl * DB[i]));
-    }
-    tolR = std::max(tol, 16.0 * DBL_EPSILON * size);
+    for (int i = 0; i < n; ++i) size = std::max(size, std::fabs(SIGMA[i]) + std::fabs(dl * DB[i]));
+    return std::sqrt(rnorm) <= 16.0 * DBL_EPSILON * size;
   };
 
-  auto predict = [&] {
+  auto predict = [&]() __attribute__((always_inline)) {
     matVec(DMATX, VECTG, DB, n);
     for (int i = 0; i < n; ++i) SGTOT[i] = SIGMA[i] - dl * DB[i];
     evaluate();
@@ -254,7 +256,7 @@ template <int NF>
   for (;;) {
     double rnorm = 0.0;
     for (int i = 0; i < n; ++i) rnorm += R[i] * R[i];
-    if (count >= 2 && std::fabs(r) <= tol && std::sqrt(rnorm) <= tolR) {
+    if (count >= 2 && std::fabs(r) <= tol && (std::sqrt(rnorm) <= tol || withinRounding(rnorm))) {
       if (!acrossFold()) break;
       keepFirst();
       kflux = 2;
