@@ -357,6 +357,7 @@ TEST_F(Plastic, ShearStepsMeetTheRadialReturn) {
         for (double b : {1.1, 1.5, 1.9, 3.0, 10.0}) {
           SetUp();
           card(E, nu, s0);
+          cmod->TOLER = 1e-13;  // a stress residual within 1e-15 of the yield stress
           prop(11) = H;
           const double G = E / (2 * (1 + nu)), gy = s0 / std::sqrt(3.0) / G;
           double e1[6] = {}, e2[6] = {};

@@ -206,9 +206,9 @@ template <int NF>
     matVec(DMATX, VECTG, DB, n);
     for (int i = 0; i < n; ++i) R[i] = SGTOT[i] - SIGMA[i] + dl * DB[i];
   };
-  // The stress residual's terms are the size of the trial stress, whose
-  // rounding it cannot pass: a threshold softened far below the trial would
-  // ask for less.
+  // The residuals cannot pass the rounding of their terms, the yield
+  // stress and the trial stress: a tolerance below it (a tight one, or a
+  // threshold softened far below the trial) would never be met.
   auto withinRounding = [&](double rnorm) {
     double size = 0.0;
     for (int i = 0; i < n; ++i) size = std::max(size, std::fabs(SIGMA[i]) + std::fabs(dl * DB[i]));
@@ -256,7 +256,8 @@ template <int NF>
   for (;;) {
     double rnorm = 0.0;
     for (int i = 0; i < n; ++i) rnorm += R[i] * R[i];
-    if (count >= 2 && std::fabs(r) <= tol && (std::sqrt(rnorm) <= tol || withinRounding(rnorm))) {
+    if (count >= 2 && (std::fabs(r) <= tol || std::fabs(r) <= 16.0 * DBL_EPSILON * K) &&
+        (std::sqrt(rnorm) <= tol || withinRounding(rnorm))) {
       if (!acrossFold()) break;
       keepFirst();
       kflux = 2;
