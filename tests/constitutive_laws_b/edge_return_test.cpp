@@ -201,11 +201,13 @@ TEST_F(EdgePoint, ConsistentTangentIsTheDifferenceOfTheUpdateAtTheEdge) {
           EXPECT_NEAR(t[i], fd[i], 1e-6 * E) << what << " row " << i << " column " << j;
       }
       // The split itself leaves the stress on the edge (no stiffness), where
-      // the tangent keeps a face's so that a body wholly on the edge has one.
+      // the tangent keeps a millionth of a face's, so that a body wholly on
+      // the edge has a pivot and Newton its rate.
       for (const auto& v : splits) {
         const std::vector<double> fd = difference(v), t = times(v);
         for (int i = 0; i < 6; ++i) EXPECT_NEAR(fd[i], 0.0, 1e-6 * E) << what;
-        EXPECT_GT(dot(t, v), 0.1 * E / (1 + NU) * dot(v, v)) << what;
+        EXPECT_GT(dot(t, v), 0.0) << what;
+        EXPECT_LT(dot(t, v), 1e-5 * E * dot(v, v)) << what;
       }
     }
 }

@@ -2,8 +2,10 @@
 // kinematic hardening: uniaxial stress paths with loading, unloading and
 // reverse loading against the exact one-dimensional solution (which a
 // radial return reproduces at any step size), and tangents against a
-// central difference of the stress update.
+// central difference of the stress update; exponential softening to its tail
+// and shear steps past yield against the one-dimensional return map.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "constitutive/laws/laws.h"
@@ -69,6 +71,15 @@ struct Plastic : LawPoint {
     prop(20) = 1;
     prop(12) = 1;  // imposed modulus
     cmod->INTVAR(11) = 1.0;
+  }
+  // Another elastic card and yield stress, at the run tolerance of the
+  // pages' cubes.
+  void card(double e, double nu, double s0) {
+    isotropicD(e, nu, D);
+    prop(1) = e;
+    prop(2) = nu;
+    prop(7) = s0;
+    cmod->TOLER = 1e-10;
   }
   void hardening(double h, double H) {
     prop(11) = h;
@@ -286,6 +297,131 @@ TEST_F(Plastic, NonAssociatedReturnsConvergeInFewPasses) {
         EXPECT_LT(q, cmod->INTVAR(4)) << cs.name << " step " << step;  // unloading
     }
   }
+}
+
+// Curve type 2, fracture energy 1 over a length of 1: the threshold
+// s0 exp(-s0 k) falls to 2.5 and below with a slope (-s0 times it) far
+// under E. Steps of 0.0005 to 0.03, and one step of 0.004 from yield. The
+// 1-D answer solves s = s0 exp(-s0 (eps - s / E)).
+TEST_F(Plastic, ExponentialSofteningFollowsTheCurveToItsTail) {
+  const double E = 200000, nu = 0.3, s0 = 200;
+  auto exact = [&](double eps) {
+    if (eps <= s0 / E) return E * eps;
+    double lo = 0, hi = s0;  // s - s0 exp(-s0 (eps - s / E)) grows with s
+    for (int it = 0; it < 200; ++it) {
+      const double mid = 0.5 * (lo + hi);
+      (mid - s0 * std::exp(-s0 * (eps - mid / E)) < 0 ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+  };
+  struct Case {
+    const char* name;
+    Law law;
+    std::vector<double> path;
+  };
+  std::vector<double> fine;
+  for (int k = 1; k <= 60; ++k) fine.push_back(0.0005 * k);
+  const Case cases[] = {{"8 fine", ECUAD, fine},
+                        {"10 fine", ECUAF, fine},
+                        {"8 one step", ECUAD, {0.001, 0.005}},
+                        {"10 one step", ECUAF, {0.001, 0.005}}};
+  for (const Case& cs : cases) {
+    SetUp();
+    card(E, nu, s0);
+    prop(8) = 2;
+    prop(12) = 0;
+    prop(13) = 1;
+    cmod->FRACL = 1.0;
+    for (double eps : cs.path) {
+      const double s = exact(eps), ep = eps - s / E;
+      const double lat = -nu * s / E - 0.5 * ep;
+      const double strain[6] = {eps, lat, 0, lat, 0, 0};
+      const std::vector<double> got = at(cs.law, strain);
+      // The law's exponential is 2.718281 to a power: a part in 10^6 of
+      // the exponent.
+      EXPECT_NEAR(got[0], s, 1e-5 * s) << cs.name << " at " << eps;
+      EXPECT_NEAR(got[1], 0.0, 1e-6 * s) << cs.name << " at " << eps;
+    }
+  }
+}
+
+// Simple shear of a von Mises point with linear hardening (tangent modulus
+// 7000, H = E Et / (E - Et)) from elastic to past yield in one step: the
+// radial return gives tau, and the implicit return takes it in one pass,
+// whatever Poisson's ratio and shear component.
+TEST_F(Plastic, ShearStepsMeetTheRadialReturn) {
+  const double E = 70000, s0 = 100, H = E * 7000 / (E - 7000);
+  for (double nu : {0.0, 0.3, 0.45})
+    for (int idx : {2, 4, 5})
+      for (double a : {0.0, 0.9})
+        for (double b : {1.1, 1.5, 1.9, 3.0, 10.0}) {
+          SetUp();
+          card(E, nu, s0);
+          cmod->TOLER = 1e-13;  // a stress residual within 1e-15 of the yield stress
+          prop(11) = H;
+          const double G = E / (2 * (1 + nu)), gy = s0 / std::sqrt(3.0) / G;
+          double e1[6] = {}, e2[6] = {};
+          e1[idx] = a * gy;
+          e2[idx] = b * gy;
+          at(ECUAD, e1);
+          const std::vector<double> s = at(ECUAD, e2);
+          const double dl = (std::sqrt(3.0) * G * e2[idx] - s0) / (3 * G + H);
+          const double tau = (s0 + H * dl) / std::sqrt(3.0);
+          const std::string where = "nu " + std::to_string(nu) + " component " + std::to_string(idx) +
+                                    " from " + std::to_string(a) + " to " + std::to_string(b);
+          EXPECT_NEAR(s[idx], tau, 1e-9 * tau) << where;
+          for (int i = 0; i < 6; ++i)
+            if (i != idx) {
+              EXPECT_NEAR(s[i], 0.0, 1e-9 * tau) << where;
+            }
+          EXPECT_LE(lastCorrectorPasses(), 1) << where;
+        }
+}
+
+// The same shear steps under the other criteria the law takes (associated,
+// perfectly plastic; Mohr-Coulomb and Drucker-Prager of 30 degrees, Tresca,
+// Lubliner-Oller of R 10, alpha 0.12, gamma 3), implicit returns of both
+// kinds: the end stress lies on the surface. Not covered: Lubliner-Oller
+// with nu = 0, whose answer lies on the edge of its two largest principal
+// stresses, where the gradient turns to the corner's mean and the passes
+// cycle (the return has no two-face form for that surface).
+TEST_F(Plastic, ShearStepsOfEveryCriterionEndOnTheSurface) {
+  const double E = 70000, s0 = 100, pi = 3.141592653589793;
+  for (int crit : {1, 3, 4, 5})
+    for (double nu : {0.0, 0.3})
+      for (double b : {1.5, 3.0})
+        for (const LawCase& lc : {kLaws[0], kLaws[2]}) {
+          if (crit == 5 && nu == 0.0) continue;
+          SetUp();
+          card(E, nu, s0);
+          cmod->FLXCRIT(1) = cmod->POTSCH(1) = crit;
+          if (crit == 3 || crit == 4) {
+            cmod->INTVAR(2) = cmod->INTVAR(3) = pi / 6;
+            prop(20) = prop(26) = 3.0;
+          }
+          if (crit == 5) {
+            prop(20) = prop(26) = 10.0;
+            prop(23) = prop(27) = 0.12;
+            prop(24) = prop(28) = 3.0;
+          }
+          cmod->INTVAR(4) = s0;
+          const double G = E / (2 * (1 + nu)), gy = s0 / std::sqrt(3.0) / G;
+          double e1[6] = {0, 0, 0.9 * gy * 0.2, 0, 0, 0}, e2[6] = {0, 0, b * gy, 0, 0, 0};
+          const std::string where = std::string("law ") + lc.name + " criterion " + std::to_string(crit) +
+                                    " nu " + std::to_string(nu) + " to " + std::to_string(b);
+          std::vector<double> s;
+          try {
+            at(lc.law, e1);
+            s = at(lc.law, e2);
+          } catch (const rt::RunStop&) {
+            ADD_FAILURE() << where << ": the return stopped";
+            continue;
+          }
+          ASSERT_EQ(cmod->INTVAR(9), 0.0) << where;  // plastic
+          double q, vf[6] = {}, vg[6] = {};
+          MODAUX_R(s.data(), strap, F, 2, vf, vg, q);
+          EXPECT_NEAR(q, cmod->INTVAR(4), 1e-8 * s0) << where;
+        }
 }
 
 }  // namespace

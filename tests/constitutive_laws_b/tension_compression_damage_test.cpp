@@ -3,6 +3,7 @@
 // dissipated energy of G+/l once the point is broken), unloading along the
 // secant, compression with its own threshold and curve, and the length
 // limit of the softening.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -86,12 +87,15 @@ TEST_F(Damage19, UnloadingFollowsTheSecantAndReloadingDamagesNoFurther) {
 }
 
 // Uniaxial compression reaches its threshold at f-; beyond, with x = tau-/r0-
-// = sqrt(|s|/f-), 1 - d- = 3.7627 e^(0.7097 (1 - x)) - 2.7627/x.
+// = sqrt(|s|/f-), 1 - d- = 3.7627 e^(0.7097 (1 - x)) - 2.7627/x, which
+// passes 1 just past the threshold (its slope there is 2.7627 - 3.7627 x
+// 0.7097 < 0): the damage stays 0 there, never a stiffening.
 TEST_F(Damage19, CompressionHasItsOwnThresholdAndCurve) {
   EXPECT_DOUBLE_EQ(uniaxial(-0.999 * FC), -0.999 * FC);
   EXPECT_EQ(cmod->INTVAR(13), 0.0);
-  for (double s : {1.001, 2.0, 9.0, 400.0}) {
-    const double x = std::sqrt(s), keep = std::max(0.0, 3.7627 * std::exp(0.7097 * (1 - x)) - 2.7627 / x);
+  for (double s : {1.001, 1.04, 1.1, 2.0, 9.0, 400.0}) {
+    const double x = std::sqrt(s);
+    const double keep = std::clamp(3.7627 * std::exp(0.7097 * (1 - x)) - 2.7627 / x, 0.0, 1.0);
     EXPECT_NEAR(uniaxial(-s * FC), -keep * s * FC, 1e-9 * s * FC) << s;
     EXPECT_NEAR(cmod->INTVAR(13), 1 - keep, 1e-9);
     EXPECT_EQ(cmod->INTVAR(6), 0.0);  // tension untouched

@@ -34,6 +34,9 @@ struct Bar {
   int increments = 200;
   // Law 5 of the 3D program: the threshold curves (slots 8 to 19).
   double curve = 2.0;
+  // Law 11: the relaxation time (slot 50) and the increments' DTIME of the
+  // plane program (the 3D cards give 1).
+  double relax = 0.0, dtime = 0.0;
   double h() const { return 1.0 / elements; }
 };
 
@@ -143,7 +146,9 @@ inline std::string solid(const Bar& b) {
   const std::string E = num(b.E), G = num(b.E / 2);
   const std::string ortho = "0.0 " + E + " 0.0 0.0 " + E + " 0.0 0.0 " + G + " " + G + " " + G + "\n";
   const std::string rest = "0.0 0.0 0.0\n" + ortho +
-                           "0.0 0.0 0.0\n0.0 0.0 0.0 0.0 0.0 0.0\n1.0 1.0 1.0 1.0 1.0 1.0\n0.0 0.0\n"
+                           "0.0 0.0 0.0\n0.0 0.0 0.0 0.0 0.0 0.0\n1.0 1.0 1.0 1.0 1.0 1.0\n0.0 " +
+                           num(b.relax) +
+                           "\n"
                            "0.0 0.0 0.0 0.0\n0.0 0.0\n0.0 0.0 0.0 0.0\n0\n0\n0\n";
   const std::string curve = num(b.curve) + " 0.0 0.0 0.0 0.0 " + num(b.Gf) + "\n";
   s << "DAMAGE\n1\n"
@@ -199,8 +204,8 @@ inline std::string plane(const Bar& b) {
   for (int k = 0; k <= n; ++k)
     s << 2 * k + 1 << ' ' << num(k * b.h()) << " 0\n" << 2 * k + 2 << ' ' << num(k * b.h()) << " 1\n";
   const std::string E = num(b.E);
-  const std::string tail =
-      "0 0 0\n0 " + E + " 0 0 " + E + " 0 0 0 0 1 1 1 1 0 0\n0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n";
+  const std::string tail = "0 0 0\n0 " + E + " 0 0 " + E + " 0 0 0 0 1 1 1 1 0 " + num(b.relax) +
+                           "\n0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n";
   const std::string curve = num(b.curve) + " 0 1 0 0 " + num(b.Gf);
   s << "DAMAGE\n1\n"
     << b.criterion << ' ' << b.potential << ' ' << b.law << " 1 1 1\n"
@@ -216,8 +221,8 @@ inline std::string plane(const Bar& b) {
     << 2 * n + 1 << " 10 " << num(b.u) << " 0\n"
     << 2 * n + 2 << " 10 " << num(b.u) << " 0\n0\n0\n";
   for (const auto& [count, factor] : steps(b))
-    s << count << ' ' << num(factor)
-      << " 0.0 1e-06 200 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    s << count << ' ' << num(factor) << ' ' << num(b.dtime)
+      << " 1e-06 200 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
 }
 

@@ -1,5 +1,5 @@
 // The dissipation the listings print for damage law 4 (and law 12, which
-// runs it): on a bar softening to the end, Gf per unit area whatever the
+// runs it), law 11 and plane law 21: on a bar softening to the end, Gf per unit area whatever the
 // step, the band's length and the program (e2e/damage_bars.h).
 #include <gtest/gtest.h>
 
@@ -95,6 +95,36 @@ TEST(DamageDissipation, Law4CriteriaListTheirClosedFormEnergy) {
     EXPECT_GT(want, 0.95 * c.Gf);
     EXPECT_NEAR(listed(c.plane ? bars::plane(b) : bars::solid(b), what), want, 1e-5 * c.Gf);
   }
+}
+
+// Law 11 (its relaxation over in a step: the damage of law 4's exponential
+// curve on the elastic stress) in both programs, and plane law 21 (a simple
+// material: no misaligned share) with either curve, on 2 elements at 10 and
+// 200 steps. Summed with the energy at the end of each step they listed up
+// to 95 times Gf at 10 steps and 31 % above it at 200.
+TEST(DamageDissipation, ViscoDamageAndMisalignmentLawsListTheClosedFormEnergy) {
+  struct Case {
+    bool plane;
+    int law;
+    double softening;
+  };
+  for (const Case c : {Case{false, 11, 2}, Case{true, 11, 2}, Case{true, 21, 2}, Case{true, 21, 1}})
+    for (int steps : {10, 200}) {
+      Bar b;
+      b.law = c.law;
+      b.softening = c.softening;
+      b.elements = 2;
+      b.increments = steps;
+      b.relax = 1e-3;
+      b.dtime = 1.0;
+      if (c.softening == 1) b.u = 0.065;
+      const std::string what = std::string(c.plane ? "plane" : "3D") + " law " + std::to_string(c.law) +
+                               (c.softening == 1 ? ", linear" : "") + ", " + std::to_string(steps) + " steps";
+      SCOPED_TRACE(what);
+      const double want = closedForm(b);
+      EXPECT_GT(want, 0.95 * b.Gf);
+      EXPECT_NEAR(listed(c.plane ? bars::plane(b) : bars::solid(b), what), want, 1e-5 * b.Gf);
+    }
 }
 
 // The notched block of examples/ with each of its 60 increments of 0.002 mm

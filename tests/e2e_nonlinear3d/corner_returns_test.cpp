@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "constitutive/elastic/tensor_utils.h"
+#include "e2e/page_files.h"
 #include "e2e/run_zelk.h"
 #include "e2e_solid3d/results3d.h"
 
@@ -85,6 +87,33 @@ TEST(CornerReturns, TrescaBarShearedAfterYieldingStaysOnTheHexagon) {
     }
     for (std::size_t p = 0; p < tables.back().size(); ++p)
       for (int i = 0; i < 6; ++i) EXPECT_NEAR(tables.back()[p].s[i], first.back()[p].s[i], 1e-3) << p;
+  }
+}
+
+// The sheared bar to a tolerance of 1e-10: most points sit on an edge of
+// the prism, where the algorithmic and the numerical tangents are the
+// derivative of the two-face return, and Newton converges quadratically
+// (the tangent that gave the edge a face's stiffness against its split took
+// up to 17 iterations).
+TEST(CornerReturns, TrescaBarShearedOnTheEdgeConvergesQuadratically) {
+  for (int nmatx : {2, 3}) {
+    SCOPED_TRACE("NMATX " + std::to_string(nmatx));
+    std::string text = withTangent(fixture("tresca_tension_shear.dts"), "1 1 8 1 3", nmatx);
+    for (std::size_t at = text.find(" 1e-08 "); at != std::string::npos; at = text.find(" 1e-08 ", at))
+      text.replace(at, 7, " 1e-10 ");
+    ZelkRun run;
+    run.write("t.dts", text);
+    const RunResult r = run.run("t.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int most = 0;
+    for (std::size_t p = r.out.find("STAGE:"); p != std::string::npos; p = r.out.find("STAGE:", p + 1)) {
+      int stage = 0, step = 0, iter = 0;
+      if (std::sscanf(r.out.c_str() + p, "STAGE: %d STEP: %d ITER: %d", &stage, &step, &iter) == 3 &&
+          stage == 2)
+        most = std::max(most, iter);
+    }
+    EXPECT_GT(most, 1);
+    EXPECT_LE(most, 4);
   }
 }
 
@@ -287,6 +316,63 @@ TEST(LawRefusals, UnrunnablePlaneCardsEndTheRunNamingTheMaterial) {
     text.replace(text.find("\n2 2 8 1 3 1\n"), 13, "\n2 2 " + std::to_string(c.law) + " 1 3 1\n");
     expectRefused(text, c.message);
   }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// The Lubliner-Oller card of the triaxial test (R 10, alpha 0.12, gamma 3,
+// perfectly plastic, fc 200) on a unit cube under symmetry planes, its top
+// moved by u in 8 increments, then (reversed) by -2u in 8 more. Uniaxial
+// stress: zz = E (eps - eps_p) kept within the strengths -fc and fc / R.
+// The answer of compression sits on the potential's fold (the lateral
+// stresses 0).
+TEST(CornerReturns, LublinerOllerCubeHoldsItsUniaxialStrengths) {
+  struct Case {
+    const char* name;
+    double u;
+    bool reversed;
+  };
+  const double E = 200000, fc = 200, ft = fc / 10;
+  for (const Case cs : {Case{"compression", -0.004, false}, Case{"tension", 0.0004, false},
+                        Case{"compression then tension", -0.004, true}})
+    for (int nmatx : {1, 3}) {
+      SCOPED_TRACE(std::string(cs.name) + " NMATX " + std::to_string(nmatx));
+      std::string text = withTangent(fixture("lubliner_oller_uniaxial.dts"), "5 5 8 1 3", nmatx);
+      for (const char* node : {"5 111", "6 011", "7 101", "8 001"})
+        text = replaced(text, std::string(node) + " 0.0 0.0 -0.004",
+                        std::string(node) + " 0.0 0.0 " + std::to_string(cs.u));
+      const std::string card =
+          "8 0.125 1.0 1e-10 50 0 3 0 0 2 0 0.0 0 0 0 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+      if (cs.reversed) {
+        text = replaced(text, "8 1 1 1 1 1 8 0 6", "8 1 1 1 1 1 16 0 6");
+        text = replaced(text, "1 8 0 0 0 0 0 0 0 0 0.0", "1 16 0 0 0 0 0 0 0 0 0.0");
+        text = replaced(text, card, card + "\n8 -0.25" + card.substr(7));
+      }
+      ZelkRun run;
+      run.write("t.dts", text);
+      const RunResult r = run.run("t.dts");
+      ASSERT_EQ(r.status, 0) << r.err;
+      const auto tables = stressTables(run.read("t.mec.sal"));
+      ASSERT_EQ(tables.size(), cs.reversed ? 16u : 8u);
+      double ep = 0.0, factor = 0.0;
+      for (std::size_t k = 0; k < tables.size(); ++k) {
+        factor += k < 8 ? 0.125 : -0.25;
+        const double eps = factor * cs.u;
+        double s = E * (eps - ep);
+        if (s > ft || s < -fc) {
+          s = s > ft ? ft : -fc;
+          ep = eps - s / E;
+        }
+        for (const GaussStress& g : tables[k]) {
+          EXPECT_NEAR(g.s[3], s, 1e-4) << "increment " << k + 1;
+          for (int i : {0, 1, 2, 4, 5}) EXPECT_NEAR(g.s[i], 0.0, 1e-4) << "increment " << k + 1;
+        }
+      }
+    }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // second derivatives of the potential, and the explicit iterative return
 // (law 9).
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "constitutive/elastic/small_products.h"
 #include "constitutive/elastic/tensor_utils.h"
@@ -186,7 +188,8 @@ template <int NF>
     PRINSI(SGTOT, Q);
     return (std::max({P[0], P[1], P[2]}) > 0.0) != (std::max({Q[0], Q[1], Q[2]}) > 0.0);
   };
-  auto evaluate = [&] {
+  // Kept inline (with predict): outlined, they lose the clone's vector code.
+  auto evaluate = [&]() __attribute__((always_inline)) {
     for (int i = 0; i < n; ++i) DP[i] = dl * VECTG[i];
     start.restore();
     MODAUX(SGTOT, SCR, STRAP, FGRAD, DVOLU, DETF, DMATX, ASMT, AEMX, kflux, 2, DP, VECTF, VECTG, DVECT, DLAMD,
@@ -203,19 +206,60 @@ template <int NF>
     matVec(DMATX, VECTG, DB, n);
     for (int i = 0; i < n; ++i) R[i] = SGTOT[i] - SIGMA[i] + dl * DB[i];
   };
+  // The residuals cannot pass the rounding of their terms, the yield
+  // stress and the trial stress: a tolerance below it (a tight one, or a
+  // threshold softened far below the trial) would never be met.
+  auto withinRounding = [&](double rnorm) {
+    double size = 0.0;
+    for (int i = 0; i < n; ++i) size = std::max(size, std::fabs(SIGMA[i]) + std::fabs(dl * DB[i]));
+    return std::sqrt(rnorm) <= 16.0 * DBL_EPSILON * size;
+  };
 
-  auto predict = [&] {
+  auto predict = [&]() __attribute__((always_inline)) {
     matVec(DMATX, VECTG, DB, n);
     for (int i = 0; i < n; ++i) SGTOT[i] = SIGMA[i] - dl * DB[i];
     evaluate();
   };
   predict();
+  // The first return's end state, for a point whose answer lies on the fold
+  // itself: there the flow of either side carries the stress across to the
+  // other, and the passes with the returned stress's flow only creep to the
+  // fold and cross it. The trial's flow, which the material asks for, then
+  // stands.
+  struct FirstReturn {
+    double SG[6], DP[6], DB[6], dl, H;
+    Flow fl;
+  } first;
+  thread_local std::vector<double> firstIntvar;
+  int side = 0;  // side of the fold the return with its own flow started on
+  auto largest = [](const double* S) {
+    double P[6];
+    PRINSI(S, P);
+    return std::max({P[0], P[1], P[2]});
+  };
+  auto keepFirst = [&] {
+    std::copy(SGTOT, SGTOT + n, first.SG);
+    std::copy(DP, DP + 6, first.DP);
+    std::copy(DB, DB + n, first.DB);
+    first.dl = dl, first.H = H, first.fl = fl;
+    firstIntvar.assign(c.INTVAR.data(), c.INTVAR.data() + c.NINTV);
+  };
+  auto backToFirst = [&] {
+    std::copy(first.SG, first.SG + n, SGTOT);
+    std::copy(first.DP, first.DP + 6, DP);
+    std::copy(first.DB, first.DB + n, DB);
+    dl = first.dl, H = first.H, fl = first.fl;
+    std::copy(firstIntvar.begin(), firstIntvar.end(), c.INTVAR.data());
+    kflux = 1;
+  };
   int count = 1;
   for (;;) {
     double rnorm = 0.0;
     for (int i = 0; i < n; ++i) rnorm += R[i] * R[i];
-    if (count >= 2 && std::fabs(r) <= tol && std::sqrt(rnorm) <= tol) {
+    if (count >= 2 && (std::fabs(r) <= tol || std::fabs(r) <= 16.0 * DBL_EPSILON * K) &&
+        (std::sqrt(rnorm) <= tol || withinRounding(rnorm))) {
       if (!acrossFold()) break;
+      keepFirst();
       kflux = 2;
       start.restore();
       for (double& x : DP) x = 0.0;
@@ -223,8 +267,13 @@ template <int NF>
              F);
       dl = std::max(0.0, DLAMD * (F - std::fabs(c.INTVAR(4))));
       predict();
+      side = largest(SGTOT) > 0.0 ? 1 : -1;
       count = 1;
       continue;
+    }
+    if (side != 0 && (count >= 60 || (largest(SGTOT) > 0.0 ? 1 : -1) != side)) {
+      backToFirst();
+      break;
     }
     if (count >= 60) ENDSERROR(stopText, c.IELEM, c.IGAUS, plasticReturnFailure(c.IELEM, c.IGAUS));
     ++count;

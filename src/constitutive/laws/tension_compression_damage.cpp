@@ -172,8 +172,11 @@ void DEGRAC(double* SIGMA, double* DMATX, double* STRAT, double& DETF, double& D
     }
     if (tauC > rc) {
       rc = tauC;
-      const double d =
-          std::min(1.0, 1.0 - (1.0 - 3.7627) * (r0c / tauC) - 3.7627 * std::exp(0.7097 * (1.0 - tauC / r0c)));
+      // The curve's slope at the threshold is negative (3.7627 x 0.7097 <
+      // 2.7627): just past it the formula gives a damage below 0, a point
+      // stiffer than elastic.
+      const double d = std::clamp(
+          1.0 - (1.0 - 3.7627) * (r0c / tauC) - 3.7627 * std::exp(0.7097 * (1.0 - tauC / r0c)), 0.0, 1.0);
       ddc = d - dc;
       dc = d;
     }

@@ -39,10 +39,10 @@ void VISDAM(double* SIGMA, double* STRES, double* PRESG, double* STRAT, double* 
   if (tau > r) {
     const double A = 1.0 / (E * n * n * g / (f * f) - 0.5);
     const double d1 = 1.0 - (f / tau) * std::exp(A * (1.0 - tau / f));
-    const double dd = std::fmax(0.0, d1 - d);  // damage never heals
-    d += dd;
+    d += std::fmax(0.0, d1 - d);  // damage never heals
+    // The step's energy along the curve, as law 4 takes it.
+    w = damage::softeningStepEnergy(false, f, A, damage::energyDensity(STRAT, SIGMA, N), tau, r, tau);
     r = tau;
-    w = damage::energyDensity(STRAT, SIGMA, N) * dd;
     u += w;
   }
   FLAG = 1.0;

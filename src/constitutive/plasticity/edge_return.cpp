@@ -113,15 +113,18 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
   // On the edge the return keeps the two shared stresses equal whatever
   // strain splits them (a - b normal, or the shear of their axes): the exact
   // derivative has no stiffness there, and a solid whose points all sit on
-  // the edge (a uniaxial bar of Tresca, a triaxial test) would have no
-  // stiffness against its lateral split. The stress does not depend on that
-  // split, so the solid's tangent takes there the stiffness of face a alone
-  // (the plane program keeps the exact derivative).
+  // the edge (a uniaxial bar of Tresca, a triaxial test) would have none
+  // against its lateral split. The solid's tangent takes there a millionth
+  // of face a's stiffness: enough for a pivot, and the derivative to that
+  // part, so that Newton keeps its quadratic rate where the points of a body
+  // sit on the edge (a whole face's stiffness made it linear). The plane
+  // program keeps the exact derivative.
   double split = 0.0;
   if (edge && N == 6) {
     const double va = dot3(fa, Dga) + HARD, ua = (Dga[a] - Dga[b]) * (Dfa[a] - Dfa[b]) / 2.0;
     split = 2.0 * G - (va > 0.0 ? ua / va : 0.0);
     if (!(split > 0.0)) split = 2.0 * G;
+    split *= 1.0e-6;
     T[a][a] += split / 2.0, T[b][b] += split / 2.0, T[a][b] -= split / 2.0, T[b][a] -= split / 2.0;
   }
   double spin[3][3] = {};

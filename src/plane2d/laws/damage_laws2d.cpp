@@ -145,7 +145,7 @@ void DEGRAM_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
                 const double* ASMTI, const double* AEMX, const double* FGRAD, double S, double T) {
   MARKER = 1.0;
   const double E = prop(1), nu = prop(2), n = prop(31), r0 = prop(30), G = prop(54);
-  double W = EBASE[6], psi = 0.0;
+  double W = EBASE[6];
   double DAMA[2], TMAX[2], TEQU[2], DFIU[2];
   const double Le = elementLength2D();
   for (int p = 0; p < 2; ++p) {
@@ -171,20 +171,25 @@ void DEGRAM_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
     const int gov = STAU[0] > STAU[1] || states == 1 ? 0 : 1;
     double tau = STAU[gov];
     if (states == 1) tau = std::max(STAU[0], 0.0);
+    double energy = 0.0;  // the part's energy of the step along its curve
     if (tau <= rp) {
       undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
     } else {
+      const double from = rp;
       rp = tau;
-      if (static_cast<int>(prop(51)) == 1) {
+      const bool linear = static_cast<int>(prop(51)) == 1;
+      if (linear) {
         dp = linSoftening2D(tau, r0, n, E, g);
       } else {
-        const double A = 1.0 / (E * n * n * g / (r0 * r0) - 0.5);
+        const double A = expParameter(r0, n, E, g);
         if (A < 0.0)
           stop2D("  >>>> ENERGIA FRACT MUY BAJA -> SE GENERARA ENDURECIMIENTO", ctl->IELEM, law2d.KGAUSE);
         dp = expSoftening2D(tau, r0, n, E, g);
       }
-      psi = 0.0;
+      double psi = 0.0;
       for (int i = 0; i < ctl->NSTR1; ++i) psi += 0.5 * STRAT[i] * SSIGMA[gov][i];
+      energy = damage::softeningStepEnergy(
+          linear, r0, linear ? linSlope(r0, n, E, g) : expParameter(r0, n, E, g), psi, tau, from, tau);
       if (ctl->KRESL > 1) {
         MARKER = 0.0;
         DARIGI_V2D(DMATX, DMATP, dp, ASMTI, AEMX, FGRAD);
@@ -192,12 +197,12 @@ void DEGRAM_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
         ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
       }
     }
-    DAMA[p] = dp, TMAX[p] = rp, TEQU[p] = tau, DFIU[p] = psi;
+    DAMA[p] = dp, TMAX[p] = rp, TEQU[p] = tau, DFIU[p] = energy;
   }
   const double w = m2d.FIBUCK(ctl->IMATC, law2d.ILAYR, 4);
   const double d = w * DAMA[0] + (1.0 - w) * DAMA[1];
-  const double psic = w * DFIU[0] + (1.0 - w) * DFIU[1], tauc = w * TEQU[0] + (1.0 - w) * TEQU[1];
-  const double dW = (d - EBASE[5]) * psic;
+  const double tauc = w * TEQU[0] + (1.0 - w) * TEQU[1];
+  const double dW = w * DFIU[0] + (1.0 - w) * DFIU[1];
   W += dW;
   for (int i = 0; i < 4; ++i) SGTOT[i] = (1.0 - d) * SIGMA[i], SIGMA[i] = SGTOT[i];
   ctl->DISINC += ctl->DETF * DVOLU * dW;
@@ -222,7 +227,7 @@ void VISDAM_V2D(double* SIGMA, const double*, const double* PRESG, const double*
     const double dnew = expSoftening2D(tau, r0, n, E, g);
     double psi0 = 0.0;
     for (int i = 0; i < ctl->NSTR1; ++i) psi0 += 0.5 * STRAT[i] * SIGMA[i];
-    dW = (dnew - d) * psi0;
+    dW = damage::softeningStepEnergy(false, r0, expParameter(r0, n, E, g), psi0, tau, r, tau);
     W += dW, d = dnew, r = tau;
   }
   // Both springs lose (1 - d): their ratio, and so c, does not change.
