@@ -272,31 +272,39 @@ TEST(BeamMass, AxialMemberOfType30SwingsWithItsMass) {
 // the case from no load) and to 2000 and 3000 with 1 (the load in force
 // kept). Either way the GiD steps number on (1, 2 and 3), and the clamp's
 // reaction, in the listing and in its curve, balances the loads in force:
-// force -(P + Q) and moment P L about Y, Q being a load the second case
-// puts on the clamp itself (500, in force 250 and 500 with the switch 0).
+// force -(P + Q) and moment P L about Y, Q being the load the cases put on
+// the clamp itself: 500 in the second case alone is in force 250 and 500
+// with the switch 0; 500 in each case restarts from 0 with the switch 0
+// (500, then 500 and 1000) and goes on with 1 (500, 1000, 1500).
 TEST(BeamMass, LoadCasesNumberTheirStepsOnAndBalanceTheirLoads) {
   const double L = 2.0, P = 1000.0;
   struct Case {
     int keep;
-    bool clampLoad;
+    bool firstClamp, secondClamp;    // 500 on the clamp in that case
     std::vector<double> tip, clamp;  // loads in force at the three increments
   };
-  const std::vector<Case> cases{{0, false, {P, P, 2 * P}, {0, 0, 0}},
-                                {1, false, {P, 2 * P, 3 * P}, {0, 0, 0}},
-                                {0, true, {P, P, 2 * P}, {0, 250, 500}}};
+  const std::vector<Case> cases{{0, false, false, {P, P, 2 * P}, {0, 0, 0}},
+                                {1, false, false, {P, 2 * P, 3 * P}, {0, 0, 0}},
+                                {0, false, true, {P, P, 2 * P}, {0, 250, 500}},
+                                {0, true, true, {P, P, 2 * P}, {500, 500, 1000}},
+                                {1, true, true, {P, 2 * P, 3 * P}, {500, 1000, 1500}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.keep) + (c.clampLoad ? ", clamp loaded" : ""));
+    SCOPED_TRACE(std::to_string(c.keep) + (c.firstClamp ? ", clamp loaded first" : "") +
+                 (c.secondClamp ? ", clamp loaded second" : ""));
     const ZelkRun run;
     Beam m = cantilever(2, L, 2.1e11, 0.3, 7850);
     m.curves =
         "CURV,    1\nCLAMP MOMENT\nX IINCS    0    0    0    0    0\nY TREAC    1    5    0    0    0\n";
     const std::string load = "0 0 1000 0 0 0";
-    std::vector<std::pair<int, std::string>> loads{{3, load}};
-    if (c.clampLoad) loads.insert(loads.begin(), {1, "0 0 500 0 0 0"});
-    std::string second = nodalLoads("SECOND", 2, loads);
+    auto caseLoads = [&](bool clamp) {
+      std::vector<std::pair<int, std::string>> loads{{3, load}};
+      if (clamp) loads.insert(loads.begin(), {1, "0 0 500 0 0 0"});
+      return loads;
+    };
+    std::string second = nodalLoads("SECOND", 2, caseLoads(c.secondClamp));
     second[second.find('\n') + 1] = c.keep ? '1' : '0';
-    std::string s = m.model() + "2\n" + nodalLoads("FIRST", 1, {{3, load}}) + fixity({{1, "111111"}}) +
-                    "1 1.0 1.0 1e-6 30 0 3 0 0 2 0 0 0 0 2\n";
+    std::string s = m.model() + "2\n" + nodalLoads("FIRST", 1, caseLoads(c.firstClamp)) +
+                    fixity({{1, "111111"}}) + "1 1.0 1.0 1e-6 30 0 3 0 0 2 0 0 0 0 2\n";
     s += second + fixity({{1, "111111"}}) + "2 0.5 1.0 1e-6 30 0 3 0 0 2 0 0 0 0 2\n";
     run.write("lc.dts", s);
     run.write("lc.sec", sectionFile(rectangle(-0.05, 0.05, -0.1, 0.1, 4, 4)));
