@@ -272,71 +272,82 @@ TEST(BeamMass, AxialMemberOfType30SwingsWithItsMass) {
 // the case from no load) and to 2000 and 3000 with 1 (the load in force
 // kept). Either way the GiD steps number on (1, 2 and 3), and the clamp's
 // reaction, in the listing and in its curve, balances the loads in force:
-// force -(P + Q) and moment P L about Y, Q being a load the second case
-// puts on the clamp itself (500, in force 250 and 500 with the switch 0).
+// force -(P + Q) and moment P L about Y, Q being the load the cases put on
+// the clamp itself: 500 in the second case alone is in force 250 and 500
+// with the switch 0; 500 in each case restarts from 0 with the switch 0
+// (500, then 500 and 1000) and goes on with 1 (500, 1000, 1500). Small
+// and large rotations alike: the tip deflects by 1e-4 of the length.
 TEST(BeamMass, LoadCasesNumberTheirStepsOnAndBalanceTheirLoads) {
   const double L = 2.0, P = 1000.0;
   struct Case {
     int keep;
-    bool clampLoad;
+    bool firstClamp, secondClamp;    // 500 on the clamp in that case
     std::vector<double> tip, clamp;  // loads in force at the three increments
   };
-  const std::vector<Case> cases{{0, false, {P, P, 2 * P}, {0, 0, 0}},
-                                {1, false, {P, 2 * P, 3 * P}, {0, 0, 0}},
-                                {0, true, {P, P, 2 * P}, {0, 250, 500}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.keep) + (c.clampLoad ? ", clamp loaded" : ""));
-    const ZelkRun run;
-    Beam m = cantilever(2, L, 2.1e11, 0.3, 7850);
-    m.curves =
-        "CURV,    1\nCLAMP MOMENT\nX IINCS    0    0    0    0    0\nY TREAC    1    5    0    0    0\n";
-    const std::string load = "0 0 1000 0 0 0";
-    std::vector<std::pair<int, std::string>> loads{{3, load}};
-    if (c.clampLoad) loads.insert(loads.begin(), {1, "0 0 500 0 0 0"});
-    std::string second = nodalLoads("SECOND", 2, loads);
-    second[second.find('\n') + 1] = c.keep ? '1' : '0';
-    std::string s = m.model() + "2\n" + nodalLoads("FIRST", 1, {{3, load}}) + fixity({{1, "111111"}}) +
-                    "1 1.0 1.0 1e-6 30 0 3 0 0 2 0 0 0 0 2\n";
-    s += second + fixity({{1, "111111"}}) + "2 0.5 1.0 1e-6 30 0 3 0 0 2 0 0 0 0 2\n";
-    run.write("lc.dts", s);
-    run.write("lc.sec", sectionFile(rectangle(-0.05, 0.05, -0.1, 0.1, 4, 4)));
-    const RunResult r = run.run("lc.dts");
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string res = run.read("lc.post.res");
-    std::vector<double> steps, tip;
-    for (std::size_t at = res.find("\"DISPLACEMETS\""); at != std::string::npos;
-         at = res.find("\"DISPLACEMETS\"", at + 1)) {
-      std::istringstream line(res.substr(res.find("\"DISP\"", at) + 6));
-      double g = 0.0;
-      line >> g;
-      steps.push_back(g);
-      // Node 3's row: number, DX, DY, DZ.
-      std::istringstream rows(res.substr(res.find("\n    3 ", res.find("Values", at))));
-      int n = 0;
-      double dx = 0, dy = 0, dz = 0;
-      rows >> n >> dx >> dy >> dz;
-      tip.push_back(dz);
-    }
-    ASSERT_EQ(steps, (std::vector<double>{1, 2, 3}));
-    ASSERT_GT(tip[0], 0.0);
-    for (int i = 1; i <= 2; ++i) EXPECT_NEAR(tip[i], c.tip[i] / P * tip[0], 1e-4 * tip[0]);
+  const std::vector<Case> cases{{0, false, false, {P, P, 2 * P}, {0, 0, 0}},
+                                {1, false, false, {P, 2 * P, 3 * P}, {0, 0, 0}},
+                                {0, false, true, {P, P, 2 * P}, {0, 250, 500}},
+                                {0, true, true, {P, P, 2 * P}, {500, 500, 1000}},
+                                {1, true, true, {P, 2 * P, 3 * P}, {500, 1000, 1500}}};
+  for (int large = 0; large <= 1; ++large)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.keep) + (c.firstClamp ? ", clamp loaded first" : "") +
+                   (c.secondClamp ? ", clamp loaded second" : "") + (large ? ", large rotations" : ""));
+      const ZelkRun run;
+      Beam m = cantilever(2, L, 2.1e11, 0.3, 7850, large, large ? 2 : 5);
+      m.curves =
+          "CURV,    1\nCLAMP MOMENT\nX IINCS    0    0    0    0    0\nY TREAC    1    5    0    0    0\n";
+      const std::string load = "0 0 1000 0 0 0";
+      auto caseLoads = [&](bool clamp) {
+        std::vector<std::pair<int, std::string>> loads{{3, load}};
+        if (clamp) loads.insert(loads.begin(), {1, "0 0 500 0 0 0"});
+        return loads;
+      };
+      std::string second = nodalLoads("SECOND", 2, caseLoads(c.secondClamp));
+      second[second.find('\n') + 1] = c.keep ? '1' : '0';
+      std::string s = m.model() + "2\n" + nodalLoads("FIRST", 1, caseLoads(c.firstClamp)) +
+                      fixity({{1, "111111"}}) + "1 1.0 1.0 1e-6 30 0 3 0 0 2 0 0 0 0 2\n";
+      s += second + fixity({{1, "111111"}}) + "2 0.5 1.0 1e-6 30 0 3 0 0 2 0 0 0 0 2\n";
+      run.write("lc.dts", s);
+      run.write("lc.sec", sectionFile(rectangle(-0.05, 0.05, -0.1, 0.1, 4, 4)));
+      const RunResult r = run.run("lc.dts");
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string res = run.read("lc.post.res");
+      std::vector<double> steps, tip;
+      for (std::size_t at = res.find("\"DISPLACEMETS\""); at != std::string::npos;
+           at = res.find("\"DISPLACEMETS\"", at + 1)) {
+        std::istringstream line(res.substr(res.find("\"DISP\"", at) + 6));
+        double g = 0.0;
+        line >> g;
+        steps.push_back(g);
+        // Node 3's row: number, DX, DY, DZ.
+        std::istringstream rows(res.substr(res.find("\n    3 ", res.find("Values", at))));
+        int n = 0;
+        double dx = 0, dy = 0, dz = 0;
+        rows >> n >> dx >> dy >> dz;
+        tip.push_back(dz);
+      }
+      ASSERT_EQ(steps, (std::vector<double>{1, 2, 3}));
+      ASSERT_GT(tip[0], 0.0);
+      for (int i = 1; i <= 2; ++i) EXPECT_NEAR(tip[i], c.tip[i] / P * tip[0], 1e-4 * tip[0]);
 
-    const std::string listing = run.read("lc.mec.sal");
-    std::vector<std::vector<double>> clamp;
-    const std::string heading = "      NODO     X-REAC";
-    for (std::size_t at = listing.find(heading); at != std::string::npos; at = listing.find(heading, at + 1))
-      clamp.push_back(lastBlock(listing.substr(0, listing.find("CODE3", at)), heading).at(0).second);
-    ASSERT_EQ(clamp.size(), 3u);
-    const std::vector<std::string> curve = testsupport::splitLines(run.read("lc.AA"));
-    ASSERT_EQ(curve.size(), 9u);  // five header lines, the point (0, 0), three increments
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(clamp[i][2], -(c.tip[i] + c.clamp[i]), 1e-6 * P) << "increment " << i + 1;
-      EXPECT_NEAR(clamp[i][4], c.tip[i] * L, 1e-6 * P * L) << "increment " << i + 1;
-      double t = 0, moment = 0;
-      std::istringstream(curve[6 + i]) >> t >> moment;
-      EXPECT_NEAR(moment, c.tip[i] * L, 1e-6 * P * L) << "increment " << i + 1;
+      const std::string listing = run.read("lc.mec.sal");
+      std::vector<std::vector<double>> clamp;
+      const std::string heading = "      NODO     X-REAC";
+      for (std::size_t at = listing.find(heading); at != std::string::npos;
+           at = listing.find(heading, at + 1))
+        clamp.push_back(lastBlock(listing.substr(0, listing.find("CODE3", at)), heading).at(0).second);
+      ASSERT_EQ(clamp.size(), 3u);
+      const std::vector<std::string> curve = testsupport::splitLines(run.read("lc.AA"));
+      ASSERT_EQ(curve.size(), 9u);  // five header lines, the point (0, 0), three increments
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(clamp[i][2], -(c.tip[i] + c.clamp[i]), 1e-6 * P) << "increment " << i + 1;
+        EXPECT_NEAR(clamp[i][4], c.tip[i] * L, 1e-6 * P * L) << "increment " << i + 1;
+        double t = 0, moment = 0;
+        std::istringstream(curve[6 + i]) >> t >> moment;
+        EXPECT_NEAR(moment, c.tip[i] * L, 1e-6 * P * L) << "increment " << i + 1;
+      }
     }
-  }
 }
 
 }  // namespace

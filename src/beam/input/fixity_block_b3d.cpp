@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "beam/input/input_b3d.h"
+#include "beam/kinematics/beam_element.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
 #include "beam/section/section_b3d.h"
@@ -90,6 +91,21 @@ void checkList(const char* who, int N, const rt::Array<int>& list, bool countTes
   endCheck(who, count, stopText);
 }
 
+// The element whose load holds each DOF's reaction: the first that holds
+// the DOF at an end not released there, as the reaction pass spreads them.
+std::vector<int> reactionCarriers() {
+  std::vector<int> carrier(static_cast<std::size_t>(ctl->NEQNS) + 1, 0);
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+    BeamElement el;
+    fetchBeamElement(ie, el);
+    for (int k = 1; k <= el.nevab; ++k) {
+      const int g = el.dof(k);
+      if (g > 0 && g <= ctl->NEQNS && carrier[g] == 0 && !el.released[k - 1]) carrier[g] = ie;
+    }
+  }
+  return carrier;
+}
+
 }  // namespace
 
 void INPU3_B3D(const std::string&) {
@@ -112,6 +128,9 @@ void INPU3_B3D(const std::string&) {
            num(L) + " release records, outside 0.." + num(limit));
   KeptReactions kept;
   if (c.ISTAGE >= 2) kept.take(c.NFIXN);
+  // Taken before this block's releases replace the last case's.
+  const std::vector<int> carrier =
+      c.ISTAGE >= 2 && cb3->IFIXSW == 0 ? reactionCarriers() : std::vector<int>{};
   c.NFIXN = R;
   c.NNOINT = L;
   const int Rn = std::max(R, 0);
@@ -173,6 +192,8 @@ void INPU3_B3D(const std::string&) {
     std::vector<int> row(static_cast<std::size_t>(c.NPOIN) + 1, 0);
     for (int r = R; r >= 1; --r)
       if (mdl.NOFIXM(r) >= 1 && mdl.NOFIXM(r) <= c.NPOIN) row[mdl.LPNTN(mdl.NOFIXM(r))] = r;
+    std::vector<char> heldLast(static_cast<std::size_t>(c.NEQNS) + 1, 0);
+    for (int d = 1; d <= c.NEQNS; ++d) heldLast[d] = mdl.IFFIXM(d, 2) == 1;
     for (int ie = 1; ie <= c.NELEM; ++ie) {
       BASE5O_B3D(ie);
       const int nd = c.NDOFN, nn = c.NNODE;
@@ -180,15 +201,17 @@ void INPU3_B3D(const std::string&) {
         const int n = std::abs(e.LNODS(p)), off = dofOffset(n);
         for (int k = 1; k <= nd && k <= c.NDOFNP; ++k) {
           const int d = off + k, w = (p - 1) * nd + k;
-          const bool heldBefore = mdl.IFFIXM(d, 2) == 1;
+          const bool heldBefore = heldLast[d];
           // A support released since the previous load case leaves no load behind.
           if (heldBefore && mdl.IFFIXM(d, 1) != mdl.IFFIXM(d, 2)) e.TLOAD(w) = 0.0;
           mdl.IFFIXM(d, 2) = mdl.IFFIXM(d, 1);
           if (cb3->IFIXSW == 0 && e.RLOAD(w, 1) != e.RLOAD(w, 2)) {
-            // The load at a support still held holds its reaction so far,
-            // which the next reaction pass measures again.
-            if (heldBefore && mdl.IFFIXM(d, 1) == 1 && n <= c.NPOIN && row[n] > 0 && k <= c.MDOFN)
-              mdl.TREACM(row[n], k) -= e.TLOAD(w);
+            // The load at a support still held holds its reaction so far
+            // beside the applied load that starts again: the next reaction
+            // pass measures that reaction again.
+            if (heldBefore && mdl.IFFIXM(d, 1) == 1 && carrier[d] == ie && n <= c.NPOIN && row[n] > 0 &&
+                k <= c.MDOFN)
+              mdl.TREACM(row[n], k) = 0.0;
             e.TLOAD(w) = 0.0;
           }
           e.RLOAD(w, 2) = e.RLOAD(w, 1);

@@ -78,6 +78,9 @@ void INPU3_V2D(const std::string& /*TITLE*/) {
     for (int i = 1; i <= ctl->NNODE; ++i) elm->LNODS(i) = std::abs(elm->LNODS(i));
     BASE5I_V2D(ie);
   }
+  std::vector<char> heldLast(static_cast<std::size_t>(neq) + 1, 0);
+  if (ctl->ISTAGE > 1 && m.IFFIXM.allocated() && m.IFFIXM.extent(1) >= neq)
+    for (int e = 1; e <= neq; ++e) heldLast[e] = m.IFFIXM(e, 1) > 0;
   m.IFFIXM.allocate(neq, 2);
   m.IFLIB.allocate(neq);
   m.FIXEMM.allocate(neq);
@@ -117,6 +120,9 @@ void INPU3_V2D(const std::string& /*TITLE*/) {
     std::vector<int> row(static_cast<std::size_t>(np) + 1, 0);
     for (int i = 1; i <= nr; ++i)
       if (m.NOFIXM(i) >= 1 && m.NOFIXM(i) <= np && row[m.NOFIXM(i)] == 0) row[m.NOFIXM(i)] = i;
+    // The reaction pass adds each reaction to the load of the first element
+    // holding its equation.
+    std::vector<char> seen(static_cast<std::size_t>(neq) + 1, 0);
     for (int ie = 1; ie <= ctl->NELEM; ++ie) {
       BASE5O_V2D(ie);
       for (int i = 1; i <= ctl->NNODE; ++i) {
@@ -126,12 +132,14 @@ void INPU3_V2D(const std::string& /*TITLE*/) {
           const int eq = c2d.LEQNOD - c2d.NDFNOD + k;
           const int c = (i - 1) * ctl->NDOFN + k;
           m.IFFIXM(eq, 2) = m.IFFIXM(eq, 1);
+          const bool carrier = !seen[eq];
+          seen[eq] = 1;
           if (c2d.IFIXSW == 0 && elm->RLOAD(c, 1) != elm->RLOAD(c, 2)) {
-            // The total load at a restrained DOF holds the reactions added
-            // so far; the next reaction measures them again, so what is
-            // taken out here leaves the accumulated reaction too.
-            const int r = m.IFFIXM(eq, 1) > 0 ? row[m.LPNINV(node)] : 0;
-            if (r > 0) m.TREACM(r, k) -= elm->TLOAD(c);
+            // The load of the element that carries a support's reaction
+            // holds that reaction beside the applied load that starts again:
+            // the next reaction pass measures the reaction again.
+            const int r = m.IFFIXM(eq, 1) > 0 && heldLast[eq] && carrier ? row[m.LPNINV(node)] : 0;
+            if (r > 0) m.TREACM(r, k) = 0.0;
             elm->TLOAD(c) = 0.0;
           }
           elm->RLOAD(c, 2) = elm->RLOAD(c, 1);
