@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/run_zelk.h"
+#include "e2e/standard_solid.h"
 #include "e2e_solid3d/column_model.h"
 #include "e2e_solid3d/results3d.h"
 
@@ -659,6 +660,60 @@ TEST(StageRuns, CyclicProgrammeOfSeveralSegmentsFollowsTheWaveOfEachSegment) {
       EXPECT_NEAR(tables[i][6][2], 4.0 * f * expected[i] / E, 2e-5 * 4.0 * f / E) << "increment " << i + 1;
     }
   }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// Cycle jumps in a middle segment. The column's material is damage law 4
+// with a threshold far above its stress, so it stays elastic while the
+// fatigue counter runs. Each of its eight points closes a cycle at step 10
+// of each cycle. Segment 2's first cycle has the ratio 0.202 where segment
+// 1's was 0.2: eight points add 8 x 0.0099, a norm below 0.1, and segment 2
+// jumps by half a cycle a step until its three cycles are done. Segment 3's
+// ratio of 0.5 stops the jumps, so it runs its one cycle step by step. The
+// cycle count (the curve's time) only grows, reaching 1 + 3 + 1 at the end,
+// and segment 3 runs the sixteen steps of its own wave.
+TEST(StageRuns, CycleJumpsInAMiddleSegmentLeaveTheCountAtTheCyclesDone) {
+  const double f = 2.5;
+  std::string d = cyclicColumn(200, "START1", f, 1.0, true);
+  const std::string elasticEnd = "0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  const std::size_t a = d.find("ELASTIC\n1\n"), b = d.find(elasticEnd, a) + elasticEnd.size();
+  d.replace(a, b - a,
+            "DAMAGE\n1\n2 2 4 1 1 1\n1000.0 0.0 0.0 0.0 0.0 0.0 100.0\n"
+            "2.0 0.0 0.0 0.0 0.0 100.0\n2.0 0.0 0.0 0.0 0.0 100.0\n1.0 0.0 0.0\n0.0 0.0 0.0\n"
+            "1.0 0.0 0.0 0.0\n100.0 1.0 2.0 0.0 0 100.0 0 0 0 0 0 0 0 0\n");
+  ZelkRun run;
+  run.write("c.dts", d);
+  std::string din = cyclicColumnDynamics("3\n1 1.0 0.2 1.0\n3 1.0 0.202 1.0\n1 1.0 0.5 1.0\n", 200);
+  din.replace(din.find(" 0.0 0.0 0.0 0.0 1\n"), 19, " 0.0 0.0 0.0 0.5 1\n");  // half a cycle a jump
+  run.write("c.din", din);
+  const RunResult r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = run.read("c.mec.sal");
+  EXPECT_NE(listing.find("\n  >>>> SE HA LLEGADO AL FINAL DE LA CARGA\n"), std::string::npos);
+  const TimeRows curve = curveAfterStart(run.read("c.AA"));
+  ASSERT_FALSE(curve.empty());
+  int jumps = 0;
+  for (std::size_t i = 1; i < curve.size(); ++i) {
+    EXPECT_GT(curve[i].first, curve[i - 1].first) << "step " << i + 1;
+    if (curve[i].first - curve[i - 1].first > 0.1) ++jumps;
+  }
+  EXPECT_GE(jumps, 2);
+  EXPECT_NEAR(curve.back().first, 5.0, 1e-7);
+  // 16 steps, 10 to segment 2's first closed cycle, 5 jumps, 16 steps.
+  EXPECT_EQ(curve.size(), 47u);
+  const std::vector<double> below = {0.0, 0.05, 0.15, 0.3, 0.5, 0.7, 0.85, 0.95,
+                                     1.0, 0.95, 0.85, 0.7, 0.5, 0.3, 0.15, 0.05};
+  const std::vector<double> factors = totalFactors(listing);
+  ASSERT_GE(factors.size(), 32u);
+  for (std::size_t i = 0; i < 16; ++i)  // printed twice per increment
+    EXPECT_NEAR(factors[factors.size() - 32 + 2 * i], 1.0 - below[i] * 0.5, 1e-6)
+        << "segment 3, step " << i + 1;
+  EXPECT_NEAR(curve[curve.size() - 17].first, 4.0, 1e-7);  // the jump that ends segment 2
 }
 
 }  // namespace

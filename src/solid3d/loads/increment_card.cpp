@@ -92,7 +92,10 @@ void cyclicProgramme() {
   ctl->FACTA += ctl->DFACT;
   if (ctl->CYCLE >= cyclesUpTo(k)) {
     ctl->ISEGS = ctl->IINCS;
-    ctl->CYCLE = mdl.NC(k);
+    // The count the segment ends at: its own cycles alone would take the
+    // earlier segments' off the count (the time runs back, the fatigue laws
+    // see fewer cycles) and hand them to the next segment to run again.
+    ctl->CYCLE = cyclesUpTo(k);
     if (k == ctl->NSEGM) {
       endOfProgramme();
       ctl->IAFTJ = 1;
