@@ -99,7 +99,8 @@ TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
 
 // The layers' volume fractions share the point: a sum above 1 is refused
 // naming the composite, one below it leaves the rest void, and a sum that
-// is 1 but for round-off is taken. Negative participations, which an even
+// is 1 but for round-off is taken, as are a layer's participations.
+// Negative participations, which an even
 // count of them slipped past the sign test, are refused too.
 TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
   const double voigt = (0.6 * 100000 + 0.4 * 300000) * 1e-3;
@@ -108,7 +109,8 @@ TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
     const char* what;
     std::string block;
     int layers;
-    double share;  // of the Voigt stress; 0: refused
+    double share;   // of the Voigt stress; 0: refused
+    int nmats = 2;  // 3: a copy of material 2 as material 3
   };
   const Case cases[] = {
       {"two layers of 0.6", "1 2\nP 0.6" + layer + "P 0.6" + layer, 2, 0.0},
@@ -116,12 +118,19 @@ TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
       {"P participations -0.4 and -0.6", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 -0.4 2 -0.6\n", 1, 0.0},
       {"SP participations -0.4 and -0.6", "1 1\nSP 1.0 0.0 0.0 0.0\n1 -0.4 2 -0.6 1 0 0 0 0 0\n", 1, 0.0},
       {"0.33 + 0.56 + 0.11, 1 + 2e-16", "1 3\nP 0.33" + layer + "P 0.56" + layer + "P 0.11" + layer, 3, 1.0},
+      {"P participations 0.33 + 0.56 + 0.11", "1 1\nP 1.0 0.0 0.0 0.0\n3 1 0.33 2 0.56 1 0.11\n", 1,
+       (0.44 * 100000 + 0.56 * 300000) * 1e-3 / voigt, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ZelkRun run;
     std::string s = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_nonlinear3d/composite_p_x.dts");
-    s.replace(s.find("8 1 1 1 2 "), 10, "8 1 1 " + std::to_string(c.layers) + " 2 ");
+    s.replace(s.find("8 1 1 1 2 "), 10,
+              "8 1 1 " + std::to_string(c.layers) + " " + std::to_string(c.nmats) + " ");
+    if (c.nmats == 3) {
+      const std::size_t from = s.find("FIBRE\n2\n"), to = s.find("END_MATERIALS");
+      s.insert(to, "FIBRE\n3\n" + s.substr(from + 8, to - from - 8));
+    }
     const std::string own = "1 1\nP 1.0" + layer;
     s.replace(s.find(own), own.size(), c.block);
     run.write("c.dts", s);
