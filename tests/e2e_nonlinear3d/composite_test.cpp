@@ -100,8 +100,8 @@ TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
 // The layers' volume fractions share the point: a sum above 1 is refused
 // naming the composite, one below it leaves the rest void, and a sum that
 // is 1 but for round-off is taken, as are a layer's participations.
-// Negative participations, which an even
-// count of them slipped past the sign test, are refused too.
+// Negative participations, which an even count of them slipped past the
+// sign test, are refused too.
 TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
   const double voigt = (0.6 * 100000 + 0.4 * 300000) * 1e-3;
   const std::string layer = " 0.0 0.0 0.0\n2 1 0.6 2 0.4\n";
