@@ -718,3 +718,95 @@ TEST(StageRuns, CycleJumpsInAMiddleSegmentLeaveTheCountAtTheCyclesDone) {
 
 }  // namespace
 }  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+const std::vector<double> kBelow = {0.0, 0.05, 0.15, 0.3, 0.5, 0.7, 0.85, 0.95,
+                                    1.0, 0.95, 0.85, 0.7, 0.5, 0.3, 0.15, 0.05};
+
+// The column's programme with a stage cycle offset (item 12 of the dynamic
+// data record).
+std::string offsetDynamics(const std::string& segments, double offset) {
+  std::string din = cyclicColumnDynamics(segments, 80);
+  din.replace(din.find(" 1 0.0 0.0 0.0 0.0 1\n"), 21, " 1 0.0 " + std::to_string(offset) + " 0.0 0.0 1\n");
+  return din;
+}
+
+// A stage cycle offset of c cycles takes c cycles off the first segment the
+// count has not passed, and the programme still ends when the count reaches
+// the sum of the segments' cycles. An offset of the first segment's own
+// cycles leaves that segment nothing; an offset off the sixteenths ends a
+// segment at the step that takes the count past its end.
+TEST(StageRuns, StageCycleOffsetTakesItsCyclesOffTheProgramme) {
+  struct Step {
+    double top, bottom;
+    int phase;  // of the segment's wave, from 0
+  };
+  struct Case {
+    const char* what;
+    const char* segments;
+    double offset;
+    std::vector<Step> steps;
+  };
+  std::vector<Case> cases = {
+      {"half a cycle off the first", "2\n1 1.0 0.2 1.0\n1 1.0 0.5 1.0\n", 0.5, {}},
+      {"the first segment's cycle off", "2\n1 1.0 0.2 1.0\n2 1.0 0.5 1.0\n", 1.0, {}},
+      {"0.1 off one segment", "1\n1 1.0 0.2 1.0\n", 0.1, {}},
+  };
+  for (int i = 0; i < 8; ++i) cases[0].steps.push_back({1.0, 0.2, i});
+  for (int i = 0; i < 16; ++i) cases[0].steps.push_back({1.0, 0.5, i});
+  for (int i = 0; i < 32; ++i) cases[1].steps.push_back({1.0, 0.5, i});
+  for (int i = 0; i < 15; ++i) cases[2].steps.push_back({1.0, 0.2, i});
+  const double E = 1000.0, f = 2.5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("c.dts", cyclicColumn(100, "START1", f));
+    run.write("c.din", offsetDynamics(c.segments, c.offset));
+    const RunResult r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string listing = run.read("c.mec.sal");
+    EXPECT_NE(listing.find("\n  >>>> SE HA LLEGADO AL FINAL DE LA CARGA\n"), std::string::npos);
+    const auto tables = displacementTables(listing);
+    const std::vector<double> factors = totalFactors(listing);
+    ASSERT_EQ(tables.size(), c.steps.size());
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& s = c.steps[i];
+      const double lambda = s.top - kBelow[s.phase % 16] * (s.top - s.bottom);
+      EXPECT_NEAR(factors[2 * i], lambda, 1e-6) << "increment " << i + 1;
+      EXPECT_NEAR(tables[i][6][2], 4.0 * f * lambda / E, 2e-5 * 4.0 * f / E) << "increment " << i + 1;
+    }
+  }
+}
+
+// A second cyclic stage runs its own programme's wave from its own first
+// step, on top of the load factor the first stage left (as a second stage's
+// table does), whatever segment changes the first stage made: its phase is
+// counted from its own start, where counting from the first stage's last
+// segment change held the card's factor as each step's increment.
+TEST(StageRuns, ASecondCyclicStageRunsItsWaveFromItsOwnStart) {
+  const double f = 2.5;
+  std::string d = cyclicColumn(100, "START1", f);
+  d.replace(d.find("CURV,    0\n1\n"), 13, "CURV,    0\n2\n");
+  const std::size_t stage = d.find("CYCLIC STAGE\n");
+  d += "CYCLIC STAGE 2" + d.substr(stage + 12);
+  ZelkRun run;
+  run.write("c.dts", d);
+  // Stage 1 stops 4 steps into its second segment (at 1 - 0.3 x 0.4); stage
+  // 2 starts its count afresh by its offset.
+  std::string second = cyclicColumnDynamics("1\n1 2.0 1.0 1.0\n", 16);
+  second.replace(second.find(" 1 0.0 0.0 0.0 0.0 1\n"), 21, " 1 0.0 -1.25 0.0 0.0 1\n");
+  run.write("c.din", cyclicColumnDynamics("2\n1 1.0 0.2 1.0\n1 1.0 0.6 1.0\n", 20) + second);
+  const RunResult r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<double> factors = totalFactors(run.read("c.mec.sal"));
+  ASSERT_EQ(factors.size(), 2u * 36);
+  const double left = 1.0 - 0.3 * 0.4;
+  EXPECT_NEAR(factors[2 * 19], left, 1e-6);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_NEAR(factors[2 * (20 + i)], left + 2.0 - kBelow[i] * 1.0, 1e-6) << "stage 2, increment " << i + 1;
+}
+
+}  // namespace
+}  // namespace zelk::e2e

@@ -1,6 +1,7 @@
 // Increment card: the controls of each increment, its load-factor increment
 // (card, dynamic table or cyclic programme), the echo, and the element
 // loads and prescribed-value increments that follow from it.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -47,13 +48,26 @@ double cyclesUpTo(int k) {
 }
 
 void cyclicProgramme() {
-  if (ctl->IINCS == 1) ctl->ISEGC = 1;
+  if (ctl->IINCS == 1) {
+    // A stage counts its wave from its own first step: counted from an
+    // earlier stage's last segment change, the phase stayed negative and
+    // each step added the card's factor again.
+    ctl->ISEGC = 1;
+    ctl->ISEGS = 0;
+  }
   int k = ctl->ISEGC;
   // Without its segments the programme would repeat the last step's load
   // increment at every step: a load history that is not the programme's.
   if (k < 1 || !mdl.ICMAX.allocated() || k > static_cast<int>(mdl.ICMAX.size()) || !mdl.NC.allocated() ||
       k > static_cast<int>(mdl.NC.size()))
     RUNEND_V3D(k, ctl->IINCS, "  >>>> CARGA CICLICA SIN SEGMENTOS (SEGMENTO, INCREMENTO)");
+  if (ctl->IINCS == 1) {
+    // The stage's cycle offset may have taken a whole segment off already:
+    // that segment's end would never come.
+    const int last = std::min<int>(ctl->NSEGM, static_cast<int>(std::min(mdl.ICMAX.size(), mdl.NC.size())));
+    while (k < last && ctl->CYCLE >= cyclesUpTo(k)) ++k;
+    ctl->ISEGC = k;
+  }
   if (ctl->IJUMP == 0) {
     if (k > ctl->NSEGM) {
       ctl->FACTA += ctl->DFACT;
@@ -71,7 +85,8 @@ void cyclicProgramme() {
         if (ctl->IAFTJ == 1) ctl->DFACT = 0.0, ctl->IAFTJ = 0;
       }
     }
-    if (ctl->CYCLE == cyclesUpTo(k)) {
+    // Reached, or passed by an offset off the sixteenths of a cycle.
+    if (ctl->CYCLE >= cyclesUpTo(k)) {
       if (k == ctl->NSEGM) {
         endOfProgramme();
       } else {
