@@ -50,15 +50,19 @@ TEST(Nonlinear3dComposite, LayersFollowTheParallelAndSerialRules) {
 // so each damaging component of a composite damages as the material alone
 // and dissipates its share of the alone's energy. The composite block
 // replaces the bar's own; material 2 is elastic of the same modulus.
-std::string compositeBar(const bars::Bar& b, bool plane, const std::string& block, int layers) {
+std::string compositeBar(const bars::Bar& b, bool plane, const std::string& block, int layers,
+                         int nmats = 2) {
   std::string s = plane ? bars::plane(b) : bars::solid(b);
   bars::Bar two = b;
   two.elements = 2;
   const std::string withElastic = plane ? bars::plane(two) : bars::solid(two);
   const auto from = withElastic.find("ELASTIC\n"), to = withElastic.find("END_MATERIALS");
-  s.insert(s.find("END_MATERIALS"), withElastic.substr(from, to - from));
+  const std::string elastic = withElastic.substr(from, to - from);
+  s.insert(s.find("END_MATERIALS"), elastic);
+  if (nmats == 3) s.insert(s.find("END_MATERIALS"), "ELASTIC\n3\n" + elastic.substr(10));
   const std::string sizes = plane ? "4 1 1 1 1 1 " : "8 1 1 1 1 1 ";
-  s.replace(s.find(sizes), sizes.size(), sizes.substr(0, 6) + std::to_string(layers) + " 2 1 ");
+  s.replace(s.find(sizes), sizes.size(),
+            sizes.substr(0, 6) + std::to_string(layers) + " " + std::to_string(nmats) + " 1 ");
   const std::string own = plane ? "1 P 1\n1 1.0\n" : "1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n";
   s.replace(s.find(own), own.size(), block);
   return s;
@@ -74,6 +78,7 @@ TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
     std::string block;
     int layers;
     double share;  // of the damage material in the point volume
+    int nmats = 2;
   };
   const Case cases[] = {
       {"P 0.4 damage + 0.6 elastic", false, "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.4 2 0.6\n", 1, 0.4},
@@ -82,6 +87,11 @@ TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
        "1 2\nP 0.4 0.0 0.0 0.0\n1 1 1.0\nP 0.6 0.0 0.0 0.0\n1 2 1.0\n", 2, 0.4},
       {"SP 0.4 damage matrix + 0.6 elastic fibre", false,
        "1 1\nSP 1.0 0.0 0.0 0.0\n1 0.4 2 0.6 0 0 0 1 0 0\n", 1, 0.4},
+      {"SP 0.6 elastic matrix + 0.4 damage fibre", false,
+       "1 1\nSP 1.0 0.0 0.0 0.0\n2 0.6 1 0.4 0 0 0 1 0 0\n", 1, 0.4},
+      {"plane SP 0.6 elastic matrix + 0.4 damage fibre", true, "1 SP 1\n1.0 2 0.6 1 0.4 0 0 0 0 0\n", 1, 0.4},
+      {"NT of the damage material alone", false, "1 1\nNT 1.0 0.0 0.0 0.0\n1 0.2 1 0.4 1 0.4 1.0 15.0 1.0\n",
+       1, 1.0, 3},
       {"plane P 0.4 damage + 0.6 elastic", true, "1 P 2\n1 0.4 2 0.6\n", 1, 0.4},
       {"plane SP 0.4 damage matrix + 0.6 elastic fibre", true, "1 SP 1\n1.0 1 0.4 2 0.6 0 0 0 0 0\n", 1, 0.4},
       {"plane SP layers 0.4 (half damage) + 0.6 elastic", true,
@@ -90,7 +100,7 @@ TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ZelkRun run;
-    run.write("bar.dts", compositeBar(b, c.plane, c.block, c.layers));
+    run.write("bar.dts", compositeBar(b, c.plane, c.block, c.layers, c.nmats));
     const RunResult r = run.run("bar.dts");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NEAR(dissipated(run.read("bar.mec.sal")), c.share * alone, 1e-5 * b.Gf);
