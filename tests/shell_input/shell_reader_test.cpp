@@ -200,6 +200,8 @@ TEST_F(ShellInput, BrokenFilesEndTheRunWithAMessage) {
       {"SP fractions above the whole layer",
        [](auto t) { return replaceLine(t, "1 0.6 2 0.4 1 1 1", "1 0.6 2 0.7 1 1 1"); },
        "the volume fractions of layer 2 of composite 1 add up to 1.3, more than the whole layer"},
+      {"SP fraction 0", [](auto t) { return replaceLine(t, "1 0.6 2 0.4 1 1 1", "1 1.0 2 0 1 1 1"); },
+       "the volume fraction 0 of material 2 of layer 2 of composite 1 is not above 0"},
       {"negative fraction", [](auto t) { return replaceLine(t, "1 1 1.0", "2 1 1.4 2 -0.4"); },
        "the volume fraction -0.4 of material 2 of layer 1 of composite 1 is below 0"},
       {"layers without thickness",

@@ -106,6 +106,11 @@ void DKTOPTREADDTSCOMPOSITEDATA() {
           shellread::inRange(shl.LCPRO(IC, J, K), 1, ctl->NMATS,
                              "material " + std::to_string(K) + " of " + lay);
           fraction(K);
+          // Its strain is the layer's divided by its fraction.
+          if (shl.PARTV(IC, J, K) == 0.0)
+            rt::ioError(1, "the volume fraction 0 of material " + std::to_string(K) + " of " + lay +
+                               " is not above 0: each of the two materials of a serial/parallel layer needs "
+                               "a volume");
         }
         wholeLayer(2);
         for (int f = 1; f <= 6; ++f) r.need(shl.SPDFLAG(IC, J, f));
