@@ -737,7 +737,8 @@ std::string offsetDynamics(const std::string& segments, double offset) {
 // count has not passed, and the programme still ends when the count reaches
 // the sum of the segments' cycles. An offset of the first segment's own
 // cycles leaves that segment nothing; an offset off the sixteenths ends a
-// segment at the step that takes the count past its end.
+// segment at the step that takes the count past its end. A segment of no
+// cycles is passed over.
 TEST(StageRuns, StageCycleOffsetTakesItsCyclesOffTheProgramme) {
   struct Step {
     double top, bottom;
@@ -753,11 +754,14 @@ TEST(StageRuns, StageCycleOffsetTakesItsCyclesOffTheProgramme) {
       {"half a cycle off the first", "2\n1 1.0 0.2 1.0\n1 1.0 0.5 1.0\n", 0.5, {}},
       {"the first segment's cycle off", "2\n1 1.0 0.2 1.0\n2 1.0 0.5 1.0\n", 1.0, {}},
       {"0.1 off one segment", "1\n1 1.0 0.2 1.0\n", 0.1, {}},
+      {"a segment of no cycles", "3\n1 1.0 0.2 1.0\n0 5.0 4.0 1.0\n1 1.0 0.5 1.0\n", 0.0, {}},
   };
   for (int i = 0; i < 8; ++i) cases[0].steps.push_back({1.0, 0.2, i});
   for (int i = 0; i < 16; ++i) cases[0].steps.push_back({1.0, 0.5, i});
   for (int i = 0; i < 32; ++i) cases[1].steps.push_back({1.0, 0.5, i});
   for (int i = 0; i < 15; ++i) cases[2].steps.push_back({1.0, 0.2, i});
+  for (int i = 0; i < 16; ++i) cases[3].steps.push_back({1.0, 0.2, i});
+  for (int i = 0; i < 16; ++i) cases[3].steps.push_back({1.0, 0.5, i});
   const double E = 1000.0, f = 2.5;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -47,6 +47,14 @@ double cyclesUpTo(int k) {
   return s;
 }
 
+// The first segment from k on whose end the cycle count has not reached
+// (an offset or a segment of no cycles may have passed some), or the last.
+int segmentNotPassed(int k) {
+  const int last = std::min<int>(ctl->NSEGM, static_cast<int>(std::min(mdl.ICMAX.size(), mdl.NC.size())));
+  while (k < last && ctl->CYCLE >= cyclesUpTo(k)) ++k;
+  return k;
+}
+
 void cyclicProgramme() {
   if (ctl->IINCS == 1) {
     // A stage counts its wave from its own first step: counted from an
@@ -61,13 +69,8 @@ void cyclicProgramme() {
   if (k < 1 || !mdl.ICMAX.allocated() || k > static_cast<int>(mdl.ICMAX.size()) || !mdl.NC.allocated() ||
       k > static_cast<int>(mdl.NC.size()))
     RUNEND_V3D(k, ctl->IINCS, "  >>>> CARGA CICLICA SIN SEGMENTOS (SEGMENTO, INCREMENTO)");
-  if (ctl->IINCS == 1) {
-    // The stage's cycle offset may have taken a whole segment off already:
-    // that segment's end would never come.
-    const int last = std::min<int>(ctl->NSEGM, static_cast<int>(std::min(mdl.ICMAX.size(), mdl.NC.size())));
-    while (k < last && ctl->CYCLE >= cyclesUpTo(k)) ++k;
-    ctl->ISEGC = k;
-  }
+  // A segment the stage's offset has passed already would never end.
+  if (ctl->IINCS == 1) ctl->ISEGC = k = segmentNotPassed(k);
   if (ctl->IJUMP == 0) {
     if (k > ctl->NSEGM) {
       ctl->FACTA += ctl->DFACT;
@@ -87,7 +90,8 @@ void cyclicProgramme() {
     }
     // Reached, or passed by an offset off the sixteenths of a cycle.
     if (ctl->CYCLE >= cyclesUpTo(k)) {
-      if (k == ctl->NSEGM) {
+      k = segmentNotPassed(k);
+      if (ctl->CYCLE >= cyclesUpTo(k)) {
         endOfProgramme();
       } else {
         // The step that ends a segment keeps its place on the wave, and the
@@ -95,7 +99,7 @@ void cyclicProgramme() {
         // the new maximum here and counting phases on from the old start ran
         // the new segment a step out of phase, past its maximum and short of
         // its minimum.
-        ctl->ISEGC = ++k;
+        ctl->ISEGC = k;
         ctl->ISEGS = ctl->IINCS;
       }
     }
@@ -111,12 +115,13 @@ void cyclicProgramme() {
     // earlier segments' off the count (the time runs back, the fatigue laws
     // see fewer cycles) and hand them to the next segment to run again.
     ctl->CYCLE = cyclesUpTo(k);
-    if (k == ctl->NSEGM) {
+    k = segmentNotPassed(k);
+    if (ctl->CYCLE >= cyclesUpTo(k)) {
       endOfProgramme();
       ctl->IAFTJ = 1;
       return;
     }
-    ctl->ISEGC = ++k;
+    ctl->ISEGC = k;
     ctl->IJUMP = 0;
     // The load goes straight to the new segment's maximum; the element
     // loads of the increment follow the factor.
