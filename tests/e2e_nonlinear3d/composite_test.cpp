@@ -50,15 +50,19 @@ TEST(Nonlinear3dComposite, LayersFollowTheParallelAndSerialRules) {
 // so each damaging component of a composite damages as the material alone
 // and dissipates its share of the alone's energy. The composite block
 // replaces the bar's own; material 2 is elastic of the same modulus.
-std::string compositeBar(const bars::Bar& b, bool plane, const std::string& block, int layers) {
+std::string compositeBar(const bars::Bar& b, bool plane, const std::string& block, int layers,
+                         int nmats = 2) {
   std::string s = plane ? bars::plane(b) : bars::solid(b);
   bars::Bar two = b;
   two.elements = 2;
   const std::string withElastic = plane ? bars::plane(two) : bars::solid(two);
   const auto from = withElastic.find("ELASTIC\n"), to = withElastic.find("END_MATERIALS");
-  s.insert(s.find("END_MATERIALS"), withElastic.substr(from, to - from));
+  const std::string elastic = withElastic.substr(from, to - from);
+  s.insert(s.find("END_MATERIALS"), elastic);
+  if (nmats == 3) s.insert(s.find("END_MATERIALS"), "ELASTIC\n3\n" + elastic.substr(10));
   const std::string sizes = plane ? "4 1 1 1 1 1 " : "8 1 1 1 1 1 ";
-  s.replace(s.find(sizes), sizes.size(), sizes.substr(0, 6) + std::to_string(layers) + " 2 1 ");
+  s.replace(s.find(sizes), sizes.size(),
+            sizes.substr(0, 6) + std::to_string(layers) + " " + std::to_string(nmats) + " 1 ");
   const std::string own = plane ? "1 P 1\n1 1.0\n" : "1 1\nP 1.0 0.0 0.0 0.0\n1 1 1.0\n";
   s.replace(s.find(own), own.size(), block);
   return s;
@@ -74,6 +78,7 @@ TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
     std::string block;
     int layers;
     double share;  // of the damage material in the point volume
+    int nmats = 2;
   };
   const Case cases[] = {
       {"P 0.4 damage + 0.6 elastic", false, "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.4 2 0.6\n", 1, 0.4},
@@ -82,6 +87,11 @@ TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
        "1 2\nP 0.4 0.0 0.0 0.0\n1 1 1.0\nP 0.6 0.0 0.0 0.0\n1 2 1.0\n", 2, 0.4},
       {"SP 0.4 damage matrix + 0.6 elastic fibre", false,
        "1 1\nSP 1.0 0.0 0.0 0.0\n1 0.4 2 0.6 0 0 0 1 0 0\n", 1, 0.4},
+      {"SP 0.6 elastic matrix + 0.4 damage fibre", false,
+       "1 1\nSP 1.0 0.0 0.0 0.0\n2 0.6 1 0.4 0 0 0 1 0 0\n", 1, 0.4},
+      {"plane SP 0.6 elastic matrix + 0.4 damage fibre", true, "1 SP 1\n1.0 2 0.6 1 0.4 0 0 0 0 0\n", 1, 0.4},
+      {"NT of the damage material alone", false, "1 1\nNT 1.0 0.0 0.0 0.0\n1 0.2 1 0.4 1 0.4 1.0 15.0 1.0\n",
+       1, 1.0, 3},
       {"plane P 0.4 damage + 0.6 elastic", true, "1 P 2\n1 0.4 2 0.6\n", 1, 0.4},
       {"plane SP 0.4 damage matrix + 0.6 elastic fibre", true, "1 SP 1\n1.0 1 0.4 2 0.6 0 0 0 0 0\n", 1, 0.4},
       {"plane SP layers 0.4 (half damage) + 0.6 elastic", true,
@@ -90,7 +100,7 @@ TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ZelkRun run;
-    run.write("bar.dts", compositeBar(b, c.plane, c.block, c.layers));
+    run.write("bar.dts", compositeBar(b, c.plane, c.block, c.layers, c.nmats));
     const RunResult r = run.run("bar.dts");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NEAR(dissipated(run.read("bar.mec.sal")), c.share * alone, 1e-5 * b.Gf);
@@ -99,8 +109,9 @@ TEST(Nonlinear3dComposite, DissipationCountsEachComponentByItsShare) {
 
 // The layers' volume fractions share the point: a sum above 1 is refused
 // naming the composite, one below it leaves the rest void, and a sum that
-// is 1 but for round-off is taken. Negative participations, which an even
-// count of them slipped past the sign test, are refused too.
+// is 1 but for round-off is taken, as are a layer's participations.
+// Negative participations, which an even count of them slipped past the
+// sign test, are refused too.
 TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
   const double voigt = (0.6 * 100000 + 0.4 * 300000) * 1e-3;
   const std::string layer = " 0.0 0.0 0.0\n2 1 0.6 2 0.4\n";
@@ -108,7 +119,8 @@ TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
     const char* what;
     std::string block;
     int layers;
-    double share;  // of the Voigt stress; 0: refused
+    double share;   // of the Voigt stress; 0: refused
+    int nmats = 2;  // 3: a copy of material 2 as material 3
   };
   const Case cases[] = {
       {"two layers of 0.6", "1 2\nP 0.6" + layer + "P 0.6" + layer, 2, 0.0},
@@ -116,12 +128,19 @@ TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
       {"P participations -0.4 and -0.6", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 -0.4 2 -0.6\n", 1, 0.0},
       {"SP participations -0.4 and -0.6", "1 1\nSP 1.0 0.0 0.0 0.0\n1 -0.4 2 -0.6 1 0 0 0 0 0\n", 1, 0.0},
       {"0.33 + 0.56 + 0.11, 1 + 2e-16", "1 3\nP 0.33" + layer + "P 0.56" + layer + "P 0.11" + layer, 3, 1.0},
+      {"P participations 0.33 + 0.56 + 0.11", "1 1\nP 1.0 0.0 0.0 0.0\n3 1 0.33 2 0.56 1 0.11\n", 1,
+       (0.44 * 100000 + 0.56 * 300000) * 1e-3 / voigt, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ZelkRun run;
     std::string s = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_nonlinear3d/composite_p_x.dts");
-    s.replace(s.find("8 1 1 1 2 "), 10, "8 1 1 " + std::to_string(c.layers) + " 2 ");
+    s.replace(s.find("8 1 1 1 2 "), 10,
+              "8 1 1 " + std::to_string(c.layers) + " " + std::to_string(c.nmats) + " ");
+    if (c.nmats == 3) {
+      const std::size_t from = s.find("FIBRE\n2\n"), to = s.find("END_MATERIALS");
+      s.insert(to, "FIBRE\n3\n" + s.substr(from + 8, to - from - 8));
+    }
     const std::string own = "1 1\nP 1.0" + layer;
     s.replace(s.find(own), own.size(), c.block);
     run.write("c.dts", s);

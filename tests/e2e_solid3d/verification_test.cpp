@@ -271,38 +271,43 @@ TEST(Solid3dVerification, DisplacementsScaleWithTheLoadFactor) {
 // Arc-length type 1 on the uniaxial cube pressed (a stocky column, far
 // below buckling), a linear model whose first solve balances: every
 // increment is the step of length L along the unit-factor displacements u1
-// (the closed form above at factor -1), so the factor rises by L / |u1| an
-// increment whatever the card's factor.
+// (the closed form above at factor -1), so the factor moves by L / |u1| an
+// increment whatever the card's factor's size, in the direction of its sign:
+// a negative card pulls the cube.
 TEST(Solid3dVerification, ArcLengthTypeOneStepsByTheArcLength) {
-  std::string d = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
-  const Mesh mesh = readMesh(d);
+  const std::string file = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_solid3d/cube_tension.dts");
+  const Mesh mesh = readMesh(file);
   const double E = 210000.0, nu = 0.3, s = 100.0 / E;
   double u1 = 0.0;
   for (const Vec3& x : mesh.coord) u1 += s * s * (nu * nu * (x[0] * x[0] + x[1] * x[1]) + x[2] * x[2]);
   u1 = std::sqrt(u1);
   const double L = 0.5 * u1;
-  char arc[40];
-  std::snprintf(arc, sizeof arc, "%.17g ", L);
-  const std::string card = "1 1.0 1.0 1e-08 10 0 3 0 0 2 0 0.0 ";
-  d.replace(d.find(card), card.size(), "4 3.0 1.0 1e-08 10 0 3 0 0 2 1 " + std::string(arc));
-  const std::string stage = "\n0 1 0 0 1 ";  // the stage's increment count
-  d.replace(d.find(stage), stage.size(), "\n0 4 0 0 1 ");
-  for (std::size_t at = 0; (at = d.find("\n-100.0\n", at)) != std::string::npos;)
-    d.replace(at, 8, "\n100.0\n");
-  ZelkRun run;
-  run.write("c.dts", d);
-  const RunResult r = run.run("c.dts");
-  ASSERT_EQ(r.status, 0) << r.err;
-  const Finished f{run.read("c.mec.sal"), d, mesh};
-  const auto tables = displacementTables(f.listing);
-  const auto factors = totalFactors(f.listing);
-  ASSERT_EQ(tables.size(), 4u);
-  ASSERT_EQ(factors.size(), 8u);  // each increment's factor stands before and after its tables
-  for (std::size_t i = 0; i < tables.size(); ++i) {
-    SCOPED_TRACE("increment " + std::to_string(i + 1));
-    const double expected = 0.5 * (i + 1);
-    EXPECT_NEAR(factors[2 * i], expected, 1e-5);
-    expectUniaxialCube(f, -expected, tables[i]);
+  for (double cardFactor : {3.0, -3.0}) {
+    SCOPED_TRACE("card factor " + std::to_string(cardFactor));
+    std::string d = file;
+    char arc[80];
+    std::snprintf(arc, sizeof arc, "4 %.1f 1.0 1e-08 10 0 3 0 0 2 1 %.17g ", cardFactor, L);
+    const std::string card = "1 1.0 1.0 1e-08 10 0 3 0 0 2 0 0.0 ";
+    d.replace(d.find(card), card.size(), arc);
+    const std::string stage = "\n0 1 0 0 1 ";  // the stage's increment count
+    d.replace(d.find(stage), stage.size(), "\n0 4 0 0 1 ");
+    for (std::size_t at = 0; (at = d.find("\n-100.0\n", at)) != std::string::npos;)
+      d.replace(at, 8, "\n100.0\n");
+    ZelkRun run;
+    run.write("c.dts", d);
+    const RunResult r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Finished f{run.read("c.mec.sal"), d, mesh};
+    const auto tables = displacementTables(f.listing);
+    const auto factors = totalFactors(f.listing);
+    ASSERT_EQ(tables.size(), 4u);
+    ASSERT_EQ(factors.size(), 8u);  // each increment's factor stands before and after its tables
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      SCOPED_TRACE("increment " + std::to_string(i + 1));
+      const double expected = std::copysign(0.5 * (i + 1), cardFactor);
+      EXPECT_NEAR(factors[2 * i], expected, 1e-5);
+      expectUniaxialCube(f, -expected, tables[i]);
+    }
   }
 }
 

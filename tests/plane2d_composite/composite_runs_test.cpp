@@ -258,7 +258,8 @@ TEST(PlaneCompositeRuns, CompressedStraightFibresBuckleAtTheFoundationCriticalSt
 // Impossible composites are refused when read, naming the composite: shares
 // of a layer or of the point above the whole of it, a negative share, and a
 // misaligned fibre (amplitude above 0) of no wavelength, whose arc has no
-// radius. Straight fibres (amplitude 0) need no wavelength.
+// radius. Straight fibres (amplitude 0) need no wavelength, and shares whose
+// decimal sum is 1 are taken whatever their binary round-off.
 TEST(PlaneCompositeRuns, ImpossibleCompositesAreRefusedWhenRead) {
   const struct {
     const char* name;
@@ -270,6 +271,7 @@ TEST(PlaneCompositeRuns, ImpossibleCompositesAreRefusedWhenRead) {
        "the participations of layer 1 of composite 1 add up to 1.2, more than the whole layer"},
       {"P participations 1.4 and -0.4", "1 P 2\n1 1.4 2 -0.4\n", 1,
        "participation 2 of layer 1 of composite 1 is -0.4, below 0"},
+      {"P participations 0.33 + 0.56 + 0.11, 1 + 2e-16", "1 P 3\n1 0.33 2 0.56 3 0.11\n", 1, ""},
       {"SP participations 0.4 + 0.7", "1 SP 1\n1.0 1 0.4 2 0.7 0 0 0 0 0\n", 1,
        "the participations of layer 1 of composite 1 add up to 1.1, more than the whole layer"},
       {"SP fibre participation 0", "1 SP 1\n1.0 1 1.0 2 0 0 0 0 0 0\n", 1,
@@ -286,8 +288,9 @@ TEST(PlaneCompositeRuns, ImpossibleCompositesAreRefusedWhenRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string data = squareModel(c.composite, {elastic(1, 100.0, 0.0, 0.0), elastic(2, 1e6, 0.0, 0.0)}, 0.0,
-                                   -0.01, {{3, 0.5}});
+    std::string data = squareModel(
+        c.composite, {elastic(1, 100.0, 0.0, 0.0), elastic(2, 1e6, 0.0, 0.0), elastic(3, 100.0, 0.0, 0.0)},
+        0.0, -0.01, {{3, 0.5}});
     data.replace(data.find("\n4 1 1 1 "), 9, "\n4 1 1 " + std::to_string(c.layers) + ' ');
     ZelkRun run;
     run.write("c.dts", data);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/run_zelk.h"
+#include "e2e/standard_solid.h"
 #include "e2e_solid3d/column_model.h"
 #include "e2e_solid3d/results3d.h"
 
@@ -659,6 +660,156 @@ TEST(StageRuns, CyclicProgrammeOfSeveralSegmentsFollowsTheWaveOfEachSegment) {
       EXPECT_NEAR(tables[i][6][2], 4.0 * f * expected[i] / E, 2e-5 * 4.0 * f / E) << "increment " << i + 1;
     }
   }
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+// Cycle jumps in a middle segment. The column's material is damage law 4
+// with a threshold far above its stress, so it stays elastic while the
+// fatigue counter runs. Each of its eight points closes a cycle at step 10
+// of each cycle. Segment 2's first cycle has the ratio 0.202 where segment
+// 1's was 0.2: eight points add 8 x 0.0099, a norm below 0.1, and segment 2
+// jumps by half a cycle a step until its three cycles are done. Segment 3's
+// ratio of 0.5 stops the jumps, so it runs its one cycle step by step. The
+// cycle count (the curve's time) only grows, reaching 1 + 3 + 1 at the end,
+// and segment 3 runs the sixteen steps of its own wave.
+TEST(StageRuns, CycleJumpsInAMiddleSegmentLeaveTheCountAtTheCyclesDone) {
+  const double f = 2.5;
+  std::string d = cyclicColumn(200, "START1", f, 1.0, true);
+  const std::string elasticEnd = "0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  const std::size_t a = d.find("ELASTIC\n1\n"), b = d.find(elasticEnd, a) + elasticEnd.size();
+  d.replace(a, b - a,
+            "DAMAGE\n1\n2 2 4 1 1 1\n1000.0 0.0 0.0 0.0 0.0 0.0 100.0\n"
+            "2.0 0.0 0.0 0.0 0.0 100.0\n2.0 0.0 0.0 0.0 0.0 100.0\n1.0 0.0 0.0\n0.0 0.0 0.0\n"
+            "1.0 0.0 0.0 0.0\n100.0 1.0 2.0 0.0 0 100.0 0 0 0 0 0 0 0 0\n");
+  ZelkRun run;
+  run.write("c.dts", d);
+  std::string din = cyclicColumnDynamics("3\n1 1.0 0.2 1.0\n3 1.0 0.202 1.0\n1 1.0 0.5 1.0\n", 200);
+  din.replace(din.find(" 0.0 0.0 0.0 0.0 1\n"), 19, " 0.0 0.0 0.0 0.5 1\n");  // half a cycle a jump
+  run.write("c.din", din);
+  const RunResult r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = run.read("c.mec.sal");
+  EXPECT_NE(listing.find("\n  >>>> SE HA LLEGADO AL FINAL DE LA CARGA\n"), std::string::npos);
+  const TimeRows curve = curveAfterStart(run.read("c.AA"));
+  ASSERT_FALSE(curve.empty());
+  int jumps = 0;
+  for (std::size_t i = 1; i < curve.size(); ++i) {
+    EXPECT_GT(curve[i].first, curve[i - 1].first) << "step " << i + 1;
+    if (curve[i].first - curve[i - 1].first > 0.1) ++jumps;
+  }
+  EXPECT_GE(jumps, 2);
+  EXPECT_NEAR(curve.back().first, 5.0, 1e-7);
+  // 16 steps, 10 to segment 2's first closed cycle, 5 jumps, 16 steps.
+  EXPECT_EQ(curve.size(), 47u);
+  const std::vector<double> below = {0.0, 0.05, 0.15, 0.3, 0.5, 0.7, 0.85, 0.95,
+                                     1.0, 0.95, 0.85, 0.7, 0.5, 0.3, 0.15, 0.05};
+  const std::vector<double> factors = totalFactors(listing);
+  ASSERT_GE(factors.size(), 32u);
+  for (std::size_t i = 0; i < 16; ++i)  // printed twice per increment
+    EXPECT_NEAR(factors[factors.size() - 32 + 2 * i], 1.0 - below[i] * 0.5, 1e-6)
+        << "segment 3, step " << i + 1;
+  EXPECT_NEAR(curve[curve.size() - 17].first, 4.0, 1e-7);  // the jump that ends segment 2
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+const std::vector<double> kBelow = {0.0, 0.05, 0.15, 0.3, 0.5, 0.7, 0.85, 0.95,
+                                    1.0, 0.95, 0.85, 0.7, 0.5, 0.3, 0.15, 0.05};
+
+// The column's programme with a stage cycle offset (item 12 of the dynamic
+// data record).
+std::string offsetDynamics(const std::string& segments, double offset) {
+  std::string din = cyclicColumnDynamics(segments, 80);
+  din.replace(din.find(" 1 0.0 0.0 0.0 0.0 1\n"), 21, " 1 0.0 " + std::to_string(offset) + " 0.0 0.0 1\n");
+  return din;
+}
+
+// A stage cycle offset of c cycles takes c cycles off the first segment the
+// count has not passed, and the programme still ends when the count reaches
+// the sum of the segments' cycles. An offset of the first segment's own
+// cycles leaves that segment nothing; an offset off the sixteenths ends a
+// segment at the step that takes the count past its end. A segment of no
+// cycles is passed over.
+TEST(StageRuns, StageCycleOffsetTakesItsCyclesOffTheProgramme) {
+  struct Step {
+    double top, bottom;
+    int phase;  // of the segment's wave, from 0
+  };
+  struct Case {
+    const char* what;
+    const char* segments;
+    double offset;
+    std::vector<Step> steps;
+  };
+  std::vector<Case> cases = {
+      {"half a cycle off the first", "2\n1 1.0 0.2 1.0\n1 1.0 0.5 1.0\n", 0.5, {}},
+      {"the first segment's cycle off", "2\n1 1.0 0.2 1.0\n2 1.0 0.5 1.0\n", 1.0, {}},
+      {"0.1 off one segment", "1\n1 1.0 0.2 1.0\n", 0.1, {}},
+      {"a segment of no cycles", "3\n1 1.0 0.2 1.0\n0 5.0 4.0 1.0\n1 1.0 0.5 1.0\n", 0.0, {}},
+  };
+  for (int i = 0; i < 8; ++i) cases[0].steps.push_back({1.0, 0.2, i});
+  for (int i = 0; i < 16; ++i) cases[0].steps.push_back({1.0, 0.5, i});
+  for (int i = 0; i < 32; ++i) cases[1].steps.push_back({1.0, 0.5, i});
+  for (int i = 0; i < 15; ++i) cases[2].steps.push_back({1.0, 0.2, i});
+  for (int i = 0; i < 16; ++i) cases[3].steps.push_back({1.0, 0.2, i});
+  for (int i = 0; i < 16; ++i) cases[3].steps.push_back({1.0, 0.5, i});
+  const double E = 1000.0, f = 2.5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelkRun run;
+    run.write("c.dts", cyclicColumn(100, "START1", f));
+    run.write("c.din", offsetDynamics(c.segments, c.offset));
+    const RunResult r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string listing = run.read("c.mec.sal");
+    EXPECT_NE(listing.find("\n  >>>> SE HA LLEGADO AL FINAL DE LA CARGA\n"), std::string::npos);
+    const auto tables = displacementTables(listing);
+    const std::vector<double> factors = totalFactors(listing);
+    ASSERT_EQ(tables.size(), c.steps.size());
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& s = c.steps[i];
+      const double lambda = s.top - kBelow[s.phase % 16] * (s.top - s.bottom);
+      EXPECT_NEAR(factors[2 * i], lambda, 1e-6) << "increment " << i + 1;
+      EXPECT_NEAR(tables[i][6][2], 4.0 * f * lambda / E, 2e-5 * 4.0 * f / E) << "increment " << i + 1;
+    }
+  }
+}
+
+// A second cyclic stage runs its own programme's wave from its own first
+// step, on top of the load factor the first stage left (as a second stage's
+// table does), whatever segment changes the first stage made: its phase is
+// counted from its own start, where counting from the first stage's last
+// segment change held the card's factor as each step's increment.
+TEST(StageRuns, ASecondCyclicStageRunsItsWaveFromItsOwnStart) {
+  const double f = 2.5;
+  std::string d = cyclicColumn(100, "START1", f);
+  d.replace(d.find("CURV,    0\n1\n"), 13, "CURV,    0\n2\n");
+  const std::size_t stage = d.find("CYCLIC STAGE\n");
+  d += "CYCLIC STAGE 2" + d.substr(stage + 12);
+  ZelkRun run;
+  run.write("c.dts", d);
+  // Stage 1 stops 4 steps into its second segment (at 1 - 0.3 x 0.4); stage
+  // 2 starts its count afresh by its offset.
+  std::string second = cyclicColumnDynamics("1\n1 2.0 1.0 1.0\n", 16);
+  second.replace(second.find(" 1 0.0 0.0 0.0 0.0 1\n"), 21, " 1 0.0 -1.25 0.0 0.0 1\n");
+  run.write("c.din", cyclicColumnDynamics("2\n1 1.0 0.2 1.0\n1 1.0 0.6 1.0\n", 20) + second);
+  const RunResult r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<double> factors = totalFactors(run.read("c.mec.sal"));
+  ASSERT_EQ(factors.size(), 2u * 36);
+  const double left = 1.0 - 0.3 * 0.4;
+  EXPECT_NEAR(factors[2 * 19], left, 1e-6);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_NEAR(factors[2 * (20 + i)], left + 2.0 - kBelow[i] * 1.0, 1e-6) << "stage 2, increment " << i + 1;
 }
 
 }  // namespace

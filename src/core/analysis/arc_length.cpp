@@ -55,12 +55,16 @@ double sphericalRoot(double A, double B, double C, double P, bool forward, const
   if (D < 0.0) stopWith("ARC_LENGTH: SPHERICAL; RADICANDO < 0 ", D, 0.0);
   const double m = B / A, e = std::sqrt(r / A);
   const double l1 = e - m, l2 = -(m + e);
-  double s1 = 0.0, s2 = 0.0;
+  double s1 = 0.0, s2 = 0.0, ref = 0.0;
   for (int i = 1; i <= ctl->NEQNS; ++i) {
     const double d = last ? last[i - 1] : mdl.DDISP(i, 1);
     s1 += (u(i) + l1 * mdl.DISPM(i, 1)) * d;
     s2 += (u(i) + l2 * mdl.DISPM(i, 1)) * d;
+    ref += d * d;
   }
+  // No direction to follow (the first increment of a run or a stage): the
+  // card's factor gives it by its sign, so that a negative card unloads.
+  if (ref == 0.0) return ctl->DFACT < 0.0 ? l2 : l1;
   if (!last && s1 < 0.0 && !(s1 * s2 < 0.0)) stopWith("FACTOR INICIAL MUY ALTO EN: SPHERICAL PATH", s1, s2);
   if (last || forward) return s2 > s1 ? l2 : l1;
   return l1;

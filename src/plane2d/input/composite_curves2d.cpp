@@ -43,8 +43,8 @@ namespace {
 std::string layerOf(int L, const std::string& what) { return "layer " + std::to_string(L) + " of " + what; }
 
 // Shares of a layer (participations) or of the point (layer fractions):
-// none below 0, together not more than the whole. The layers' sum is
-// allowed its round-off.
+// none below 0, together not more than the whole, within the round-off of
+// the sum (0.33 + 0.56 + 0.11 is 1 + 2e-16).
 void participations(int c, int L, const double* p, int n, bool sp, const std::string& what) {
   double sum = 0.0;
   for (int k = 0; k < n; ++k) {
@@ -56,7 +56,7 @@ void participations(int c, int L, const double* p, int n, bool sp, const std::st
                  rt::gtext(p[k], 12) + (sp ? ": each of the two components needs a volume" : ", below 0"));
     sum += p[k];
   }
-  if (sum > 1.0)
+  if (sum > 1.0 + 1e-12 * n)
     stop2D("PARTICIPATIONS ADD UP TO MORE THAN 1 IN " + what, c, L,
            "the participations of " + layerOf(L, what) + " add up to " + rt::gtext(sum, 12) +
                ", more than the whole layer");

@@ -72,9 +72,21 @@ void DKTOPTREADDTSCOMPOSITEDATA() {
       auto fraction = [&](int K) {
         r.need(shl.PARTV(IC, J, K));
         const double f = shl.PARTV(IC, J, K);
+        if (f < 0.0)
+          rt::ioError(1, "the volume fraction " + shellread::number(f) + " of material " + std::to_string(K) +
+                             " of " + lay + " is below 0");
         if (f != 0.0 && !(std::fabs(f) >= kSmallestFraction))
           rt::ioError(1, "the volume fraction " + shellread::number(f) + " of material " + std::to_string(K) +
                              " of " + lay + " is below 1e-50 (a fraction of 1e-50 to 1)");
+      };
+      // The materials share their layer: more than all of it would make the
+      // layer stiffer than its stiffest material (round-off allowed).
+      auto wholeLayer = [&](int n) {
+        double parts = 0.0;
+        for (int K = 1; K <= n; ++K) parts += shl.PARTV(IC, J, K);
+        if (parts > 1.0 + 1e-12 * n)
+          rt::ioError(1, "the volume fractions of " + lay + " add up to " + shellread::number(parts) +
+                             ", more than the whole layer");
       };
       if (rt::feq(kind, "P")) {
         const int N = r.integer();
@@ -86,6 +98,7 @@ void DKTOPTREADDTSCOMPOSITEDATA() {
                              "material " + std::to_string(K) + " of " + lay);
           fraction(K);
         }
+        wholeLayer(N);
         for (int f = 1; f <= 6; ++f) shl.SPDFLAG(IC, J, f) = 0;
       } else if (rt::feq(kind, "SP")) {
         for (int K = 1; K <= 2; ++K) {
@@ -93,7 +106,13 @@ void DKTOPTREADDTSCOMPOSITEDATA() {
           shellread::inRange(shl.LCPRO(IC, J, K), 1, ctl->NMATS,
                              "material " + std::to_string(K) + " of " + lay);
           fraction(K);
+          // Its strain is the layer's divided by its fraction.
+          if (shl.PARTV(IC, J, K) == 0.0)
+            rt::ioError(1, "the volume fraction 0 of material " + std::to_string(K) + " of " + lay +
+                               " is not above 0: each of the two materials of a serial/parallel layer needs "
+                               "a volume");
         }
+        wholeLayer(2);
         for (int f = 1; f <= 6; ++f) r.need(shl.SPDFLAG(IC, J, f));
         shl.NUCOMF(IC, J) = 2;
       }

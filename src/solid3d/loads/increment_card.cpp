@@ -1,6 +1,7 @@
 // Increment card: the controls of each increment, its load-factor increment
 // (card, dynamic table or cyclic programme), the echo, and the element
 // loads and prescribed-value increments that follow from it.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -47,14 +48,30 @@ double cyclesUpTo(int k) {
   return s;
 }
 
+// The first segment from k on whose end the cycle count has not reached
+// (an offset or a segment of no cycles may have passed some), or the last.
+int segmentNotPassed(int k) {
+  const int last = std::min<int>(ctl->NSEGM, static_cast<int>(std::min(mdl.ICMAX.size(), mdl.NC.size())));
+  while (k < last && ctl->CYCLE >= cyclesUpTo(k)) ++k;
+  return k;
+}
+
 void cyclicProgramme() {
-  if (ctl->IINCS == 1) ctl->ISEGC = 1;
+  if (ctl->IINCS == 1) {
+    // A stage counts its wave from its own first step: counted from an
+    // earlier stage's last segment change, the phase stayed negative and
+    // each step added the card's factor again.
+    ctl->ISEGC = 1;
+    ctl->ISEGS = 0;
+  }
   int k = ctl->ISEGC;
   // Without its segments the programme would repeat the last step's load
   // increment at every step: a load history that is not the programme's.
   if (k < 1 || !mdl.ICMAX.allocated() || k > static_cast<int>(mdl.ICMAX.size()) || !mdl.NC.allocated() ||
       k > static_cast<int>(mdl.NC.size()))
     RUNEND_V3D(k, ctl->IINCS, "  >>>> CARGA CICLICA SIN SEGMENTOS (SEGMENTO, INCREMENTO)");
+  // A segment the stage's offset has passed already would never end.
+  if (ctl->IINCS == 1) ctl->ISEGC = k = segmentNotPassed(k);
   if (ctl->IJUMP == 0) {
     if (k > ctl->NSEGM) {
       ctl->FACTA += ctl->DFACT;
@@ -72,8 +89,10 @@ void cyclicProgramme() {
         if (ctl->IAFTJ == 1) ctl->DFACT = 0.0, ctl->IAFTJ = 0;
       }
     }
-    if (ctl->CYCLE == cyclesUpTo(k)) {
-      if (k == ctl->NSEGM) {
+    // Reached, or passed by an offset off the sixteenths of a cycle.
+    if (ctl->CYCLE >= cyclesUpTo(k)) {
+      k = segmentNotPassed(k);
+      if (ctl->CYCLE >= cyclesUpTo(k)) {
         endOfProgramme();
       } else {
         // The step that ends a segment keeps its place on the wave, and the
@@ -81,7 +100,7 @@ void cyclicProgramme() {
         // the new maximum here and counting phases on from the old start ran
         // the new segment a step out of phase, past its maximum and short of
         // its minimum.
-        ctl->ISEGC = ++k;
+        ctl->ISEGC = k;
         ctl->ISEGS = ctl->IINCS;
       }
     }
@@ -93,13 +112,17 @@ void cyclicProgramme() {
   ctl->FACTA += ctl->DFACT;
   if (ctl->CYCLE >= cyclesUpTo(k)) {
     ctl->ISEGS = ctl->IINCS;
-    ctl->CYCLE = mdl.NC(k);
-    if (k == ctl->NSEGM) {
+    // The count the segment ends at: its own cycles alone would take the
+    // earlier segments' off the count (the time runs back, the fatigue laws
+    // see fewer cycles) and hand them to the next segment to run again.
+    ctl->CYCLE = cyclesUpTo(k);
+    k = segmentNotPassed(k);
+    if (ctl->CYCLE >= cyclesUpTo(k)) {
       endOfProgramme();
       ctl->IAFTJ = 1;
       return;
     }
-    ctl->ISEGC = ++k;
+    ctl->ISEGC = k;
     ctl->IJUMP = 0;
     // The load goes straight to the new segment's maximum; the element
     // loads of the increment follow the factor.
