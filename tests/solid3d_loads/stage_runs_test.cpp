@@ -688,7 +688,7 @@ TEST(StageRuns, CycleJumpsInAMiddleSegmentLeaveTheCountAtTheCyclesDone) {
             "1.0 0.0 0.0 0.0\n100.0 1.0 2.0 0.0 0 100.0 0 0 0 0 0 0 0 0\n");
   ZelkRun run;
   run.write("c.dts", d);
-  std::string din = cyclicColumnDynamics("3\n1 1.0 0.2 1.0\n3 1.0 0.202 1.0\n1 1.0 0.5 1.0\n", 200);
+  std::string din = cyclicColumnDynamics(1.0, "3\n1 1.0 0.2 1.0\n3 1.0 0.202 1.0\n1 1.0 0.5 1.0\n", 200);
   din.replace(din.find(" 0.0 0.0 0.0 0.0 1\n"), 19, " 0.0 0.0 0.0 0.5 1\n");  // half a cycle a jump
   run.write("c.din", din);
   const RunResult r = run.run("c.dts");
@@ -728,7 +728,7 @@ const std::vector<double> kBelow = {0.0, 0.05, 0.15, 0.3, 0.5, 0.7, 0.85, 0.95,
 // The column's programme with a stage cycle offset (item 12 of the dynamic
 // data record).
 std::string offsetDynamics(const std::string& segments, double offset) {
-  std::string din = cyclicColumnDynamics(segments, 80);
+  std::string din = cyclicColumnDynamics(0.1, segments, 80);
   din.replace(din.find(" 1 0.0 0.0 0.0 0.0 1\n"), 21, " 1 0.0 " + std::to_string(offset) + " 0.0 0.0 1\n");
   return din;
 }
@@ -799,9 +799,9 @@ TEST(StageRuns, ASecondCyclicStageRunsItsWaveFromItsOwnStart) {
   run.write("c.dts", d);
   // Stage 1 stops 4 steps into its second segment (at 1 - 0.3 x 0.4); stage
   // 2 starts its count afresh by its offset.
-  std::string second = cyclicColumnDynamics("1\n1 2.0 1.0 1.0\n", 16);
+  std::string second = cyclicColumnDynamics(0.1, "1\n1 2.0 1.0 1.0\n", 16);
   second.replace(second.find(" 1 0.0 0.0 0.0 0.0 1\n"), 21, " 1 0.0 -1.25 0.0 0.0 1\n");
-  run.write("c.din", cyclicColumnDynamics("2\n1 1.0 0.2 1.0\n1 1.0 0.6 1.0\n", 20) + second);
+  run.write("c.din", cyclicColumnDynamics(0.1, "2\n1 1.0 0.2 1.0\n1 1.0 0.6 1.0\n", 20) + second);
   const RunResult r = run.run("c.dts");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<double> factors = totalFactors(run.read("c.mec.sal"));
