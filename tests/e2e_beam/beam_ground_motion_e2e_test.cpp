@@ -154,5 +154,27 @@ TEST(BeamGroundMotion, TimeStepsThatCannotBeAreRefused) {
   }
 }
 
+// A dynamic case's card serves its steps (the bar's gives their number as
+// its repeat count): the next case reads its own card. Three cases of the
+// bar, each on its record; the repeat count of the first was carried on,
+// so the second ran on the first's card and the third read its loads
+// header from the second's card (status 2 at case 3).
+TEST(BeamGroundMotion, EachDynamicCaseReadsItsOwnCard) {
+  const ZelkRun run;
+  const std::string din =
+      ground::dynamicRecord(ground::kSteps) + ground::accelerogram(1, 0, [](double) { return 1.0; });
+  bar(run, 0, din);
+  std::string s = run.read("bar.dts");
+  const std::size_t at = s.find("GROUND MOTION");
+  const std::string block = s.substr(at);
+  s = s.substr(0, at) + block + block + block;
+  s.replace(s.find("CURV,    0\n1\n"), 13, "CURV,    0\n3\n");
+  run.write("bar.dts", s);
+  run.write("bar.din", din + din + din);
+  const RunResult r = run.run("bar.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(allDisplacements(run.read("bar.mec.sal")).size(), 3u * ground::kSteps);
+}
+
 }  // namespace
 }  // namespace zelk::e2e

@@ -102,7 +102,9 @@ int INCREM_B3D() {
         }
       }
     }
-    --c.NREPT;
+    // A dynamic case's card serves all its steps: a repeat count carried
+    // on would make the next case run on this card and misread its own.
+    c.NREPT = c.IDINA == 1 ? 0 : c.NREPT - 1;
   }
   if (c.ICOUPF == 1) c.TREAL += c.DTIME;
   if (c.IDINA == 1) {
