@@ -20,8 +20,8 @@ namespace {
 
 using namespace beam;
 
-// Along X (dir 0) or Y (dir 1).
-void bar(const ZelkRun& run, int dir, const std::string& din) {
+// Along X (dir 0) or Y (dir 1); the increment card's time step dt.
+void bar(const ZelkRun& run, int dir, const std::string& din, double dt = ground::kDt) {
   const int steps = ground::kSteps;
   std::string s = "RUVUV3O\n1 0 0\nSTART1\nTITLE: Bar on moving ground\n2 1 1 1 1000 0 5 0 0\n";
   s += "1 1 0 0.0 1 2 1 1 1 2\n1 1 1\n1 0 0 0\n";
@@ -29,7 +29,7 @@ void bar(const ZelkRun& run, int dir, const std::string& din) {
   s += materialCard(1, 50000.0, 0.0, 2000.0) + "END_MATERIALS\nCURV,    0\n1\n";
   s += "GROUND MOTION\n0 " + std::to_string(steps) + " 0 0 0 1 1\nEND\n" +
        fixity({{1, "111111"}, {2, dir == 0 ? "011111" : "101111"}});
-  s += std::to_string(steps) + " 1.0 " + num(ground::kDt) + " 1e-6 30 0 1 0 0 2 0 0 0 0 0\n";
+  s += std::to_string(steps) + " 1.0 " + num(dt) + " 1e-6 30 0 1 0 0 2 0 0 0 0 0\n";
   run.write("bar.dts", s);
   run.write("bar.din", din);
   run.write("bar.sec", sectionFile(rectangle(-0.05, 0.05, -0.05, 0.05, 2, 2)));
@@ -131,6 +131,49 @@ TEST(BeamGroundMotion, TableRowsShortOfTheStepsAreRefused) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(ground::rowsRefusal(rows)), std::string::npos) << r.err;
   }
+}
+
+// One time step, and a positive one (e2e/ground_motion.h), as in the 3D and
+// plane programs: a record of 0.005 under a card of 0.01 played the ground
+// motion at half speed, one of 0 or below gave a peak of 0 or 0.446 against
+// 0.226, and a negative card ran time backwards, all with status 0.
+TEST(BeamGroundMotion, TimeStepsThatCannotBeAreRefused) {
+  for (const ground::StepCase& c : ground::stepCases()) {
+    SCOPED_TRACE(c.name);
+    const ZelkRun run;
+    bar(run, 0,
+        ground::dynamicRecord(ground::kSteps, c.record) +
+            ground::accelerogram(1, 0, [](double) { return 1.0; }),
+        c.card);
+    const RunResult r = run.run("bar.dts");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.card == ground::kDt && c.record <= 0.0 ? "bar.din, line 1" : "bar.dts, line"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
+// A dynamic case's card serves its steps (the bar's gives their number as
+// its repeat count): the next case reads its own card. Three cases of the
+// bar, each on its record; the repeat count of the first was carried on,
+// so the second ran on the first's card and the third read its loads
+// header from the second's card (status 2 at case 3).
+TEST(BeamGroundMotion, EachDynamicCaseReadsItsOwnCard) {
+  const ZelkRun run;
+  const std::string din =
+      ground::dynamicRecord(ground::kSteps) + ground::accelerogram(1, 0, [](double) { return 1.0; });
+  bar(run, 0, din);
+  std::string s = run.read("bar.dts");
+  const std::size_t at = s.find("GROUND MOTION");
+  const std::string block = s.substr(at);
+  s = s.substr(0, at) + block + block + block;
+  s.replace(s.find("CURV,    0\n1\n"), 13, "CURV,    0\n3\n");
+  run.write("bar.dts", s);
+  run.write("bar.din", din + din + din);
+  const RunResult r = run.run("bar.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(allDisplacements(run.read("bar.mec.sal")).size(), 3u * ground::kSteps);
 }
 
 }  // namespace

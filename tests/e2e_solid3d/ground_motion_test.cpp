@@ -103,5 +103,35 @@ TEST(GroundMotion3D, TimeStepsThatCannotBeAreRefused) {
   }
 }
 
+// A dynamic stage's card serves its steps (its repeat count is their number
+// here): the next stage reads its own card. Three stages of 50 steps on one
+// record each; the repeat count of the first was carried on, so the second
+// ran on the first's card and the third read its loaded-stages record from
+// the second's card (status 2 at stage 3).
+TEST(GroundMotion3D, EachDynamicStageReadsItsOwnCard) {
+  const int steps = 50;
+  std::string stage = shearModel(0);
+  stage = stage.substr(stage.find("GROUND MOTION"));
+  const std::string one = card(kDt, 1), many = std::to_string(steps) + one.substr(1);
+  stage.replace(stage.find(one), one.size(), many);
+  std::string model = cubeModel("three stages", 3 * steps, 1000.0, 20.0);
+  model.replace(model.find(" 1 1 1 1 1 "), 11, " 1 1 1 1 3 ");
+  model.replace(model.find("CURV,    0\n1\n"), 13, "CURV,    0\n3\n");
+  std::string din;
+  for (int k = 0; k < 3; ++k) {
+    std::ostringstream rec;
+    rec << "1 " << kDt << ' ' << steps << ' ' << steps << " 2 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n"
+        << steps + 1 << " 1.0 1\nRECORD\n";
+    for (int i = 0; i <= steps; ++i) rec << i * kDt << " 1.0 0.0\n";
+    din += rec.str();
+  }
+  ZelkRun run;
+  run.write("g.dts", model + stage + stage + stage);
+  run.write("g.din", din);
+  const RunResult r = run.run("g.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(displacementTables(run.read("g.mec.sal")).size(), 3u * steps);
+}
+
 }  // namespace
 }  // namespace zelk::e2e

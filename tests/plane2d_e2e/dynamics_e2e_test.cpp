@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,42 @@ TEST(Plane2DDynamics, TimeStepsThatCannotBeAreRefused) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
   }
+}
+
+// A dynamic case's card serves its steps (its repeat count is their number
+// here): the next case reads its own card. Three cases of 50 steps on one
+// record each; the repeat count of the first was carried on, so the second
+// ran on the first's card and the third read its title from the second's
+// card (status 2 at the third case).
+TEST(Plane2DDynamics, EachDynamicCaseReadsItsOwnCard) {
+  const ZelkRun run;
+  const int steps = 50;
+  plane::Mesh mesh(4);
+  mesh.addBlock(1, 1, [](double s, double t) { return plane::Pt{s, t}; });
+  plane::Model m{mesh};
+  m.E = 1000.0, m.nu = 0.0, m.rho = 20.0;
+  m.dynamic = true, m.dtime = ground::kDt, m.increments = steps;
+  for (int n = 1; n <= 4; ++n) m.fix(n, m.mesh.at(n).y == 0.0 ? 11 : 1);
+  std::string text = m.text();
+  const std::size_t at = text.find("LOAD CASE");
+  const std::string block = text.substr(at);
+  text = text.substr(0, at) + block + block + block;
+  text.replace(text.find("CURV,    0\n1\n"), 13, "CURV,    0\n3\n");
+  std::string din;
+  for (int k = 0; k < 3; ++k) {
+    std::ostringstream rec;
+    rec << "1 " << ground::kDt << ' ' << steps << ' ' << steps << " 2 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n"
+        << steps + 1 << " 1.0 1\nRECORD\n";
+    for (int i = 0; i <= steps; ++i) rec << i * ground::kDt << " 1.0 0.0\n";
+    din += rec.str();
+  }
+  run.write("g.dts", text);
+  run.write("g.din", din);
+  const auto r = run.run("g.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = run.read("g.mec.sal");
+  EXPECT_EQ(history(listing, 3).size(), 3u * steps);
+  EXPECT_NE(listing.find("NUMERO DE CARGA    3"), std::string::npos);
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include "beam/input/input_b3d.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
+#include "core/run/accelerogram.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
 #include "core/run/run_clock.h"
 #include "runtime/format.h"
+#include "runtime/stop.h"
 #include "runtime/text.h"
 
 namespace zelk {
@@ -23,6 +25,7 @@ std::string num(long v) { return std::to_string(v); }
 // False at the end of the data file where a card is due.
 bool readCard() {
   ControlVars& c = *ctl;
+  const double recordStep = c.DTIME;  // a dynamic case's record has just given it
   FreeRead r(1, "increment card of load case " + num(c.ISTAGE) + ", increment " + num(c.IINCS));
   if (!r.integer(c.NREPT)) return false;
   c.DFACT = r.real();
@@ -36,6 +39,10 @@ bool readCard() {
   c.NODAR = r.integer();
   c.IDFAR = r.integer();
   c.IPOSTF = r.integer();
+  if (const std::string why =
+          cardTimeStepFault(c.DTIME, c.IDINA == 1, recordStep, " of load case " + num(c.ISTAGE));
+      !why.empty())
+    rt::ioError(1, why);
   return true;
 }
 
@@ -95,7 +102,9 @@ int INCREM_B3D() {
         }
       }
     }
-    --c.NREPT;
+    // A dynamic case's card serves all its steps: a repeat count carried
+    // on would make the next case run on this card and misread its own.
+    c.NREPT = c.IDINA == 1 ? 0 : c.NREPT - 1;
   }
   if (c.ICOUPF == 1) c.TREAL += c.DTIME;
   if (c.IDINA == 1) {

@@ -322,6 +322,7 @@ void dynamicData() {
     cb3->DYN14 = r.real();
     c.NOUTIN = r.integer();
   }
+  if (const std::string why = recordTimeStepFault(); !why.empty()) rt::ioError(16, why + caseText());
   const int rows = b3d::kTableRows;
   if (c.NSTEP < 0 || c.NSTEP + 1 > rows || c.NTABL < 0 || c.NTABL > rows)
     stopB3D("  >>>> ERROR EN EL ARCHIVO DINAMICO", c.NSTEP, c.NTABL,

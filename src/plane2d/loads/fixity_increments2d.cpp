@@ -269,7 +269,9 @@ int INCREM_V2D() {
         }
       }
     }
-    --ctl->NREPT;
+    // A dynamic case's card serves all its steps: a repeat count carried
+    // on would make the next case run on this card and misread its own.
+    ctl->NREPT = ctl->IDINA == 1 ? 0 : ctl->NREPT - 1;
   }
   ctl->TREAL += ctl->DTIME;
   if (ctl->IDINA == 1) {

@@ -217,7 +217,9 @@ int INCREMV3D() {
   if (ctl->ICOUPF == 1) {
     if (ctl->IDINA == 0 || ctl->IINCS == 1) {
       if (ctl->NREPT == 0 && !readCard()) return 1;
-      ctl->NREPT -= 1;
+      // A dynamic stage's card serves all its steps: a repeat count carried
+      // on would make the next stage run on this card and misread its own.
+      ctl->NREPT = ctl->IDINA == 1 ? 0 : ctl->NREPT - 1;
     }
     if (ctl->ICYCL == 1)
       ctl->TREAL += ctl->IJUMP != 0 ? ctl->DTIME * ctl->CYCJMP : 0.0625 * ctl->DTIME;
