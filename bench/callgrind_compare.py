@@ -79,10 +79,10 @@ def prepare(case, where):
         command, data = GENERATED[case]
         subprocess.run(command, shell=True, cwd=where, check=True, stdout=subprocess.DEVNULL)
         return data
-    spec = example_cases()[case]
-    for f in spec["files"]:
+    entry = example_cases()[case]
+    for f in entry["files"]:
         shutil.copy(os.path.join(EXAMPLES, f), where)
-    return spec["data"]
+    return entry["data"]
 
 
 def digest(where, skip):
