@@ -31,6 +31,28 @@ def mesh_lines(n):
     return out
 
 
+def steel(rho):
+    """The elastic steel (E = 210000, nu = 0.3) of density rho."""
+    G = 210000.0 / 2.6
+    return ["STEEL", "1", "0 0 0 1 1 1", f"210000.0 0.3 0.0 {rho!r} 0.0 0.0 1.0E30", "0 0 0 0 0 0",
+            "0 0 0 0 0 0", "0 0 0", "0 0 0", "0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0 0 0 0", "0 0 0",
+            f"0.3 210000.0 0.3 0.3 210000.0 0.3 0.3 {G!r} {G!r} {G!r}", "0 0 0", "0 0 0 0 0 0",
+            "1 1 1 1 1 1", "0 0", "0 0 0 0", "0 0", "0 0 0 0", "0", "0", "0"]
+
+
+def top_face(n):
+    """The face loads of a pull of 1 on the top face."""
+    m = n + 1
+    node = lambda i, j, k: 1 + i + m * (j + m * k)
+    out = [str(n * n)]
+    for j in range(n):
+        for i in range(n):
+            top = n * n * (n - 1) + 1 + i + n * j
+            out += [str(top), f"{node(i, j, n)} {node(i + 1, j, n)} {node(i + 1, j + 1, n)} {node(i, j + 1, n)}",
+                    "-1.0"]
+    return out
+
+
 def cube(n, solver, echo=0):
     m = n + 1
     npoin, nelem = m ** 3, n ** 3
@@ -38,17 +60,8 @@ def cube(n, solver, echo=0):
     out = ["DOD3A", "1 0 0 0 0", "START1", f"TITLE: Benchmark cube {n}x{n}x{n}",
            f"{npoin} {nelem} 1 1 1 1 1 0 {solver} {1 if solver == 2 else 0} {echo} 1 0 0 0"]
     out += mesh_lines(n)
-    G = 210000.0 / 2.6
-    out += ["STEEL", "1", "0 0 0 1 1 1", "210000.0 0.3 0.0 0.0 0.0 0.0 1.0E30", "0 0 0 0 0 0", "0 0 0 0 0 0",
-            "0 0 0", "0 0 0", "0 0 0 0", "0 0 0 0 0 0 0 0 0 0 0 0 0 0", "0 0 0",
-            f"0.3 210000.0 0.3 0.3 210000.0 0.3 0.3 {G!r} {G!r} {G!r}", "0 0 0", "0 0 0 0 0 0",
-            "1 1 1 1 1 1", "0 0", "0 0 0 0", "0 0", "0 0 0 0", "0", "0", "0", "END_MATERIALS", "CURV,    0", "1",
-            "PULL ON THE TOP FACE", "1 1", "0 1 0 0 1 0 0 0 0 0 0.0", str(n * n)]
-    for j in range(n):
-        for i in range(n):
-            top = n * n * (n - 1) + 1 + i + n * j
-            out += [str(top), f"{node(i, j, n)} {node(i + 1, j, n)} {node(i + 1, j + 1, n)} {node(i, j + 1, n)}",
-                    "-1.0"]
+    out += steel(0.0) + ["END_MATERIALS", "CURV,    0", "1", "PULL ON THE TOP FACE", "1 1",
+                         "0 1 0 0 1 0 0 0 0 0 0.0"] + top_face(n)
     out += ["END OF LOADS", f"{m * m} 0"]
     out += [f"{node(i, j, 0)} 111 0 0 0" for j in range(m) for i in range(m)]
     out += ["0", "0", "1 1.0 1.0 1.0E-8 5 0 1 0 0 2 0 0.0 0 0 0 1 1 0 0 " + " ".join(["0"] * 16)]

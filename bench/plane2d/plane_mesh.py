@@ -3,6 +3,7 @@
 plane examples and the growing rectangle of the plane benchmark.
 
   plane_mesh.py rect N [--solver S] [--incs K] > rect.dts   N x N/2 elements
+  plane_mesh.py rect-dynamic N STEPS [base]             the strip swinging: base.dts, base.din
   plane_mesh.py plate | cylinder | footing      > example.dts
   plane_mesh.py cantilever NX NY FLOW TANGENT [L H] > cant.dts   plane-stress plastic cantilever
 
@@ -40,21 +41,22 @@ class Mesh:
         return [n + 1 for n, (x, y) in enumerate(self.xy) if test(x, y)]
 
 
-def material_card(E, nu, thick, yield_stress=0.0, law=0):
+def material_card(E, nu, thick, yield_stress=0.0, law=0, rho=0.0):
+    rho = float(rho)
     """Isotropic material: law 0 elastic (no yield stress: 0 fits its field of
     the material echo); a plastic law with von Mises
     yield, perfect plasticity (straight hardening curve of slope 0; the
     fracture energy only scales the hardening variable)."""
     codes = "2 2 %d 1 3 1" % law
     return ("MAT\n1\n%s\n"
-            "%.10g %.10g %.10g 0.0 0. 0. %.10g 4.0 0 0 0 1 1e9 4 0 0 0 1 1e9 1 0 0 0 0 0 0 0 0 0\n"
+            "%.10g %.10g %.10g %r 0. 0. %.10g 4.0 0 0 0 1 1e9 4 0 0 0 1 1e9 1 0 0 0 0 0 0 0 0 0\n"
             "100. 0.0 0 0 0 0\n0 0 0\n"
             "%.10g %.10g %.10g %.10g %.10g %.10g %.10g 0 0 1 1 1 1 0 0\n"
-            "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n") % (codes, E, nu, thick, yield_stress, nu, E, nu, nu, E, nu, nu)
+            "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n") % (codes, E, nu, thick, rho, yield_stress, nu, E, nu, nu, E, nu, nu)
 
 
 def write(mesh, title, ntype, material, restraints, loads=(), sides=(), card="", incs=1, solver=2,
-          curve="", ipath=1, notes=""):
+          curve="", ipath=1, notes="", dynamic=False):
     """restraints: (node, code, ux, uy); loads: (node, fx, fy); sides:
     (element, three nodes in the element's order, normal pressure)."""
     out = []
@@ -77,7 +79,7 @@ def write(mesh, title, ntype, material, restraints, loads=(), sides=(), card="",
     # The point-load list ends with the mesh's last node.
     if loads and loads[-1][0] != npoin:
         loads.append((npoin, 0.0, 0.0))
-    w("1 %d %d 0 %d 0 0 0 0 0\n" % (incs, 1 if loads else 0, 1 if sides else 0))
+    w("1 %d %d 0 %d %d %d 0 0 0\n" % (incs, 1 if loads else 0, 1 if sides else 0, dynamic, dynamic))
     for n, fx, fy in loads:
         w("%d\n%.12g %.12g\n" % (n, fx, fy))
     if sides:
@@ -94,9 +96,10 @@ def write(mesh, title, ntype, material, restraints, loads=(), sides=(), card="",
     return "".join(out)
 
 
-def card(repeat, factor, out_level=0, post=3, iters=30, tol=0.1):
-    return ("%d %.12g 0.0 %g %d %d %d 0 0 2 0 0.0 0 0 %d  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
-            % (repeat, factor, tol, iters, out_level, 3, post))
+def card(repeat, factor, out_level=0, post=3, iters=30, tol=0.1, dtime=0.0):
+    dtime = float(dtime)
+    return ("%d %.12g %r %g %d %d %d 0 0 2 0 0.0 0 0 %d  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+            % (repeat, factor, dtime, tol, iters, out_level, 3, post))
 
 
 def rectangle(nx, ny, lx, ly):
@@ -107,16 +110,33 @@ def rectangle(nx, ny, lx, ly):
     return m
 
 
-def rect_model(n, solver, incs):
-    """Cantilever strip of n x n/2 elements, clamped at x = 0, end load."""
+def strip(n):
+    """The strip 2 x 1 of n x n/2 elements, clamped at x = 0, a unit end load."""
     nx, ny = n, max(n // 2, 1)
     lx, ly = 2.0, 1.0
     m = rectangle(nx, ny, lx, ly)
     fix = [(k, "11", 0.0, 0.0) for k in m.nodes_where(lambda x, y: abs(x) < 1e-12)]
     end = m.nodes_where(lambda x, y: abs(x - lx) < 1e-12)
     loads = [(k, 0.0, -1.0 / len(end)) for k in end]
+    return m, fix, loads, nx, ny
+
+
+def rect_model(n, solver, incs):
+    """Cantilever strip of n x n/2 elements, clamped at x = 0, end load."""
+    m, fix, loads, nx, ny = strip(n)
     return write(m, "BENCHMARK STRIP %d X %d" % (nx, ny), 3, material_card(2.0e5, 0.3, 1.0), fix, loads,
                  card=card(incs, 1.0 / incs, post=0), incs=incs, solver=solver)
+
+
+def rect_dynamic(n, steps, dt=2e-7):
+    """The strip in steel (density 7.85e-9) swinging under its end load
+    switched on at t = 0: Newmark 1/4, 1/2, consistent mass, about 25 steps
+    a period of the first bending mode, results every 10 steps; the data
+    file and its dynamic record."""
+    m, fix, loads, nx, ny = strip(n)
+    dts = write(m, "SWINGING STRIP %d X %d" % (nx, ny), 3, material_card(2.0e5, 0.3, 1.0, rho=7.85e-9), fix, loads,
+                card=card(steps, 1.0 / steps, post=0, tol=1e-6, dtime=dt), incs=steps, solver=6, dynamic=True)
+    return dts, "0 %.12g 1 %d 1 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 10\n1.0 0.0\n" % (dt, steps)
 
 
 def graded(u, beta):
@@ -323,6 +343,12 @@ if __name__ == "__main__":
         sys.exit(sys.stdout.write(cantilever_model(*[int(x) for x in a[:4]], *[float(x) for x in a[4:]])) and 0)
     if sys.argv[1:2] == ["plate"]:
         sys.exit(sys.stdout.write(plate_model(*[float(x) for x in sys.argv[2:]])) and 0)
+    if sys.argv[1:2] == ["rect-dynamic"]:
+        base = sys.argv[4] if len(sys.argv) > 4 else "strip"
+        for ext, text in zip((".dts", ".din"), rect_dynamic(int(sys.argv[2]), int(sys.argv[3]))):
+            with open(base + ext, "w") as f:
+                f.write(text)
+        sys.exit(0)
     args = sys.argv[1:]
     if not args or args[0] != "rect":
         sys.exit(__doc__)

@@ -74,15 +74,17 @@ TEST(FiniteStrainBar2D, ReactionIsStVenantKirchhoffAtFiftyPercent) {
   }
 }
 
-// The first point's row of the last table headed `heading` in the listing.
-std::vector<double> firstPointRow(const std::string& listing, const std::string& heading) {
+// The first point's row of element `element` in the last table headed
+// `heading` in the listing.
+std::vector<double> firstPointRow(const std::string& listing, const std::string& heading, int element = 1) {
   std::vector<double> row;
   const std::size_t at = listing.rfind(heading);
   if (at == std::string::npos) return row;
   std::istringstream in(listing.substr(at));
   std::string line;
   std::getline(in, line);
-  std::getline(in, line);  // the element line
+  for (int seen = 0; seen < element && std::getline(in, line);)
+    if (line.find("ELEMENT NO.") != std::string::npos) ++seen;
   std::getline(in, line);
   std::istringstream values(line);
   double v;
@@ -107,6 +109,47 @@ TEST(FiniteStrainBar2D, PlaneStressSheetPrintsItsCauchyStressAndThinning) {
   EXPECT_NEAR(s[3], 1500.0, 5e-6 * 1500.0);
   EXPECT_NEAR(e[4], -0.3, 5e-7);
   EXPECT_NEAR(e[6], -0.3, 5e-7);
+}
+
+TEST(FiniteStrainBar2D, PlaneStressSheetsOfTwoMaterialsThinEachByItsOwnRatio) {
+  // Two unjoined 2 x 1 sheets, Poisson 0.3 and 0.1, each one quadrilateral,
+  // pulled to 1.5 on the push-forward path: each thins by its own
+  // 1 - 2 nu E11 (0.625 and 0.875, E11 = 0.625), Almansi strain
+  // (1 - 1 / that) / 2 across, Cauchy stress lambda E E11 / that.
+  const auto material = [](int m, double nu) {
+    char t[512];
+    std::snprintf(t, sizeof t,
+                  "STEEL\n%d\n2 2 0 1 1 0\n"
+                  "%g %g 1.0 7.8 0 0 250 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+                  "100. 0.0 0 0 0 0\n0 0 0\n"
+                  "%g %g %g %g %g %g %g 0 0 1 1 1 1 0 0\n"
+                  "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n",
+                  m, kE, nu, nu, kE, nu, nu, kE, nu, nu);
+    return std::string(t);
+  };
+  std::ostringstream s;
+  s << "MEC2D\n1 1 2 2 0\nSTART1\nSHEETS\n8 2 2 1 2 1 10 0 2 1 0 1 0 0 0\n"
+    << "1 1 0 0.0 3 1 4 2 1  1 2 3 4\n2 2 0 0.0 3 1 4 2 1  5 6 7 8\n"
+    << "1 P 1\n1 1.0\n2 P 1\n2 1.0\n1 0 0\n2 2 0\n3 2 1\n4 0 1\n5 0 2\n6 2 2\n7 2 3\n8 0 3\n"
+    << material(1, 0.3) << material(2, 0.1) << "END_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n"
+    << "1 10 0 0 0 0 0 0 0 0\nFIXITY\n8 0\n1 11 0.0 0.0\n2 10 0.1 0.0\n3 10 0.1 0.0\n4 10 0.0 0.0\n"
+    << "5 11 0.0 0.0\n6 10 0.1 0.0\n7 10 0.1 0.0\n8 10 0.0 0.0\n0\n0\n"
+    << "10 1.0 0.0 0.00001 30 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  ZelkRun run;
+  run.write("sheets.dts", s.str());
+  const RunResult r = run.run("sheets.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = run.read("sheets.mec.sal");
+  const double E11 = 0.625;
+  for (int e : {1, 2}) {
+    const double thin = 1.0 - 2.0 * (e == 1 ? 0.3 : 0.1) * E11;
+    const std::vector<double> st = firstPointRow(listing, "XX-STRESS", e),
+                              ea = firstPointRow(listing, "XX-STRAIN", e);
+    ASSERT_GE(st.size(), 7u) << e;
+    ASSERT_GE(ea.size(), 7u) << e;
+    EXPECT_NEAR(st[3], 1.5 * kE * E11 / thin, 5e-6 * 1500.0) << e;
+    EXPECT_NEAR(ea[6], (1.0 - 1.0 / thin) / 2.0, 5e-7) << e;
+  }
 }
 
 // A unit square of von Mises steel (E = 200000, nu = 0.3, yield 200, the

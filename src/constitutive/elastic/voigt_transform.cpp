@@ -43,7 +43,11 @@ void voigtTwoSided(double* SVE, const double* A, const double* B, bool strainLik
 
 namespace {
 
+// N is the order where it is known when compiling (the plane and solid
+// tensors): the loops then unroll, each sum in the same order.
+template <int N>
 void voigtMatrix(double* a, int n, const double* fa, const double* fb) {
+  if constexpr (N > 0) n = N;
   for (int K = 0; K < n; ++K)
     for (int I = 0; I < n; ++I) {
       const int i = kVoigtRow[I], j = kVoigtCol[I], k = kVoigtRow[K], l = kVoigtCol[K];
@@ -53,14 +57,13 @@ void voigtMatrix(double* a, int n, const double* fa, const double* fb) {
     }
 }
 
-}  // namespace
-
-void voigtFourthOrder(double* C, int n, int ld, const double* F1, const double* F2, const double* F3,
-                      const double* F4) {
-  n = std::min(n, 6);
+template <int N>
+void fourthOrder(double* C, int n, int ld, const double* F1, const double* F2, const double* F3,
+                 const double* F4) {
+  if constexpr (N > 0) n = N;
   double A1[36], A2[36], U[36];
-  voigtMatrix(A1, n, F1, F2);
-  voigtMatrix(A2, n, F3, F4);
+  voigtMatrix<N>(A1, n, F1, F2);
+  voigtMatrix<N>(A2, n, F3, F4);
   // U = C * A2^T first and then A1 * U: each entry sums in the same order as
   // the double sum over K and L, at a cost of n^3 rather than n^4.
   for (int J = 0; J < n; ++J)
@@ -75,6 +78,19 @@ void voigtFourthOrder(double* C, int n, int ld, const double* F1, const double* 
       for (int K = 0; K < n; ++K) s += A1[I + 6 * K] * U[K + 6 * J];
       C[I + ld * J] = s;
     }
+}
+
+}  // namespace
+
+void voigtFourthOrder(double* C, int n, int ld, const double* F1, const double* F2, const double* F3,
+                      const double* F4) {
+  n = std::min(n, 6);
+  if (n == 4)
+    fourthOrder<4>(C, n, ld, F1, F2, F3, F4);
+  else if (n == 6)
+    fourthOrder<6>(C, n, ld, F1, F2, F3, F4);
+  else
+    fourthOrder<0>(C, n, ld, F1, F2, F3, F4);
 }
 
 bool tangentFactors(int task, const DeformationFactors& f, const double*& f12, const double*& f34) {

@@ -100,6 +100,7 @@ void CGLOB2D(double* AUX1, double* CVISC, double* DMANT, double* VECT, double& T
 }
 
 void RIGI_V2D(int IELEM, int ITASK) {
+  const ThicknessScope2D element;
   ctl->IELEM = IELEM;  // the element the stop messages name
   BASE5O_V2D(IELEM);
   ctl->IMATC = m2d.MATNO(1);

@@ -110,6 +110,17 @@ void DEFO2D(double C1, double C2, const double* F, double* STRAN, double* STRAT,
 // Coefficients of the plane-stress thickness strain e_zz = -C1 e_xx - C2 e_yy
 // of the current composite, from its Poisson ratios.
 void thicknessStrainCoefficients2D(double& C1, double& C2);
+// The same, read once per composite while a ThicknessScope2D lives (an
+// element's points share them; reading the ratios costs more than a point's
+// kinematics), else read afresh.
+void elementThicknessCoefficients2D(double& C1, double& C2);
+class ThicknessScope2D {
+ public:
+  ThicknessScope2D();
+  ~ThicknessScope2D();
+  ThicknessScope2D(const ThicknessScope2D&) = delete;
+  ThicknessScope2D& operator=(const ThicknessScope2D&) = delete;
+};
 
 // ---- internal forces ----
 void RESI2D(double* ELDIS, double* VSTRAT, double* STRSG, double* STRAP, double& S13, double& S14,

@@ -63,7 +63,7 @@ void RESI2D(double* ELDIS, double* VSTRAT, double* STRSG, double* STRAP, double&
   GRADEF(F, GPCOD, ELDIS, 1, STRAP);
   double h = 0.0, C1 = 0.0, C2 = 0.0;
   PROCOM_V(h, 3);
-  if (ctl->NTYPE == 3) thicknessStrainCoefficients2D(C1, C2);
+  if (ctl->NTYPE == 3) elementThicknessCoefficients2D(C1, C2);
   const double w2 = secondWeight2D(JGAUS);
   DVOLU = (w2 * det) * elm->WEIGP(IGAUS);
   if (h != 0.0) DVOLU *= h;
@@ -123,6 +123,7 @@ void RESIDU_V2D() {
   const Control2D& c = c2d;
   const auto vb = rt::oneBased<double>(db2d.VB1_V2D.data());  // 1-based record
   for (int e = 1; e <= ctl->NELEM; ++e) {
+    const ThicknessScope2D element;
     ctl->IELEM = e;
     BASE5O_V2D(e);
     ctl->IMATC = m2d.MATNO(1);

@@ -143,7 +143,7 @@ void GRADEF(double* F, const double* GPCOD, const double* ELDIS, int COL, const 
     // the plastic one.
     double C1 = 0.0, C2 = 0.0, p[4] = {};
     if (STRAP) std::copy(STRAP, STRAP + 4, p);
-    thicknessStrainCoefficients2D(C1, C2);
+    elementThicknessCoefficients2D(C1, C2);
     const double e11 = (f(F, 1, 1) * f(F, 1, 1) + f(F, 2, 1) * f(F, 2, 1) - 1.0) / 2.0 - p[0];
     const double e22 = (f(F, 1, 2) * f(F, 1, 2) + f(F, 2, 2) * f(F, 2, 2) - 1.0) / 2.0 - p[1];
     const double c33 = 1.0 + 2.0 * (p[3] - C1 * e11 - C2 * e22);
@@ -208,6 +208,35 @@ void thicknessStrainCoefficients2D(double& C1, double& C2) {
   if (!(d > 0.0)) stop2D(" >>>> POISSON RATIOS GIVE NO PLANE-STRESS THICKNESS STRAIN", nu12, nu21);
   C1 = (nu13 + nu12 * nu23) / d;
   C2 = (nu23 + nu21 * nu13) / d;
+}
+
+namespace {
+struct ThicknessCache {
+  int scopes = 0;
+  int imatc = -1;  // the composite of C1, C2; -1 none
+  double C1 = 0.0, C2 = 0.0;
+};
+thread_local ThicknessCache thicknessCache;
+}  // namespace
+
+ThicknessScope2D::ThicknessScope2D() {
+  ++thicknessCache.scopes;
+  thicknessCache.imatc = -1;
+}
+
+ThicknessScope2D::~ThicknessScope2D() {
+  --thicknessCache.scopes;
+  thicknessCache.imatc = -1;
+}
+
+void elementThicknessCoefficients2D(double& C1, double& C2) {
+  ThicknessCache& c = thicknessCache;
+  if (c.scopes > 0 && c.imatc == ctl->IMATC) {
+    C1 = c.C1, C2 = c.C2;
+    return;
+  }
+  thicknessStrainCoefficients2D(C1, C2);
+  if (c.scopes > 0) c.imatc = ctl->IMATC, c.C1 = C1, c.C2 = C2;
 }
 
 }  // namespace zelk

@@ -123,7 +123,14 @@ void spatialPlasticTangent2D(double* DMATP, const double* D, const double* S, co
   //   dS = T (dE + D^-1 Sg - (G^T DEP + DEP G)) - Sg.
   const int n = ctl->NSTRE;
   double C[9], Ci[9], Dinv[16] = {}, work[16] = {}, T[16] = {}, out[16] = {};
-  PROMATT_V2D(C, F, F, 3, 3, 3);
+  // C = F^T F, summed as PROMATT_V2D does; unrolled here, where it runs at
+  // every plastic point.
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < 3; ++k) s += F[k + 3 * i] * F[k + 3 * j];
+      C[i + 3 * j] = s;
+    }
   inverseMetric2D(C, Ci);
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i) m4(work, i, j) = m4(D, i, j), m4(T, i, j) = DMATP[(i - 1) * n + (j - 1)];
