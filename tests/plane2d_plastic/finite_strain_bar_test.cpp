@@ -5,6 +5,7 @@
 // plane strain and in each finite-strain formulation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -147,6 +148,39 @@ std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool grad
   return s.str();
 }
 
+// Sum of the x reactions of the strip's pulled edge in the last block.
+double pulledEdgeForce(const std::string& listing, int nnode) {
+  const std::size_t at = listing.rfind("X-REAC.");
+  if (at == std::string::npos) return 0.0;
+  std::istringstream in(listing.substr(listing.find('\n', at) + 1));
+  double force = 0.0, rx, ry;
+  int node;
+  while (in >> node >> rx >> ry)
+    if (node == (nnode == 8 ? 3 : 2) || node == (nnode == 8 ? 4 : 3) || (nnode == 8 && node == 5))
+      force += rx;
+  return force;
+}
+
+TEST(FiniteStrainBar2D, PerfectlyPlasticBarHoldsItsYieldForceWithEveryReturn) {
+  // In steady flow S stands still, so dEp = dE. Plane strain: E_zz = 0, so
+  // the flow and the deviator of tau have no zz part, tau_zz = tau_xx / 2,
+  // and von Mises with tau_yy = 0 gives tau_xx = 2 fy / sqrt(3). Plane
+  // stress: tau_xx = fy. The end force is tau_xx / J times the current
+  // section, tau_xx / 1.3. The explicit laws' corrections along the pushed
+  // matrix ended the plane-strain bar at 84.9 and stopped the plane-stress
+  // one at its second increment.
+  for (const int ntype : {4, 3})
+    for (const int law : {1, 8, 9, 14}) {
+      SCOPED_TRACE("type " + std::to_string(ntype) + ", law " + std::to_string(law));
+      const double force = (ntype == 4 ? 2.0 / std::sqrt(3.0) : 1.0) * 200.0 / 1.3;
+      ZelkRun run;
+      run.write("strip.dts", plasticStrip(4, ntype, 0.0, law));
+      const RunResult r = run.run("strip.dts");
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_NEAR(pulledEdgeForce(run.read("strip.mec.sal"), 4), force, 1e-4 * force);
+    }
+}
+
 TEST(FiniteStrainBar2D, PushForwardPlasticityConvergesAsNewton) {
   for (const int nnode : {4, 8})
     for (const int ntype : {3, 4})
@@ -171,16 +205,7 @@ TEST(FiniteStrainBar2D, PushForwardPlasticityConvergesAsNewton) {
         // Plane stress, perfectly plastic: the Kirchhoff stress holds the
         // yield stress, so the end force is 200 / 1.3.
         if (ntype == 3 && Et == 0.0) {
-          double force = 0.0;
-          const std::size_t at = listing.rfind("X-REAC.");
-          ASSERT_NE(at, std::string::npos);
-          std::istringstream in(listing.substr(listing.find('\n', at) + 1));
-          int node;
-          double rx, ry;
-          while (in >> node >> rx >> ry)
-            if (node == (nnode == 8 ? 3 : 2) || node == (nnode == 8 ? 4 : 3) || (nnode == 8 && node == 5))
-              force += rx;
-          EXPECT_NEAR(force, 200.0 / 1.3, 1e-6 * 200.0);
+          EXPECT_NEAR(pulledEdgeForce(listing, nnode), 200.0 / 1.3, 1e-6 * 200.0);
           // Its Cauchy stress is tau / J, J of the sheet's width and
           // thickness: the flow keeps the volume to its elastic dilatation
           // and the step's first-order error (a thickness of the elastic

@@ -136,6 +136,19 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
     case 14:
     case 2:
     case 9:
+      // The pushed-forward elastic matrix is not isotropic: corrections along
+      // D g turn the flow from pass to pass, and from a trial some yield
+      // stresses out the step's plastic strain follows the trial's flow, not
+      // the returned stress's (a plane-strain bar held half its yield force).
+      // There the laws that correct by passes take the closest-point return.
+      if (spatial && code != 2) {
+        law2d.closestPoint = true;
+        ECUAD_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3,
+                  ASMTI, STRAT, FGRAD, S, T);
+        law2d.closestPoint = false;
+        if (code != 9 && word(1) > 0.0) ctl->DAMDEN += ctl->DETF * DVOLU;
+        break;
+      }
       // The explicit corrections of a plane-stress point run on the solid's
       // components (the implicit return is exact on the in-plane ones).
       if (shearOnly || !planeStressReturn2D(DMATX, {SIGMA, STRES, SGTOT, STRAP, &word(1), &SCALA}, plastic))

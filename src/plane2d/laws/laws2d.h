@@ -21,6 +21,7 @@ struct LawState2D {
   double TEMFAC = 1.0;            // temperature factor of strength
   bool planeStressSolid = false;  // a plane-stress point integrated as a solid
   bool spatialTangent = false;    // the dispatcher completes the law's tangent (push-forward path)
+  bool closestPoint = false;      // an explicit law taking the closest-point return
   // Work vectors of the dispatcher, kept between calls (index 1..4).
   std::array<double, 5> SIGMA{}, PRESG{}, SGTOT{}, DEEPP{};
   std::array<double, 5> STRESAUXI{}, SIGMAAUXI{}, SGTOTAUXI{};
