@@ -5,6 +5,7 @@
 // plane strain and in each finite-strain formulation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -115,8 +116,9 @@ TEST(FiniteStrainBar2D, PlaneStressSheetPrintsItsCauchyStressAndThinning) {
 // its width free: quad4 (2 x 2 points) or quad8 (3 x 3), plane stress (3)
 // or plane strain (4), on the push-forward path (flags 2 2).
 // With `gradient`, every node is moved to F = diag(1.05, 1) in one increment.
-std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool gradient = false, int nflug = 2) {
-  const int steps = gradient ? 1 : 100;
+std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool gradient = false, int nflug = 2,
+                         int increments = 100) {
+  const int steps = gradient ? 1 : increments;
   const bool quad8 = nnode == 8;
   std::ostringstream s;
   s.precision(17);
@@ -141,7 +143,7 @@ std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool grad
     else if (x == 0.0)
       fix << i + 1 << (y == 0.0 ? " 11" : " 10") << " 0.0 0.0\n", ++nfix;
     else if (x == 1.0)
-      fix << i + 1 << " 10 0.003 0.0\n", ++nfix;
+      fix << i + 1 << " 10 " << 0.3 / steps << " 0.0\n", ++nfix;
   }
   s << nfix << " 0\n" << fix.str() << "0\n0\n";
   s << steps << " 1.0 0.0 1e-6 30 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
@@ -181,6 +183,15 @@ TEST(FiniteStrainBar2D, PerfectlyPlasticBarHoldsItsYieldForceWithEveryReturn) {
     }
 }
 
+// The converged iteration of each increment of the listing.
+std::vector<int> iterations(const std::string& listing) {
+  std::vector<int> its;
+  for (std::size_t at = listing.find("IITER.="); at != std::string::npos;
+       at = listing.find("IITER.=", at + 1))
+    its.push_back(std::stoi(listing.substr(at + 7, 3)));
+  return its;
+}
+
 TEST(FiniteStrainBar2D, PushForwardPlasticityConvergesAsNewton) {
   for (const int nnode : {4, 8})
     for (const int ntype : {3, 4})
@@ -217,9 +228,32 @@ TEST(FiniteStrainBar2D, PushForwardPlasticityConvergesAsNewton) {
       }
 }
 
-TEST(FiniteStrainBar2D, TrialFlowWithoutAReturnSaysToGiveTheFlowOfTheReturnedStress) {
-  // The pushed elastic matrix turns the trial-flow line off the radial one:
-  // the plane-strain square's steps of three yield strains miss the surface.
+TEST(FiniteStrainBar2D, TrialFlowConvergesAsNewtonWhileItsLineMeetsTheSurface) {
+  // With the flow of the trial stress the return runs along D g of the
+  // trial, D pushed forward, and its tangent is that return's derivative:
+  // a few iterations an increment. Plane stress holds tau = 200 (force
+  // 200 / 1.3); the plane-strain bar runs through in 400 steps.
+  struct Case {
+    int ntype, steps;
+  };
+  for (const Case c : {Case{3, 100}, Case{4, 400}}) {
+    SCOPED_TRACE("type " + std::to_string(c.ntype));
+    ZelkRun run;
+    run.write("strip.dts", plasticStrip(4, c.ntype, 0.0, 8, false, 1, c.steps));
+    const RunResult r = run.run("strip.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string listing = run.read("strip.mec.sal");
+    const std::vector<int> its = iterations(listing);
+    EXPECT_EQ(its.size(), static_cast<std::size_t>(c.steps));
+    EXPECT_LE(*std::max_element(its.begin(), its.end()), 4);
+    if (c.ntype == 3) {
+      EXPECT_NEAR(pulledEdgeForce(listing, 4), 200.0 / 1.3, 1e-6 * 200.0);
+    }
+  }
+  // In steps of three yield strains the trial's flow carries the
+  // plane-strain point to sigma_zz at the yield stress (sigma_xx falls to
+  // 114), where the line of a trial passes outside the surface: no stress
+  // of this flow exists, and the listing says which flow reaches it.
   ZelkRun run;
   run.write("strip.dts", plasticStrip(4, 4, 0.0, 8, false, 1));
   const RunResult r = run.run("strip.dts");

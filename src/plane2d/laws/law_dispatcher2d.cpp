@@ -213,7 +213,9 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
   if (law2d.spatialTangent) {
     double dEp[4];
     for (int i = 0; i < 4; ++i) dEp[i] = STRAP[i] - Ep0[i];
-    spatialPlasticTangent2D(DMATP, Dref, SGTOT, dEp, FGRAD);
+    spatialPlasticTangent2D(DMATP, Dref, SGTOT, dEp, FGRAD,
+                            law2d.fixedFlow ? law2d.fixedFlowTangent.data() : nullptr);
+    law2d.fixedFlow = false;
     for (int i = 1; i <= nstre; ++i)
       for (int j = 1; j <= nstre; ++j) m4(DMATX, i, j) = DMATP[(i - 1) * nstre + (j - 1)];
     law2d.spatialTangent = false;
