@@ -142,10 +142,15 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
       // the returned stress's (a plane-strain bar held half its yield force).
       // There the laws that correct by passes take the closest-point return.
       if (spatial && code != 2) {
-        law2d.closestPoint = true;
-        ECUAD_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3,
-                  ASMTI, STRAT, FGRAD, S, T);
-        law2d.closestPoint = false;
+        {
+          // A run end inside the return leaves the flag down.
+          struct ClosestPoint {
+            ClosestPoint() { law2d.closestPoint = true; }
+            ~ClosestPoint() { law2d.closestPoint = false; }
+          } scope;
+          ECUAD_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3,
+                    ASMTI, STRAT, FGRAD, S, T);
+        }
         if (code != 9 && word(1) > 0.0) ctl->DAMDEN += ctl->DETF * DVOLU;
         break;
       }
