@@ -36,6 +36,8 @@ struct Case {
   const char* name;
   int law, ntype, klar1, klar2;
   double hardening = 100.0;
+  int nflug = 2;  // 1: the flow of the trial stress
+  double yield = 20.0;
 };
 
 // u = G X in the plane (row-major 2 x 2) and the hoop stretch of
@@ -67,14 +69,15 @@ class FiniteStrainTangent2D : public LawPoint {
   // Largest departure of the tangent from the central difference of the
   // stress, relative to the largest entry of the tangent.
   double tangentError(const Case& c) {
-    const double E = 1000.0, nu = 0.3, s0 = 20.0;
+    const double E = 1000.0, nu = 0.3, s0 = c.yield;
     SetUp();
     setup(c.law, c.ntype, E, nu);
     ctl->LARGE = 1, ctl->KLAR1 = c.klar1, ctl->KLAR2 = c.klar2;
     ctl->TOLER = 1e-8, ctl->KRESL = 2;  // the returns converge to 1e-12 of the yield stress
-    if (c.law == 8) {
-      vonMisesTable(s0, c.hardening);
+    if (c.law != 0) {
+      vonMisesTable(s0, c.hardening, c.nflug);
       mdl.NMATX(1) = 2;  // algorithmic tangent
+      ctl->NSOLV = 2;    // a solver of the whole matrix takes an unsymmetric tangent
     }
     for (int k = 1; k <= 9; ++k) {
       stepAt(gradientAt(0.1 * k, c.ntype), nu);
@@ -83,7 +86,7 @@ class FiniteStrainTangent2D : public LawPoint {
     const F3 F = gradientAt(1.0, c.ntype);
     stepAt(F, nu);
     const Mat T = tangent;
-    if (c.law == 8) {
+    if (c.law != 0) {
       EXPECT_EQ(word(9), 0.0) << "the last step is plastic";
     }
     const int ns = ctl->NSTRE;
@@ -125,6 +128,15 @@ TEST_F(FiniteStrainTangent2D, TangentIsTheDerivativeOfTheStress) {
       {"von Mises", 8, 5, 2, 2},
       {"perfectly plastic", 8, 4, 2, 2, 0.0},
       {"perfectly plastic", 8, 3, 2, 2, 0.0},
+      // The flow of the trial stress: the return line, turned by the pushed
+      // matrix, misses the surface of a lower yield stress at these steps.
+      {"trial flow", 8, 4, 2, 2, 100.0, 1, 150.0},
+      {"trial flow", 8, 3, 2, 2, 100.0, 1, 150.0},
+      {"trial flow", 8, 5, 2, 2, 100.0, 1, 150.0},
+      {"trial flow, perfectly plastic", 8, 4, 2, 2, 0.0, 1, 150.0},
+      {"law 1", 1, 4, 2, 2},
+      {"law 9", 9, 3, 2, 2},
+      {"law 14, perfectly plastic", 14, 5, 2, 2, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(c.ntype) + " flags " +

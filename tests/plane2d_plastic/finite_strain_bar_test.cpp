@@ -5,6 +5,8 @@
 // plane strain and in each finite-strain formulation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -157,8 +159,9 @@ TEST(FiniteStrainBar2D, PlaneStressSheetsOfTwoMaterialsThinEachByItsOwnRatio) {
 // its width free: quad4 (2 x 2 points) or quad8 (3 x 3), plane stress (3)
 // or plane strain (4), on the push-forward path (flags 2 2).
 // With `gradient`, every node is moved to F = diag(1.05, 1) in one increment.
-std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool gradient = false, int nflug = 2) {
-  const int steps = gradient ? 1 : 100;
+std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool gradient = false, int nflug = 2,
+                         int increments = 100) {
+  const int steps = gradient ? 1 : increments;
   const bool quad8 = nnode == 8;
   std::ostringstream s;
   s.precision(17);
@@ -183,11 +186,53 @@ std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool grad
     else if (x == 0.0)
       fix << i + 1 << (y == 0.0 ? " 11" : " 10") << " 0.0 0.0\n", ++nfix;
     else if (x == 1.0)
-      fix << i + 1 << " 10 0.003 0.0\n", ++nfix;
+      fix << i + 1 << " 10 " << 0.3 / steps << " 0.0\n", ++nfix;
   }
   s << nfix << " 0\n" << fix.str() << "0\n0\n";
   s << steps << " 1.0 0.0 1e-6 30 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
+}
+
+// Sum of the x reactions of the strip's pulled edge in the last block.
+double pulledEdgeForce(const std::string& listing, int nnode) {
+  const std::size_t at = listing.rfind("X-REAC.");
+  if (at == std::string::npos) return 0.0;
+  std::istringstream in(listing.substr(listing.find('\n', at) + 1));
+  double force = 0.0, rx, ry;
+  int node;
+  while (in >> node >> rx >> ry)
+    if (node == (nnode == 8 ? 3 : 2) || node == (nnode == 8 ? 4 : 3) || (nnode == 8 && node == 5))
+      force += rx;
+  return force;
+}
+
+TEST(FiniteStrainBar2D, PerfectlyPlasticBarHoldsItsYieldForceWithEveryReturn) {
+  // In steady flow S stands still, so dEp = dE. Plane strain: E_zz = 0, so
+  // the flow and the deviator of tau have no zz part, tau_zz = tau_xx / 2,
+  // and von Mises with tau_yy = 0 gives tau_xx = 2 fy / sqrt(3). Plane
+  // stress: tau_xx = fy. The end force is tau_xx / J times the current
+  // section, tau_xx / 1.3. The explicit laws' corrections along the pushed
+  // matrix ended the plane-strain bar at 84.9 and stopped the plane-stress
+  // one at its second increment.
+  for (const int ntype : {4, 3})
+    for (const int law : {1, 8, 9, 14}) {
+      SCOPED_TRACE("type " + std::to_string(ntype) + ", law " + std::to_string(law));
+      const double force = (ntype == 4 ? 2.0 / std::sqrt(3.0) : 1.0) * 200.0 / 1.3;
+      ZelkRun run;
+      run.write("strip.dts", plasticStrip(4, ntype, 0.0, law));
+      const RunResult r = run.run("strip.dts");
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_NEAR(pulledEdgeForce(run.read("strip.mec.sal"), 4), force, 1e-4 * force);
+    }
+}
+
+// The converged iteration of each increment of the listing.
+std::vector<int> iterations(const std::string& listing) {
+  std::vector<int> its;
+  for (std::size_t at = listing.find("IITER.="); at != std::string::npos;
+       at = listing.find("IITER.=", at + 1))
+    its.push_back(std::stoi(listing.substr(at + 7, 3)));
+  return its;
 }
 
 TEST(FiniteStrainBar2D, PushForwardPlasticityConvergesAsNewton) {
@@ -214,16 +259,7 @@ TEST(FiniteStrainBar2D, PushForwardPlasticityConvergesAsNewton) {
         // Plane stress, perfectly plastic: the Kirchhoff stress holds the
         // yield stress, so the end force is 200 / 1.3.
         if (ntype == 3 && Et == 0.0) {
-          double force = 0.0;
-          const std::size_t at = listing.rfind("X-REAC.");
-          ASSERT_NE(at, std::string::npos);
-          std::istringstream in(listing.substr(listing.find('\n', at) + 1));
-          int node;
-          double rx, ry;
-          while (in >> node >> rx >> ry)
-            if (node == (nnode == 8 ? 3 : 2) || node == (nnode == 8 ? 4 : 3) || (nnode == 8 && node == 5))
-              force += rx;
-          EXPECT_NEAR(force, 200.0 / 1.3, 1e-6 * 200.0);
+          EXPECT_NEAR(pulledEdgeForce(listing, nnode), 200.0 / 1.3, 1e-6 * 200.0);
           // Its Cauchy stress is tau / J, J of the sheet's width and
           // thickness: the flow keeps the volume to its elastic dilatation
           // and the step's first-order error (a thickness of the elastic
@@ -235,9 +271,32 @@ TEST(FiniteStrainBar2D, PushForwardPlasticityConvergesAsNewton) {
       }
 }
 
-TEST(FiniteStrainBar2D, TrialFlowWithoutAReturnSaysToGiveTheFlowOfTheReturnedStress) {
-  // The pushed elastic matrix turns the trial-flow line off the radial one:
-  // the plane-strain square's steps of three yield strains miss the surface.
+TEST(FiniteStrainBar2D, TrialFlowConvergesAsNewtonWhileItsLineMeetsTheSurface) {
+  // With the flow of the trial stress the return runs along D g of the
+  // trial, D pushed forward, and its tangent is that return's derivative:
+  // a few iterations an increment. Plane stress holds tau = 200 (force
+  // 200 / 1.3); the plane-strain bar runs through in 400 steps.
+  struct Case {
+    int ntype, steps;
+  };
+  for (const Case c : {Case{3, 100}, Case{4, 400}}) {
+    SCOPED_TRACE("type " + std::to_string(c.ntype));
+    ZelkRun run;
+    run.write("strip.dts", plasticStrip(4, c.ntype, 0.0, 8, false, 1, c.steps));
+    const RunResult r = run.run("strip.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string listing = run.read("strip.mec.sal");
+    const std::vector<int> its = iterations(listing);
+    EXPECT_EQ(its.size(), static_cast<std::size_t>(c.steps));
+    EXPECT_LE(*std::max_element(its.begin(), its.end()), 4);
+    if (c.ntype == 3) {
+      EXPECT_NEAR(pulledEdgeForce(listing, 4), 200.0 / 1.3, 1e-6 * 200.0);
+    }
+  }
+  // In steps of three yield strains the trial's flow carries the
+  // plane-strain point to sigma_zz at the yield stress (sigma_xx falls to
+  // 114), where the line of a trial passes outside the surface: no stress
+  // of this flow exists, and the listing says which flow reaches it.
   ZelkRun run;
   run.write("strip.dts", plasticStrip(4, 4, 0.0, 8, false, 1));
   const RunResult r = run.run("strip.dts");

@@ -124,5 +124,21 @@ TEST_F(PlaneStressReturnTangent, ConstantFlowHasNoReturnFarOutAndSaysWhatToGive)
   }
 }
 
+TEST_F(PlaneStressReturnTangent, ConstantFlowReturnsWhereverItsLineMeetsTheSurface) {
+  // Uniaxial trials up to just inside the distance where the line along D g
+  // of the trial stops meeting the surface (5.6 times the yield stress): the
+  // stress lands on the surface, on that line.
+  for (double f : {2.0, 4.0, 5.0, 5.5}) {
+    SCOPED_TRACE("trial " + std::to_string(f) + " times the yield stress");
+    material(0.0, 1, 2);
+    const Vec eps{f * s0 / E, -nu * f * s0 / E, 0.0, 0.0};
+    const Vec s = step(eps);
+    EXPECT_NEAR(std::sqrt(s[0] * s[0] - s[0] * s[1] + s[1] * s[1] + 3 * s[2] * s[2]), s0, 1e-6 * s0);
+    // Trial (f s0, 0), g of the trial (1, -1/2) / |.|: D g is along
+    // (1 - nu/2, nu - 1/2), so the stress keeps that ratio of its changes.
+    EXPECT_NEAR((s[1] - 0.0) * (1.0 - nu / 2.0) - (s[0] - f * s0) * (nu - 0.5), 0.0, 1e-6 * s0);
+  }
+}
+
 }  // namespace
 }  // namespace zelk::test2d

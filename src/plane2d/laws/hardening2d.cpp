@@ -117,7 +117,7 @@ void PLVARI_V2D(double& AHARD, double DVOLU, const double* SIGMA, const double* 
   if (dk < 0.0) dk = 0.0;
   const int law = mdl.NTINT(ctl->IMAT);
   // The implicit laws integrate from the start of the step in every call.
-  kappa = (law == 8 || law == 10) ? KAPPA0 + dk : kappa + dk;
+  kappa = (law == 8 || law == 10 || law2d.closestPoint) ? KAPPA0 + dk : kappa + dk;
   const double curve = prop(8);
   if (curve == 1.0) PLEQS1_V2D(PREYS, EBASE, dCdk);
   if (curve == 2.0) PLEQS2_V2D(PREYS, EBASE, dCdk);

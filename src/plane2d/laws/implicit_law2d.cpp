@@ -71,13 +71,17 @@ namespace {
 // returned stress too. The tangent is not symmetric. (The closest-point
 // matrix (I + dlambda D d2g)^-1 D is the derivative of a return whose flow
 // vectors follow the iterate, not of this one.)
+// With fixedFlow, the same return's derivative by a change of the stress
+// that leaves the trial's flow alone (no d2g term).
 void constantFlowTangent2D(double Ftr, const double* VECTG, double DLAMB, double hard, const double* DMATX,
                            const double* SGTOT, const double* EBASE, double* AUXI, double T, double S,
-                           const double* SIGMA, bool numerical) {
+                           const double* SIGMA, bool numerical, bool fixedFlow = false) {
   const int ns = ctl->NSTRE;
   double DER[16] = {}, M[16] = {}, DG[4] = {}, VF[4] = {}, VG[4] = {}, dev[4], back[4] = {};
   double p, j2, j3, sm = 0.0, th, dfs, dfp, F = 0.0;
-  if (numerical)
+  if (fixedFlow)
+    F = Ftr;
+  else if (numerical)
     PLY2DENU_V2D(F, VECTG, DER, SIGMA, EBASE, T, S);
   else
     PLY2DERI_V2D(Ftr, VECTG, DER);
@@ -145,6 +149,15 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
     double scratch = 0.0;
     PLY2DENU_V2D(scratch, VECTG, DER, SGTOT, EBASE, T, S);
   };
+  const bool trialFlow = nflug != 2;
+  // The criterion's gradient at the iterate (the evaluation keeps the
+  // trial's with the flow of the trial stress).
+  auto yieldGradient = [&](double* a) {
+    double VG[4], dev[4], pm, q2, q3, smax = 0.0, theta, ds, dp, Fa = 0.0;
+    const double back[4] = {};
+    for (int i = 0; i < 4; ++i) a[i] = 0.0;
+    MODAUX_R_V2D(SGTOT, EBASE, a, VG, dev, pm, q2, q3, smax, theta, ds, dp, Fa, 2, 0.0, back, T, S);
+  };
   auto gvect = [&]() {
     PLPDXV_V2D(VECTG, DMATX, DVECT, n1);
     if (ctl->NTYPE == 3) DVECT[3] = 0.0;
@@ -155,7 +168,7 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
   double bound = std::abs(EBASE[3]);
   for (int i = 0; i < n1; ++i) bound = std::max(bound, std::abs(SIGMA[i]));
   bound *= 1.0e6;
-  auto noConvergence = [&]() {
+  auto noConvergence = [&](bool lineMisses = false) {
     rt::write(
         ctl->LURES,
         "('## NO HAY CONVERGENCIA - INTEGRA. ECUA. CONSTITUTIVA'/'   YIELD =',E14.6/'   TENEQ =',E14.6)",
@@ -164,13 +177,13 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
     // Kept at the trial's direction, the return line of a plane-stress point
     // misses the surface once the trial lies four to twenty times the yield
     // stress out: only the flow vectors of the iterate reach it.
-    if (nflug != 2 && ctl->NTYPE == 3 && ctl->LARGE == 0)
+    if (lineMisses && ctl->NTYPE == 3 && ctl->LARGE == 0)
       rt::write(ctl->LURES,
                 "('   PLANE STRESS WITH THE FLOW OF THE TRIAL STRESS (NFLUG 1) HAS NO RETURN THIS FAR OUT:',"
                 "' GIVE THE MATERIAL NFLUG 2')");
     // The pushed-forward elastic matrix turns that line off the radial one
     // in every plane type.
-    if (nflug != 2 && spatialLaws2D())
+    if (lineMisses && spatialLaws2D())
       rt::write(
           ctl->LURES,
           "('   FINITE STRAINS (KLAR2 2) WITH THE FLOW OF THE TRIAL STRESS (NFLUG 1) HAVE NO RETURN THIS',"
@@ -213,11 +226,25 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
       for (int it = 2;; ++it) {
         gvect();
         for (int i = 0; i < n1; ++i) R[i] = SGTOT[i] - SIGMA[i] + DLAMB * DVECT[i];
-        hessian();
-        CALCQ_V2D(DER, DMATX, DLAMB, QINV);
-        PLPDXV_1_V2D(VECTF, QINV, AQ);
+        if (trialFlow) {
+          // The flow stays the trial's, so the stress runs along the line
+          // sigma_tr - dlambda D g_tr and the residual's matrix is I: Newton
+          // on the yield value along it, with the criterion's gradient at the
+          // iterate. From the trial it falls on the line's first crossing of
+          // the surface, the yield value being convex along it.
+          yieldGradient(AQ);
+          for (int k = 0; k < 16; ++k) QINV[k] = 0.0;
+          for (int i = 1; i <= 4; ++i) m4(QINV, i, i) = 1.0;
+        } else {
+          hessian();
+          CALCQ_V2D(DER, DMATX, DLAMB, QINV);
+          PLPDXV_1_V2D(VECTF, QINV, AQ);
+        }
         double S1 = 0.0, S2 = 0.0;
         for (int i = 0; i < n1; ++i) S1 += AQ[i] * R[i], S2 += AQ[i] * DVECT[i];
+        // Past the line's closest approach with the stress still outside:
+        // no stress of this flow lies on the surface.
+        if (trialFlow && !(hard + S2 > 0.0)) noConvergence(true);
         const double dl = (excess - S1) / (hard + S2);
         double QR[4] = {}, QCA[4] = {};
         for (int i = 1; i <= ns; ++i)
@@ -243,8 +270,9 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
         // frontal, Cholesky and LDLT solvers read one triangle and keep the
         // symmetric matrix.
         const bool unsymmetricSolver = ctl->NSOLV == 2 || ctl->NSOLV == 3 || ctl->NSOLV == 6;
-        const bool constantFlow = nflug != 2 && ctl->NTYPE == 3 && ctl->LARGE == 0 && mdl.NCRIT(imat) == 2 &&
-                                  mdl.NCRIP(imat) == 2 && unsymmetricSolver;
+        const bool turnedLine = (ctl->NTYPE == 3 && ctl->LARGE == 0) || spatialLaws2D();
+        const bool constantFlow =
+            trialFlow && turnedLine && mdl.NCRIT(imat) == 2 && mdl.NCRIP(imat) == 2 && unsymmetricSolver;
         if (mdl.NMATX(imat) != 1 && constantFlow) {
           double AUXI2[16];
           excessOf();
@@ -252,6 +280,14 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
           double marker = 0.0;
           ELRIGI_V2D(AUXI2, DMATP, AEMX, ASMTI, marker, FGRAD);
           tangentTrace2D(AUXI2);
+          // The pushed matrix moves the stress along D g of the trial, whose
+          // flow a change of that matrix leaves alone.
+          if (law2d.spatialTangent) {
+            constantFlowTangent2D(Ftr, VECTG, DLAMB, hard, DMATX, SGTOT, EBASE, AUXI2, T, S, SIGMA, numerical,
+                                  true);
+            ELRIGI_V2D(AUXI2, law2d.fixedFlowTangent.data(), AEMX, ASMTI, marker, FGRAD);
+            law2d.fixedFlow = true;
+          }
         } else if (mdl.NMATX(imat) == 1) {
           PLRIGI_V2D(beta, VECTG, VECTF, DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP, F,
                      FGRAD, SGTOT);

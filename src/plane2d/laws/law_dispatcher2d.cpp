@@ -136,6 +136,24 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
     case 14:
     case 2:
     case 9:
+      // The pushed-forward elastic matrix is not isotropic: corrections along
+      // D g turn the flow from pass to pass, and from a trial some yield
+      // stresses out the step's plastic strain follows the trial's flow, not
+      // the returned stress's (a plane-strain bar held half its yield force).
+      // There the laws that correct by passes take the closest-point return.
+      if (spatial && code != 2) {
+        {
+          // A run end inside the return leaves the flag down.
+          struct ClosestPoint {
+            ClosestPoint() { law2d.closestPoint = true; }
+            ~ClosestPoint() { law2d.closestPoint = false; }
+          } scope;
+          ECUAD_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3,
+                    ASMTI, STRAT, FGRAD, S, T);
+        }
+        if (code != 9 && word(1) > 0.0) ctl->DAMDEN += ctl->DETF * DVOLU;
+        break;
+      }
       // The explicit corrections of a plane-stress point run on the solid's
       // components (the implicit return is exact on the in-plane ones).
       if (shearOnly || !planeStressReturn2D(DMATX, {SIGMA, STRES, SGTOT, STRAP, &word(1), &SCALA}, plastic))
@@ -200,7 +218,9 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
   if (law2d.spatialTangent) {
     double dEp[4];
     for (int i = 0; i < 4; ++i) dEp[i] = STRAP[i] - Ep0[i];
-    spatialPlasticTangent2D(DMATP, Dref, SGTOT, dEp, FGRAD);
+    spatialPlasticTangent2D(DMATP, Dref, SGTOT, dEp, FGRAD,
+                            law2d.fixedFlow ? law2d.fixedFlowTangent.data() : nullptr);
+    law2d.fixedFlow = false;
     for (int i = 1; i <= nstre; ++i)
       for (int j = 1; j <= nstre; ++j) m4(DMATX, i, j) = DMATP[(i - 1) * nstre + (j - 1)];
     law2d.spatialTangent = false;

@@ -21,6 +21,9 @@ struct LawState2D {
   double TEMFAC = 1.0;            // temperature factor of strength
   bool planeStressSolid = false;  // a plane-stress point integrated as a solid
   bool spatialTangent = false;    // the dispatcher completes the law's tangent (push-forward path)
+  bool closestPoint = false;      // an explicit law taking the closest-point return
+  bool fixedFlow = false;         // fixedFlowTangent holds the return's tangent at the trial's flow
+  std::array<double, 16> fixedFlowTangent{};
   // Work vectors of the dispatcher, kept between calls (index 1..4).
   std::array<double, 5> SIGMA{}, PRESG{}, SGTOT{}, DEEPP{};
   std::array<double, 5> STRESAUXI{}, SIGMAAUXI{}, SGTOTAUXI{};
@@ -115,8 +118,10 @@ void PLRIGIL_V2D(double* DMATLARGE, const double* DE);
 // NSTRE) becomes dS/dE, with D the reference elastic matrix, S the returned
 // second Piola-Kirchhoff stress, DEP the step's plastic strain (reference)
 // and F the deformation gradient.
+// With P (packed as DMATP), the law's stress moves by P, not by DMATP, under a
+// change of the pushed matrix: its flow is the trial stress's.
 void spatialPlasticTangent2D(double* DMATP, const double* D, const double* S, const double* DEP,
-                             const double* F);
+                             const double* F, const double* P = nullptr);
 // Tangent of an elastic step of a plastic law (for NTYPE 3 to lastType):
 // DMATX with the finite-strain correction of STRAT, packed into DMATP.
 void elasticTangent2D(const double* DMATX, const double* STRAT, double* DMATP, const double* AEMX,

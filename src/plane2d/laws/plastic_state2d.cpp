@@ -114,7 +114,7 @@ void PLRIGIL_V2D(double* DMATLARGE, const double* DE) {
 }
 
 void spatialPlasticTangent2D(double* DMATP, const double* D, const double* S, const double* DEP,
-                             const double* F) {
+                             const double* F, const double* P) {
   // The law gives T = dS/dS_tr D at a fixed metric: tau = Phi(tau_tr, c)
   // with tau_tr = F S_tr F^T and c the pushed-forward D. A strain change dE
   // moves F by F^-T dE, so with G = C^-1 dE, Sg = G S + S G^T and, since
@@ -122,7 +122,7 @@ void spatialPlasticTangent2D(double* DMATP, const double* D, const double* S, co
   // a fixed plastic step:
   //   dS = T (dE + D^-1 Sg - (G^T DEP + DEP G)) - Sg.
   const int n = ctl->NSTRE;
-  double C[9], Ci[9], Dinv[16] = {}, work[16] = {}, T[16] = {}, out[16] = {};
+  double C[9], Ci[9], Dinv[16] = {}, work[16] = {}, T[16] = {}, Pm[16], out[16] = {};
   // C = F^T F, summed as PROMATT_V2D does; unrolled here, where it runs at
   // every plastic point.
   for (int i = 0; i < 3; ++i)
@@ -133,7 +133,10 @@ void spatialPlasticTangent2D(double* DMATP, const double* D, const double* S, co
     }
   inverseMetric2D(C, Ci);
   for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) m4(work, i, j) = m4(D, i, j), m4(T, i, j) = DMATP[(i - 1) * n + (j - 1)];
+    for (int i = 1; i <= n; ++i) {
+      m4(work, i, j) = m4(D, i, j), m4(T, i, j) = DMATP[(i - 1) * n + (j - 1)];
+      if (P) m4(Pm, i, j) = P[(i - 1) * n + (j - 1)];
+    }
   // Gauss-Jordan on the n x n block (an elastic matrix: no pivoting needed).
   for (int i = 1; i <= n; ++i) m4(Dinv, i, i) = 1.0;
   for (int k = 1; k <= n; ++k) {
@@ -149,9 +152,16 @@ void spatialPlasticTangent2D(double* DMATP, const double* D, const double* S, co
   auto tensor = [](const double* v, double shear, double* t) {
     t[0] = v[0], t[4] = v[1], t[8] = v[3], t[1] = t[3] = shear * v[2], t[2] = t[5] = t[6] = t[7] = 0.0;
   };
-  double St[9], Pt[9];
+  // Split, the trial takes D dE + G S_tr + S_tr G^T, S_tr = S + D DEP, and
+  // the pushed matrix the rest.
+  double St[9], Pt[9], SD[4] = {}, SDt[9];
   tensor(S, 1.0, St);
   tensor(DEP, 0.5, Pt);
+  if (P) {
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) SD[i - 1] += m4(D, i, j) * DEP[j - 1];
+    tensor(SD, 1.0, SDt);
+  }
   auto at = [](const double* t, int i, int j) { return t[(i - 1) + 3 * (j - 1)]; };
   constexpr int row[4] = {1, 2, 1, 3}, col[4] = {1, 2, 2, 3};
   for (int k = 1; k <= n; ++k) {
@@ -164,23 +174,34 @@ void spatialPlasticTangent2D(double* DMATP, const double* D, const double* S, co
         for (int m = 1; m <= 3; ++m) s += at(Ci, i, m) * at(dEt, m, j);
         G[(i - 1) + 3 * (j - 1)] = s;
       }
-    double sg[4] = {}, pg[4] = {}, x[4] = {};
+    double sg[4] = {}, pg[4] = {}, sd[4] = {}, x[4] = {}, xc[4] = {};
     for (int c = 0; c < 4; ++c) {
       const int i = row[c], j = col[c];
-      double a = 0.0, b = 0.0;
+      double a = 0.0, b = 0.0, d = 0.0;
       for (int m = 1; m <= 3; ++m)
         a += at(G, i, m) * at(St, m, j) + at(St, i, m) * at(G, j, m),
             b += at(G, m, i) * at(Pt, m, j) + at(Pt, i, m) * at(G, m, j);
+      if (P)
+        for (int m = 1; m <= 3; ++m) d += at(G, i, m) * at(SDt, m, j) + at(SDt, i, m) * at(G, j, m);
       sg[c] = a;
       pg[c] = c == 2 ? 2.0 * b : b;  // engineering shear
+      sd[c] = d;
     }
     for (int i = 1; i <= n; ++i) {
       x[i - 1] = dE[i - 1] - pg[i - 1];
       for (int j = 1; j <= n; ++j) x[i - 1] += m4(Dinv, i, j) * sg[j - 1];
+      if (P) {
+        // The pushed matrix's share, then the trial's.
+        xc[i - 1] = -pg[i - 1];
+        for (int j = 1; j <= n; ++j) xc[i - 1] -= m4(Dinv, i, j) * sd[j - 1];
+        x[i - 1] -= xc[i - 1];
+      }
     }
     for (int i = 1; i <= n; ++i) {
       double s = -sg[i - 1];
       for (int j = 1; j <= n; ++j) s += m4(T, i, j) * x[j - 1];
+      if (P)
+        for (int j = 1; j <= n; ++j) s += m4(Pm, i, j) * xc[j - 1];
       m4(out, i, k) = s;
     }
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/run/control.h"
 #include "core/run/memory.h"
@@ -156,18 +157,28 @@ double firstForcingTarget(double scale) {
   return std::max(kForcing * db3d.firstRatio, kForcingFloor * ctl->TOLER) * scale;
 }
 
-// The pressure equations of the hybrid elements that carry their own
-// pressure: the change each still asks, against the pressures. A model with
-// every displacement prescribed balances its forces at once, while each
-// pressure update is linearised.
+// The pressure equations of the hybrid elements: the change each still
+// asks, against the pressures. A model with every displacement prescribed
+// balances its forces at once, while each pressure update is linearised.
+// The four-node ones ask the change of their smoothed pressure.
 double pressureRatio() {
   if (ctl->IMIXED != 1 || !mdl.FP.allocated() || !mdl.KPP.allocated() || !mdl.PV.allocated()) return 0.0;
   // A volumetric mismatch at the round-off of J asks nothing.
   constexpr double kRoundOffStrain = 1.0e-13;
+  const bool nodal = ctl->NNODM == 4;
+  std::vector<double> raw, smooth;
+  if (nodal) {
+    raw.assign(static_cast<std::size_t>(ctl->NELEM) + 1, 0.0);
+    for (int ie = 1; ie <= ctl->NELEM && ie <= mdl.FP.extent(1); ++ie)
+      raw[static_cast<std::size_t>(ie)] = mdl.PV(ie) - (mdl.KPP(ie) != 0.0 ? mdl.FP(ie) / mdl.KPP(ie) : 0.0);
+    smoothElementPressures3D(raw, smooth, false);
+  }
   double d2 = 0.0, p2 = 0.0;
   for (int ie = 1; ie <= ctl->NELEM && ie <= mdl.FP.extent(1); ++ie) {
-    if (mdl.VARELEM(VE_NTYPE, ie) != 8 || mdl.VARELEM(VE_NNODE, ie) == 4 || mdl.KPP(ie) == 0.0) continue;
-    const double dp = -mdl.FP(ie) / mdl.KPP(ie);
+    if (mdl.VARELEM(VE_NTYPE, ie) != 8 || mdl.KPP(ie) == 0.0) continue;
+    const bool four = mdl.VARELEM(VE_NNODE, ie) == 4;
+    if (four != nodal) continue;
+    const double dp = four ? smooth[static_cast<std::size_t>(ie)] - mdl.PV(ie) : -mdl.FP(ie) / mdl.KPP(ie);
     p2 += mdl.PV(ie) * mdl.PV(ie);
     if (std::abs(dp) > kRoundOffStrain * hybridBulkModulus(mdl.VARELEM(VE_COMPOSITE, ie))) d2 += dp * dp;
   }

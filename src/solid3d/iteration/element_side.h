@@ -63,6 +63,9 @@ void gatherElement(int IELEM, double* ELDIS, bool VELOC);
 // Residual: pressure change of a hybrid element by static condensation.
 void PRESV_V3D(double& DP, int NNODE, const int* LNODS, const double* KUPE, const double* ASDIS, double KPP,
                double FP);
+// The four-node hybrid elements' pressures raw (1..NELEM) smoothed over the
+// nodes, the element volumes as weights; with keep, the nodal values stored.
+void smoothElementPressures3D(const std::vector<double>& raw, std::vector<double>& smooth, bool keep);
 
 // Reactions at the restrained DOFs from the element forces; then UPDAT_V3D(2).
 void REACT_V3D();

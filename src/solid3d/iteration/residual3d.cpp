@@ -87,6 +87,40 @@ void PRESV_V3D(double& DP, int NNODE, const int* LNODS, const double* KUPE, cons
   DP = (0.0 - FP - s) / KPP;
 }
 
+void smoothElementPressures3D(const std::vector<double>& raw, std::vector<double>& smooth, bool keep) {
+  const long nnod = mdl.PVNOD.extent(1);
+  std::vector<double> sum(static_cast<std::size_t>(nnod) + 1, 0.0), volume(sum.size(), 0.0);
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+    BASE5O_V3D(ie);
+    for (int j = 1; j <= ctl->NNODE; ++j) {
+      const int n = std::abs(elm->LNODS(j));
+      if (n < 1 || n > nnod) continue;
+      sum[static_cast<std::size_t>(n)] += raw[static_cast<std::size_t>(ie)] * ctl->VOLUM;
+      volume[static_cast<std::size_t>(n)] += ctl->VOLUM;
+    }
+  }
+  // A node of no element keeps its zero: no element reads it.
+  for (long n = 1; n <= nnod && n <= ctl->NEQNS / 3; ++n)
+    if (volume[static_cast<std::size_t>(n)] != 0.0)
+      sum[static_cast<std::size_t>(n)] /= volume[static_cast<std::size_t>(n)];
+  if (keep) {
+    mdl.PVNOD.fill(0.0);
+    for (long n = 1; n <= nnod; ++n)
+      mdl.PVNOD(n, 1) = sum[static_cast<std::size_t>(n)],
+                   mdl.PVNOD(n, 3) = volume[static_cast<std::size_t>(n)];
+  }
+  smooth.assign(static_cast<std::size_t>(ctl->NELEM) + 1, 0.0);
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
+    BASE5O_V3D(ie);
+    double s = 0.0;
+    for (int j = 1; j <= ctl->NNODE; ++j) {
+      const int n = std::abs(elm->LNODS(j));
+      if (n >= 1 && n <= nnod) s += sum[static_cast<std::size_t>(n)];
+    }
+    smooth[static_cast<std::size_t>(ie)] = s / ctl->NNODE;
+  }
+}
+
 namespace {
 
 bool isHybrid(int ntype, int nnode) {
@@ -115,35 +149,13 @@ double pressureChange(int IELEM) {
 // Four-node hybrid models: every element's pressure advanced, then smoothed
 // over the nodes with the element volumes as weights.
 void smoothNodalPressures() {
+  std::vector<double> raw(static_cast<std::size_t>(ctl->NELEM) + 1, 0.0), smooth;
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V3D(ie);
-    mdl.PV(ie) += pressureChange(ie);
+    raw[static_cast<std::size_t>(ie)] = mdl.PV(ie) + pressureChange(ie);
   }
-  mdl.PVNOD.fill(0.0);
-  mdl.PVSUAV.fill(0.0);
-  const long nnod = mdl.PVNOD.extent(1);
-  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-    BASE5O_V3D(ie);
-    for (int j = 1; j <= ctl->NNODE; ++j) {
-      const int n = std::abs(elm->LNODS(j));
-      if (n < 1 || n > nnod) continue;
-      mdl.PVNOD(n, 1) += mdl.PV(ie) * ctl->VOLUM;
-      mdl.PVNOD(n, 3) += ctl->VOLUM;
-    }
-  }
-  // A node of no element keeps its zero: no element reads it.
-  for (long n = 1; n <= nnod && n <= ctl->NEQNS / 3; ++n)
-    if (mdl.PVNOD(n, 3) != 0.0) mdl.PVNOD(n, 1) /= mdl.PVNOD(n, 3);
-  for (int ie = 1; ie <= ctl->NELEM; ++ie) {
-    BASE5O_V3D(ie);
-    double s = 0.0;
-    for (int j = 1; j <= ctl->NNODE; ++j) {
-      const int n = std::abs(elm->LNODS(j));
-      if (n >= 1 && n <= nnod) s += mdl.PVNOD(n, 1);
-    }
-    mdl.PVSUAV(ie) = s / ctl->NNODE;
-    mdl.PV(ie) = mdl.PVSUAV(ie);
-  }
+  smoothElementPressures3D(raw, smooth, true);
+  for (int ie = 1; ie <= ctl->NELEM; ++ie) mdl.PV(ie) = mdl.PVSUAV(ie) = smooth[static_cast<std::size_t>(ie)];
 }
 
 // Velocity gradient I + grad v of the current point (same formula as the
@@ -303,7 +315,13 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
       STRAP[i] = vb1[ctl->NPOS1[pos1::PLASTIC_STRAIN] + i];
     }
     if (ntype == 6 || ntype == 8) DEFO3D(FGRAD, STRAN, STRAT, STRFAS);
-    if (anp) ctl->DETF = mdl.PV(ie) / bulk + 1.0;
+    if (anp) {
+      // Its pressure equation at the new state, then the J of its pressure:
+      // the equation holds at p = -kappa (J - 1), so J = 1 - p / kappa (p /
+      // kappa + 1 turned a stretch into a compression).
+      pressureResidual -= dvolu * ((ctl->DETF - 1.0) + mdl.PV(ie) / bulk);
+      ctl->DETF = 1.0 - mdl.PV(ie) / bulk;
+    }
     if (ownPressure && bulk > 0.0) pressureResidual -= dvolu * ((ctl->DETF - 1.0) + mdl.PV(ie) / bulk);
     if (dynamic) {
       velocityGradient(ELDIS + static_cast<std::size_t>(ctl->MDOFN) * ctl->NNODM, VGRAD);
@@ -370,7 +388,7 @@ void residualElement(int ie, std::vector<PendingTangent>* pending) {
     }
   }
   w.describeInTurn = false;
-  if (ownPressure && bulk > 0.0) mdl.FP(ie) = pressureResidual;
+  if ((ownPressure || anp) && bulk > 0.0) mdl.FP(ie) = pressureResidual;
   for (int k = 1; k <= ctl->NEVAB; ++k) {
     if (!std::isfinite(elm->ELOAD(k, 1))) {
       ctl->STOP_TEXT = rt::fpad("*** DIAG. DE RESIDU_V3D: NON-FINITE INTERNAL FORCE (INCR., ITER.)", 64);
