@@ -381,17 +381,15 @@ TEST_F(Plastic, ShearStepsMeetTheRadialReturn) {
 // The same shear steps under the other criteria the law takes (associated,
 // perfectly plastic; Mohr-Coulomb and Drucker-Prager of 30 degrees, Tresca,
 // Lubliner-Oller of R 10, alpha 0.12, gamma 3), implicit returns of both
-// kinds: the end stress lies on the surface. Not covered: Lubliner-Oller
-// with nu = 0, whose answer lies on the edge of its two largest principal
-// stresses, where the gradient turns to the corner's mean and the passes
-// cycle (the return has no two-face form for that surface).
+// kinds: the end stress lies on the surface, Lubliner-Oller's with nu = 0
+// too (its trials fall near the corner of the two largest principal
+// stresses, and on it).
 TEST_F(Plastic, ShearStepsOfEveryCriterionEndOnTheSurface) {
   const double E = 70000, s0 = 100, pi = 3.141592653589793;
   for (int crit : {1, 3, 4, 5})
     for (double nu : {0.0, 0.3})
       for (double b : {1.5, 3.0})
         for (const LawCase& lc : {kLaws[0], kLaws[2]}) {
-          if (crit == 5 && nu == 0.0) continue;
           SetUp();
           card(E, nu, s0);
           cmod->FLXCRIT(1) = cmod->POTSCH(1) = crit;

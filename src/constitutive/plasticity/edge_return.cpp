@@ -299,7 +299,8 @@ bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEM
     const FoldSurface crit = surface(prop(20), prop(23), prop(24));
     // A potential of the criterion's ratio is the criterion itself, as the
     // flow vectors take it.
-    const bool same = std::fabs(iv(2) - iv(3)) <= ONE_MILLI_F && std::fabs(prop(20) - prop(26)) <= ONE_MILLI_F;
+    const bool same =
+        std::fabs(iv(2) - iv(3)) <= ONE_MILLI_F && std::fabs(prop(20) - prop(26)) <= ONE_MILLI_F;
     int mode = 0;
     if (!foldReturn(n, SIGMA, G, L + 2.0 * G / 3.0, crit, same ? crit : surface(prop(26), prop(27), prop(28)),
                     iv(11) < 1.0 ? iv(11) : 1.0, std::fabs(iv(4)), iv(5) / iv(11), CONSISTENT, SGTOT, DEEPP,

@@ -96,7 +96,8 @@ bool foldReturn(int N, const double* TRIAL, double G, double K, const FoldSurfac
       double res[6], worst = 0.0;
       for (int i = 0; i < 3; ++i) res[i] = s[i] - t[i] + Dflow[i];
       res[3] = f - THRESHOLD - HARD * lam;
-      for (int c = 0; c < md.ncon; ++c) res[4 + c] = md.con[c][0] * s[0] + md.con[c][1] * s[1] + md.con[c][2] * s[2];
+      for (int c = 0; c < md.ncon; ++c)
+        res[4 + c] = md.con[c][0] * s[0] + md.con[c][1] * s[1] + md.con[c][2] * s[2];
       for (int i = 0; i < nu_; ++i) worst = std::max(worst, std::fabs(res[i]));
       // The potential's curvature: (1.5 P / q - 2.25 d d^T / q^3) / (1 - alpha).
       double Hp[9], DH[9];
@@ -113,7 +114,8 @@ bool foldReturn(int N, const double* TRIAL, double G, double K, const FoldSurfac
         for (int i = 0; i < 3; ++i) {
           A[i + nu_ * 3] = Dnp[i];
           A[3 + nu_ * i] = nf[i];
-          for (int c = 0; c < md.ncon; ++c) A[i + nu_ * (4 + c)] = Dc[c][i], A[4 + c + nu_ * i] = md.con[c][i];
+          for (int c = 0; c < md.ncon; ++c)
+            A[i + nu_ * (4 + c)] = Dc[c][i], A[4 + c + nu_ * i] = md.con[c][i];
         }
         A[3 + nu_ * 3] = -HARD;
       }
@@ -149,7 +151,7 @@ bool foldReturn(int N, const double* TRIAL, double G, double K, const FoldSurfac
     return (md.tension ? top >= -tol : top <= tol) && within(nu[0], 0.0, k * g);
   };
   const bool up = t[0] > 0.0, upCorner = t[0] + t[1] > 0.0;
-  const Mode* order[6] = {up ? &kFaceT : &kFaceC,        up ? &kFaceC : &kFaceT, &kFold,
+  const Mode* order[6] = {up ? &kFaceT : &kFaceC,           up ? &kFaceC : &kFaceT,           &kFold,
                           upCorner ? &kCornerT : &kCornerC, upCorner ? &kCornerC : &kCornerT, &kFoldCorner};
   int which = -1;
   for (int k = 0; k < 6 && which < 0; ++k)
