@@ -468,3 +468,76 @@ TEST_F(Plastic, FlowThatLeavesTheYieldFunctionUnchangedStopsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lubliner-Oller (R 10, alpha 0.12, gamma 3, perfectly plastic) in simple
+// shear with the normal stresses held at 0, the normal strains found by
+// Newton on the law's own tangent: the stress turns to pure shear on the
+// surface, tau = fc (1 - alpha) / (sqrt 3 + beta), and stays there. With
+// nu = 0 the trials of the first plastic steps fall near the corner of the
+// two largest principal stresses. The algorithmic tangent gives Newton its
+// quadratic rate (3 iterations to 1e-9 fc, where the continuum one takes
+// 5).
+TEST_F(Plastic, LublinerOllerShearWithFreeNormalStressesHoldsItsPlateau) {
+  const double E = 70000, fc = 100, alpha = 0.12, beta = (1 - alpha) * 10 - 1 - alpha;
+  const double tau = fc * (1 - alpha) / (std::sqrt(3.0) + beta);
+  for (int nmatx : {1, 2})
+    for (double nu : {0.0, 0.3})
+      for (const LawCase& lc : {kLaws[0], kLaws[2]}) {
+        SetUp();
+        card(E, nu, fc);
+        cmod->FLXCRIT(1) = cmod->POTSCH(1) = 5;
+        cmod->NMATX_M(1) = nmatx;
+        prop(20) = prop(26) = 10.0;
+        prop(23) = prop(27) = alpha;
+        prop(24) = prop(28) = 3.0;
+        cmod->INTVAR(4) = fc;
+        const double G = E / (2 * (1 + nu));
+        const std::string where =
+            std::string("law ") + lc.name + " NMATX " + std::to_string(nmatx) + " nu " + std::to_string(nu);
+        double eps[6] = {}, most = 0;
+        for (int step = 1; step <= 12; ++step) {
+          eps[2] = step * 0.25 * tau / G;  // yield at step 4
+          const double keep[6] = {strap[0], strap[1], strap[2], strap[3], strap[4], strap[5]};
+          const double k0 = cmod->INTVAR(1), k4 = cmod->INTVAR(4);
+          std::vector<double> s;
+          int it = 0;
+          for (;; ++it) {
+            std::copy(keep, keep + 6, strap);
+            cmod->INTVAR(1) = k0, cmod->INTVAR(4) = k4;
+            s = at(lc.law, eps);
+            const int nrm[3] = {0, 1, 3};
+            double worst = 0, A[9], r[3];
+            for (int a = 0; a < 3; ++a) {
+              r[a] = -s[nrm[a]];
+              worst = std::max(worst, std::fabs(s[nrm[a]]));
+              for (int b = 0; b < 3; ++b) A[a + 3 * b] = tangent[nrm[a] + 6 * nrm[b]];
+            }
+            if (worst <= 1e-9 * fc || it == 40) break;
+            // Cramer's rule for the normal strains' correction.
+            auto det = [](const double* M) {
+              return M[0] * (M[4] * M[8] - M[7] * M[5]) - M[3] * (M[1] * M[8] - M[7] * M[2]) +
+                     M[6] * (M[1] * M[5] - M[4] * M[2]);
+            };
+            const double d = det(A);
+            for (int a = 0; a < 3; ++a) {
+              double Ma[9];
+              std::copy(A, A + 9, Ma);
+              for (int b = 0; b < 3; ++b) Ma[b + 3 * a] = r[b];
+              eps[nrm[a]] += det(Ma) / d;
+            }
+          }
+          ASSERT_LT(it, 40) << where << " step " << step;
+          most = std::max(most, double(it));
+          const double want = std::min(step * 0.25, 1.0) * tau;
+          EXPECT_NEAR(s[2], want, 1e-7 * fc) << where << " step " << step;
+          for (int i : {4, 5}) EXPECT_NEAR(s[i], 0.0, 1e-9 * fc) << where;
+        }
+        if (nmatx == 2) {
+          EXPECT_LE(most, 4) << where;
+        }
+      }
+}
+
+}  // namespace
