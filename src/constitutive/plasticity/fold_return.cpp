@@ -167,8 +167,8 @@ bool foldReturn(int N, const double* TRIAL, double G, double K, const FoldSurfac
     for (int c = 0; c < md.ncon; ++c) ep[i] += nu[c] * md.con[c][i];
   }
   // ds = (J^-1)_ss D de. A held fold or corner has no stiffness across it:
-  // a millionth of the elastic one keeps a pivot for a body whose points
-  // all sit there (the uniaxial bar), and Newton its rate.
+  // a millionth of 2G there, and only there, keeps a pivot for a body whose
+  // points all sit on it (the uniaxial bar), and Newton its rate.
   double X[18] = {};
   for (int j = 0; j < 3; ++j) {
     double e[3] = {}, De[3];
@@ -181,7 +181,10 @@ bool foldReturn(int N, const double* TRIAL, double G, double K, const FoldSurfac
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       T[i][j] = X[i + nu_ * j];
-      if (md.ncon > 0) T[i][j] += 1.0e-6 * (L + (i == j ? 2.0 * G : 0.0));
+      for (int c = 0; c < md.ncon; ++c) {
+        const double* v = md.con[c];
+        T[i][j] += 2.0e-6 * G * v[i] * v[j] / (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      }
     }
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
