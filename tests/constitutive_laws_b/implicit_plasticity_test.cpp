@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/laws/laws.h"
 #include "constitutive/laws/plastic_return.h"
 #include "constitutive/plasticity/plasticity.h"
@@ -27,6 +28,16 @@ struct LawCase {
   Law law;
 };
 const LawCase kLaws[] = {{"8", ECUAD}, {"9", ECUAE}, {"10", ECUAF}};
+
+// Lubliner-Oller value of R 10, alpha 0.12, gamma 3 from the principal
+// stresses of s (xx yy xy zz xz yz).
+double lublinerOller(const double* s) {
+  double A[9] = {s[0], s[2], s[4], s[2], s[1], s[5], s[4], s[5], s[3]}, w[3];
+  if (SYMEIG3(A, w) != 0) return NAN;
+  const double a = 0.12, beta = (1 - a) * 10 - 1 - a, p = (w[0] + w[1] + w[2]) / 3;
+  const double j2 = ((w[0] - p) * (w[0] - p) + (w[1] - p) * (w[1] - p) + (w[2] - p) * (w[2] - p)) / 2;
+  return (3 * a * p + std::sqrt(3 * j2) + (w[2] > 0 ? beta : 3.0) * w[2]) / (1 - a);
+}
 
 // Exact uniaxial response: |s - H ep| = s0 + h k, elastic modulus E.
 struct Uniaxial {
@@ -381,9 +392,10 @@ TEST_F(Plastic, ShearStepsMeetTheRadialReturn) {
 // The same shear steps under the other criteria the law takes (associated,
 // perfectly plastic; Mohr-Coulomb and Drucker-Prager of 30 degrees, Tresca,
 // Lubliner-Oller of R 10, alpha 0.12, gamma 3), implicit returns of both
-// kinds: the end stress lies on the surface, Lubliner-Oller's with nu = 0
-// too (its trials fall near the corner of the two largest principal
-// stresses, and on it).
+// kinds: the end stress lies on the surface. Lubliner-Oller's with nu = 0
+// lands 5 degrees off the corner of its two largest principal stresses,
+// where the law's own value takes the corner's angle: its surface is
+// checked with the largest principal stress itself.
 TEST_F(Plastic, ShearStepsOfEveryCriterionEndOnTheSurface) {
   const double E = 70000, s0 = 100, pi = 3.141592653589793;
   for (int crit : {1, 3, 4, 5})
@@ -418,6 +430,7 @@ TEST_F(Plastic, ShearStepsOfEveryCriterionEndOnTheSurface) {
           ASSERT_EQ(cmod->INTVAR(9), 0.0) << where;  // plastic
           double q, vf[6] = {}, vg[6] = {};
           MODAUX_R(s.data(), strap, F, 2, vf, vg, q);
+          if (crit == 5) q = lublinerOller(s.data());
           EXPECT_NEAR(q, cmod->INTVAR(4), 1e-8 * s0) << where;
         }
 }
@@ -538,6 +551,36 @@ TEST_F(Plastic, LublinerOllerShearWithFreeNormalStressesHoldsItsPlateau) {
           EXPECT_LE(most, 4) << where;
         }
       }
+}
+
+}  // namespace
+
+namespace {
+
+// A stress on the Lubliner-Oller surface 5 degrees off its corner (where a
+// shear step of nu 0 lands), the trial 10 % past it: the largest principal
+// stress 2.71 is the law's, not the corner's angle's -1.21 (which would value
+// the trial at 79 and take the step as elastic). Every law returns it to the
+// surface.
+TEST_F(Plastic, LublinerOllerTrialPastTheSurfaceNearItsCornerIsPlastic) {
+  const double E = 70000, s0 = 100,
+               on[6] = {
+                   -37.569792927840695, -37.569792927840695, 40.279541488147899, -5.3481006726885161, 0, 0};
+  ASSERT_NEAR(lublinerOller(on), s0, 1e-9);
+  for (const LawCase& lc : kLaws) {
+    SetUp();
+    card(E, 0.0, s0);
+    cmod->FLXCRIT(1) = cmod->POTSCH(1) = 5;
+    prop(20) = prop(26) = 10.0;
+    prop(23) = prop(27) = 0.12;
+    prop(24) = prop(28) = 3.0;
+    cmod->INTVAR(4) = s0;
+    double eps[6];
+    for (int i = 0; i < 6; ++i) eps[i] = 1.1 * on[i] / (i == 2 || i > 3 ? E / 2 : E);
+    const std::vector<double> s = at(lc.law, eps);
+    EXPECT_EQ(cmod->INTVAR(9), 0.0) << lc.name;  // plastic
+    EXPECT_NEAR(lublinerOller(s.data()), s0, 1e-8 * s0) << lc.name;
+  }
 }
 
 }  // namespace

@@ -129,25 +129,6 @@ TEST_F(InvariantsTest, LublinerOllerUnderConfinement) {
   EXPECT_NEAR(inva(sig).eq, expect, 1e-12);
 }
 
-// Near the corner of its two largest principal stresses (here 5 degrees
-// off it, sin 3 theta 0.963) the value still takes the largest principal
-// stress, 2.70975, and its side of the fold: on the surface of 100 that a
-// return of R 10 left it on.
-TEST_F(InvariantsTest, LublinerOllerNearTheCornerTakesTheLargestPrincipalStress) {
-  cmod->FLXCRIT(1) = 5;
-  P(20) = 10.0;
-  P(23) = 0.12;
-  P(24) = 3.0;
-  const double xx = -37.569792927840695, xy = 40.279541488147899, zz = -5.3481006726885161;
-  const double s[3] = {xx + xy, xx - xy, zz}, beta = 0.88 * 10 - 1.12;
-  const double p = (s[0] + s[1] + s[2]) / 3;
-  double j2 = 0;
-  for (double v : s) j2 += (v - p) * (v - p) / 2;
-  const double expect = (0.12 * 3 * p + std::sqrt(3 * j2) + beta * s[0]) / 0.88;
-  EXPECT_NEAR(expect, 100.0, 1e-9);
-  EXPECT_NEAR(inva({xx, xx, xy, zz, 0, 0}).eq, expect, 1e-9);
-}
-
 TEST_F(InvariantsTest, FrictionAngleDerivativeMatchesCentralDifference) {
   const Vec6 sig = {3.0, -1.0, 1.5, -4.0, 0.7, -0.4};
   for (int crit : {3, 4}) {

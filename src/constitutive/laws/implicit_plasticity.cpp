@@ -84,7 +84,11 @@ bool elasticStep(double* SIGMA, double* STRAP, double* FGRAD, double DETF, doubl
   double DP[6] = {}, SCR[6];
   MODAUX(SIGMA, SCR, STRAP, FGRAD, DVOLU, DETF, DMATX, ASMT, AEMX, 2, 1, DP, fl.VECTF, fl.VECTG, fl.DVECT,
          fl.DLAMD, fl.F);
-  e = fl.F - std::fabs(cmod->INTVAR(4));
+  // The fold return lands on the surface itself, which the evaluation's
+  // value, taken at the corner's angle within a few degrees of it, leaves.
+  double F = fl.F;
+  plast::pointFoldValue(SIGMA, DMATX, AEMX, ASMT, F);
+  e = F - std::fabs(cmod->INTVAR(4));
   if (e >= std::fabs(cmod->TOLER * 1e-4 * cmod->INTVAR(4))) return false;
   elasticTangent(DMATX, FGRAD, AEMX, ASMTI, DMATP, IELAS);
   for (int i = 0; i < n; ++i) SGTOT[i] = SIGMA[i];

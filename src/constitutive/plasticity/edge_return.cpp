@@ -282,29 +282,50 @@ bool isotropicSolidPoint(const double* DMATX, const double* AEMX, const double* 
 
 }  // namespace
 
+namespace {
+
+FoldSurface foldSurface(double R, double alpha, double gamma) {
+  return FoldSurface{alpha, (1.0 - alpha) * R - 1.0 - alpha, gamma};
+}
+
+bool edgeReturnServes() {
+  const ConstMod& c = *cmod;
+  return c.NSTRE == 6 && solidKind() && c.LARGE == 0 && c.ICYCL != 1 && prop(32) == 0.0;
+}
+
+}  // namespace
+
+bool pointFoldValue(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
+                    double& F) {
+  const int m = cmod->NUMAT;
+  double G, L;
+  if (cmod->FLXCRIT(m) != 5 || cmod->POTSCH(m) != 5 || !edgeReturnServes() ||
+      !isotropicSolidPoint(DMATX, AEMX, ASMT, G, L))
+    return false;
+  F = foldValue(foldSurface(prop(20), prop(23), prop(24)), SIGMA) / (iv(11) < 1.0 ? iv(11) : 1.0);
+  return true;
+}
+
 bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
                      bool CONSISTENT, double* SGTOT, double* DEEPP, double* TANGENT) {
   const ConstMod& c = *cmod;
   const int n = c.NSTRE, m = c.NUMAT;
-  if (n != 6 || !solidKind() || c.LARGE != 0 || c.ICYCL == 1 || prop(32) != 0.0) return false;
+  if (!edgeReturnServes()) return false;
   // Beyond the apex of a cone in tension no face's gradient reaches it.
   if (apexCone(c.FLXCRIT(m), c.POTSCH(m)) && pointApexReturn(SIGMA, DMATX, AEMX, ASMT, SGTOT, DEEPP, TANGENT))
     return true;
   if (c.FLXCRIT(m) == 5 && c.POTSCH(m) == 5) {
     double G, L;
     if (!isotropicSolidPoint(DMATX, AEMX, ASMT, G, L)) return false;
-    auto surface = [](double R, double alpha, double gamma) {
-      return FoldSurface{alpha, (1.0 - alpha) * R - 1.0 - alpha, gamma};
-    };
-    const FoldSurface crit = surface(prop(20), prop(23), prop(24));
+    const FoldSurface crit = foldSurface(prop(20), prop(23), prop(24));
     // A potential of the criterion's ratio is the criterion itself, as the
     // flow vectors take it.
     const bool same =
         std::fabs(iv(2) - iv(3)) <= ONE_MILLI_F && std::fabs(prop(20) - prop(26)) <= ONE_MILLI_F;
     int mode = 0;
-    if (!foldReturn(n, SIGMA, G, L + 2.0 * G / 3.0, crit, same ? crit : surface(prop(26), prop(27), prop(28)),
-                    iv(11) < 1.0 ? iv(11) : 1.0, std::fabs(iv(4)), iv(5) / iv(11), CONSISTENT, SGTOT, DEEPP,
-                    TANGENT, &mode))
+    if (!foldReturn(n, SIGMA, G, L + 2.0 * G / 3.0, crit,
+                    same ? crit : foldSurface(prop(26), prop(27), prop(28)), iv(11) < 1.0 ? iv(11) : 1.0,
+                    std::fabs(iv(4)), iv(5) / iv(11), CONSISTENT, SGTOT, DEEPP, TANGENT, &mode))
       return false;
     edgeMark = mode != 0;
     return true;

@@ -54,6 +54,20 @@ const Mode kFaceT = {0, true, 0, {}}, kFaceC = {0, false, 0, {}}, kFold = {0, fa
 
 }  // namespace
 
+double foldValue(const FoldSurface& CRIT, const double* S) {
+  const double p = (S[0] + S[1] + S[3]) / 3.0, a = S[0] - p, b = S[1] - p, c = S[3] - p;
+  const double J2 = 0.5 * (a * a + b * b + c * c) + S[2] * S[2] + S[4] * S[4] + S[5] * S[5];
+  const double J3 =
+      a * (b * c - S[5] * S[5]) - S[2] * (S[2] * c - S[4] * S[5]) + S[4] * (S[2] * S[5] - b * S[4]);
+  const double r = std::sqrt(J2);
+  // Only the rounding of the sine is taken to the corner.
+  double x = r * J2 != 0.0 ? -(3.0 * SQ3) * J3 / (2.0 * J2 * r) : 1.0;
+  if (std::fabs(x) > 1.0 - 1.0e-12) x = x > 0.0 ? 1.0 : -1.0;
+  const double smax = (2.0 / SQ3) * r * std::sin(std::asin(x) / 3.0 + 2.0 * PI / 3.0) + p;
+  const double g = smax > 0.0 ? CRIT.beta : (smax < 0.0 ? CRIT.gamma : 0.0);
+  return (3.0 * CRIT.alpha * p + SQ3 * r + g * smax) / (1.0 - CRIT.alpha);
+}
+
 bool foldReturn(int N, const double* TRIAL, double G, double K, const FoldSurface& CRIT,
                 const FoldSurface& POT, double FSCALE, double THRESHOLD, double HARD, bool CONSISTENT,
                 double* STRESS, double* PLASTIC, double* TANGENT, int* MODE) {

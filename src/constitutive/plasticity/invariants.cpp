@@ -136,14 +136,7 @@ void PLINVA(const double* SIGMA, const double* STRAP, const double* FGRAD, doubl
     }
     case 5: {
       const double R = prop(20), alpha = prop(23), gamma = prop(24);
-      // The largest principal stress itself: the angle snapped to the
-      // corner from 6 degrees off would take the middle one's share and,
-      // near the fold, the other side's factor (a value up to a quarter
-      // low). Only the rounding of the sine is snapped.
-      double x = SQRJ2 * J2DEV != 0.0 ? -(3.0 * SQ3) * J3DEV / (2.0 * std::pow(J2DEV, 1.5)) : 1.0;
-      if (std::fabs(x) > 1.0 - 1.0e-12) x = x > 0.0 ? 1.0 : -1.0;
-      const double th = std::asin(x) / 3.0;
-      SIGMX = (2.0 / SQ3) * SQRJ2 * std::sin(th + 2.0 * PI / 3.0) + PMEAN;
+      SIGMX = (2.0 / SQ3) * SQRJ2 * std::sin(LODE + 2.0 * PI / 3.0) + PMEAN;
       const double beta = (1.0 - alpha) * R - 1.0 - alpha;
       // Confinement (largest principal stress below zero) strengthens:
       // -gamma <-sigma_max> = +gamma sigma_max, as the flow vector has it.

@@ -123,6 +123,9 @@ void principalToVoigt(int N, const double (*m)[3], const double* sn, const doubl
 struct FoldSurface {
   double alpha, beta, gamma;
 };
+// Its value at the stress S (xx yy xy zz xz yz) with the largest principal
+// stress itself, not the corner's within a few degrees of it.
+double foldValue(const FoldSurface& CRIT, const double* S);
 // Closest-point return of an isotropic elastic point (as edgeReturn) to a
 // Lubliner-Oller criterion (value divided by FSCALE) with a Lubliner-Oller
 // potential: on a face, on the fold (s_max = 0), on the corner of the two
@@ -160,6 +163,11 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
 // where neither serves.
 bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
                      bool CONSISTENT, double* SGTOT, double* DEEPP, double* TANGENT);
+// The yield value of the solid point in hand at SIGMA where the fold return
+// serves it (false otherwise): the value that return lands on, for the
+// test of an elastic step.
+bool pointFoldValue(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
+                    double& F);
 inline bool apexCone(int crit, int pot) { return (crit == 3 || crit == 4) && (pot == 3 || pot == 4); }
 // The apex of a Mohr-Coulomb or Drucker-Prager cone (criterion and
 // potential 3 or 4, apexCone): the yield value a p of a hydrostatic stress
