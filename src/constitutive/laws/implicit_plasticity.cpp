@@ -87,7 +87,7 @@ bool elasticStep(double* SIGMA, double* STRAP, double* FGRAD, double DETF, doubl
   // The fold return lands on the surface itself, which the evaluation's
   // value, taken at the corner's angle within a few degrees of it, leaves.
   double F = fl.F;
-  plast::pointFoldValue(SIGMA, DMATX, AEMX, ASMT, F);
+  if (cmod->FLXCRIT(cmod->NUMAT) == 5) plast::pointFoldValue(SIGMA, DMATX, AEMX, ASMT, F);
   e = F - std::fabs(cmod->INTVAR(4));
   if (e >= std::fabs(cmod->TOLER * 1e-4 * cmod->INTVAR(4))) return false;
   elasticTangent(DMATX, FGRAD, AEMX, ASMTI, DMATP, IELAS);
