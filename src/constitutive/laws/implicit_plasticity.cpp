@@ -97,7 +97,8 @@ bool elasticStep(double* SIGMA, double* STRAP, double* FGRAD, double DETF, doubl
 }
 
 // The two-face return of a point at an edge of a Tresca or Mohr-Coulomb
-// prism (false where it does not serve): the hardening follows the step's
+// prism, or the principal return of a Lubliner-Oller point (false where
+// neither serves): the hardening follows the step's
 // plastic strain from the step start.
 bool edgeStep(const double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX,
               double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
@@ -141,8 +142,8 @@ template <int NF>
   double &F = fl.F, &DLAMD = fl.DLAMD;
 
   IELAS = 0.0;
-  // An edge of a Tresca or Mohr-Coulomb prism has no single gradient for
-  // the Newton passes to converge on.
+  // An edge of a Tresca or Mohr-Coulomb prism, or Lubliner-Oller's fold and
+  // corner, has no single gradient for the Newton passes to converge on.
   if (edgeStep(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
                IELAS, fl, c.NMATX_M(m) != 1))
     return;
