@@ -121,3 +121,68 @@ TEST(FoldReturn, GivesBackTheStressAndStrainOfItsTrialWithTheTangentOfTheReturn)
 }
 
 }  // namespace
+
+namespace {
+
+// Trials in every direction beyond the surface, in the principal axes: the
+// return lands on the surface, and no point of the surface near it is
+// closer to the trial in the elastic energy (the closest point of a convex
+// surface), whichever mode it took.
+TEST(FoldReturn, EveryTrialReturnsToItsClosestPointOnTheSurface) {
+  const double E = 1e4, K0 = 100;
+  unsigned seed = 12345;
+  auto uniform = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return ((seed >> 8) & 0xFFFF) / 65535.0 * 2.0 - 1.0;
+  };
+  const plast::FoldSurface lo{ALPHA, BETA, GAMMA};
+  int modes[4] = {};
+  for (double nu : {0.0, 0.2, 0.45}) {
+    const double G = E / (2 * (1 + nu)), K = E / (3 * (1 - 2 * nu)), L = K - 2 * G / 3;
+    // Energy distance (t - y)^T D^-1 (t - y) of principal stresses.
+    auto energy = [&](const double* t, const double* y) {
+      const double d[3] = {t[0] - y[0], t[1] - y[1], t[2] - y[2]}, tr = d[0] + d[1] + d[2];
+      double e = 0;
+      for (int i = 0; i < 3; ++i) e += d[i] * (d[i] - L / (2 * G + 3 * L) * tr) / (2 * G);
+      return e;
+    };
+    for (int k = 0; k < 400; ++k) {
+      double t[3] = {uniform(), uniform(), uniform()};
+      if (k % 4 == 0) t[1] = t[0];              // on the corner
+      if (k % 8 == 1) t[0] = t[1] = 0.0;        // uniaxial
+      if (k % 8 == 3) t[0] = 0.01 * uniform();  // near the fold
+      std::sort(t, t + 3, [](double a, double b) { return a > b; });
+      const double f = value(t);
+      if (!(f > 0)) continue;
+      const double scale = K0 * (1.05 + 2.0 * (uniform() + 1.0)) / f;
+      for (double& x : t) x *= scale;
+      const Vec6 trial{t[0], t[1], 0, t[2], 0, 0};
+      Vec6 sg, ep;
+      Mat6 T;
+      int mode = -1;
+      if (!plast::foldReturn(6, trial.data(), G, K, lo, lo, 1.0, K0, 0.0, true, sg.data(), ep.data(),
+                             T.data(), &mode))
+        continue;  // the apex in tension: left to the general return
+      ++modes[mode];
+      const double s[3] = {sg[0], sg[1], sg[3]};
+      SCOPED_TRACE(testing::Message()
+                   << "nu " << nu << " trial " << t[0] << " " << t[1] << " " << t[2] << " mode " << mode);
+      ASSERT_NEAR(value(s), K0, 1e-9 * K0);
+      const double best = energy(t, s);
+      for (int j = 0; j < 60; ++j) {
+        double y[3];
+        for (int i = 0; i < 3; ++i) y[i] = s[i] + 2.0 * uniform();
+        const double fy = value(y);
+        if (!(fy > 0)) continue;
+        for (double& x : y) x *= K0 / fy;
+        EXPECT_GE(energy(t, y), best * (1 - 1e-12) - 1e-15);
+      }
+    }
+  }
+  // Faces and corners both (the fold alone, a line on the surface, is the
+  // test above's).
+  EXPECT_GT(modes[0], 100);
+  EXPECT_GT(modes[2], 100);
+}
+
+}  // namespace

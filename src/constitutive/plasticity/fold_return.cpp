@@ -142,6 +142,9 @@ bool foldReturn(int N, const double* TRIAL, double G, double K, const FoldSurfac
       for (int i = 0; i < 3; ++i) s[i] += dx[i];
       lam += dx[3];
       for (int c = 0; c < md.ncon; ++c) nu[c] += dx[4 + c];
+      // A mode that does not hold can send the passes off: stop before the
+      // numbers overflow.
+      if (!(std::fabs(s[0]) + std::fabs(s[1]) + std::fabs(s[2]) < 1.0e6 * size)) return false;
     }
     return false;
   };
