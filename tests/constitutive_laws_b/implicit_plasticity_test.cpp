@@ -170,6 +170,7 @@ TEST_F(Plastic, TangentsAreTheDifferenceOfTheStressUpdate) {
                         {"8 kinematic", ECUAD, 2, 0.8, 0.0, 50.0, 1e-5},
                         {"10", ECUAF, 2, 0.8, 100.0, 0.0, 1e-4},
                         {"10 kinematic", ECUAF, 2, 0.8, 0.0, 50.0, 1e-4},
+                        {"8 non-associated", ECUAD, 2, 0.8, 0.0, 0.0, 1e-5, true},
                         {"10 non-associated", ECUAF, 2, 0.8, 0.0, 0.0, 1e-4, true},
                         {"8 continuum", ECUAD, 1, 1e-6, 100.0, 50.0, 1e-5},
                         {"9", ECUAE, 2, 1e-6, 100.0, 0.0, 1e-5}};
@@ -278,16 +279,21 @@ TEST_F(Plastic, StepAcrossAKinkOfTheHardeningCurve) {
 
 // Mohr-Coulomb surface with a Drucker-Prager potential: the Newton matrix is
 // not symmetric, and the multiplier correction must use a^T Q^-1 to keep the
-// passes few (Q^-1 a in its place needs 16). A plastic end stress lies on
-// the surface; the second step unloads.
+// passes few (Q^-1 a in its place needs 16). Law 8's analytic curvature of
+// the potential takes the passes of law 10's numerical one (with von Mises's
+// in its place law 8 took 4 and 5 at the loose tolerance, 14 and 18 at
+// 1e-10). A plastic end stress lies on the surface; the second step unloads.
 TEST_F(Plastic, NonAssociatedReturnsConvergeInFewPasses) {
   struct Case {
     const char* name;
     Law law;
+    double tol;
     int maxPasses;
   };
-  for (const Case cs : {Case{"8", ECUAD, 6}, Case{"10", ECUAF, 4}}) {
+  for (const Case cs : {Case{"8", ECUAD, 1.0, 3}, Case{"10", ECUAF, 1.0, 3}, Case{"8", ECUAD, 1e-10, 11},
+                        Case{"10", ECUAF, 1e-10, 11}}) {
     SetUp();
+    cmod->TOLER = cs.tol;
     hardening(100, 0);
     cmod->FLXCRIT(1) = 3;
     cmod->POTSCH(1) = 4;

@@ -170,7 +170,30 @@ template <int NF>
     else
       for (int j = 0; j < n; ++j) matVec(A, B + n * j, C + n * j, n);
   };
+  // A Drucker-Prager potential curves as C2 sqrt(J2) alone: C2 / sqrt(3)
+  // times von Mises's curvature at the same stress, where von Mises's with
+  // the criterion's value would leave the passes linear.
+  const bool druckerPrager = !numerical && c.POTSCH(m) == 4 && n == 6 && plast::solidKind() &&
+                             c.INTSCH(m) != 3 && c.ICYCL != 1 && c.LARGE == 0 && isUnitMatrix(AEMX, n) &&
+                             isUnitMatrix(ASMT, n);
+  auto druckerPragerCurvature = [&] {
+    double d[6];
+    for (int i = 0; i < n; ++i) d[i] = SGTOT[i] - (shifted ? c.INTVAR(18 + i) : 0.0);
+    const double p = (d[0] + d[1] + d[3]) / 3.0;
+    d[0] -= p, d[1] -= p, d[3] -= p;
+    const double J2 =
+        0.5 * (d[0] * d[0] + d[1] * d[1] + d[3] * d[3]) + d[2] * d[2] + d[4] * d[4] + d[5] * d[5];
+    if (!(J2 > 0.0)) return false;
+    const double r = std::sqrt(J2);
+    double C1, C2, C3, g[6];
+    plast::criterionCoefficients(4, c.INTVAR(3), 0.0, J2, 0.0, 0.0, 0.0, 0.0, 0.0, C1, C2, C3);
+    for (int i = 0; i < n; ++i) g[i] = plast::SQ3 * d[i] / (2.0 * r) * (i == 2 || i >= 4 ? 2.0 : 1.0);
+    plast::vonMisesHessian(n, n, plast::SQ3 * r, g, DERVECTF);
+    for (int i = 0; i < n * n; ++i) DERVECTF[i] *= C2 / plast::SQ3;
+    return true;
+  };
   auto secondDerivatives = [&] {
+    if (druckerPrager && druckerPragerCurvature()) return;
     if (numerical) {
       // At the shifted stress, where the gradients belong; the perturbed
       // evaluations leave their own yield gradient and value in scratch.
