@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "constitutive/elastic/tensor_utils.h"
 #include "constitutive/laws/laws.h"
 #include "constitutive/laws/plastic_return.h"
 #include "constitutive/plasticity/plasticity.h"
@@ -27,6 +28,16 @@ struct LawCase {
   Law law;
 };
 const LawCase kLaws[] = {{"8", ECUAD}, {"9", ECUAE}, {"10", ECUAF}};
+
+// Lubliner-Oller value of R 10, alpha 0.12, gamma 3 from the principal
+// stresses of s (xx yy xy zz xz yz).
+double lublinerOller(const double* s) {
+  double A[9] = {s[0], s[2], s[4], s[2], s[1], s[5], s[4], s[5], s[3]}, w[3];
+  if (SYMEIG3(A, w) != 0) return NAN;
+  const double a = 0.12, beta = (1 - a) * 10 - 1 - a, p = (w[0] + w[1] + w[2]) / 3;
+  const double j2 = ((w[0] - p) * (w[0] - p) + (w[1] - p) * (w[1] - p) + (w[2] - p) * (w[2] - p)) / 2;
+  return (3 * a * p + std::sqrt(3 * j2) + (w[2] > 0 ? beta : 3.0) * w[2]) / (1 - a);
+}
 
 // Exact uniaxial response: |s - H ep| = s0 + h k, elastic modulus E.
 struct Uniaxial {
@@ -159,6 +170,7 @@ TEST_F(Plastic, TangentsAreTheDifferenceOfTheStressUpdate) {
                         {"8 kinematic", ECUAD, 2, 0.8, 0.0, 50.0, 1e-5},
                         {"10", ECUAF, 2, 0.8, 100.0, 0.0, 1e-4},
                         {"10 kinematic", ECUAF, 2, 0.8, 0.0, 50.0, 1e-4},
+                        {"8 non-associated", ECUAD, 2, 0.8, 0.0, 0.0, 1e-5, true},
                         {"10 non-associated", ECUAF, 2, 0.8, 0.0, 0.0, 1e-4, true},
                         {"8 continuum", ECUAD, 1, 1e-6, 100.0, 50.0, 1e-5},
                         {"9", ECUAE, 2, 1e-6, 100.0, 0.0, 1e-5}};
@@ -267,16 +279,21 @@ TEST_F(Plastic, StepAcrossAKinkOfTheHardeningCurve) {
 
 // Mohr-Coulomb surface with a Drucker-Prager potential: the Newton matrix is
 // not symmetric, and the multiplier correction must use a^T Q^-1 to keep the
-// passes few (Q^-1 a in its place needs 16). A plastic end stress lies on
-// the surface; the second step unloads.
+// passes few (Q^-1 a in its place needs 16). Law 8's analytic curvature of
+// the potential takes the passes of law 10's numerical one (with von Mises's
+// in its place law 8 took 4 and 5 at the loose tolerance, 14 and 18 at
+// 1e-10). A plastic end stress lies on the surface; the second step unloads.
 TEST_F(Plastic, NonAssociatedReturnsConvergeInFewPasses) {
   struct Case {
     const char* name;
     Law law;
+    double tol;
     int maxPasses;
   };
-  for (const Case cs : {Case{"8", ECUAD, 6}, Case{"10", ECUAF, 4}}) {
+  for (const Case cs : {Case{"8", ECUAD, 1.0, 3}, Case{"10", ECUAF, 1.0, 3}, Case{"8", ECUAD, 1e-10, 11},
+                        Case{"10", ECUAF, 1e-10, 11}}) {
     SetUp();
+    cmod->TOLER = cs.tol;
     hardening(100, 0);
     cmod->FLXCRIT(1) = 3;
     cmod->POTSCH(1) = 4;
@@ -381,17 +398,16 @@ TEST_F(Plastic, ShearStepsMeetTheRadialReturn) {
 // The same shear steps under the other criteria the law takes (associated,
 // perfectly plastic; Mohr-Coulomb and Drucker-Prager of 30 degrees, Tresca,
 // Lubliner-Oller of R 10, alpha 0.12, gamma 3), implicit returns of both
-// kinds: the end stress lies on the surface. Not covered: Lubliner-Oller
-// with nu = 0, whose answer lies on the edge of its two largest principal
-// stresses, where the gradient turns to the corner's mean and the passes
-// cycle (the return has no two-face form for that surface).
+// kinds: the end stress lies on the surface. Lubliner-Oller's with nu = 0
+// lands 5 degrees off the corner of its two largest principal stresses,
+// where the law's own value takes the corner's angle: its surface is
+// checked with the largest principal stress itself.
 TEST_F(Plastic, ShearStepsOfEveryCriterionEndOnTheSurface) {
   const double E = 70000, s0 = 100, pi = 3.141592653589793;
   for (int crit : {1, 3, 4, 5})
     for (double nu : {0.0, 0.3})
       for (double b : {1.5, 3.0})
         for (const LawCase& lc : {kLaws[0], kLaws[2]}) {
-          if (crit == 5 && nu == 0.0) continue;
           SetUp();
           card(E, nu, s0);
           cmod->FLXCRIT(1) = cmod->POTSCH(1) = crit;
@@ -420,6 +436,7 @@ TEST_F(Plastic, ShearStepsOfEveryCriterionEndOnTheSurface) {
           ASSERT_EQ(cmod->INTVAR(9), 0.0) << where;  // plastic
           double q, vf[6] = {}, vg[6] = {};
           MODAUX_R(s.data(), strap, F, 2, vf, vg, q);
+          if (crit == 5) q = lublinerOller(s.data());
           EXPECT_NEAR(q, cmod->INTVAR(4), 1e-8 * s0) << where;
         }
 }
@@ -466,6 +483,109 @@ TEST_F(Plastic, FlowThatLeavesTheYieldFunctionUnchangedStopsTheRun) {
     // The implicit returns see the tangent flow at their first pass; the
     // explicit one never moves and gives up after its 60 corrections.
     EXPECT_EQ(report.find("NO FLOW REACHES THE SURFACE") != std::string::npos, k != 1) << report;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Lubliner-Oller (R 10, alpha 0.12, gamma 3, perfectly plastic) in simple
+// shear with the normal stresses held at 0, the normal strains found by
+// Newton on the law's own tangent: the stress turns to pure shear on the
+// surface, tau = fc (1 - alpha) / (sqrt 3 + beta), and stays there. With
+// nu = 0 the trials of the first plastic steps fall near the corner of the
+// two largest principal stresses. The algorithmic tangent gives Newton its
+// quadratic rate (3 iterations to 1e-9 fc, where the continuum one takes
+// 5).
+TEST_F(Plastic, LublinerOllerShearWithFreeNormalStressesHoldsItsPlateau) {
+  const double E = 70000, fc = 100, alpha = 0.12, beta = (1 - alpha) * 10 - 1 - alpha;
+  const double tau = fc * (1 - alpha) / (std::sqrt(3.0) + beta);
+  for (int nmatx : {1, 2})
+    for (double nu : {0.0, 0.3})
+      for (const LawCase& lc : {kLaws[0], kLaws[2]}) {
+        SetUp();
+        card(E, nu, fc);
+        cmod->FLXCRIT(1) = cmod->POTSCH(1) = 5;
+        cmod->NMATX_M(1) = nmatx;
+        prop(20) = prop(26) = 10.0;
+        prop(23) = prop(27) = alpha;
+        prop(24) = prop(28) = 3.0;
+        cmod->INTVAR(4) = fc;
+        const double G = E / (2 * (1 + nu));
+        const std::string where =
+            std::string("law ") + lc.name + " NMATX " + std::to_string(nmatx) + " nu " + std::to_string(nu);
+        double eps[6] = {}, most = 0;
+        for (int step = 1; step <= 12; ++step) {
+          eps[2] = step * 0.25 * tau / G;  // yield at step 4
+          const double keep[6] = {strap[0], strap[1], strap[2], strap[3], strap[4], strap[5]};
+          const double k0 = cmod->INTVAR(1), k4 = cmod->INTVAR(4);
+          std::vector<double> s;
+          int it = 0;
+          for (;; ++it) {
+            std::copy(keep, keep + 6, strap);
+            cmod->INTVAR(1) = k0, cmod->INTVAR(4) = k4;
+            s = at(lc.law, eps);
+            const int nrm[3] = {0, 1, 3};
+            double worst = 0, A[9], r[3];
+            for (int a = 0; a < 3; ++a) {
+              r[a] = -s[nrm[a]];
+              worst = std::max(worst, std::fabs(s[nrm[a]]));
+              for (int b = 0; b < 3; ++b) A[a + 3 * b] = tangent[nrm[a] + 6 * nrm[b]];
+            }
+            if (worst <= 1e-9 * fc || it == 40) break;
+            // Cramer's rule for the normal strains' correction.
+            auto det = [](const double* M) {
+              return M[0] * (M[4] * M[8] - M[7] * M[5]) - M[3] * (M[1] * M[8] - M[7] * M[2]) +
+                     M[6] * (M[1] * M[5] - M[4] * M[2]);
+            };
+            const double d = det(A);
+            for (int a = 0; a < 3; ++a) {
+              double Ma[9];
+              std::copy(A, A + 9, Ma);
+              for (int b = 0; b < 3; ++b) Ma[b + 3 * a] = r[b];
+              eps[nrm[a]] += det(Ma) / d;
+            }
+          }
+          ASSERT_LT(it, 40) << where << " step " << step;
+          most = std::max(most, double(it));
+          const double want = std::min(step * 0.25, 1.0) * tau;
+          EXPECT_NEAR(s[2], want, 1e-7 * fc) << where << " step " << step;
+          for (int i : {4, 5}) EXPECT_NEAR(s[i], 0.0, 1e-9 * fc) << where;
+        }
+        if (nmatx == 2) {
+          EXPECT_LE(most, 4) << where;
+        }
+      }
+}
+
+}  // namespace
+
+namespace {
+
+// A stress on the Lubliner-Oller surface 5 degrees off its corner (where a
+// shear step of nu 0 lands), the trial 10 % past it: the largest principal
+// stress 2.71 is the law's, not the corner's angle's -1.21 (which would value
+// the trial at 79 and take the step as elastic). Every law returns it to the
+// surface.
+TEST_F(Plastic, LublinerOllerTrialPastTheSurfaceNearItsCornerIsPlastic) {
+  const double E = 70000, s0 = 100,
+               on[6] = {
+                   -37.569792927840695, -37.569792927840695, 40.279541488147899, -5.3481006726885161, 0, 0};
+  ASSERT_NEAR(lublinerOller(on), s0, 1e-9);
+  for (const LawCase& lc : kLaws) {
+    SetUp();
+    card(E, 0.0, s0);
+    cmod->FLXCRIT(1) = cmod->POTSCH(1) = 5;
+    prop(20) = prop(26) = 10.0;
+    prop(23) = prop(27) = 0.12;
+    prop(24) = prop(28) = 3.0;
+    cmod->INTVAR(4) = s0;
+    double eps[6];
+    for (int i = 0; i < 6; ++i) eps[i] = 1.1 * on[i] / (i == 2 || i > 3 ? E / 2 : E);
+    const std::vector<double> s = at(lc.law, eps);
+    EXPECT_EQ(cmod->INTVAR(9), 0.0) << lc.name;  // plastic
+    EXPECT_NEAR(lublinerOller(s.data()), s0, 1e-8 * s0) << lc.name;
   }
 }
 

@@ -339,7 +339,7 @@ TEST(CornerReturns, LublinerOllerCubeHoldsItsUniaxialStrengths) {
   const double E = 200000, fc = 200, ft = fc / 10;
   for (const Case cs : {Case{"compression", -0.004, false}, Case{"tension", 0.0004, false},
                         Case{"compression then tension", -0.004, true}})
-    for (int nmatx : {1, 3}) {
+    for (int nmatx : {1, 2, 3}) {
       SCOPED_TRACE(std::string(cs.name) + " NMATX " + std::to_string(nmatx));
       std::string text = withTangent(fixture("lubliner_oller_uniaxial.dts"), "5 5 8 1 3", nmatx);
       for (const char* node : {"5 111", "6 011", "7 101", "8 001"})

@@ -84,7 +84,11 @@ bool elasticStep(double* SIGMA, double* STRAP, double* FGRAD, double DETF, doubl
   double DP[6] = {}, SCR[6];
   MODAUX(SIGMA, SCR, STRAP, FGRAD, DVOLU, DETF, DMATX, ASMT, AEMX, 2, 1, DP, fl.VECTF, fl.VECTG, fl.DVECT,
          fl.DLAMD, fl.F);
-  e = fl.F - std::fabs(cmod->INTVAR(4));
+  // The fold return lands on the surface itself, which the evaluation's
+  // value, taken at the corner's angle within a few degrees of it, leaves.
+  double F = fl.F;
+  if (cmod->FLXCRIT(cmod->NUMAT) == 5) plast::pointFoldValue(SIGMA, DMATX, AEMX, ASMT, F);
+  e = F - std::fabs(cmod->INTVAR(4));
   if (e >= std::fabs(cmod->TOLER * 1e-4 * cmod->INTVAR(4))) return false;
   elasticTangent(DMATX, FGRAD, AEMX, ASMTI, DMATP, IELAS);
   for (int i = 0; i < n; ++i) SGTOT[i] = SIGMA[i];
@@ -93,7 +97,8 @@ bool elasticStep(double* SIGMA, double* STRAP, double* FGRAD, double DETF, doubl
 }
 
 // The two-face return of a point at an edge of a Tresca or Mohr-Coulomb
-// prism (false where it does not serve): the hardening follows the step's
+// prism, or the principal return of a Lubliner-Oller point (false where
+// neither serves): the hardening follows the step's
 // plastic strain from the step start.
 bool edgeStep(const double* SIGMA, double* STRAP, double* FGRAD, double DETF, double DVOLU, double* DMATX,
               double* AEMX, double* ASMT, double* ASMTI, double& DAMNUM, double& DISINC, double* SGTOT,
@@ -137,8 +142,8 @@ template <int NF>
   double &F = fl.F, &DLAMD = fl.DLAMD;
 
   IELAS = 0.0;
-  // An edge of a Tresca or Mohr-Coulomb prism has no single gradient for
-  // the Newton passes to converge on.
+  // An edge of a Tresca or Mohr-Coulomb prism, or Lubliner-Oller's fold and
+  // corner, has no single gradient for the Newton passes to converge on.
   if (edgeStep(SIGMA, STRAP, FGRAD, DETF, DVOLU, DMATX, AEMX, ASMT, ASMTI, DAMNUM, DISINC, SGTOT, DMATP,
                IELAS, fl, c.NMATX_M(m) != 1))
     return;
@@ -165,7 +170,30 @@ template <int NF>
     else
       for (int j = 0; j < n; ++j) matVec(A, B + n * j, C + n * j, n);
   };
+  // A Drucker-Prager potential curves as C2 sqrt(J2) alone: C2 / sqrt(3)
+  // times von Mises's curvature at the same stress, where von Mises's with
+  // the criterion's value would leave the passes linear.
+  const bool druckerPrager = !numerical && c.POTSCH(m) == 4 && n == 6 && plast::solidKind() &&
+                             c.INTSCH(m) != 3 && c.ICYCL != 1 && c.LARGE == 0 && isUnitMatrix(AEMX, n) &&
+                             isUnitMatrix(ASMT, n);
+  auto druckerPragerCurvature = [&] {
+    double d[6];
+    for (int i = 0; i < n; ++i) d[i] = SGTOT[i] - (shifted ? c.INTVAR(18 + i) : 0.0);
+    const double p = (d[0] + d[1] + d[3]) / 3.0;
+    d[0] -= p, d[1] -= p, d[3] -= p;
+    const double J2 =
+        0.5 * (d[0] * d[0] + d[1] * d[1] + d[3] * d[3]) + d[2] * d[2] + d[4] * d[4] + d[5] * d[5];
+    if (!(J2 > 0.0)) return false;
+    const double r = std::sqrt(J2);
+    double C1, C2, C3, g[6];
+    plast::criterionCoefficients(4, c.INTVAR(3), 0.0, J2, 0.0, 0.0, 0.0, 0.0, 0.0, C1, C2, C3);
+    for (int i = 0; i < n; ++i) g[i] = plast::SQ3 * d[i] / (2.0 * r) * (i == 2 || i >= 4 ? 2.0 : 1.0);
+    plast::vonMisesHessian(n, n, plast::SQ3 * r, g, DERVECTF);
+    for (int i = 0; i < n * n; ++i) DERVECTF[i] *= C2 / plast::SQ3;
+    return true;
+  };
   auto secondDerivatives = [&] {
+    if (druckerPrager && druckerPragerCurvature()) return;
     if (numerical) {
       // At the shifted stress, where the gradients belong; the perturbed
       // evaluations leave their own yield gradient and value in scratch.

@@ -23,6 +23,56 @@ void elastic(double G, double K, const double* v, double* out) {
 
 }  // namespace
 
+bool principalAxes(int N, const double* TRIAL, double* s, double (*m)[3]) {
+  double A[9] = {};
+  for (int k = 0; k < N; ++k) A[kRow[k] + 3 * kCol[k]] = A[kCol[k] + 3 * kRow[k]] = TRIAL[k];
+  double W[3];
+  if (SYMEIG3(A, W) != 0) return false;
+  s[0] = W[2], s[1] = W[1], s[2] = W[0];
+  for (int i = 0; i < 3; ++i)
+    for (int r = 0; r < 3; ++r) m[i][r] = A[r + 3 * (2 - i)];
+  return true;
+}
+
+void principalToVoigt(int N, const double (*m)[3], const double* sn, const double* ep, const double (*T)[3],
+                      const double (*spin)[3], double* STRESS, double* PLASTIC, double* TANGENT) {
+  for (int k = 0; k < N; ++k) {
+    const int r = kRow[k], c = kCol[k];
+    double sv = 0.0, ev = 0.0;
+    for (int i = 0; i < 3; ++i) sv += sn[i] * m[i][r] * m[i][c], ev += ep[i] * m[i][r] * m[i][c];
+    STRESS[k] = sv, PLASTIC[k] = r == c ? ev : 2.0 * ev;
+  }
+  for (int col = 0; col < N; ++col) {
+    // Unit strain of component col (engineering shear) as a tensor.
+    double e[3][3] = {};
+    const int r = kRow[col], c = kCol[col];
+    if (r == c)
+      e[r][r] = 1.0;
+    else
+      e[r][c] = e[c][r] = 0.5;
+    double ep3[3][3];  // e in the principal axes
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double v = 0.0;
+        for (int p = 0; p < 3; ++p)
+          for (int q = 0; q < 3; ++q) v += m[i][p] * e[p][q] * m[j][q];
+        ep3[i][j] = v;
+      }
+    double ds[3][3] = {};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) ds[i][j] = i == j ? 0.0 : spin[i][j] * ep3[i][j];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) ds[i][i] += T[i][j] * ep3[j][j];
+    for (int k = 0; k < N; ++k) {
+      const int rr = kRow[k], cc = kCol[k];
+      double v = 0.0;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) v += ds[i][j] * m[i][rr] * m[j][cc];
+      TANGENT[k + N * col] = v;
+    }
+  }
+}
+
 bool principalCoefficients(int KCRIT, double FRANG, double RATCT, double* f) {
   if (KCRIT == 1) {
     f[0] = 1.0, f[1] = 0.0, f[2] = -1.0;
@@ -44,14 +94,8 @@ bool principalCoefficients(int KCRIT, double FRANG, double RATCT, double* f) {
 bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FCOEF, const double* GCOEF,
                 double THRESHOLD, double HARD, bool CONSISTENT, double* STRESS, double* PLASTIC,
                 double* TANGENT, bool ANYFACE, bool* TWOFACES) {
-  // Principal stresses, largest first, and their axes.
-  double A[9] = {};
-  for (int k = 0; k < N; ++k) A[kRow[k] + 3 * kCol[k]] = A[kCol[k] + 3 * kRow[k]] = TRIAL[k];
-  double W[3];
-  if (SYMEIG3(A, W) != 0) return false;
-  double s[3] = {W[2], W[1], W[0]}, m[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int r = 0; r < 3; ++r) m[i][r] = A[r + 3 * (2 - i)];
+  double s[3], m[3][3];
+  if (!principalAxes(N, TRIAL, s, m)) return false;
 
   // One face: the return keeps the order of the principal stresses. The
   // criterion's gradient serves it, unless the trial stress lies within the
@@ -92,12 +136,6 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
   if (!edge) Dfb[0] = Dfb[1] = Dfb[2] = 0.0;
   double sn[3], ep[3];
   for (int i = 0; i < 3; ++i) sn[i] = s[i] - la * Dga[i] - lb * Dgb[i], ep[i] = la * ga[i] + lb * gb[i];
-  for (int k = 0; k < N; ++k) {
-    const int r = kRow[k], c = kCol[k];
-    double sv = 0.0, ev = 0.0;
-    for (int i = 0; i < 3; ++i) sv += sn[i] * m[i][r] * m[i][c], ev += ep[i] * m[i][r] * m[i][c];
-    STRESS[k] = sv, PLASTIC[k] = r == c ? ev : 2.0 * ev;
-  }
 
   // Tangent: in the principal axes the active faces stay active,
   //   a = D - D [ga gb] M^-1 [fa fb]^T D,
@@ -141,35 +179,7 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
       else
         spin[i][j] = 0.5 * (T[i][i] - T[i][j] + T[j][j] - T[j][i]);
     }
-  for (int col = 0; col < N; ++col) {
-    // Unit strain of component col (engineering shear) as a tensor.
-    double e[3][3] = {};
-    const int r = kRow[col], c = kCol[col];
-    if (r == c)
-      e[r][r] = 1.0;
-    else
-      e[r][c] = e[c][r] = 0.5;
-    double ep3[3][3];  // e in the principal axes
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        double v = 0.0;
-        for (int p = 0; p < 3; ++p)
-          for (int q = 0; q < 3; ++q) v += m[i][p] * e[p][q] * m[j][q];
-        ep3[i][j] = v;
-      }
-    double ds[3][3] = {};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) ds[i][j] = i == j ? 0.0 : spin[i][j] * ep3[i][j];
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) ds[i][i] += T[i][j] * ep3[j][j];
-    for (int k = 0; k < N; ++k) {
-      const int rr = kRow[k], cc = kCol[k];
-      double v = 0.0;
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) v += ds[i][j] * m[i][rr] * m[j][cc];
-      TANGENT[k + N * col] = v;
-    }
-  }
+  principalToVoigt(N, m, sn, ep, T, spin, STRESS, PLASTIC, TANGENT);
   return true;
 }
 
@@ -272,14 +282,54 @@ bool isotropicSolidPoint(const double* DMATX, const double* AEMX, const double* 
 
 }  // namespace
 
+namespace {
+
+FoldSurface foldSurface(double R, double alpha, double gamma) {
+  return FoldSurface{alpha, (1.0 - alpha) * R - 1.0 - alpha, gamma};
+}
+
+bool edgeReturnServes() {
+  const ConstMod& c = *cmod;
+  return c.NSTRE == 6 && solidKind() && c.LARGE == 0 && c.ICYCL != 1 && prop(32) == 0.0;
+}
+
+}  // namespace
+
+bool pointFoldValue(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
+                    double& F) {
+  const int m = cmod->NUMAT;
+  double G, L;
+  if (cmod->FLXCRIT(m) != 5 || cmod->POTSCH(m) != 5 || !edgeReturnServes() ||
+      !isotropicSolidPoint(DMATX, AEMX, ASMT, G, L))
+    return false;
+  F = foldValue(foldSurface(prop(20), prop(23), prop(24)), SIGMA) / (iv(11) < 1.0 ? iv(11) : 1.0);
+  return true;
+}
+
 bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
                      bool CONSISTENT, double* SGTOT, double* DEEPP, double* TANGENT) {
   const ConstMod& c = *cmod;
   const int n = c.NSTRE, m = c.NUMAT;
-  if (n != 6 || !solidKind() || c.LARGE != 0 || c.ICYCL == 1 || prop(32) != 0.0) return false;
+  if (!edgeReturnServes()) return false;
   // Beyond the apex of a cone in tension no face's gradient reaches it.
   if (apexCone(c.FLXCRIT(m), c.POTSCH(m)) && pointApexReturn(SIGMA, DMATX, AEMX, ASMT, SGTOT, DEEPP, TANGENT))
     return true;
+  if (c.FLXCRIT(m) == 5 && c.POTSCH(m) == 5) {
+    double G, L;
+    if (!isotropicSolidPoint(DMATX, AEMX, ASMT, G, L)) return false;
+    const FoldSurface crit = foldSurface(prop(20), prop(23), prop(24));
+    // A potential of the criterion's ratio is the criterion itself, as the
+    // flow vectors take it.
+    const bool same =
+        std::fabs(iv(2) - iv(3)) <= ONE_MILLI_F && std::fabs(prop(20) - prop(26)) <= ONE_MILLI_F;
+    int mode = 0;
+    if (!foldReturn(n, SIGMA, G, L + 2.0 * G / 3.0, crit,
+                    same ? crit : foldSurface(prop(26), prop(27), prop(28)), iv(11) < 1.0 ? iv(11) : 1.0,
+                    std::fabs(iv(4)), iv(5) / iv(11), CONSISTENT, SGTOT, DEEPP, TANGENT, &mode))
+      return false;
+    edgeMark = mode != 0;
+    return true;
+  }
   double f[3], g[3];
   if (!principalCoefficients(c.FLXCRIT(m), iv(2), prop(20), f) ||
       !principalCoefficients(c.POTSCH(m), iv(3), prop(26), g))

@@ -109,6 +109,33 @@ void tableCurve(int n, XF x, YF y, double k, double& value, double& slope) {
 void criterionCoefficients(int KCRIT, double FRANG, double SIGMX, double J2DEV, double LODE, double RATCT,
                            double ALPHT, double GAMMT, double DELTP, double& C1, double& C2, double& C3);
 
+// Principal stresses s of TRIAL (N = 4 or 6 components xx yy xy zz [xz yz]),
+// largest first, and their axes m[i] (false where they cannot be found).
+bool principalAxes(int N, const double* TRIAL, double* s, double (*m)[3]);
+// A return made in the principal axes m back in the components: the stress
+// sn, the plastic strain ep (engineering shears), and the tangent from its
+// principal part T and the stiffness spin[i][j] of the shear of axes i, j.
+void principalToVoigt(int N, const double (*m)[3], const double* sn, const double* ep, const double (*T)[3],
+                      const double (*spin)[3], double* STRESS, double* PLASTIC, double* TANGENT);
+
+// A Lubliner-Oller surface (alpha I1 + q + g s_max) / (1 - alpha), g beta
+// where s_max > 0 and gamma where it is below.
+struct FoldSurface {
+  double alpha, beta, gamma;
+};
+// Its value at the stress S (xx yy xy zz xz yz) with the largest principal
+// stress itself, not the corner's within a few degrees of it.
+double foldValue(const FoldSurface& CRIT, const double* S);
+// Closest-point return of an isotropic elastic point (as edgeReturn) to a
+// Lubliner-Oller criterion (value divided by FSCALE) with a Lubliner-Oller
+// potential: on a face, on the fold (s_max = 0), on the corner of the two
+// largest principal stresses, or where fold and corner meet, with the
+// threshold THRESHOLD + HARD times the multiplier. MODE says which (0 a
+// face). False, writing nothing, where no such return is found.
+bool foldReturn(int N, const double* TRIAL, double G, double K, const FoldSurface& CRIT,
+                const FoldSurface& POT, double FSCALE, double THRESHOLD, double HARD, bool CONSISTENT,
+                double* STRESS, double* PLASTIC, double* TANGENT, int* MODE = nullptr);
+
 // Coefficients f of the equivalent stress of Tresca (1) or Mohr-Coulomb (3)
 // on the principal stresses s1 >= s2 >= s3, F = f . s (false for any other
 // code): both are linear there, which the edge return below relies on.
@@ -136,6 +163,11 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
 // where neither serves.
 bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
                      bool CONSISTENT, double* SGTOT, double* DEEPP, double* TANGENT);
+// The yield value of the solid point in hand at SIGMA where the fold return
+// serves it (false otherwise): the value that return lands on, for the
+// test of an elastic step.
+bool pointFoldValue(const double* SIGMA, const double* DMATX, const double* AEMX, const double* ASMT,
+                    double& F);
 inline bool apexCone(int crit, int pot) { return (crit == 3 || crit == 4) && (pot == 3 || pot == 4); }
 // The apex of a Mohr-Coulomb or Drucker-Prager cone (criterion and
 // potential 3 or 4, apexCone): the yield value a p of a hydrostatic stress
