@@ -348,5 +348,58 @@ TEST(FiniteStrainBar2D, PrescribedGradientMeetsThePushForwardModel) {
   }
 }
 
+// The strip's text with one field replaced (it must be there).
+std::string edited(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(FiniteStrainBar2D, CoupledLawsHardenFromTheStepStartAsLaw8) {
+  // Small strains, plane stress, Et = 25000, the damage stress far above
+  // any stress reached: law 12 flows as law 8 does, in 10 steps or in 1,
+  // each taking several equilibrium iterations. Its hardening variable grew
+  // at every pass of its return, so the threshold rose to the trial stress
+  // and the bar stayed elastic (60000).
+  double law8 = 0.0;
+  for (const int law : {8, 12})
+    for (const int steps : {10, 1}) {
+      SCOPED_TRACE("law " + std::to_string(law) + ", steps " + std::to_string(steps));
+      std::string text = plasticStrip(4, 3, 25000.0, law, false, 2, steps);
+      text = edited(text, "MEC2D\n1 1 2 2 0", "MEC2D\n1 1 0 0 0");
+      text = edited(text, "\n0 0 0 0 0 0\n", "\n10000000 1 1 0 0 1e12\n");
+      ZelkRun run;
+      run.write("strip.dts", text);
+      const RunResult r = run.run("strip.dts");
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string listing = run.read("strip.mec.sal");
+      const std::vector<int> its = iterations(listing);
+      ASSERT_EQ(its.size(), static_cast<std::size_t>(steps));
+      EXPECT_GE(its.back(), 2);
+      const std::vector<double> sigma = firstPointRow(listing, "XX-STRESS");
+      ASSERT_GE(sigma.size(), 4u);
+      if (law == 8 && steps == 10) law8 = sigma[3];
+      EXPECT_NEAR(sigma[3], law8, 1e-6 * law8);
+    }
+  EXPECT_LT(law8, 0.2 * 60000.0);
+}
+
+TEST(FiniteStrainBar2D, ContinuumTangentReachesTheYieldForceInLinearSteps) {
+  // NMATX 1 in plane stress: the continuum tangent's lateral stiffness is
+  // about 1 + 3 G dlambda / q = 3.3 times the return's in steps of three
+  // yield strains, so the iterations contract by about 0.7 and take 35 to
+  // reach 1e-6: 30 stopped the first increment on every path.
+  std::string text = edited(plasticStrip(4, 3, 0.0, 8), "2 2 8 2 3 2\n", "2 2 8 2 3 1\n");
+  text = edited(text, " 1e-6 30 ", " 1e-6 60 ");
+  ZelkRun run;
+  run.write("strip.dts", text);
+  const RunResult r = run.run("strip.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = run.read("strip.mec.sal");
+  EXPECT_EQ(iterations(listing).size(), 100u);
+  EXPECT_NEAR(pulledEdgeForce(listing, 4), 200.0 / 1.3, 1e-4 * 200.0);
+}
+
 }  // namespace
 }  // namespace zelk
