@@ -160,7 +160,7 @@ TEST(FiniteStrainBar2D, PlaneStressSheetsOfTwoMaterialsThinEachByItsOwnRatio) {
 // or plane strain (4), on the push-forward path (flags 2 2).
 // With `gradient`, every node is moved to F = diag(1.05, 1) in one increment.
 std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool gradient = false, int nflug = 2,
-                         int increments = 100) {
+                         int increments = 100, double stretch = 0.3) {
   const int steps = gradient ? 1 : increments;
   const bool quad8 = nnode == 8;
   std::ostringstream s;
@@ -186,7 +186,7 @@ std::string plasticStrip(int nnode, int ntype, double Et, int law = 8, bool grad
     else if (x == 0.0)
       fix << i + 1 << (y == 0.0 ? " 11" : " 10") << " 0.0 0.0\n", ++nfix;
     else if (x == 1.0)
-      fix << i + 1 << " 10 " << 0.3 / steps << " 0.0\n", ++nfix;
+      fix << i + 1 << " 10 " << stretch / steps << " 0.0\n", ++nfix;
   }
   s << nfix << " 0\n" << fix.str() << "0\n0\n";
   s << steps << " 1.0 0.0 1e-6 30 3 3 0 0 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
@@ -346,6 +346,82 @@ TEST(FiniteStrainBar2D, PrescribedGradientMeetsThePushForwardModel) {
     EXPECT_NEAR(s[4], S22 / l, 5e-6 * S22 / l);
     EXPECT_NEAR(s[6], S22 / l, 5e-6 * S22 / l);
   }
+}
+
+// The strip's text with one field replaced (it must be there).
+std::string edited(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(FiniteStrainBar2D, CoupledLawsHardenFromTheStepStartAsLaw8) {
+  // Small strains, plane stress, Et = 25000, in 10 steps or in 1, each
+  // taking several equilibrium iterations. Strain hardening's variable of a
+  // bar is its axial plastic strain, and von Mises flow keeps the plastic
+  // volume. With the damage stress far above any stress reached, law 12
+  // flows as law 8 does; law 13 damages and flows. Their hardening variable
+  // grew at every pass of the return: law 12's threshold rose to the trial
+  // stress (the bar stayed elastic), law 13's bar took a plastic shortening.
+  struct Case {
+    int law;
+    double stretch;
+    bool damages;
+  };
+  for (const Case c : {Case{8, 0.3, false}, Case{12, 0.3, false}, Case{13, 0.01, true}})
+    for (const int steps : {10, 1}) {
+      SCOPED_TRACE("law " + std::to_string(c.law) + ", steps " + std::to_string(steps));
+      std::string text = plasticStrip(4, 3, 25000.0, c.law, false, 2, steps, c.stretch);
+      text = edited(text, "MEC2D\n1 1 2 2 0", "MEC2D\n1 0 0 0 0");
+      text =
+          edited(text, "\n0 0 0 0 0 0\n", c.damages ? "\n10000 1 1 0 0 1e6\n" : "\n10000000 1 1 0 0 1e12\n");
+      if (c.damages) {
+        // Law 13's damage energy (slot 13); its threshold iteration stops
+        // at the increment card's tolerance, taken as absolute.
+        text = edited(text, "25000 1 0 1 1 1 ", "25000 1 500 1 1 1 ");
+        text = edited(text, " 1e-6 30 ", " 1e-3 30 ");
+      }
+      ZelkRun run;
+      run.write("strip.dts", text);
+      const RunResult r = run.run("strip.dts");
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string listing = run.read("strip.mec.sal");
+      const std::vector<int> its = iterations(listing);
+      ASSERT_EQ(its.size(), static_cast<std::size_t>(steps));
+      EXPECT_GE(*std::max_element(its.begin(), its.end()), 2);
+      const std::vector<double> sigma = firstPointRow(listing, "XX-STRESS");
+      const std::vector<double> ep = firstPointRow(listing, "XX-STRAIP");
+      ASSERT_GE(sigma.size(), 11u);
+      ASSERT_GE(ep.size(), 7u);
+      EXPECT_GT(ep[3], 0.0);
+      EXPECT_NEAR(sigma[10], ep[3], 1e-3 * ep[3]);
+      EXPECT_NEAR(ep[4], -ep[3] / 2.0, 1e-3 * ep[3]);
+      // The page's bar: s0 + Et (e - s0 / E).
+      if (!c.damages) {
+        EXPECT_NEAR(sigma[3], 200.0 + 25000.0 * (c.stretch - 0.001), 1e-6 * 7675.0);
+      }
+    }
+}
+
+TEST(FiniteStrainBar2D, ContinuumTangentReachesTheYieldForceInLinearSteps) {
+  // NMATX 1 in plane stress: in steps of three yield strains the continuum
+  // tangent's lateral stiffness is 210526 where the return's derivative is
+  // 81633 (a 3D radial return held at sigma_zz = 0), so each iteration
+  // leaves 1 - 81633 / 210526 = 0.61 of the residual: 34 to 37 iterations
+  // reach 1e-6, on small strains and on the push-forward path alike. The
+  // card's 30 stopped the first increment; no fault of the tangent.
+  std::string text = edited(plasticStrip(4, 3, 0.0, 8), "2 2 8 2 3 2\n", "2 2 8 2 3 1\n");
+  text = edited(text, " 1e-6 30 ", " 1e-6 60 ");
+  ZelkRun run;
+  run.write("strip.dts", text);
+  const RunResult r = run.run("strip.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = run.read("strip.mec.sal");
+  const std::vector<int> its = iterations(listing);
+  EXPECT_EQ(its.size(), 100u);
+  EXPECT_LE(*std::max_element(its.begin(), its.end()), 40);
+  EXPECT_NEAR(pulledEdgeForce(listing, 4), 200.0 / 1.3, 1e-4 * 200.0);
 }
 
 }  // namespace

@@ -116,8 +116,10 @@ void PLVARI_V2D(double& AHARD, double DVOLU, const double* SIGMA, const double* 
   double dk = hardeningVector(SIGMA, DP, YIELD != 0.0 ? 1.0 / YIELD / w11 : 0.0, HCAPA);
   if (dk < 0.0) dk = 0.0;
   const int law = mdl.NTINT(ctl->IMAT);
-  // The implicit laws integrate from the start of the step in every call.
-  kappa = (law == 8 || law == 10 || law2d.closestPoint) ? KAPPA0 + dk : kappa + dk;
+  // The implicit returns (laws 12 and 13 run law 8's) integrate from the
+  // start of the step in every call.
+  const bool implicit = law == 8 || law == 10 || law == 12 || law == 13 || law2d.closestPoint;
+  kappa = implicit ? KAPPA0 + dk : kappa + dk;
   const double curve = prop(8);
   if (curve == 1.0) PLEQS1_V2D(PREYS, EBASE, dCdk);
   if (curve == 2.0) PLEQS2_V2D(PREYS, EBASE, dCdk);
