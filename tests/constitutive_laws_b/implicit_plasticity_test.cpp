@@ -470,3 +470,52 @@ TEST_F(Plastic, FlowThatLeavesTheYieldFunctionUnchangedStopsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Drucker-Prager point of 30 degrees, associated, whose yield stress grows
+// as s0 + h kappa^w (w = slot 10 over the ratio slot 20: linear, or the power
+// of the cone's own ratio, infinitely steep at yield), sheared in one step.
+// The gradient's deviator keeps its direction, so the return is scalar:
+//   C2 G g - dl (G C2^2 + 9 Kb C1^2) = s0 + h dl^w,  tau = G (g - dl C2),
+//   p = -3 Kb C1 dl,
+// kappa = sigma . b dl / F = dl; solved here by bisection.
+TEST_F(Plastic, DruckerPragerHardeningShearMeetsItsScalarReturn) {
+  const double E = 70000, nu = 0.3, s0 = 100, h = 10000, pi = 3.141592653589793;
+  const double s = 0.5, R = (3 + s) / (3 - 3 * s), C2 = (3 - s) * std::sqrt(3.0) / (3 - 3 * s),
+               C1 = 2 * C2 * s / ((3 - s) * std::sqrt(3.0));
+  const double G = E / (2 * (1 + nu)), Kb = E / (3 * (1 - 2 * nu));
+  for (double w : {1.0, 1.0 / R})
+    for (double b : {1.5, 3.0, 10.0})
+      for (const LawCase& lc : {kLaws[0], kLaws[2]}) {
+        SetUp();
+        card(E, nu, s0);
+        cmod->FLXCRIT(1) = cmod->POTSCH(1) = 4;
+        cmod->INTVAR(2) = cmod->INTVAR(3) = pi / 6;
+        cmod->INTVAR(4) = s0;
+        prop(20) = prop(26) = R;
+        prop(10) = w * R;
+        prop(11) = h;
+        const double gy = s0 / C2 / G, g = b * gy;
+        double lo = 0, hi = C2 * G * g / (G * C2 * C2);
+        for (int k = 0; k < 200; ++k) {
+          const double dl = 0.5 * (lo + hi);
+          (C2 * G * g - dl * (G * C2 * C2 + 9 * Kb * C1 * C1) > s0 + h * std::pow(dl, w) ? lo : hi) = dl;
+        }
+        const double dl = 0.5 * (lo + hi);
+        double e[6] = {0, 0, g, 0, 0, 0};
+        const std::string where = std::string("law ") + lc.name + " w " + std::to_string(w) + " to " +
+                                  std::to_string(b) + " yield strains";
+        std::vector<double> st;
+        try {
+          st = at(lc.law, e);
+        } catch (const rt::RunStop&) {
+          ADD_FAILURE() << where << ": the return stopped";
+          continue;
+        }
+        EXPECT_NEAR(st[2], G * (g - dl * C2), 1e-7 * s0) << where;
+        for (int i : {0, 1, 3}) EXPECT_NEAR(st[i], -3 * Kb * C1 * dl, 1e-7 * s0) << where;
+      }
+}
+
+}  // namespace
