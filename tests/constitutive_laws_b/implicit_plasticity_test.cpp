@@ -4,6 +4,7 @@
 // radial return reproduces at any step size), and tangents against a
 // central difference of the stress update; exponential softening to its tail
 // and shear steps past yield against the one-dimensional return map.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -515,6 +516,108 @@ TEST_F(Plastic, DruckerPragerHardeningShearMeetsItsScalarReturn) {
         }
         EXPECT_NEAR(st[2], G * (g - dl * C2), 1e-7 * s0) << where;
         for (int i : {0, 1, 3}) EXPECT_NEAR(st[i], -3 * Kb * C1 * dl, 1e-7 * s0) << where;
+      }
+}
+
+}  // namespace
+
+namespace {
+
+// Principal-axis strain paths of a Mohr-Coulomb point (30 degrees, R = 3,
+// associated) against the return of F = R s1 - s3 in principal stresses: one
+// face, or the edge where the face's return would cross into the next
+// sextant. The threshold grows by h times the multipliers' sum.
+struct MohrCoulombPath {
+  double R, K0, h, G, L;
+  double ep[3] = {}, kappa = 0;
+  // Stress of total principal strains e (axis order).
+  std::vector<double> strainTo(const double* e) {
+    double s[3];
+    const double tr = (e[0] - ep[0]) + (e[1] - ep[1]) + (e[2] - ep[2]);
+    for (int i = 0; i < 3; ++i) s[i] = L * tr + 2 * G * (e[i] - ep[i]);
+    int o[3] = {0, 1, 2};
+    std::sort(o, o + 3, [&](int a, int b) { return s[a] > s[b]; });
+    const double K = K0 + h * kappa;
+    auto dot = [&](const double* f) { return f[0] * s[o[0]] + f[1] * s[o[1]] + f[2] * s[o[2]]; };
+    auto D = [&](const double* g, double* Dg) {
+      for (int i = 0; i < 3; ++i) Dg[i] = L * (g[0] + g[1] + g[2]) + 2 * G * g[i];
+    };
+    const double fa[3] = {R, 0, -1};
+    double Da[3], Db[3];
+    D(fa, Da);
+    auto fD = [](const double* f, const double* Dg) { return f[0] * Dg[0] + f[1] * Dg[1] + f[2] * Dg[2]; };
+    double la = (dot(fa) - K) / (fD(fa, Da) + h), lb = 0;
+    std::vector<double> out(s, s + 3);
+    if (la <= 0) return out;
+    double n[3];
+    for (int i = 0; i < 3; ++i) n[i] = s[o[i]] - la * Da[i];
+    double fb[3] = {R, 0, -1};
+    const bool upper = n[1] > n[0], lower = n[2] > n[1];
+    if (upper) fb[0] = 0, fb[1] = R;
+    if (lower) fb[1] = -1, fb[2] = 0;
+    if (upper || lower) {
+      D(fb, Db);
+      const double m00 = fD(fa, Da) + h, m01 = fD(fa, Db) + h, m10 = fD(fb, Da) + h, m11 = fD(fb, Db) + h;
+      const double ra = dot(fa) - K, rb = dot(fb) - K, det = m00 * m11 - m01 * m10;
+      la = (m11 * ra - m01 * rb) / det, lb = (m00 * rb - m10 * ra) / det;
+    } else {
+      for (double& x : Db) x = 0;
+    }
+    for (int i = 0; i < 3; ++i) {
+      out[o[i]] = s[o[i]] - la * Da[i] - lb * Db[i];
+      ep[o[i]] += la * fa[i] + lb * fb[i];
+    }
+    kappa += la + lb;
+    return out;
+  }
+};
+
+TEST_F(Plastic, MohrCoulombPrincipalPathsMeetTheFaceAndEdgeReturns) {
+  const double E = 200000, nu = 0.3, fc = 200, R = 3, pi = 3.141592653589793, ey = fc / E;
+  const double G = E / (2 * (1 + nu)), L = E * nu / ((1 + nu) * (1 - 2 * nu));
+  struct Path {
+    const char* name;
+    std::vector<std::vector<double>> steps;  // principal strains in yield strains
+  };
+  const Path paths[] = {
+      {"tension", {{0.5, -0.15, -0.15}, {1.5, -0.6, -0.6}}},
+      {"compression", {{-0.8, 0.24, 0.24}, {-3, 0.9, 0.9}}},
+      {"shear", {{2, 0, -2}}},
+      {"near the edge", {{2, 1.6, -2}, {2, 1.2, -2}, {2, 1.9, -2.5}}},
+      {"near the other edge", {{2, -1.7, -2}, {3, -2.3, -2.6}}},
+      {"triaxial", {{-0.4, -0.4, -0.4}, {-0.4, -0.4, -4}}},
+      {"reversal", {{2, 1.6, -2}, {-2, -1.6, 2}}},
+  };
+  for (double h : {0.0, 20000.0})
+    for (const Path& p : paths)
+      for (const LawCase& lc : {kLaws[0], kLaws[2]}) {
+        SetUp();
+        card(E, nu, fc);
+        cmod->FLXCRIT(1) = cmod->POTSCH(1) = 3;
+        cmod->INTVAR(2) = cmod->INTVAR(3) = pi / 6;
+        cmod->INTVAR(4) = fc;
+        prop(20) = prop(26) = R;
+        prop(10) = R;  // a linear curve: the exponent is slot 10 over the ratio
+        prop(11) = h;
+        MohrCoulombPath mc{R, fc, h, G, L};
+        for (std::size_t k = 0; k < p.steps.size(); ++k) {
+          const std::string where = std::string("law ") + lc.name + " " + p.name + " h " + std::to_string(h) +
+                                    " step " + std::to_string(k + 1);
+          double e[3];
+          for (int i = 0; i < 3; ++i) e[i] = p.steps[k][i] * ey;
+          const std::vector<double> want = mc.strainTo(e);
+          const double eps[6] = {e[0], e[1], 0, e[2], 0, 0};
+          std::vector<double> st;
+          try {
+            st = at(lc.law, eps);
+          } catch (const rt::RunStop&) {
+            ADD_FAILURE() << where << ": the return stopped";
+            break;
+          }
+          EXPECT_NEAR(st[0], want[0], 1e-7 * fc) << where;
+          EXPECT_NEAR(st[1], want[1], 1e-7 * fc) << where;
+          EXPECT_NEAR(st[3], want[2], 1e-7 * fc) << where;
+        }
       }
 }
 
