@@ -476,18 +476,29 @@ namespace {
 
 // A Drucker-Prager point of 30 degrees, associated, whose yield stress grows
 // as s0 + h kappa^w (w = slot 10 over the ratio slot 20: linear, or the power
-// of the cone's own ratio, infinitely steep at yield), sheared in one step.
-// The gradient's deviator keeps its direction, so the return is scalar:
-//   C2 G g - dl (G C2^2 + 9 Kb C1^2) = s0 + h dl^w,  tau = G (g - dl C2),
-//   p = -3 Kb C1 dl,
-// kappa = sigma . b dl / F = dl; solved here by bisection.
-TEST_F(Plastic, DruckerPragerHardeningShearMeetsItsScalarReturn) {
+// of the cone's own ratio, infinitely steep at yield), on principal-axis
+// strain paths. The deviator keeps its direction, so the return is scalar in
+// the multiplier dl (kappa grows by dl, sigma . b being F):
+//   C2 q_tr + 3 C1 p_tr - dl (G C2^2 + 9 Kb C1^2) = s0 + h (kappa + dl)^w,
+// q = q_tr - G C2 dl, p = p_tr - 3 Kb C1 dl; solved here by bisection.
+TEST_F(Plastic, DruckerPragerHardeningPathsMeetTheirScalarReturn) {
   const double E = 70000, nu = 0.3, s0 = 100, h = 10000, pi = 3.141592653589793;
   const double s = 0.5, R = (3 + s) / (3 - 3 * s), C2 = (3 - s) * std::sqrt(3.0) / (3 - 3 * s),
                C1 = 2 * C2 * s / ((3 - s) * std::sqrt(3.0));
-  const double G = E / (2 * (1 + nu)), Kb = E / (3 * (1 - 2 * nu));
+  const double G = E / (2 * (1 + nu)), Kb = E / (3 * (1 - 2 * nu)), ey = s0 / E;
+  struct Path {
+    const char* name;
+    std::vector<std::vector<double>> steps;  // xx, yy, zz and the xy shear, in yield strains
+  };
+  const Path paths[] = {
+      {"shear", {{0, 0, 0, 1.5}, {0, 0, 0, 3}, {0, 0, 0, 10}}},
+      {"tension", {{0.6, -0.2, -0.2, 0}, {1.5, -0.6, -0.6, 0}}},
+      {"compression", {{-1.5, 0.3, 0.3, 0}, {-4, 1, 1, 0}}},
+      {"triaxial", {{-0.5, -0.5, -0.5, 0}, {-0.5, -0.5, -6, 0}}},
+      {"reversal", {{0, 0, 0, 3}, {0, 0, 0, -3}}},
+  };
   for (double w : {1.0, 1.0 / R})
-    for (double b : {1.5, 3.0, 10.0})
+    for (const Path& path : paths)
       for (const LawCase& lc : {kLaws[0], kLaws[2]}) {
         SetUp();
         card(E, nu, s0);
@@ -497,25 +508,53 @@ TEST_F(Plastic, DruckerPragerHardeningShearMeetsItsScalarReturn) {
         prop(20) = prop(26) = R;
         prop(10) = w * R;
         prop(11) = h;
-        const double gy = s0 / C2 / G, g = b * gy;
-        double lo = 0, hi = C2 * G * g / (G * C2 * C2);
-        for (int k = 0; k < 200; ++k) {
-          const double dl = 0.5 * (lo + hi);
-          (C2 * G * g - dl * (G * C2 * C2 + 9 * Kb * C1 * C1) > s0 + h * std::pow(dl, w) ? lo : hi) = dl;
+        double ep[6] = {}, kappa = 0;
+        for (std::size_t k = 0; k < path.steps.size(); ++k) {
+          const std::vector<double>& st = path.steps[k];
+          const double e[6] = {st[0] * ey, st[1] * ey, st[3] * ey, st[2] * ey, 0, 0};
+          double tr[6], dev[6];
+          const double ev = e[0] + e[1] + e[3] - ep[0] - ep[1] - ep[3];
+          for (int i = 0; i < 6; ++i) {
+            const bool normal = i == 0 || i == 1 || i == 3;
+            tr[i] = normal ? (Kb - 2 * G / 3) * ev + 2 * G * (e[i] - ep[i]) : G * (e[i] - ep[i]);
+          }
+          const double p = (tr[0] + tr[1] + tr[3]) / 3;
+          double J2 = 0;
+          for (int i = 0; i < 6; ++i) {
+            const bool normal = i == 0 || i == 1 || i == 3;
+            dev[i] = tr[i] - (normal ? p : 0);
+            J2 += (normal ? 0.5 : 1.0) * dev[i] * dev[i];
+          }
+          const double q = std::sqrt(J2), K = s0 + h * std::pow(kappa, w);
+          double dl = 0;
+          if (C2 * q + 3 * C1 * p > K) {
+            double lo = 0, hi = q / (G * C2);
+            for (int it = 0; it < 200; ++it) {
+              const double x = 0.5 * (lo + hi);
+              const double r = C2 * q + 3 * C1 * p - x * (G * C2 * C2 + 9 * Kb * C1 * C1) -
+                               (s0 + h * std::pow(kappa + x, w));
+              (r > 0 ? lo : hi) = x;
+            }
+            dl = 0.5 * (lo + hi);
+          }
+          const double shrink = 1 - G * C2 * dl / q, pn = p - 3 * Kb * C1 * dl;
+          const std::string where = std::string("law ") + lc.name + " " + path.name + " w " +
+                                    std::to_string(w) + " step " + std::to_string(k + 1);
+          std::vector<double> sg;
+          try {
+            sg = at(lc.law, e);
+          } catch (const rt::RunStop&) {
+            ADD_FAILURE() << where << ": the return stopped";
+            break;
+          }
+          for (int i = 0; i < 6; ++i) {
+            const bool normal = i == 0 || i == 1 || i == 3;
+            EXPECT_NEAR(sg[i], dev[i] * shrink + (normal ? pn : 0), 1e-7 * s0) << where << " component " << i;
+            // b = C1 (1, 1, 1) + C2 dev / (2 q), engineering shears doubled
+            ep[i] += dl * (normal ? C1 + C2 * dev[i] / (2 * q) : C2 * dev[i] / q);
+          }
+          kappa += dl;
         }
-        const double dl = 0.5 * (lo + hi);
-        double e[6] = {0, 0, g, 0, 0, 0};
-        const std::string where = std::string("law ") + lc.name + " w " + std::to_string(w) + " to " +
-                                  std::to_string(b) + " yield strains";
-        std::vector<double> st;
-        try {
-          st = at(lc.law, e);
-        } catch (const rt::RunStop&) {
-          ADD_FAILURE() << where << ": the return stopped";
-          continue;
-        }
-        EXPECT_NEAR(st[2], G * (g - dl * C2), 1e-7 * s0) << where;
-        for (int i : {0, 1, 3}) EXPECT_NEAR(st[i], -3 * Kb * C1 * dl, 1e-7 * s0) << where;
       }
 }
 
