@@ -624,6 +624,7 @@ TEST_F(Plastic, MohrCoulombPrincipalPathsMeetTheFaceAndEdgeReturns) {
       {"shear", {{2, 0, -2}}},
       {"near the edge", {{2, 1.6, -2}, {2, 1.2, -2}, {2, 1.9, -2.5}}},
       {"near the other edge", {{2, -1.7, -2}, {3, -2.3, -2.6}}},
+      {"onto the other edge's degree", {{1.0286, -0.0638, -0.3013}}},
       {"triaxial", {{-0.4, -0.4, -0.4}, {-0.4, -0.4, -4}}},
       {"reversal", {{2, 1.6, -2}, {-2, -1.6, 2}}},
   };
