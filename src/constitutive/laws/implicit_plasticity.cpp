@@ -260,9 +260,10 @@ template <int NF>
   for (;;) {
     double rnorm = 0.0;
     for (int i = 0; i < n; ++i) rnorm += R[i] * R[i];
-    const bool consistent = std::sqrt(rnorm) <= tol || withinRounding(rnorm);
-    if (consistent && std::fabs(r) > 1e-6 * K) (r > 0.0 ? lo : hi) = dl;
-    if (count >= 2 && (std::fabs(r) <= tol || std::fabs(r) <= 16.0 * DBL_EPSILON * K) && consistent) {
+    if (std::fabs(r) > std::max(tol, 1e-6 * K)) {
+      if (rnorm <= tol * tol) (r > 0.0 ? lo : hi) = dl;
+    } else if (count >= 2 && (std::fabs(r) <= tol || std::fabs(r) <= 16.0 * DBL_EPSILON * K) &&
+               (std::sqrt(rnorm) <= tol || withinRounding(rnorm))) {
       if (!acrossFold()) break;
       keepFirst();
       kflux = 2;
