@@ -4,6 +4,7 @@
 // radial return reproduces at any step size), and tangents against a
 // central difference of the stress update; exponential softening to its tail
 // and shear steps past yield against the one-dimensional return map.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -587,6 +588,197 @@ TEST_F(Plastic, LublinerOllerTrialPastTheSurfaceNearItsCornerIsPlastic) {
     EXPECT_EQ(cmod->INTVAR(9), 0.0) << lc.name;  // plastic
     EXPECT_NEAR(lublinerOller(s.data()), s0, 1e-8 * s0) << lc.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A Drucker-Prager point of 30 degrees, associated, whose yield stress grows
+// as s0 + h kappa^w (w = slot 10 over the ratio slot 20: linear, or the power
+// of the cone's own ratio, infinitely steep at yield), on principal-axis
+// strain paths. The deviator keeps its direction, so the return is scalar in
+// the multiplier dl (kappa grows by dl, sigma . b being F):
+//   C2 q_tr + 3 C1 p_tr - dl (G C2^2 + 9 Kb C1^2) = s0 + h (kappa + dl)^w,
+// q = q_tr - G C2 dl, p = p_tr - 3 Kb C1 dl; solved here by bisection.
+TEST_F(Plastic, DruckerPragerHardeningPathsMeetTheirScalarReturn) {
+  const double E = 70000, nu = 0.3, s0 = 100, h = 10000, pi = 3.141592653589793;
+  const double s = 0.5, R = (3 + s) / (3 - 3 * s), C2 = (3 - s) * std::sqrt(3.0) / (3 - 3 * s),
+               C1 = 2 * C2 * s / ((3 - s) * std::sqrt(3.0));
+  const double G = E / (2 * (1 + nu)), Kb = E / (3 * (1 - 2 * nu)), ey = s0 / E;
+  struct Path {
+    const char* name;
+    std::vector<std::vector<double>> steps;  // xx, yy, zz and the xy shear, in yield strains
+  };
+  const Path paths[] = {
+      {"shear", {{0, 0, 0, 1.5}, {0, 0, 0, 3}, {0, 0, 0, 10}}},
+      {"tension", {{0.6, -0.2, -0.2, 0}, {1.5, -0.6, -0.6, 0}}},
+      {"compression", {{-1.5, 0.3, 0.3, 0}, {-4, 1, 1, 0}}},
+      {"triaxial", {{-0.5, -0.5, -0.5, 0}, {-0.5, -0.5, -6, 0}}},
+      {"reversal", {{0, 0, 0, 3}, {0, 0, 0, -3}}},
+  };
+  for (double w : {1.0, 1.0 / R})
+    for (const Path& path : paths)
+      for (const LawCase& lc : {kLaws[0], kLaws[2]}) {
+        SetUp();
+        card(E, nu, s0);
+        cmod->FLXCRIT(1) = cmod->POTSCH(1) = 4;
+        cmod->INTVAR(2) = cmod->INTVAR(3) = pi / 6;
+        cmod->INTVAR(4) = s0;
+        prop(20) = prop(26) = R;
+        prop(10) = w * R;
+        prop(11) = h;
+        double ep[6] = {}, kappa = 0;
+        for (std::size_t k = 0; k < path.steps.size(); ++k) {
+          const std::vector<double>& st = path.steps[k];
+          const double e[6] = {st[0] * ey, st[1] * ey, st[3] * ey, st[2] * ey, 0, 0};
+          double tr[6], dev[6];
+          const double ev = e[0] + e[1] + e[3] - ep[0] - ep[1] - ep[3];
+          for (int i = 0; i < 6; ++i) {
+            const bool normal = i == 0 || i == 1 || i == 3;
+            tr[i] = normal ? (Kb - 2 * G / 3) * ev + 2 * G * (e[i] - ep[i]) : G * (e[i] - ep[i]);
+          }
+          const double p = (tr[0] + tr[1] + tr[3]) / 3;
+          double J2 = 0;
+          for (int i = 0; i < 6; ++i) {
+            const bool normal = i == 0 || i == 1 || i == 3;
+            dev[i] = tr[i] - (normal ? p : 0);
+            J2 += (normal ? 0.5 : 1.0) * dev[i] * dev[i];
+          }
+          const double q = std::sqrt(J2), K = s0 + h * std::pow(kappa, w);
+          double dl = 0;
+          if (C2 * q + 3 * C1 * p > K) {
+            double lo = 0, hi = q / (G * C2);
+            for (int it = 0; it < 200; ++it) {
+              const double x = 0.5 * (lo + hi);
+              const double r = C2 * q + 3 * C1 * p - x * (G * C2 * C2 + 9 * Kb * C1 * C1) -
+                               (s0 + h * std::pow(kappa + x, w));
+              (r > 0 ? lo : hi) = x;
+            }
+            dl = 0.5 * (lo + hi);
+          }
+          const double shrink = 1 - G * C2 * dl / q, pn = p - 3 * Kb * C1 * dl;
+          const std::string where = std::string("law ") + lc.name + " " + path.name + " w " +
+                                    std::to_string(w) + " step " + std::to_string(k + 1);
+          std::vector<double> sg;
+          try {
+            sg = at(lc.law, e);
+          } catch (const rt::RunStop&) {
+            ADD_FAILURE() << where << ": the return stopped";
+            break;
+          }
+          for (int i = 0; i < 6; ++i) {
+            const bool normal = i == 0 || i == 1 || i == 3;
+            EXPECT_NEAR(sg[i], dev[i] * shrink + (normal ? pn : 0), 1e-7 * s0) << where << " component " << i;
+            // b = C1 (1, 1, 1) + C2 dev / (2 q), engineering shears doubled
+            ep[i] += dl * (normal ? C1 + C2 * dev[i] / (2 * q) : C2 * dev[i] / q);
+          }
+          kappa += dl;
+        }
+      }
+}
+
+}  // namespace
+
+namespace {
+
+// Principal-axis strain paths of a Mohr-Coulomb point (30 degrees, R = 3,
+// associated) against the return of F = R s1 - s3 in principal stresses: one
+// face, or the edge where the face's return would cross into the next
+// sextant. The threshold grows by h times the multipliers' sum.
+struct MohrCoulombPath {
+  double R, K0, h, G, L;
+  double ep[3] = {}, kappa = 0;
+  // Stress of total principal strains e (axis order).
+  std::vector<double> strainTo(const double* e) {
+    double s[3];
+    const double tr = (e[0] - ep[0]) + (e[1] - ep[1]) + (e[2] - ep[2]);
+    for (int i = 0; i < 3; ++i) s[i] = L * tr + 2 * G * (e[i] - ep[i]);
+    int o[3] = {0, 1, 2};
+    std::sort(o, o + 3, [&](int a, int b) { return s[a] > s[b]; });
+    const double K = K0 + h * kappa;
+    auto dot = [&](const double* f) { return f[0] * s[o[0]] + f[1] * s[o[1]] + f[2] * s[o[2]]; };
+    auto D = [&](const double* g, double* Dg) {
+      for (int i = 0; i < 3; ++i) Dg[i] = L * (g[0] + g[1] + g[2]) + 2 * G * g[i];
+    };
+    const double fa[3] = {R, 0, -1};
+    double Da[3], Db[3];
+    D(fa, Da);
+    auto fD = [](const double* f, const double* Dg) { return f[0] * Dg[0] + f[1] * Dg[1] + f[2] * Dg[2]; };
+    double la = (dot(fa) - K) / (fD(fa, Da) + h), lb = 0;
+    std::vector<double> out(s, s + 3);
+    if (la <= 0) return out;
+    double n[3];
+    for (int i = 0; i < 3; ++i) n[i] = s[o[i]] - la * Da[i];
+    double fb[3] = {R, 0, -1};
+    const bool upper = n[1] > n[0], lower = n[2] > n[1];
+    if (upper) fb[0] = 0, fb[1] = R;
+    if (lower) fb[1] = -1, fb[2] = 0;
+    if (upper || lower) {
+      D(fb, Db);
+      const double m00 = fD(fa, Da) + h, m01 = fD(fa, Db) + h, m10 = fD(fb, Da) + h, m11 = fD(fb, Db) + h;
+      const double ra = dot(fa) - K, rb = dot(fb) - K, det = m00 * m11 - m01 * m10;
+      la = (m11 * ra - m01 * rb) / det, lb = (m00 * rb - m10 * ra) / det;
+    } else {
+      for (double& x : Db) x = 0;
+    }
+    for (int i = 0; i < 3; ++i) {
+      out[o[i]] = s[o[i]] - la * Da[i] - lb * Db[i];
+      ep[o[i]] += la * fa[i] + lb * fb[i];
+    }
+    kappa += la + lb;
+    return out;
+  }
+};
+
+TEST_F(Plastic, MohrCoulombPrincipalPathsMeetTheFaceAndEdgeReturns) {
+  const double E = 200000, nu = 0.3, fc = 200, R = 3, pi = 3.141592653589793, ey = fc / E;
+  const double G = E / (2 * (1 + nu)), L = E * nu / ((1 + nu) * (1 - 2 * nu));
+  struct Path {
+    const char* name;
+    std::vector<std::vector<double>> steps;  // principal strains in yield strains
+  };
+  const Path paths[] = {
+      {"tension", {{0.5, -0.15, -0.15}, {1.5, -0.6, -0.6}}},
+      {"compression", {{-0.8, 0.24, 0.24}, {-3, 0.9, 0.9}}},
+      {"shear", {{2, 0, -2}}},
+      {"near the edge", {{2, 1.6, -2}, {2, 1.2, -2}, {2, 1.9, -2.5}}},
+      {"near the other edge", {{2, -1.7, -2}, {3, -2.3, -2.6}}},
+      {"onto the other edge's degree", {{1.0286, -0.0638, -0.3013}}},
+      {"triaxial", {{-0.4, -0.4, -0.4}, {-0.4, -0.4, -4}}},
+      {"reversal", {{2, 1.6, -2}, {-2, -1.6, 2}}},
+  };
+  for (double h : {0.0, 20000.0})
+    for (const Path& p : paths)
+      for (const LawCase& lc : {kLaws[0], kLaws[2]}) {
+        SetUp();
+        card(E, nu, fc);
+        cmod->FLXCRIT(1) = cmod->POTSCH(1) = 3;
+        cmod->INTVAR(2) = cmod->INTVAR(3) = pi / 6;
+        cmod->INTVAR(4) = fc;
+        prop(20) = prop(26) = R;
+        prop(10) = R;  // a linear curve: the exponent is slot 10 over the ratio
+        prop(11) = h;
+        MohrCoulombPath mc{R, fc, h, G, L};
+        for (std::size_t k = 0; k < p.steps.size(); ++k) {
+          const std::string where = std::string("law ") + lc.name + " " + p.name + " h " + std::to_string(h) +
+                                    " step " + std::to_string(k + 1);
+          double e[3];
+          for (int i = 0; i < 3; ++i) e[i] = p.steps[k][i] * ey;
+          const std::vector<double> want = mc.strainTo(e);
+          const double eps[6] = {e[0], e[1], 0, e[2], 0, 0};
+          std::vector<double> st;
+          try {
+            st = at(lc.law, eps);
+          } catch (const rt::RunStop&) {
+            ADD_FAILURE() << where << ": the return stopped";
+            break;
+          }
+          EXPECT_NEAR(st[0], want[0], 1e-7 * fc) << where;
+          EXPECT_NEAR(st[1], want[1], 1e-7 * fc) << where;
+          EXPECT_NEAR(st[3], want[2], 1e-7 * fc) << where;
+        }
+      }
 }
 
 }  // namespace

@@ -277,8 +277,10 @@ TEST_F(InvariantsTest, MohrCoulombValueAndGradientAtAndNextToItsCorners) {
       for (int i = 0; i < 6; ++i) {
         ASSERT_TRUE(std::isfinite(a[i]));
         const double fd =
-            centralDiff([&](const Vec6& x) { return inva(x, m.phi).eq; }, st.sig, i, 1e-6 * size);
-        EXPECT_NEAR(a[i], fd, 1e-6 * (1 + m.R)) << "component " << i + 1;
+            centralDiff([&](const Vec6& x) { return inva(x, m.phi).eq; }, st.sig, i, 1e-5 * size);
+        // The value at the true angle near a corner: rounding of the Lode
+        // argument and the kink of a turned corner bound the difference.
+        EXPECT_NEAR(a[i], fd, 2e-5 * (1 + m.R)) << "component " << i + 1;
       }
     }
   }

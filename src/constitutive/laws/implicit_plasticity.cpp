@@ -280,12 +280,18 @@ template <int NF>
     std::copy(firstIntvar.begin(), firstIntvar.end(), c.INTVAR.data());
     kflux = 1;
   };
+  // Multipliers whose consistent stress lies clearly outside (lo) and
+  // inside (hi) the surface: a yield stress steeper at yield than the Newton
+  // step sees (a power below 1) sends the step out of them, and it cycles.
+  double lo = 0.0, hi = DBL_MAX;
   int count = 1;
   for (;;) {
     double rnorm = 0.0;
     for (int i = 0; i < n; ++i) rnorm += R[i] * R[i];
-    if (count >= 2 && (std::fabs(r) <= tol || std::fabs(r) <= 16.0 * DBL_EPSILON * K) &&
-        (std::sqrt(rnorm) <= tol || withinRounding(rnorm))) {
+    if (std::fabs(r) > std::max(tol, 1e-6 * K)) {
+      if (rnorm <= tol * tol) (r > 0.0 ? lo : hi) = dl;
+    } else if (count >= 2 && (std::fabs(r) <= tol || std::fabs(r) <= 16.0 * DBL_EPSILON * K) &&
+               (std::sqrt(rnorm) <= tol || withinRounding(rnorm))) {
       if (!acrossFold()) break;
       keepFirst();
       kflux = 2;
@@ -297,6 +303,7 @@ template <int NF>
       predict();
       side = largest(SGTOT) > 0.0 ? 1 : -1;
       count = 1;
+      lo = 0.0, hi = DBL_MAX;
       continue;
     }
     if (side != 0 && (count >= 60 || (largest(SGTOT) > 0.0 ? 1 : -1) != side)) {
@@ -331,6 +338,11 @@ template <int NF>
     if (!(std::fabs(H + aqD) > 1e-10 * aqDSize))
       ENDSERROR(std::string(stopText) + "NO FLOW REACHES THE SURFACE", c.IELEM, c.IGAUS);
     const double ddl = (r - aqR) / (H + aqD);
+    if (hi < DBL_MAX && !(dl + ddl > lo && dl + ddl < hi)) {
+      dl = 0.5 * (lo + hi);
+      predict();
+      continue;
+    }
     // Shifted-stress correction, and the stress one from the linearised R.
     for (int i = 0; i < n; ++i) W[i] = R[i] + ddl * DKB[i];
     matVec(QINV, W, DXI, n);

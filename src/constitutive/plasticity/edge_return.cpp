@@ -108,12 +108,15 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
   for (int i = 0; i < 3; ++i) one[i] = s[i] - lam * Dg[i];
   const bool upper = one[1] - one[0] > tol, lower = one[2] - one[1] > tol;
   const bool edge = upper || lower;
-  if (!edge && !ANYFACE) {
-    const double p = (s[0] + s[1] + s[2]) / 3.0, d[3] = {s[0] - p, s[1] - p, s[2] - p};
+  // A one-face return that lands within the degree serves too: there the
+  // general return would take the corner's mean gradient for the face's.
+  auto nearCorner = [](const double* x) {
+    const double p = (x[0] + x[1] + x[2]) / 3.0, d[3] = {x[0] - p, x[1] - p, x[2] - p};
     const double J2 = (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / 2.0, J3 = d[0] * d[1] * d[2];
     const double sin3 = J2 > 0.0 ? -3.0 * SQ3 * J3 / (2.0 * J2 * std::sqrt(J2)) : 0.0;
-    if (std::fabs(sin3) < std::sin(3.0 * 29.0 / 57.29577951308)) return false;
-  }
+    return std::fabs(sin3) >= std::sin(3.0 * 29.0 / 57.29577951308);
+  };
+  if (!edge && !ANYFACE && !nearCorner(s) && !(lam > 0.0 && nearCorner(one))) return false;
 
   // Two faces: the largest or the least principal stress shared with the
   // middle one, the second face the first with those two swapped.

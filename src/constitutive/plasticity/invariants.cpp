@@ -15,13 +15,16 @@ using namespace plast;
 namespace {
 
 // Lode-angle argument snapped to the corners beyond 0.95 (single precision).
-// Tresca's value 2 cos(theta) sqrt(J2) is sigma_1 - sigma_3 itself only at
-// the true angle: snapped, it would fall up to 4 % short near a corner, and
-// a trial stress would yield there only past the surface its return goes to.
-double lodeAngle(double J2, double J3, double SQRJ2, bool snap) {
+// The values of Tresca (2 cos(theta) sqrt(J2)) and Mohr-Coulomb are their
+// principal-stress planes only at the true angle: snapped, Tresca's would
+// fall up to 4 % short near a corner, and Mohr-Coulomb's would jump where
+// the snap begins, leaving returns whose answer lies at the jump no stress
+// on the surface. Mohr-Coulomb snaps only the last 1e-12, where asin would
+// turn the rounding of a corner's argument into 1e-8 of its angle.
+double lodeAngle(double J2, double J3, double SQRJ2, int crit) {
   double x = 1.0;
   if (SQRJ2 * J2 != 0.0) x = -(3.0 * SQ3) * J3 / (2.0 * std::pow(J2, 1.5));
-  const double CUT = snap ? 0.949999988079071 : 1.0;
+  const double CUT = crit == 1 ? 1.0 : crit == 3 ? 1.0 - 1e-12 : 0.949999988079071;
   if (x < -CUT) x = -1.0;
   if (x > CUT) x = 1.0;
   return std::asin(x) / 3.0;
@@ -109,7 +112,7 @@ void PLINVA(const double* SIGMA, const double* STRAP, const double* FGRAD, doubl
   }
   SQRJ2 = std::sqrt(J2DEV);
   const int crit = cmod->FLXCRIT(cmod->NUMAT);
-  LODE = withLode || takesLode(crit) ? lodeAngle(J2DEV, J3DEV, SQRJ2, crit != 1) : 0.0;
+  LODE = withLode || takesLode(crit) ? lodeAngle(J2DEV, J3DEV, SQRJ2, crit) : 0.0;
 
   if (crit < 1 || crit > 5) return;
   DFDSY = -1.0;
