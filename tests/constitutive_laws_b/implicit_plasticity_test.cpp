@@ -781,4 +781,71 @@ TEST_F(Plastic, MohrCoulombPrincipalPathsMeetTheFaceAndEdgeReturns) {
       }
 }
 
+// The tangent of a Mohr-Coulomb point is the derivative of its return on a
+// face, beside an edge, on either edge and in the triaxial edge: a central
+// difference of the stress from a virgin state, in turned axes so that the
+// spin of the principal axes counts too.
+TEST_F(Plastic, MohrCoulombTangentIsTheDerivativeOfItsReturn) {
+  const double E = 200000, nu = 0.3, fc = 200, R = 3, pi = 3.141592653589793, ey = fc / E;
+  struct Case {
+    const char* name;
+    double e[3];  // principal strains in yield strains
+  };
+  const Case cases[] = {{"face", {2, 0, -2}},
+                        {"beside the edge", {2, 1.6, -2}},
+                        {"edge", {2, 1.9, -2.5}},
+                        {"other edge", {3, -2.3, -2.6}},
+                        {"the other edge's degree", {1.0286, -0.0638, -0.3013}},
+                        {"triaxial", {-0.4, -0.4, -4}}};
+  // Principal axes turned by a rotation about (1, 2, 3).
+  const double c = std::cos(0.7), sn = std::sin(0.7), n0 = 1 / std::sqrt(14.0);
+  const double u[3] = {n0, 2 * n0, 3 * n0};
+  double Q[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int k = 3 - i - j;
+      const double cross = i == j ? 0 : ((j - i + 3) % 3 == 1 ? -1 : 1) * u[k];
+      Q[i][j] = (i == j ? c : 0) + (1 - c) * u[i] * u[j] + sn * cross;
+    }
+  constexpr int row[6] = {0, 1, 0, 2, 0, 1}, col[6] = {0, 1, 1, 2, 2, 2};
+  for (double h : {0.0, 20000.0})
+    for (const LawCase& lc : {kLaws[0], kLaws[2]})
+      for (const Case& cs : cases) {
+        const std::string where = std::string("law ") + lc.name + " " + cs.name + " h " + std::to_string(h);
+        auto fresh = [&] {
+          SetUp();
+          card(E, nu, fc);
+          cmod->FLXCRIT(1) = cmod->POTSCH(1) = 3;
+          cmod->INTVAR(2) = cmod->INTVAR(3) = pi / 6;
+          cmod->INTVAR(4) = fc;
+          prop(20) = prop(26) = R;
+          prop(10) = R;
+          prop(11) = h;
+        };
+        double eps[6];
+        for (int k = 0; k < 6; ++k) {
+          double v = 0;
+          for (int i = 0; i < 3; ++i) v += Q[row[k]][i] * cs.e[i] * ey * Q[col[k]][i];
+          eps[k] = row[k] == col[k] ? v : 2 * v;
+        }
+        fresh();
+        at(lc.law, eps);
+        double T[36];
+        std::copy(tangent, tangent + 36, T);
+        const double d = 1e-7 * ey;
+        for (int j = 0; j < 6; ++j) {
+          double ep[6], em[6];
+          std::copy(eps, eps + 6, ep);
+          std::copy(eps, eps + 6, em);
+          ep[j] += d, em[j] -= d;
+          fresh();
+          const std::vector<double> sp = at(lc.law, ep);
+          fresh();
+          const std::vector<double> sm = at(lc.law, em);
+          for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(T[i + 6 * j], (sp[i] - sm[i]) / (2 * d), 1e-4 * E) << where << " " << i << "," << j;
+        }
+      }
+}
+
 }  // namespace

@@ -341,11 +341,16 @@ bool pointEdgeReturn(const double* SIGMA, const double* DMATX, const double* AEM
   if (!isotropicSolidPoint(DMATX, AEMX, ASMT, G, L)) return false;
   if (iv(11) < 1.0)
     for (double& x : f) x /= iv(11);
-  // Tresca's faces are planes wherever the stress is, and its value is
-  // taken at the true Lode angle: the principal return is exact on every
-  // face, where the gradient's switch to the corner's mean near an edge
-  // would stall the general return.
-  const bool anyFace = c.FLXCRIT(m) == 1;
+  // Tresca's and Mohr-Coulomb's faces are planes wherever the stress is,
+  // their values taken at the true Lode angle: the principal return is
+  // exact on every face, and so is its tangent (law 8 takes von Mises'
+  // second derivatives for the potential's), where the threshold grows
+  // linearly with the multiplier. A curved hardening is the general
+  // return's.
+  const int type = c.HARTYP(m);
+  const bool linear = type != 1 && type != 2 && type != 4 && prop(8) == 1.0 &&
+                      (prop(10) == prop(20) || (prop(12) != 0.0 && prop(11) == 0.0));
+  const bool anyFace = c.FLXCRIT(m) == 1 || linear;
   edgeMark = false;
   return edgeReturn(n, SIGMA, G, L + 2.0 * G / 3.0, f, g, std::fabs(iv(4)), iv(5) / iv(11), CONSISTENT, SGTOT,
                     DEEPP, TANGENT, anyFace, &edgeMark);
