@@ -97,6 +97,17 @@ struct Plastic : LawPoint {
     prop(11) = h;
     prop(32) = H;
   }
+  // Mohr-Coulomb of 30 degrees and ratio R, associated, with a linear
+  // curve of slope h (its exponent is slot 10 over the ratio).
+  void mohrCoulomb(double e, double nu, double fc, double R, double h) {
+    card(e, nu, fc);
+    cmod->FLXCRIT(1) = cmod->POTSCH(1) = 3;
+    cmod->INTVAR(2) = cmod->INTVAR(3) = 3.141592653589793 / 6;
+    cmod->INTVAR(4) = fc;
+    prop(20) = prop(26) = R;
+    prop(10) = R;
+    prop(11) = h;
+  }
   // The law at total strain eps from the carried state; returns the stress.
   std::vector<double> at(Law law, const double* eps) {
     double trial[6] = {}, sg[6];
@@ -732,7 +743,7 @@ struct MohrCoulombPath {
 };
 
 TEST_F(Plastic, MohrCoulombPrincipalPathsMeetTheFaceAndEdgeReturns) {
-  const double E = 200000, nu = 0.3, fc = 200, R = 3, pi = 3.141592653589793, ey = fc / E;
+  const double E = 200000, nu = 0.3, fc = 200, R = 3, ey = fc / E;
   const double G = E / (2 * (1 + nu)), L = E * nu / ((1 + nu) * (1 - 2 * nu));
   struct Path {
     const char* name;
@@ -752,13 +763,7 @@ TEST_F(Plastic, MohrCoulombPrincipalPathsMeetTheFaceAndEdgeReturns) {
     for (const Path& p : paths)
       for (const LawCase& lc : {kLaws[0], kLaws[2]}) {
         SetUp();
-        card(E, nu, fc);
-        cmod->FLXCRIT(1) = cmod->POTSCH(1) = 3;
-        cmod->INTVAR(2) = cmod->INTVAR(3) = pi / 6;
-        cmod->INTVAR(4) = fc;
-        prop(20) = prop(26) = R;
-        prop(10) = R;  // a linear curve: the exponent is slot 10 over the ratio
-        prop(11) = h;
+        mohrCoulomb(E, nu, fc, R, h);
         MohrCoulombPath mc{R, fc, h, G, L};
         for (std::size_t k = 0; k < p.steps.size(); ++k) {
           const std::string where = std::string("law ") + lc.name + " " + p.name + " h " + std::to_string(h) +
@@ -786,7 +791,7 @@ TEST_F(Plastic, MohrCoulombPrincipalPathsMeetTheFaceAndEdgeReturns) {
 // difference of the stress from a virgin state, in turned axes so that the
 // spin of the principal axes counts too.
 TEST_F(Plastic, MohrCoulombTangentIsTheDerivativeOfItsReturn) {
-  const double E = 200000, nu = 0.3, fc = 200, R = 3, pi = 3.141592653589793, ey = fc / E;
+  const double E = 200000, nu = 0.3, fc = 200, R = 3, ey = fc / E;
   struct Case {
     const char* name;
     double e[3];  // principal strains in yield strains
@@ -814,13 +819,7 @@ TEST_F(Plastic, MohrCoulombTangentIsTheDerivativeOfItsReturn) {
         const std::string where = std::string("law ") + lc.name + " " + cs.name + " h " + std::to_string(h);
         auto fresh = [&] {
           SetUp();
-          card(E, nu, fc);
-          cmod->FLXCRIT(1) = cmod->POTSCH(1) = 3;
-          cmod->INTVAR(2) = cmod->INTVAR(3) = pi / 6;
-          cmod->INTVAR(4) = fc;
-          prop(20) = prop(26) = R;
-          prop(10) = R;
-          prop(11) = h;
+          mohrCoulomb(E, nu, fc, R, h);
         };
         double eps[6];
         for (int k = 0; k < 6; ++k) {
