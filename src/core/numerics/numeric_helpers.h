@@ -15,6 +15,10 @@ int IEQFU(int I, int J);
 int JEQFU(int J);
 void PROCOM_V(double& VALUE, int IPROP);
 void PROCOM(double& VALUE, int IPROP);
+// n shares of a whole (participations, layer fractions) whose decimal sum is
+// 1 may add up to a little more in binary (0.33 + 0.56 + 0.11 is 1 + 2e-16):
+// they exceed the whole only past that round-off.
+inline bool sharesExceedWhole(double sum, int n) { return sum > 1.0 + 1e-12 * n; }
 // The first simple material of composite IMATC, over its layers as PROCOM_V
 // weighs them, whose density (slot 4) is below 0; 0 when none is.
 int negativeDensityMaterial();

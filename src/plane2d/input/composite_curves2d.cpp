@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
@@ -42,9 +43,8 @@ namespace {
 
 std::string layerOf(int L, const std::string& what) { return "layer " + std::to_string(L) + " of " + what; }
 
-// Shares of a layer (participations) or of the point (layer fractions):
-// none below 0, together not more than the whole, within the round-off of
-// the sum (0.33 + 0.56 + 0.11 is 1 + 2e-16).
+// Shares of a layer (participations): none below 0, together not more than
+// the whole.
 void participations(int c, int L, const double* p, int n, bool sp, const std::string& what) {
   double sum = 0.0;
   for (int k = 0; k < n; ++k) {
@@ -56,7 +56,7 @@ void participations(int c, int L, const double* p, int n, bool sp, const std::st
                  rt::gtext(p[k], 12) + (sp ? ": each of the two components needs a volume" : ", below 0"));
     sum += p[k];
   }
-  if (sum > 1.0 + 1e-12 * n)
+  if (sharesExceedWhole(sum, n))
     stop2D("PARTICIPATIONS ADD UP TO MORE THAN 1 IN " + what, c, L,
            "the participations of " + layerOf(L, what) + " add up to " + rt::gtext(sum, 12) +
                ", more than the whole layer");
@@ -111,7 +111,7 @@ void compositeBlock2D() {
         if (fb[5] == 0.0 && D != 0.0 && A != 0.0) FRAC_LEN(m2d.FIBUCK(c, L, 5), A, W);
       }
       // Less than the whole leaves the rest of the point void.
-      if (layers > 1.0 + 1e-12 * n)
+      if (sharesExceedWhole(layers, n))
         stop2D("LAYER FRACTIONS ADD UP TO MORE THAN 1 IN " + what, c, n,
                "the layer fractions of " + what + " add up to " + rt::gtext(layers, 12) +
                    ", more than the whole point");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"
 #include "core/run/memory.h"
@@ -84,7 +85,7 @@ void DKTOPTREADDTSCOMPOSITEDATA() {
       auto wholeLayer = [&](int n) {
         double parts = 0.0;
         for (int K = 1; K <= n; ++K) parts += shl.PARTV(IC, J, K);
-        if (parts > 1.0 + 1e-12 * n)
+        if (sharesExceedWhole(parts, n))
           rt::ioError(1, "the volume fractions of " + lay + " add up to " + shellread::number(parts) +
                              ", more than the whole layer");
       };

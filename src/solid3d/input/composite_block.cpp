@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
 #include "core/run/free_read.h"
 #include "core/run/model_arrays.h"
@@ -66,9 +67,6 @@ void readCompositeBlock3D() {
       if (mdl.PARTV(ic, j, l) < 0.0)
         compositeEnd(j, ic, std::string("Part. Vol. negativa en la Layer ") + kind + " nro, Compuesto nro,");
   };
-  // Shares whose decimal sum is 1 may add up to a little more in binary
-  // (0.33 + 0.56 + 0.11 is 1 + 2e-16): the whole, within that round-off.
-  auto roundedOne = [](int n) { return 1.0 + 1e-12 * n; };
   auto validMaterial = [&](int m, int j, int ic) {
     if (m < 1 || m > ctl->NMATS)
       compositeEnd(j, ic, "Material fuera de 1..NMATS en la Layer nro, Compuesto nro,");
@@ -124,7 +122,7 @@ void readCompositeBlock3D() {
         nonNegative(c, j, ic, "P");
         double sum = 0.0;
         for (int l = 1; l <= c; ++l) sum += mdl.PARTV(ic, j, l);
-        if (sum > roundedOne(c))
+        if (sharesExceedWhole(sum, c))
           compositeEnd(j, ic, "Suma Part. Vol. es mayor a 1 en la Layer P nro, Compuesto nro,");
         for (int l = 1; l <= c; ++l) validMaterial(mdl.LCPRO(ic, j, l), j, ic);
       } else if (isSP) {
@@ -140,7 +138,7 @@ void readCompositeBlock3D() {
         if (!productPositive(nums, 4))
           compositeEnd(j, ic, "Alguno de los primeros 4 datos es cero en la Layer SP nro, Compuesto nro,");
         nonNegative(2, j, ic, "SP");
-        if (mdl.PARTV(ic, j, 1) + mdl.PARTV(ic, j, 2) > roundedOne(2))
+        if (sharesExceedWhole(mdl.PARTV(ic, j, 1) + mdl.PARTV(ic, j, 2), 2))
           compositeEnd(j, ic, "Suma Part. Vol. es mayor a 1 en la Layer SP nro, Compuesto nro,");
         int s = 0, s2 = 0;
         for (int k = 1; k <= 6; ++k) {
@@ -165,7 +163,7 @@ void readCompositeBlock3D() {
         if (!productPositive(nums, 9))
           compositeEnd(j, ic, "Falta o algun dato es cero en la Layer NT nro, Compuesto nro,");
         nonNegative(3, j, ic, "NT");
-        if (mdl.PARTV(ic, j, 1) + mdl.PARTV(ic, j, 2) + mdl.PARTV(ic, j, 3) > roundedOne(3))
+        if (sharesExceedWhole(mdl.PARTV(ic, j, 1) + mdl.PARTV(ic, j, 2) + mdl.PARTV(ic, j, 3), 3))
           compositeEnd(j, ic, "Suma Part. Vol. es mayor a 1 en la Layer NT nro, Compuesto nro,");
         if (num(9) > 1.0)
           compositeEnd(j, ic, "Par\xE1metro distribuci\xF3n > 1 en la Layer NT nro, Compuesto nro,");
@@ -176,7 +174,7 @@ void readCompositeBlock3D() {
     // composite stiffer than its stiffest material. Less leaves the rest void.
     double layers = 0.0;
     for (int j = 1; j <= nl; ++j) layers += mdl.PVLAY(ic, j);
-    if (layers > roundedOne(nl))
+    if (sharesExceedWhole(layers, nl))
       compositeEnd(nl, ic, "Suma Frac. Vol. de Layers mayor a 1, Layers nro, Compuesto nro,");
   }
 }
