@@ -314,13 +314,18 @@ void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double&
   for (int i = 0; i < ctl->NSTR1; ++i) W += 0.5 * STRAT[i] * SIGMA[i];
   double VECTF[4] = {}, VECTG[4] = {}, DEVIA[4], p, j2, j3, sm = 0.0, th, dfs = -1.0, dfp = 0.0, F = 0.0;
   MODAUX_R_V2D(SIGMA, EBASE, VECTF, VECTG, DEVIA, p, j2, j3, sm, th, dfs, dfp, F, 2, prop(32), STRAP, T, S);
-  double r = EBASE[3];
-  if (std::abs(1.0e-4 * ctl->TOLER * r) > std::abs(F) - std::abs(r)) {
+  const double r0 = EBASE[3], h0 = EBASE[4];
+  // The damaged point carries (1 - D) F: its damage resumes only where that
+  // passes the threshold, at the yield value r / (1 - D) it had reached, and
+  // below it the point unloads and reloads along its secant. A broken point
+  // stays broken.
+  const bool broken = !(D < 1.0);
+  const double Fr = broken ? 0.0 : r0 / (1.0 - D);
+  if (broken || std::abs(1.0e-4 * ctl->TOLER * Fr) > std::abs(F) - std::abs(Fr)) {
     undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
   } else {
-    double dD = 1.0 - r / F - D, Dnew = D, kappa = KAPPA;
-    const double Wstep = W * damage::stepEnergyRatio(r, D, F);
-    Fs = F;
+    double dD = 1.0 - r0 / F - D, Dnew = D, kappa = KAPPA, r = r0;
+    const double Wstep = W * damage::stepEnergyRatio(r0, D, F);
     double rprev = r;
     for (int k = 1;; ++k) {
       kappa = KAPPA;
@@ -332,8 +337,13 @@ void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double&
       if (!(std::abs(r - rprev) > ctl->TOLER)) break;
       rprev = r;
     }
-    KAPPA = kappa;
-    if (dD > 0.0 && Dnew <= 1.0) D = Dnew;
+    if (dD > 0.0 && Dnew <= 1.0) {
+      D = Dnew, KAPPA = kappa, Fs = F;
+    } else {
+      // A step that takes no damage dissipates nothing: the threshold, its
+      // slope and kappa stay where the last damage left them.
+      EBASE[3] = r0, EBASE[4] = h0;
+    }
     if (ctl->KRESL <= 1) {
       ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
     } else {
