@@ -40,6 +40,10 @@ struct Bar {
   // Increment cards (count, load-factor increment) in place of the pull of
   // steps() below: unloading and reloading paths.
   std::vector<std::pair<int, double>> path;
+  // The increment cards' tolerance (0: 1e-8 in 3D, 1e-6 in the plane
+  // program) and iteration limit.
+  double toler = 0.0;
+  int iterations = 200;
   double h() const { return 1.0 / elements; }
 };
 
@@ -193,8 +197,8 @@ inline std::string solid(const Bar& b) {
     }
   s << "END OF LOADS\n" << nfix << " 0\n" << fix.str() << "0\n0\n";
   for (const auto& [count, factor] : steps(b))
-    s << count << ' ' << num(factor)
-      << " 1.0 1e-08 200 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    s << count << ' ' << num(factor) << " 1.0 " << num(b.toler > 0 ? b.toler : 1e-8) << ' ' << b.iterations
+      << " 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
 }
 
@@ -237,8 +241,8 @@ inline std::string plane(const Bar& b) {
     << 2 * n + 1 << " 10 " << num(b.u) << " 0\n"
     << 2 * n + 2 << " 10 " << num(b.u) << " 0\n0\n0\n";
   for (const auto& [count, factor] : steps(b))
-    s << count << ' ' << num(factor) << ' ' << num(b.dtime)
-      << " 1e-06 200 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    s << count << ' ' << num(factor) << ' ' << num(b.dtime) << ' ' << num(b.toler > 0 ? b.toler : 1e-6) << ' '
+      << b.iterations << " 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
 }
 

@@ -327,8 +327,10 @@ TEST(DamageBars, Law5ThresholdLinearInTheDissipationIsLinearSoftening) {
 // and reloaded to 98 % of the strain at which the band breaks: below the
 // largest strain it reached the band unloads and reloads along its secant,
 // then follows the curve on, and it dissipates what the curve does (98 % of
-// Gf at the end) on 1, 2 and 4 elements. The plane listing's global damage
-// index is the band's damage.
+// Gf at the end) on 1, 2 and 4 elements, at the tolerance 1e-8 within 100
+// iterations (the band unloading at a damage of 0.94 with its undamaged
+// stiffness took 80). The plane listing's global damage index is the band's
+// damage.
 TEST(DamageBars, DamageUnloadsAndReloadsAlongTheSecant) {
   struct Case {
     bool plane;
@@ -344,6 +346,7 @@ TEST(DamageBars, DamageUnloadsAndReloadsAlongTheSecant) {
       b.softening = 1;
       b.elements = n;
       b.u = 0.98 * 2 * b.Gf / b.ft;
+      b.toler = 1e-8, b.iterations = 100;
       const double u0 = b.ft / b.E / b.u;
       b.path = {{1, u0 / 2},  {10, u0 / 10}, {20, (0.3 - 1.5 * u0) / 20}, {10, -0.015}, {20, 0.0175},
                 {20, -0.025}, {30, 1.0 / 30}};

@@ -100,6 +100,25 @@ void undamagedTangent2D(const double* DMATX, double* DMATP, const double* AEMX, 
   ANISOT_V2D(Dm, AEMX, ASMTI, DMATP);
 }
 
+namespace {
+
+// Below its threshold a damaged point carries (1 - d) times the trial
+// stress: the secant is its derivative there, where the undamaged matrix
+// would cost the equilibrium iteration a pass for every share of damage (80
+// at d = 0.94). A broken point keeps the undamaged one: its zero secant
+// could leave the stiffness without a pivot.
+void belowThresholdTangent2D(double d, double& MARKER, const double* DMATX, double* DMATP, const double* AEMX,
+                             const double* ASMTI, const double* FGRAD) {
+  if (d > 0.0 && d < 1.0 && ctl->KRESL > 1) {
+    MARKER = 0.0;
+    DARIGI_V2D(DMATX, DMATP, d, ASMTI, AEMX, FGRAD);
+  } else {
+    undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
+  }
+}
+
+}  // namespace
+
 void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE, double& MARKER,
                 const double* DMATX, double* SGTOT, double* DMATP, const double* STRAT, double DVOLU,
                 const double* ASMTI, const double* AEMX, const double* FGRAD, double S, double T) {
@@ -115,7 +134,7 @@ void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
   const double tau = equivalentStress(SIGMA, EBASE, STRAP, FGRAD, n, S, T);
   double dW = 0.0;
   if (r > tau) {
-    undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
+    belowThresholdTangent2D(d, MARKER, DMATX, DMATP, AEMX, ASMTI, FGRAD);
   } else {
     const double from = r;
     r = tau;
@@ -322,7 +341,7 @@ void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double&
   const bool broken = !(D < 1.0);
   const double Fr = broken ? 0.0 : r0 / (1.0 - D);
   if (broken || std::abs(1.0e-4 * ctl->TOLER * Fr) > std::abs(F) - std::abs(Fr)) {
-    undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
+    belowThresholdTangent2D(D, MARKER, DMATX, DMATP, AEMX, ASMTI, FGRAD);
   } else {
     double dD = 1.0 - r0 / F - D, Dnew = D, kappa = KAPPA, r = r0;
     const double Wstep = W * damage::stepEnergyRatio(r0, D, F);
