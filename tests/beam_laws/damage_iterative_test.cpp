@@ -104,6 +104,31 @@ TEST_F(IterativeDamage, SofteningThresholdFallsAsDissipationGrows) {
   }
 }
 
+// The softening threshold unloaded partly and reloaded: below the largest
+// equivalent stress reached the point follows its secant, damage, threshold
+// and kappa kept, and it resumes damaging only past it.
+TEST_F(IterativeDamage, SofteningThresholdUnloadsAndReloadsAlongTheSecant) {
+  for (int k0 : {8, 14}) P(k0 + 4) = 0.0;
+  P(13) = P(19) = 10.0;
+  const double ey = S0 / E;
+  auto eb = fresh();
+  for (double a : {1.5, 2.0, 3.0, 4.0}) eb = run(eb, {a * ey, 0, 0, 0, 0, 0}).ebase;
+  ASSERT_GT(eb[5], 0.5);
+  ASSERT_LT(eb[5], 0.9);
+  const double d = eb[5], r = eb[3], kappa = eb[9];
+  for (double a : {3.0, 2.0, 0.5, 2.5, 3.9}) {
+    const Out o = run(eb, {a * ey, 0, 0, 0, 0, 0});
+    EXPECT_NEAR(o.stress[0], (1.0 - d) * E * a * ey, 1e-9) << "at " << a;
+    EXPECT_EQ(o.ebase[5], d) << "at " << a;
+    EXPECT_EQ(o.ebase[3], r) << "at " << a;
+    EXPECT_EQ(o.ebase[9], kappa) << "at " << a;
+    eb = o.ebase;
+  }
+  const Out o = run(eb, {4.5 * ey, 0, 0, 0, 0, 0});
+  EXPECT_GT(o.ebase[5], d);
+  EXPECT_LT(o.ebase[3], r);
+}
+
 TEST_F(IterativeDamage, NonPositiveCurveExponentStopsTheRun) {
   P(10) = 0.0;
   EXPECT_NE(stopMessage([&] {

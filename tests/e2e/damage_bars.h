@@ -37,6 +37,13 @@ struct Bar {
   // Law 11: the relaxation time (slot 50) and the increments' DTIME of the
   // plane program (the 3D cards give 1).
   double relax = 0.0, dtime = 0.0;
+  // Increment cards (count, load-factor increment) in place of the pull of
+  // steps() below: unloading and reloading paths.
+  std::vector<std::pair<int, double>> path;
+  // The increment cards' tolerance (0: 1e-8 in 3D, 1e-6 in the plane
+  // program) and iteration limit.
+  double toler = 0.0;
+  int iterations = 200;
   double h() const { return 1.0 / elements; }
 };
 
@@ -63,8 +70,15 @@ inline double dissipatedAt(const Bar& b, double eps, double ft, double Gf) {
 // displacement, ten steps of a tenth of it (the fifth ends on the peak),
 // then `increments` equal steps to u.
 inline std::vector<std::pair<int, double>> steps(const Bar& b) {
+  if (!b.path.empty()) return b.path;
   const double u0 = b.ft / b.E / std::abs(b.u);
   return {{1, u0 / 2}, {10, u0 / 10}, {b.increments, (1.0 - 1.5 * u0) / b.increments}};
+}
+
+inline int totalIncrements(const Bar& b) {
+  int n = 0;
+  for (const auto& s : steps(b)) n += s.first;
+  return n;
 }
 
 // The same for linear softening, from ft at eps = ft / E to 0 at
@@ -76,6 +90,12 @@ inline double bandStressLinear(const Bar& b, double eps, double ft, double Gf) {
 inline double dissipatedLinearAt(const Bar& b, double eps, double ft, double Gf) {
   const double e0 = ft / b.E, s = bandStressLinear(b, eps, ft, Gf);
   return eps <= e0 ? 0.0 : b.h() * (ft * e0 / 2 + (ft + s) * (eps - e0) / 2 - s * eps / 2);
+}
+// A band that has reached the strain epsMax unloads and reloads along its
+// secant to the origin, back to the curve at epsMax.
+inline double bandStressLinearSecant(const Bar& b, double eps, double epsMax, double ft, double Gf) {
+  const double e0 = ft / b.E;
+  return epsMax <= e0 ? b.E * eps : bandStressLinear(b, epsMax, ft, Gf) * eps / epsMax;
 }
 
 // Law 5 with the threshold r = ft exp(-a kappa) of the 3D curve type 2,
@@ -127,7 +147,7 @@ inline std::string solid(const Bar& b) {
   s << "DOD3A\n1 0 0 0 0\nSTART1\nTITLE: Damage bar\n";
   // The elastic material is there only when an element takes it.
   const int nmats = n > 1 ? 2 : 1;
-  s << npoin << ' ' << n << ' ' << nmats << " 1 " << nmats << " 1 " << b.increments + 11
+  s << npoin << ' ' << n << ' ' << nmats << " 1 " << nmats << " 1 " << totalIncrements(b)
     << " 0 6 0 2 1 0 0 0\n";
   for (int e = 1; e <= n; ++e) {
     s << e << ' ' << (e == 1 ? 1 : 2) << " 0 " << (e == 1 ? num(b.h()) : "0.0") << " 6 1 8 2 1";
@@ -162,7 +182,7 @@ inline std::string solid(const Bar& b) {
       << E << " 0.0 0.0 0.0 0.0 0.0 0.0\n0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0\n0 0 0\n0 0 0 0\n"
       << "0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
       << rest;
-  s << "END_MATERIALS\nCURV,    0\n1\nPULL\n1 1\n0 " << b.increments + 11 << " 0 0 0 0 0 0 0 0 0.0\n";
+  s << "END_MATERIALS\nCURV,    0\n1\nPULL\n1 1\n0 " << totalIncrements(b) << " 0 0 0 0 0 0 0 0 0.0\n";
   // Symmetry planes x = 0, y = 0 and z = 0; the end z = 1 moved by u.
   std::ostringstream fix;
   int nfix = 0;
@@ -177,8 +197,8 @@ inline std::string solid(const Bar& b) {
     }
   s << "END OF LOADS\n" << nfix << " 0\n" << fix.str() << "0\n0\n";
   for (const auto& [count, factor] : steps(b))
-    s << count << ' ' << num(factor)
-      << " 1.0 1e-08 200 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    s << count << ' ' << num(factor) << " 1.0 " << num(b.toler > 0 ? b.toler : 1e-8) << ' ' << b.iterations
+      << " 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
 }
 
@@ -194,7 +214,7 @@ inline std::string plane(const Bar& b) {
   const int n = b.elements, npoin = 2 * (n + 1), nmats = n > 1 ? 2 : 1;
   std::ostringstream s;
   s << "MEC2D\n1 0 0 0 0\nSTART1\nDAMAGE BAR\n"
-    << npoin << ' ' << n << ' ' << nmats << " 1 " << nmats << " 1 " << b.increments + 11
+    << npoin << ' ' << n << ' ' << nmats << " 1 " << nmats << " 1 " << totalIncrements(b)
     << " 0 6 1 0 1 0 0 0\n";
   for (int e = 1; e <= n; ++e)
     s << e << ' ' << (e == 1 ? 1 : 2) << " 0 " << (e == 1 ? num(b.h()) : "0.0") << " 3 1 4 2 1 " << 2 * e - 1
@@ -215,14 +235,14 @@ inline std::string plane(const Bar& b) {
   if (nmats == 2)
     s << "ELASTIC\n2\n0 0 0 1 1 1\n" << E << " 0 1 0 0 0 0" << zeros(22) << "\n0 0 0 0 0 0\n" << tail;
   s << "END_MATERIALS\nCURV,    0\n1\n";
-  s << "LOAD CASE\n1 1\n1 " << b.increments + 11 << " 0 0 0 0 0 0 0 0\nHEAT\n";
+  s << "LOAD CASE\n1 1\n1 " << totalIncrements(b) << " 0 0 0 0 0 0 0 0\nHEAT\n";
   // x held on x = 0 (and y at its lower node), the end x = 1 moved by u.
   s << "4 0\n1 11 0 0\n2 10 0 0\n"
     << 2 * n + 1 << " 10 " << num(b.u) << " 0\n"
     << 2 * n + 2 << " 10 " << num(b.u) << " 0\n0\n0\n";
   for (const auto& [count, factor] : steps(b))
-    s << count << ' ' << num(factor) << ' ' << num(b.dtime)
-      << " 1e-06 200 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    s << count << ' ' << num(factor) << ' ' << num(b.dtime) << ' ' << num(b.toler > 0 ? b.toler : 1e-6) << ' '
+      << b.iterations << " 0 3 0 0 2 0 0.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
 }
 

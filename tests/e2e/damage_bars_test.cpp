@@ -27,6 +27,7 @@ struct Path {
   std::string err;
   std::vector<double> u, s;
   double listed = 0;  // the listing's global dissipation
+  double index = 0;   // the plane listing's global damage index (its energy measure)
   // Largest stress (in magnitude) of the path, with its sign.
   double peak() const {
     double p = 0;
@@ -83,8 +84,12 @@ Path runPlane(const Bar& b) {
   return runBar(b, bars::plane(b), [](const std::string& listing, Path& p) {
     for (const auto& s : incrementStresses(listing)) p.s.push_back(s.at(0));
     const std::string key = "DISIPACI\xD3N GLOBAL -medida energetica-:";
-    for (const std::string& l : ZelkRun::lines(listing))
+    const std::string damage = "DANO GLOBAL -medida energetica--:";
+    for (const std::string& l : ZelkRun::lines(listing)) {
       if (l.find(key) != std::string::npos) p.listed = std::atof(l.substr(l.find(key) + key.size()).c_str());
+      if (l.find(damage) != std::string::npos)
+        p.index = std::atof(l.substr(l.find(damage) + damage.size()).c_str());
+    }
   });
 }
 
@@ -313,6 +318,53 @@ TEST(DamageBars, Law5ThresholdLinearInTheDissipationIsLinearSoftening) {
         EXPECT_EQ(p.listed, 0.0);  // law 5 adds nothing to the listing's dissipation line
       } else {
         EXPECT_NEAR(p.listed, p.dissipated(), 1e-3 * x.Gf);  // the 3D listing's sum is the law's own
+      }
+    }
+}
+
+// Law 5 with the linear thresholds, and law 4 with linear softening, pulled
+// past the peak, partly unloaded, reloaded onto the curve, unloaded to zero
+// and reloaded to 98 % of the strain at which the band breaks: below the
+// largest strain it reached the band unloads and reloads along its secant,
+// then follows the curve on, and it dissipates what the curve does (98 % of
+// Gf at the end) on 1, 2 and 4 elements, at the tolerance 1e-8 within 100
+// iterations (the band unloading at a damage of 0.94 with its undamaged
+// stiffness took 80). The plane listing's global damage index is the band's
+// damage.
+TEST(DamageBars, DamageUnloadsAndReloadsAlongTheSecant) {
+  struct Case {
+    bool plane;
+    int law;
+  };
+  for (const Case c : {Case{true, 5}, Case{false, 5}, Case{true, 4}})
+    for (int n : {1, 2, 4}) {
+      SCOPED_TRACE(std::string(c.plane ? "plane" : "3D") + " law " + std::to_string(c.law) + ", " +
+                   std::to_string(n) + " elements");
+      Bar b;
+      b.law = c.law;
+      b.curve = 1;
+      b.softening = 1;
+      b.elements = n;
+      b.u = 0.98 * 2 * b.Gf / b.ft;
+      b.toler = 1e-8, b.iterations = 100;
+      const double u0 = b.ft / b.E / b.u;
+      b.path = {{1, u0 / 2},  {10, u0 / 10}, {20, (0.3 - 1.5 * u0) / 20}, {10, -0.015}, {20, 0.0175},
+                {20, -0.025}, {30, 1.0 / 30}};
+      const Path p = c.plane ? runPlane(b) : runSolid(b);
+      ASSERT_EQ(p.status, 0) << p.err;
+      ASSERT_FALSE(p.s.empty());
+      double epsMax = 0, worst = 0;
+      for (std::size_t i = 0; i < p.s.size(); ++i) {
+        const double eps = (p.u[i] - p.s[i] / b.E * (1 - b.h())) / b.h();
+        epsMax = std::max(epsMax, eps);
+        worst = std::max(worst, std::abs(p.s[i] - bars::bandStressLinearSecant(b, eps, epsMax, 3, 0.1)));
+      }
+      EXPECT_LT(worst, 1e-3 * 3);
+      const double closed = bars::dissipatedLinearAt(b, epsMax, 3, 0.1);
+      EXPECT_GT(closed, 0.97 * 0.1);
+      EXPECT_NEAR(p.dissipated(), closed, 2e-3 * 0.1);
+      if (c.plane) {
+        EXPECT_NEAR(p.index, 1 - p.s.back() / (b.E * epsMax), 1e-4);
       }
     }
 }

@@ -92,11 +92,15 @@ TEST_F(DamageLaws2D, UniaxialTensionPeakSofteningUnloadingAndFractureEnergy) {
     // Dissipated energy per unit volume times the length: Gf per unit area
     // (rectangle rule over the damage steps).
     EXPECT_NEAR(word(7) * L, Gf, 0.01 * Gf) << softening;
-    // Unloading to half the strain: the secant, damage kept, elastic marker.
+    // Unloading to half the strain: the secant, damage kept, and the secant
+    // as the tangent (the derivative of the stress), marked as not elastic;
+    // a broken point (linear softening to its end) keeps the elastic one.
     const double d = word(6);
+    const bool broken = d >= 1.0;
     const Vec s = step({eps / 2, 0, 0, 0});
     EXPECT_NEAR(s[0], (1.0 - d) * E * eps / 2, 1e-12 * E * eps);
-    EXPECT_EQ(word(9), 1.0);
+    EXPECT_NEAR(tangent[0], (broken ? 1.0 : 1.0 - d) * E, 1e-9 * E);
+    EXPECT_EQ(word(9), broken ? 1.0 : 0.0);
     EXPECT_EQ(word(6), d);
   }
 }
@@ -121,9 +125,9 @@ class IterativeDamage2D : public LawPoint {
  protected:
   // Von Mises threshold 30 falling linearly with the normalised dissipation
   // in tension and compression; Gt = Gc = 1 per unit area.
-  void material(double L) {
+  void material(double L, int ntype = 3, double nu = 0.0) {
     SetUp();
-    setup(5, 3, 30000.0, 0.0);
+    setup(5, ntype, 30000.0, nu);
     mdl.NCRIT(1) = mdl.NCRIP(1) = 2;
     mdl.PROPS(1, 7) = 30.0, mdl.PROPS(1, 20) = 1.0, mdl.PROPS(1, 13) = 1.0, mdl.PROPS(1, 19) = 1.0;
     mdl.PROPS(1, 10) = mdl.PROPS(1, 16) = 1.0;  // exponents; switches 0: coefficient -base
@@ -156,6 +160,82 @@ TEST_F(IterativeDamage2D, TensionPathSpendsTheEnergyPerUnitArea) {
   EXPECT_GT(kappa, 0.5);
   EXPECT_NEAR(dissipated * L, kappa * 1.0, 0.02 * kappa);
   EXPECT_NEAR(word(4), 30.0 * (1.0 - kappa), 1e-6);
+}
+
+// Law 5 with linear thresholds r = s0 (1 - kappa) and Gt = Gc, on radial
+// strain paths (uniaxial stress or strain, its reverse, shear) that load past
+// the peak, unload partly, reload past the largest yield value, reverse
+// through zero past it and come back, in plane stress, plane strain and
+// axisymmetry. Along a direction the stress is t S, its von Mises value
+// F = |t| F1, its elastic energy c F^2 and the kappa rate the law weighs the
+// damage with alpha / g (alpha = F / Sa per sign present among the in-plane
+// principal stresses). Then g dkappa = alpha c F^2 dD with D = 1 - r / F
+// integrates to r = s0 (g - b F) / (g - b s0), b = alpha c s0, at the largest
+// F reached: the point carries r / Fmax times the trial stress.
+TEST_F(IterativeDamage2D, RadialPathsFollowTheClosedFormThroughUnloadingReloadingAndReversal) {
+  const double E = 30000.0, nu = 0.25, s0 = 30.0, L = 5.0, g = 1.0 / L;
+  const double lam = E * nu / ((1 + nu) * (1 - 2 * nu)), mu = E / (2 * (1 + nu));
+  struct Case {
+    int ntype;
+    const char* path;
+    Vec dir;
+  };
+  const Case cases[] = {
+      {3, "uniaxial stress", {1, -nu, 0, 0}},   {3, "shear", {0, 0, 1, 0}},
+      {4, "uniaxial strain", {1, 0, 0, 0}},     {4, "shear", {0, 0, 1, 0}},
+      {5, "uniaxial stress", {1, -nu, 0, -nu}}, {5, "shear", {0, 0, 1, 0}},
+  };
+  // In units of the strain at which the direction's F reaches s0; the
+  // reverse direction runs the same path negated.
+  const std::vector<double> turns = {0.0, 3.0, 1.5, 5.0, 0.0, -7.0, 0.0};
+  for (const Case& c : cases)
+    for (double sense : {1.0, -1.0}) {
+      SCOPED_TRACE("type " + std::to_string(c.ntype) + " " + c.path + (sense > 0 ? "" : " reversed"));
+      material(L, c.ntype, nu);
+      Vec S{};
+      const Mat Dm = c.ntype == 3 ? elasticMatrix(E, nu, 3) : Mat{};
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+          const double dij = c.ntype == 3
+                                 ? (i < 3 && j < 3 ? Dm[i + 4 * j] : 0.0)
+                                 : (i == 2 || j == 2 ? (i == j ? mu : 0.0) : lam + (i == j ? 2 * mu : 0.0));
+          S[i] += dij * c.dir[j];
+        }
+      const auto vonMises = [](const Vec& v) {
+        return std::sqrt(0.5 * ((v[0] - v[1]) * (v[0] - v[1]) + (v[1] - v[3]) * (v[1] - v[3]) +
+                                (v[3] - v[0]) * (v[3] - v[0])) +
+                         3 * v[2] * v[2]);
+      };
+      const double F1 = vonMises(S), m = (S[0] + S[1]) / 2, q = std::hypot((S[0] - S[1]) / 2, S[2]);
+      const double p1 = m + q, p2 = m - q, Sa = std::abs(p1) + std::abs(p2);
+      const int signs = (std::max(p1, p2) > 1e-9 * Sa) + (std::min(p1, p2) < -1e-9 * Sa);
+      double W1 = 0.0;
+      for (int i = 0; i < 4; ++i) W1 += 0.5 * c.dir[i] * S[i];
+      const double b = F1 / Sa * signs * W1 / (F1 * F1) * s0, t0 = s0 / F1;
+      double Fmax = 0.0, Dprev = 0.0, Frprev = s0, kprev = 0.0;
+      for (std::size_t leg = 1; leg < turns.size(); ++leg) {
+        const int n = 24;
+        for (int k = 1; k <= n; ++k) {
+          const double t = sense * t0 * (turns[leg - 1] + (turns[leg] - turns[leg - 1]) * k / n);
+          Vec eps{};
+          for (int i = 0; i < 4; ++i) eps[i] = t * c.dir[i];
+          const Vec out = step(eps);
+          commit();
+          Fmax = std::max(Fmax, std::abs(t) * F1);
+          const double share = Fmax > s0 ? s0 * (g - b * Fmax) / (g - b * s0) / Fmax : 1.0;
+          for (int i = 0; i < ctl->NSTRE; ++i)
+            EXPECT_NEAR(out[i], share * t * S[i], 1e-6 * s0)
+                << "leg " << leg << " step " << k << " comp " << i;
+          // Damage and kappa never fall, nor the yield value where damage resumes.
+          const double D = word(6), Fr = word(4) / (1.0 - D);
+          EXPECT_GE(D, Dprev);
+          EXPECT_GE(word(10), kprev);
+          EXPECT_GE(Fr, Frprev * (1 - 1e-12));
+          Dprev = D, Frprev = Fr, kprev = word(10);
+        }
+      }
+      EXPECT_GT(Dprev, 0.5);  // well down the softening branch
+    }
 }
 
 // A mixed stress state weighs the tension and compression curves: the slope

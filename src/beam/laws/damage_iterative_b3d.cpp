@@ -108,7 +108,13 @@ void DEGRAB_B3D(const double* SIGMA, const double* STRAP, double* EBASE, double&
   double PM = 0, J2 = 0, J3 = 0, SMAX = 0, TH = 0, DFDC = 0, DFDPHI = 0, tau = 0;
   MODAUX_R_B3D(SIGMA, EBASE, VECTF, VECTG, DEVIA, PM, J2, J3, SMAX, TH, DFDC, DFDPHI, tau, 2, 0.0, STRAP);
   double d = d0, tauNew = tauOld;
-  if (std::fabs(ctl->TOLER * 1.0E-4 * EBASE[3]) > tau - std::fabs(EBASE[3])) {
+  // The damaged point carries (1 - d) tau: its damage resumes only past the
+  // equivalent stress r / (1 - d) it had reached; below it the point unloads
+  // and reloads along its secant. A broken point stays broken.
+  const double r0 = EBASE[3], h0 = EBASE[4];
+  const bool broken = !(d0 < 1.0);
+  const double tr = broken ? 0.0 : r0 / (1.0 - d0);
+  if (broken || std::fabs(ctl->TOLER * 1.0E-4 * tr) > tau - std::fabs(tr)) {
     if (ctl->LARGE != 0 && ctl->KLAR2 == 2 && ctl->NTYPE >= 3 && ctl->NTYPE <= 5)
       pullBackTangent(DMATX, FDEF);
     // Below the threshold the tangent is the damaged secant, as the stress is.
@@ -133,8 +139,13 @@ void DEGRAB_B3D(const double* SIGMA, const double* STRAP, double* EBASE, double&
       }
       break;
     }
-    DHIST = h;
-    if (dd > 0.0 && dt <= 1.0) d = dt;
+    if (dd > 0.0 && dt <= 1.0) {
+      d = dt, DHIST = h;
+    } else {
+      // A step that takes no damage dissipates nothing: the threshold, its
+      // slope and kappa stay where the last damage left them.
+      EBASE[3] = r0, EBASE[4] = h0, tauNew = tauOld;
+    }
     if (ctl->KRESL > 1) {
       TANFLG = 0.0;
       // d = 1 - r / tau: its slope at the converged threshold, against the

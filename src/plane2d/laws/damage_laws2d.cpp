@@ -100,6 +100,25 @@ void undamagedTangent2D(const double* DMATX, double* DMATP, const double* AEMX, 
   ANISOT_V2D(Dm, AEMX, ASMTI, DMATP);
 }
 
+namespace {
+
+// Below its threshold a damaged point carries (1 - d) times the trial
+// stress: the secant is its derivative there, where the undamaged matrix
+// would cost the equilibrium iteration a pass for every share of damage (80
+// at d = 0.94). A broken point keeps the undamaged one: its zero secant
+// could leave the stiffness without a pivot.
+void belowThresholdTangent2D(double d, double& MARKER, const double* DMATX, double* DMATP, const double* AEMX,
+                             const double* ASMTI, const double* FGRAD) {
+  if (d > 0.0 && d < 1.0 && ctl->KRESL > 1) {
+    MARKER = 0.0;
+    DARIGI_V2D(DMATX, DMATP, d, ASMTI, AEMX, FGRAD);
+  } else {
+    undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
+  }
+}
+
+}  // namespace
+
 void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE, double& MARKER,
                 const double* DMATX, double* SGTOT, double* DMATP, const double* STRAT, double DVOLU,
                 const double* ASMTI, const double* AEMX, const double* FGRAD, double S, double T) {
@@ -115,7 +134,7 @@ void DEGRAA_V2D(double* SIGMA, const double*, const double* STRAP, double* EBASE
   const double tau = equivalentStress(SIGMA, EBASE, STRAP, FGRAD, n, S, T);
   double dW = 0.0;
   if (r > tau) {
-    undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
+    belowThresholdTangent2D(d, MARKER, DMATX, DMATP, AEMX, ASMTI, FGRAD);
   } else {
     const double from = r;
     r = tau;
@@ -314,13 +333,18 @@ void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double&
   for (int i = 0; i < ctl->NSTR1; ++i) W += 0.5 * STRAT[i] * SIGMA[i];
   double VECTF[4] = {}, VECTG[4] = {}, DEVIA[4], p, j2, j3, sm = 0.0, th, dfs = -1.0, dfp = 0.0, F = 0.0;
   MODAUX_R_V2D(SIGMA, EBASE, VECTF, VECTG, DEVIA, p, j2, j3, sm, th, dfs, dfp, F, 2, prop(32), STRAP, T, S);
-  double r = EBASE[3];
-  if (std::abs(1.0e-4 * ctl->TOLER * r) > std::abs(F) - std::abs(r)) {
-    undamagedTangent2D(DMATX, DMATP, AEMX, ASMTI, FGRAD);
+  const double r0 = EBASE[3], h0 = EBASE[4];
+  // The damaged point carries (1 - D) F: its damage resumes only where that
+  // passes the threshold, at the yield value r / (1 - D) it had reached, and
+  // below it the point unloads and reloads along its secant. A broken point
+  // stays broken.
+  const bool broken = !(D < 1.0);
+  const double Fr = broken ? 0.0 : r0 / (1.0 - D);
+  if (broken || std::abs(1.0e-4 * ctl->TOLER * Fr) > std::abs(F) - std::abs(Fr)) {
+    belowThresholdTangent2D(D, MARKER, DMATX, DMATP, AEMX, ASMTI, FGRAD);
   } else {
-    double dD = 1.0 - r / F - D, Dnew = D, kappa = KAPPA;
-    const double Wstep = W * damage::stepEnergyRatio(r, D, F);
-    Fs = F;
+    double dD = 1.0 - r0 / F - D, Dnew = D, kappa = KAPPA, r = r0;
+    const double Wstep = W * damage::stepEnergyRatio(r0, D, F);
     double rprev = r;
     for (int k = 1;; ++k) {
       kappa = KAPPA;
@@ -332,8 +356,13 @@ void DEGRAB_V2D(const double* SIGMA, const double* STRAP, double* EBASE, double&
       if (!(std::abs(r - rprev) > ctl->TOLER)) break;
       rprev = r;
     }
-    KAPPA = kappa;
-    if (dD > 0.0 && Dnew <= 1.0) D = Dnew;
+    if (dD > 0.0 && Dnew <= 1.0) {
+      D = Dnew, KAPPA = kappa, Fs = F;
+    } else {
+      // A step that takes no damage dissipates nothing: the threshold, its
+      // slope and kappa stay where the last damage left them.
+      EBASE[3] = r0, EBASE[4] = h0;
+    }
     if (ctl->KRESL <= 1) {
       ANISOT_V2D(DMATX, AEMX, ASMTI, DMATP);
     } else {

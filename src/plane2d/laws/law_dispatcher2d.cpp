@@ -170,6 +170,9 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
     case 5:
       DEGRAB_V2D(SIGMA, STRAP, &word(1), word(9), word(10), DMATX, SGTOT, DMATP, AEMX, ASMTI, STRAT, S, T,
                  FGRAD);
+      // Its damage counts in the global damage index as law 4's does.
+      ctl->DAMNUM += word(6) * ctl->DETF * DVOLU;
+      if (word(6) > 0.0) ctl->DAMDEN += ctl->DETF * DVOLU;
       break;
     case 8:
       ECUAD_V2D(SIGMA, STRAP, &word(1), word(9), DMATX, SGTOT, DVOLU, DMATP, DEEPP, AEMX, ASMT, ROTM3, ASMTI,
