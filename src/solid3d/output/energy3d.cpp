@@ -34,21 +34,6 @@ void forElementDofs(F&& f) {
   }
 }
 
-// Times vᵀ C v counts: one per layer component whose material law is not 7.
-int dampedComponents(int c) {
-  int n = 0;
-  for (int l = 1; l <= mdl.NULAY(c); ++l) {
-    const bool nt = rt::feq(mdl.TYLAY(c, l), "NT");
-    for (int m = 1; m <= mdl.NUCOMF(c, l); ++m) {
-      int mat = mdl.LCPRO(c, l, m);
-      if (nt && m == 4) mat = mdl.LCPRO(c, l, 2);
-      if (nt && m == 5) mat = mdl.LCPRO(c, l, 3);
-      if (mat >= 1 && mat <= mdl.NTINT.extent(1) && mdl.NTINT(mat) != 7) ++n;
-    }
-  }
-  return n;
-}
-
 // The element matrices of the balance are formed by the stiffness routine of
 // the iteration, which also stores into the element record, the pressure
 // terms of hybrid elements and, in a first increment, the initial damage
@@ -123,11 +108,18 @@ void MENERG_V3D() {
   o.ENEINT += 0.5 * ctl->DTIME * (o.POTINT + pinOld);
 
   {
+    // The damping power is that of the motion's damping forces, which the
+    // Newmark loads apply once per element, whatever its composite and its
+    // laws (a viscous law's own stress lies in the deformation power), with
+    // Rayleigh terms given or in a scheme without inertia.
+    const bool damping = ctl->RAYLM != 0.0 || ctl->RAYLK != 0.0 || ctl->ITIMS != 1;
     std::vector<double> v(static_cast<std::size_t>(ctl->MEVAB) + 1), a(v.size());
     ElementStateGuard guard;
     for (int ie = 1; ie <= ctl->NELEM; ++ie) {
       BASE5O_V3D(ie);
-      // EMASA, and EDAMP = alpha M + beta K on a cleared matrix
+      // EMASA, and EDAMP = alpha M + beta K with K the element's tangent, as
+      // the Newmark loads form them: the solver's task would add the
+      // scheme's terms to K.
       guard.around(ie, [ie] { RIGIV3D(ie, 2); });
       BASE5O_V3D(ie);
       std::fill(v.begin(), v.end(), 0.0);
@@ -137,7 +129,6 @@ void MENERG_V3D() {
         a[e] = mdl.TDISP(q, 3);
       });
       const int n = ctl->NEVAB;
-      const int times = dampedComponents(mdl.VARELEM(VE_COMPOSITE, ie));
       double kin = 0.0, dis = 0.0;
       for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j) {
@@ -145,7 +136,7 @@ void MENERG_V3D() {
           dis += elm->EDAMP(j, i) * v[i] * v[j];
         }
       o.POTCIN += kin;
-      o.POTDIS += times * dis;
+      if (damping) o.POTDIS += dis;
     }
   }
   o.ENEDIS += 0.5 * ctl->DTIME * (o.POTDIS + pdisOld);
