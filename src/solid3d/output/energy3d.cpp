@@ -10,7 +10,6 @@
 #include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
-#include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/output/output3d.h"
@@ -110,9 +109,7 @@ void MENERG_V3D() {
   {
     // The damping power is that of the motion's damping forces, which the
     // Newmark loads apply once per element, whatever its composite and its
-    // laws (a viscous law's own stress lies in the deformation power), with
-    // Rayleigh terms given or in a scheme without inertia.
-    const bool damping = ctl->RAYLM != 0.0 || ctl->RAYLK != 0.0 || ctl->ITIMS != 1;
+    // laws (a viscous law's own stress lies in the deformation power).
     std::vector<double> v(static_cast<std::size_t>(ctl->MEVAB) + 1), a(v.size());
     ElementStateGuard guard;
     for (int ie = 1; ie <= ctl->NELEM; ++ie) {
@@ -136,7 +133,7 @@ void MENERG_V3D() {
           dis += elm->EDAMP(j, i) * v[i] * v[j];
         }
       o.POTCIN += kin;
-      if (damping) o.POTDIS += dis;
+      o.POTDIS += dis;
     }
   }
   o.ENEDIS += 0.5 * ctl->DTIME * (o.POTDIS + pdisOld);
