@@ -9,9 +9,11 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/ground_motion.h"
+#include "e2e/oscillator_energy.h"
 #include "e2e/run_zelk.h"
 #include "e2e_beam/beam_data.h"
 
@@ -79,6 +81,26 @@ TEST(BeamGroundMotion, OneDegreeOfFreedomFollowsTheClosedForms) {
         }
         EXPECT_LT(worst, 2e-5 * peak);
       }
+}
+
+// The energy block of the bar under a half-sine ground pulse and then free
+// vibration, with stiffness-proportional damping and both Rayleigh terms,
+// against the oscillator integrated apart (e2e/oscillator_energy.h).
+TEST(BeamGroundMotion, EnergyLinesOfADampedOscillatorAreItsPowersAndEnergies) {
+  const auto pulse = oscillator::halfSine(3.0, 0.4);
+  for (const auto& [alpha, beta] : {std::pair{0.0, 0.002}, std::pair{0.5, 0.002}}) {
+    const std::string din = "1 " + num(ground::kDt) + " " + std::to_string(ground::kSteps) + " " +
+                            std::to_string(ground::kSteps) + " 2 " + num(alpha) + " " + num(beta) +
+                            " 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
+    SCOPED_TRACE(din);
+    const ZelkRun run;
+    bar(run, 0, din + ground::accelerogram(1, 0, pulse));
+    const RunResult r = run.run("bar.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const oscillator::Spring s{10.0, 500.0, 0.0, alpha, beta};
+    oscillator::expectLinesOf(oscillator::blocks(run.read("bar.mec.sal")),
+                              oscillator::integrate(s, pulse, ground::kSteps, ground::kDt), s.m);
+  }
 }
 
 // A body free to move with the ground feels nothing of it: under the load

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "e2e/oscillator_energy.h"
 #include "e2e/run_zelk.h"
 #include "e2e_solid3d/column_model.h"
 #include "e2e_solid3d/results3d.h"
@@ -19,10 +22,11 @@ namespace {
 using namespace ground;
 
 // The cube under an accelerogram stage: base held, the top held but in
-// direction dir (0 x, 1 y); the increment card's time step dt.
-std::string shearModel(int dir, double dt = kDt) {
+// direction dir (0 x, 1 y); the increment card's time step dt; with a yield
+// stress s0, perfectly plastic von Mises.
+std::string shearModel(int dir, double dt = kDt, double s0 = 0.0) {
   std::ostringstream d;
-  d << cubeModel("ground motion", kSteps + 10, 1000.0, 20.0)
+  d << cubeModel("ground motion", kSteps + 10, 1000.0, 20.0, s0)
     << "GROUND MOTION\n1 1\n0 1 0 0 0 1 1 0 0 0 0.0\nEND OF LOADS\n8 0\n";
   for (int n = 1; n <= 4; ++n) d << n << " 111 0.0 0.0 0.0\n";
   for (int n = 5; n <= 8; ++n) d << n << (dir == 0 ? " 11" : " 101") << " 0.0 0.0 0.0\n";
@@ -54,6 +58,51 @@ TEST(GroundMotion3D, OneDegreeOfFreedomFollowsTheClosedForms) {
         ASSERT_EQ(static_cast<int>(u.size()), kSteps);
         EXPECT_LT(relativeError(u, rec.exact), 0.005);
       }
+}
+
+// The cube's material as two equal halves of its composite: a second
+// material, a copy of the first, and each of the two at 0.5.
+std::string inHalves(std::string model) {
+  model.replace(model.find("\n8 1 1 1 1 1 "), 13, "\n8 1 1 1 2 1 ");
+  model.replace(model.find("\n1 1 1.0\n"), 9, "\n2 1 0.5 2 0.5\n");
+  const std::size_t first = model.find_first_of("ES", model.find("\n2 1 0.5 2 0.5\n") + 1);
+  const std::size_t end = model.find("END_MATERIALS");
+  std::string second = model.substr(first, end - first);
+  second.replace(second.find("\n1\n"), 3, "\n2\n");
+  return model.insert(end, second);
+}
+
+// The energy block of the cube under a half-sine ground pulse and then free
+// vibration, elastic and yielding in shear at 11.547, with
+// stiffness-proportional damping and both Rayleigh terms, against the
+// oscillator integrated apart (e2e/oscillator_energy.h). The material may
+// stand as two halves of one composite: the cube is the same, and so is
+// its damping.
+TEST(GroundMotion3D, EnergyLinesOfADampedOscillatorAreItsPowersAndEnergies) {
+  struct Case {
+    double s0, alpha, beta;
+    bool halves;
+  };
+  const auto pulse = oscillator::halfSine(3.0, 0.4);
+  for (const Case& c :
+       {Case{0.0, 0.0, 0.002, false}, Case{0.0, 0.5, 0.002, false}, Case{20.0, 0.0, 0.002, false},
+        Case{20.0, 0.5, 0.002, false}, Case{0.0, 0.5, 0.002, true}, Case{20.0, 0.5, 0.002, true}}) {
+    std::ostringstream din;
+    din << "1 " << kDt << ' ' << kSteps << ' ' << kSteps << " 2 " << c.alpha << ' ' << c.beta
+        << " 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
+    SCOPED_TRACE("yield " + std::to_string(c.s0) + (c.halves ? ", in halves" : "") + ", damping " +
+                 din.str());
+    std::string model = shearModel(0, kDt, c.s0);
+    if (c.halves) model = inHalves(model);
+    ZelkRun run;
+    run.write("g.dts", model);
+    run.write("g.din", din.str() + accelerogram(1, 0, pulse));
+    const RunResult r = run.run("g.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const oscillator::Spring s{10.0, 500.0, c.s0 / std::sqrt(3.0), c.alpha, c.beta};
+    oscillator::expectLinesOf(oscillator::blocks(run.read("g.mec.sal")),
+                              oscillator::integrate(s, pulse, kSteps, kDt), s.m);
+  }
 }
 
 // Table rows that do not cover the steps would drop the ground motion after

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/ground_motion.h"
+#include "e2e/oscillator_energy.h"
 #include "e2e/plane_model.h"
 #include "e2e/run_zelk.h"
 
@@ -83,19 +85,25 @@ TEST(Plane2DDynamics, QuadraticStripUnderAStepEndLoadSwingsWithTheBarPeriod) {
 // One plane-stress square (E 1000, Poisson 0, rho 20, unit thickness) held
 // along one side and free to shear along it on the opposite side: a base at
 // y = 0 shearing in x (dir 0) or a base at x = 0 shearing in y (dir 1), with
-// lumped mass one degree of freedom of stiffness G = 500 and mass 10.
-void shearSquare(const ZelkRun& run, int dir, const std::string& din, double dt = ground::kDt) {
+// lumped mass one degree of freedom of stiffness G = 500 and mass 10; with
+// a yield stress, perfectly plastic von Mises.
+void shearSquare(const ZelkRun& run, int dir, const std::string& din, double dt = ground::kDt,
+                 double yield = 0.0) {
   plane::Mesh mesh(4);
   mesh.addBlock(1, 1, [](double s, double t) { return plane::Pt{s, t}; });
   plane::Model m{mesh};
-  m.E = 1000.0, m.nu = 0.0, m.rho = 20.0;
+  m.E = 1000.0, m.nu = 0.0, m.rho = 20.0, m.yield = yield;
   m.dynamic = true, m.dtime = dt, m.increments = ground::kSteps;
   for (int n = 1; n <= 4; ++n) {
     const plane::Pt p = m.mesh.at(n);
     const bool base = dir == 0 ? p.y == 0.0 : p.x == 0.0;
     m.fix(n, base ? 11 : dir == 0 ? 1 : 10);
   }
-  run.write("g.dts", m.text());
+  std::string text = m.text();
+  // Equilibrium to round-off: the yielding steps are held against the
+  // exact solution of theirs.
+  text.replace(text.find(" 0.001 30 "), 10, " 1e-8 30 ");
+  run.write("g.dts", text);
   run.write("g.din", din);
 }
 
@@ -118,6 +126,30 @@ TEST(Plane2DDynamics, GroundMotionOfOneDegreeOfFreedomFollowsTheClosedForms) {
         ASSERT_EQ(static_cast<int>(u.size()), ground::kSteps);
         EXPECT_LT(ground::relativeError(u, rec.exact), 0.005);
       }
+}
+
+// The energy block of the square under a half-sine ground pulse and then
+// free vibration, elastic and yielding in shear at 11.547, with
+// stiffness-proportional damping and both Rayleigh terms, against the
+// oscillator integrated apart (e2e/oscillator_energy.h).
+TEST(Plane2DDynamics, EnergyLinesOfADampedOscillatorAreItsPowersAndEnergies) {
+  namespace osc = e2e::oscillator;
+  const auto pulse = osc::halfSine(3.0, 0.4);
+  for (double yield : {0.0, 20.0})
+    for (const auto& [alpha, beta] : {std::pair{0.0, 0.002}, std::pair{0.5, 0.002}}) {
+      SCOPED_TRACE("yield " + plane::num(yield) + ", alpha " + plane::num(alpha) + ", beta " +
+                   plane::num(beta));
+      const ZelkRun run;
+      std::ostringstream din;
+      din << "1 " << ground::kDt << ' ' << ground::kSteps << ' ' << ground::kSteps << " 2 " << alpha << ' '
+          << beta << " 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
+      shearSquare(run, 0, din.str() + ground::accelerogram(1, 0, pulse), ground::kDt, yield);
+      const auto r = run.run("g.dts");
+      ASSERT_EQ(r.status, 0) << r.err;
+      const osc::Spring s{10.0, 500.0, yield / std::sqrt(3.0), alpha, beta};
+      osc::expectLinesOf(osc::blocks(run.read("g.mec.sal")),
+                         osc::integrate(s, pulse, ground::kSteps, ground::kDt), s.m);
+    }
 }
 
 TEST(Plane2DDynamics, TableRowsShortOfTheStepsAreRefused) {

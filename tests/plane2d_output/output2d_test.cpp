@@ -100,16 +100,10 @@ TEST(PlaneMeasures, PrincipalStrainsUseTheTensorShear) {
   EXPECT_EQ(volumetricStrain2D(G, 4), 0.0);
 }
 
-TEST(PlaneEnergy, DampingPowerIsCountedOncePerElement) {
+// v . M a and v . C v of an element, C once whatever its composite's
+// layers and laws: the Newmark loads apply it so.
+TEST(PlaneEnergy, ElementPowersAreVelocityTimesMassTimesAccelerationAndVelocityTimesDampingTimesVelocity) {
   resetPlaneState();
-  // Composite 1: two layers of two elastic components; composite 2: one
-  // visco-elastic component, whose damping is its own law's.
-  ctl->NMATC = 2, ctl->NMATS = 2;
-  mdl.NULAY.allocate(2), mdl.NUCOM.allocate(2), mdl.LCPRO.allocate(2, 2, 2), mdl.NTINT.allocate(2);
-  mdl.NULAY(1) = 2, mdl.NUCOM(1) = 2, mdl.NULAY(2) = 1, mdl.NUCOM(2) = 1;
-  mdl.LCPRO.fill(1);
-  mdl.LCPRO(2, 1, 1) = 2;
-  mdl.NTINT(1) = 1, mdl.NTINT(2) = 7;
   const int n = 4;
   elm->EMASA.allocate(n, n), elm->EDAMP.allocate(n, n), elm->EDISP.allocate(n, 3);
   elm->EMASA.fill(0.0), elm->EDAMP.fill(0.0);
@@ -119,18 +113,14 @@ TEST(PlaneEnergy, DampingPowerIsCountedOncePerElement) {
     elm->EDAMP(i, i) = 0.25;
     elm->EDISP(i, 2) = v[i - 1], elm->EDISP(i, 3) = acc[i - 1];
   }
+  // A coupling term of the damping: 2 C12 v1 v2.
+  elm->EDAMP(1, 2) = elm->EDAMP(2, 1) = 0.1;
   double vv = 0, va = 0;
   for (int i = 0; i < n; ++i) vv += v[i] * v[i], va += v[i] * acc[i];
-  struct Case {
-    int ic;
-    double pdis;
-  };
-  for (const Case& c : {Case{1, 0.25 * vv}, Case{2, 0.0}}) {
-    double pcin = 0, pdis = 0;
-    elementPowers2D(n, c.ic, pcin, pdis);
-    EXPECT_NEAR(pcin, 2.0 * va, 1e-14) << c.ic;
-    EXPECT_NEAR(pdis, c.pdis, 1e-14) << c.ic;
-  }
+  double pcin = 1.0, pdis = 1.0;  // added to
+  elementPowers2D(n, pcin, pdis);
+  EXPECT_NEAR(pcin, 1.0 + 2.0 * va, 1e-14);
+  EXPECT_NEAR(pdis, 1.0 + 0.25 * vv + 2 * 0.1 * v[0] * v[1], 1e-14);
   resetPlaneState();
 }
 

@@ -51,19 +51,11 @@ bool moving() {
 
 }  // namespace
 
-void elementPowers2D(int NEVAB, int IC, double& PCIN, double& PDIS) {
-  bool damped = false;
-  if (IC >= 1 && IC <= ctl->NMATC)
-    for (int l = 1; l <= mdl.NULAY(IC); ++l)
-      for (int k = 1; k <= mdl.NUCOM(IC); ++k) {
-        const int mat = mdl.LCPRO(IC, l, k);
-        if (mat >= 1 && mat <= ctl->NMATS && mdl.NTINT(mat) != 7) damped = true;
-      }
+void elementPowers2D(int NEVAB, double& PCIN, double& PDIS) {
   for (int i = 1; i <= NEVAB; ++i)
     for (int j = 1; j <= NEVAB; ++j) {
       PCIN += elm->EMASA(i, j) * elm->EDISP(j, 3) * elm->EDISP(i, 2);
-      // Rayleigh damping acts on the element once, whatever its layers.
-      if (damped) PDIS += elm->EDAMP(i, j) * elm->EDISP(j, 2) * elm->EDISP(i, 2);
+      PDIS += elm->EDAMP(i, j) * elm->EDISP(j, 2) * elm->EDISP(i, 2);
     }
 }
 
@@ -83,11 +75,17 @@ void MENERG_V2D() {
   // At rest every element power is zero: no element matrices are formed.
   if (moving()) {
     for (int e = 1; e <= ctl->NELEM; ++e) {
-      RIGI_V2D(e, 1);
-      MASMAT_V2D(e);
-      for (int i = 1; i <= ctl->NEVAB; ++i)
-        for (int j = 1; j <= ctl->NEVAB; ++j) elm->EDAMP(i, j) = 0.0;
-      DAMPM_V2D();
+      // The damping takes the stiffness the motion's damping takes: the
+      // element's tangent, without the scheme's terms that the solver's
+      // task adds to it. In a dynamic case that task also forms the mass
+      // and the Rayleigh damping, as the Newmark loads use them.
+      RIGI_V2D(e, 2);
+      if (ctl->IDINA != 1) {
+        MASMAT_V2D(e);
+        for (int i = 1; i <= ctl->NEVAB; ++i)
+          for (int j = 1; j <= ctl->NEVAB; ++j) elm->EDAMP(i, j) = 0.0;
+        DAMPM_V2D();
+      }
       for (int a = 1; a <= ctl->NNODE; ++a) {
         BASE6O_V2D(std::abs(elm->LNODS(a)));
         for (int d = 1; d <= ctl->NDOFN; ++d) {
@@ -97,7 +95,7 @@ void MENERG_V2D() {
           elm->EDISP(r, 3) = in ? mdl.TDISP(eq, 3) : 0.0;
         }
       }
-      elementPowers2D(ctl->NEVAB, m2d.MATNO(1), pcin, pdis);
+      elementPowers2D(ctl->NEVAB, pcin, pdis);
     }
   }
   c2d.ENEDAM += 0.5 * ctl->DTIME * (pdis + pdisOld);

@@ -93,9 +93,10 @@ void NUMGAU(int IELEM, int IPOINT, int& IGAUS, int& JGAUS);
 
 // ---- energy ----
 // Kinetic and damping power of one element (NEVAB DOFs; EDISP columns 2, 3
-// velocity and acceleration); the damping power once per element unless
-// every layer component of composite IC follows the visco-elastic law.
-void elementPowers2D(int NEVAB, int IC, double& PCIN, double& PDIS);
+// velocity and acceleration), added to PCIN and PDIS: the damping once per
+// element, whatever its composite and its laws, as the Newmark loads apply
+// it (a viscous law's own stress lies in the deformation power).
+void elementPowers2D(int NEVAB, double& PCIN, double& PDIS);
 
 // Result output of the program.
 void GEOMESH(int ITASK);

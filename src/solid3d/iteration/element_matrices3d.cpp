@@ -179,6 +179,10 @@ void RIGIV3D(int IELEM, int MODE) {
   const double eul[3] = {elm->EAEULER(1), elm->EAEULER(2), elm->EAEULER(3)};
   const bool turn = hasAngles(eul);
   const bool initialDamage = ctl->IELMF == 1 && ctl->IINCS == 1 && ctl->IITER == 1;
+  // The viscous law's stress already holds its part eta D de/dt: its matrix
+  // belongs in the effective stiffness, never in the damping forces of the
+  // Newmark loads, which would count it twice.
+  const bool viscous = ctl->IDINA == 1 && MODE == 1;
 
   const int pulled = ctl->LARGE == 1 && ctl->KLAR2 == 2 && ntype == 6 && M == 6 ? pullBacks(ctl->IMATC) : -1;
   double POS[3], XJACM[9], FGRAD[9];
@@ -208,7 +212,7 @@ void RIGIV3D(int IELEM, int MODE) {
       KMATRIUP_V3D(BMATX, dvolu, CMAT, IELEM, ig, FGRAD, ctl->DETF, bulk);
     else
       KMAT_V3D(BMATX, dvolu, CMAT, IELEM, ig);
-    if (ctl->IDINA == 1) DMAT_V3D(BMATX, dvolu);
+    if (viscous) DMAT_V3D(BMATX, dvolu);
   }
   w.materialInHand = false;
   finishHexStiffness3D();

@@ -10,7 +10,6 @@
 #include "core/run/model_arrays.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
-#include "runtime/text.h"
 #include "solid3d/database/database3d.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/output/output3d.h"
@@ -32,21 +31,6 @@ void forElementDofs(F&& f) {
     BASE6O_V3D(node);
     for (int k = 1; k <= ctl->NDOFN; ++k) f(++e, ctl->LASTEQ - ctl->NDOFNP + k);
   }
-}
-
-// Times vᵀ C v counts: one per layer component whose material law is not 7.
-int dampedComponents(int c) {
-  int n = 0;
-  for (int l = 1; l <= mdl.NULAY(c); ++l) {
-    const bool nt = rt::feq(mdl.TYLAY(c, l), "NT");
-    for (int m = 1; m <= mdl.NUCOMF(c, l); ++m) {
-      int mat = mdl.LCPRO(c, l, m);
-      if (nt && m == 4) mat = mdl.LCPRO(c, l, 2);
-      if (nt && m == 5) mat = mdl.LCPRO(c, l, 3);
-      if (mat >= 1 && mat <= mdl.NTINT.extent(1) && mdl.NTINT(mat) != 7) ++n;
-    }
-  }
-  return n;
 }
 
 // The element matrices of the balance are formed by the stiffness routine of
@@ -123,11 +107,16 @@ void MENERG_V3D() {
   o.ENEINT += 0.5 * ctl->DTIME * (o.POTINT + pinOld);
 
   {
+    // The damping power is that of the motion's damping forces, which the
+    // Newmark loads apply once per element, whatever its composite and its
+    // laws (a viscous law's own stress lies in the deformation power).
     std::vector<double> v(static_cast<std::size_t>(ctl->MEVAB) + 1), a(v.size());
     ElementStateGuard guard;
     for (int ie = 1; ie <= ctl->NELEM; ++ie) {
       BASE5O_V3D(ie);
-      // EMASA, and EDAMP = alpha M + beta K on a cleared matrix
+      // EMASA, and EDAMP = alpha M + beta K with K the element's tangent, as
+      // the Newmark loads form them: the solver's task would add the
+      // scheme's terms to K.
       guard.around(ie, [ie] { RIGIV3D(ie, 2); });
       BASE5O_V3D(ie);
       std::fill(v.begin(), v.end(), 0.0);
@@ -137,7 +126,6 @@ void MENERG_V3D() {
         a[e] = mdl.TDISP(q, 3);
       });
       const int n = ctl->NEVAB;
-      const int times = dampedComponents(mdl.VARELEM(VE_COMPOSITE, ie));
       double kin = 0.0, dis = 0.0;
       for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j) {
@@ -145,7 +133,7 @@ void MENERG_V3D() {
           dis += elm->EDAMP(j, i) * v[i] * v[j];
         }
       o.POTCIN += kin;
-      o.POTDIS += times * dis;
+      o.POTDIS += dis;
     }
   }
   o.ENEDIS += 0.5 * ctl->DTIME * (o.POTDIS + pdisOld);
