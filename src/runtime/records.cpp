@@ -1,6 +1,7 @@
 #include "runtime/records.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +148,29 @@ std::string failedWrite() { return std::string("write failed: ") + std::strerror
 
 void detail::removeUnfinishedFile() noexcept {
   if (unfinishedSet.exchange(false)) ::unlink(unfinished);
+}
+
+namespace {
+// Signal-safe: an unlink, then the signal again, delivered with its default
+// action once the handler returns.
+void onEndSignal(int sig) {
+  detail::removeUnfinishedFile();
+  ::raise(sig);
+}
+}  // namespace
+
+void removeUnfinishedFileOnSignals() {
+  static_assert(std::atomic<bool>::is_always_lock_free);
+  struct sigaction sa {};
+  sa.sa_handler = onEndSignal;
+  sa.sa_flags = SA_RESETHAND;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction old {};
+    // A signal the caller set to be ignored stays ignored (nohup).
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
 }
 
 void RecordOut::append(const void* p, std::size_t n) {
