@@ -333,15 +333,22 @@ bool PlacedRecords::makeBeside() {
   // already there is left alone.
   const std::string name = target_ + ".new-" + std::to_string(::getpid());
   if (name.size() >= sizeof unfinished || unfinishedSet) return false;
+  // Named for removal before it is made: a signal handled as the open
+  // returns finds it (at worst, when the open fails, a leftover of a run
+  // of the same process id killed outright).
+  std::memcpy(unfinished, name.c_str(), name.size() + 1);
+  unfinishedSet = true;
   const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    unfinishedSet = false;
+    return false;
+  }
   if (present && ::fchmod(fd, st.st_mode & 07777) != 0) {
     ::close(fd);
     ::unlink(name.c_str());
+    unfinishedSet = false;
     return false;
   }
-  std::memcpy(unfinished, name.c_str(), name.size() + 1);
-  unfinishedSet = true;
   fd_ = fd;
   file_ = name;
   return true;
