@@ -180,7 +180,7 @@ TEST(KilledRun, FilesHoldEverythingUpToTheLastSaveAndTheResumeEndsAsTheUninterru
       const std::string kept = run.read(name), full = whole.read(name);
       const std::size_t n = static_cast<std::size_t>(save->curves[i]);
       ASSERT_GE(kept.size(), n) << name;
-      EXPECT_EQ(kept.substr(0, n), full.substr(0, n)) << name;
+      EXPECT_TRUE(kept.substr(0, n) == full.substr(0, n)) << name;
     }
     EXPECT_GE(curveFiles, 1);
     ASSERT_GT(save->gid, 0.0);
@@ -197,7 +197,9 @@ TEST(KilledRun, FilesHoldEverythingUpToTheLastSaveAndTheResumeEndsAsTheUninterru
     const auto ra = comparable(resumed), wa = comparable(listing);
     EXPECT_TRUE(ra == wa) << firstDifference(ra, wa);
     for (const char* name : {"c.AA", "c.AB"})
-      EXPECT_EQ(run.exists(name) ? run.read(name) : "", whole.exists(name) ? whole.read(name) : "") << name;
+      EXPECT_TRUE(run.exists(name) == whole.exists(name) &&
+                  (!run.exists(name) || run.read(name) == whole.read(name)))
+          << name;
     EXPECT_TRUE(gidResults(run, c.binaryGid) == gidResults(whole, c.binaryGid));
   }
 }
