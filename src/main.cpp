@@ -6,6 +6,7 @@
 
 #include "drivers/main_program.h"
 #include "runtime/channels.h"
+#include "runtime/records.h"
 #include "runtime/stop.h"
 #include "solvers/cholesky/factor_threads.h"
 #include "solvers/cholesky/ordering_helpers.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], zelk::solv::kOrderingHelperFlag) == 0)
     return zelk::solv::orderingHelperMain(argc, argv);
   zelk::solv::orderOnOneThread();  // before any thread reads the environment
+  zelk::rt::removeUnfinishedFileOnSignals();
   try {
     zelk::MAIN__();
     zelk::rt::closeAll();

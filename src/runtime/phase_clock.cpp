@@ -3,7 +3,6 @@
 
 #include <time.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace zelk::phase {
@@ -63,39 +62,35 @@ void Clock::enterLight(Id p) {
 void Clock::endIncrement(long increment) {
   if (!on) return;
   enter(current);
-  Row r{increment, iterations, analyses, factorisations, krylov,     givenUp, abandoned, single,
-        {},        {},         {},       factorValues,   factorFlops};
-  for (int k = 0; k < kCount; ++k) {
-    r.cpu[k] = cpu[k];
-    r.main[k] = main[k];
-    r.wall[k] = wall[k];
-    cpu[k] = main[k] = wall[k] = 0.0;
-  }
-  rows.push_back(r);
+  writeRow(increment);
+  for (int k = 0; k < kCount; ++k) cpu[k] = main[k] = wall[k] = 0.0;
   iterations = analyses = factorisations = krylov = givenUp = abandoned = single = 0;
-  write();
 }
 
-void Clock::write() const {
-  if (!on) return;
-  std::FILE* f = std::fopen(file.c_str(), "w");
-  if (!f) {  // a benchmark aid: the run goes on without it
-    std::fprintf(stderr, "zelk: phase times not written to %s\n", file.c_str());
-    return;
+void Clock::writeRow(long increment) {
+  if (failed) return;
+  if (!out) {
+    out.reset(std::fopen(file.c_str(), "w"));
+    if (out) {
+      std::fprintf(out.get(),
+                   "increment iterations analyses factorisations krylov given_up krylov_abandoned "
+                   "single_factorisations");
+      for (const char* n : kNames) std::fprintf(out.get(), " %s_cpu %s_main %s_wall", n, n, n);
+      std::fprintf(out.get(), " factor_values factor_flops\n");
+    }
   }
-  std::fprintf(
-      f,
-      "increment iterations analyses factorisations krylov given_up krylov_abandoned single_factorisations");
-  for (const char* n : kNames) std::fprintf(f, " %s_cpu %s_main %s_wall", n, n, n);
-  std::fprintf(f, " factor_values factor_flops\n");
-  for (const Row& r : rows) {
-    std::fprintf(f, "%ld %ld %ld %ld %ld %ld %ld %ld", r.increment, r.iterations, r.analyses,
-                 r.factorisations, r.krylov, r.givenUp, r.abandoned, r.single);
-    for (int k = 0; k < kCount; ++k) std::fprintf(f, " %.6f %.6f %.6f", r.cpu[k], r.main[k], r.wall[k]);
-    std::fprintf(f, " %.6g %.6g\n", r.factorValues, r.factorFlops);
+  if (out) {
+    std::FILE* f = out.get();
+    std::fprintf(f, "%ld %ld %ld %ld %ld %ld %ld %ld", increment, iterations, analyses, factorisations,
+                 krylov, givenUp, abandoned, single);
+    for (int k = 0; k < kCount; ++k) std::fprintf(f, " %.6f %.6f %.6f", cpu[k], main[k], wall[k]);
+    std::fprintf(f, " %.6g %.6g\n", factorValues, factorFlops);
+    if (std::fflush(f) == 0 && std::ferror(f) == 0) return;
   }
-  if (std::ferror(f) != 0 || std::fclose(f) != 0)
-    std::fprintf(stderr, "zelk: phase times not written to %s\n", file.c_str());
+  // A benchmark aid: the run goes on without it.
+  std::fprintf(stderr, "zelk: phase times not written to %s\n", file.c_str());
+  failed = true;
+  out.reset();
 }
 
 }  // namespace zelk::phase

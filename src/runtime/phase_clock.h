@@ -7,9 +7,10 @@
 // Phases nest: the time of an inner phase is not counted in the outer one.
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace zelk::phase {
 
@@ -41,7 +42,7 @@ struct Clock {
   // element loops' other threads pass their marks by.
   std::thread::id owner;
   double cpu[kCount] = {}, main[kCount] = {}, wall[kCount] = {};
-  // Counts of the increment under way, and the rows of the finished ones.
+  // Counts of the increment under way.
   // givenUp: element loops that their threads gave up, run again on one;
   // abandoned: conjugate-gradient iterations of solutions given up for a factorisation;
   // single: factorisations in single precision (among `factorisations`).
@@ -49,20 +50,24 @@ struct Clock {
   // The last positive definite factorisation's stored values and flops (a
   // benchmark's floor is made of them).
   double factorValues = 0.0, factorFlops = 0.0;
-  struct Row {
-    long increment, iterations, analyses, factorisations, krylov, givenUp, abandoned, single;
-    double cpu[kCount], main[kCount], wall[kCount];
-    double factorValues, factorFlops;
-  };
-  std::vector<Row> rows;
   std::string file;
+  // Each increment's row is added to the file at its end, which the first
+  // row starts afresh: the file holds every increment so far, and keeps
+  // them when the run is killed.
+  struct CloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, CloseFile> out;
+  bool failed = false;  // said once; the run goes on without the file
 
-  void start();           // reads ZELK_PHASE_TIMES
-  void enter(Id p);       // charges the time since the last mark to the current phase
-  void enterLight(Id p);  // the same, reading only the elapsed-time clock
-  void endIncrement(long increment);
-  void write() const;  // the table of increments into the file (when on)
+  void start();                       // reads ZELK_PHASE_TIMES
+  void enter(Id p);                   // charges the time since the last mark to the current phase
+  void enterLight(Id p);              // the same, reading only the elapsed-time clock
+  void endIncrement(long increment);  // its row into the file (when on)
   void reset() { *this = Clock{}; }
+
+ private:
+  void writeRow(long increment);
 };
 
 inline Clock times;

@@ -1,6 +1,7 @@
 #include "runtime/records.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +148,29 @@ std::string failedWrite() { return std::string("write failed: ") + std::strerror
 
 void detail::removeUnfinishedFile() noexcept {
   if (unfinishedSet.exchange(false)) ::unlink(unfinished);
+}
+
+namespace {
+// Signal-safe: an unlink, then the signal again, delivered with its default
+// action once the handler returns.
+void onEndSignal(int sig) {
+  detail::removeUnfinishedFile();
+  ::raise(sig);
+}
+}  // namespace
+
+void removeUnfinishedFileOnSignals() {
+  static_assert(std::atomic<bool>::is_always_lock_free);
+  struct sigaction sa {};
+  sa.sa_handler = onEndSignal;
+  sa.sa_flags = SA_RESETHAND;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction old {};
+    // A signal the caller set to be ignored stays ignored (nohup).
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
 }
 
 void RecordOut::append(const void* p, std::size_t n) {
@@ -309,15 +333,22 @@ bool PlacedRecords::makeBeside() {
   // already there is left alone.
   const std::string name = target_ + ".new-" + std::to_string(::getpid());
   if (name.size() >= sizeof unfinished || unfinishedSet) return false;
+  // Named for removal before it is made: a signal handled as the open
+  // returns finds it (at worst, when the open fails, a leftover of a run
+  // of the same process id killed outright).
+  std::memcpy(unfinished, name.c_str(), name.size() + 1);
+  unfinishedSet = true;
   const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    unfinishedSet = false;
+    return false;
+  }
   if (present && ::fchmod(fd, st.st_mode & 07777) != 0) {
     ::close(fd);
     ::unlink(name.c_str());
+    unfinishedSet = false;
     return false;
   }
-  std::memcpy(unfinished, name.c_str(), name.size() + 1);
-  unfinishedSet = true;
   fd_ = fd;
   file_ = name;
   return true;

@@ -133,4 +133,10 @@ class PlacedRecords {
 // End at a clean end of file; Error for a damaged or short frame.
 ReadStatus readRecord(int unit, RecordIn& rec);
 
+// A run ended by SIGTERM, SIGINT or SIGHUP (a scheduler's end of a job, an
+// interrupt) first removes the new file of a replacement under way, then
+// ends by that signal as it would have. Nothing is flushed there: the
+// outputs are whole up to each save, and a resume cuts them back to it.
+void removeUnfinishedFileOnSignals();
+
 }  // namespace zelk::rt

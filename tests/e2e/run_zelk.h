@@ -77,9 +77,12 @@ class ZelkRun {
   std::vector<std::string> args;
 
   // Runs zelk with FOR005 = for005 (unset when nullopt) in the run directory.
-  RunResult run(const std::optional<std::string>& for005) const {
-    const std::string outFile = (root_.path() / "stdout").string(),
-                      errFile = (root_.path() / "stderr").string();
+  RunResult run(const std::optional<std::string>& for005) const { return finish(start(for005)); }
+
+  // run() in two halves, for a test that acts on the run while it goes:
+  // start() returns the running process; finish() waits for it (or takes the
+  // wait status of a process already reaped) and reads its console.
+  pid_t start(const std::optional<std::string>& for005) const {
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -93,8 +96,8 @@ class ZelkRun {
       else
         ::unsetenv("FOR005");
       const int in = ::open("/dev/null", O_RDONLY);
-      const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int out = ::open(outFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(errFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (in < 0 || out < 0 || err < 0) ::_exit(126);
       ::dup2(in, 0);
       ::dup2(out, 1);
@@ -105,16 +108,19 @@ class ZelkRun {
       ::execv(ZELK_EXE, argv.data());
       ::_exit(127);
     }
-    int ws = 0;
-    while (::waitpid(pid, &ws, 0) < 0) {
-    }
+    return pid;
+  }
+  RunResult finish(pid_t pid, std::optional<int> reaped = std::nullopt) const {
+    int ws = reaped.value_or(0);
+    if (!reaped)
+      while (::waitpid(pid, &ws, 0) < 0) {
+      }
     RunResult r;
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    r.out = slurp(outFile);
-    r.err = slurp(errFile);
+    r.out = slurp(outFile());
+    r.err = slurp(errFile());
     return r;
   }
-
   static std::string slurp(const std::filesystem::path& p) { return testsupport::readFile(p); }
   // Lines of a text without their line ends.
   static std::vector<std::string> lines(const std::string& text) { return testsupport::splitLines(text); }
@@ -127,6 +133,9 @@ class ZelkRun {
   }
 
  private:
+  // Kept beside the run directory, which holds only what the program wrote.
+  std::string outFile() const { return (root_.path() / "stdout").string(); }
+  std::string errFile() const { return (root_.path() / "stderr").string(); }
   testsupport::TempDir root_;
   std::filesystem::path dir_;
 };

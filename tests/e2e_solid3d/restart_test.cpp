@@ -4,7 +4,6 @@
 // then go on exactly as the run that never stopped: the same listing, line
 // for line, apart from the clock lines and the restart banner.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -34,24 +33,6 @@ void expectUniaxial(const Mesh& mesh, const std::vector<Vec3>& u, double f) {
     EXPECT_NEAR(u[i][1], -nu * s / E * x[1], tol) << "node " << i + 1;
     EXPECT_NEAR(u[i][2], s / E * x[2], tol) << "node " << i + 1;
   }
-}
-
-// The GiD result file as GiD reads it: text as it stands, a binary file
-// decompressed through all its gzip members. A member cut short fails.
-std::string gidResults(const ZelkRun& run, bool binary) {
-  if (!binary) return run.read("c.post.res");
-  gzFile z = gzopen(run.path("c.post.res").c_str(), "rb");
-  if (!z) {
-    ADD_FAILURE() << "no c.post.res";
-    return {};
-  }
-  std::string out;
-  char buf[8192];
-  int n;
-  while ((n = gzread(z, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  EXPECT_EQ(n, 0) << "c.post.res does not decompress to its end";
-  EXPECT_EQ(gzclose(z), Z_OK) << "c.post.res ends inside a gzip member";
-  return out;
 }
 
 // Result blocks of one increment start with the displacements.

@@ -1,5 +1,8 @@
-// Reading a 3D data file's mesh and the results listing of its run.
+// Reading a 3D data file's mesh and the results listing and GiD result file of its run.
 #pragma once
+
+#include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <array>
 #include <cmath>
@@ -123,6 +126,24 @@ inline std::vector<std::vector<GaussStress>> stressTables(const std::string& lis
 inline std::vector<GaussStress> lastStressTable(const std::string& listing) {
   auto tables = stressTables(listing);
   return tables.empty() ? std::vector<GaussStress>{} : tables.back();
+}
+
+// The GiD result file as GiD reads it: text as it stands, a binary file
+// decompressed through all its gzip members. A member cut short fails.
+inline std::string gidResults(const ZelkRun& run, bool binary, const std::string& name = "c.post.res") {
+  if (!binary) return run.read(name);
+  gzFile z = gzopen(run.path(name).c_str(), "rb");
+  if (!z) {
+    ADD_FAILURE() << "no " << name;
+    return {};
+  }
+  std::string out;
+  char buf[8192];
+  int n;
+  while ((n = gzread(z, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  EXPECT_EQ(n, 0) << name << " does not decompress to its end";
+  EXPECT_EQ(gzclose(z), Z_OK) << name << " ends inside a gzip member";
+  return out;
 }
 
 }  // namespace zelk::e2e

@@ -1,6 +1,7 @@
 #include "runtime/records.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -308,6 +309,16 @@ TEST(Records, PlacedRecordsBesideTheFileReplaceItOnlyWhenFinished) {
       };
       EXPECT_EXIT(trapped(), ::testing::ExitedWithCode(3), "floating-point exception");
       EXPECT_EQ(others(), before);
+      // Nor at a signal that ends the run, which still ends by it.
+      for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        const auto signalled = [&] {
+          rt::removeUnfinishedFileOnSignals();
+          rt::PlacedRecords file(7, "r.bin", spec);
+          ::raise(sig);
+        };
+        EXPECT_EXIT(signalled(), ::testing::KilledBySignal(sig), "") << sig;
+        EXPECT_EQ(others(), before) << sig;
+      }
     }
     {
       rt::PlacedRecords file(7, "r.bin", spec);

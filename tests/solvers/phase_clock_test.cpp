@@ -115,7 +115,40 @@ TEST(PhaseClock, OffWithoutTheVariable) {
   EXPECT_FALSE(phase::times.on);
   phase::times.endIncrement(1);
   EXPECT_FALSE(std::ifstream("phases.txt").good());
-  EXPECT_TRUE(phase::times.rows.empty());
+}
+
+// Each increment adds its row to the file at its end and leaves the rows
+// before it alone: a row altered in the file stays altered (a file written
+// whole again at every increment costs a long run its square). The first
+// row replaces a file an earlier run left.
+TEST(PhaseClock, EachIncrementAddsItsRow) {
+  testsupport::ScratchDir dir;
+  { std::ofstream("phases.txt") << "increment iterations\n1 9\n2 9\n3 9\n4 9\n"; }
+  setenv("ZELK_PHASE_TIMES", "phases.txt", 1);
+  phase::times.start();
+  unsetenv("ZELK_PHASE_TIMES");
+  std::vector<std::map<std::string, double>> before;
+  for (int k = 1; k <= 3; ++k) {
+    phase::times.iterations += k;
+    phase::times.endIncrement(10 + k);
+    const auto r = rows("phases.txt");
+    ASSERT_EQ(r.size(), static_cast<std::size_t>(k));
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(r[i], before[i]) << "row " << i + 1;
+    EXPECT_EQ(r.back().at("increment"), 10 + k);
+    EXPECT_EQ(r.back().at("iterations"), k);
+    // The row's increment 1x becomes 9x in the file.
+    std::fstream f("phases.txt", std::ios::in | std::ios::out);
+    std::string head;
+    std::getline(f, head);
+    for (int i = 1; i < k; ++i) f.ignore(1 << 20, '\n');
+    f.seekp(f.tellg());
+    f.put('9');
+    f.close();
+    before = rows("phases.txt");
+    ASSERT_EQ(before.back().at("increment"), 90 + k);
+  }
+  phase::times.reset();
+  EXPECT_EQ(rows("phases.txt").size(), 3u);
 }
 
 }  // namespace

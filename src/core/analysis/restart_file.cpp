@@ -36,6 +36,9 @@ void restartEnd(const std::string& text, double v1, double v2) {
 
 namespace {
 constexpr rt::OpenSpec kOpen{rt::Status::Unknown, rt::Form::Unformatted, rt::Position::AsIs};
+// The channels a restore cuts back to their saved lengths: the listing and
+// channels 4 and 8.
+constexpr int kCutBack[] = {2, 4, 8};
 }  // namespace
 
 void connect() {
@@ -82,6 +85,10 @@ void curvePositions(int ITASK, rt::Array<int>& ILCUR, int count) {
 }
 
 void takePositions(Positions& p, CurveFiles curves) {
+  // The outputs a restore cuts back hold, before the save that names their
+  // lengths replaces the one before, every byte up to them: a run killed
+  // later loses only what followed.
+  for (int u : kCutBack) rt::flush(u);
   LASTLINE(1, 0, 1, p.data);
   LASTLINE(1, 0, 2, p.listing);
   LASTLINE(1, 0, 4, p.unit4);
@@ -110,7 +117,7 @@ void getPositions(Reader& rd, Positions& p) {
 void applyPositions(Positions& p, CurveFiles curves) {
   int res = 0;
   LASTLINE(0, p.data, 1, res);
-  for (int u : {2, 4, 8}) {
+  for (int u : kCutBack) {
     if (!rt::isOpen(u)) continue;
     LASTLINE(0, u == 2 ? p.listing : u == 4 ? p.unit4 : p.unit8, u, res);
     rt::endfile(u);

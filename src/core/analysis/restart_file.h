@@ -191,7 +191,9 @@ struct Positions {
 };
 // The program's curve-file routine: lengths taken (ITASK != 0) or applied.
 using CurveFiles = void (*)(int ITASK, rt::Array<int>& lengths);
-// Takes them.
+// Takes them, with the outputs they are lengths of flushed up to them (the
+// curve files closed), so that a kill after the save leaves each file whole
+// up to its saved length.
 void takePositions(Positions& p, CurveFiles curves);
 void putPositions(rt::RecordOut& r, const Positions& p);
 void getPositions(Reader& rd, Positions& p);
