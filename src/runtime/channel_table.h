@@ -20,7 +20,8 @@ struct Channel {
   Form form = Form::Formatted;
   bool atEnd = false;  // a write here needs no truncation after it
   enum class Op { None, Read, Write } last = Op::None;
-  long line = 0;  // records read since the start (formatted)
+  long line = 0;          // records read since the start (formatted)
+  std::string errorNote;  // said after every input error on the unit
   std::unique_ptr<char[]> buffer;
 };
 

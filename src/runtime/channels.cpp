@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -343,10 +344,35 @@ bool seek(int unit, std::int32_t offset) {
   Channel* c = findChannel(unit);
   if (!c || c->console || offset < 0) return false;
   std::fflush(c->fp);
+  // A file being read names its records by line: the lines before the new
+  // place are counted, so that a message names the line it reads there.
+  const bool counted = c->form == Form::Formatted && c->line > 0;
+  long lines = 0;
+  if (counted) {
+    if (std::fseek(c->fp, 0, SEEK_SET) != 0) return false;
+    char buf[65536];
+    for (long left = offset; left > 0;) {
+      const std::size_t n =
+          std::fread(buf, 1, static_cast<std::size_t>(std::min<long>(left, sizeof buf)), c->fp);
+      if (n == 0) break;
+      lines += std::count(buf, buf + n, '\n');
+      left -= static_cast<long>(n);
+    }
+  }
   if (std::fseek(c->fp, offset, SEEK_SET) != 0) return false;
+  if (counted) c->line = lines;
   c->last = Channel::Op::None;
   c->atEnd = false;
   return true;
+}
+
+void setErrorNote(int unit, const std::string& note) {
+  if (Channel* c = findChannel(unit)) c->errorNote = note;
+}
+
+std::string errorNote(int unit) {
+  Channel* c = findChannel(unit);
+  return c ? c->errorNote : std::string();
 }
 
 void flush(int unit) {

@@ -38,7 +38,9 @@ void rewind(int unit);
 void backspace(int unit);     // one record back (formatted or unformatted)
 void endfile(int unit);       // truncates the file at the current position
 std::int32_t tell(int unit);  // byte offset from the start, buffered output included; -1 when unknown
-bool seek(int unit, std::int32_t offset);  // false (nothing moved) for -1 or an unconnected unit
+// False (nothing moved) for -1 or an unconnected unit. A formatted unit
+// that has been read from counts its lines anew up to the offset.
+bool seek(int unit, std::int32_t offset);
 void flush(int unit);
 void flushAll();
 // Closes every unit; a write that fails on the way is kept for writeFailure.
@@ -53,6 +55,10 @@ void writeRecord(int unit, std::string_view text);
 bool readRecord(int unit, std::string& line);
 // Line number of the last record read on a formatted unit (for messages).
 long lineNumber(int unit);
+// A text every input error on the unit adds to its message (empty: none),
+// kept while the unit stays connected.
+void setErrorNote(int unit, const std::string& note);
+std::string errorNote(int unit);
 
 // Tests and tools may redirect the console (null: the standard streams).
 // Records on the console are ended lazily, so that a '+' record can

@@ -37,6 +37,11 @@ class Source {
     if (unit_ >= 0) return "file " + fileName(unit_) + ", line " + std::to_string(lineNumber(unit_));
     return "text, line " + std::to_string(line_);
   }
+  // What a failed read there says, with the unit's note.
+  std::string failure(const std::string& what) const {
+    const std::string note = unit_ >= 0 ? errorNote(unit_) : std::string();
+    return "zelk: error reading " + where() + ": " + what + (note.empty() ? "" : "; " + note);
+  }
 
  private:
   int unit_ = -1;
@@ -232,7 +237,7 @@ ReadStatus listRead(Source& src, const Target* b, const Target* e) {
   Targetor t(b, e);
   ListReader r(src);
   auto fail = [&](ReadStatus s, const std::string& what) {
-    lastError() = "zelk: error reading " + src.where() + ": " + what;
+    lastError() = src.failure(what);
     return s;
   };
   if (!r.start()) {
@@ -292,7 +297,7 @@ class FormattedReader {
 
  private:
   ReadStatus fail(ReadStatus s, const std::string& what) {
-    lastError() = "zelk: error reading " + src_.where() + ": " + what;
+    lastError() = src_.failure(what);
     return s;
   }
 

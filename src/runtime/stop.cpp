@@ -76,7 +76,8 @@ namespace {
 void ioError(int unit, const std::string& what) {
   std::string where = detail::describe(unit);
   if (long line = lineNumber(unit); line > 0) where += ", line " + std::to_string(line);
-  errorOn(where, what);
+  const std::string note = errorNote(unit);
+  errorOn(where, note.empty() ? what : what + "; " + note);
 }
 
 void fileError(const std::string& file, const std::string& what) { errorOn("file " + file, what); }

@@ -95,6 +95,10 @@ TEST_F(Header, TitleRules) {
       {"Plate 2 holes", "Plate holes"},
       {"1 2 3", ""},
       {"a b c d e f g", "a b c d e"},
+      // common.md's title: the keyword is one of the five words, commas part words.
+      {"TITLE: Unit cube of side 1, pulled along x by a load of 300", " Unit cube of side"},
+      {"TITLE: A 3D frame, two bays", " A 3D frame two"},
+      {"TITLE:" + std::string(30, 'w'), std::string(19, 'w')},
       {"! a comment", "dir/case.dts"},
       {"", "dir/case.dts"},
       {"Long " + std::string(20, 'x') + " " + std::string(20, 'y') + " " + std::string(20, 'z'),

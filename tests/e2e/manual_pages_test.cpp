@@ -229,6 +229,23 @@ TEST(ManualPages, ShellStripAddsThePhasesLoadsOnTheCorotationalPathToo) {
   }
 }
 
+// solids.md: a face load is dead on both Lagrangian paths. The page's cube
+// of law 22 under its face load, run on the updated path too, meets the
+// page's checks (the dead-load closed form) there as well.
+TEST(ManualPages, SolidsFaceLoadIsDeadOnTheUpdatedLagrangianPathToo) {
+  const Page p = pageExamples(ZelkRun::slurp(std::filesystem::path(ZELK_SOURCE_DIR) / "docs" / "solids.md"));
+  const Example* dead = nullptr;
+  for (const Example& e : p.examples)
+    if (e.data == "dead.dts") dead = &e;
+  ASSERT_NE(dead, nullptr);
+  ZelkRun run;
+  run.write("dead.dts", replacedIn(pageFile("solids.md", "dead.dts"), "\n1 1 1 1 0\n", "\n1 1 2 2 0\n"));
+  const RunResult r = run.run("dead.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto blocks = testsupport::gidBlocks(run.read("dead.post.res"));
+  for (const std::string& c : dead->checks) checkLine(run, "dead.dts", blocks, c);
+}
+
 // The README and common.md say which runs leave the second copy of the time
 // summary in fort.31: only a stop on the program's own checks past the
 // header. The solids page's cube, as it stands and with one slip each.

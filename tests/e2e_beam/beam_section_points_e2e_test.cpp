@@ -155,6 +155,23 @@ TEST(BeamSectionPoints, StressesOfTheHalvesInCurvesAndFiles) {
   EXPECT_NE(report.find("CODIGO PARA TENSIONES...........:           1 1 0 0 0 0"), std::string::npos);
 }
 
+// The section-point files take the data file's whole name, blanks and
+// dots in it, less ".dts", as the listing does.
+TEST(BeamSectionPoints, FilesAreNamedAfterTheWholeDataFileName) {
+  ZelkRun run;
+  Beam m = cantilever(2, 2.0, E, nu, rho);
+  run.write("my beam.v2.dts", m.model() + "1\n" +
+                                  nodalLoads("TIP", 1, {{m.nodes(), num(Px) + " 0 0 0 0 0"}}) +
+                                  fixity({{1, "111111"}}) + "1 1.0 1.0 1e-4 30 0 3 0 0 2 0 0 0 0 1\n");
+  run.write("my beam.v2.sec", halvesSection(true));
+  const RunResult r = run.run("my beam.v2.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(run.exists("my beam.v2.mec.sal"));
+  EXPECT_TRUE(run.exists("my beam.v2_E1_G1_M0.post.msh"));
+  EXPECT_TRUE(run.exists("my beam.v2_E1_G1_M1.post.res"));
+  EXPECT_FALSE(run.exists("_E1_G1_M0.post.res"));
+}
+
 // Stresses in pascals run to millions: every digit reaches the GiD file,
 // none is lost to a field too narrow. The axial stress is P / A on every
 // patch vertex.

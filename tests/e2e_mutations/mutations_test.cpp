@@ -607,7 +607,32 @@ TEST(StructuralMutations, RecordsOfNoMeaningAreRefusedNamingThem) {
   run.write("m.dts", cube);
   RunResult r = run.run("m.dts");
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("element record 1: 1 elements of 8 nodes cannot hold NPOIN = 9 nodes"),
+  EXPECT_NE(
+      r.err.find("element record 1: NELEM times the node count of this card, 1 x 8 = 8, is below NPOIN = 9"),
+      std::string::npos)
+      << r.err;
+  // A 20-node and an 8-node hexahedron, 28 nodes, each of its own: every
+  // node belongs to an element, and the second card is refused by the same
+  // test.
+  std::string mixed =
+      replaced(pageExample("solids.md", "cube.dts"), "8 1 1 1 1 1 1 0 6", "28 2 1 1 1 1 1 0 6");
+  std::string cards = "1 1 0 1.0 6 1 20 3 1", coords;
+  for (int n = 1; n <= 20; ++n) cards += " " + std::to_string(n);
+  cards += " 0.0 0.0 0.0\n2 1 0 1.0 6 1 8 2 1";
+  for (int n = 21; n <= 28; ++n) cards += " " + std::to_string(n);
+  cards += " 0.0 0.0 0.0\n";
+  mixed = replaced(mixed, "1 1 0 1.0 6 1 8 2 1  1 2 4 3 5 6 8 7  0.0 0.0 0.0\n", cards);
+  for (int n = 1; n <= 28; ++n) coords += std::to_string(n) + " " + std::to_string(n) + ".0 0.0 0.0\n";
+  mixed = replaced(mixed,
+                   mixed.substr(mixed.find("\n1 0.0 0.0 0.0\n") + 1,
+                                mixed.find("ELASTIC") - mixed.find("\n1 0.0 0.0 0.0\n") - 1),
+                   coords);
+  ZelkRun two;
+  two.write("m.dts", mixed);
+  r = two.run("m.dts");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find(
+                "element record 2: NELEM times the node count of this card, 2 x 8 = 16, is below NPOIN = 28"),
             std::string::npos)
       << r.err;
   // The node outside the model in the listing too.

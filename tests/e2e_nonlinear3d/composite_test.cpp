@@ -119,14 +119,24 @@ TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
     const char* what;
     std::string block;
     int layers;
-    double share;   // of the Voigt stress; 0: refused
-    int nmats = 2;  // 3: a copy of material 2 as material 3
+    double share;           // of the Voigt stress; 0: refused
+    int nmats = 2;          // 3: a copy of material 2 as material 3
+    const char* says = "";  // the refusal
   };
+  const char* layersAbove = "Suma Frac. Vol. de Layers mayor a 1, Layers nro, Compuesto nro, 2 1";
   const Case cases[] = {
-      {"two layers of 0.6", "1 2\nP 0.6" + layer + "P 0.6" + layer, 2, 0.0},
+      {"two layers of 0.6", "1 2\nP 0.6" + layer + "P 0.6" + layer, 2, 0.0, 2, layersAbove},
+      {"layers 0.5 + 0.501, past round-off", "1 2\nP 0.5" + layer + "P 0.501" + layer, 2, 0.0, 2,
+       layersAbove},
       {"one layer of 0.8", "1 1\nP 0.8" + layer, 1, 0.8},
-      {"P participations -0.4 and -0.6", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 -0.4 2 -0.6\n", 1, 0.0},
-      {"SP participations -0.4 and -0.6", "1 1\nSP 1.0 0.0 0.0 0.0\n1 -0.4 2 -0.6 1 0 0 0 0 0\n", 1, 0.0},
+      {"P participations -0.4 and -0.6", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 -0.4 2 -0.6\n", 1, 0.0, 2,
+       "Part. Vol. negativa en la Layer P nro, Compuesto nro, 1 1"},
+      {"SP participations -0.4 and -0.6", "1 1\nSP 1.0 0.0 0.0 0.0\n1 -0.4 2 -0.6 1 0 0 0 0 0\n", 1, 0.0, 2,
+       "Part. Vol. negativa en la Layer SP nro, Compuesto nro, 1 1"},
+      {"P participations 0.6 + 0.401, past round-off", "1 1\nP 1.0 0.0 0.0 0.0\n2 1 0.6 2 0.401\n", 1, 0.0, 2,
+       "Suma Part. Vol. es mayor a 1 en la Layer P nro, Compuesto nro, 1 1"},
+      {"SP participations 0.6 + 0.401", "1 1\nSP 1.0 0.0 0.0 0.0\n1 0.6 2 0.401 1 0 0 0 0 0\n", 1, 0.0, 2,
+       "Suma Part. Vol. es mayor a 1 en la Layer SP nro, Compuesto nro, 1 1"},
       {"0.33 + 0.56 + 0.11, 1 + 2e-16", "1 3\nP 0.33" + layer + "P 0.56" + layer + "P 0.11" + layer, 3, 1.0},
       {"P participations 0.33 + 0.56 + 0.11", "1 1\nP 1.0 0.0 0.0 0.0\n3 1 0.33 2 0.56 1 0.11\n", 1,
        (0.44 * 100000 + 0.56 * 300000) * 1e-3 / voigt, 3},
@@ -147,12 +157,7 @@ TEST(Nonlinear3dComposite, LayerFractionsAddUpToAtMostOne) {
     const RunResult r = run.run("c.dts");
     if (c.share == 0.0) {
       EXPECT_EQ(r.status, 1);
-      const std::string says = c.layers == 2
-                                   ? "Suma Frac. Vol. de Layers mayor a 1, Layers nro, Compuesto nro, 2 1"
-                               : c.block.find("SP") != std::string::npos
-                                   ? "Part. Vol. negativa en la Layer SP nro, Compuesto nro, 1 1"
-                                   : "Part. Vol. negativa en la Layer P nro, Compuesto nro, 1 1";
-      EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
       continue;
     }
     ASSERT_EQ(r.status, 0) << r.err;

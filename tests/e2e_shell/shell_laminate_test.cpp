@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
+#include "e2e/page_files.h"
 #include "e2e/run_zelk.h"
 #include "e2e_shell/shell_data.h"
 
@@ -197,6 +199,41 @@ TEST(ShellLaminate, UnsymmetricStripBendsTheSameInOneOrTwoIncrements) {
   EXPECT_NEAR(w[1] / w[0], 1.0, 1e-5);
   // The two roads: a few parts in 1e4 apart.
   EXPECT_NEAR(w[2] / w[0], 1.0, 1e-3);
+}
+
+// The shell page's membrane of thickness 0.1 as two P layers of 0.05 moves
+// as the one layer does (u = sigma / E, v = -nu sigma / E at node 3). A layer
+// of another kind would read no material record and every record after it
+// one late: a lower-case p or an NT layer (a kind of the 3D program) is
+// refused naming its line.
+TEST(ShellLaminate, TwoParallelLayersActAsOneAndOtherKindsAreRefused) {
+  std::string two =
+      replaced(pageDataFile("shell.md", "membrane.dts"), "\n4 2 1 1 1 1 1 0 6 ", "\n4 2 1 2 1 1 1 0 6 ");
+  two = replaced(two, "1 1\nP 0.1 0 0 0\n1 1 1.0\n", "1 2\nP 0.05 0 0 0\n1 1 1.0\nP 0.05 0 0 0\n1 1 1.0\n");
+  {
+    ZelkRun run;
+    run.write("two.dts", two);
+    const RunResult r = run.run("two.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto u = gidResult(run.read("two.post.res"), "Displ//Displacements", 1).at(3);
+    EXPECT_NEAR(u[0], 10.0 / 1000.0, 1e-9);
+    EXPECT_NEAR(u[1], -0.25 * 10.0 / 1000.0, 1e-9);
+  }
+  for (const char* kind : {"p", "NT"}) {
+    SCOPED_TRACE(kind);
+    ZelkRun run;
+    // The second layer, on line 11.
+    run.write("two.dts",
+              replaced(two, "1 1.0\nP 0.05 0 0 0\n", std::string("1 1.0\n") + kind + " 0.05 0 0 0\n"));
+    const RunResult r = run.run("two.dts");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(
+        r.err.find(std::string("two.dts, line 11: unknown mixing rule of a composite layer: the kind \"") +
+                   kind + "\" of layer 2 of composite 1 is not P (parallel) or SP (serial/parallel)"),
+        std::string::npos)
+        << r.err;
+    EXPECT_FALSE(run.exists("two.post.res"));
+  }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // every increment once in the listing, the history curve and the GiD file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "e2e/page_files.h"
 #include "e2e/run_zelk.h"
 #include "e2e_solid3d/column_model.h"
 #include "e2e_solid3d/listing_compare.h"
@@ -254,5 +256,47 @@ TEST(Solid3dResume, RunStoppedAtASegmentChangeGoesOnWithTheNewSegment) {
   }
 }
 
+// The restart file holds byte places of the data file: a stage count grown
+// from 9 to 10 moves every record after it a byte on, and the resume, read
+// on from the saved place, meets the last stage's title where its
+// loaded-stages record is due. The message names that line and says the
+// place moved; a count written " 9" has the room to grow.
+TEST(Solid3dResume, StageCountGivenWithMoreDigitsNamesTheLineAndThePlaceThatMoved) {
+  const std::string cube = pageDataFile("solids.md", "cube.dts");
+  const std::string head =
+      replaced(cube.substr(0, cube.find("CURV,    0\n1\n") + 11), "8 1 1 1 1 1 1 0 6", "8 1 1 1 1 10 1 0 6");
+  const std::string stage = cube.substr(cube.find("CURV,    0\n1\n") + 13);
+  auto data = [&](const char* restart, const std::string& count, int stages) {
+    std::string d = replaced(head, "START1", restart) + count + "\n";
+    for (int s = 0; s < stages; ++s) d += stage;
+    return d;
+  };
+  const std::string resumed = data("START2", "10", 10);
+  // The last stage's title, one line on from where the moved place falls.
+  const std::size_t title = resumed.rfind("PULL ON THE TOP FACE");
+  const long line = 1 + static_cast<long>(std::count(resumed.begin(), resumed.begin() + title, '\n'));
+  for (const char* nine : {"9", " 9"}) {
+    SCOPED_TRACE(std::string("the first run's count \"") + nine + "\"");
+    ZelkRun run;
+    run.write("cube.dts", data("START1", nine, 9));
+    ASSERT_EQ(run.run("cube.dts").status, 0);
+    run.write("cube.dts", resumed);
+    const RunResult r = run.run("cube.dts");
+    if (*nine == ' ') {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.out.find("GOING ON FROM STAGE 10, INCREMENT 1"), std::string::npos) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cube.dts, line " + std::to_string(line) +
+                         ": an integer was expected, found \"PULL\" in loaded-stages record of stage 10"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("the restart file fort.7 holds byte places of the data file, and that place no "
+                         "longer starts a line, so an edit before it moved the records"),
+              std::string::npos)
+        << r.err;
+  }
+}
 }  // namespace
 }  // namespace zelk::e2e

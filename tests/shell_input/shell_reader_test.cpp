@@ -73,6 +73,23 @@ TEST_F(ShellInput, ModelAndCompositeTables) {
   EXPECT_EQ(shl.J_BAS2MS.extent(1), 53 * 6);
 }
 
+// Fractions whose decimal sum is 1 may add up to a little more in binary
+// (0.33 + 0.56 + 0.11 is 1 + 2e-16): they fill the layer, no more.
+TEST_F(ShellInput, FractionsWhoseDecimalSumIsOneAreTakenAsTheWholeLayer) {
+  ASSERT_EQ(0.33 + 0.56 + 0.11, 1.0 + 2.220446049250313e-16);
+  // Three materials: the fixture's second card again as the third.
+  std::string text = replaceLine(fixture(), "1 1 1.0", "3 1 0.33 2 0.56 3 0.11");
+  const std::size_t from = text.find("!\n\n2\n"), to = text.find("END_MATERIALS");
+  ASSERT_NE(from, std::string::npos);
+  text.insert(to, replaceLine(text.substr(from, to - from), "\n2\n", "\n3\n"));
+  ShellSizes three;
+  three.NMATS = 3;
+  ASSERT_EQ(read(text, three).status, -1);
+  EXPECT_EQ(shl.I_MATS(2), 3);
+  EXPECT_EQ(shl.J_PARTV(2), 0.56);
+  EXPECT_EQ(shl.J_MATS(3), 3);
+}
+
 TEST_F(ShellInput, MaterialsAndStartingState) {
   ASSERT_EQ(read(fixture()).status, -1);
   EXPECT_EQ(shl.MATERIALNAME(1).TEXT.substr(0, 10), "STEELPLATE");
@@ -197,6 +214,16 @@ TEST_F(ShellInput, BrokenFilesEndTheRunWithAMessage) {
        "material 1 of layer 1 of composite 1 is 5, outside 1..2"},
       {"P fractions above the whole layer", [](auto t) { return replaceLine(t, "1 1 1.0", "2 1 0.6 2 0.6"); },
        "the volume fractions of layer 1 of composite 1 add up to 1.2, more than the whole layer"},
+      {"P fractions 0.6 + 0.401, past round-off",
+       [](auto t) { return replaceLine(t, "1 1 1.0", "2 1 0.6 2 0.401"); },
+       "the volume fractions of layer 1 of composite 1 add up to 1.001, more than the whole layer"},
+      // Another kind would read no material record, and every record after
+      // it one record late.
+      {"P in lower case", [](auto t) { return replaceLine(t, "P 0.01 0 0 0", "p 0.01 0 0 0"); },
+       "line 5: unknown mixing rule of a composite layer: the kind \"p\" of layer 1 of composite 1 is not P"},
+      {"NT, a kind of the 3D program", [](auto t) { return replaceLine(t, "'SP' 0.03", "NT 0.03"); },
+       "line 7: unknown mixing rule of a composite layer: the kind \"NT\" of layer 2 of composite 1 is not "
+       "P"},
       {"SP fractions above the whole layer",
        [](auto t) { return replaceLine(t, "1 0.6 2 0.4 1 1 1", "1 0.6 2 0.7 1 1 1"); },
        "the volume fractions of layer 2 of composite 1 add up to 1.3, more than the whole layer"},

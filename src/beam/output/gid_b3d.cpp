@@ -68,11 +68,9 @@ void readSectionPoints(rt::Targets items, const std::string& record) {
     badSectionPoints(record + ": " + rt::errorText(), 0.0, 0.0);
 }
 
-// The data file's name less its extension (".dts").
+// The data file's name less its extension (".dts"); a name may hold blanks.
 std::string sectionPointBase() {
-  std::string f(rt::rtrim(ctl->FILES[files::DTS]));
-  const std::size_t blank = f.find(' ');
-  if (blank != std::string::npos) f.resize(blank);
+  const std::string f(rt::rtrim(ctl->FILES[files::DTS]));
   return f.size() > 4 ? f.substr(0, f.size() - 4) : std::string();
 }
 

@@ -1,6 +1,7 @@
 #include "core/analysis/restart_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -114,9 +115,29 @@ void getPositions(Reader& rd, Positions& p) {
   rd.get(ctl->NOUT2);
 }
 
+namespace {
+// The first run stopped reading at the start of a line: a resume place that
+// falls inside one has had bytes added or taken out before it.
+void noteMovedDataPlace(int pos) {
+  if (pos <= 0) return;
+  std::FILE* f = std::fopen(rt::fileName(1).c_str(), "rb");
+  if (!f) return;
+  const bool lineStart = std::fseek(f, pos - 1, SEEK_SET) == 0 && std::fgetc(f) == '\n';
+  std::fclose(f);
+  if (lineStart) return;
+  rt::setErrorNote(1, "the resume reads the data file on from byte " + std::to_string(pos) +
+                          ", where the first run stopped reading: the restart file " + kFile +
+                          " holds byte places of the data file, and that place no longer starts a line, "
+                          "so an edit before it moved the records (a count written with more digits, 9 "
+                          "as 10, adds a byte): give the records before it as the first run read them, "
+                          "byte for byte");
+}
+}  // namespace
+
 void applyPositions(Positions& p, CurveFiles curves) {
   int res = 0;
   LASTLINE(0, p.data, 1, res);
+  noteMovedDataPlace(p.data);
   for (int u : kCutBack) {
     if (!rt::isOpen(u)) continue;
     LASTLINE(0, u == 2 ? p.listing : u == 4 ? p.unit4 : p.unit8, u, res);

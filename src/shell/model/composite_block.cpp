@@ -116,6 +116,13 @@ void DKTOPTREADDTSCOMPOSITEDATA() {
         wholeLayer(2);
         for (int f = 1; f <= 6; ++f) r.need(shl.SPDFLAG(IC, J, f));
         shl.NUCOMF(IC, J) = 2;
+      } else {
+        // Another kind has no material record to read: the records after it
+        // would each be read as the one before, and the layer would add no
+        // stiffness.
+        rt::ioError(1, "unknown mixing rule of a composite layer: the kind \"" +
+                           std::string(rt::rtrim(kind)) + "\" of " + lay +
+                           " is not P (parallel) or SP (serial/parallel), written in upper case");
       }
       shl.THLAY(IC, J + 1) = shl.PVLAY(IC, J);
       sum += shl.PVLAY(IC, J);

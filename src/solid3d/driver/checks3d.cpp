@@ -33,10 +33,14 @@ void failInput3D(const char* stopText, const char* diagText, double V1, double V
 void CHECK1_V3D() {
   const char* stop = "  >>>> DETENIDO EN LA RUTINA CHECK1 ";
   if (static_cast<long>(ctl->NELEM) * ctl->NNODE < ctl->NPOIN)
-    failInput3D(stop, "*** DIAGNOSTICO DE CHECK1, SIN CONGRUENCIA ENTRE NPOIN Y NELEM", 0, 0,
-                "element record " + std::to_string(ctl->IELEM) + ": " + std::to_string(ctl->NELEM) +
-                    " elements of " + std::to_string(ctl->NNODE) + " nodes cannot hold NPOIN = " +
-                    std::to_string(ctl->NPOIN) + " nodes: a node belongs to no element");
+    failInput3D(
+        stop, "*** DIAGNOSTICO DE CHECK1, SIN CONGRUENCIA ENTRE NPOIN Y NELEM", 0, 0,
+        "element record " + std::to_string(ctl->IELEM) + ": NELEM times the node count of this card, " +
+            std::to_string(ctl->NELEM) + " x " + std::to_string(ctl->NNODE) + " = " +
+            std::to_string(static_cast<long>(ctl->NELEM) * ctl->NNODE) +
+            ", is below NPOIN = " + std::to_string(ctl->NPOIN) +
+            " (every card is held to it: elements all of this count would leave a node in none, "
+            "and a model that mixes node counts needs NELEM times its smallest count to reach NPOIN)");
   if (ctl->NTYPE != 6 && ctl->NTYPE != 8 && ctl->NTYPE != 20 && ctl->NTYPE != 21)
     failInput3D(stop, "*** DIAGNOSTICO DE CHECK1, ERROR EN EL TIPO DE ELEMENTO", 0, 0);
   // Types 20 and 21 have no shape functions, stiffness or residual: refuse
