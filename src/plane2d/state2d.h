@@ -106,7 +106,10 @@ struct Model2D {
   rt::Array<int> IWORK;                      // LIWORK
   rt::Array<double> IPRTYP;                  // NELEM
   rt::Array<double> STFOR, TOFOR;            // NEQNS
+  rt::Array<double> INFOR;                   // NEQNS: the internal forces of a dynamic step
   rt::Array<double> GPCOD;                   // 2 x 36
+  // Largest norm of loads and reactions of a converged iteration in the run.
+  double largestLoad = 0.0;
 
   void reset() { *this = Model2D{}; }
 };

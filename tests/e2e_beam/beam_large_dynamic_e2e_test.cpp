@@ -2,6 +2,7 @@
 // against the elastica and the modal solution.
 #include <gtest/gtest.h>
 
+#include "e2e/free_spin.h"
 #include "e2e_beam/beam_data.h"
 
 namespace zelk::e2e {
@@ -328,6 +329,104 @@ TEST(BeamRuns, SteadyGroundAccelerationBendsAColumn) {
   const double w = rho * A * ag * std::pow(L, 4) / (8 * E * I);
   EXPECT_NEAR(d[10][0], w, 0.01 * w);  // ten one-point elements and what is left of the motion
   EXPECT_NEAR(d[10][1], 0.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace zelk::e2e
+
+namespace zelk::e2e {
+namespace {
+
+using namespace beam;
+
+// The bending strain (G-yy, the curvature about the section's y axis) of
+// every element in the last strain table of the listing.
+std::vector<double> lastCurvatures(const std::string& listing) {
+  std::vector<double> k;
+  const std::size_t at = listing.rfind("GENERALIZED STRAINS");
+  if (at == std::string::npos) return k;
+  for (const std::string& l : ZelkRun::lines(listing.substr(at))) {
+    if (l.rfind("....", 0) == 0) break;
+    std::istringstream in(l);
+    int g, i, j;
+    double exx, gyy;
+    if (in >> g >> i >> j >> exx >> gyy) k.push_back(gyy);
+  }
+  return k;
+}
+
+// A steel bar 2 long (0.04 x 0.04) of eight beams, lumped mass, large
+// rotations, kept in the X-Z plane (v, rx and rz held at every node), set
+// moving by a pulse (e2e/free_spin.h) and then left to itself. Spun about
+// its centre by nodal forces along Z of m alpha (x - 1), m the node's lumped
+// mass, which turn the rigid bar's point masses at the angular acceleration
+// alpha (the rotary inertia of the sections, rho I L, takes its share), it
+// must turn on at the rate of the rigid body's closed form, keep its length
+// and bend no more than the pulse made it ring. Once the load was zero,
+// every step used to be accepted at its first iteration, measured against a
+// load norm of nothing, and the spin stopped; held at its centre (no load
+// there, and no reaction but round-off) the run stopped without
+// convergence, measured against that round-off. Pushed along Z by forces
+// m a, it must fly on at the speed a t of the pulse's impulse, its forces
+// all round-off then: the largest load of the run measures them.
+TEST(BeamRuns, BarLeftToItselfKeepsTheMotionItsPulseGaveIt) {
+  const double E = 2e11, rho = 7850, b = 0.04, A = b * b, L = 2.0, h = L / 8, push = 10.0;
+  double pointInertia = 0.0;
+  std::vector<std::pair<int, std::string>> spinLoads, pushLoads;
+  for (int n = 1; n <= 9; ++n) {
+    const double x = h * (n - 1) - 1.0, m = rho * A * h * (n == 1 || n == 9 ? 0.5 : 1.0);
+    pointInertia += m * x * x;
+    spinLoads.push_back({n, "0 0 " + num(m * spin::kAlpha * x) + " 0 0 0"});
+    pushLoads.push_back({n, "0 0 " + num(m * push) + " 0 0 0"});
+  }
+  const double alpha = spin::kAlpha * pointInertia / (pointInertia + rho * b * b * b * b / 12 * L);
+  const double w = spin::spinAfterPulse(alpha), v = push * spin::kPulseSteps * spin::kDt;
+  struct Case {
+    const char* name;
+    bool spun;           // or pushed
+    const char* centre;  // the code of the centre node
+  };
+  for (const Case& c : {Case{"spun", true, "010101"}, Case{"spun, held at its centre", true, "111101"},
+                        Case{"pushed", false, "010101"}}) {
+    SCOPED_TRACE(c.name);
+    ZelkRun run;
+    Beam m = cantilever(8, L, E, 0.3, rho, 1, 2);
+    std::vector<std::pair<int, std::string>> fixed;
+    for (int n = 1; n <= 9; ++n) fixed.push_back({n, n == 5 ? c.centre : "010101"});
+    run.write("free.dts", m.model() + "1\n" +
+                              nodalLoads("PULSE", spin::kSteps, c.spun ? spinLoads : pushLoads, 1) +
+                              fixity(fixed) + increments(1, 1.0, spin::kDt, 1e-5));
+    run.write("free.din", "0 " + num(spin::kDt) + " " + std::to_string(spin::kSteps) + " " +
+                              std::to_string(spin::kSteps) + " 2 0 0 0.25 0.5 0 0 0 0 0 1\n" +
+                              spin::pulseTable(0.0));
+    run.write("free.sec", sectionFile(rectangle(-b / 2, b / 2, -b / 2, b / 2, 4, 4)));
+    const RunResult r = run.run("free.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string listing = run.read("free.mec.sal");
+    const auto steps = allDisplacements(listing);
+    ASSERT_EQ(steps.size(), static_cast<std::size_t>(spin::kSteps));
+    double chordBefore = 0.0, heightBefore = 0.0;
+    for (int i = 1; i <= spin::kSteps; ++i) {
+      const std::vector<double>&a = steps[i - 1][0], &z = steps[i - 1][8];
+      const double dx = L + z[0] - a[0], dz = z[2] - a[2], chord = std::atan2(dz, dx);
+      const double height = (a[2] + z[2]) / 2;
+      // The centripetal stretch rho w^2 L^2 / (8 E) is 1e-6.
+      EXPECT_NEAR(std::hypot(dx, dz), L, 2e-5) << "step " << i;
+      // From the step after the pulse the bar is free. The pulse lasts
+      // about a period of the bar's first bending mode, which it sets
+      // ringing: 3e-4 of the rate at this time step. The listing's six
+      // digits give the rates to 1e-4.
+      if (i > spin::kPulseSteps + 1) {
+        EXPECT_NEAR((chord - chordBefore) / spin::kDt, c.spun ? w : 0.0, 1e-3 * w) << "step " << i;
+        EXPECT_NEAR((height - heightBefore) / spin::kDt, c.spun ? 0.0 : v, 1e-3 * v) << "step " << i;
+      }
+      chordBefore = chord;
+      heightBefore = height;
+    }
+    const auto k = lastCurvatures(listing);
+    ASSERT_EQ(k.size(), 8u);
+    for (double kappa : k) EXPECT_LT(std::fabs(kappa) * L, 1e-5);  // the ringing left 5e-7
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/free_spin.h"
 #include "e2e/run_zelk.h"
 #include "e2e_solid3d/column_model.h"
 #include "e2e_solid3d/results3d.h"
@@ -149,6 +150,109 @@ TEST(Nonlinear3dNewmark, PlasticColumnFollowsAnIndependentIntegration) {
   for (const std::string& l : ZelkRun::lines(listing))
     if (l.rfind("0 IITER.=", 0) == 0 && std::stoi(l.substr(9, 3)) > 1) ++iterated;
   EXPECT_GT(iterated, 2);
+}
+
+// The cube (E 1e9, rho 1000, Poisson 0) on the updated Lagrangian path,
+// free (its one restraint record holds nothing: code 000) and spun about
+// the axis through its centre along Y by a pulse (e2e/free_spin.h): lumped
+// masses m = rho / 8 at the corners, forces m alpha (-dz, 0, dx) about the
+// centre, which turn the rigid cube at the angular acceleration alpha. Once
+// the load is zero the step used to be accepted at its first iteration
+// against a load norm of nothing, and the spin died away; a millionth of
+// the pulse left standing made the steps fail to converge, measured against
+// that load alone. The cube must turn on at the closed form's rate, keep its
+// centre and change its edges by no more than its centripetal stretch.
+TEST(Nonlinear3dNewmark, FreeSpinKeepsTheRatePulseGaveIt) {
+  const double E = 1e9, rho = 1000.0, m = rho / 8, w = spin::spinAfterPulse(spin::kAlpha);
+  const double xyz[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  std::ostringstream stage;
+  stage << "SPIN\n1 1\n0 1 1 0 0 1 1 0 0 0 0.0\n";
+  for (int n = 0; n < 8; ++n)
+    stage << n + 1 << "\n"
+          << -m * spin::kAlpha * (xyz[n][2] - 0.5) << " 0.0 " << m * spin::kAlpha * (xyz[n][0] - 0.5) << "\n";
+  stage << "END OF LOADS\n1 0\n1 000 0.0 0.0 0.0\n0\n0\n" << card(spin::kDt, 1);
+  std::string data = cubeModel("Free spinning cube", spin::kSteps + 10, E, rho) + stage.str();
+  data.replace(data.find("\n1 0 0 0 0\n"), 11, "\n1 1 2 2 0\n");
+  for (const double rest : {0.0, 1e-6}) {
+    SCOPED_TRACE("load left after the pulse " + std::to_string(rest));
+    ZelkRun run;
+    run.write("spin.dts", data);
+    std::ostringstream din;
+    din << "0 " << spin::kDt << " " << spin::kSteps << " " << spin::kSteps
+        << " 0 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n"
+        << spin::pulseTable(rest);
+    run.write("spin.din", din.str());
+    const RunResult r = run.run("spin.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto tables = displacementTables(run.read("spin.mec.sal"));
+    ASSERT_EQ(static_cast<int>(tables.size()), spin::kSteps);
+    // Twice the stretch rho w^2 a^2 / (2 E) of the spin's centripetal forces.
+    const double stretch = rho * w * w / E;
+    double before = 0.0;
+    for (int i = 1; i <= spin::kSteps; ++i) {
+      Vec3 p[8], centre{};
+      for (int n = 0; n < 8; ++n)
+        for (int k = 0; k < 3; ++k) {
+          p[n][k] = xyz[n][k] + tables[i - 1][n][k];
+          centre[k] += p[n][k] / 8;
+        }
+      auto length = [&](int a, int b) {
+        return std::hypot(p[b][0] - p[a][0], p[b][1] - p[a][1], p[b][2] - p[a][2]);
+      };
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(centre[k], 0.5, 1e-9) << "step " << i;
+      EXPECT_NEAR(length(0, 1), 1.0, stretch) << "step " << i;
+      EXPECT_NEAR(length(0, 6), std::sqrt(3.0), std::sqrt(3.0) * stretch) << "step " << i;
+      const double angle = std::atan2(p[1][2] - p[0][2], p[1][0] - p[0][0]);
+      // From the step after the pulse the cube is free; the pulse, four
+      // steps long, is integrated to 4e-4 of the rate (the millionth left
+      // standing adds 1e-5).
+      if (i > spin::kPulseSteps + 1) {
+        EXPECT_NEAR((angle - before) / spin::kDt, w, 1e-3 * w) << "step " << i;
+      }
+      before = angle;
+    }
+  }
+}
+
+// The free cube (one record of code 000, E 1e9, rho 1000, Poisson 0) on the
+// updated Lagrangian path, heated at once by 100 degrees (alpha 5e-4) in a
+// dynamic stage: nothing loads it and nothing holds it, only its internal
+// and inertia forces balance. It breathes about its free expansion alpha dT
+// = 0.05, each edge from its length at rest, where it starts, to about
+// 1 + 2 alpha dT (the finite strain shifts it by 1e-3), undamped: neither
+// turning point may drift. Measured against a load norm of nothing, every
+// step used to be accepted at its first iteration, and the swing grew by
+// 4e-3 a period.
+TEST(Nonlinear3dNewmark, SuddenlyHeatedFreeCubeKeepsItsTurningPoints) {
+  const double E = 1e9, rho = 1000.0, dt = 2e-4, expansion = 5e-4 * 100.0;
+  const int steps = 100;  // twelve periods of eight and a half steps
+  std::string data = cubeModel("Heated free cube", steps + 10, E, rho);
+  data.replace(data.find("\n1 0 0 0 0\n"), 11, "\n1 1 2 2 0\n");
+  data.replace(data.find("0 0 0 0\n0\n0\n0\nEND_MATERIALS"), 14, "5e-4 5e-4 5e-4 20.0\n0\n0\n0\n");
+  std::ostringstream stage, din;
+  stage << "HEAT\n1 1\n0 1 0 0 0 1 1 0 0 0 120.0\nEND OF LOADS\n1 0\n1 000 0.0 0.0 0.0\n0\n0\n"
+        << card(dt, 1);
+  din << "0 " << dt << " " << steps << " " << steps << " 0 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
+  for (int i = 0; i < steps; ++i) din << "1.0 0.0\n";
+  ZelkRun run;
+  run.write("heat.dts", data + stage.str());
+  run.write("heat.din", din.str());
+  const RunResult r = run.run("heat.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto tables = displacementTables(run.read("heat.mec.sal"));
+  ASSERT_EQ(static_cast<int>(tables.size()), steps);
+  double longest = 0.0, shortest = 2.0;
+  for (int i = 1; i <= steps; ++i) {
+    const double edge = 1.0 + tables[i - 1][1][0] - tables[i - 1][0][0];
+    longest = std::max(longest, edge);
+    shortest = std::min(shortest, edge);
+    // The steps sample the swing: its ends are missed by up to 1e-3.
+    EXPECT_GT(edge, 1.0 - 1e-3) << "step " << i;
+    EXPECT_LT(edge, 1.0 + 2 * expansion + 2e-3) << "step " << i;
+  }
+  EXPECT_NEAR(longest, 1.0 + 2 * expansion, 2e-3);
+  EXPECT_NEAR(shortest, 1.0, 2e-3);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/free_spin.h"
 #include "e2e/ground_motion.h"
 #include "e2e/oscillator_energy.h"
 #include "e2e/plane_model.h"
@@ -213,6 +214,71 @@ TEST(Plane2DDynamics, EachDynamicCaseReadsItsOwnCard) {
   const std::string listing = run.read("g.mec.sal");
   EXPECT_EQ(history(listing, 3).size(), 3u * steps);
   EXPECT_NE(listing.find("NUMERO DE CARGA    3"), std::string::npos);
+}
+
+// A unit square of one 4-node plane-stress element (E 1e9, rho 1000,
+// Poisson 0) on the total Lagrangian path, free (its one restraint record
+// holds nothing: code 0) and spun about its centre by a pulse
+// (e2e/free_spin.h): lumped masses m = rho / 4 at the corners, forces
+// m alpha (-dy, dx) about the centre, which turn the rigid square at the
+// angular acceleration alpha. With nothing left of the load, the steps hold
+// on their displacements (the force norm is below the tolerance); a
+// millionth of the pulse left standing used to measure them against that
+// load alone, and they did not converge. The square must turn on at the
+// closed form's rate and change its sides by no more than its centripetal
+// stretch.
+TEST(Plane2DDynamics, FreeSpinKeepsTheRatePulseGaveIt) {
+  const double E = 1e9, rho = 1000.0, m = rho / 4, w = e2e::spin::spinAfterPulse(e2e::spin::kAlpha);
+  plane::Mesh mesh(4);
+  mesh.addBlock(1, 1, [](double s, double t) { return plane::Pt{s, t}; });
+  plane::Model model{mesh};
+  model.E = E, model.nu = 0.0, model.rho = rho;
+  model.dynamic = true, model.dtime = e2e::spin::kDt, model.increments = e2e::spin::kSteps;
+  for (int n = 1; n <= 4; ++n) {
+    const plane::Pt p = model.mesh.at(n);
+    model.load(n, -m * e2e::spin::kAlpha * (p.y - 0.5), m * e2e::spin::kAlpha * (p.x - 0.5));
+  }
+  model.fix(1, 0);
+  std::string text = model.text();
+  text.replace(text.find("MEC2D\n1 0 0 0 0\n"), 16, "MEC2D\n1 1 1 1 0\n");
+  // The listing of each converged step alone.
+  text.replace(text.find(" 0.001 30 3 3 0 0 "), 18, " 1e-06 30 0 3 0 0 ");
+  for (const double rest : {0.0, 1e-6}) {
+    SCOPED_TRACE("load left after the pulse " + std::to_string(rest));
+    ZelkRun run;
+    run.write("spin.dts", text);
+    run.write("spin.din", "0 " + plane::num(e2e::spin::kDt) + " " + std::to_string(e2e::spin::kSteps) + " " +
+                              std::to_string(e2e::spin::kSteps) +
+                              " 2 0.0 0.0 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n" + e2e::spin::pulseTable(rest));
+    const auto r = run.run("spin.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string listing = run.read("spin.mec.sal");
+    std::vector<std::vector<double>> u[2];
+    for (int dir = 0; dir < 2; ++dir)
+      for (int n = 1; n <= 4; ++n) u[dir].push_back(history(listing, n, dir));
+    for (int n = 0; n < 4; ++n) ASSERT_EQ(u[0][n].size(), static_cast<std::size_t>(e2e::spin::kSteps));
+    // Twice the stretch rho w^2 a^2 / (2 E) of the spin's centripetal forces.
+    const double stretch = rho * w * w / E;
+    double before = 0.0;
+    for (int i = 1; i <= e2e::spin::kSteps; ++i) {
+      plane::Pt p[4];
+      for (int n = 0; n < 4; ++n) {
+        const plane::Pt x = model.mesh.at(n + 1);
+        p[n] = {x.x + u[0][n][i - 1], x.y + u[1][n][i - 1]};
+      }
+      EXPECT_NEAR(std::hypot(p[1].x - p[0].x, p[1].y - p[0].y), 1.0, stretch) << "step " << i;
+      EXPECT_NEAR(std::hypot(p[2].x - p[0].x, p[2].y - p[0].y), std::sqrt(2.0), std::sqrt(2.0) * stretch)
+          << "step " << i;
+      const double angle = std::atan2(p[1].y - p[0].y, p[1].x - p[0].x);
+      // From the step after the pulse the square is free; the pulse, four
+      // steps long, is integrated to 4e-4 of the rate (the millionth left
+      // standing adds 1e-5).
+      if (i > e2e::spin::kPulseSteps + 1) {
+        EXPECT_NEAR((angle - before) / e2e::spin::kDt, w, 1e-3 * w) << "step " << i;
+      }
+      before = angle;
+    }
+  }
 }
 
 }  // namespace

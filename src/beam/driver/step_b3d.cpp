@@ -9,6 +9,7 @@
 #include "beam/kinematics/beam_element.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
+#include "core/analysis/balance_reference.h"
 #include "core/analysis/displacement_update.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
@@ -120,9 +121,17 @@ void CONVER2_B3D() {
   if (!T.allocated() || T.extent(1) < c.NEQNS) T.allocate(c.NEQNS);
   S.fill(0.0);
   T.fill(0.0);
+  // A dynamic step's internal forces apart (column 2), for its reference.
+  const bool dynamic = c.IDINA == 1;
+  rt::Array<double>& I = mb3.INFOR;
+  if (dynamic) {
+    if (!I.allocated() || I.extent(1) < c.NEQNS) I.allocate(c.NEQNS);
+    I.fill(0.0);
+  }
   forEachBeamElement([&](const BeamElement& el) {
     addAtElementDofs(el, S, elm->ELOAD.data());
     addAtElementDofs(el, T, elm->TLOAD.data());
+    if (dynamic) addAtElementDofs(el, I, elm->ELOAD.data() + elm->ELOAD.extent(1));
     for (int k = 1; k <= el.nevab; ++k) elm->ELOAD(k, 1) = elm->TLOAD(k) - elm->ELOAD(k, 1);
     BASE5I_B3D(el.ielem);
   });
@@ -133,7 +142,9 @@ void CONVER2_B3D() {
     sumF += T(g) * T(g);
     sumR += r * r;
   }
-  const double F = std::sqrt(sumF), R = std::sqrt(sumR);
+  const double R = std::sqrt(sumR);
+  double F = std::sqrt(sumF);
+  if (dynamic) F = dynamicReference(balanceNorms(T.data(), S.data(), I.data(), c.NEQNS), mb3.largestLoad);
   const double tiny = static_cast<double>(1.0e-12f);
   if (F > tiny) {
     c.RATIO = 100.0 * R / F;
@@ -143,6 +154,7 @@ void CONVER2_B3D() {
     rt::write(2, "(/,/,5X,34('* '))");
   }
   if (c.RATIO > c.TOLER) c.ICONV = 1;
+  if (c.ICONV == 0) mb3.largestLoad = std::fmax(mb3.largestLoad, std::sqrt(sumF));
   if (c.RMINR > c.RATIO) {
     c.RMINR = c.RATIO;
     c.IMINR = c.IITER;

@@ -109,6 +109,9 @@ struct ModelB3D {
   rt::Array<long> LCONE;         // NPOIN x 50
   // --- solution arrays (ALOKA2_B3D) besides the shared ones ---
   rt::Array<double> STFOR, TOFOR;  // NEQNS
+  rt::Array<double> INFOR;         // NEQNS: the internal forces of a dynamic step
+  // Largest norm of loads and reactions of a converged iteration in the run.
+  double largestLoad = 0.0;
   // --- load-case data ---
   rt::Array<double> PRESC;  // MDOFN
   rt::Array<int> LIBEL;     // NELEM: 1 for an element with a member-end release

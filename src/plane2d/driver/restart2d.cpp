@@ -7,7 +7,8 @@
 // its remaining repeat count, the last increment of the case (the step count
 // of a dynamic case), the fibre-buckling data, the banded matrix with its
 // band, the last converged increment (the direction of the spherical arc
-// length), and the GiD result file's mode and length.
+// length), the largest load of the run (the yardstick of a dynamic step's
+// residual), and the GiD result file's mode and length.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -93,6 +94,8 @@ void laterRecords2D(std::vector<rt::RecordOut>& recs) {
   r3.put(c2d.TOFFS);
   restart::putStageTables(r3);
   putArray(r3, m2d.FIBUCK);
+  // The yardstick of a dynamic step's residual.
+  r3.put(m2d.largestLoad);
 
   rt::RecordOut& r4 = recs.emplace_back();
   restart::putReactions(r4);
@@ -160,6 +163,11 @@ void SAVE_START_V2D(int& ITASK) {
   rd.get(c2d.TOFFS);
   restart::getStageTables(rd);
   rd.getArray(m2d.FIBUCK, 2, false);
+  // A file written before the run kept its largest load holds none.
+  m2d.largestLoad = 0.0;
+  if (!rd.atEnd()) rd.get(m2d.largestLoad);
+  if (!(m2d.largestLoad >= 0.0))
+    restart::restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", m2d.largestLoad, 0.0);
 
   rd.next();
   restart::getReactions(rd);

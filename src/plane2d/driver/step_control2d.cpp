@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/analysis/arc_length.h"
+#include "core/analysis/balance_reference.h"
 #include "core/analysis/displacement_update.h"
 #include "core/numerics/numeric_helpers.h"
 #include "core/run/control.h"
@@ -80,6 +81,13 @@ void measureConvergence2D() {
   ctl->REMAX = 0.0;
   m2d.STFOR.fill(0.0);
   m2d.TOFOR.fill(0.0);
+  // A dynamic step's internal forces apart (column 2), for its reference.
+  const bool dynamic = ctl->IDINA == 1;
+  rt::Array<double>& INFOR = m2d.INFOR;
+  if (dynamic) {
+    if (!INFOR.allocated() || INFOR.extent(1) < neq) INFOR.allocate(neq);
+    INFOR.fill(0.0);
+  }
   for (int ie = 1; ie <= ctl->NELEM; ++ie) {
     BASE5O_V2D(ie);
     int k = 0;
@@ -90,6 +98,7 @@ void measureConvergence2D() {
         const int e = equation(n, j);
         m2d.STFOR(e) += elm->ELOAD(k, 1);
         m2d.TOFOR(e) += elm->TLOAD(k);
+        if (dynamic) INFOR(e) += elm->ELOAD(k, 2);
       }
     }
   }
@@ -100,7 +109,11 @@ void measureConvergence2D() {
     f2 += m2d.TOFOR(e) * m2d.TOFOR(e);
     ctl->REMAX = std::max(ctl->REMAX, std::abs(r));
   }
-  double F = std::sqrt(f2), R = std::sqrt(r2);
+  const double load = std::sqrt(f2);
+  double F = load, R = std::sqrt(r2);
+  if (dynamic)
+    F = dynamicReference(balanceNorms(m2d.TOFOR.data(), m2d.STFOR.data(), INFOR.data(), neq),
+                         m2d.largestLoad);
   if (F <= ctl->TOLER) {
     ctl->REMAX = 0.0;
     double a2 = 0.0, d2 = 0.0;
@@ -126,6 +139,7 @@ void measureConvergence2D() {
     rt::write(2, "(/,/,5X,34('* '))");
   }
   if (ctl->RATIO > ctl->TOLER) ctl->ICONV = 1;
+  if (ctl->ICONV == 0) m2d.largestLoad = std::max(m2d.largestLoad, load);
   if (ctl->RATIO < ctl->RMINR) {
     ctl->RMINR = ctl->RATIO;
     ctl->IMINR = ctl->IITER;

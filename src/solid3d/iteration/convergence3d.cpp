@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/balance_reference.h"
 #include "core/run/control.h"
 #include "core/run/memory.h"
 #include "core/run/model_arrays.h"
@@ -85,9 +86,9 @@ void replayHistory() {
 // The loop over the elements below with each equation's sums on the team:
 // the squares first, in element order (false at a load that is not
 // finite, which that loop stops at), then each equation's terms in element
-// order.
+// order. INFOR, when given, takes the internal forces (column 2).
 bool sumLoadsOnTeam(const LoadSums3D& s, const ElementLoadRecords3D& records, rt::Array<double>& STFOR,
-                    rt::Array<double>& TOFOR, double& e2) {
+                    rt::Array<double>& TOFOR, rt::Array<double>* INFOR, double& e2) {
   const long ld = db3d.VBAS5.extent(1);
   const double* base = db3d.VBAS5.data();
   double sq = 0.0;
@@ -101,18 +102,21 @@ bool sumLoadsOnTeam(const LoadSums3D& s, const ElementLoadRecords3D& records, rt
     }
   }
   e2 = sq;
+  const long internal = records.eload + ctl->MEVAB;
   const rt::FpSettings fp = rt::FpSettings::current();
   rt::forRangesOnTeam(ctl->NEQNS, 8192, [&](long q0, long q1) {
     const rt::AdoptFpSettings adopt(fp);
     for (long q = q0; q < q1; ++q) {
-      double se = 0.0, st = 0.0;
+      double se = 0.0, st = 0.0, si = 0.0;
       for (int k = s.first[static_cast<std::size_t>(q)]; k < s.first[static_cast<std::size_t>(q) + 1]; ++k) {
         const long a = s.at[static_cast<std::size_t>(k)];
         se += base[a + records.eload];
         st += base[a + records.tload];
+        if (INFOR) si += base[a + internal];
       }
       STFOR(static_cast<int>(q) + 1) += se;
       TOFOR(static_cast<int>(q) + 1) += st;
+      if (INFOR) (*INFOR)(static_cast<int>(q) + 1) += si;
     }
   });
   return true;
@@ -203,10 +207,13 @@ void CONVER_V3D() {
   reactionsFromLoads3D(sums);
   ctl->ICONV = 0;
   const int neq = ctl->NEQNS;
-  rt::Array<double> STFOR, TOFOR;
+  rt::Array<double> STFOR, TOFOR, INFOR;
   AMEMRP1(STFOR, neq, "STFOR", "Convergencia");
   AMEMRP1(TOFOR, neq, "TOFOR", "Convergencia");
-  if (neq > 0 && (!STFOR.allocated() || !TOFOR.allocated())) {
+  // A dynamic step's internal forces apart, for its reference.
+  const bool dynamic = ctl->IDINA == 1;
+  if (dynamic) AMEMRP1(INFOR, neq, "INFOR", "Convergencia");
+  if (neq > 0 && (!STFOR.allocated() || !TOFOR.allocated() || (dynamic && !INFOR.allocated()))) {
     ctl->STOP_TEXT = rt::fpad("  >>>> SIN MEMORIA PARA LA CONVERGENCIA", 64);
     RUNEND_V3D(neq, 0.0, ctl->STOP_TEXT);
   }
@@ -219,14 +226,15 @@ void CONVER_V3D() {
   ElementLoads3D v;
   double e2 = 0.0;
   int ndofn = ctl->NDOFN;
-  const bool summed = fromRecords && sums && sumLoadsOnTeam(*sums, records, STFOR, TOFOR, e2);
+  const bool summed =
+      fromRecords && sums && sumLoadsOnTeam(*sums, records, STFOR, TOFOR, dynamic ? &INFOR : nullptr, e2);
   if (summed) {
     ndofn = sums->ndofn;
     if (sums->lastNode > 0) BASE6O_V3D(sums->lastNode);
   }
   for (int ie = 1; ie <= ctl->NELEM && !summed; ++ie) {
     int nnode = 0;
-    const double *eload = nullptr, *tload = nullptr;
+    const double *eload = nullptr, *tload = nullptr, *internal = nullptr;
     if (fromRecords) {
       ctl->IELEM = ie;
       v = records(ie);
@@ -234,6 +242,7 @@ void CONVER_V3D() {
       nnode = mdl.VARELEM(VE_NNODE, ie);
       eload = v.ELOAD;
       tload = v.TLOAD;
+      internal = v.ELOAD + ctl->MEVAB;
     } else {
       ctl->IELEM = ie;
       BASE5O_V3D(ie);
@@ -241,6 +250,7 @@ void CONVER_V3D() {
       nnode = ctl->NNODE;
       eload = elm->ELOAD.data();
       tload = elm->TLOAD.data();
+      internal = eload + elm->ELOAD.extent(1);
     }
     int l = 0;
     for (int k = 1; k <= nnode; ++k) {
@@ -258,6 +268,7 @@ void CONVER_V3D() {
         if (!std::isfinite(e) || !std::isfinite(t)) nonFinite();
         STFOR(g) += e;
         TOFOR(g) += t;
+        if (dynamic) INFOR(g) += internal[l - 1];
         e2 += e * e;
       }
     }
@@ -276,9 +287,15 @@ void CONVER_V3D() {
     f2 += TOFOR(g) * TOFOR(g);
   }
   ctl->REMAX = remax;
+  const double r = std::sqrt(r2), f = std::sqrt(f2);
+  // A static stage balances its loads and reactions; a dynamic one its
+  // inertia too, whatever the load.
+  const double reference =
+      dynamic ? dynamicReference(balanceNorms(TOFOR.data(), STFOR.data(), INFOR.data(), neq), db3d.FORCEMAX)
+              : f;
+  if (dynamic) DMEMRP1(INFOR, "INFOR", "Convergencia");
   DMEMRP1(STFOR, "STFOR", "Convergencia");
   DMEMRP1(TOFOR, "TOFOR", "Convergencia");
-  const double r = std::sqrt(r2), f = std::sqrt(f2);
   if (ctl->IITER <= 1) ctl->internalScale = 0.0;
   ctl->internalScale = std::max(ctl->internalScale, std::sqrt(e2));
 
@@ -293,12 +310,12 @@ void CONVER_V3D() {
   // has carried in equilibrium.
   constexpr double kUnloaded = 1.0e-9;
   double scale = 0.0;  // what the residual is measured against
-  if (f > kSmallForce && f <= kRoundOff * ctl->internalScale) {
+  if (reference > kSmallForce && reference <= kRoundOff * ctl->internalScale) {
     scale = ctl->internalScale;
-  } else if (f > kSmallForce && f <= kUnloaded * db3d.FORCEMAX) {
+  } else if (reference > kSmallForce && reference <= kUnloaded * db3d.FORCEMAX) {
     scale = db3d.FORCEMAX;
-  } else if (f > kSmallForce) {
-    scale = f;
+  } else if (reference > kSmallForce) {
+    scale = reference;
   }
   if (scale > 0.0) {
     ctl->RATIO = r / scale;

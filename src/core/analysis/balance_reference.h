@@ -1,0 +1,30 @@
+// What the residual of an equilibrium iteration is measured against in a
+// step that integrates in time (the 3D, plane and beam programs).
+#pragma once
+
+namespace zelk {
+
+// Norms, over every equation (restrained ones with their reactions), of the
+// forces an iteration balances.
+struct BalanceNorms {
+  double load = 0.0;      // loads and reactions
+  double internal = 0.0;  // internal forces
+  double motion = 0.0;    // inertia and damping forces
+};
+
+// From the assembled loads and reactions TOFOR, the assembled element forces
+// STFOR (internal, inertia and damping) and the assembled internal forces
+// INFOR, neq entries each.
+BalanceNorms balanceNorms(const double* TOFOR, const double* STFOR, const double* INFOR, int neq);
+
+// A dynamic step balances its loads with the inertia, damping and internal
+// forces, and its loads may pass through zero or vanish while the body
+// moves (a body left to itself): a residual measured against the loads
+// alone would then be round-off over round-off, or nothing at all. The
+// reference is the largest of the loads in hand, the internal forces, the
+// inertia and damping forces, and `largestLoad`, the largest norm of loads
+// and reactions the run has carried in a converged iteration, which sets
+// the scale of the round-off a body in free flight carries.
+double dynamicReference(const BalanceNorms& n, double largestLoad);
+
+}  // namespace zelk
