@@ -108,9 +108,6 @@ std::string pivotMeasure(double pivot, double diag);
 [[noreturn]] void singularAt(const SolverProgram& prog, int eq);
 [[noreturn]] void singularAt(const SolverProgram& prog, int eq, double pivot, double diag);
 
-// Sparse direct path: a pivot below this fraction of its diagonally scaled
-// matrix entry is null (the system is singular, never perturbed).
-constexpr double kNullPivot = 1.0e-11;
 
 // Megabytes the system can still give without swapping or the OOM killer.
 double availableMegabytes();
