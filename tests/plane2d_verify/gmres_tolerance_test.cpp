@@ -130,7 +130,9 @@ std::vector<Report> reports(const std::string& log, int& separators, int& others
 // iterations).
 TEST(Plane2DGmres, ReportSwitchWritesEveryIterationToTheLog) {
   const double tol = 1e-6;
-  auto line = [](int limit, int report) { return "60 " + std::to_string(limit) + " 1e-6 " + std::to_string(report); };
+  auto line = [](int limit, int report) {
+    return "60 " + std::to_string(limit) + " 1e-6 " + std::to_string(report);
+  };
   ZelkRun r;
   r.write("p.dts", withGmresLine(panel(3).text(), line(5000, 1)));
   auto res = r.run("p.dts");

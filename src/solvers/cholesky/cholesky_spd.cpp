@@ -13,8 +13,8 @@
 // digit of its diagonal entry (the lost-pivot rule of every direct solver,
 // solver_common.h, with the largest front's rows as the updates a pivot
 // sums) is taken as not positive definite, so that the symmetric mode with
-// pivoting factorises the matrix again and names the singular equation. Two steps of iterative refinement at most, with MUMPS's
-// stopping test (componentwise backward error below sqrt(eps)).
+// pivoting factorises the matrix again and names the singular equation. Two steps of iterative refinement at
+// most, with MUMPS's stopping test (componentwise backward error below sqrt(eps)).
 #include "solvers/cholesky/cholesky_spd.h"
 
 #include <dlfcn.h>

@@ -105,7 +105,8 @@ void factoriseColumns(const SolverProgram& prog) {
   for (int i = 0; i < B.neq; ++i) diag[i] = B.a[B.w + i * B.ld];
   solv::applyFactorThreads(2.0 * B.neq * double(B.w) * B.w);
   double pivot = 0.0;
-  const int lost = solv::factorColumnBand(B.a, B.ld, B.neq, B.w, B.w, diag.data(), lostShare(B.w + 1), &pivot);
+  const int lost =
+      solv::factorColumnBand(B.a, B.ld, B.neq, B.w, B.w, diag.data(), lostShare(B.w + 1), &pivot);
   solv::applySolveThreads();
   if (lost >= 0) solv::singularAt(prog, lost + 1, pivot, diag[lost]);
 }

@@ -156,7 +156,8 @@ std::string dofPlace(const SolverProgram& prog, int d) {
 std::string equationPlace(const SolverProgram& prog, int eq) {
   const int d = equationDofOf(prog, eq);
   const NodeDof at = nodeOfDof(prog, d);
-  return "EQUATION " + std::to_string(eq) + (at.node > 0 ? ", " + nodePlace(at) : " (DOF " + std::to_string(d) + ")");
+  return "EQUATION " + std::to_string(eq) +
+         (at.node > 0 ? ", " + nodePlace(at) : " (DOF " + std::to_string(d) + ")");
 }
 
 std::string pivotMeasure(double pivot, double diag) {
@@ -171,10 +172,11 @@ namespace {
   const int d = equationDofOf(prog, eq);
   if (eq <= 0)
     runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq, d, "SINGULAR SYSTEM: NULL PIVOT");
-  const std::string why =
-      "SINGULAR SYSTEM: NULL PIVOT AT " + equationPlace(prog, eq) + measured + ": A MECHANISM OR A MISSING SUPPORT";
+  const std::string why = "SINGULAR SYSTEM: NULL PIVOT AT " + equationPlace(prog, eq) + measured +
+                          ": A MECHANISM OR A MISSING SUPPORT";
   const NodeDof at = nodeOfDof(prog, d);
-  if (at.node > 0) runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT NODE (DOF OF THE NODE)", at.node, at.dof, why);
+  if (at.node > 0)
+    runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT NODE (DOF OF THE NODE)", at.node, at.dof, why);
   runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq, d, why);
 }
 

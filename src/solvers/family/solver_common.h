@@ -108,7 +108,6 @@ std::string pivotMeasure(double pivot, double diag);
 [[noreturn]] void singularAt(const SolverProgram& prog, int eq);
 [[noreturn]] void singularAt(const SolverProgram& prog, int eq, double pivot, double diag);
 
-
 // Megabytes the system can still give without swapping or the OOM killer.
 double availableMegabytes();
 
