@@ -100,10 +100,10 @@ TEST(DirectSolvers, MechanismIsRefusedByEveryCodeNamingItsNode) {
           << r.err;
       EXPECT_NE(r.err.find("OF THE NODE"), std::string::npos) << r.err;
       EXPECT_NE(r.err.find("A MECHANISM OR A MISSING SUPPORT"), std::string::npos) << r.err;
-      // What the pivot test measured; the sparse solver's libraries keep theirs.
-      if (code != 6) {
-        EXPECT_NE(r.err.find("AGAINST ITS DIAGONAL"), std::string::npos) << r.err;
-      }
+      // What the pivot test measured: the sparse solver's pivoting
+      // factorisation tests the pivot's row of the scaled matrix.
+      EXPECT_NE(r.err.find(code == 6 ? "OF THE SCALED MATRIX" : "AGAINST ITS DIAGONAL"), std::string::npos)
+          << r.err;
     }
 }
 

@@ -188,6 +188,10 @@ void singularAt(const SolverProgram& prog, int eq, double pivot, double diag) {
   singularWith(prog, eq, " (" + pivotMeasure(pivot, diag) + ")");
 }
 
+void singularAt(const SolverProgram& prog, int eq, const std::string& measured) {
+  singularWith(prog, eq, measured);
+}
+
 double availableMegabytes() {
   std::FILE* f = std::fopen("/proc/meminfo", "r");
   if (!f) return 0.0;

@@ -75,12 +75,13 @@ void scatterSolution(const SolverProgram& prog, int MODE, const double* x1);
 // differs from ours by up to about (m + 1) eps |a| there (the backward error
 // of the elimination; for a positive definite matrix |L||L^T| has a itself
 // on its diagonal), so that much of it may be round-off. A pivot is solved
-// while it stands ten times above that, keeping a digit of its own: however
-// badly scaled the system, a thin strip of span/thickness 3000 keeps its
-// bending pivots (1e-13 of their diagonals) and the tip to a few per cent. A
-// pivot at or below it has lost all its equation's digits (the same strip at
-// 1e4, whose true pivots are below eps, or a mechanism): the system is
-// singular to working precision and its solution would be noise.
+// while it stands ten times above that, keeping a digit of its own, however
+// badly scaled the system: a strip of span/thickness 1000 in 8-node elements
+// has bending pivots near 1e-11 of their diagonals (1e-13 at 3000, its tip
+// then good to a few per cent). A pivot at or below it has lost all its
+// equation's digits (a mechanism, or the same strip at 1e4, whose true
+// pivots fall below eps): the system is singular to working precision and
+// its solution would be noise.
 constexpr double lostPivotShare(double updates) {
   return 10.0 * (updates + 1.0) * std::numeric_limits<double>::epsilon();
 }
@@ -107,6 +108,8 @@ std::string pivotMeasure(double pivot, double diag);
 // measured it, the pivot and the diagonal it lost against.
 [[noreturn]] void singularAt(const SolverProgram& prog, int eq);
 [[noreturn]] void singularAt(const SolverProgram& prog, int eq, double pivot, double diag);
+// The same with what was measured in words (" (...)"; empty: nothing).
+[[noreturn]] void singularAt(const SolverProgram& prog, int eq, const std::string& measured);
 
 // Megabytes the system can still give without swapping or the OOM killer.
 double availableMegabytes();

@@ -135,12 +135,13 @@ namespace {
   rt::stop(1);
 }
 
-[[noreturn]] void singular(SparseDirect& s, int code, int eq) {
+// `measured` (when given) says what the factorisation found at eq.
+[[noreturn]] void singular(SparseDirect& s, int code, int eq, const std::string& measured = {}) {
   rt::writeList(0, {"The following ERROR was detected: ", code});
   const int rel = s.release();
   if (rel < 0) rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
   const SolverProgram& prog = slv.caller ? *slv.caller : slv.v3d;
-  solv::singularAt(prog, eq);
+  solv::singularAt(prog, eq, measured);
 }
 
 // Each thread takes a block of rows with a cursor of its own into every
@@ -448,7 +449,10 @@ retry:
     slv.lastDefinite = sym == 1;
     if (s.infog(28) > 0) {
       s.factorised = false;
-      singular(s, -10, s.id.pivnul_list ? s.id.pivnul_list[0] : 0);
+      char measured[96];
+      std::snprintf(measured, sizeof measured, " (ITS PIVOT ROW FELL TO %.1E OF THE SCALED MATRIX)",
+                    s.id.cntl[2]);
+      singular(s, -10, s.id.pivnul_list ? s.id.pivnul_list[0] : 0, measured);
     }
   }
 
