@@ -234,9 +234,14 @@ TEST(StructuresBadInput, ShellRecordsThatWouldGiveAnotherModelAreRefused) {
 }
 
 TEST(StructuresBadInput, BeamRecordsThatWouldGiveAnotherModelAreRefused) {
-  // Section file line 6 the record of vertex 3; data file line 6 element 1
-  // (its tenth value its second node), line 19 the coordinates of node 3.
+  // Section file line 6 the record of vertex 3, line 3 that of section 1
+  // (its second value the patch count: without patches the run had gone on
+  // to a singular system naming neither section nor file); data file line 6
+  // element 1 (its tenth value its second node), line 19 the coordinates of
+  // node 3.
   expectEachRefused({
+      {"section without patches", "beam_cantilever", 3, 2, "0", true,
+       "SECTION FILE: section 1 (line 3 of beam_cantilever.sec) has no patches"},
       {"vertex 2 twice, vertex 3 never", "beam_cantilever", 6, 1, "2", true,
        "SECTION FILE: section 1: vertex record 3 gives vertex 2 again (vertex record 2 gave it first)"},
       {"node 2 twice, node 3 never", "beam_cantilever", 19, 1, "2", false,

@@ -95,7 +95,7 @@ TEST(BeamRuns, AMechanismEndsTheRunThroughTheSolversFailure) {
     bool runEnd;         // through the beam run end
     const char* reason;  // on standard error
   };
-  const Case cases[] = {{1, false, "ZERO PIVOT"}, {2, true, "NULL PIVOT"}, {4, true, "PIVOT NULO"},
+  const Case cases[] = {{1, false, "NULL PIVOT"}, {2, true, "NULL PIVOT"}, {4, true, "PIVOT NULO"},
                         {5, true, "NULL PIVOT"},  {6, true, "NULL PIVOT"}, {10, false, "INCORRECT PIVOT"}};
   for (const Case& c : cases) {
     SCOPED_TRACE("solver " + std::to_string(c.solver));
@@ -108,6 +108,8 @@ TEST(BeamRuns, AMechanismEndsTheRunThroughTheSolversFailure) {
     const RunResult r = run.run("pin.dts");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    // The turn about the pin, at a node that depends on the elimination order.
+    EXPECT_NE(r.err.find(", DOF 4 OF THE NODE"), std::string::npos) << r.err;
     const std::string l = run.read("pin.mec.sal");
     EXPECT_NE(l.find("AN ERROR HAS BEEN DETECTED"), std::string::npos);
     EXPECT_EQ(l.find("END OF ANALYSIS") != std::string::npos, c.runEnd);

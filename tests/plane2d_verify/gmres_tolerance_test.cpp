@@ -4,7 +4,9 @@
 // tolerance as given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,105 @@ TEST(Plane2DGmres, SolvesToTheToleranceOfItsLine) {
       for (std::size_t k = 1; k <= 2; ++k)
         EXPECT_NEAR(g.disp[n].at(k), direct.disp[n].at(k), 1e-5 * umax) << "node " << n + 1;
   }
+}
+
+// One solution's report in <base>.mec.log: the residual of each iteration
+// in turn, and the last one again as the final record.
+struct Report {
+  std::vector<int> numbers;
+  std::vector<double> residuals;
+  double final = -1.0;
+};
+
+std::vector<Report> reports(const std::string& log, int& separators, int& others) {
+  std::vector<Report> out;
+  std::istringstream in(log);
+  std::string line;
+  separators = others = 0;
+  while (std::getline(in, line)) {
+    const auto has = [&](const char* t) { return line.find(t) != std::string::npos; };
+    if (line == " " + std::string(61, '=')) {
+      ++separators;
+    } else if (has("WELCOME IN GMRES SUBROUTINE....")) {
+      out.emplace_back();
+    } else if (has("RELATIVE RESIDUAL NUMBER") && !out.empty()) {
+      std::istringstream ls(line.substr(line.find("NUMBER") + 6));
+      int k = 0;
+      char eq = 0;
+      double h = 0.0;
+      ls >> k >> eq >> h;
+      out.back().numbers.push_back(k);
+      out.back().residuals.push_back(h);
+    } else if (has("FINAL RELATIVE RESIDUAL =") && !out.empty()) {
+      out.back().final = std::stod(line.substr(line.find('=') + 1));
+    } else if (!has("EQUATIONS") && !has("INITIAL RESIDUAL :")) {
+      ++others;
+    }
+  }
+  return out;
+}
+
+// Report switch 1 writes every iteration's residual to the log; the count of
+// those lines is the iterations the run takes: with the iteration limit at
+// the longest solution's count the run ends normally, one below it the limit
+// stops it. A Krylov dimension of 60 makes the solution restart (some 380
+// iterations).
+TEST(Plane2DGmres, ReportSwitchWritesEveryIterationToTheLog) {
+  const double tol = 1e-6;
+  auto line = [](int limit, int report) {
+    return "60 " + std::to_string(limit) + " 1e-6 " + std::to_string(report);
+  };
+  ZelkRun r;
+  r.write("p.dts", withGmresLine(panel(3).text(), line(5000, 1)));
+  auto res = r.run("p.dts");
+  ASSERT_EQ(res.status, 0) << res.err;
+  int separators = 0, others = 0;
+  const std::vector<Report> solved = reports(r.read("p.mec.log"), separators, others);
+  ASSERT_FALSE(solved.empty());
+  EXPECT_EQ(separators, static_cast<int>(solved.size()));
+  EXPECT_EQ(others, 0);
+  int longest = 0;
+  for (const Report& rep : solved) {
+    const int n = static_cast<int>(rep.numbers.size());
+    ASSERT_GT(n, 60);  // past a restart
+    for (int k = 0; k < n; ++k) EXPECT_EQ(rep.numbers[k], k + 1);
+    // It stopped at the first residual within the tolerance.
+    EXPECT_LE(rep.residuals.back(), tol);
+    for (int k = 0; k + 1 < n; ++k) EXPECT_GT(rep.residuals[k], tol) << k + 1;
+    EXPECT_EQ(rep.final, rep.residuals.back());
+    longest = std::max(longest, n);
+  }
+
+  // Switch 0: one separator per solution and nothing else.
+  r.write("q.dts", withGmresLine(panel(3).text(), line(5000, 0)));
+  res = r.run("q.dts");
+  ASSERT_EQ(res.status, 0) << res.err;
+  EXPECT_TRUE(reports(r.read("q.mec.log"), separators, others).empty());
+  EXPECT_EQ(separators, static_cast<int>(solved.size()));
+  EXPECT_EQ(others, 0);
+
+  for (int limit : {longest, longest - 1}) {
+    r.write("l.dts", withGmresLine(panel(3).text(), line(limit, 0)));
+    res = r.run("l.dts");
+    EXPECT_EQ(res.status, limit == longest ? 0 : 1) << limit;
+    EXPECT_EQ(res.err.find("DETENIDO EN LA RUTINA GMRES") != std::string::npos, limit < longest) << res.err;
+  }
+}
+
+// A node that no element touches has no diagonal to scale by: the run ends
+// naming its equation, node and DOF on standard error.
+TEST(Plane2DGmres, NodeNoElementTouchesIsNamed) {
+  Model m = panel(3);
+  const int loose = m.mesh.node({60.0, 0.0});
+  m.load(loose, 1.0, 0.0);
+  // Code 3 checks no element membership of the nodes when the model is read.
+  ZelkRun r;
+  r.write("p.dts", withGmresLine(m.text(), "40 2000 1e-10 0"));
+  const auto res = r.run("p.dts");
+  EXPECT_NE(res.status, 0);
+  EXPECT_NE(res.err.find("GMRES: NULL DIAGONAL AT EQUATION "), std::string::npos) << res.err;
+  EXPECT_NE(res.err.find(", NODE " + std::to_string(loose) + ", DOF 1 OF THE NODE"), std::string::npos)
+      << res.err;
 }
 
 }  // namespace

@@ -450,18 +450,19 @@ TEST_F(Strip, TangentNotFiniteEndsTheRunNamingIt) {
 
 // The cantilever under a fixed-direction tip force in one increment, where
 // Newton's iteration from the straight strip fails: at P L^2 / EI = 8 on ten
-// cells a correction outgrows the first and the system turns singular; at
-// 1.6 on four cells the iterates wander to the iteration limit, where the
-// increment would be accepted unconverged. Taken in smaller steps the
-// increment reaches the elastica's tip.
+// cells and at 1.6 on four a correction outgrows the first, and the iterates
+// wander, onto a tangent that is singular to working precision or to the
+// iteration limit, where the increment would be accepted unconverged. Which
+// of the two turns on the last bits of the first solutions (it differs from
+// one BLAS kernel to another); either is a failure. Taken in smaller steps
+// the increment reaches the elastica's tip.
 TEST_F(Strip, FailedIncrementReachesTheElasticaInSmallerSteps) {
   struct Case {
     double alpha;
     int cells;
-    bool singular;  // how plain Newton fails: singular, or unconverged at the limit
-    double tol;     // of the tip against the elastica, in strip lengths
+    double tol;  // of the tip against the elastica, in strip lengths
   };
-  for (const Case& c : {Case{8.0, 10, true, 0.01}, Case{1.6, 4, false, 0.01}}) {
+  for (const Case& c : {Case{8.0, 10, 0.01}, Case{1.6, 4, 0.01}}) {
     auto load = [&] {
       build(c.cells);
       tipLoad(3, c.alpha * EI / (L * L));
@@ -478,7 +479,7 @@ TEST_F(Strip, FailedIncrementReachesTheElasticaInSmallerSteps) {
     }
     bool ranAway = false;
     for (std::size_t k = 1; k < ratios.size(); ++k) ranAway = ranAway || ratios[k] > 1.0;
-    ASSERT_TRUE(ranAway && (c.singular ? singular : used > 40)) << "the case no longer fails " << c.alpha;
+    ASSERT_TRUE(ranAway && (singular || used > 40)) << "the case no longer fails " << c.alpha;
 
     load();
     DKTOPT_COROTATIONAL_SCHEME_SETSINITIALBASES();
@@ -553,8 +554,8 @@ TEST_F(Strip, IncrementThatNeverFailsKeepsTheBitsOfPlainNewton) {
 
 // The cantilever at P L^2 / EI = 1.6 on four cells runs away under plain
 // Newton, and where its iterates wander to turns on the last bits of its
-// first solution (the ratio at the limit is 7.6e4 by the Cholesky factor,
-// some 20 by a factorisation with pivoting). It ends in the same bits after
+// first solution (by one BLAS kernel to the iteration limit, by another onto
+// a singular tangent). Whatever its end, it ends in the same bits after
 // every kind of case a build may follow: a run ended by a singular system,
 // increments cut by the step control, a failure at the smallest step, an
 // element without area, another mesh, and a symmetric system of its own
@@ -565,8 +566,16 @@ TEST_F(Strip, RunawayCaseKeepsItsBitsAfterAnyOtherCase) {
     build(4);
     tipLoad(3, 1.6 * EI / (L * L));
     ctl->IINCS = 0;
-    std::vector<double> bits;
-    EXPECT_GT(corotationalIncrement(1.0, 1e-10, 40, &bits), 40);
+    std::vector<double> bits;  // every ratio, then how it ended, then the displacements
+    int used = 0;
+    try {
+      used = corotationalIncrement(1.0, 1e-10, 40, &bits);
+    } catch (const rt::RunStop& stop) {
+      EXPECT_NE(stop.message.find("SINGULAR SYSTEM"), std::string::npos) << stop.message;
+      used = -ctl->IITER;
+    }
+    EXPECT_TRUE(used > 40 || used < 0) << "converged in " << used;
+    bits.push_back(used);
     bits.insert(bits.end(), shl.TDISP.data(), shl.TDISP.data() + 6 * ctl->NPOIN);
     return bits;
   };

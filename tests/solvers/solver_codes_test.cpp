@@ -376,7 +376,7 @@ TEST(BandedSymmetric, CholeskyStopsAtAPivotThatIsNotPositive) {
       {{-4, 1, 1, 3}, 1},         // negative first pivot
       {{1, 2, 2, 1}, 2},          // positive diagonal, indefinite: 1 - 4 at the second
       {{1, 1, 1, 1}, 2},          // singular: the second pivot vanishes
-      {{1, 1, 1, 1 + 1e-13}, 2},  // the second pivot is round-off of its diagonal
+      {{1, 1, 1, 1 + 4e-16}, 2},  // the second pivot is two units in the last place of its diagonal
   };
   // The 3D program's band by rows, the beam program's by columns.
   for (Entry entry : {Entry::V3D, Entry::B3D}) {

@@ -393,13 +393,13 @@ TEST(SupernodalFactor, ProgramPathOfManySupernodesOnEitherLibrarysFactorAndSolve
     solv::spdCholeskyRelease();
   }
   // Rows 0 and 1 of the last block all but equal: positive definite, with a
-  // pivot below the null-pivot share of its diagonal.
+  // pivot that keeps no digit of its diagonal (2e-15 of it).
   Sym near = a;
   const int last = (kBlocks - 1) * kSize;
   for (int i = 0; i < kSize; ++i)
     for (int j = 0; j <= i; ++j)
       near.lower[{last + j, last + i}] = i == j ? (i < 2 ? 1.0 : kSize + 1.0) : 0.0;
-  near.lower[{last, last + 1}] = 1.0 - 1e-13;
+  near.lower[{last, last + 1}] = 1.0 - 1e-15;
   const Rows mn(near);
   for (const char* ownFactor : {static_cast<const char*>(nullptr), "0"}) {
     const EnvVar factor("ZELK_SPD_OWN_FACTOR", ownFactor);

@@ -48,6 +48,7 @@ void BEGINS_B3D(const RunRecords& R, int& NELTOT) {
   c.NITER = K(22);
   c.GMTOL = R.GMTOL;
   cb3->NGMRES4 = K(24);
+  c.GMPRT = K(24);
   c.NNODM = K(25);
   for (int i = 1; i <= 21; ++i) c.FILES[i] = fileText(R.FILES[i]);
   c.MDOFN = 6;

@@ -184,6 +184,12 @@ void SECCIV3D() {
     if (ntrap < 0 || ntrap > b.MAXC)
       badSection("section " + num(s) + " has " + num(ntrap) + " patches, outside 0..MAXC " + num(b.MAXC),
                  ntrap, b.MAXC);
+    // A section without patches has no area and no stiffness: every element
+    // of it would leave the beam a mechanism.
+    if (ntrap == 0)
+      badSection("section " + num(s) + " (line " + num(rt::lineNumber(10)) + " of " + rt::fileName(10) +
+                     ") has no patches: it has no area and no stiffness",
+                 s, 0.0);
     if (nvert < 0 || nvert > b.MAXV)
       badSection("section " + num(s) + " has " + num(nvert) + " vertices, outside 0..MAXV " + num(b.MAXV),
                  nvert, b.MAXV);

@@ -36,6 +36,7 @@ void copyRunRecords(const RunRecords& R) {
   ctl->NKRYLO = R.CTRL(ctrl::NKRYLO);
   ctl->NITER = R.CTRL(ctrl::NITER);
   ctl->GMTOL = R.GMTOL;
+  ctl->GMPRT = R.CTRL(ctrl::IGMRES4);
   ctl->NFASE = R.CTRL(ctrl::NFASE);
   for (int k = 1; k <= 21; ++k) ctl->FILES[k] = R.FILES[k];
   ctl->CPROB = R.CPROB1;

@@ -18,7 +18,6 @@ namespace zelk {
 void DKTOPT_SETS_UP_INITIAL_DATA(const RunRecords& R) {
   copyRunRecords(R);
   ctl->IECHO = R.CTRL(ctrl::IECHO);
-  ctl->GMPRT = R.CTRL(ctrl::IGMRES4);
   ctl->NNODM = R.CTRL(ctrl::NNODM);
   ctl->ICYCL = R.CTRL(ctrl::ICYCL);
   ctl->IFREQ = R.CTRL(ctrl::IFREQ);

@@ -92,7 +92,6 @@ void copyRunRecords3D(RunRecords& R) {
     ctl->POST_SW = "true ";
   }
   copyRunRecords(R);
-  ctl->GMPRT = R.CTRL(ctrl::IGMRES4);
   ctl->ICYCL = R.CTRL(ctrl::ICYCL);
   ctl->IFREQ = R.CTRL(ctrl::IFREQ);
   ctl->IELMF = R.CTRL(ctrl::IELMF);

@@ -9,12 +9,12 @@
 // a large model passes 2^31 entries) and its values are refreshed per call.
 //
 // CHOLMOD has no null-pivot test: a singular matrix may give a tiny
-// positive pivot and a meaningless solution. A pivot whose square is below
-// kNullPivot of its diagonal entry (the pivot of the diagonally scaled
-// matrix, MUMPS's own test) is taken as not positive definite, so that the
-// symmetric mode with pivoting factorises the matrix again and names the
-// singular equation. Two steps of iterative refinement at most, with MUMPS's
-// stopping test (componentwise backward error below sqrt(eps)).
+// positive pivot and a meaningless solution. A pivot whose square kept no
+// digit of its diagonal entry (the lost-pivot rule of every direct solver,
+// solver_common.h, with the largest front's rows as the updates a pivot
+// sums) is taken as not positive definite, so that the symmetric mode with
+// pivoting factorises the matrix again and names the singular equation. Two steps of iterative refinement at
+// most, with MUMPS's stopping test (componentwise backward error below sqrt(eps)).
 #include "solvers/cholesky/cholesky_spd.h"
 
 #include <dlfcn.h>
@@ -317,6 +317,9 @@ bool pivotsClear(const SpdCholesky& s, const T* lx) {
   const Long* cp = static_cast<const Long*>(s.A->p);
   const Long* ri = static_cast<const Long*>(s.A->i);
   const double* ax = static_cast<const double*>(s.A->x);
+  Long front = 0;
+  for (std::size_t sn = 0; sn < L.nsuper; ++sn) front = std::max(front, pi[sn + 1] - pi[sn]);
+  const double share = lostPivotShare(static_cast<double>(front));
   auto clear = [&](std::size_t from, std::size_t to) {
     for (std::size_t sn = from; sn < to; ++sn) {
       const Long nrow = pi[sn + 1] - pi[sn];
@@ -326,7 +329,7 @@ bool pivotsClear(const SpdCholesky& s, const T* lx) {
         const Long col = perm ? perm[j] : j;
         // The diagonal is the first stored entry of its column (rows ascending, lower triangle).
         const double ajj = cp[col] < cp[col + 1] && ri[cp[col]] == col ? ax[cp[col]] : 0.0;
-        if (!(ajj > 0.0) || !(ljj * ljj > kNullPivot * ajj)) return false;
+        if (!(ajj > 0.0) || pivotNotPositive(ljj * ljj, ajj, share)) return false;
       }
     }
     return true;

@@ -74,18 +74,20 @@ void applyInverse(const std::vector<double>& inv, int jb, int n, double* b, long
   for (int c = 0; c < n; ++c) std::copy_n(tmp.data() + static_cast<std::size_t>(c) * jb, jb, b + c * ldb);
 }
 
-bool lostPivot(double p, double diag, double lost) {
-  return !std::isfinite(p) || p == 0.0 || std::fabs(p) <= lost * std::fabs(diag);
-}
+bool lostPivot(double p, double diag, double lost) { return !(std::fabs(p) > lost * std::fabs(diag)); }
 
 // LU without exchanges of a dense m x n panel (m >= n), recursively: halves
 // of its columns, the right one updated by a matrix product, so that the
-// panel too runs on the BLAS. Returns the first lost pivot or -1.
-int densePanelLU(double* a, int m, int n, long lda, const double* diag, double lost) {
+// panel too runs on the BLAS. Returns the first lost pivot (its value in
+// `pivot`) or -1.
+int densePanelLU(double* a, int m, int n, long lda, const double* diag, double lost, double& pivot) {
   if (n <= kLeaf) {
     for (int j = 0; j < n; ++j) {
       const double p = a[j + j * lda];
-      if (lostPivot(p, diag[j], lost)) return j;
+      if (lostPivot(p, diag[j], lost)) {
+        pivot = p;
+        return j;
+      }
       const double r = 1.0 / p;
       double* l = a + j * lda;
       for (int i = j + 1; i < m; ++i) l[i] *= r;
@@ -99,18 +101,21 @@ int densePanelLU(double* a, int m, int n, long lda, const double* diag, double l
     return -1;
   }
   const int n1 = n / 2, n2 = n - n1;
-  int bad = densePanelLU(a, m, n1, lda, diag, lost);
+  int bad = densePanelLU(a, m, n1, lda, diag, lost, pivot);
   if (bad >= 0) return bad;
   unitLowerSolve(n1, n2, a, lda, a + n1 * lda, lda);
   gemmMinus(m - n1, n2, n1, a + n1, lda, a + n1 * lda, lda, a + n1 + n1 * lda, lda);
-  bad = densePanelLU(a + n1 + n1 * lda, m - n1, n2, lda, diag + n1, lost);
+  bad = densePanelLU(a + n1 + n1 * lda, m - n1, n2, lda, diag + n1, lost, pivot);
   return bad >= 0 ? bad + n1 : -1;
 }
 
 }  // namespace
 
-int factorColumnBand(double* ab, long ld, int n, int kl, int ku, const double* diag, double lost) {
+int factorColumnBand(double* ab, long ld, int n, int kl, int ku, const double* diag, double lost,
+                     double* pivot) {
   if (n <= 0) return -1;
+  double lostValue = 0.0;
+  double& held = pivot ? *pivot : lostValue;
   const View K{ab + ku, ld - 1};
   const bool blocked = std::min(kl, ku) >= kBlockedFrom;
   // About a twelfth of the band a step: the triangular solves beside the
@@ -127,7 +132,7 @@ int factorColumnBand(double* ab, long ld, int n, int kl, int ku, const double* d
       for (int c = 0; c < jb; ++c)
         for (int r = std::max(0, c - ku); r < std::min(mp, c + kl + 1); ++r)
           panel[r + static_cast<std::size_t>(c) * mp] = K(k + r, k + c);
-      const int bad = densePanelLU(panel.data(), mp, jb, mp, diag + k, lost);
+      const int bad = densePanelLU(panel.data(), mp, jb, mp, diag + k, lost, held);
       if (bad >= 0) return k + bad;
       for (int c = 0; c < jb; ++c)
         for (int r = std::max(0, c - ku); r < std::min(mp, c + kl + 1); ++r)
@@ -136,7 +141,10 @@ int factorColumnBand(double* ab, long ld, int n, int kl, int ku, const double* d
     // Narrow band: columns one by one, each pivot's update over the band.
     for (int j = k; !blocked && j < k + jb; ++j) {
       const double p = K(j, j);
-      if (lostPivot(p, diag[j], lost)) return j;
+      if (lostPivot(p, diag[j], lost)) {
+        held = p;
+        return j;
+      }
       const int km = std::min(kl, n - 1 - j);
       const double r = 1.0 / p;
       double* l = &K(j + 1, j);

@@ -10,10 +10,12 @@ namespace zelk::solv {
 
 // Factorises in place: below the diagonal the multipliers of the unit lower
 // factor, on and above it the upper factor. `diag` holds the diagonal before
-// the factorisation; a pivot that is not finite, is zero or kept no more
-// than `lost` of its diagonal stops the factorisation. Returns -1 when every
-// pivot passed, else the 0-based equation of the first that did not.
-int factorColumnBand(double* ab, long ld, int n, int kl, int ku, const double* diag, double lost);
+// the factorisation; a pivot that is not a number or kept no more than
+// `lost` of its diagonal stops the factorisation. Returns -1 when every
+// pivot passed, else the 0-based equation of the first that did not, whose
+// pivot goes to `pivot` (when given).
+int factorColumnBand(double* ab, long ld, int n, int kl, int ku, const double* diag, double lost,
+                     double* pivot = nullptr);
 
 // Forward (unit lower) and backward (upper) substitution on b, in place.
 void lowerColumnBand(const double* ab, long ld, int n, int kl, int ku, double* b);

@@ -15,15 +15,8 @@ namespace zelk {
 
 namespace {
 
-// A pivot that lost this much of its row's own diagonal means the matrix is
-// singular to working precision (a mechanism, a body without supports).
-constexpr double kSingularPivot = 1.0e-11;
-
-[[noreturn]] void singular(const SolverProgram& prog, int eq) { solv::singularAt(prog, eq); }
-
-bool pivotLost(double pivot, double diag) {
-  return !std::isfinite(pivot) || pivot == 0.0 || std::fabs(pivot) <= kSingularPivot * std::fabs(diag);
-}
+// Every pivot of the band sums at most NBAND - 1 updates.
+double lostShare(int nband) { return solv::lostPivotShare(std::max(nband - 1, 0)); }
 
 void factorise(const SolverProgram& prog) {
   const int neq = ctl->NEQ;
@@ -36,8 +29,9 @@ void factorise(const SolverProgram& prog) {
   // rank-one update sweeps the trailing block diagonal by diagonal: the same
   // operations on every entry in the same order, at unit stride.
   std::vector<double> lcol(static_cast<std::size_t>(A.nband) + 1), urow(lcol.size());
+  const double share = lostShare(A.nband);
   for (int i = 1; i <= neq - 1; ++i) {
-    if (pivotLost(A(i, i), diag[i])) singular(prog, i);
+    if (solv::pivotLost(A(i, i), diag[i], share)) solv::singularAt(prog, i, A(i, i), diag[i]);
     const double r = 1.0 / A(i, i);
     const int m = std::min(i + A.nband - 1, neq);
     const int w = m - i;  // trailing block is w x w, entries i+1..m
@@ -56,7 +50,7 @@ void factorise(const SolverProgram& prog) {
       for (int q = 0; q < n; ++q) a[q] -= l[q] * u[q];
     }
   }
-  if (pivotLost(A(neq, neq), diag[neq])) singular(prog, neq);
+  if (solv::pivotLost(A(neq, neq), diag[neq], share)) solv::singularAt(prog, neq, A(neq, neq), diag[neq]);
 }
 
 void lower() {
@@ -110,9 +104,11 @@ void factoriseColumns(const SolverProgram& prog) {
   std::vector<double> diag(static_cast<std::size_t>(B.neq));
   for (int i = 0; i < B.neq; ++i) diag[i] = B.a[B.w + i * B.ld];
   solv::applyFactorThreads(2.0 * B.neq * double(B.w) * B.w);
-  const int lost = solv::factorColumnBand(B.a, B.ld, B.neq, B.w, B.w, diag.data(), kSingularPivot);
+  double pivot = 0.0;
+  const int lost =
+      solv::factorColumnBand(B.a, B.ld, B.neq, B.w, B.w, diag.data(), lostShare(B.w + 1), &pivot);
   solv::applySolveThreads();
-  if (lost >= 0) singular(prog, lost + 1);
+  if (lost >= 0) solv::singularAt(prog, lost + 1, pivot, diag[lost]);
 }
 
 void lowerColumns(const SolverProgram& prog) {

@@ -2,6 +2,7 @@
 // band: STIFFG(i, j - i + NBAND) holds K(i, j) for j <= i. The factors
 // overwrite it and are kept while the reassemble flag is 2.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/run/control.h"
@@ -21,15 +22,27 @@ namespace zelk {
 
 namespace {
 
-// A pivot that kept less than this share of its own diagonal is round-off
-// of a singular matrix (a mechanism, a body without supports), not a value.
-constexpr double kLostPivot = 1.0e-11;
+// Every pivot of the band sums at most NBAND - 1 updates.
+double lostShare(int nband) { return solv::lostPivotShare(std::max(nband - 1, 0)); }
+
+// A pivot the positive definite factorisation cannot take: negative, or
+// lost. The run ends as the Cholesky solution always ended it (the equation
+// and NBAND), saying in words where and what it measured.
+[[noreturn]] void notPositive(const SolverProgram& prog, int eq, int nband, double pivot, double diag) {
+  const std::string why = std::string("MATRIZ DEFINIDA NEGATIVA O PIVOT NULO: ") +
+                          (pivot < 0.0 ? "NEGATIVE PIVOT AT " : "NULL PIVOT AT ") +
+                          solv::equationPlace(prog, eq) + " (" + solv::pivotMeasure(pivot, diag) + "): " +
+                          (pivot < 0.0 ? "THE MATRIX IS NOT POSITIVE DEFINITE (SOLVER CODE 5 TAKES IT)"
+                                       : "A MECHANISM OR A MISSING SUPPORT");
+  solv::runEnd(prog, "  >>>> MATRIZ DEFINIDA NEGATIVA O PIVOT NULO ", eq, nband, why);
+}
 
 // ---- Cholesky ---------------------------------------------------------------
 
 void factoriseCholesky(const SolverProgram& prog) {
   const int neq = ctl->NEQ, nband = ctl->NBAND;
   const solv::DiagonalBand A = solv::diagonalBand();
+  const double share = lostShare(nband);
   for (int i = 1; i <= neq; ++i) {
     const double diag = A(i, i);
     for (int l = std::max(i - nband + 1, 1); l <= i - 1; ++l) {
@@ -40,8 +53,7 @@ void factoriseCholesky(const SolverProgram& prog) {
     }
     const double p = A(i, i);
     // Only a positive pivot passes; one that is all round-off counts as null.
-    if (!(p > 0.0) || p <= kLostPivot * std::fabs(diag))
-      solv::runEnd(prog, "  >>>> MATRIZ DEFINIDA NEGATIVA O PIVOT NULO ", i, nband);
+    if (solv::pivotNotPositive(p, diag, share)) notPositive(prog, i, nband, p, diag);
     const double root = std::sqrt(p);
     const double f = 1.0 / root;
     const int m = std::min(i + nband - 1, neq);
@@ -83,6 +95,7 @@ void factoriseLDL(const SolverProgram& prog) {
   const int neq = ctl->NEQ, nband = ctl->NBAND;
   if (neq <= 0) return;
   const solv::DiagonalBand A = solv::diagonalBand();
+  const double share = lostShare(nband);
   for (int i = 1; i <= neq; ++i) {
     const int l0 = std::max(i - nband + 1, 1);
     const double diag = A(i, i);
@@ -92,8 +105,7 @@ void factoriseLDL(const SolverProgram& prog) {
     const double d = A(i, i);
     // Any sign passes; a null pivot would divide by zero below and in the
     // division by D.
-    if (!std::isfinite(d) || std::fabs(d) <= kLostPivot * std::fabs(diag) || d == 0.0)
-      solv::singularAt(prog, i);
+    if (solv::pivotLost(d, diag, share)) solv::singularAt(prog, i, d, diag);
     const int m = std::min(i + nband - 1, neq);
     for (int j = i + 1; j <= m; ++j) {
       double t = 0.0;
@@ -160,17 +172,21 @@ void factoriseCholeskyColumns(const SolverProgram& prog) {
   solv::applyFactorThreads(double(neq) * kd * kd);
   dpbtrf_("L", &neq, &kd, ab, &ld, &info);
   solv::applySolveThreads();
-  // LAPACK stops at a pivot that is not positive; one that kept no more than
-  // round-off of its diagonal is as null, and the first such is reported.
+  // LAPACK stops at a pivot that is not positive, leaving it on the
+  // diagonal; one that kept no more than round-off of its diagonal is as
+  // null, and the first such is reported.
   int bad = info > 0 ? info : 0;
+  double pivot = bad > 0 ? ab[static_cast<std::size_t>(bad - 1) * ld] : 0.0;
+  const double share = lostShare(nband);
   for (int i = 0; i < (bad > 0 ? bad - 1 : neq); ++i) {
     const double l = ab[static_cast<std::size_t>(i) * ld];
-    if (l * l <= kLostPivot * std::fabs(diag[i])) {
+    if (solv::pivotNotPositive(l * l, diag[i], share)) {
       bad = i + 1;
+      pivot = l * l;
       break;
     }
   }
-  if (bad > 0) solv::runEnd(prog, "  >>>> MATRIZ DEFINIDA NEGATIVA O PIVOT NULO ", bad, nband);
+  if (bad > 0) notPositive(prog, bad, nband, pivot, diag[bad - 1]);
 }
 
 // L y = b ("N") or L^T x = y ("T") on ELOADG in place.

@@ -32,9 +32,6 @@ constexpr int kFrontCapacity = 100;
 constexpr int kFrontMatrixLength = 10000;
 // Share of the free memory the beam program's front and its buffer may take.
 constexpr double kFrontMemoryShare = 0.5;
-// A free pivot that kept less than this share of its variable's assembled
-// stiffness is round-off of a singular front, as good as a zero pivot.
-constexpr double kLostPivot = 1.0e-11;
 }  // namespace
 
 // A private sequential file of fixed-length binary records.
@@ -88,6 +85,9 @@ struct FrontalState {
   bool formed = false;  // a formation pass has written factors in this run
 
   std::vector<double> GSTIF, GLOAD, VECRV, EQUAT, EQRHS, diagSum;
+  // Eliminations made when each variable entered the front: those after it
+  // are the updates its pivot sums.
+  std::vector<int> enteredAt;
   std::vector<int> NACVA, NPIVO, NAMEV, LOCEL, NDEST;
   // Last appearance of every node: element e owns entries
   // markStart[e] .. markStart[e+1]-1, one per node position.
@@ -209,6 +209,7 @@ void allocate(const SolverProgram& prog, FrontalState& F) {
   F.LOCEL.assign(static_cast<std::size_t>(F.capacity), 0);
   F.NDEST.assign(static_cast<std::size_t>(F.capacity), 0);
   F.diagSum.assign(static_cast<std::size_t>(ctl->NEQNS) + 1, 0.0);
+  F.enteredAt.assign(F.diagSum.size(), 0);
   static int serial = 0;
   const std::string stem = "zelk_front_" + std::to_string(::getpid()) + "_" + std::to_string(++serial);
   if (!F.equations.open(stem + ".equ") || !F.reducedLoads.open(stem + ".red") ||
@@ -267,10 +268,13 @@ void readDestination(const SolverProgram& prog, FrontalState& F, int& width) {
     fileFailed(prog);
 }
 
-[[noreturn]] void zeroPivot(int g, double pivot) {
+// The listing's line, then a stop that says where and what was measured.
+[[noreturn]] void zeroPivot(const SolverProgram& prog, int g, double pivot, double diag) {
   rt::write(2, "('0',3X,'PIVOTE CERO O NEGATIVO ENCONTRADO PARA LA VARIABLE. ',I4,' DE VALOR ',E17.6)",
             {g, pivot});
-  rt::stop(1, "ZERO PIVOT IN THE FRONTAL SOLVER");
+  rt::stop(1, "SINGULAR SYSTEM: NULL PIVOT IN THE FRONTAL SOLVER AT VARIABLE " + std::to_string(g) + ", " +
+                  solv::dofPlace(prog, g) + " (" + solv::pivotMeasure(pivot, diag) +
+                  "): A MECHANISM OR A MISSING SUPPORT");
 }
 
 void solveFront(Copy copy, int MODE) {
@@ -341,6 +345,7 @@ void solveFront(Copy copy, int MODE) {
           if (p == 0)  // the element order changed since the front was measured
             solv::runEnd(prog, ">>>> FRONTAL SOLVER: FRONT WIDER THAN ITS CAPACITY", ielem, maxw);
           F.NACVA[p - 1] = g;
+          F.enteredAt[g] = E;
         }
         F.NDEST[i] = p;
         width = std::max(width, p);
@@ -398,10 +403,11 @@ void solveFront(Copy copy, int MODE) {
         F.NPIVO[slot - 1] = p;
         const double pivot = eq[p - 1];
         const bool restrained = iffix[g - 1] != 0;
-        // A restrained variable is never divided by its pivot.
-        if (!restrained &&
-            (pivot == 0.0 || (formation && std::fabs(pivot) <= kLostPivot * std::fabs(F.diagSum[g]))))
-          zeroPivot(g, pivot);
+        // A restrained variable is never divided by its pivot; a reuse pass
+        // divides by the pivots its formation pass let through.
+        if (!restrained && formation &&
+            solv::pivotLost(pivot, F.diagSum[g], solv::lostPivotShare(E - 1 - F.enteredAt[g])))
+          zeroPivot(prog, g, pivot, F.diagSum[g]);
         eq[p - 1] = 0.0;
         if (restrained) {
           const double v = fix[g - 1];

@@ -84,8 +84,8 @@ void reduce(const double* fix) {
     if (!(std::fabs(p) >= kPivotTolerance)) {
       rt::write(0, "(5X,A)", {"INCORRECT PIVOT"});
       // The console line alone would not say where: the equation goes with the stop.
-      rt::stop(1, "INCORRECT PIVOT " + std::to_string(p) + " AT EQUATION " + std::to_string(k) +
-                      " (A MECHANISM OR A DOF WITHOUT STIFFNESS)");
+      rt::stop(1, "INCORRECT PIVOT " + std::to_string(p) + " AT EQUATION " + std::to_string(k) + ", " +
+                      solv::dofPlace(slv.b3d, k) + " (A MECHANISM OR A DOF WITHOUT STIFFNESS)");
     }
     for (int l = k + 1; l <= N; ++l) {
       const double c = K[l + k * n] / p;

@@ -147,7 +147,9 @@ void iterate(Copy copy, int N, int M, int LIMIT, double* YOURS) {
   for (int i = 0; i < N; ++i) {
     // A free equation without stiffness: the scaling (and the system) has no answer.
     if (D[i] == 0.0 || !std::isfinite(D[i]))
-      solv::runEnd(prog, ">>>> GMRES: NULL DIAGONAL AT EQUATION (DOF)", i + 1, solv::dofOfEquation(i + 1));
+      solv::runEnd(prog, ">>>> GMRES: NULL DIAGONAL AT EQUATION (DOF)", i + 1, solv::dofOfEquation(i + 1),
+                   "GMRES: NULL DIAGONAL AT " + solv::equationPlace(prog, i + 1) +
+                       ": NO ELEMENT GIVES IT STIFFNESS (A NODE NO ELEMENT TOUCHES, OR A MISSING SUPPORT)");
     YOURS[i] /= D[i];
   }
 

@@ -121,23 +121,75 @@ int dofOfEquation(int eq) {
   return 0;
 }
 
-void singularAt(const SolverProgram& prog, int eq) {
-  const int d = eq <= 0 ? 0 : prog.equationDof ? prog.equationDof(eq) : dofOfEquation(eq);
-  const std::string at = "SINGULAR SYSTEM: NULL PIVOT AT EQUATION " + std::to_string(eq);
-  // A user finds a mechanism by its node and direction, not by an equation.
+namespace {
+
+// Input node and its DOF holding DOF index d; node 0 when none does.
+struct NodeDof {
+  int node = 0, dof = 0;
+};
+NodeDof nodeOfDof(const SolverProgram& prog, int d) {
   if (d > 0 && prog.nodeDofs)
     for (int n = 1; n <= ctl->NPOIN; ++n) {
       int count = 0, last = 0;
       prog.nodeDofs(n, count, last);
-      if (d > last - count && d <= last) {
-        const int node = prog.inputNode ? prog.inputNode(n) : n, dof = d - (last - count);
-        runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT NODE (DOF OF THE NODE)", node, dof,
-               at + ", NODE " + std::to_string(node) + ", DOF " + std::to_string(dof) +
-                   " OF THE NODE: A MECHANISM OR A MISSING SUPPORT");
-      }
+      if (d > last - count && d <= last) return {prog.inputNode ? prog.inputNode(n) : n, d - (last - count)};
     }
-  runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq, d,
-         eq > 0 ? at + " (DOF " + std::to_string(d) + ")" : std::string("SINGULAR SYSTEM: NULL PIVOT"));
+  return {};
+}
+
+int equationDofOf(const SolverProgram& prog, int eq) {
+  return eq <= 0 ? 0 : prog.equationDof ? prog.equationDof(eq) : dofOfEquation(eq);
+}
+
+std::string nodePlace(const NodeDof& at) {
+  return "NODE " + std::to_string(at.node) + ", DOF " + std::to_string(at.dof) + " OF THE NODE";
+}
+
+}  // namespace
+
+// A user finds a mechanism by its node and direction, not by an equation.
+std::string dofPlace(const SolverProgram& prog, int d) {
+  const NodeDof at = nodeOfDof(prog, d);
+  return at.node > 0 ? nodePlace(at) : "DOF " + std::to_string(d);
+}
+
+std::string equationPlace(const SolverProgram& prog, int eq) {
+  const int d = equationDofOf(prog, eq);
+  const NodeDof at = nodeOfDof(prog, d);
+  return "EQUATION " + std::to_string(eq) +
+         (at.node > 0 ? ", " + nodePlace(at) : " (DOF " + std::to_string(d) + ")");
+}
+
+std::string pivotMeasure(double pivot, double diag) {
+  char b[96];
+  std::snprintf(b, sizeof b, "PIVOT %.6E AGAINST ITS DIAGONAL %.6E", pivot, diag);
+  return b;
+}
+
+namespace {
+
+[[noreturn]] void singularWith(const SolverProgram& prog, int eq, const std::string& measured) {
+  const int d = equationDofOf(prog, eq);
+  if (eq <= 0)
+    runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq, d, "SINGULAR SYSTEM: NULL PIVOT");
+  const std::string why = "SINGULAR SYSTEM: NULL PIVOT AT " + equationPlace(prog, eq) + measured +
+                          ": A MECHANISM OR A MISSING SUPPORT";
+  const NodeDof at = nodeOfDof(prog, d);
+  if (at.node > 0)
+    runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT NODE (DOF OF THE NODE)", at.node, at.dof, why);
+  runEnd(prog, ">>>> SINGULAR SYSTEM: NULL PIVOT AT EQUATION (DOF)", eq, d, why);
+}
+
+}  // namespace
+
+void singularAt(const SolverProgram& prog, int eq) { singularWith(prog, eq, ""); }
+
+void singularAt(const SolverProgram& prog, int eq, double pivot, double diag) {
+  singularWith(prog, eq, " (" + pivotMeasure(pivot, diag) + ")");
+}
+
+void singularAt(const SolverProgram& prog, int eq, const std::string& measured) {
+  singularWith(prog, eq, measured);
 }
 
 double availableMegabytes() {

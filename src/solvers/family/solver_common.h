@@ -1,6 +1,9 @@
 // Helpers shared by the solver paths (not part of the public interface).
 #pragma once
 
+#include <cmath>
+#include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,15 +70,46 @@ DiagonalBand diagonalBand();
 // solution x(IPERM(d)) (one-based equation index) of the free ones.
 void scatterSolution(const SolverProgram& prog, int MODE, const double* x1);
 
+// Lost pivots. The pivot of an elimination step that summed m updates into
+// the diagonal entry a of its equation is the exact pivot of a matrix that
+// differs from ours by up to about (m + 1) eps |a| there (the backward error
+// of the elimination; for a positive definite matrix |L||L^T| has a itself
+// on its diagonal), so that much of it may be round-off. A pivot is solved
+// while it stands ten times above that, keeping a digit of its own, however
+// badly scaled the system: a strip of span/thickness 1000 in 8-node elements
+// has bending pivots near 1e-11 of their diagonals (1e-13 at 3000, its tip
+// then good to a few per cent). A pivot at or below it has lost all its
+// equation's digits (a mechanism, or the same strip at 1e4, whose true
+// pivots fall below eps): the system is singular to working precision and
+// its solution would be noise.
+constexpr double lostPivotShare(double updates) {
+  return 10.0 * (updates + 1.0) * std::numeric_limits<double>::epsilon();
+}
+// One compare per pivot; a pivot that is not a number is lost too.
+inline bool pivotLost(double pivot, double diag, double share) {
+  return !(std::fabs(pivot) > share * std::fabs(diag));
+}
+// A positive definite factorisation also refuses a negative pivot.
+inline bool pivotNotPositive(double pivot, double diag, double share) {
+  return !(pivot > share * std::fabs(diag));
+}
+
 // Equation number of a DOF index, for messages: the DOF index of equation eq.
 int dofOfEquation(int eq);
+// Where DOF index d lies, for messages: "NODE n, DOF k OF THE NODE" (input
+// node number), or "DOF d" when no node holds it.
+std::string dofPlace(const SolverProgram& prog, int d);
+// "EQUATION eq, NODE n, DOF k OF THE NODE" (or "EQUATION eq (DOF d)").
+std::string equationPlace(const SolverProgram& prog, int eq);
+// "PIVOT p AGAINST ITS DIAGONAL a": what the pivot test measured.
+std::string pivotMeasure(double pivot, double diag);
 // Ends the run on a null pivot of equation eq, naming the node (input number)
-// and its DOF when the equation belongs to one.
+// and its DOF when the equation belongs to one, and, when the factorisation
+// measured it, the pivot and the diagonal it lost against.
 [[noreturn]] void singularAt(const SolverProgram& prog, int eq);
-
-// Sparse direct path: a pivot below this fraction of its diagonally scaled
-// matrix entry is null (the system is singular, never perturbed).
-constexpr double kNullPivot = 1.0e-11;
+[[noreturn]] void singularAt(const SolverProgram& prog, int eq, double pivot, double diag);
+// The same with what was measured in words (" (...)"; empty: nothing).
+[[noreturn]] void singularAt(const SolverProgram& prog, int eq, const std::string& measured);
 
 // Megabytes the system can still give without swapping or the OOM killer.
 double availableMegabytes();

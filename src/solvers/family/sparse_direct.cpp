@@ -10,8 +10,10 @@
 //   two steps of iterative refinement  ICNTL(10) = 2, with its stopping test
 //   small-pivot handling               CNTL(1) default threshold pivoting, and
 //                                      ICNTL(24) = 1 null-pivot detection with
-//                                      CNTL(3) = kNullPivot (relative to the
-//                                      scaled matrix): a null pivot is a
+//                                      CNTL(3) the lost-pivot share of every
+//                                      direct solver (solver_common.h) for the
+//                                      largest front's updates, relative to the
+//                                      scaled matrix: a null pivot is a
 //                                      singular system, never a perturbed one
 //   workspace                          ICNTL(14) = 30 %, raised and retried on -8/-9
 //   in-core factorisation              ICNTL(22) = 0, or 1 (out of core, files in the
@@ -63,7 +65,6 @@
 namespace zelk {
 
 namespace {
-using solv::kNullPivot;
 constexpr int kUseCommWorld = -987654;
 constexpr double kSymTol = 1.0e-13;
 
@@ -134,12 +135,13 @@ namespace {
   rt::stop(1);
 }
 
-[[noreturn]] void singular(SparseDirect& s, int code, int eq) {
+// `measured` (when given) says what the factorisation found at eq.
+[[noreturn]] void singular(SparseDirect& s, int code, int eq, const std::string& measured = {}) {
   rt::writeList(0, {"The following ERROR was detected: ", code});
   const int rel = s.release();
   if (rel < 0) rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
   const SolverProgram& prog = slv.caller ? *slv.caller : slv.v3d;
-  solv::singularAt(prog, eq);
+  solv::singularAt(prog, eq, measured);
 }
 
 // Each thread takes a block of rows with a cursor of its own into every
@@ -282,7 +284,6 @@ void start(SparseDirect& s, int sym) {
   icntl(10, 2);
   icntl(14, 30);
   icntl(24, 1);
-  s.id.cntl[2] = kNullPivot;
 }
 
 // Releases the instance; a failed release ends the run.
@@ -420,6 +421,8 @@ retry:
     ++slv.factorCount;
     std::swap(s.a, s.anew);
     s.id.a = s.a.data();
+    // The pivot rows of the largest front (INFOG(5)) sum the most updates.
+    s.id.cntl[2] = solv::lostPivotShare(std::max(s.infog(5), 1));
     solv::applyFactorThreads(s.id.rinfog[0]);  // RINFOG(1): the analysis's operation estimate
     const double t0 = seconds();
     for (int attempt = 0;; ++attempt) {
@@ -446,7 +449,10 @@ retry:
     slv.lastDefinite = sym == 1;
     if (s.infog(28) > 0) {
       s.factorised = false;
-      singular(s, -10, s.id.pivnul_list ? s.id.pivnul_list[0] : 0);
+      char measured[96];
+      std::snprintf(measured, sizeof measured, " (ITS PIVOT ROW FELL TO %.1E OF THE SCALED MATRIX)",
+                    s.id.cntl[2]);
+      singular(s, -10, s.id.pivnul_list ? s.id.pivnul_list[0] : 0, measured);
     }
   }
 
