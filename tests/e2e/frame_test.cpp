@@ -307,6 +307,22 @@ TEST(Frame, TwoDotPathNamesEveryFileAfterItsLastDot) {
   }
 }
 
+// A restart word that is neither would start afresh over the restart file of
+// the run it meant to go on with: refused, naming its line, fort.7 untouched.
+TEST(Frame, RestartWordOtherThanStart1OrStart2IsRefusedAndTheRestartFileKept) {
+  for (const char* word : {"start2", "START", "RESTART"}) {
+    ZelkRun run;
+    run.write("fort.7", "a save of an earlier run");
+    run.write("c.dts", header("DOD3A", Sizes{}, word));
+    const RunResult r = run.run("c.dts");
+    EXPECT_EQ(r.status, 2) << word;
+    EXPECT_NE(r.err.find(std::string("c.dts, line 3: the restart line holds \"") + word + "\""),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(run.read("fort.7"), "a save of an earlier run");
+  }
+}
+
 TEST(Frame, DataFileIsAlwaysBasePlusDts) {
   ZelkRun run;
   Sizes s;

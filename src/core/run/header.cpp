@@ -148,6 +148,13 @@ void INPU1(std::array<std::string, 4>& HEAD, rt::Array<int>& CTRL, double& GMTOL
 
   std::string restart(64, ' ');
   rt::readList(kData, {rt::Target(restart, 64)});
+  // Any other word would start afresh and overwrite the restart file of the
+  // run the user meant to go on with.
+  if (kind != Kind::Unknown && !rt::startsWith(restart, "START1") && !rt::startsWith(restart, "START2"))
+    rt::stop(
+        2, "zelk: error on file " + rt::fileName(kData) + ", line " + std::to_string(rt::lineNumber(kData)) +
+               ": the restart line holds \"" + std::string(rt::rtrim(restart)) +
+               "\", where START1 (a fresh start) or START2 (go on from fort.7) is expected, in upper case");
 
   int iend = 0, nnum = 0;
   std::array<std::string, 5> w;
