@@ -433,6 +433,11 @@ TEST(GaussElimination, PrescribedValueAndPivotStop) {
       {{2, -1, -1, 2}, true, {1.0, 0.5}},   // DOF 1 held at 1, no load
       {{-4, 0, 0, 1}, false, {-2.0, 0.0}},  // a negative pivot passes
       {{1, 0, 0, 0}, false, {}},            // DOF 2 has no stiffness
+      // The pivot is measured against its own diagonal, whatever the units:
+      // a soft sound system solves, a stiff singular one (its second pivot
+      // a round-off 1e-7, far above any absolute limit) stops.
+      {{4e-12, -2e-12, -2e-12, 2e-12}, false, {4e12, 4e12}},
+      {{1e9, 1e9, 1e9, 1e9 + 1e-7}, false, {}},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -445,10 +450,11 @@ TEST(GaussElimination, PrescribedValueAndPivotStop) {
     try {
       SOLVER_B3D(1);
       ASSERT_FALSE(c.expect.empty()) << "solved without a pivot";
-      EXPECT_DOUBLE_EQ(mdl.ASDIS(1), c.expect[0]);
-      EXPECT_DOUBLE_EQ(mdl.ASDIS(2), c.expect[1]);
+      EXPECT_NEAR(mdl.ASDIS(1), c.expect[0], 1e-12 * std::fabs(c.expect[0]));
+      EXPECT_NEAR(mdl.ASDIS(2), c.expect[1], 1e-12 * std::fabs(c.expect[0]));
     } catch (const rt::RunStop& s) {
       ASSERT_TRUE(c.expect.empty()) << s.message;
+      EXPECT_NE(s.message.find("AGAINST ITS DIAGONAL"), std::string::npos) << s.message;
       EXPECT_NE(s.status, 0);
       rt::flushAll();
       EXPECT_NE(console.str().find("     INCORRECT PIVOT"), std::string::npos) << console.str();

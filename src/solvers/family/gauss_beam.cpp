@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
@@ -15,9 +16,6 @@
 namespace zelk {
 
 namespace {
-
-// The threshold is single precision, as the reduction always had it.
-constexpr double kPivotTolerance = static_cast<double>(1.0E-10f);
 
 int fullSize() { return ctl->NPOIN * ctl->MDOFN; }
 
@@ -74,6 +72,12 @@ void reduce(const double* fix) {
   const long n = N;
   double* K = slv.MATRIK.data() - 1 - n;
   double* f = slv.ASLOD.data() - 1;
+  // A pivot is measured against its equation's own diagonal, as in the
+  // banded codes: an absolute limit depends on the units, refusing soft
+  // models and passing a stiff model's round-off pivot.
+  std::vector<double> diag(static_cast<std::size_t>(N) + 1);
+  for (int k = 1; k <= N; ++k) diag[k] = K[k + k * n];
+  int eliminated = 0;
   for (int k = 1; k <= N; ++k) {
     if (restrained(k)) {
       const double v = fix[k - 1];
@@ -81,12 +85,13 @@ void reduce(const double* fix) {
       continue;
     }
     const double p = K[k + k * n];
-    if (!(std::fabs(p) >= kPivotTolerance)) {
+    if (solv::pivotLost(p, diag[k], solv::lostPivotShare(eliminated))) {
       rt::write(0, "(5X,A)", {"INCORRECT PIVOT"});
       // The console line alone would not say where: the equation goes with the stop.
-      rt::stop(1, "INCORRECT PIVOT " + std::to_string(p) + " AT EQUATION " + std::to_string(k) + ", " +
+      rt::stop(1, "INCORRECT " + solv::pivotMeasure(p, diag[k]) + " AT EQUATION " + std::to_string(k) + ", " +
                       solv::dofPlace(slv.b3d, k) + " (A MECHANISM OR A DOF WITHOUT STIFFNESS)");
     }
+    ++eliminated;
     for (int l = k + 1; l <= N; ++l) {
       const double c = K[l + k * n] / p;
       if (c == 0.0) continue;
