@@ -74,7 +74,10 @@ void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double 
     if (w11 < 1.0)
       for (int i = 0; i < n; ++i) VECTF[i] /= w11;
   }
-  turnPotentialGradient2D(VECTG, ROTM3, ASMT, AEMX, FGRAD);
+  // A potential gradient kept from an earlier evaluation (NFLUX 1) was
+  // turned into the real space there: turned again it would drift by the
+  // mapping at every pass.
+  if (NFLUX == 2) turnPotentialGradient2D(VECTG, ROTM3, ASMT, AEMX, FGRAD);
   if (ctl->KLAR2 != 3) {
     double L = ALENG;  // NORMAL returns the root: keep the squared length
     NORMAL(VECTG, L);
