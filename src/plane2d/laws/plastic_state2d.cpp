@@ -321,7 +321,7 @@ bool edgeReturn2D(const double* SIGMA, const double* EBASE, const double* DMATX,
     const double nu = m4(DMATX, 1, 2) / m4(DMATX, 1, 1), E = m4(DMATX, 1, 1) * (1.0 - nu * nu);
     for (int i = 0; i < 3; ++i) f[i] /= law2d.TEMFAC * w11, g[i] /= law2d.TEMFAC;
     if (!plast::planeStressEdgeReturn(SIGMA, E, nu, f, g, std::abs(EBASE[3]), EBASE[4] / EBASE[10],
-                                      consistent, stress, plastic, AUXI, anyFace))
+                                      consistent, stress, plastic, AUXI, anyFace, &law2d.onEdge))
       return false;
     for (int i = 0; i < 4; ++i) SGTOT[i] = stress[i], DEEPP[i] = plastic[i];
     return true;
@@ -340,12 +340,13 @@ bool edgeReturn2D(const double* SIGMA, const double* EBASE, const double* DMATX,
       plast::apexReturn(4, SIGMA, G, L + 2.0 * G / 3.0, apex, std::abs(EBASE[3]), EBASE[4] / EBASE[10],
                         stress, plastic, AUXI)) {
     for (int i = 0; i < 4; ++i) SGTOT[i] = stress[i], DEEPP[i] = plastic[i];
+    law2d.onEdge = true;
     return true;
   }
   if (!prism) return false;
   for (int i = 0; i < 3; ++i) f[i] /= law2d.TEMFAC * w11, g[i] /= law2d.TEMFAC;
   if (!plast::edgeReturn(4, SIGMA, G, L + 2.0 * G / 3.0, f, g, std::abs(EBASE[3]), EBASE[4] / EBASE[10],
-                         consistent, stress, plastic, AUXI, anyFace))
+                         consistent, stress, plastic, AUXI, anyFace, &law2d.onEdge))
     return false;
   for (int i = 0; i < 4; ++i) SGTOT[i] = stress[i], DEEPP[i] = plastic[i];
   return true;
