@@ -27,7 +27,7 @@ namespace {
 using e2e::RunResult;
 using e2e::ZelkRun;
 
-constexpr double E = 2.0e5, NU = 0.25, S0 = 100.0, STEP = 2.5e-4;
+constexpr double E = 2.0e5, S0 = 100.0, STEP = 2.5e-4;
 
 enum class Path { kTension, kCompression, kShear };
 enum Kind { kPlaneStress = 3, kPlaneStrain = 4, kAxisymmetric = 5 };
@@ -37,11 +37,12 @@ struct Case {
   Kind kind;
   Path path;
   int nflug, nmatx;
+  double nu = 0.25;
   std::string name() const {
     const char* paths[] = {"tension", "compression", "shear"};
     return std::string(crit == 1 ? "Tresca" : "Mohr-Coulomb") + " type " + std::to_string(kind) + " " +
            paths[static_cast<int>(path)] + " NFLUG " + std::to_string(nflug) + " NMATX " +
-           std::to_string(nmatx);
+           std::to_string(nmatx) + " nu " + std::to_string(nu);
   }
 };
 
@@ -54,12 +55,12 @@ std::string square(const Case& c) {
   s << "MAT1\n1\n" << c.crit << ' ' << c.crit << " 8 " << c.nflug << " 3 " << c.nmatx << '\n';
   // Straight curves of slope 0 given (slots 8 to 13 and 14 to 19, the
   // exponent slot 10 over the ratio, slot 20); the potential's ratio in 26.
-  s << E << ' ' << NU << " 1.0 7.8 30 30 " << S0;
+  s << E << ' ' << c.nu << " 1.0 7.8 30 30 " << S0;
   for (int k = 0; k < 2; ++k) s << " 1 1 " << r << " 0 1 1";
   s << ' ' << r << " 0 0 0 0 0 " << r << " 0 0 0\n";
   s << "100. 0.0 0 0 0 0\n0 0 0\n";
-  s << NU << ' ' << E << ' ' << NU << ' ' << NU << ' ' << E << ' ' << NU << ' ' << NU << ' '
-    << E / (2 * (1 + NU)) << " 0 1 1 1 1 0 0\n";
+  s << c.nu << ' ' << E << ' ' << c.nu << ' ' << c.nu << ' ' << E << ' ' << c.nu << ' ' << c.nu << ' '
+    << E / (2 * (1 + c.nu)) << " 0 1 1 1 1 0 0\n";
   s << "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\nEND_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 20 0 0 0 0 0 0 0 0\nNO "
        "HEAT\n";
   // The end (or the upper side, in shear, every node held) moves by 4 STEP
@@ -133,6 +134,13 @@ TEST(PlaneStressPrismEdge, TrescaAndMohrCoulombBarsHoldTheirPlateausInEveryPlane
           for (int nmatx : {1, 2, 3})
             if (!(kind == kAxisymmetric && path == Path::kShear))
               cases.push_back({crit, kind, path, nflug, nmatx});
+  // Other Poisson's ratios in plane stress: a trial at the yield stress on
+  // the edge (nu 0.3) is the edge's, whichever of its two zero principal
+  // stresses rounding made the larger.
+  for (int crit : {1, 3})
+    for (double nu : {0.0, 0.3})
+      for (Path path : {Path::kTension, Path::kCompression, Path::kShear})
+        for (int nmatx : {1, 2, 3}) cases.push_back({crit, kPlaneStress, path, 2, nmatx, nu});
   for (const Case& c : cases) {
     const std::string where = c.name();
     ZelkRun run;
@@ -141,13 +149,13 @@ TEST(PlaneStressPrismEdge, TrescaAndMohrCoulombBarsHoldTheirPlateausInEveryPlane
     ASSERT_EQ(r.status, 0) << where << "\n" << r.err;
     const auto tables = stressTables(run.read("t.mec.sal"));
     ASSERT_EQ(tables.size(), 20u) << where;
-    const double ft = c.crit == 1 ? S0 : S0 / 3.0, G = E / (2 * (1 + NU));
+    const double ft = c.crit == 1 ? S0 : S0 / 3.0, G = E / (2 * (1 + c.nu));
     // Elastic slope of the path, and its caps.
     double d = E * STEP, lo = -S0, hi = ft;
     if (c.path == Path::kShear)
       d = G * STEP, lo = -S0 / 2, hi = S0 / 2;
     else if (c.kind == kPlaneStrain)
-      d = E / (1 - NU * NU) * STEP;
+      d = E / (1 - c.nu * c.nu) * STEP;
     const int axial = c.kind == kAxisymmetric ? 1 : 0, lateral = 1 - axial;
     double s = 0.0;
     for (int i = 0; i < 20; ++i) {
@@ -170,7 +178,7 @@ TEST(PlaneStressPrismEdge, TrescaAndMohrCoulombBarsHoldTheirPlateausInEveryPlane
           EXPECT_NEAR(g[2], s, 1e-4 * S0) << at;
         } else if (i == 9 || i == 19) {
           EXPECT_NEAR(yieldOf(c.crit, g), S0, 1e-4 * S0) << at;
-          if (c.kind == kPlaneStress) {
+          if (c.kind == kPlaneStress && c.nu == 0.25) {
             for (int k : {0, 1, 2}) EXPECT_NEAR(g[k], k < 2 || i == 19 ? -S0 / 2 : S0 / 2, 1e-4 * S0) << at;
           }
         }

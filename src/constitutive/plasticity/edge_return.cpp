@@ -153,10 +153,18 @@ bool faceReturn(int N, const double* s, const double (*m)[3], const PrincipalEla
   const double tol = 1.0e-10 * (std::fabs(s[0]) + std::fabs(s[2]) + std::fabs(THRESHOLD));
   double Dg[3];
   De.apply(GCOEF, Dg);
-  const double lam = (dot3(FCOEF, s) - THRESHOLD) / (dot3(FCOEF, Dg) + HARD);
+  // A trial on the surface within the rounding of its value (one at the
+  // yield stress, which the criterion's own value put a last bit past it) is
+  // its own return, on the edge where two of its principal stresses agree
+  // as closely: the face of whichever of them rounding made the larger
+  // would take the stress off the edge at the next strain.
+  const double excess = dot3(FCOEF, s) - THRESHOLD;
+  const bool onSurface = std::fabs(excess) <= tol;
+  const double lam = onSurface ? 0.0 : excess / (dot3(FCOEF, Dg) + HARD);
   double one[3];
   for (int i = 0; i < 3; ++i) one[i] = s[i] - lam * Dg[i];
-  const bool upper = one[1] - one[0] > tol, lower = one[2] - one[1] > tol;
+  bool upper = one[1] - one[0] > tol, lower = one[2] - one[1] > tol;
+  if (onSurface && !upper && !lower) upper = s[0] - s[1] <= tol, lower = !upper && s[1] - s[2] <= tol;
   const bool edge = upper || lower;
   // A one-face return that lands within the degree serves too: there the
   // general return would take the corner's mean gradient for the face's.
@@ -182,7 +190,8 @@ bool faceReturn(int N, const double* s, const double (*m)[3], const PrincipalEla
   const double det = M[0] * M[3] - M[1] * M[2];
   if (det == 0.0) return false;
   const double ra = dot3(fa, s) - THRESHOLD, rb = edge ? dot3(fb, s) - THRESHOLD : 0.0;
-  const double la = (M[3] * ra - M[2] * rb) / det, lb = (M[0] * rb - M[1] * ra) / det;
+  const double la = onSurface ? 0.0 : (M[3] * ra - M[2] * rb) / det;
+  const double lb = onSurface ? 0.0 : (M[0] * rb - M[1] * ra) / det;
   // A negative share means the apex (Mohr-Coulomb in tension): not an edge.
   if (la < 0.0 || lb < 0.0) return false;
   if (TWOFACES) *TWOFACES = edge;
