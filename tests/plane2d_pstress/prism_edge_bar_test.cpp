@@ -38,6 +38,7 @@ struct Case {
   Path path;
   int nflug, nmatx;
   double nu = 0.25;
+  const char* strength = "1 1 1 1";  // ratios of the real to the isotropic strength, slots 45 to 48
   std::string name() const {
     const char* paths[] = {"tension", "compression", "shear"};
     return std::string(crit == 1 ? "Tresca" : "Mohr-Coulomb") + " type " + std::to_string(kind) + " " +
@@ -47,7 +48,7 @@ struct Case {
 };
 
 std::string square(const Case& c) {
-  const double r = c.crit == 3 ? 3.0 : 1.0;
+  const double r = c.crit == 3 ? 3.0 : 1.0;  // von Mises and Tresca: 1
   std::ostringstream s;
   s.precision(17);
   s << "MEC2D\n1 0 0 0 0\nSTART1\nPRISM\n4 1 1 1 1 1 30 0 2 1 0 1 0 0 0\n";
@@ -60,7 +61,7 @@ std::string square(const Case& c) {
   s << ' ' << r << " 0 0 0 0 0 " << r << " 0 0 0\n";
   s << "100. 0.0 0 0 0 0\n0 0 0\n";
   s << c.nu << ' ' << E << ' ' << c.nu << ' ' << c.nu << ' ' << E << ' ' << c.nu << ' ' << c.nu << ' '
-    << E / (2 * (1 + c.nu)) << " 0 1 1 1 1 0 0\n";
+    << E / (2 * (1 + c.nu)) << " 0 " << c.strength << " 0 0\n";
   s << "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\nEND_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 20 0 0 0 0 0 0 0 0\nNO "
        "HEAT\n";
   // The end (or the upper side, in shear, every node held) moves by 4 STEP
@@ -185,6 +186,32 @@ TEST(PlaneStressPrismEdge, TrescaAndMohrCoulombBarsHoldTheirPlateausInEveryPlane
       }
     }
   }
+}
+
+// A von Mises bar in plane strain whose strength is mapped (ratios 1.5 in
+// xx and 1.3 in xy to the isotropic strength), pulled and pushed back: with
+// the constant flow (NFLUG 1) the trial's potential gradient is kept as the
+// mapping turned it, and the bar reaches the plateaus of the variable flow
+// with its free side free. (Turned again at every pass, the kept flow moved
+// and the return stopped at the first plastic step.)
+TEST(PlaneConstantFlow, MappedStrengthReturnsAsTheVariableFlow) {
+  std::vector<double> end[2];
+  for (int nflug : {1, 2}) {
+    const Case c{2, kPlaneStrain, Path::kTension, nflug, 2, 0.3, "1.5 1 1.3 1"};
+    ZelkRun run;
+    run.write("t.dts", square(c));
+    const RunResult r = run.run("t.dts");
+    ASSERT_EQ(r.status, 0) << c.name() << "\n" << r.err;
+    const auto tables = stressTables(run.read("t.mec.sal"));
+    ASSERT_EQ(tables.size(), 20u);
+    for (int i : {9, 19}) {
+      for (const auto& g : tables[i]) EXPECT_NEAR(g[1], 0.0, 1e-3 * S0) << c.name() << " increment " << i + 1;
+      end[nflug - 1].push_back(tables[i][0][0]);
+    }
+  }
+  // The trial's flow is not the returned stress's in the mapped space: the
+  // plateaus agree to a percent.
+  for (int k = 0; k < 2; ++k) EXPECT_NEAR(end[0][k], end[1][k], 1e-2 * std::abs(end[1][k]));
 }
 
 }  // namespace
