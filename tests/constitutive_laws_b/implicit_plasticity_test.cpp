@@ -248,6 +248,28 @@ TEST_F(Plastic, ReturnThatCannotConvergeStopsTheRun) {
   }
 }
 
+// The steel bar of the pages' unloading example softening five times
+// faster than its elastic stiffness (Et = -1e6, h = E Et / (E - Et)),
+// its trial stress along z from 1.45 to 2.25 times the yield stress: the
+// threshold 200 + h dl reaches zero (dl = 0.0012) before the excess
+// e - (3G + h) dl does (past e = 77), and the return stops as one that does
+// not converge, whatever the trial's last bits. (Passes that took the
+// multiplier below zero ran away until the stress passed the surface's
+// axis, where the Newton matrix is singular: some trials stopped there on
+// its inversion instead.)
+TEST_F(Plastic, SofteningFasterThanTheElasticStiffnessStopsAsAReturnThatDoesNotConverge) {
+  const double e = 200000, nu = 0.3, s0 = 200, et = -1.0e6;
+  for (int k = 0; k < 200; ++k) {
+    SetUp();
+    card(e, nu, s0);
+    cmod->TOLER = 1e-6;
+    prop(11) = e * et / (e - et);
+    const double s = s0 * (1.45 + 0.004 * k), eps[6] = {-nu * s / e, -nu * s / e, 0, s / e, 0, 0};
+    const std::string report = expectStop([&] { at(ECUAD, eps); });
+    EXPECT_NE(report.find("DETENIDO EN -ECUAD-"), std::string::npos) << "trial " << s << "\n" << report;
+  }
+}
+
 // Hardening by a table whose slope drops from 400 to 10 at k = 1e-3: one
 // uniaxial step across the kink. The exact end state solves
 // E (eps - ep) = y(ep); the returns reach it within their tolerance, the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -124,5 +125,92 @@ TEST(Nonlinear3dPlasticity, UnloadingToZeroLoadConvergesToTheStressFreeBar) {
   }
 }
 
+// One hexahedron of von Mises law 8 with linear hardening of tangent modulus
+// Et, every node prescribed to simple shear in xy or yz, from 0.9 to 1.5
+// yield strains in one step, at the tight tolerances a card may give. The
+// card's orthotropic shear modulus (26923.0769231 against E / 2.6) leaves the
+// anisotropic mapping 1e-12 off the unit matrix. For von Mises the trial's
+// flow is the returned stress's, so the constant flow (NFLUG 1) meets the
+// radial return: tau = (s0 + H dl) / sqrt(3), dl = (sqrt(3) G g - s0) /
+// (3 G + H), H = E Et / (E - Et).
+std::string shearCube(double nu, const std::string& shearModulus, double et, bool yz, double toler,
+                      int nflug) {
+  const double E = 70000.0, gy = 100.0 / std::sqrt(3.0) / (E / (2 * (1 + nu)));
+  auto num = [](double v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    return std::string(b);
+  };
+  const std::string n = num(nu), g = shearModulus, h = num(et), t = num(toler);
+  std::string d =
+      "DOD3A      von Mises, constant flow, simple shear\n1 0 0 0 0\nSTART1\nTITLE: shear step\n"
+      "8 1 1 1 1 1 2 0 6 0 1 1 0 0 0\n1 1 0 1 6 1 8 2 1  1 2 4 3 5 6 8 7  0 0 0\n1 1\nP 1.0 0 0 0\n1 1 1.0\n"
+      "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 1 1 0\n5 0 0 1\n6 1 0 1\n7 0 1 1\n8 1 1 1\nMAT1\n1\n2 2 8 " +
+      std::to_string(nflug) + " 3 1\n70000 " + n + " 0.0 0.0 0.0 0.0 100\n1 1 1 " + h + " 1 0\n1 1 1 " + h +
+      " 1 0\n1.0 0 0\n0 0 0\n0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n0 0 0\n" + n + " 70000 " + n + " " + n +
+      " 70000 " + n + " " + n + " " + g + " " + g + " " + g +
+      "\n0 0 0\n0 0 0 0 0 0\n1.0 1.0 1.0 1.0 1.0 1.0\n0 0\n0 0 0 0\n0 0\n0 0 0 0\n0\n0\n0\n"
+      "END_MATERIALS\nCURV,    0\n1\nSTAGE 1\n1 1\n0 2 0 0 0 0 0 0 0 0 0.0\nEND OF LOADS\n8 0\n";
+  const int coord[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                           {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+  for (int i = 0; i < 8; ++i) {
+    const double ux = yz ? 0.0 : gy * coord[i][1], uy = yz ? gy * coord[i][2] : 0.0;
+    d += std::to_string(i + 1) + " 111 " + num(ux) + " " + num(uy) + " 0\n";
+  }
+  d += "0\n0\n";
+  for (const char* f : {"0.9", "0.6"})
+    d += std::string("1 ") + f + " 1 " + t +
+         " 30 0 3 0 0 2 0 0.0 0 0 0 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  return d;
+}
+
+TEST(Nonlinear3dPlasticity, ConstantFlowShearStepMeetsTheRadialReturnAtAnyTolerance) {
+  const double E = 70000.0, s0 = 100.0;
+  struct Card {
+    double nu;
+    const char* G;
+  };
+  for (const Card& card : {Card{0.3, "26923.0769231"}, Card{0.0, "35000"}})
+    for (double et : {7000.0, 0.0})
+      for (bool yz : {false, true})
+        for (double toler : {1e-9, 1e-10}) {
+          const std::string where = "nu " + std::to_string(card.nu) + " Et " + std::to_string(et) +
+                                    (yz ? " yz" : " xy") + " tolerance " + std::to_string(toler);
+          ZelkRun run;
+          run.write("c.dts", shearCube(card.nu, card.G, et, yz, toler, 1));
+          const RunResult r = run.run("c.dts");
+          ASSERT_EQ(r.status, 0) << where << "\n" << r.err;
+          const auto tables = stressTables(run.read("c.mec.sal"));
+          ASSERT_EQ(tables.size(), 2u) << where;
+          const double G = E / (2 * (1 + card.nu)), H = E * et / (E - et), g = 1.5 * s0 / std::sqrt(3.0) / G;
+          const double dl = (std::sqrt(3.0) * G * g - s0) / (3 * G + H), tau = (s0 + H * dl) / std::sqrt(3.0);
+          ASSERT_EQ(tables[1].size(), 8u) << where;
+          for (const GaussStress& p : tables[1]) {
+            // Six printed digits.
+            EXPECT_NEAR(p.s[yz ? 5 : 2], tau, 1e-5 * tau) << where << " point " << p.point;
+            for (int k = 0; k < 6; ++k)
+              if (k != (yz ? 5 : 2)) {
+                EXPECT_NEAR(p.s[k], 0.0, 1e-9 * tau) << where << " point " << p.point;
+              }
+          }
+        }
+}
+
+// A truly orthotropic shear modulus (26923.0769231 with nu 0, E / 2 being
+// 35000) maps the flow far from the unit matrix: kept from the trial stress,
+// the constant flow still returns where the variable flow does.
+TEST(Nonlinear3dPlasticity, ConstantFlowOfAnOrthotropicShearModulusReturnsWhereTheVariableFlowDoes) {
+  std::vector<double> tau;
+  for (int nflug : {1, 2}) {
+    ZelkRun run;
+    run.write("c.dts", shearCube(0.0, "26923.0769231", 7000.0, false, 1e-10, nflug));
+    const RunResult r = run.run("c.dts");
+    ASSERT_EQ(r.status, 0) << "NFLUG " << nflug << "\n" << r.err;
+    const auto tables = stressTables(run.read("c.mec.sal"));
+    ASSERT_EQ(tables.size(), 2u);
+    tau.push_back(tables[1].at(0).s[2]);
+  }
+  EXPECT_NEAR(tau[0], tau[1], 1e-5 * tau[1]);
+}
 }  // namespace
 }  // namespace zelk::e2e

@@ -338,6 +338,18 @@ template <int NF>
     if (!(std::fabs(H + aqD) > 1e-10 * aqDSize))
       ENDSERROR(std::string(stopText) + "NO FLOW REACHES THE SURFACE", c.IELEM, c.IGAUS);
     const double ddl = (r - aqR) / (H + aqD);
+    // A negative multiplier is no return: a pass that leads there starts
+    // again from none, where a flow whose elastic image is tangent to the
+    // surface shows, and a material softening faster than its elastic
+    // stiffness (no stress on the surface for any multiplier) runs out of
+    // passes. Followed, the passes ran away through the multiplier at which
+    // the stress passes the surface's axis, where Q is singular, and stopped
+    // on its inversion or not as the last bits fell.
+    if (!(dl + ddl >= 0.0)) {
+      dl = 0.0;
+      predict();
+      continue;
+    }
     if (hi < DBL_MAX && !(dl + ddl > lo && dl + ddl < hi)) {
       dl = 0.5 * (lo + hi);
       predict();

@@ -15,11 +15,26 @@ constexpr int kRow[6] = {0, 1, 0, 2, 0, 1}, kCol[6] = {0, 1, 1, 2, 2, 2};
 
 double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// Principal elastic matrix times v.
-void elastic(double G, double K, const double* v, double* out) {
-  const double t = (K - 2.0 * G / 3.0) * (v[0] + v[1] + v[2]);
-  for (int i = 0; i < 3; ++i) out[i] = t + 2.0 * G * v[i];
+// The elastic matrix in the principal axes: a solid's (isotropic), or a
+// plane-stress point's, whose thickness stress stays at zero whatever its
+// thickness strain (no row or column for that axis).
+struct PrincipalElastic {
+  double D[3][3];
+  void apply(const double* v, double* out) const {
+    for (int i = 0; i < 3; ++i) out[i] = D[i][0] * v[0] + D[i][1] * v[1] + D[i][2] * v[2];
+  }
+};
+
+PrincipalElastic solidElastic(double G, double K) {
+  PrincipalElastic e;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) e.D[i][j] = (K - 2.0 * G / 3.0) + (i == j ? 2.0 * G : 0.0);
+  return e;
 }
+
+bool faceReturn(int N, const double* s, const double (*m)[3], const PrincipalElastic& De, double G,
+                const double* FCOEF, const double* GCOEF, double THRESHOLD, double HARD, bool CONSISTENT,
+                double* STRESS, double* PLASTIC, double* TANGENT, bool ANYFACE, bool* TWOFACES, double SPLIT);
 
 }  // namespace
 
@@ -96,17 +111,60 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
                 double* TANGENT, bool ANYFACE, bool* TWOFACES) {
   double s[3], m[3][3];
   if (!principalAxes(N, TRIAL, s, m)) return false;
+  return faceReturn(N, s, m, solidElastic(G, K), G, FCOEF, GCOEF, THRESHOLD, HARD, CONSISTENT, STRESS,
+                    PLASTIC, TANGENT, ANYFACE, TWOFACES, N == 6 ? 1.0e-6 : 0.0);
+}
 
+bool planeStressEdgeReturn(const double* TRIAL, double E, double NU, const double* FCOEF, const double* GCOEF,
+                           double THRESHOLD, double HARD, bool CONSISTENT, double* STRESS, double* PLASTIC,
+                           double* TANGENT, bool ANYFACE, bool* TWOFACES) {
+  // The in-plane principal axes, and the thickness axis z whatever the
+  // in-plane values: a uniaxial stress has two principal stresses of zero,
+  // whose axes the eigenvectors of the solid would mix.
+  const double c = 0.5 * (TRIAL[0] + TRIAL[1]), h = 0.5 * (TRIAL[0] - TRIAL[1]);
+  const double r = std::hypot(h, TRIAL[2]), t = 0.5 * std::atan2(TRIAL[2], h);
+  double v[3] = {c + r, c - r, TRIAL[3]};
+  const double ax[3][3] = {
+      {std::cos(t), std::sin(t), 0.0}, {-std::sin(t), std::cos(t), 0.0}, {0.0, 0.0, 1.0}};
+  int order[3] = {0, 1, 2};
+  std::stable_sort(order, order + 3, [&](int a, int b) { return v[a] > v[b]; });
+  double s[3], m[3][3];
+  PrincipalElastic De{};
+  const double d = E / (1.0 - NU * NU);
+  for (int i = 0; i < 3; ++i) {
+    s[i] = v[order[i]];
+    for (int k = 0; k < 3; ++k) m[i][k] = ax[order[i]][k];
+    for (int j = 0; j < 3; ++j)
+      if (order[i] != 2 && order[j] != 2) De.D[i][j] = i == j ? d : NU * d;
+  }
+  return faceReturn(4, s, m, De, 0.5 * E / (1.0 + NU), FCOEF, GCOEF, THRESHOLD, HARD, CONSISTENT, STRESS,
+                    PLASTIC, TANGENT, ANYFACE, TWOFACES, 1.0);
+}
+
+namespace {
+
+bool faceReturn(int N, const double* s, const double (*m)[3], const PrincipalElastic& De, double G,
+                const double* FCOEF, const double* GCOEF, double THRESHOLD, double HARD, bool CONSISTENT,
+                double* STRESS, double* PLASTIC, double* TANGENT, bool ANYFACE, bool* TWOFACES,
+                double SPLIT) {
   // One face: the return keeps the order of the principal stresses. The
   // criterion's gradient serves it, unless the trial stress lies within the
   // degree of a corner where that gradient is the corner's mean one.
   const double tol = 1.0e-10 * (std::fabs(s[0]) + std::fabs(s[2]) + std::fabs(THRESHOLD));
   double Dg[3];
-  elastic(G, K, GCOEF, Dg);
-  const double lam = (dot3(FCOEF, s) - THRESHOLD) / (dot3(FCOEF, Dg) + HARD);
+  De.apply(GCOEF, Dg);
+  // A trial on the surface within the rounding of its value (one at the
+  // yield stress, which the criterion's own value put a last bit past it) is
+  // its own return, on the edge where two of its principal stresses agree
+  // as closely: the face of whichever of them rounding made the larger
+  // would take the stress off the edge at the next strain.
+  const double excess = dot3(FCOEF, s) - THRESHOLD;
+  const bool onSurface = std::fabs(excess) <= tol;
+  const double lam = onSurface ? 0.0 : excess / (dot3(FCOEF, Dg) + HARD);
   double one[3];
   for (int i = 0; i < 3; ++i) one[i] = s[i] - lam * Dg[i];
-  const bool upper = one[1] - one[0] > tol, lower = one[2] - one[1] > tol;
+  bool upper = one[1] - one[0] > tol, lower = one[2] - one[1] > tol;
+  if (onSurface && !upper && !lower) upper = s[0] - s[1] <= tol, lower = !upper && s[1] - s[2] <= tol;
   const bool edge = upper || lower;
   // A one-face return that lands within the degree serves too: there the
   // general return would take the corner's mean gradient for the face's.
@@ -125,14 +183,15 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
   for (int i = 0; i < 3; ++i) fa[i] = fb[i] = FCOEF[i], ga[i] = gb[i] = GCOEF[i];
   std::swap(fb[a], fb[b]), std::swap(gb[a], gb[b]);
   double Dga[3], Dgb[3], Dfa[3], Dfb[3];
-  elastic(G, K, ga, Dga), elastic(G, K, gb, Dgb), elastic(G, K, fa, Dfa), elastic(G, K, fb, Dfb);
+  De.apply(ga, Dga), De.apply(gb, Dgb), De.apply(fa, Dfa), De.apply(fb, Dfb);
   // M [la lb] = residuals; one face: M = [m 0; 0 1], lb = 0.
   double M[4] = {dot3(fa, Dga) + HARD, 0.0, 0.0, 1.0};
   if (edge) M[1] = dot3(fb, Dga) + HARD, M[2] = dot3(fa, Dgb) + HARD, M[3] = dot3(fb, Dgb) + HARD;
   const double det = M[0] * M[3] - M[1] * M[2];
   if (det == 0.0) return false;
   const double ra = dot3(fa, s) - THRESHOLD, rb = edge ? dot3(fb, s) - THRESHOLD : 0.0;
-  const double la = (M[3] * ra - M[2] * rb) / det, lb = (M[0] * rb - M[1] * ra) / det;
+  const double la = onSurface ? 0.0 : (M[3] * ra - M[2] * rb) / det;
+  const double lb = onSurface ? 0.0 : (M[0] * rb - M[1] * ra) / det;
   // A negative share means the apex (Mohr-Coulomb in tension): not an edge.
   if (la < 0.0 || lb < 0.0) return false;
   if (TWOFACES) *TWOFACES = edge;
@@ -147,9 +206,8 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
   double T[3][3];
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
-      const double De = (K - 2.0 * G / 3.0) + (i == j ? 2.0 * G : 0.0);
       const double xa = (M[3] * Dfa[j] - M[2] * Dfb[j]) / det, xb = (M[0] * Dfb[j] - M[1] * Dfa[j]) / det;
-      T[i][j] = De - Dga[i] * xa - Dgb[i] * xb;
+      T[i][j] = De.D[i][j] - Dga[i] * xa - Dgb[i] * xb;
     }
   // On the edge the return keeps the two shared stresses equal whatever
   // strain splits them (a - b normal, or the shear of their axes): the exact
@@ -158,14 +216,16 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
   // against its lateral split. The solid's tangent takes there a millionth
   // of face a's stiffness: enough for a pivot, and the derivative to that
   // part, so that Newton keeps its quadratic rate where the points of a body
-  // sit on the edge (a whole face's stiffness made it linear). The plane
-  // program keeps the exact derivative.
+  // sit on the edge (a whole face's stiffness made it linear). A plane-stress
+  // bar on its edge has no in-plane normal stiffness left at all, its
+  // thickness stress held: the same millionth keeps its width. Plane strain
+  // and axisymmetry keep the exact derivative.
   double split = 0.0;
-  if (edge && N == 6) {
+  if (edge && SPLIT > 0.0) {
     const double va = dot3(fa, Dga) + HARD, ua = (Dga[a] - Dga[b]) * (Dfa[a] - Dfa[b]) / 2.0;
     split = 2.0 * G - (va > 0.0 ? ua / va : 0.0);
     if (!(split > 0.0)) split = 2.0 * G;
-    split *= 1.0e-6;
+    split *= SPLIT;
     T[a][a] += split / 2.0, T[b][b] += split / 2.0, T[a][b] -= split / 2.0, T[b][a] -= split / 2.0;
   }
   double spin[3][3] = {};
@@ -185,6 +245,8 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
   principalToVoigt(N, m, sn, ep, T, spin, STRESS, PLASTIC, TANGENT);
   return true;
 }
+
+}  // namespace
 
 bool apexConeOf(int CRIT, double FRANG, double RATCT, int POT, double DILAT, double RATPT, double FSCALE,
                 double GSCALE, ApexCone& cone) {

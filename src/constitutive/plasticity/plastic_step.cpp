@@ -78,24 +78,29 @@ void MODAUX(const double* SGTOT, double* SCRATCH, const double* STRAP, const dou
   double S = 0.0;
   if (cmod->LARGE != 0)
     for (int i = 0; i < n; ++i) S += VECTG[i] * VECTG[i];
-  if (KFLUX == 2) flowVectors(v, VECTF, VECTG, S, true);
-
-  const bool planeOrSolid = kind() >= 3 && kind() <= 6;
-  if (cmod->LARGE != 0 && cmod->NLARG == 2 && planeOrSolid) PFB_STR(VECTG, FGRAD, 4);
-  // An isotropic material's stress mapping is the unit matrix: its product
-  // would only turn a -0 into +0, which the product by AEMX from zero hides.
-  double t[6];
-  if (isUnitMatrix(ASMT, n))
-    for (int i = 0; i < n; ++i) t[i] = VECTG[i];
-  else
-    smallMatTVec(ASMT, VECTG, t, n);
-  smallMatVec(AEMX, t, VECTG, n);
-  if (cmod->LARGE != 0) {
-    if (cmod->NLARG == 2) {
-      if (planeOrSolid) PFB_STR(VECTG, FGRAD, 3);
-      NORVEC(VECTG, S);
-    } else if (cmod->NLARG != 3) {
-      NORVEC(VECTG, S);
+  // Only a vector formed anew is carried into the real space: one kept from
+  // an earlier evaluation (the trial's, for the constant flow) is there
+  // already, and mapped again at every pass it would turn by the mapping
+  // each time, so that the return chases a flow that never settles.
+  if (KFLUX == 2) {
+    flowVectors(v, VECTF, VECTG, S, true);
+    const bool planeOrSolid = kind() >= 3 && kind() <= 6;
+    if (cmod->LARGE != 0 && cmod->NLARG == 2 && planeOrSolid) PFB_STR(VECTG, FGRAD, 4);
+    // An isotropic material's stress mapping is the unit matrix: its product
+    // would only turn a -0 into +0, which the product by AEMX from zero hides.
+    double t[6];
+    if (isUnitMatrix(ASMT, n))
+      for (int i = 0; i < n; ++i) t[i] = VECTG[i];
+    else
+      smallMatTVec(ASMT, VECTG, t, n);
+    smallMatVec(AEMX, t, VECTG, n);
+    if (cmod->LARGE != 0) {
+      if (cmod->NLARG == 2) {
+        if (planeOrSolid) PFB_STR(VECTG, FGRAD, 3);
+        NORVEC(VECTG, S);
+      } else if (cmod->NLARG != 3) {
+        NORVEC(VECTG, S);
+      }
     }
   }
   double HCAPA[6], DKAPA;

@@ -156,6 +156,16 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
                 double THRESHOLD, double HARD, bool CONSISTENT, double* STRESS, double* PLASTIC,
                 double* TANGENT, bool ANYFACE = false, bool* TWOFACES = nullptr);
 
+// The same return of a plane-stress point (Young's modulus E, Poisson's
+// ratio NU; TRIAL xx yy xy zz, zz zero), whose thickness stress stays at
+// zero and whose thickness strain follows: the thickness is a principal axis
+// of its own whatever the in-plane stresses, and the faces meeting at a
+// uniaxial stress (two principal stresses of zero) an edge. TANGENT (4 x 4)
+// is the plane-stress one, with no row or column for zz.
+bool planeStressEdgeReturn(const double* TRIAL, double E, double NU, const double* FCOEF, const double* GCOEF,
+                           double THRESHOLD, double HARD, bool CONSISTENT, double* STRESS, double* PLASTIC,
+                           double* TANGENT, bool ANYFACE = false, bool* TWOFACES = nullptr);
+
 // The edge return of the solid point in hand (small strains, no back
 // stress) from its trial stress SIGMA, with its elastic matrix DMATX and its
 // material axes: SGTOT, DEEPP and the tangent TANGENT (6 x 6), the apex

@@ -142,7 +142,7 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
     double c = std::abs(EBASE[3]);
     hard = EBASE[4];
     if (c / 400.0 < 1.0000000116860974e-7) c = 0.10000000149011612, hard = 0.0;
-    return std::abs(F) - c;
+    return F - c;
   };
   auto hessian = [&]() {
     if (!numerical) return PLY2DERI_V2D(F, VECTG, DER);
@@ -201,7 +201,10 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
   };
   evaluate(SIGMA, 2, 1);
   const double Ftr = F;
-  double excess = std::abs(F) - std::abs(EBASE[3]);
+  // A pressure-sensitive criterion's value falls below zero deep in
+  // compression (a hydrostatic one of Mohr-Coulomb or Drucker-Prager): that
+  // point lies inside its surface, not past it.
+  double excess = F - std::abs(EBASE[3]);
   if (std::abs(ctl->TOLER * 1.0e-4 * EBASE[3]) > excess) {
     MARKER = 1.0;
     elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 6);

@@ -56,6 +56,7 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
   double* SGTOT = law2d.SGTOT.data() + 1;
   double* DEEPP = law2d.DEEPP.data() + 1;
 
+  law2d.onEdge = false;
   // 1. Predictor.
   for (int i = 1; i <= nstre; ++i)
     for (int j = 1; j <= nstre; ++j) v4(STRES, i) -= m4(DMANX, i, j) * (v4(STRAP, j) + v4(STRANT, j));
@@ -232,7 +233,7 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
   for (int i = 1; i <= nstr1; ++i) v4(STRSG, i) = v4(SGTOT, i);
   BASE2_V2D(IELEM, IGAUS, JGAUS, slotOf(law2d.KCOMP), 2, 1);
   // 16.
-  if (word(9) == 0.0) NUMTAN = 1;
+  if (word(9) == 0.0 && !law2d.onEdge) NUMTAN = 1;
 }
 
 }  // namespace zelk

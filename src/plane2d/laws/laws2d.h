@@ -23,6 +23,10 @@ struct LawState2D {
   bool spatialTangent = false;    // the dispatcher completes the law's tangent (push-forward path)
   bool closestPoint = false;      // an explicit law taking the closest-point return
   bool fixedFlow = false;         // fixedFlowTangent holds the return's tangent at the trial's flow
+  // The point's return took two faces of a Tresca or Mohr-Coulomb edge: its
+  // tangent stands for the numerical one, which would measure the edge's
+  // zero stiffness against splitting the two stresses.
+  bool onEdge = false;
   std::array<double, 16> fixedFlowTangent{};
   // Work vectors of the dispatcher, kept between calls (index 1..4).
   std::array<double, 5> SIGMA{}, PRESG{}, SGTOT{}, DEEPP{};

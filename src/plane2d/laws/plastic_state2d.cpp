@@ -7,6 +7,7 @@
 #include "plane2d/driver/runend2d.h"
 #include "plane2d/elements/elements2d.h"
 #include "plane2d/laws/laws2d.h"
+#include "plane2d/laws/plane_stress_return2d.h"
 
 namespace zelk {
 
@@ -74,7 +75,10 @@ void MODAUX_V2D(const double* SIGMA, double* EBASE, const double* DMATX, double 
     if (w11 < 1.0)
       for (int i = 0; i < n; ++i) VECTF[i] /= w11;
   }
-  turnPotentialGradient2D(VECTG, ROTM3, ASMT, AEMX, FGRAD);
+  // A potential gradient kept from an earlier evaluation (NFLUX 1) was
+  // turned into the real space there: turned again it would drift by the
+  // mapping at every pass.
+  if (NFLUX == 2) turnPotentialGradient2D(VECTG, ROTM3, ASMT, AEMX, FGRAD);
   if (ctl->KLAR2 != 3) {
     double L = ALENG;  // NORMAL returns the root: keep the squared length
     NORMAL(VECTG, L);
@@ -287,25 +291,47 @@ bool identityTurns2D(const double* AEMX, const double* ASMT) {
 bool edgeReturn2D(const double* SIGMA, const double* EBASE, const double* DMATX, const double* AEMX,
                   const double* ASMT, bool consistent, double* SGTOT, double* DEEPP, double* AUXI) {
   const int imat = ctl->IMAT;
-  if ((ctl->NTYPE != 4 && ctl->NTYPE != 5) || ctl->LARGE != 0 || law2d.planeStressSolid) return false;
+  const bool planeStress = ctl->NTYPE == 3;
+  if ((!planeStress && ctl->NTYPE != 4 && ctl->NTYPE != 5) || ctl->LARGE != 0 || law2d.planeStressSolid)
+    return false;
   const int crit = mdl.NCRIT(imat), pot = mdl.NCRIP(imat);
   double f[3], g[3];
   const bool prism = plast::principalCoefficients(crit, EBASE[1], prop(20), f) &&
                      plast::principalCoefficients(pot, EBASE[2], prop(26), g);
-  const bool cone = plast::apexCone(crit, pot);
+  // A plane-stress point has no apex to reach: its thickness stress is 0.
+  const bool cone = !planeStress && plast::apexCone(crit, pot);
   if (!prism && !cone) return false;
   // Material axes that are not the global ones, or an elastic matrix that
   // is not isotropic: the principal axes of stress and strain part.
   if (!identityTurns2D(AEMX, ASMT)) return false;
+  // The yield value and its gradient as the plastic step scales them.
+  const double w11 = EBASE[10] < 1.0 ? EBASE[10] : 1.0;
+  double stress[4], plastic[4];
+  // Tresca's and Mohr-Coulomb's faces are planes, valued at the true Lode
+  // angle: the principal return is exact on every face where the threshold
+  // grows linearly with the multiplier, as in the 3D program (the general
+  // return takes von Mises' second derivatives for the potential's). A
+  // curved hardening is the general return's.
+  const bool linear = mdl.NHARD(imat) == 3 && prop(8) == 1.0 &&
+                      (prop(10) == prop(20) || (prop(12) != 0.0 && prop(11) == 0.0));
+  const bool anyFace = prism && (crit == 1 || linear);
+  if (planeStress) {
+    double D4[16];
+    if (!isotropicSolid2D(DMATX, D4)) return false;
+    const double nu = m4(DMATX, 1, 2) / m4(DMATX, 1, 1), E = m4(DMATX, 1, 1) * (1.0 - nu * nu);
+    for (int i = 0; i < 3; ++i) f[i] /= law2d.TEMFAC * w11, g[i] /= law2d.TEMFAC;
+    if (!plast::planeStressEdgeReturn(SIGMA, E, nu, f, g, std::abs(EBASE[3]), EBASE[4] / EBASE[10],
+                                      consistent, stress, plastic, AUXI, anyFace, &law2d.onEdge))
+      return false;
+    for (int i = 0; i < 4; ++i) SGTOT[i] = stress[i], DEEPP[i] = plastic[i];
+    return true;
+  }
   const double G = m4(DMATX, 3, 3), L = m4(DMATX, 1, 2), tol = 1.0e-12 * m4(DMATX, 1, 1);
   for (int j = 1; j <= 4; ++j)
     for (int i = 1; i <= 4; ++i) {
       const double want = i == 3 || j == 3 ? (i == j ? G : 0.0) : L + (i == j ? 2.0 * G : 0.0);
       if (std::abs(m4(DMATX, i, j) - want) > tol) return false;
     }
-  // The yield value and its gradient as the plastic step scales them.
-  const double w11 = EBASE[10] < 1.0 ? EBASE[10] : 1.0;
-  double stress[4], plastic[4];
   // Beyond the apex of a cone in tension no face's gradient reaches it.
   plast::ApexCone apex;
   if (cone &&
@@ -314,12 +340,13 @@ bool edgeReturn2D(const double* SIGMA, const double* EBASE, const double* DMATX,
       plast::apexReturn(4, SIGMA, G, L + 2.0 * G / 3.0, apex, std::abs(EBASE[3]), EBASE[4] / EBASE[10],
                         stress, plastic, AUXI)) {
     for (int i = 0; i < 4; ++i) SGTOT[i] = stress[i], DEEPP[i] = plastic[i];
+    law2d.onEdge = true;
     return true;
   }
   if (!prism) return false;
   for (int i = 0; i < 3; ++i) f[i] /= law2d.TEMFAC * w11, g[i] /= law2d.TEMFAC;
   if (!plast::edgeReturn(4, SIGMA, G, L + 2.0 * G / 3.0, f, g, std::abs(EBASE[3]), EBASE[4] / EBASE[10],
-                         consistent, stress, plastic, AUXI))
+                         consistent, stress, plastic, AUXI, anyFace, &law2d.onEdge))
     return false;
   for (int i = 0; i < 4; ++i) SGTOT[i] = stress[i], DEEPP[i] = plastic[i];
   return true;
