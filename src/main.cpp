@@ -7,6 +7,7 @@
 #include "drivers/main_program.h"
 #include "runtime/channels.h"
 #include "runtime/stop.h"
+#include "runtime/thread_ceiling.h"
 #include "solvers/cholesky/factor_threads.h"
 #include "solvers/cholesky/ordering_helpers.h"
 
@@ -23,6 +24,19 @@ int internalFailure(const std::string& what) {
   return 4;
 }
 
+// OpenBLAS's counts, which its start-up takes as they stand when they are
+// set (it reads the environment only when they are 0).
+extern "C" int blas_cpu_number __attribute__((weak));
+extern "C" int blas_num_threads __attribute__((weak));
+
+// Before the libraries' own start-up, which starts OpenBLAS's threads.
+void boundThreadsBeforeLibraries(int, char**, char** envp) {
+  const int blas = zelk::rt::boundLibraryThreads(envp);
+  if (blas > 0 && &blas_cpu_number && &blas_num_threads) blas_cpu_number = blas_num_threads = blas;
+}
+__attribute__((section(".preinit_array"), used)) void (*const boundThreadsAtLoad)(int, char**, char**) =
+    boundThreadsBeforeLibraries;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,6 +46,9 @@ int main(int argc, char** argv) {
     return zelk::solv::orderingHelperMain(argc, argv);
   zelk::solv::orderOnOneThread();  // before any thread reads the environment
   try {
+    if (const std::string notice = zelk::rt::threadCeilingNotice(); !notice.empty())
+      zelk::rt::errorLine(notice);
+    zelk::solv::reserveBlasBuffer();
     zelk::MAIN__();
     zelk::rt::closeAll();
     // A run whose files did not reach the disk did not succeed.

@@ -5,11 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/thread_ceiling.h"
+
 namespace zelk::rt {
 
 void onOwnThreads(int n, const std::function<void(int t)>& body) {
   std::vector<std::thread> team;
   int started = 1;
+  n = std::min(n, threadCeiling(Pool::plain, true));
   try {
     for (; started < n; ++started) team.emplace_back(body, started);
   } catch (const std::system_error&) {
