@@ -1,6 +1,7 @@
 // Helpers shared by the solver paths (not part of the public interface).
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -96,5 +97,10 @@ int passThreads(long entries);
 // noticeable time and the system is likely to go to the positive definite
 // path; that factorisation takes it over.
 void analyseSparseAhead(const int* IA, const int* JA, int N);
+
+// The line of a run the sparse solver (MUMPS) stopped in `phase` with the
+// error `code` and INFO(2) = info2; `memory` says whether it is one of its
+// errors of memory (a run that ends with status 4).
+std::string mumpsFailure(int code, int info2, const char* phase, bool& memory);
 
 }  // namespace zelk::solv
