@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -78,6 +79,15 @@ long long addressSpaceLimit() {
   rlimit r{};
   if (getrlimit(RLIMIT_AS, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return -1;
   return static_cast<long long>(std::min<rlim_t>(r.rlim_cur, LLONG_MAX));
+}
+
+bool addressSpaceRoom(double bytes) {
+  if (addressSpaceLimit() < 0 || bytes <= 0) return true;
+  const auto n = static_cast<std::size_t>(bytes);
+  void* p = mmap(nullptr, n, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return false;
+  munmap(p, n);
+  return true;
 }
 
 // A quarter of the address space for the BLAS threads' stacks and buffers,

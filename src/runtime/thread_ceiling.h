@@ -45,6 +45,9 @@ void rereadThreadCeilings();
 
 // The address-space limit in bytes, negative when there is none.
 long long addressSpaceLimit();
+// False when the address-space limit leaves less than `bytes` unmapped
+// (an instant's reading: the space is mapped and given back at once).
+bool addressSpaceRoom(double bytes);
 // Bytes as "900 MB" or "2.5 GB".
 std::string byteText(double bytes);
 

@@ -11,8 +11,6 @@
 // starts, so the pool is restarted when the timeout changes).
 #include "solvers/cholesky/factor_threads.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -136,13 +134,11 @@ void reserveBlasBuffer() {
   if (limit < 0) return;
   // OpenBLAS retries a buffer it cannot map for ever: the calling thread's
   // is taken now, while the address space is free, and kept for the run.
-  const std::size_t probe = static_cast<std::size_t>(rt::kBlasBufferBytes) + (8u << 20);
-  void* p = mmap(nullptr, probe, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED)
-    rt::stop(4, "out of memory: the address-space limit of " + rt::byteText(static_cast<double>(limit)) +
-                    " leaves no room for the " + rt::byteText(static_cast<double>(rt::kBlasBufferBytes)) +
-                    " work buffer of the BLAS");
-  munmap(p, probe);
+  if (!rt::addressSpaceRoom(static_cast<double>(rt::kBlasBufferBytes + (8 << 20))))
+    rt::stop(rt::kOutOfMemoryStatus, "out of memory: the address-space limit of " +
+                                         rt::byteText(static_cast<double>(limit)) + " leaves no room for the " +
+                                         rt::byteText(static_cast<double>(rt::kBlasBufferBytes)) +
+                                         " work buffer of the BLAS");
   constexpr int n = 256;  // past OpenBLAS's small-matrix path, which takes no buffer
   std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0), c(a.size(), 0.0);
   const double one = 1.0, zero = 0.0;

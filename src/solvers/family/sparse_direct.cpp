@@ -452,6 +452,13 @@ retry:
     s.id.irn = s.irn.data();
     s.id.jcn = s.jcn.data();
     s.id.a = s.a.data();
+    // SCOTCH's ordering, short of memory, frees what it never had and the
+    // process aborts: under an address-space limit the analysis starts
+    // only with room for its graphs (128 bytes an entry and 16 MB).
+    if (const double need = 128.0 * static_cast<double>(s.src.size()) + (16 << 20); !rt::addressSpaceRoom(need))
+      rt::stop(rt::kOutOfMemoryStatus, "out of memory before the sparse solver's analysis: the address-space limit of " +
+                                           rt::byteText(static_cast<double>(rt::addressSpaceLimit())) +
+                                           " leaves less than the " + rt::byteText(need) + " its ordering may take");
     s.call(1);
     if (s.id.infog[0] < 0) phaseFailed(s, s.id.infog[0], "analysis");
     s.analysed = true;
