@@ -35,8 +35,8 @@ void boundThreadsBeforeLibraries(int, char**, char** envp) {
   const int blas = zelk::rt::boundLibraryThreads(envp);
   if (blas > 0 && &blas_cpu_number && &blas_num_threads) blas_cpu_number = blas_num_threads = blas;
 }
-__attribute__((section(".preinit_array"), used)) void (*const boundThreadsAtLoad)(int, char**, char**) =
-    boundThreadsBeforeLibraries;
+__attribute__((section(".preinit_array"),
+               used)) void (*const boundThreadsAtLoad)(int, char**, char**) = boundThreadsBeforeLibraries;
 
 // What could not be had, for the line of a run that ran out of memory.
 std::string refusedMemory() {

@@ -19,7 +19,8 @@ inline int forcedElementThreads() {
 }
 
 inline int elementLoopThreads(int nelem, int fewest, int most) {
-  if (const int forced = forcedElementThreads(); forced > 0) return rt::withinCeiling(forced, rt::Pool::plain, true);
+  if (const int forced = forcedElementThreads(); forced > 0)
+    return rt::withinCeiling(forced, rt::Pool::plain, true);
   if (nelem < fewest) return 1;
   return rt::freeTeamThreads(most);
 }

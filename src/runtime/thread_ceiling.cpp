@@ -71,9 +71,7 @@ Ceilings& ceilings() {
 
 void rereadThreadCeilings() { ceilings() = read(); }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 long long addressSpaceLimit() {
   rlimit r{};
@@ -122,8 +120,9 @@ int boundLibraryThreads(char** envp) {
   if (environ == nullptr) environ = envp;
   Ceilings& c = ceilings();
   if (c.limit < 0) return 0;
-  // Threads that allocate take arenas of 64 MB of address space each.
-  mallopt(M_ARENA_MAX, 2);
+  // A thread that allocates takes an arena of 64 MB of address space: one
+  // for all (the loops over elements do not allocate).
+  mallopt(M_ARENA_MAX, 1);
   // OpenBLAS starts its pool as it loads, each thread taking its buffer:
   // past the limit its threads retry their allocation for ever.
   const int goto_ = envCount("GOTO_NUM_THREADS");
@@ -137,9 +136,9 @@ std::string threadCeilingNotice() {
   const Ceilings& c = ceilings();
   if (c.blasAsked <= 0) return {};
   return "the address-space limit of " + byteText(static_cast<double>(c.limit)) + " leaves room for " +
-         std::to_string(c.blasSpace) + " BLAS thread" + (c.blasSpace > 1 ? "s" : "") + " (their work buffers take " +
-         byteText(static_cast<double>(kBlasBufferBytes)) + " each) where " + std::to_string(c.blasAsked) +
-         " would run: the run goes on with fewer threads";
+         std::to_string(c.blasSpace) + " BLAS thread" + (c.blasSpace > 1 ? "s" : "") +
+         " (their work buffers take " + byteText(static_cast<double>(kBlasBufferBytes)) + " each) where " +
+         std::to_string(c.blasAsked) + " would run: the run goes on with fewer threads";
 }
 
 std::string byteText(double bytes) {

@@ -41,9 +41,10 @@ double topDz(const std::string& listing, int node) {
 // a pull of 1 moves 1/E, a little less with the base held (3 % here).
 TEST(RunLimits, AddressSpaceLimitBelowTheBlasPoolRunsOnFewerThreads) {
   // Sixteen at start-up, or as many as the processors (OpenBLAS takes the
-  // fewer): with two, their buffers and the caller's pass 300 MB already.
+  // fewer): two buffers, the caller's and the libraries leave the model
+  // little of 400 MB.
   const EnvVar blas("OPENBLAS_NUM_THREADS", "16");
-  for (const long long mb : {300LL, 450LL}) {
+  for (const long long mb : {400LL, 500LL}) {
     SCOPED_TRACE(mb);
     ZelkRun run;
     run.write("cube.dts", hexCube(10));
@@ -83,7 +84,8 @@ TEST(RunLimits, AddressSpaceLimitBelowTheModelStopsWithStatusFourSayingWhat) {
     if (r.out.find("The following ERROR was detected:") != std::string::npos) {
       EXPECT_NE(r.err.find("zelk: out of memory in the sparse solver's "), std::string::npos) << r.err;
       // The listing's error block says it too.
-      EXPECT_NE(run.read("cube.mec.sal").find(" --> out of memory in the sparse solver's "), std::string::npos);
+      EXPECT_NE(run.read("cube.mec.sal").find(" --> out of memory in the sparse solver's "),
+                std::string::npos);
     }
   }
 }

@@ -157,7 +157,8 @@ TEST(FactorThreads, AddressSpaceLimitBoundsTheThreadsThatCallTheBlas) {
   const struct {
     long long limit;
     int blas, plain;
-  } cases[] = {{-1, 16, INT32_MAX}, {100 * MB, 1, 1}, {900 * MB, 1, 14}, {2600 * MB, 4, 40}, {8192 * MB, 15, 128}};
+  } cases[] = {
+      {-1, 16, INT32_MAX}, {100 * MB, 1, 1}, {900 * MB, 1, 14}, {2600 * MB, 4, 40}, {8192 * MB, 15, 128}};
   for (const auto& c : cases) {
     EXPECT_EQ(rt::blasThreadsInSpace(c.limit, stack, 16), c.blas) << c.limit;
     EXPECT_EQ(rt::plainThreadsInSpace(c.limit, stack), c.plain) << c.limit;
@@ -190,8 +191,9 @@ TEST(FactorThreads, SparseSolverMemoryErrorsSayWhatWasShort) {
     bool memory;
     const char* says;
   } cases[] = {
-      {-13, 1000000, true, "out of memory in the sparse solver's factorisation (MUMPS error -13): an allocation "
-                           "was refused, asking for 1000000 entries (8 MB)"},
+      {-13, 1000000, true,
+       "out of memory in the sparse solver's factorisation (MUMPS error -13): an allocation "
+       "was refused, asking for 1000000 entries (8 MB)"},
       {-13, -250, true, "asking for 250000000 entries (1.86 GB)"},
       {-9, 131072, true, "its real workspace stayed too small, short of 131072 entries (1 MB)"},
       {-8, 0, true, "(MUMPS error -8): its integer workspace stayed too small"},

@@ -91,8 +91,9 @@ ThreadChoice applyFactorThreads(double flops) {
   setSpin(choice.busy);
   // OPENBLAS_NUM_THREADS was OpenBLAS's own count at start-up, within the
   // address space (boundLibraryThreads); OMP_NUM_THREADS bounds the choice.
-  const int n = fromOpenBlasEnv ? openblas_get_num_threads()
-                                : rt::withinCeiling(forced > 0 ? forced : choice.threads, rt::Pool::blas, forced > 0);
+  const int n = fromOpenBlasEnv
+                    ? openblas_get_num_threads()
+                    : rt::withinCeiling(forced > 0 ? forced : choice.threads, rt::Pool::blas, forced > 0);
   if (!fromOpenBlasEnv) openblas_set_num_threads(n);
   slv.lastThreads = n;
   slv.lastOtherLoad = load.others;
@@ -113,8 +114,8 @@ ThreadChoice applyOwnFactorThreads(double flops) {
     const CpuLoad load = sampleCpuLoad(1, 0);
     // Each calls the BLAS: the address space bounds them as it bounds
     // OpenBLAS's own; OMP_NUM_THREADS bounds them as every pool.
-    choice.threads = std::min({std::clamp(load.cpus, 1, kOwnThreadCap), rt::threadCeiling(rt::Pool::blas, true),
-                               rt::threadCeiling(rt::Pool::plain)});
+    choice.threads = std::min({std::clamp(load.cpus, 1, kOwnThreadCap),
+                               rt::threadCeiling(rt::Pool::blas, true), rt::threadCeiling(rt::Pool::plain)});
     choice.busy = load.others >= 1.0;
     slv.lastOtherLoad = load.others;
   }
@@ -135,10 +136,10 @@ void reserveBlasBuffer() {
   // OpenBLAS retries a buffer it cannot map for ever: the calling thread's
   // is taken now, while the address space is free, and kept for the run.
   if (!rt::addressSpaceRoom(static_cast<double>(rt::kBlasBufferBytes + (8 << 20))))
-    rt::stop(rt::kOutOfMemoryStatus, "out of memory: the address-space limit of " +
-                                         rt::byteText(static_cast<double>(limit)) + " leaves no room for the " +
-                                         rt::byteText(static_cast<double>(rt::kBlasBufferBytes)) +
-                                         " work buffer of the BLAS");
+    rt::stop(rt::kOutOfMemoryStatus,
+             "out of memory: the address-space limit of " + rt::byteText(static_cast<double>(limit)) +
+                 " leaves no room for the " + rt::byteText(static_cast<double>(rt::kBlasBufferBytes)) +
+                 " work buffer of the BLAS");
   constexpr int n = 256;  // past OpenBLAS's small-matrix path, which takes no buffer
   std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0), c(a.size(), 0.0);
   const double one = 1.0, zero = 0.0;

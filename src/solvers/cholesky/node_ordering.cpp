@@ -106,9 +106,10 @@ NodeGraph elementNodeGraph(int npoin, const std::vector<long>& start, const std:
   NodeGraph g;
   g.p.assign(static_cast<std::size_t>(npoin) + 1, 0);
   const int threads =
-      npoin < 20000 ? 1
-                    : rt::withinCeiling(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)),
-                                        rt::Pool::plain);
+      npoin < 20000
+          ? 1
+          : rt::withinCeiling(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)),
+                              rt::Pool::plain);
   std::vector<std::vector<Long>> rows(static_cast<std::size_t>(threads));
   auto neighbours = [&](int part) {
     const int n0 = static_cast<int>(static_cast<long>(npoin) * part / threads),

@@ -126,9 +126,7 @@ struct SparseDirect {
   ~SparseDirect() { release(); }
 };
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::string solv::mumpsFailure(int code, int info2, const char* phase, bool& memory) {
   // The codes of memory MUMPS cannot have or workspace it cannot grow, and
@@ -157,8 +155,8 @@ std::string solv::mumpsFailure(int code, int info2, const char* phase, bool& mem
   for (const Short& m : shorts) {
     if (m.code != code) continue;
     memory = true;
-    text = "out of memory in the sparse solver's " + std::string(phase) + " (MUMPS error " + std::to_string(code) +
-           "): " + m.what;
+    text = "out of memory in the sparse solver's " + std::string(phase) + " (MUMPS error " +
+           std::to_string(code) + "): " + m.what;
     const double entries = info2 >= 0 ? info2 : -1.0e6 * info2;
     if (m.entryBytes > 0 && entries > 0) {
       char n[32];
@@ -455,10 +453,12 @@ retry:
     // SCOTCH's ordering, short of memory, frees what it never had and the
     // process aborts: under an address-space limit the analysis starts
     // only with room for its graphs (128 bytes an entry and 16 MB).
-    if (const double need = 128.0 * static_cast<double>(s.src.size()) + (16 << 20); !rt::addressSpaceRoom(need))
-      rt::stop(rt::kOutOfMemoryStatus, "out of memory before the sparse solver's analysis: the address-space limit of " +
-                                           rt::byteText(static_cast<double>(rt::addressSpaceLimit())) +
-                                           " leaves less than the " + rt::byteText(need) + " its ordering may take");
+    if (const double need = 128.0 * static_cast<double>(s.src.size()) + (16 << 20);
+        !rt::addressSpaceRoom(need))
+      rt::stop(rt::kOutOfMemoryStatus,
+               "out of memory before the sparse solver's analysis: the address-space limit of " +
+                   rt::byteText(static_cast<double>(rt::addressSpaceLimit())) + " leaves less than the " +
+                   rt::byteText(need) + " its ordering may take");
     s.call(1);
     if (s.id.infog[0] < 0) phaseFailed(s, s.id.infog[0], "analysis");
     s.analysed = true;
