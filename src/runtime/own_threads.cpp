@@ -16,7 +16,7 @@ void onOwnThreads(int n, const std::function<void(int t)>& body) {
   try {
     for (; started < n; ++started) team.emplace_back(body, started);
   } catch (const std::system_error&) {
-    // Fewer threads than asked: the caller takes the parts left.
+    noteThreadsRefused(started, n);  // the caller takes the parts left
   }
   body(0);
   for (int t = started; t < n; ++t) body(t);

@@ -103,6 +103,8 @@ class Team {
       one.lock();
       while (static_cast<int>(workers_.size()) < n - 1 && start()) {
       }
+      if (static_cast<int>(workers_.size()) + 1 < n)
+        noteThreadsRefused(static_cast<int>(workers_.size()) + 1, n);
       n = std::min(n, static_cast<int>(workers_.size()) + 1);
     }
     if (n <= 1) {

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "runtime/stop.h"
 
 extern char** environ;
 
@@ -77,6 +80,13 @@ long long addressSpaceLimit() {
   rlimit r{};
   if (getrlimit(RLIMIT_AS, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return -1;
   return static_cast<long long>(std::min<rlim_t>(r.rlim_cur, LLONG_MAX));
+}
+
+void noteThreadsRefused(int had, int asked) {
+  static std::atomic<bool> said{false};
+  if (said.exchange(true)) return;
+  errorLine("the system gave " + std::to_string(had) + " of the " + std::to_string(asked) +
+            " threads asked: the run goes on with fewer threads");
 }
 
 bool addressSpaceRoom(double bytes) {

@@ -43,6 +43,10 @@ std::string threadCeilingNotice();
 // Reads the environment and the limits again (tests).
 void rereadThreadCeilings();
 
+// Says once on standard error that the system gave `had` of the `asked`
+// threads of a pool and that the run goes on with those it has.
+void noteThreadsRefused(int had, int asked);
+
 // The address-space limit in bytes, negative when there is none.
 long long addressSpaceLimit();
 // False when the address-space limit leaves less than `bytes` unmapped
