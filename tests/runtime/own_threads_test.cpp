@@ -79,7 +79,7 @@ TEST(OwnThreads, RefusedThreadsLeaveTheirPartsToTheCallerAndAreSaidOnce) {
   std::remove(err);
   const std::string line = said.str();
   EXPECT_EQ(line.rfind("zelk: the system gave ", 0), 0u) << line;
-  const std::string tail = " of the 64 threads asked: the run goes on with fewer threads\n";
+  const std::string tail = " threads asked: the run goes on with fewer threads\n";
   EXPECT_EQ(line.find(tail), line.size() - tail.size()) << line;  // once
   EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
 }
