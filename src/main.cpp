@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -8,6 +9,7 @@
 #include "runtime/channels.h"
 #include "runtime/records.h"
 #include "runtime/stop.h"
+#include "runtime/thread_ceiling.h"
 #include "solvers/cholesky/factor_threads.h"
 #include "solvers/cholesky/ordering_helpers.h"
 
@@ -21,10 +23,45 @@ int internalFailure(const std::string& what) {
   } catch (...) {
   }
   zelk::rt::errorLine(what);
-  return 4;
+  return zelk::rt::kOutOfMemoryStatus;
+}
+
+// OpenBLAS's counts, which its start-up takes as they stand when they are
+// set (it reads the environment only when they are 0).
+extern "C" int blas_cpu_number __attribute__((weak));
+extern "C" int blas_num_threads __attribute__((weak));
+
+// Before the libraries' own start-up, which starts OpenBLAS's threads.
+void boundThreadsBeforeLibraries(int, char**, char** envp) {
+  const int blas = zelk::rt::boundLibraryThreads(envp);
+  if (blas > 0 && &blas_cpu_number && &blas_num_threads) blas_cpu_number = blas_num_threads = blas;
+}
+__attribute__((section(".preinit_array"),
+               used)) void (*const boundThreadsAtLoad)(int, char**, char**) = boundThreadsBeforeLibraries;
+
+// What could not be had, for the line of a run that ran out of memory.
+std::string refusedMemory() {
+  std::string why = "out of memory";
+  if (const std::size_t bytes = zelk::rt::lastRefusedAllocation(); bytes > 0)
+    why += ": an allocation of " + zelk::rt::byteText(static_cast<double>(bytes)) + " was refused";
+  if (const long long limit = zelk::rt::addressSpaceLimit(); limit >= 0)
+    why += " (the address-space limit is " + zelk::rt::byteText(static_cast<double>(limit)) + ")";
+  return why;
 }
 
 }  // namespace
+
+// The size of a refused allocation is noted for the run's last line.
+void* operator new(std::size_t bytes) {
+  if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+  zelk::rt::noteRefusedAllocation(bytes);
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t bytes) { return ::operator new(bytes); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
   zelk::solv::releaseBlasPool();
@@ -34,6 +71,9 @@ int main(int argc, char** argv) {
   zelk::solv::orderOnOneThread();  // before any thread reads the environment
   zelk::rt::removeUnfinishedFileOnSignals();
   try {
+    if (const std::string notice = zelk::rt::threadCeilingNotice(); !notice.empty())
+      zelk::rt::errorLine(notice);
+    zelk::solv::reserveBlasBuffer();
     zelk::MAIN__();
     zelk::rt::closeAll();
     // A run whose files did not reach the disk did not succeed.
@@ -45,7 +85,7 @@ int main(int argc, char** argv) {
   } catch (const zelk::rt::RunStop& s) {
     return s.status;
   } catch (const std::bad_alloc&) {
-    return internalFailure("out of memory");
+    return internalFailure(refusedMemory());
   } catch (const std::exception& e) {
     return internalFailure(std::string("internal error: ") + e.what());
   }

@@ -8,6 +8,7 @@
 #include "runtime/cpu_load.h"
 #include "runtime/element_loop_threads.h"
 #include "runtime/team.h"
+#include "runtime/thread_ceiling.h"
 
 namespace zelk::gid {
 
@@ -23,7 +24,7 @@ constexpr unsigned char kHeader[10] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 4, 3};
 // element loops.
 int deflateThreads() {
   if (const int forced = forcedElementThreads(); forced > 0) return forced;
-  return std::min(rt::sampleCpuLoad(1, 0).cpus, 16);
+  return rt::withinCeiling(std::min(rt::sampleCpuLoad(1, 0).cpus, 16), rt::Pool::plain);
 }
 
 }  // namespace

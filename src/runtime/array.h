@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/stop.h"
+
 namespace zelk::rt {
 
 struct Bounds {
@@ -33,7 +35,10 @@ struct ZeroedAllocator {
   ZeroedAllocator(const ZeroedAllocator<U>&) {}
   T* allocate(std::size_t n) {
     void* p = std::calloc(n ? n : 1, sizeof(T));
-    if (!p) throw std::bad_alloc();
+    if (!p) {
+      noteRefusedAllocation(n * sizeof(T));
+      throw std::bad_alloc();
+    }
     return static_cast<T*>(p);
   }
   void deallocate(T* p, std::size_t) { std::free(p); }

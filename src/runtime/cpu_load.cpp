@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/thread_ceiling.h"
+
 namespace zelk::rt {
 
 namespace {
@@ -74,7 +76,8 @@ CpuLoad sampleCpuLoad(int samples, int gapMicros) {
 ThreadChoice chooseThreads(const CpuLoad& load, int cap) {
   ThreadChoice c;
   const double free = load.cpus - load.others;
-  c.threads = std::clamp(static_cast<int>(std::floor(free + 0.5)), 1, std::max(cap, 1));
+  c.threads = std::clamp(static_cast<int>(std::floor(free + 0.5)), 1,
+                         std::min(std::max(cap, 1), threadCeiling(Pool::plain)));
   // Threads that would share their processors with other work should not
   // spin; with processors to spare, spinning saves the wake-up of each call.
   c.busy = load.others >= 1.0 && load.others + c.threads >= load.cpus;

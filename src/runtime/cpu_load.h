@@ -18,8 +18,8 @@ struct CpuLoad {
 CpuLoad sampleCpuLoad(int samples, int gapMicros);
 
 // Threads for parallel work: the free processors, at least 1 and at most
-// `cap`. Busy: other work and these threads fill the processors, so idle
-// threads should sleep at once.
+// `cap` and the pools' ceiling (runtime/thread_ceiling.h). Busy: other work and these threads fill the
+// processors, so idle threads should sleep at once.
 struct ThreadChoice {
   int threads = 1;
   bool busy = false;

@@ -1,6 +1,7 @@
 // Threads for an element loop of nelem elements: ZELK_ELEMENT_THREADS when
 // set (at most 64; forcedElementThreads, 0 when unset), one below `fewest`
-// elements, else what the processors left free allow up to `most`.
+// elements, else what the processors left free allow up to `most` and
+// OMP_NUM_THREADS; within the address-space limit's ceiling always.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "runtime/cpu_load.h"
 #include "runtime/team.h"
+#include "runtime/thread_ceiling.h"
 
 namespace zelk {
 
@@ -17,7 +19,8 @@ inline int forcedElementThreads() {
 }
 
 inline int elementLoopThreads(int nelem, int fewest, int most) {
-  if (const int forced = forcedElementThreads(); forced > 0) return forced;
+  if (const int forced = forcedElementThreads(); forced > 0)
+    return rt::withinCeiling(forced, rt::Pool::plain, true);
   if (nelem < fewest) return 1;
   return rt::freeTeamThreads(most);
 }

@@ -5,15 +5,20 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/thread_ceiling.h"
+
 namespace zelk::rt {
 
 void onOwnThreads(int n, const std::function<void(int t)>& body) {
   std::vector<std::thread> team;
   int started = 1;
+  // Parts past the address space's ceiling, or past a thread the system
+  // refuses, run on the caller after its own.
+  const int threads = std::min(n, threadCeiling(Pool::plain, true));
   try {
-    for (; started < n; ++started) team.emplace_back(body, started);
+    for (; started < threads; ++started) team.emplace_back(body, started);
   } catch (const std::system_error&) {
-    // Fewer threads than asked: the caller takes the parts left.
+    noteThreadsRefused(started, n);
   }
   body(0);
   for (int t = started; t < n; ++t) body(t);

@@ -9,7 +9,8 @@
 namespace zelk::rt {
 
 // body(t) for t = 0 .. n-1, each on a thread of its own and body(0) on the
-// caller; a part whose thread the system refuses runs on the caller after.
+// caller; a part past the pools' ceiling (runtime/thread_ceiling.h), or
+// whose thread the system refuses, runs on the caller after.
 void onOwnThreads(int n, const std::function<void(int t)>& body);
 
 // A job beside the caller's work, on a thread of its own; when the system

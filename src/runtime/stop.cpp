@@ -1,5 +1,6 @@
 #include "runtime/stop.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "runtime/channel_table.h"
@@ -41,6 +42,13 @@ std::string consoleText(const std::string& s) {
   return out;
 }
 }  // namespace
+
+namespace {
+std::atomic<std::size_t> refusedBytes{0};
+}  // namespace
+
+void noteRefusedAllocation(std::size_t bytes) { refusedBytes.store(bytes, std::memory_order_relaxed); }
+std::size_t lastRefusedAllocation() { return refusedBytes.load(std::memory_order_relaxed); }
 
 void setErrorEndHook(void (*hook)(const std::string& message)) { errorEndHook = hook; }
 

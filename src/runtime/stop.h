@@ -3,6 +3,7 @@
 // main() (and tests) catch.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <string>
 
@@ -27,6 +28,14 @@ void errorLine(const std::string& text);
 // Called once by the first stop() with a non-zero status, before the
 // channels close: the program closes its listing with the error block there.
 void setErrorEndHook(void (*hook)(const std::string& message));
+
+// Exit status of a run that could not get its memory (or its threads).
+constexpr int kOutOfMemoryStatus = 4;
+
+// The size of the last allocation the system refused (0: none), noted by
+// the allocators that throw std::bad_alloc, for the message of the stop.
+void noteRefusedAllocation(std::size_t bytes);
+std::size_t lastRefusedAllocation();
 
 // Input/output failure on a channel: the message names the file, the line
 // (for formatted files) and what was expected. Exit status 2.

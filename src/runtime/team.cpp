@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runtime/cpu_load.h"
+#include "runtime/thread_ceiling.h"
 
 namespace zelk::rt {
 
@@ -96,11 +97,14 @@ class Team {
   template <class F>
   int run(int n, F&& job, Members who) {
     if (inJob) n = 1;  // a job's own parallel work runs on its own thread
+    n = std::min(n, threadCeiling(Pool::plain, true));
     std::unique_lock<std::mutex> one(busy_, std::defer_lock);
     if (n > 1) {
       one.lock();
       while (static_cast<int>(workers_.size()) < n - 1 && start()) {
       }
+      if (static_cast<int>(workers_.size()) + 1 < n)
+        noteThreadsRefused(static_cast<int>(workers_.size()) + 1, n);
       n = std::min(n, static_cast<int>(workers_.size()) + 1);
     }
     if (n <= 1) {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -73,6 +74,13 @@ class ZelkRun {
   // Seconds of processor time a run may take (0: no limit); a run past it is
   // killed by a signal, so a hang fails the test instead of stalling it.
   int cpuLimit = 0;
+  // Seconds of elapsed time (0: no limit), the same for a run that waits.
+  int wallLimit = 0;
+  // Bytes of address space the run may map (0: no limit), as a scheduler's
+  // memory limit (ulimit -v) sets it.
+  long long addressSpace = 0;
+  // Called every few milliseconds with the run's process id while it runs.
+  std::function<void(pid_t)> whileRunning;
   // Arguments after the program's name.
   std::vector<std::string> args;
 
@@ -91,6 +99,11 @@ class ZelkRun {
         const rlimit cpu{static_cast<rlim_t>(cpuLimit), static_cast<rlim_t>(cpuLimit)};
         ::setrlimit(RLIMIT_CPU, &cpu);
       }
+      if (addressSpace > 0) {
+        const rlimit as{static_cast<rlim_t>(addressSpace), static_cast<rlim_t>(addressSpace)};
+        ::setrlimit(RLIMIT_AS, &as);
+      }
+      if (wallLimit > 0) ::alarm(static_cast<unsigned>(wallLimit));  // kept across exec
       if (for005)
         ::setenv("FOR005", for005->c_str(), 1);
       else
@@ -112,9 +125,18 @@ class ZelkRun {
   }
   RunResult finish(pid_t pid, std::optional<int> reaped = std::nullopt) const {
     int ws = reaped.value_or(0);
-    if (!reaped)
+    if (reaped) {
+      // the caller waited for it
+    } else if (whileRunning) {
+      for (pid_t got = 0; got != pid; got = ::waitpid(pid, &ws, WNOHANG)) {
+        if (got != 0) continue;  // interrupted
+        whileRunning(pid);
+        ::usleep(2000);
+      }
+    } else {
       while (::waitpid(pid, &ws, 0) < 0) {
       }
+    }
     RunResult r;
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
     r.out = slurp(outFile());

@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "runtime/element_loop_threads.h"
+#include "runtime/thread_ceiling.h"
+#include "solvers/cholesky/ordering_helpers.h"
+#include "solvers/family/solver_common.h"
 #include "solvers/family/solvers.h"
 #include "support/env_var.h"
 
@@ -101,6 +108,104 @@ TEST(FactorThreads, OwnFactorisationTakesEveryProcessor) {
     EXPECT_EQ(solv::applyOwnFactorThreads(1.0e6).threads, 3);
   }
   slv.reset();
+}
+
+// OMP_NUM_THREADS, as a scheduler sets it to a job's share, is the ceiling
+// of every pool whose count the program's own variables leave unset:
+// element loops, factorisation (ours and OpenBLAS's), solves, ordering
+// helpers. OPENBLAS_NUM_THREADS bounds OpenBLAS's pool alone.
+TEST(FactorThreads, OmpNumThreadsIsTheCeilingOfEveryPoolNotForced) {
+  slv.reset();
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  const int two = std::min(CPU_COUNT(&all), 2);
+  {
+    EnvVar omp("OMP_NUM_THREADS", "2"), noBlas("ZELK_BLAS_THREADS", nullptr),
+        noElement("ZELK_ELEMENT_THREADS", nullptr), noHelpers("ZELK_ORDER_HELPERS", nullptr),
+        noOpenBlas("OPENBLAS_NUM_THREADS", nullptr);
+    rt::rereadThreadCeilings();
+    EXPECT_EQ(rt::chooseThreads(rt::CpuLoad{16, 0.0}, 8).threads, 2);
+    EXPECT_EQ(solv::applyOwnFactorThreads(1.0e12).threads, two);
+    EXPECT_LE(solv::applyFactorThreads(1.0e12).threads, 2);
+    EXPECT_LE(openblas_get_num_threads(), 2);
+    EXPECT_LE(elementLoopThreads(100000, 10, 16), 2);
+    EXPECT_LE(solv::passThreads(10000000), 2);
+    EXPECT_EQ(solv::HelperLaunch::fromSettings(8).count, two - 1);
+    {
+      EnvVar blas("OPENBLAS_NUM_THREADS", "1");
+      rt::rereadThreadCeilings();
+      EXPECT_EQ(rt::threadCeiling(rt::Pool::blas), 1);
+      EXPECT_EQ(rt::threadCeiling(rt::Pool::plain), 2);
+    }
+    {
+      // The program's own variables win.
+      EnvVar blas("ZELK_BLAS_THREADS", "3"), element("ZELK_ELEMENT_THREADS", "5");
+      rt::rereadThreadCeilings();
+      EXPECT_EQ(solv::applyOwnFactorThreads(1.0e12).threads, 3);
+      EXPECT_EQ(elementLoopThreads(100000, 10, 16), 5);
+    }
+  }
+  rt::rereadThreadCeilings();
+  slv.reset();
+}
+
+// Under an address-space limit each thread that calls the BLAS needs room
+// for OpenBLAS's 128 MB work buffer and its stack: a quarter of the limit
+// is theirs. Past it OpenBLAS retried its buffers for ever.
+TEST(FactorThreads, AddressSpaceLimitBoundsTheThreadsThatCallTheBlas) {
+  constexpr long long MB = 1LL << 20, stack = 8 * MB;
+  const struct {
+    long long limit;
+    int blas, plain;
+  } cases[] = {
+      {-1, 16, INT32_MAX}, {100 * MB, 1, 1}, {900 * MB, 1, 14}, {2600 * MB, 4, 40}, {8192 * MB, 15, 128}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(rt::blasThreadsInSpace(c.limit, stack, 16), c.blas) << c.limit;
+    EXPECT_EQ(rt::plainThreadsInSpace(c.limit, stack), c.plain) << c.limit;
+  }
+  // In a process under 900 MB, forced counts too (the test process's own
+  // OpenBLAS pool, started unbounded, is not asked to start again there).
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit as{900 * MB, 900 * MB};
+    setrlimit(RLIMIT_AS, &as);
+    setenv("ZELK_BLAS_THREADS", "16", 1);
+    rt::rereadThreadCeilings();
+    if (rt::threadCeiling(rt::Pool::blas, true) != 1) _exit(1);
+    if (solv::applyOwnFactorThreads(1.0e12).threads != 1) _exit(2);
+    if (rt::withinCeiling(16, rt::Pool::plain, true) != 14) _exit(3);
+    _exit(0);
+  }
+  int ws = 0;
+  ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+  EXPECT_TRUE(WIFEXITED(ws)) << ws;
+  EXPECT_EQ(WEXITSTATUS(ws), 0) << "1: the BLAS ceiling, 2: our factorisation's, 3: the other pools'";
+}
+
+// MUMPS's errors of memory end the run with status 4 and say what the
+// phase could not have; INFO(2) counts entries, or millions when negative.
+TEST(FactorThreads, SparseSolverMemoryErrorsSayWhatWasShort) {
+  const struct {
+    int code, info2;
+    bool memory;
+    const char* says;
+  } cases[] = {
+      {-13, 1000000, true,
+       "out of memory in the sparse solver's factorisation (MUMPS error -13): an allocation "
+       "was refused, asking for 1000000 entries (8 MB)"},
+      {-13, -250, true, "asking for 250000000 entries (1.86 GB)"},
+      {-9, 131072, true, "its real workspace stayed too small, short of 131072 entries (1 MB)"},
+      {-8, 0, true, "(MUMPS error -8): its integer workspace stayed too small"},
+      {-19, 12, true, "its working memory was too small"},
+      {-10, 3, false, "the sparse solver (MUMPS) stopped in the factorisation with error -10 (INFO(2) = 3)"},
+  };
+  for (const auto& c : cases) {
+    bool memory = !c.memory;
+    const std::string text = solv::mumpsFailure(c.code, c.info2, "factorisation", memory);
+    EXPECT_EQ(memory, c.memory) << c.code;
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+  }
 }
 
 }  // namespace

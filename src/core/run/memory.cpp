@@ -83,7 +83,7 @@ void allocationRefused(std::string_view name, std::string_view owner, std::initi
   std::snprintf(size, sizeof size, "%.3g", bytes / 1073741824.0);
   RUNEND(std::string(rt::rtrim(owner)) + ": MEMORY FOR " + std::string(rt::rtrim(name)) +
              " CANNOT BE ALLOCATED (" + dims + " items, " + size + " GB)",
-         items, bytes);
+         items, bytes, rt::kOutOfMemoryStatus);
 }
 
 }  // namespace memory_detail

@@ -114,12 +114,12 @@ void SUMMAR(bool stopped) {
   rt::write(2, "(1X,A)", {"ZELK: * * * END OF ANALYSIS * * *"});
 }
 
-void RUNEND(std::string_view CPARA, double V1, double V2) {
+void RUNEND(std::string_view CPARA, double V1, double V2, int status) {
   rt::refuseInParallelLoop();
   writeErrorBlock(V1, V2, CPARA);
   const std::string msg = consoleMessage(CPARA);
   for (int unit : {1, 2, 8, 16}) rt::close(unit);
-  rt::stop(kRunEndStatus, msg);
+  rt::stop(status, msg);
 }
 
 std::string inputFaultLine(std::string_view stopText, std::string_view diagText, double V1, double V2,

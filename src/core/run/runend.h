@@ -42,7 +42,8 @@ void noteMaterialsEnd(std::string_view text);
 std::string curveBlockNotFound();
 // The header check's run end: error block, closes channels 1, 2, 8 and 16,
 // stops without a summary.
-[[noreturn]] void RUNEND(std::string_view CPARA, double V1, double V2);
+// `status` 4 for a run that could not get its memory.
+[[noreturn]] void RUNEND(std::string_view CPARA, double V1, double V2, int status = kRunEndStatus);
 // The error block of a run that stops on an error without one (a data
 // file that does not read, a model the readers refuse): `message`, the
 // console line, closes the listing (channel 2) when it is open. Set as the

@@ -800,7 +800,7 @@ void spdCholeskyAnalyseAhead(const int* IA, const int* JA, int N, std::uint64_t 
             // updates of each supernode) needs only the pattern: made here too.
             if (s->L && s->c.status >= 0 && !switchedOff("ZELK_SPD_OWN_FACTOR"))
               s->ownFactor.prepare(s->A, s->L);
-          } catch (const std::bad_alloc&) {
+          } catch (...) {
             return;  // the solution analyses the pattern itself, or says it cannot
           }
           ahead.seconds = seconds() - t0;

@@ -17,11 +17,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/cpu_load.h"
+#include "runtime/stop.h"
+#include "runtime/thread_ceiling.h"
 #include "solvers/family/solver_state.h"
 
 extern "C" {
+void dgemm_(const char*, const char*, const int*, const int*, const int*, const double*, const double*,
+            const int*, const double*, const int*, const double*, double*, const int*);
 void openblas_set_num_threads(int);
 int openblas_get_num_threads(void);
 void openblas_read_env(void);
@@ -84,7 +89,11 @@ ThreadChoice applyFactorThreads(double flops) {
   const CpuLoad load = flops < kThreadedFlops ? sampleCpuLoad(1, 0) : sampleCpuLoad(9, 5000);
   const ThreadChoice choice = chooseThreads(load, kThreadCap);
   setSpin(choice.busy);
-  const int n = fromOpenBlasEnv ? openblas_get_num_threads() : forced > 0 ? forced : choice.threads;
+  // OPENBLAS_NUM_THREADS was OpenBLAS's own count at start-up, within the
+  // address space (boundLibraryThreads); OMP_NUM_THREADS bounds the choice.
+  const int n = fromOpenBlasEnv
+                    ? openblas_get_num_threads()
+                    : rt::withinCeiling(forced > 0 ? forced : choice.threads, rt::Pool::blas, forced > 0);
   if (!fromOpenBlasEnv) openblas_set_num_threads(n);
   slv.lastThreads = n;
   slv.lastOtherLoad = load.others;
@@ -95,7 +104,7 @@ ThreadChoice applyOwnFactorThreads(double flops) {
   const int forced = forcedThreads();
   ThreadChoice choice{1, false};
   if (forced > 0) {
-    choice.threads = forced;
+    choice.threads = rt::withinCeiling(forced, rt::Pool::blas, true);
   } else if (flops >= kThreadedFlops) {
     // Every processor, busy or not: a descheduled thread holds up no other
     // (the work goes to whichever thread runs, idle threads sleep), and
@@ -103,7 +112,10 @@ ThreadChoice applyOwnFactorThreads(double flops) {
     // processors. With 12 CPU-bound processes on the 16 processors the
     // 45^3 factorisation took 23 s on 4 threads, 14 s on 12 or 16.
     const CpuLoad load = sampleCpuLoad(1, 0);
-    choice.threads = std::clamp(load.cpus, 1, kOwnThreadCap);
+    // Each calls the BLAS: the address space bounds them as it bounds
+    // OpenBLAS's own; OMP_NUM_THREADS bounds them as every pool.
+    choice.threads = std::min({std::clamp(load.cpus, 1, kOwnThreadCap),
+                               rt::threadCeiling(rt::Pool::blas, true), rt::threadCeiling(rt::Pool::plain)});
     choice.busy = load.others >= 1.0;
     slv.lastOtherLoad = load.others;
   }
@@ -116,7 +128,23 @@ void orderOnOneThread() {
   if (v == nullptr || std::strcmp(v, "1") != 0) setenv("SCOTCH_PTHREAD_NUMBER", "1", 1);
 }
 
-void releaseBlasPool() { setSpin(true); }  // leaves a user's OPENBLAS_THREAD_TIMEOUT as it is
+void releaseBlasPool() { setSpin(true); }
+
+void reserveBlasBuffer() {
+  const long long limit = rt::addressSpaceLimit();
+  if (limit < 0) return;
+  // OpenBLAS retries a buffer it cannot map for ever: the calling thread's
+  // is taken now, while the address space is free, and kept for the run.
+  if (!rt::addressSpaceRoom(static_cast<double>(rt::kBlasBufferBytes + (8 << 20))))
+    rt::stop(rt::kOutOfMemoryStatus,
+             "out of memory: the address-space limit of " + rt::byteText(static_cast<double>(limit)) +
+                 " leaves no room for the " + rt::byteText(static_cast<double>(rt::kBlasBufferBytes)) +
+                 " work buffer of the BLAS");
+  constexpr int n = 256;  // past OpenBLAS's small-matrix path, which takes no buffer
+  std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0), c(a.size(), 0.0);
+  const double one = 1.0, zero = 0.0;
+  dgemm_("N", "N", &n, &n, &n, &one, a.data(), &n, a.data(), &n, &zero, c.data(), &n);
+}  // leaves a user's OPENBLAS_THREAD_TIMEOUT as it is
 
 void applySolveThreads() {
   if (std::getenv("OPENBLAS_NUM_THREADS") == nullptr) openblas_set_num_threads(1);

@@ -44,4 +44,10 @@ void orderOnOneThread();
 // threads of a quiet machine gives them their spin again.
 void releaseBlasPool();
 
+// Under an address-space limit, the BLAS work buffer of the calling thread
+// is taken at start-up (OpenBLAS would retry for ever to map it later, once
+// the model's arrays fill the space); a limit that leaves no room for it
+// stops the run with status 4.
+void reserveBlasBuffer();
+
 }  // namespace zelk::solv

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "runtime/own_threads.h"
+#include "runtime/thread_ceiling.h"
 #include "solvers/cholesky/node_dissection.h"
 #include "solvers/cholesky/ordering_helpers.h"
 
@@ -105,7 +106,10 @@ NodeGraph elementNodeGraph(int npoin, const std::vector<long>& start, const std:
   NodeGraph g;
   g.p.assign(static_cast<std::size_t>(npoin) + 1, 0);
   const int threads =
-      npoin < 20000 ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+      npoin < 20000
+          ? 1
+          : rt::withinCeiling(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)),
+                              rt::Pool::plain);
   std::vector<std::vector<Long>> rows(static_cast<std::size_t>(threads));
   auto neighbours = [&](int part) {
     const int n0 = static_cast<int>(static_cast<long>(npoin) * part / threads),

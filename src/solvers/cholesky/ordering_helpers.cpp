@@ -22,6 +22,8 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/thread_ceiling.h"
+
 extern char** environ;
 
 namespace zelk::solv {
@@ -221,7 +223,7 @@ HelperLaunch HelperLaunch::fromSettings(int wanted) {
   int count = s.count;
   if (count < 0)
     if (const char* v = std::getenv("ZELK_ORDER_HELPERS"); v && *v) count = std::max(0, std::atoi(v));
-  if (count < 0) count = processorsHere() - 1;
+  if (count < 0) count = rt::withinCeiling(processorsHere(), rt::Pool::plain) - 1;
   launch.count = std::clamp(count, 0, std::max(wanted, 0));
   launch.minSeconds = s.minSeconds;
   launch.secondsPerEntry = s.secondsPerEntry;

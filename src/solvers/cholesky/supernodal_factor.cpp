@@ -46,6 +46,7 @@
 #include "runtime/array.h"
 #include "runtime/own_threads.h"
 #include "runtime/team.h"
+#include "runtime/thread_ceiling.h"
 #include "solvers/cholesky/supernodal_solve.h"
 
 extern "C" {
@@ -169,7 +170,10 @@ void permuteLower(const cholmod_sparse* A, const Long* perm, Long n, std::vector
   const Long nnz = cp[n];
   if (threads <= 0)
     threads =
-        nnz < 1000000 ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u));
+        nnz < 1000000
+            ? 1
+            : rt::withinCeiling(static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u)),
+                                rt::Pool::plain);
   auto onThreads = [threads](const std::function<void(int)>& body) { rt::onOwnThreads(threads, body); };
   // Original columns in ranges of about equal entries.
   auto columns = [&](int t) {

@@ -131,4 +131,9 @@ int passThreads(long entries);
 // path; that factorisation takes it over.
 void analyseSparseAhead(const int* IA, const int* JA, int N);
 
+// The line of a run the sparse solver (MUMPS) stopped in `phase` with the
+// error `code` and INFO(2) = info2; `memory` says whether it is one of its
+// errors of memory (a run that ends with status 4).
+std::string mumpsFailure(int code, int info2, const char* phase, bool& memory);
+
 }  // namespace zelk::solv

@@ -55,6 +55,7 @@
 #include "runtime/phase_clock.h"
 #include "runtime/stop.h"
 #include "runtime/team.h"
+#include "runtime/thread_ceiling.h"
 #include "solvers/cholesky/cholesky_spd.h"
 #include "solvers/cholesky/factor_threads.h"
 #include "solvers/cholesky/node_ordering.h"
@@ -126,13 +127,62 @@ struct SparseDirect {
   ~SparseDirect() { release(); }
 };
 
+namespace {}  // namespace
+
+std::string solv::mumpsFailure(int code, int info2, const char* phase, bool& memory) {
+  // The codes of memory MUMPS cannot have or workspace it cannot grow, and
+  // the bytes of an entry of the array INFO(2) counts (0: it gives no size
+  // in entries). A negative INFO(2) counts millions.
+  struct Short {
+    int code, entryBytes;
+    const char* what;
+  };
+  static constexpr Short shorts[] = {
+      {-7, 4, "an integer array could not be allocated"},
+      {-8, 4, "its integer workspace stayed too small"},
+      {-9, 8, "its real workspace stayed too small"},
+      {-11, 8, "its real workspace was too small for the solution"},
+      {-12, 8, "its real workspace was too small for the refinement"},
+      {-13, 8, "an allocation was refused"},
+      {-14, 4, "its integer workspace was too small for the solution"},
+      {-15, 4, "its integer workspace was too small for the refinement"},
+      {-17, 0, "its send buffer was too small"},
+      {-19, 0, "its working memory was too small"},
+      {-20, 0, "its reception buffer was too small"},
+  };
+  std::string text = "the sparse solver (MUMPS) stopped in the " + std::string(phase) + " with error " +
+                     std::to_string(code) + " (INFO(2) = " + std::to_string(info2) + ")";
+  memory = false;
+  for (const Short& m : shorts) {
+    if (m.code != code) continue;
+    memory = true;
+    text = "out of memory in the sparse solver's " + std::string(phase) + " (MUMPS error " +
+           std::to_string(code) + "): " + m.what;
+    const double entries = info2 >= 0 ? info2 : -1.0e6 * info2;
+    if (m.entryBytes > 0 && entries > 0) {
+      char n[32];
+      std::snprintf(n, sizeof n, "%.0f", entries);
+      text += std::string(code == -13 || code == -7 ? ", asking for " : ", short of ") + n + " entries (" +
+              rt::byteText(entries * m.entryBytes) + ")";
+    }
+    if (const long long limit = rt::addressSpaceLimit(); limit >= 0)
+      text += "; the address-space limit is " + rt::byteText(static_cast<double>(limit));
+    break;
+  }
+  return text;
+}
+
 namespace {
 
-[[noreturn]] void phaseFailed(SparseDirect& s, int code) {
+// The solver's console line, then the run's stop: status 4 when memory was
+// short, with a line that says what the phase could not have.
+[[noreturn]] void phaseFailed(SparseDirect& s, int code, const char* phase) {
   rt::writeList(0, {"The following ERROR was detected: ", code});
+  bool memory = false;
+  const std::string why = solv::mumpsFailure(code, s.infog(2), phase, memory);
   const int rel = s.release();
   if (rel < 0) rt::writeList(0, {"The following ERROR on release stage was detected: ", rel});
-  rt::stop(1);
+  rt::stop(memory ? rt::kOutOfMemoryStatus : 1, why);
 }
 
 // `measured` (when given) says what the factorisation found at eq.
@@ -271,7 +321,7 @@ void start(SparseDirect& s, int sym) {
   s.id.sym = sym;
   solv::orderOnOneThread();  // main has done it; unit tests come here first
   s.call(-1);
-  if (s.id.infog[0] < 0) phaseFailed(s, s.id.infog[0]);
+  if (s.id.infog[0] < 0) phaseFailed(s, s.id.infog[0], "initialisation");
   s.live = true;
   s.sym = sym;
   auto icntl = [&s](int k, int v) { s.id.icntl[k - 1] = v; };
@@ -401,8 +451,17 @@ retry:
     s.id.irn = s.irn.data();
     s.id.jcn = s.jcn.data();
     s.id.a = s.a.data();
+    // SCOTCH's ordering, short of memory, frees what it never had and the
+    // process aborts: under an address-space limit the analysis starts
+    // only with room for its graphs (128 bytes an entry and 16 MB).
+    if (const double need = 128.0 * static_cast<double>(s.src.size()) + (16 << 20);
+        !rt::addressSpaceRoom(need))
+      rt::stop(rt::kOutOfMemoryStatus,
+               "out of memory before the sparse solver's analysis: the address-space limit of " +
+                   rt::byteText(static_cast<double>(rt::addressSpaceLimit())) + " leaves less than the " +
+                   rt::byteText(need) + " its ordering may take");
     s.call(1);
-    if (s.id.infog[0] < 0) phaseFailed(s, s.id.infog[0]);
+    if (s.id.infog[0] < 0) phaseFailed(s, s.id.infog[0], "analysis");
     s.analysed = true;
     s.factorised = false;
     s.pattern = pat;
@@ -439,7 +498,7 @@ retry:
         goto retry;
       }
       if (err == -10) singular(s, err, 0);
-      if (err < 0) phaseFailed(s, err);
+      if (err < 0) phaseFailed(s, err, "factorisation");
       break;
     }
     s.factorised = true;
@@ -465,7 +524,7 @@ retry:
   s.id.nrhs = std::max(1, NRHS);
   s.id.lrhs = N;
   s.call(3);
-  if (s.id.infog[0] < 0) phaseFailed(s, s.id.infog[0]);
+  if (s.id.infog[0] < 0) phaseFailed(s, s.id.infog[0], "solution");
   checkFinite(s, X, N, NRHS);
 }
 
