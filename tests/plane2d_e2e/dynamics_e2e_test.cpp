@@ -278,6 +278,15 @@ TEST(Plane2DDynamics, FreeSpinKeepsTheRatePulseGaveIt) {
       }
       before = angle;
     }
+    // An elastic square is intact whatever its motion: the force measure of
+    // damage compares its internal forces with what they carry, the loads
+    // less the inertia (against the loads alone it read 1 under the pulse,
+    // whose load the inertia takes, and far below 0 after it).
+    const std::string key = "DANO GLOBAL -medida en fuerza-- :";
+    int steps = 0;
+    for (std::size_t at = listing.find(key); at != std::string::npos; at = listing.find(key, at + 1), ++steps)
+      EXPECT_LT(std::fabs(std::stod(listing.substr(at + key.size(), 20))), 1e-4) << "step " << steps + 1;
+    EXPECT_EQ(steps, e2e::spin::kSteps);
   }
 }
 
