@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -288,6 +289,53 @@ TEST(Plane2DDynamics, FreeSpinKeepsTheRatePulseGaveIt) {
       EXPECT_LT(std::fabs(std::stod(listing.substr(at + key.size(), 20))), 1e-4) << "step " << steps + 1;
     EXPECT_EQ(steps, e2e::spin::kSteps);
   }
+}
+
+// The column of one degree of freedom in the plane: a unit square (plane
+// stress, E 1000, Poisson 0, rho 3, thickness 1, lumped: its moving top
+// carries m = rho / 2), bottom held, top moving along y, with a second
+// square stacked on it of the construction stage 2, which the dynamic case
+// leaves inactive, its top held: its bottom moves with the column's top. Its
+// mass, stiffness and damping are left out of the motion, so the energy
+// block is the oscillator's (e2e/oscillator_energy.h) under a half-sine load
+// of peak 4 f over 40 steps, then free vibration, with Rayleigh damping
+// alpha m + beta k. Counted at full size in the block, the inactive square
+// doubled the kinetic and the damping power.
+TEST(Plane2DDynamics, InactiveStageMovedByItsNodesAddsNoEnergy) {
+  const double E = 1000.0, rho = 3.0, f = 2.5, m = rho / 2, alpha = 0.5, beta = 0.002;
+  const double dt = 2 * std::numbers::pi / std::sqrt(E / m) / 100;  // omega dt = 0.063
+  const int steps = 150;
+  plane::Mesh mesh(4);
+  mesh.addBlock(1, 2, [](double s, double t) { return plane::Pt{s, 2 * t}; });
+  plane::Model model{mesh};
+  model.E = E, model.nu = 0.0, model.rho = rho;
+  model.dynamic = true, model.dtime = dt, model.increments = steps;
+  for (int n = 1; n <= 6; ++n) {
+    const double y = model.mesh.at(n).y;
+    if (y == 1.0) model.load(n, 0.0, f * 2);  // the column's top: 4 f on its two nodes
+    model.fix(n, y == 1.0 ? 10 : 11);
+  }
+  std::string text = model.text();
+  // NFASE 2, the upper square in stage 2.
+  text.replace(text.find(" 1 1 1 1 " + std::to_string(steps) + " "), 9, " 1 1 1 2 ");
+  const std::string card2 = "\n2 1 0 0.0 3 1 ";
+  const std::size_t second = text.find(card2);
+  ASSERT_NE(second, std::string::npos);
+  text.replace(second, card2.size(), "\n2 1 0 0.0 3 2 ");
+  text.replace(text.find(" 0.001 30 3 3 0 0 "), 18, " 1e-06 30 0 3 0 0 ");
+  const auto pulse = e2e::oscillator::halfSine(4 * f / m, 40 * dt);
+  std::ostringstream din;
+  din << "0 " << plane::num(dt) << " " << steps << " " << steps << " 0 " << alpha << " " << beta
+      << " 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
+  for (int i = 1; i <= steps; ++i) din << plane::num(pulse(i * dt) * m / (4 * f)) << " 0.0\n";
+  ZelkRun run;
+  run.write("col.dts", text);
+  run.write("col.din", din.str());
+  const auto r = run.run("col.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const e2e::oscillator::Spring spring{m, E, 0.0, alpha, beta};
+  const auto ref = e2e::oscillator::integrate(spring, pulse, steps, std::stod(plane::num(dt)));
+  e2e::oscillator::expectLinesOf(e2e::oscillator::blocks(run.read("col.mec.sal")), ref, m);
 }
 
 }  // namespace

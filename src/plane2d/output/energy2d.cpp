@@ -87,6 +87,7 @@ void MENERG_V2D() {
           for (int j = 1; j <= ctl->NEVAB; ++j) elm->EDAMP(i, j) = 0.0;
         DAMPM_V2D();
       }
+      scaleInactiveDynamics2D();
       for (int a = 1; a <= ctl->NNODE; ++a) {
         BASE6O_V2D(std::abs(elm->LNODS(a)));
         for (int d = 1; d <= ctl->NDOFN; ++d) {
