@@ -90,7 +90,7 @@ TEST(Plane2DDynamics, QuadraticStripUnderAStepEndLoadSwingsWithTheBarPeriod) {
 // lumped mass one degree of freedom of stiffness G = 500 and mass 10; with
 // a yield stress, perfectly plastic von Mises.
 void shearSquare(const ZelkRun& run, int dir, const std::string& din, double dt = ground::kDt,
-                 double yield = 0.0) {
+                 double yield = 0.0, bool halves = false) {
   plane::Mesh mesh(4);
   mesh.addBlock(1, 1, [](double s, double t) { return plane::Pt{s, t}; });
   plane::Model m{mesh};
@@ -105,6 +105,14 @@ void shearSquare(const ZelkRun& run, int dir, const std::string& din, double dt 
   // Equilibrium to round-off: the yielding steps are held against the
   // exact solution of theirs.
   text.replace(text.find(" 0.001 30 "), 10, " 1e-8 30 ");
+  if (halves) {
+    // The material as two equal halves of a parallel composite: a copy of
+    // it as material 2, each at 0.5.
+    text.replace(text.find("\n4 1 1 1 1 1 "), 13, "\n4 1 1 1 2 1 ");
+    text.replace(text.find("1 P 1\n1 1.0\n"), 12, "1 P 2\n1 0.5 2 0.5\n");
+    const std::size_t from = text.find("STEEL\n1\n"), to = text.find("END_MATERIALS");
+    text.insert(to, "STEEL\n2\n" + text.substr(from + 8, to - from - 8));
+  }
   run.write("g.dts", text);
   run.write("g.din", din);
 }
@@ -133,19 +141,22 @@ TEST(Plane2DDynamics, GroundMotionOfOneDegreeOfFreedomFollowsTheClosedForms) {
 // The energy block of the square under a half-sine ground pulse and then
 // free vibration, elastic and yielding in shear at 11.547, with
 // stiffness-proportional damping and both Rayleigh terms, against the
-// oscillator integrated apart (e2e/oscillator_energy.h).
+// oscillator integrated apart (e2e/oscillator_energy.h). The material may
+// stand as two halves of one composite: the square is the same, and so is
+// its damping.
 TEST(Plane2DDynamics, EnergyLinesOfADampedOscillatorAreItsPowersAndEnergies) {
   namespace osc = e2e::oscillator;
   const auto pulse = osc::halfSine(3.0, 0.4);
-  for (double yield : {0.0, 20.0})
+  // One material only may have a curve by points: the yielding square's.
+  for (const auto& [yield, halves] : {std::pair{0.0, false}, std::pair{20.0, false}, std::pair{0.0, true}})
     for (const auto& [alpha, beta] : {std::pair{0.0, 0.002}, std::pair{0.5, 0.002}}) {
       SCOPED_TRACE("yield " + plane::num(yield) + ", alpha " + plane::num(alpha) + ", beta " +
-                   plane::num(beta));
+                   plane::num(beta) + (halves ? ", in halves" : ""));
       const ZelkRun run;
       std::ostringstream din;
       din << "1 " << ground::kDt << ' ' << ground::kSteps << ' ' << ground::kSteps << " 2 " << alpha << ' '
           << beta << " 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
-      shearSquare(run, 0, din.str() + ground::accelerogram(1, 0, pulse), ground::kDt, yield);
+      shearSquare(run, 0, din.str() + ground::accelerogram(1, 0, pulse), ground::kDt, yield, halves);
       const auto r = run.run("g.dts");
       ASSERT_EQ(r.status, 0) << r.err;
       const osc::Spring s{10.0, 500.0, yield / std::sqrt(3.0), alpha, beta};
