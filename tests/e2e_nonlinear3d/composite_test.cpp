@@ -221,7 +221,8 @@ TEST(Nonlinear3dComposite, UnknownLayerKindIsRefusedNamingItsLine) {
     const char* says;  // empty: runs
   };
   const Case cases[] = {
-      {"one layer written p", "1 1\np 1.0" + data, 1, "kind \"p\" of layer 1 of composite 1 (file c.dts, line 8)"},
+      {"one layer written p", "1 1\np 1.0" + data, 1,
+       "kind \"p\" of layer 1 of composite 1 (file c.dts, line 8)"},
       {"second layer of kind PX", "1 2\nP 0.5" + data + "PX 0.5" + data, 2,
        "kind \"PX\" of layer 2 of composite 1 (file c.dts, line 10)"},
       {"two P layers", "1 2\nP 0.5" + data + "P 0.5" + data, 2, ""},

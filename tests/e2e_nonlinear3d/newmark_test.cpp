@@ -274,7 +274,8 @@ TEST(Nonlinear3dNewmark, InactiveStageMovedByItsNodesAddsNoEnergy) {
   std::string data = cubeModel("Staged column", steps + 10, E, rho);
   data.replace(data.find("8 1 1 1 1 1 "), 12, "12 2 1 1 1 2 ");
   const std::string first = "1 1 0 1.0 6 1 8 2 1 1 2 3 4 5 6 7 8 0.0 0.0 0.0\n";
-  data.replace(data.find(first), first.size(), first + "2 1 0 1.0 6 2 8 2 1 5 6 7 8 9 10 11 12 0.0 0.0 0.0\n");
+  data.replace(data.find(first), first.size(),
+               first + "2 1 0 1.0 6 2 8 2 1 5 6 7 8 9 10 11 12 0.0 0.0 0.0\n");
   const std::string top = "8 0 1 1\n";
   data.replace(data.find(top), top.size(), top + "9 0 0 2\n10 1 0 2\n11 1 1 2\n12 0 1 2\n");
   std::ostringstream stage;

@@ -16,7 +16,8 @@ BalanceNorms balanceNorms(const double* TOFOR, const double* STFOR, const double
   return {std::sqrt(t2), std::sqrt(i2), std::sqrt(m2)};
 }
 
-double carriedNorm(const double* TOFOR, const double* STFOR, const double* INFOR, int neq, const int* counted) {
+double carriedNorm(const double* TOFOR, const double* STFOR, const double* INFOR, int neq,
+                   const int* counted) {
   double c2 = 0.0;
   for (int g = 0; g < neq; ++g) {
     if (counted && !counted[g]) continue;
