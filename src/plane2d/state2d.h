@@ -110,6 +110,10 @@ struct Model2D {
   rt::Array<double> GPCOD;                   // 2 x 36
   // Largest norm of loads and reactions of a converged iteration in the run.
   double largestLoad = 0.0;
+  // What the internal forces of the last dynamic convergence test carried
+  // on the free equations (loads less inertia and damping), and the
+  // residual it allowed.
+  double carried = 0.0, carriedResolution = 0.0;
 
   void reset() { *this = Model2D{}; }
 };

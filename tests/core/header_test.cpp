@@ -103,6 +103,9 @@ TEST_F(Header, TitleRules) {
       {"", "dir/case.dts"},
       {"Long " + std::string(20, 'x') + " " + std::string(20, 'y') + " " + std::string(20, 'z'),
        "Long " + std::string(20, 'x') + " " + std::string(20, 'y') + " " + std::string(17, 'z')},
+      // After the keyword the blank that follows it is one of the 64.
+      {"TITLE: " + std::string(25, 'x') + " " + std::string(25, 'y') + " " + std::string(25, 'z'),
+       " " + std::string(25, 'x') + " " + std::string(25, 'y') + " " + std::string(11, 'z')},
   };
   for (const Case& c : cases) {
     resetAll();

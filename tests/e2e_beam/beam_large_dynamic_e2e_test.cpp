@@ -355,6 +355,15 @@ std::vector<double> lastCurvatures(const std::string& listing) {
   return k;
 }
 
+// The force measure of global damage of every converged step in the listing.
+std::vector<double> forceDamageLines(const std::string& listing) {
+  std::vector<double> d;
+  const std::string key = "DANO GLOBAL -medida en fuerza-- :";
+  for (std::size_t at = listing.find(key); at != std::string::npos; at = listing.find(key, at + 1))
+    d.push_back(std::stod(listing.substr(at + key.size(), 20)));
+  return d;
+}
+
 // A steel bar 2 long (0.04 x 0.04) of eight beams, lumped mass, large
 // rotations, kept in the X-Z plane (v, rx and rz held at every node), set
 // moving by a pulse (e2e/free_spin.h) and then left to itself. Spun about
@@ -426,6 +435,14 @@ TEST(BeamRuns, BarLeftToItselfKeepsTheMotionItsPulseGaveIt) {
     const auto k = lastCurvatures(listing);
     ASSERT_EQ(k.size(), 8u);
     for (double kappa : k) EXPECT_LT(std::fabs(kappa) * L, 1e-5);  // the ringing left 5e-7
+    // An elastic bar is intact whatever its motion: its internal forces
+    // carry all the load its inertia leaves them. Measured against the load
+    // alone, the force measure of damage read 0.999 under the pulse (the
+    // inertia takes most of it) and -1e22 after it (round-off loads).
+    const auto damage = forceDamageLines(listing);
+    ASSERT_EQ(damage.size(), static_cast<std::size_t>(spin::kSteps));
+    for (std::size_t i = 0; i < damage.size(); ++i)
+      EXPECT_LT(std::fabs(damage[i]), 1e-4) << "step " << i + 1;  // the residual's share, 1e-7 of the forces
   }
 }
 

@@ -208,5 +208,45 @@ TEST(Nonlinear3dComposite, ComponentCountsAreBoundedByNMATS) {
   }
 }
 
+// A layer of a kind other than P, SP and NT (a lower-case "p" among them) has
+// no data line to read: the line the user wrote for it would be read as the
+// next record, and the run stop elsewhere or not at all. It is refused where
+// it stands, naming its layer, its composite and its line.
+TEST(Nonlinear3dComposite, UnknownLayerKindIsRefusedNamingItsLine) {
+  const std::string data = " 0.0 0.0 0.0\n2 1 0.6 2 0.4\n";
+  struct Case {
+    const char* what;
+    std::string block;
+    int layers;
+    const char* says;  // empty: runs
+  };
+  const Case cases[] = {
+      {"one layer written p", "1 1\np 1.0" + data, 1,
+       "kind \"p\" of layer 1 of composite 1 (file c.dts, line 8)"},
+      {"second layer of kind PX", "1 2\nP 0.5" + data + "PX 0.5" + data, 2,
+       "kind \"PX\" of layer 2 of composite 1 (file c.dts, line 10)"},
+      {"two P layers", "1 2\nP 0.5" + data + "P 0.5" + data, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string s = ZelkRun::slurp(std::string(ZelkRun::dataDir()) + "/e2e_nonlinear3d/composite_p_x.dts");
+    s.replace(s.find("8 1 1 1 2 "), 10, "8 1 1 " + std::to_string(c.layers) + " 2 ");
+    const std::string own = "1 1\nP 1.0" + data;
+    s.replace(s.find(own), own.size(), c.block);
+    ZelkRun run;
+    run.write("c.dts", s);
+    const RunResult r = run.run("c.dts");
+    if (*c.says == '\0') {
+      ASSERT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("UNKNOWN MIXING RULE OF A COMPOSITE LAYER"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    // Refused as read: no element was formed.
+    EXPECT_EQ(run.read("c.mec.sal").find("NUMERO DE INCREMENTO"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace zelk::e2e

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/free_spin.h"
+#include "e2e/oscillator_energy.h"
 #include "e2e/run_zelk.h"
 #include "e2e_solid3d/column_model.h"
 #include "e2e_solid3d/results3d.h"
@@ -253,6 +254,49 @@ TEST(Nonlinear3dNewmark, SuddenlyHeatedFreeCubeKeepsItsTurningPoints) {
   }
   EXPECT_NEAR(longest, 1.0 + 2 * expansion, 2e-3);
   EXPECT_NEAR(shortest, 1.0, 2e-3);
+}
+
+// The column of one degree of freedom (E 1000, rho 3, lumped: the moving top
+// carries m = rho / 2) with a second cube stacked on it, of the construction
+// stage 2 that the dynamic stage leaves inactive, its top held: its bottom
+// moves with the column's top. Its mass, stiffness and damping are left out
+// of the motion, so the energy block is the oscillator's (e2e/oscillator_energy.h)
+// under a half-sine load of peak 4 f over 40 steps, then free vibration,
+// with Rayleigh damping alpha m + beta k. Counted
+// at full size in the block, the inactive cube doubled the kinetic power
+// and the damping power, and the sum of the powers left the input power.
+TEST(Nonlinear3dNewmark, InactiveStageMovedByItsNodesAddsNoEnergy) {
+  const double E = 1000.0, rho = 3.0, f = 2.5, m = rho / 2, alpha = 0.5, beta = 0.002;
+  // omega dt = 0.063: the trapezoidal sums of the powers hold the energies to a
+  // few tenths of a percent.
+  const double dt = twelfth(std::sqrt(E / m)) * 12 / 100;
+  const int steps = 150;
+  std::string data = cubeModel("Staged column", steps + 10, E, rho);
+  data.replace(data.find("8 1 1 1 1 1 "), 12, "12 2 1 1 1 2 ");
+  const std::string first = "1 1 0 1.0 6 1 8 2 1 1 2 3 4 5 6 7 8 0.0 0.0 0.0\n";
+  data.replace(data.find(first), first.size(),
+               first + "2 1 0 1.0 6 2 8 2 1 5 6 7 8 9 10 11 12 0.0 0.0 0.0\n");
+  const std::string top = "8 0 1 1\n";
+  data.replace(data.find(top), top.size(), top + "9 0 0 2\n10 1 0 2\n11 1 1 2\n12 0 1 2\n");
+  std::ostringstream stage;
+  stage << "DYNAMIC STAGE\n1 1\n0 1 1 0 0 1 1 0 0 0 0.0\n";
+  for (int n = 5; n <= 8; ++n) stage << n << "\n0.0 0.0 " << f << "\n";
+  stage << "12\n0.0 0.0 0.0\nEND OF LOADS\n12 0\n";
+  for (int n = 1; n <= 12; ++n) stage << n << (n >= 5 && n <= 8 ? " 110" : " 111") << " 0.0 0.0 0.0\n";
+  stage << "0\n0\n" << card(dt, 1);
+  ZelkRun run;
+  run.write("col.dts", data + stage.str());
+  const auto pulse = oscillator::halfSine(4 * f / m, 40 * dt);
+  std::ostringstream din;
+  din << "0 " << dt << " " << steps << " " << steps << " 0 " << alpha << " " << beta
+      << " 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
+  for (int i = 1; i <= steps; ++i) din << pulse(i * dt) * m / (4 * f) << " 0.0\n";
+  run.write("col.din", din.str());
+  const RunResult r = run.run("col.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const oscillator::Spring spring{m, E, 0.0, alpha, beta};
+  const auto ref = oscillator::integrate(spring, pulse, steps, dt);
+  oscillator::expectLinesOf(oscillator::blocks(run.read("col.mec.sal")), ref, m);
 }
 
 }  // namespace

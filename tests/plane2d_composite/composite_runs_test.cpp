@@ -290,6 +290,14 @@ TEST(PlaneCompositeRuns, ImpossibleCompositesAreRefusedWhenRead) {
       {"misaligned fibre of wavelength 0", "1 SP 1\n1.0 1 0.6 2 0.4 0.007 0.001 0 0 0\n", 1,
        "layer 1 of composite 1: a misaligned fibre (amplitude 0.001) needs a wavelength above 0"},
       {"straight fibre of wavelength 0", "1 SP 1\n1.0 1 0.6 2 0.4 0.007 0 0 0 0\n", 1, ""},
+      // Read as a parallel mixture, "sp" would take the first layer's line
+      // as its component record: its fraction 1 as material 1 and material
+      // 1 as its whole share, the rest of the line skipped, in silence.
+      {"one layer written sp", "1 sp 1\n1 1 0.6 2 0.4 0 0 0 0 0\n", 1,
+       "the kind \"sp\" of composite 1 (file c.dts, line"},
+      {"two layers written Sp", "1 Sp 2\n0.5 1 0.6 2 0.4 0 0 0 0 0\n0.5 1 0.6 2 0.4 0 0 0 0 0\n", 2,
+       "the kind \"Sp\" of composite 1 (file c.dts, line"},
+      {"a parallel mixture written p", "1 p 3\n1 0.33 2 0.56 3 0.11\n", 1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -89,7 +90,7 @@ TEST(Plane2DDynamics, QuadraticStripUnderAStepEndLoadSwingsWithTheBarPeriod) {
 // lumped mass one degree of freedom of stiffness G = 500 and mass 10; with
 // a yield stress, perfectly plastic von Mises.
 void shearSquare(const ZelkRun& run, int dir, const std::string& din, double dt = ground::kDt,
-                 double yield = 0.0) {
+                 double yield = 0.0, bool halves = false) {
   plane::Mesh mesh(4);
   mesh.addBlock(1, 1, [](double s, double t) { return plane::Pt{s, t}; });
   plane::Model m{mesh};
@@ -104,6 +105,14 @@ void shearSquare(const ZelkRun& run, int dir, const std::string& din, double dt 
   // Equilibrium to round-off: the yielding steps are held against the
   // exact solution of theirs.
   text.replace(text.find(" 0.001 30 "), 10, " 1e-8 30 ");
+  if (halves) {
+    // The material as two equal halves of a parallel composite: a copy of
+    // it as material 2, each at 0.5.
+    text.replace(text.find("\n4 1 1 1 1 1 "), 13, "\n4 1 1 1 2 1 ");
+    text.replace(text.find("1 P 1\n1 1.0\n"), 12, "1 P 2\n1 0.5 2 0.5\n");
+    const std::size_t from = text.find("STEEL\n1\n"), to = text.find("END_MATERIALS");
+    text.insert(to, "STEEL\n2\n" + text.substr(from + 8, to - from - 8));
+  }
   run.write("g.dts", text);
   run.write("g.din", din);
 }
@@ -132,19 +141,22 @@ TEST(Plane2DDynamics, GroundMotionOfOneDegreeOfFreedomFollowsTheClosedForms) {
 // The energy block of the square under a half-sine ground pulse and then
 // free vibration, elastic and yielding in shear at 11.547, with
 // stiffness-proportional damping and both Rayleigh terms, against the
-// oscillator integrated apart (e2e/oscillator_energy.h).
+// oscillator integrated apart (e2e/oscillator_energy.h). The material may
+// stand as two halves of one composite: the square is the same, and so is
+// its damping.
 TEST(Plane2DDynamics, EnergyLinesOfADampedOscillatorAreItsPowersAndEnergies) {
   namespace osc = e2e::oscillator;
   const auto pulse = osc::halfSine(3.0, 0.4);
-  for (double yield : {0.0, 20.0})
+  // One material only may have a curve by points: the yielding square's.
+  for (const auto& [yield, halves] : {std::pair{0.0, false}, std::pair{20.0, false}, std::pair{0.0, true}})
     for (const auto& [alpha, beta] : {std::pair{0.0, 0.002}, std::pair{0.5, 0.002}}) {
       SCOPED_TRACE("yield " + plane::num(yield) + ", alpha " + plane::num(alpha) + ", beta " +
-                   plane::num(beta));
+                   plane::num(beta) + (halves ? ", in halves" : ""));
       const ZelkRun run;
       std::ostringstream din;
       din << "1 " << ground::kDt << ' ' << ground::kSteps << ' ' << ground::kSteps << " 2 " << alpha << ' '
           << beta << " 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
-      shearSquare(run, 0, din.str() + ground::accelerogram(1, 0, pulse), ground::kDt, yield);
+      shearSquare(run, 0, din.str() + ground::accelerogram(1, 0, pulse), ground::kDt, yield, halves);
       const auto r = run.run("g.dts");
       ASSERT_EQ(r.status, 0) << r.err;
       const osc::Spring s{10.0, 500.0, yield / std::sqrt(3.0), alpha, beta};
@@ -278,7 +290,63 @@ TEST(Plane2DDynamics, FreeSpinKeepsTheRatePulseGaveIt) {
       }
       before = angle;
     }
+    // An elastic square is intact whatever its motion: the force measure of
+    // damage compares its internal forces with what they carry, the loads
+    // less the inertia (against the loads alone it read 1 under the pulse,
+    // whose load the inertia takes, and far below 0 after it).
+    const std::string key = "DANO GLOBAL -medida en fuerza-- :";
+    int steps = 0;
+    for (std::size_t at = listing.find(key); at != std::string::npos; at = listing.find(key, at + 1), ++steps)
+      EXPECT_LT(std::fabs(std::stod(listing.substr(at + key.size(), 20))), 1e-4) << "step " << steps + 1;
+    EXPECT_EQ(steps, e2e::spin::kSteps);
   }
+}
+
+// The column of one degree of freedom in the plane: a unit square (plane
+// stress, E 1000, Poisson 0, rho 3, thickness 1, lumped: its moving top
+// carries m = rho / 2), bottom held, top moving along y, with a second
+// square stacked on it of the construction stage 2, which the dynamic case
+// leaves inactive, its top held: its bottom moves with the column's top. Its
+// mass, stiffness and damping are left out of the motion, so the energy
+// block is the oscillator's (e2e/oscillator_energy.h) under a half-sine load
+// of peak 4 f over 40 steps, then free vibration, with Rayleigh damping
+// alpha m + beta k. Counted at full size in the block, the inactive square
+// doubled the kinetic and the damping power.
+TEST(Plane2DDynamics, InactiveStageMovedByItsNodesAddsNoEnergy) {
+  const double E = 1000.0, rho = 3.0, f = 2.5, m = rho / 2, alpha = 0.5, beta = 0.002;
+  const double dt = 2 * std::numbers::pi / std::sqrt(E / m) / 100;  // omega dt = 0.063
+  const int steps = 150;
+  plane::Mesh mesh(4);
+  mesh.addBlock(1, 2, [](double s, double t) { return plane::Pt{s, 2 * t}; });
+  plane::Model model{mesh};
+  model.E = E, model.nu = 0.0, model.rho = rho;
+  model.dynamic = true, model.dtime = dt, model.increments = steps;
+  for (int n = 1; n <= 6; ++n) {
+    const double y = model.mesh.at(n).y;
+    if (y == 1.0) model.load(n, 0.0, f * 2);  // the column's top: 4 f on its two nodes
+    model.fix(n, y == 1.0 ? 10 : 11);
+  }
+  std::string text = model.text();
+  // NFASE 2, the upper square in stage 2.
+  text.replace(text.find(" 1 1 1 1 " + std::to_string(steps) + " "), 9, " 1 1 1 2 ");
+  const std::string card2 = "\n2 1 0 0.0 3 1 ";
+  const std::size_t second = text.find(card2);
+  ASSERT_NE(second, std::string::npos);
+  text.replace(second, card2.size(), "\n2 1 0 0.0 3 2 ");
+  text.replace(text.find(" 0.001 30 3 3 0 0 "), 18, " 1e-06 30 0 3 0 0 ");
+  const auto pulse = e2e::oscillator::halfSine(4 * f / m, 40 * dt);
+  std::ostringstream din;
+  din << "0 " << plane::num(dt) << " " << steps << " " << steps << " 0 " << alpha << " " << beta
+      << " 0.25 0.5 0 0.0 0.0 0.0 0.0 1\n";
+  for (int i = 1; i <= steps; ++i) din << plane::num(pulse(i * dt) * m / (4 * f)) << " 0.0\n";
+  ZelkRun run;
+  run.write("col.dts", text);
+  run.write("col.din", din.str());
+  const auto r = run.run("col.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const e2e::oscillator::Spring spring{m, E, 0.0, alpha, beta};
+  const auto ref = e2e::oscillator::integrate(spring, pulse, steps, std::stod(plane::num(dt)));
+  e2e::oscillator::expectLinesOf(e2e::oscillator::blocks(run.read("col.mec.sal")), ref, m);
 }
 
 }  // namespace

@@ -144,7 +144,11 @@ void CONVER2_B3D() {
   }
   const double R = std::sqrt(sumR);
   double F = std::sqrt(sumF);
-  if (dynamic) F = dynamicReference(balanceNorms(T.data(), S.data(), I.data(), c.NEQNS), mb3.largestLoad);
+  if (dynamic) {
+    F = dynamicReference(balanceNorms(T.data(), S.data(), I.data(), c.NEQNS), mb3.largestLoad);
+    mb3.carried = carriedNorm(T.data(), S.data(), I.data(), c.NEQNS);
+    mb3.carriedResolution = c.TOLER / 100.0 * F;
+  }
   const double tiny = static_cast<double>(1.0e-12f);
   if (F > tiny) {
     c.RATIO = 100.0 * R / F;

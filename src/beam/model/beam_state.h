@@ -112,6 +112,9 @@ struct ModelB3D {
   rt::Array<double> INFOR;         // NEQNS: the internal forces of a dynamic step
   // Largest norm of loads and reactions of a converged iteration in the run.
   double largestLoad = 0.0;
+  // What the internal forces of the last dynamic convergence test carried
+  // (loads less inertia and damping), and the residual it allowed.
+  double carried = 0.0, carriedResolution = 0.0;
   // --- load-case data ---
   rt::Array<double> PRESC;  // MDOFN
   rt::Array<int> LIBEL;     // NELEM: 1 for an element with a member-end release

@@ -12,6 +12,7 @@
 #include "beam/kinematics/beam_element.h"
 #include "beam/model/beam_state.h"
 #include "beam/model/tables_b3d.h"
+#include "core/analysis/balance_reference.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "runtime/channels.h"
@@ -206,7 +207,8 @@ void DAMAGE_B3D() {
     a += S(g) * S(g);
     b += T(g) * T(g);
   }
-  db3.DAMFOR = b > 0.0 ? 1.0 - std::sqrt(a) / std::sqrt(b) : 0.0;
+  db3.DAMFOR = c.IDINA == 1 ? forceDamage(std::sqrt(a), mb3.carried, mb3.carriedResolution)
+                            : (b > 0.0 ? 1.0 - std::sqrt(a) / std::sqrt(b) : 0.0);
   if (c.NTYPE < 40)
     rt::write(2,
               "('********  DANO GLOBAL -medida energetica--: ',E15.6,/,'********  DANO GLOBAL -medida en "

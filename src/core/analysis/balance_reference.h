@@ -27,4 +27,19 @@ BalanceNorms balanceNorms(const double* TOFOR, const double* STFOR, const double
 // the scale of the round-off a body in free flight carries.
 double dynamicReference(const BalanceNorms& n, double largestLoad);
 
+// What the internal forces of a dynamic step carry: the loads and reactions
+// TOFOR less the inertia and damping forces (STFOR - INFOR), on the
+// equations `counted` takes (all when null); the norm.
+double carriedNorm(const double* TOFOR, const double* STFOR, const double* INFOR, int neq,
+                   const int* counted = nullptr);
+
+// The force measure of damage, 1 - |internal| / |carried|: the internal
+// forces against the forces they carry, which in a static step are the
+// loads, and in a dynamic one the loads less inertia and damping (the loads
+// alone would make a body moving freely, or mostly by its inertia, look
+// damaged past all bounds). Carried forces within `resolution`, what the
+// balance was solved to, are round-off: nothing is carried, and nothing is
+// measured (0).
+double forceDamage(double internal, double carried, double resolution);
+
 }  // namespace zelk

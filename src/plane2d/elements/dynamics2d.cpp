@@ -91,6 +91,18 @@ void DAMPM_V2D() {
       elm->EDAMP(i, j) += ctl->RAYLM * elm->EMASA(i, j) + ctl->RAYLK * elm->ESTIF(i, j);
 }
 
+void scaleInactiveDynamics2D() {
+  if (stageActive2D()) return;
+  SolverElement e;
+  e.NNODE = ctl->NNODE;
+  e.NDOFN = ctl->NDOFN;
+  e.LDE = static_cast<int>(elm->ESTIF.extent(1));
+  e.ESTIF = elm->ESTIF.data();
+  e.EDAMP = elm->EDAMP.data();
+  e.EMASA = elm->EMASA.data();
+  solv::scaleInactive(e);
+}
+
 void EQSTIF_V2D() {
   const bool newmark = c2d.INERT == 1;
   requireTimeScheme(newmark);
@@ -106,16 +118,7 @@ void newmarkElement(int ie) {
   double t1 = 0.0, t2 = 0.0;
   TIMUSE(t1);
   RIGI_V2D(ie, 2);
-  if (!stageActive2D()) {
-    SolverElement e;
-    e.NNODE = ctl->NNODE;
-    e.NDOFN = ctl->NDOFN;
-    e.LDE = static_cast<int>(elm->ESTIF.extent(1));
-    e.ESTIF = elm->ESTIF.data();
-    e.EDAMP = elm->EDAMP.data();
-    e.EMASA = elm->EMASA.data();
-    solv::scaleInactive(e);
-  }
+  scaleInactiveDynamics2D();
   TIMUSE(t2);
   CPUTIM(t1, t2);
   for (int i = 1; i <= ctl->NNODE; ++i) {

@@ -153,6 +153,10 @@ void CGLOB2D(double* AUX1, double* CVISC, double* DMANT, double* VECT, double& T
 // ---- mass, damping, effective stiffness ----
 void MASMAT_V2D(int IELEM);
 void DAMPM_V2D();
+// The current element, of a stage the case leaves inactive, keeps a
+// negligible share of its stiffness, mass and damping in hand, as the
+// solver and the Newmark loads take them (and so the energy lines).
+void scaleInactiveDynamics2D();
 void EQSTIF_V2D();
 
 // ---- heat-conduction elements ----

@@ -72,6 +72,13 @@ void compositeBlock2D() {
     at(m2d.TYCOM, "TYCOM", c) = kind;
     mdl.NUCOM(c) = n;
     const std::string what = "composite " + std::to_string(c);
+    // Any other kind is a parallel mixture of one record: an "sp" in another
+    // case would take the first layer's line for it, and the lines after it
+    // for the records that follow.
+    if (kind != "SP" && (kind[0] == 'S' || kind[0] == 's') && (kind[1] == 'P' || kind[1] == 'p'))
+      stop2D("SERIAL/PARALLEL KIND NOT IN UPPER CASE IN " + what, c, n,
+             "the kind \"" + std::string(rt::rtrim(kind)) + "\" of " + what + " (" + recordPlace(1) +
+                 ") is written SP for serial/parallel layers; any other kind, P, is a parallel mixture");
     if (kind == "SP") {
       if (n > ctl->MLAYR)
         stop2D("MORE SP LAYERS THAN MLAYR IN " + what, n, ctl->MLAYR,

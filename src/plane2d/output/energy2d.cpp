@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/analysis/balance_reference.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "plane2d/driver/database2d.h"
@@ -86,6 +87,7 @@ void MENERG_V2D() {
           for (int j = 1; j <= ctl->NEVAB; ++j) elm->EDAMP(i, j) = 0.0;
         DAMPM_V2D();
       }
+      scaleInactiveDynamics2D();
       for (int a = 1; a <= ctl->NNODE; ++a) {
         BASE6O_V2D(std::abs(elm->LNODS(a)));
         for (int d = 1; d <= ctl->NDOFN; ++d) {
@@ -131,7 +133,8 @@ void DAMAGE_V2D() {
     nf += m2d.STFOR(eq) * m2d.STFOR(eq);
     nr += m2d.TOFOR(eq) * m2d.TOFOR(eq);
   }
-  out2d.DAMFOR = nr > 0.0 ? 1.0 - std::sqrt(nf) / std::sqrt(nr) : 0.0;
+  out2d.DAMFOR = ctl->IDINA == 1 ? forceDamage(std::sqrt(nf), m2d.carried, m2d.carriedResolution)
+                                 : (nr > 0.0 ? 1.0 - std::sqrt(nf) / std::sqrt(nr) : 0.0);
   if (ctl->NTYPE > 5) return;
   rt::writeRecord(2, "********  DANO GLOBAL -medida energetica--: " + rt::fmtE(c2d.DAMAGI, 15, 6));
   rt::writeRecord(2, "********  DANO GLOBAL -medida en fuerza-- : " + rt::fmtE(out2d.DAMFOR, 15, 6));

@@ -93,7 +93,16 @@ void readCompositeBlock3D() {
       mdl.LAEULER(ic, j, 2) = a2;
       mdl.LAEULER(ic, j, 3) = a3;
       const bool isP = rt::feq(kind, "P"), isSP = rt::feq(kind, "SP"), isNT = rt::feq(kind, "NT");
-      if (!isP && !isSP && !isNT) continue;
+      // Another kind has no data line: the line written for it would be read
+      // as the next record, and the layer would give no stiffness.
+      if (!isP && !isSP && !isNT) {
+        ctl->STOP_TEXT = rt::fpad(" >>> UNKNOWN MIXING RULE OF A COMPOSITE LAYER (LAYER, COMPOSITE)", 64);
+        endRunWithErrorBlock(j, ic, ctl->STOP_TEXT,
+                             std::string(rt::rtrim(ctl->STOP_TEXT)) + ": the kind \"" +
+                                 std::string(rt::rtrim(kind)) + "\" of layer " + std::to_string(j) +
+                                 " of composite " + std::to_string(ic) + " (" + recordPlace(1) +
+                                 ") is not P (parallel), SP (serial/parallel) or NT, written in upper case");
+      }
 
       READ_LINE(1, iend, w1, w2, w3, w4, w5, nnum, nums);
       if (iend != 0) compositeEnd(j, ic, "Fin del archivo en la Layer nro, Compuesto nro,");

@@ -18,6 +18,10 @@ void MASMATV3D(int IELEM);
 void MASMAT1V3D();
 // EDAMP += RAYLM * EMASA + RAYLK * ESTIF over the current element.
 void DAMPM_V3D();
+// Element ie of a stage the current one leaves inactive keeps a negligible
+// share of its mass and damping (EMASA, EDAMP in hand): the Newmark loads
+// and the energy lines take them so.
+void scaleInactiveDynamics3D(int ie);
 // Effective stiffness of the current element: ESTIF += a0 EMASA + a1 EDAMP
 // (Newmark, ctl->ITIMS 1) or ESTIF += EDAMP / dt (first order). A zero time
 // step or Newmark beta ends the run.

@@ -61,10 +61,7 @@ void newmarkLoads(F rows) {
     // The element's own record: the condensation of a hybrid element leaves
     // its pressure term in the work copy of ELOAD only.
     BASE5O_V3D(ie);
-    if (mdl.ACTIV(mdl.VARELEM(VE_NFASE, ie)) != 1) {
-      scaleByLargest(elm->EDAMP, ctl->NEVAB);
-      scaleByLargest(elm->EMASA, ctl->NEVAB);
-    }
+    scaleInactiveDynamics3D(ie);
     TIMUSE(t2);
     CPUTIM(t1, t2);
     const int nd = ctl->NDOFN;
@@ -81,6 +78,12 @@ void newmarkLoads(F rows) {
 }
 
 }  // namespace
+
+void scaleInactiveDynamics3D(int ie) {
+  if (mdl.ACTIV(mdl.VARELEM(VE_NFASE, ie)) == 1) return;
+  scaleByLargest(elm->EDAMP, ctl->NEVAB);
+  scaleByLargest(elm->EMASA, ctl->NEVAB);
+}
 
 void EQSTIF_V3D() {
   requireScheme();

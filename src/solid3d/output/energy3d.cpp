@@ -11,6 +11,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "solid3d/database/database3d.h"
+#include "solid3d/iteration/dynamics3d.h"
 #include "solid3d/iteration/iteration.h"
 #include "solid3d/output/output3d.h"
 
@@ -119,6 +120,7 @@ void MENERG_V3D() {
       // scheme's terms to K.
       guard.around(ie, [ie] { RIGIV3D(ie, 2); });
       BASE5O_V3D(ie);
+      scaleInactiveDynamics3D(ie);
       std::fill(v.begin(), v.end(), 0.0);
       std::fill(a.begin(), a.end(), 0.0);
       forElementDofs([&](int e, int q) {
