@@ -64,7 +64,8 @@ TEST(PlaneStressEdgeReturn, TangentIsTheReturnsDerivativeButForAThousandthOfTheE
             }
             // Central differences of the stress under a strain de: the trial
             // moves by the plane-stress elastic matrix times de.
-            const double d = E / (1 - nu * nu), De[3][3] = {{d, nu * d, 0}, {nu * d, d, 0}, {0, 0, d * (1 - nu) / 2}};
+            const double d = E / (1 - nu * nu),
+                         De[3][3] = {{d, nu * d, 0}, {nu * d, d, 0}, {0, 0, d * (1 - nu) / 2}};
             // The regularisation: 1e-3 of the normal block in the
             // principal axes (along the trial and across it).
             const double m[2][2] = {{c, sn}, {-sn, c}};
@@ -83,7 +84,8 @@ TEST(PlaneStressEdgeReturn, TangentIsTheReturnsDerivativeButForAThousandthOfTheE
               double reg[3] = {};
               for (int i = 0; i < 2; ++i) {
                 const double ds = 1e-3 * (d * en[i] + nu * d * en[1 - i]);
-                reg[0] += ds * m[i][0] * m[i][0], reg[1] += ds * m[i][1] * m[i][1], reg[2] += ds * m[i][0] * m[i][1];
+                reg[0] += ds * m[i][0] * m[i][0], reg[1] += ds * m[i][1] * m[i][1],
+                    reg[2] += ds * m[i][0] * m[i][1];
               }
               for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(T[k + 4 * col], (sp[k] - sm[k]) / (2 * h) + reg[k], 1e-6 * E) << k << " " << col;

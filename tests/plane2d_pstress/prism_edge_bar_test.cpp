@@ -119,7 +119,8 @@ std::vector<int> iterations(const std::string& listing) {
   for (std::size_t at = listing.find(mark); at != std::string::npos;) {
     const std::size_t next = listing.find(mark, at + 1);
     int n = 0;
-    for (std::size_t b = listing.find(block, at); b != std::string::npos && b < next; b = listing.find(block, b + 1))
+    for (std::size_t b = listing.find(block, at); b != std::string::npos && b < next;
+         b = listing.find(block, b + 1))
       ++n;
     out.push_back(n);
     at = next;

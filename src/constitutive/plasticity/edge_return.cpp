@@ -34,7 +34,8 @@ PrincipalElastic solidElastic(double G, double K) {
 
 bool faceReturn(int N, const double* s, const double (*m)[3], const PrincipalElastic& De, double G,
                 const double* FCOEF, const double* GCOEF, double THRESHOLD, double HARD, bool CONSISTENT,
-                double* STRESS, double* PLASTIC, double* TANGENT, bool ANYFACE, bool* TWOFACES, double SPLIT, double REG);
+                double* STRESS, double* PLASTIC, double* TANGENT, bool ANYFACE, bool* TWOFACES, double SPLIT,
+                double REG);
 
 }  // namespace
 
@@ -145,8 +146,8 @@ namespace {
 
 bool faceReturn(int N, const double* s, const double (*m)[3], const PrincipalElastic& De, double G,
                 const double* FCOEF, const double* GCOEF, double THRESHOLD, double HARD, bool CONSISTENT,
-                double* STRESS, double* PLASTIC, double* TANGENT, bool ANYFACE, bool* TWOFACES,
-                double SPLIT, double REG) {
+                double* STRESS, double* PLASTIC, double* TANGENT, bool ANYFACE, bool* TWOFACES, double SPLIT,
+                double REG) {
   // One face: the return keeps the order of the principal stresses. The
   // criterion's gradient serves it, unless the trial stress lies within the
   // degree of a corner where that gradient is the corner's mean one.
