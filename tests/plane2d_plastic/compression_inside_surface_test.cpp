@@ -7,6 +7,7 @@
 // in plane and 2 lambda e across it (plane strain), without plastic strain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ namespace {
 
 constexpr double E = 2.0e5, NU = 0.25, S0 = 100.0, STEP = 1e-3;
 
-std::string square(int crit, int law, int kind) {
+std::string square(int crit, int law, int kind, double ex = -STEP, double ey = -STEP,
+                   const std::vector<double>& factors = {1, 1, 1, 1, 1, -1, -1, -1, -1, -1}) {
   const double r = crit == 3 ? 3.0 : 1.0;
   std::ostringstream s;
   s.precision(17);
@@ -31,17 +33,16 @@ std::string square(int crit, int law, int kind) {
   s << "100. 0.0 0 0 0 0\n0 0 0\n";
   s << NU << ' ' << E << ' ' << NU << ' ' << NU << ' ' << E << ' ' << NU << ' ' << NU << ' '
     << E / (2 * (1 + NU)) << " 0 1 1 1 1 0 0\n";
-  s << "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\nEND_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 10 0 0 0 0 0 0 0 0\nNO "
-       "HEAT\n";
-  // Every node of the square [1, 2] x [0, 1] at u = -STEP x per unit load
-  // factor: in axisymmetry the hoop strain u_r / r is -STEP too.
+  s << "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\nEND_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 " << factors.size()
+    << " 0 0 0 0 0 0 0 0\nNO HEAT\n";
+  // Every node of the square [1, 2] x [0, 1] at u = (ex x, ey y) per unit
+  // load factor: in axisymmetry the hoop strain u_r / r is ex too.
   s << "4 0\n";
   const double xy[4][2] = {{1, 0}, {2, 0}, {2, 1}, {1, 1}};
-  for (int n = 0; n < 4; ++n) s << n + 1 << " 11 " << -STEP * xy[n][0] << ' ' << -STEP * xy[n][1] << '\n';
+  for (int n = 0; n < 4; ++n) s << n + 1 << " 11 " << ex * xy[n][0] << ' ' << ey * xy[n][1] << '\n';
   s << "0\n0\n";
-  for (int i = 0; i < 10; ++i)
-    s << "1 " << (i < 5 ? 1 : -1)
-      << " 0.0 1e-06 100 3 3 0 1 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  for (double f : factors)
+    s << "1 " << f << " 0.0 1e-06 100 3 3 0 1 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s.str();
 }
 
@@ -98,6 +99,26 @@ TEST(PlaneExplicitLaws, CompressionDeepInsideAPressureSensitiveSurfaceStaysElast
           EXPECT_EQ(g[7], 0.0) << at;  // equivalent plastic strain
         }
       }
+}
+
+// Law 2 in plane strain pulled along x (the other strains held) to the
+// Mohr-Coulomb apex and pushed back into compression: every step runs, and
+// its sub-incremented stress stays on or inside the surface (an elastic
+// iteration that left the yield value where the last one had put it divided
+// by zero).
+TEST(PlaneExplicitLaws, SubIncrementedMohrCoulombTurnsBackFromTheApex) {
+  e2e::ZelkRun run;
+  run.write("t.dts", square(3, 2, 4, STEP, 0.0, {1, 1, 1, -1, -1, -1, -1, -1, -1, 1, 1, 1}));
+  const e2e::RunResult r = run.run("t.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto points = firstPoint(run.read("t.mec.sal"));
+  ASSERT_EQ(points.size(), 12u);
+  for (const auto& g : points) {
+    ASSERT_EQ(g.size(), 8u);
+    // 3 s_max - s_min (30 degrees, R 3), the in-plane stresses principal.
+    const double hi = std::max({g[0], g[1], g[3]}), lo = std::min({g[0], g[1], g[3]});
+    EXPECT_LE(3 * hi - lo, S0 * (1 + 1e-3));
+  }
 }
 
 }  // namespace

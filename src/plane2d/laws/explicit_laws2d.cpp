@@ -153,12 +153,10 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
   if (static_cast<int>(prop(66)) != 0 && ctl->ICOUP == 2) MATTEMP1_V2D(T, S, 7);
   F /= law2d.TEMFAC;
   const double A0 = SCALA, C = EBASE[3];
-  double excess, t;
-  if (A0 - C >= 0.0) {
-    excess = excessOf(F, A0), t = 1.0;
-  } else {
-    excess = excessOf(F, C), t = excess / (F - A0);
-  }
+  // A point already on the surface takes the whole step plastic; one inside
+  // the part past the surface, F running from A0 to F over the step (taken
+  // only past it: an elastic step can leave F where it was).
+  const double excess = A0 - C >= 0.0 ? excessOf(F, A0) : excessOf(F, C);
   if (tolerance(C) > excess) {
     MARKER = 1.0;
     elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 6);
@@ -168,6 +166,7 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
     return;
   }
   MARKER = 0.0;
+  const double t = A0 - C >= 0.0 ? 1.0 : excess / (F - A0);
   // A threshold that is not positive gives no sub-step count: one step.
   const int NSTEP = C > 0.0 ? static_cast<int>(8.0 * excess / C + 1.0) : 1;
   for (int i = 0; i < n1; ++i) SGTOT[i] = (1.0 - t) * STRES[i] + PRESG[i], STRES[i] = t * STRES[i] / NSTEP;
