@@ -20,7 +20,8 @@ namespace {
 constexpr double E = 2.0e5, NU = 0.25, S0 = 100.0, STEP = 1e-3;
 
 std::string square(int crit, int law, int kind, double ex = -STEP, double ey = -STEP,
-                   const std::vector<double>& factors = {1, 1, 1, 1, 1, -1, -1, -1, -1, -1}) {
+                   const std::vector<double>& factors = {1, 1, 1, 1, 1, -1, -1, -1, -1, -1},
+                   double gxy = 0.0) {
   const double r = crit == 3 ? 3.0 : 1.0;
   std::ostringstream s;
   s.precision(17);
@@ -35,11 +36,13 @@ std::string square(int crit, int law, int kind, double ex = -STEP, double ey = -
     << E / (2 * (1 + NU)) << " 0 1 1 1 1 0 0\n";
   s << "0 0 0 0 0 0 0 0 0 0\n0\n0\n0\nEND_MATERIALS\nCURV,    0\n1\nLOAD CASE\n1 1\n1 " << factors.size()
     << " 0 0 0 0 0 0 0 0\nNO HEAT\n";
-  // Every node of the square [1, 2] x [0, 1] at u = (ex x, ey y) per unit
-  // load factor: in axisymmetry the hoop strain u_r / r is ex too.
+  // Every node of the square [1, 2] x [0, 1] at u = (ex x + gxy y, ey y)
+  // per unit load factor: in axisymmetry the hoop strain u_r / r is ex too
+  // (without shear).
   s << "4 0\n";
   const double xy[4][2] = {{1, 0}, {2, 0}, {2, 1}, {1, 1}};
-  for (int n = 0; n < 4; ++n) s << n + 1 << " 11 " << ex * xy[n][0] << ' ' << ey * xy[n][1] << '\n';
+  for (int n = 0; n < 4; ++n)
+    s << n + 1 << " 11 " << ex * xy[n][0] + gxy * xy[n][1] << ' ' << ey * xy[n][1] << '\n';
   s << "0\n0\n";
   for (double f : factors)
     s << "1 " << f << " 0.0 1e-06 100 3 3 0 1 2 0 0.0 0 0 0  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
@@ -119,6 +122,39 @@ TEST(PlaneExplicitLaws, SubIncrementedMohrCoulombTurnsBackFromTheApex) {
     const double hi = std::max({g[0], g[1], g[3]}), lo = std::min({g[0], g[1], g[3]});
     EXPECT_LE(3 * hi - lo, S0 * (1 + 1e-3));
   }
+}
+
+// Plane-stress Tresca and Mohr-Coulomb squares of laws 1, 9 and 14 sheared,
+// or stretched in one direction while pushed in the other and sheared,
+// there and back: they take law 8's principal return with the thickness
+// stress held at zero, and its stresses. (Integrated on the solid's
+// components, the secant on the thickness strain met the stress where that
+// strain turns the faces and stopped, "PLANE STRESS NOT REACHED".)
+TEST(PlaneExplicitLaws, PlaneStressPrismPointsReturnAsLaw8) {
+  const std::vector<double> factors = {1, 1, 1, -1, -1, -1, -1, -1, -1, 1, 1, 1};
+  struct Strain {
+    double ex, ey, gxy;
+  };
+  for (int crit : {1, 3})
+    for (const Strain e : {Strain{0, 0, 2 * STEP}, Strain{-STEP, STEP / 2, STEP}})
+      for (int law : {8, 1, 9, 14}) {
+        static std::vector<std::vector<double>> want;
+        const std::string where = "law " + std::to_string(law) + " criterion " + std::to_string(crit) +
+                                  " shear " + std::to_string(e.gxy);
+        e2e::ZelkRun run;
+        run.write("t.dts", square(crit, law, 3, e.ex, e.ey, factors, e.gxy));
+        const e2e::RunResult r = run.run("t.dts");
+        ASSERT_EQ(r.status, 0) << where << "\n" << r.err;
+        const auto points = firstPoint(run.read("t.mec.sal"));
+        ASSERT_EQ(points.size(), factors.size()) << where;
+        if (law == 8) {
+          want = points;
+          continue;
+        }
+        for (std::size_t i = 0; i < points.size(); ++i)
+          for (int k : {0, 1, 2})
+            EXPECT_NEAR(points[i][k], want[i][k], 1e-6 * S0) << where << " increment " << i + 1 << " " << k;
+      }
 }
 
 }  // namespace

@@ -117,6 +117,10 @@ void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* 
     closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
     return;
   }
+  if (law2d.edgeFirst) {
+    law2d.edgeMissed = true;
+    return;
+  }
   int nflux = mdl.NFLUG(ctl->IMAT);
   for (int pass = 1;; ++pass) {
     const double dl = std::max(0.0, excess * ev.BETA);
@@ -211,6 +215,10 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
     if (edgeReturn(SIGMA, EBASE, DMATX, DVOLU, STRAP, AEMX, ASMT, ROTM3, ASMTI, FGRAD, S, T, SGTOT, DEEPP,
                    DMATP, ev)) {
       closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP, false);
+      return;
+    }
+    if (law2d.edgeFirst) {
+      law2d.edgeMissed = true;
       return;
     }
     int nflux = mdl.NFLUG(ctl->IMAT);
