@@ -44,6 +44,10 @@ struct Bar {
   // program) and iteration limit.
   double toler = 0.0;
   int iterations = 200;
+  // The flow, hardening and tangent codes (NFLUG NHARD NMATX) and the
+  // plane program's element type (3 plane stress, 4 plane strain).
+  std::string codes = "1 1 1";
+  int planeType = 3;
   double h() const { return 1.0 / elements; }
 };
 
@@ -172,7 +176,7 @@ inline std::string solid(const Bar& b) {
                            "0.0 0.0 0.0 0.0\n0.0 0.0\n0.0 0.0 0.0 0.0\n0\n0\n0\n";
   const std::string curve = num(b.curve) + " 0.0 0.0 0.0 0.0 " + num(b.Gf) + "\n";
   s << "DAMAGE\n1\n"
-    << b.criterion << ' ' << b.potential << ' ' << b.law << " 1 1 1\n"
+    << b.criterion << ' ' << b.potential << ' ' << b.law << ' ' << b.codes << "\n"
     << E << " 0.0 0.0 0.0 0.0 0.0 " << num(b.ft) << '\n'
     << curve << curve << "1.0 0.0 0.0\n0.0 0.0 0.0\n1.0 0.0 0.0 0.0\n"
     << detail::damageGroup(b, 14) << '\n'
@@ -217,8 +221,8 @@ inline std::string plane(const Bar& b) {
     << npoin << ' ' << n << ' ' << nmats << " 1 " << nmats << " 1 " << totalIncrements(b)
     << " 0 6 1 0 1 0 0 0\n";
   for (int e = 1; e <= n; ++e)
-    s << e << ' ' << (e == 1 ? 1 : 2) << " 0 " << (e == 1 ? num(b.h()) : "0.0") << " 3 1 4 2 1 " << 2 * e - 1
-      << ' ' << 2 * e + 1 << ' ' << 2 * e + 2 << ' ' << 2 * e << '\n';
+    s << e << ' ' << (e == 1 ? 1 : 2) << " 0 " << (e == 1 ? num(b.h()) : "0.0") << ' ' << b.planeType
+      << " 1 4 2 1 " << 2 * e - 1 << ' ' << 2 * e + 1 << ' ' << 2 * e + 2 << ' ' << 2 * e << '\n';
   s << "1 P 1\n1 1.0\n";
   if (nmats == 2) s << "2 P 1\n2 1.0\n";
   for (int k = 0; k <= n; ++k)
@@ -228,7 +232,7 @@ inline std::string plane(const Bar& b) {
                            "\n0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n";
   const std::string curve = num(b.curve) + " 0 1 0 0 " + num(b.Gf);
   s << "DAMAGE\n1\n"
-    << b.criterion << ' ' << b.potential << ' ' << b.law << " 1 1 1\n"
+    << b.criterion << ' ' << b.potential << ' ' << b.law << ' ' << b.codes << "\n"
     << E << " 0 1 0 0 0 " << num(b.ft) << ' ' << curve << ' ' << curve << " 1 0 0 0 0 0 0 0 0 0\n"
     << detail::damageGroup(b, 6) << '\n'
     << tail;

@@ -330,18 +330,32 @@ TEST(DamageBars, Law5ThresholdLinearInTheDissipationIsLinearSoftening) {
 // Gf at the end) on 1, 2 and 4 elements, at the tolerance 1e-8 within 100
 // iterations (the band unloading at a damage of 0.94 with its undamaged
 // stiffness took 80). The plane listing's global damage index is the band's
-// damage.
+// damage. Other flow and tangent codes (the secant, the algorithmic and the
+// numerical tangent) and plane strain take the same path.
 TEST(DamageBars, DamageUnloadsAndReloadsAlongTheSecant) {
   struct Case {
     bool plane;
     int law;
+    const char* codes = "1 1 1";
+    int type = 3;
   };
-  for (const Case c : {Case{true, 5}, Case{false, 5}, Case{true, 4}})
+  const std::vector<Case> cases = {{true, 5},
+                                   {false, 5},
+                                   {true, 4},
+                                   {true, 5, "2 3 2"},
+                                   {false, 5, "2 3 2"},
+                                   {true, 5, "1 3 3", 4},
+                                   {true, 5, "2 2 1", 4},
+                                   {false, 5, "1 3 3"},
+                                   {true, 4, "2 3 2", 4}};
+  for (const Case& c : cases)
     for (int n : {1, 2, 4}) {
-      SCOPED_TRACE(std::string(c.plane ? "plane" : "3D") + " law " + std::to_string(c.law) + ", " +
-                   std::to_string(n) + " elements");
+      SCOPED_TRACE(std::string(c.plane ? "plane type " + std::to_string(c.type) : "3D") + " law " +
+                   std::to_string(c.law) + " codes " + c.codes + ", " + std::to_string(n) + " elements");
       Bar b;
       b.law = c.law;
+      b.codes = c.codes;
+      b.planeType = c.type;
       b.curve = 1;
       b.softening = 1;
       b.elements = n;

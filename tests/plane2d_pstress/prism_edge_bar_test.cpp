@@ -111,6 +111,23 @@ std::vector<std::vector<std::vector<double>>> stressTables(const std::string& li
   return out;
 }
 
+// The equilibrium iterations of each increment (a displacement block is
+// printed per iteration).
+std::vector<int> iterations(const std::string& listing) {
+  std::vector<int> out;
+  const std::string mark = "NUMERO DE INCREMENTO", block = "RESULTADOS EN LA SALIDA";
+  for (std::size_t at = listing.find(mark); at != std::string::npos;) {
+    const std::size_t next = listing.find(mark, at + 1);
+    int n = 0;
+    for (std::size_t b = listing.find(block, at); b != std::string::npos && b < next;
+         b = listing.find(block, b + 1))
+      ++n;
+    out.push_back(n);
+    at = next;
+  }
+  return out;
+}
+
 // The yield value of principal stresses, independent of the program's:
 // Tresca's largest difference, Mohr-Coulomb's R s_max - s_min (30 degrees,
 // R 3, compressive strength on the surface).
@@ -137,19 +154,30 @@ TEST(PlaneStressPrismEdge, TrescaAndMohrCoulombBarsHoldTheirPlateausInEveryPlane
               cases.push_back({crit, kind, path, nflug, nmatx});
   // Other Poisson's ratios in plane stress: a trial at the yield stress on
   // the edge (nu 0.3) is the edge's, whichever of its two zero principal
-  // stresses rounding made the larger.
+  // stresses rounding made the larger; a Mohr-Coulomb bar of nu 0.45 turned
+  // back from its plateau yields on the other side wherever its first
+  // iterate holds its width.
   for (int crit : {1, 3})
-    for (double nu : {0.0, 0.3})
+    for (double nu : {0.0, 0.3, 0.45})
       for (Path path : {Path::kTension, Path::kCompression, Path::kShear})
-        for (int nmatx : {1, 2, 3}) cases.push_back({crit, kPlaneStress, path, 2, nmatx, nu});
+        for (int nflug : {1, 2})
+          for (int nmatx : {1, 2, 3}) cases.push_back({crit, kPlaneStress, path, nflug, nmatx, nu});
   for (const Case& c : cases) {
     const std::string where = c.name();
     ZelkRun run;
     run.write("t.dts", square(c));
     const RunResult r = run.run("t.dts");
     ASSERT_EQ(r.status, 0) << where << "\n" << r.err;
-    const auto tables = stressTables(run.read("t.mec.sal"));
+    const std::string listing = run.read("t.mec.sal");
+    const auto tables = stressTables(listing);
     ASSERT_EQ(tables.size(), 20u) << where;
+    // The exact tangent (bar a thousandth of the elastic matrix on the
+    // edge) takes a Tresca bar from the elastic line onto its plateau and
+    // along it in two iterations an increment; a face's stiffness for the
+    // lateral strain took 26.
+    if (c.crit == 1 && c.kind == kPlaneStress && c.path == Path::kTension && c.nmatx == 2 && c.nu == 0.25) {
+      for (int n : iterations(listing)) EXPECT_LE(n, 2) << where;
+    }
     const double ft = c.crit == 1 ? S0 : S0 / 3.0, G = E / (2 * (1 + c.nu));
     // Elastic slope of the path, and its caps.
     double d = E * STEP, lo = -S0, hi = ft;

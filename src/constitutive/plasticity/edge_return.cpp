@@ -34,7 +34,8 @@ PrincipalElastic solidElastic(double G, double K) {
 
 bool faceReturn(int N, const double* s, const double (*m)[3], const PrincipalElastic& De, double G,
                 const double* FCOEF, const double* GCOEF, double THRESHOLD, double HARD, bool CONSISTENT,
-                double* STRESS, double* PLASTIC, double* TANGENT, bool ANYFACE, bool* TWOFACES, double SPLIT);
+                double* STRESS, double* PLASTIC, double* TANGENT, bool ANYFACE, bool* TWOFACES, double SPLIT,
+                double REG);
 
 }  // namespace
 
@@ -112,7 +113,7 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
   double s[3], m[3][3];
   if (!principalAxes(N, TRIAL, s, m)) return false;
   return faceReturn(N, s, m, solidElastic(G, K), G, FCOEF, GCOEF, THRESHOLD, HARD, CONSISTENT, STRESS,
-                    PLASTIC, TANGENT, ANYFACE, TWOFACES, N == 6 ? 1.0e-6 : 0.0);
+                    PLASTIC, TANGENT, ANYFACE, TWOFACES, N == 6 ? 1.0e-6 : 0.0, 0.0);
 }
 
 bool planeStressEdgeReturn(const double* TRIAL, double E, double NU, const double* FCOEF, const double* GCOEF,
@@ -138,15 +139,15 @@ bool planeStressEdgeReturn(const double* TRIAL, double E, double NU, const doubl
       if (order[i] != 2 && order[j] != 2) De.D[i][j] = i == j ? d : NU * d;
   }
   return faceReturn(4, s, m, De, 0.5 * E / (1.0 + NU), FCOEF, GCOEF, THRESHOLD, HARD, CONSISTENT, STRESS,
-                    PLASTIC, TANGENT, ANYFACE, TWOFACES, 1.0);
+                    PLASTIC, TANGENT, ANYFACE, TWOFACES, 0.0, 1.0e-3);
 }
 
 namespace {
 
 bool faceReturn(int N, const double* s, const double (*m)[3], const PrincipalElastic& De, double G,
                 const double* FCOEF, const double* GCOEF, double THRESHOLD, double HARD, bool CONSISTENT,
-                double* STRESS, double* PLASTIC, double* TANGENT, bool ANYFACE, bool* TWOFACES,
-                double SPLIT) {
+                double* STRESS, double* PLASTIC, double* TANGENT, bool ANYFACE, bool* TWOFACES, double SPLIT,
+                double REG) {
   // One face: the return keeps the order of the principal stresses. The
   // criterion's gradient serves it, unless the trial stress lies within the
   // degree of a corner where that gradient is the corner's mean one.
@@ -216,10 +217,8 @@ bool faceReturn(int N, const double* s, const double (*m)[3], const PrincipalEla
   // against its lateral split. The solid's tangent takes there a millionth
   // of face a's stiffness: enough for a pivot, and the derivative to that
   // part, so that Newton keeps its quadratic rate where the points of a body
-  // sit on the edge (a whole face's stiffness made it linear). A plane-stress
-  // bar on its edge has no in-plane normal stiffness left at all, its
-  // thickness stress held: the same millionth keeps its width. Plane strain
-  // and axisymmetry keep the exact derivative.
+  // sit on the edge (a whole face's stiffness made it linear). Plane strain
+  // and axisymmetry keep the exact derivative; plane stress takes REG below.
   double split = 0.0;
   if (edge && SPLIT > 0.0) {
     const double va = dot3(fa, Dga) + HARD, ua = (Dga[a] - Dga[b]) * (Dfa[a] - Dfa[b]) / 2.0;
@@ -228,6 +227,20 @@ bool faceReturn(int N, const double* s, const double (*m)[3], const PrincipalEla
     split *= SPLIT;
     T[a][a] += split / 2.0, T[b][b] += split / 2.0, T[a][b] -= split / 2.0, T[b][a] -= split / 2.0;
   }
+  // A plane-stress edge holds the shared in-plane stress with the thickness
+  // stress at zero: the derivative has no stiffness against the lateral
+  // strain at all (the material leaves a bar's width anywhere between the
+  // two faces' flows), and none along the plane where it does not harden.
+  // REG of the elastic matrix there gives the pivot, bounds the iterate's
+  // lateral move by the residual over that stiffness, and predicts an
+  // unloading with the width's elastic contraction. Its share sets the
+  // Newton rate (about ten times it); a millionth let a rotated iterate's
+  // last residual throw the width past either face, and a face's stiffness
+  // without Poisson's coupling held the width of a bar turned back from its
+  // plateau, whose first iterate then yielded on the other side.
+  if (edge && REG > 0.0)
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) T[i][j] += REG * De.D[i][j];
   double spin[3][3] = {};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {

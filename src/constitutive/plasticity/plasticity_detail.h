@@ -161,7 +161,9 @@ bool edgeReturn(int N, const double* TRIAL, double G, double K, const double* FC
 // zero and whose thickness strain follows: the thickness is a principal axis
 // of its own whatever the in-plane stresses, and the faces meeting at a
 // uniaxial stress (two principal stresses of zero) an edge. TANGENT (4 x 4)
-// is the plane-stress one, with no row or column for zz.
+// is the plane-stress one, with no row or column for zz; on an edge it adds
+// a thousandth of the elastic matrix in the principal axes' normal block,
+// where the derivative has no stiffness against the lateral strain.
 bool planeStressEdgeReturn(const double* TRIAL, double E, double NU, const double* FCOEF, const double* GCOEF,
                            double THRESHOLD, double HARD, bool CONSISTENT, double* STRESS, double* PLASTIC,
                            double* TANGENT, bool ANYFACE = false, bool* TWOFACES = nullptr);

@@ -31,6 +31,13 @@ struct Evaluation {
 
 double tolerance(double C) { return std::abs(ctl->TOLER * 1.0e-4 * C); }
 
+// How far the yield value F lies past the threshold C. A pressure-sensitive
+// criterion's value falls below zero deep in compression (a hydrostatic
+// stress of Mohr-Coulomb or Drucker-Prager): that point lies inside its
+// surface, where its magnitude put it past, and the return then had no
+// stress on the surface to go to.
+double excessOf(double F, double C) { return F - std::abs(C); }
+
 // Dissipation, damage-volume and damaged-volume sums of the residual pass,
 // then the plastic strain of the step.
 void closeStep(const double* SGTOT, const double* DEEPP, const double* EBASE, double DVOLU, double* STRAP,
@@ -94,7 +101,7 @@ void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* 
   double DP[4] = {}, DS[4], DPLAS[16] = {};
   for (int i = 0; i < 4; ++i) DEEPP[i] = 0.0;
   ev.at(SIGMA, EBASE, DMATX, DVOLU, DP, 2, 1, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
-  double excess = std::abs(ev.F) - std::abs(EBASE[3]);
+  double excess = excessOf(ev.F, EBASE[3]);
   if (tolerance(EBASE[3]) > excess) {
     MARKER = 1.0;
     elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 5);
@@ -110,6 +117,10 @@ void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* 
     closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
     return;
   }
+  if (law2d.edgeFirst) {
+    law2d.edgeMissed = true;
+    return;
+  }
   int nflux = mdl.NFLUG(ctl->IMAT);
   for (int pass = 1;; ++pass) {
     const double dl = std::max(0.0, excess * ev.BETA);
@@ -117,8 +128,8 @@ void ECUAA_V2D(const double* SIGMA, double* DESIG, const double* STRAT, double* 
     stressOf(DMATX, DP, DS);
     for (int i = 0; i < ctl->NSTRE; ++i) DESIG[i] -= DS[i], SGTOT[i] -= DS[i];
     ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, nflux, 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
-    nflux = refreshedFlow(nflux, excess, std::abs(ev.F) - std::abs(EBASE[3]));
-    excess = std::abs(ev.F) - std::abs(EBASE[3]);
+    nflux = refreshedFlow(nflux, excess, excessOf(ev.F, EBASE[3]));
+    excess = excessOf(ev.F, EBASE[3]);
     lawHistoryRecord(pass, tolerance(EBASE[3]), excess, ev.F, EBASE[3]);
     if (tolerance(EBASE[3]) > excess) break;
     if (pass >= 1000) noConvergence(ev.F, EBASE[3], true, "  >>>>  >>>>  DETENIDO EN -ECUAA- ", 1000);
@@ -146,21 +157,20 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
   if (static_cast<int>(prop(66)) != 0 && ctl->ICOUP == 2) MATTEMP1_V2D(T, S, 7);
   F /= law2d.TEMFAC;
   const double A0 = SCALA, C = EBASE[3];
-  double excess, t;
-  if (A0 - C >= 0.0) {
-    excess = std::abs(F) - std::abs(A0), t = 1.0;
-  } else {
-    excess = std::abs(F) - std::abs(C), t = excess / (std::abs(F) - A0);
-  }
+  // A point already on the surface takes the whole step plastic; one inside
+  // the part past the surface, F running from A0 to F over the step (taken
+  // only past it: an elastic step can leave F where it was).
+  const double excess = A0 - C >= 0.0 ? excessOf(F, A0) : excessOf(F, C);
   if (tolerance(C) > excess) {
     MARKER = 1.0;
     elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 6);
     for (int i = 0; i < n1; ++i) SGTOT[i] = SIGMA[i];
-    SCALA = std::abs(F);
+    SCALA = F;
     closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP);
     return;
   }
   MARKER = 0.0;
+  const double t = A0 - C >= 0.0 ? 1.0 : excess / (F - A0);
   // A threshold that is not positive gives no sub-step count: one step.
   const int NSTEP = C > 0.0 ? static_cast<int>(8.0 * excess / C + 1.0) : 1;
   for (int i = 0; i < n1; ++i) SGTOT[i] = (1.0 - t) * STRES[i] + PRESG[i], STRES[i] = t * STRES[i] / NSTEP;
@@ -177,9 +187,9 @@ void ECUAB_V2D(const double* SIGMA, const double* DESIG, const double* STRAT, do
     if (ctl->NTYPE == 3) SGTOT[3] = 0.0;
     ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, 2, 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
   }
-  const double X = std::abs(ev.F) - std::abs(EBASE[3]) > 0.0 ? EBASE[3] / std::abs(ev.F) : 1.0;
+  const double X = excessOf(ev.F, EBASE[3]) > 0.0 ? EBASE[3] / ev.F : 1.0;
   for (int i = 0; i < n1; ++i) SGTOT[i] *= X;
-  SCALA = std::abs(ev.F) * X;
+  SCALA = ev.F * X;
   if (ctl->KRESL > 1)
     PLRIGI_V2D(ev.BETA, ev.VECTG, ev.VECTF, ev.DVECT, DMATX, DMATP, EBASE, DPLAS, AEMX, ASMTI, STRAT, STRAP,
                ev.F, FGRAD, SGTOT);
@@ -194,7 +204,7 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
   double DP[4] = {}, DPLAS[16] = {};
   for (int i = 0; i < 4; ++i) DEEPP[i] = 0.0;
   ev.at(SIGMA, EBASE, DMATX, DVOLU, DP, 2, 1, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
-  double excess = std::abs(ev.F) - std::abs(EBASE[3]);
+  double excess = excessOf(ev.F, EBASE[3]);
   if (tolerance(EBASE[3]) > excess) {
     MARKER = 1.0;
     elasticTangent2D(DMATX, STRAT, DMATP, AEMX, ASMTI, MARKER, FGRAD, 6);
@@ -207,6 +217,10 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
       closeStep(SGTOT, DEEPP, EBASE, DVOLU, STRAP, false);
       return;
     }
+    if (law2d.edgeFirst) {
+      law2d.edgeMissed = true;
+      return;
+    }
     int nflux = mdl.NFLUG(ctl->IMAT);
     for (int pass = 1;; ++pass) {
       const double dl = std::max(0.0, excess * ev.BETA);
@@ -216,8 +230,8 @@ void ECUAE_V2D(const double* SIGMA, double* STRAP, double* EBASE, double& MARKER
       for (int i = 0; i < ctl->NSTR1; ++i) SGTOT[i] -= dl * ev.DVECT[i];
       for (int i = 0; i < ctl->NSTR1; ++i) DP[i] = dl * ev.VECTG[i], DEEPP[i] += DP[i];
       ev.at(SGTOT, EBASE, DMATX, DVOLU, DP, nflux, 2, STRAP, AEMX, ASMT, ROTM3, FGRAD, S, T);
-      nflux = refreshedFlow(nflux, excess, std::abs(ev.F) - std::abs(EBASE[3]));
-      excess = std::abs(ev.F) - std::abs(EBASE[3]);
+      nflux = refreshedFlow(nflux, excess, excessOf(ev.F, EBASE[3]));
+      excess = excessOf(ev.F, EBASE[3]);
       lawHistoryRecord(pass, tolerance(EBASE[3]), excess, ev.F, EBASE[3]);
       if (tolerance(EBASE[3]) > excess) break;
       if (pass >= 60) noConvergence(ev.F, EBASE[3], false, "  >>>>  >>>>  DETENIDO EN -ECUAE- ", 60);

@@ -155,6 +155,19 @@ void MODULP_V2D(double* STRSG, double* STRES, double* STRAP, const double* STRAN
         if (code != 9 && word(1) > 0.0) ctl->DAMDEN += ctl->DETF * DVOLU;
         break;
       }
+      // A plane-stress Tresca or Mohr-Coulomb point of the laws that take
+      // the principal return (not law 2's sub-steps) takes it with its
+      // thickness stress held at zero, as law 8 does: on the solid's
+      // components the secant on the thickness strain met the stress where
+      // that strain turns the faces, and stopped.
+      if (!shearOnly && ctl->NTYPE == 3 && code != 2 && (mdl.NCRIT(imat) == 1 || mdl.NCRIT(imat) == 3)) {
+        struct EdgeFirst {
+          EdgeFirst() { law2d.edgeFirst = true, law2d.edgeMissed = false; }
+          ~EdgeFirst() { law2d.edgeFirst = false; }
+        } scope;
+        plastic(DMATX);
+        if (!law2d.edgeMissed) break;
+      }
       // The explicit corrections of a plane-stress point run on the solid's
       // components (the implicit return is exact on the in-plane ones).
       if (shearOnly || !planeStressReturn2D(DMATX, {SIGMA, STRES, SGTOT, STRAP, &word(1), &SCALA}, plastic))

@@ -27,6 +27,10 @@ struct LawState2D {
   // tangent stands for the numerical one, which would measure the edge's
   // zero stiffness against splitting the two stresses.
   bool onEdge = false;
+  // A plane-stress point of laws 1, 9 and 14 tries the principal return of
+  // a Tresca or Mohr-Coulomb face in its own components first (edgeFirst);
+  // edgeMissed says that it did not serve and the law wrote no result.
+  bool edgeFirst = false, edgeMissed = false;
   std::array<double, 16> fixedFlowTangent{};
   // Work vectors of the dispatcher, kept between calls (index 1..4).
   std::array<double, 5> SIGMA{}, PRESG{}, SGTOT{}, DEEPP{};
