@@ -10,6 +10,7 @@
 
 #include "e2e/plane_model.h"
 #include "e2e/run_zelk.h"
+#include "support/env_var.h"
 
 namespace zelk {
 namespace {
@@ -17,6 +18,16 @@ namespace {
 using e2e::RunResult;
 using e2e::ZelkRun;
 using namespace e2e::plane;
+using test::EnvVar;
+
+// Every direct code, the sparse one (6) with each library of its positive
+// definite systems.
+struct Code {
+  int code;
+  const char* spd;  // ZELK_SPD_SOLVER (nullptr: the default)
+  std::string name() const { return "code " + std::to_string(code) + (spd ? std::string(" ") + spd : ""); }
+};
+const Code kDirect[] = {{1, nullptr}, {2, nullptr}, {4, nullptr}, {5, nullptr}, {6, nullptr}, {6, "mumps"}};
 
 constexpr double kSpan = 1000.0, kDepth = 1.0, kE = 1e7;
 
@@ -52,10 +63,11 @@ RunResult solve(ZelkRun& run, const Model& m) {
 // refusal, as the pivot limits of 1e-11 gave, fails outright.
 TEST(DirectSolvers, ThinStripInPureBendingSolvesWithEveryCode) {
   for (int cells : {20, 50})
-    for (int code : {1, 2, 4, 5, 6}) {
-      SCOPED_TRACE("code " + std::to_string(code) + ", " + std::to_string(cells) + " cells");
+    for (const Code& code : kDirect) {
+      SCOPED_TRACE(code.name() + ", " + std::to_string(cells) + " cells");
+      const EnvVar spd("ZELK_SPD_SOLVER", code.spd);
       ZelkRun run;
-      const Model m = strip(cells, code);
+      const Model m = strip(cells, code.code);
       const RunResult r = solve(run, m);
       ASSERT_EQ(r.status, 0) << r.err;
       const auto disp = block(run.read("s.mec.sal"), "X-DESP.");
@@ -67,16 +79,19 @@ TEST(DirectSolvers, ThinStripInPureBendingSolvesWithEveryCode) {
 }
 
 // Two mechanisms: the strip without the root's y support slides along y (a
-// rigid motion, found where the elimination reaches the end of the mode),
-// and a node that no element touches, loaded, has no stiffness at all.
+// rigid motion, found where the elimination reaches the end of the mode;
+// its loads have no y part, so a solution with any slide in it balances
+// them), and a node that no element touches, loaded, has no stiffness at all.
 TEST(DirectSolvers, MechanismIsRefusedByEveryCodeNamingItsNode) {
   struct Case {
     const char* what;
     bool loose;  // the node no element touches (its number is known), else the sliding strip
   };
   for (const Case& c : {Case{"sliding strip", false}, Case{"loose node", true}})
-    for (int code : {1, 2, 4, 5, 6}) {
-      SCOPED_TRACE(std::string(c.what) + ", code " + std::to_string(code));
+    for (const Code& k : kDirect) {
+      SCOPED_TRACE(std::string(c.what) + ", " + k.name());
+      const EnvVar spd("ZELK_SPD_SOLVER", k.spd);
+      const int code = k.code;
       ZelkRun run;
       Model m = strip(4, code);
       int loose = 0;
