@@ -37,11 +37,11 @@ constexpr double kSpan = 1000.0, kDepth = 1.0, kE = 1e7;
 // three nodes of the root and y at its middle only, so that the exact
 // field of pure bending (u = -k x y, v = k x^2/2 + nu k y^2/2, quadratic)
 // is in the elements and the tip deflects by exactly -M L^2 / (2 E I) = -0.6.
-Model strip(int cells, int code) {
+Model strip(int cells, int code, double E = kE) {
   Mesh mesh(8, true);
   mesh.addBlock(cells, 1, [](double s, double t) { return Pt{kSpan * s, kDepth * (t - 0.5)}; });
   Model m(mesh, kPlaneStress);
-  m.E = kE, m.nu = 0.3;
+  m.E = E, m.nu = 0.3;
   m.solver = code;
   m.fix(m.mesh.find({0.0, -0.5}), 10);
   m.fix(m.mesh.find({0.0, 0.0}), 11);
@@ -82,18 +82,24 @@ TEST(DirectSolvers, ThinStripInPureBendingSolvesWithEveryCode) {
 // rigid motion, found where the elimination reaches the end of the mode;
 // its loads have no y part, so a solution with any slide in it balances
 // them), and a node that no element touches, loaded, has no stiffness at all.
+// The slide is refused alike in units of large and of small stiffness: the
+// round-off its last pivot keeps may come out of either sign, and a
+// negative one is as lost as a positive one.
 TEST(DirectSolvers, MechanismIsRefusedByEveryCodeNamingItsNode) {
   struct Case {
     const char* what;
     bool loose;  // the node no element touches (its number is known), else the sliding strip
+    double E;
   };
-  for (const Case& c : {Case{"sliding strip", false}, Case{"loose node", true}})
+  for (const Case& c :
+       {Case{"sliding strip", false, kE}, Case{"sliding strip, stiff units", false, kE * 1e12},
+        Case{"sliding strip, soft units", false, kE * 1e-12}, Case{"loose node", true, kE}})
     for (const Code& k : kDirect) {
       SCOPED_TRACE(std::string(c.what) + ", " + k.name());
       const EnvVar spd("ZELK_SPD_SOLVER", k.spd);
       const int code = k.code;
       ZelkRun run;
-      Model m = strip(4, code);
+      Model m = strip(4, code, c.E);
       int loose = 0;
       if (c.loose) {
         loose = m.mesh.node({kSpan + 10.0, 0.0});

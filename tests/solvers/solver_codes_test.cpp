@@ -371,12 +371,14 @@ TEST(BandedSymmetric, CholeskyStopsAtAPivotThatIsNotPositive) {
   struct Case {
     std::vector<double> k;
     int equation;
+    bool negative;  // else lost: the message sends the user to code 5 only for a pivot that kept digits
   };
   const Case cases[] = {
-      {{-4, 1, 1, 3}, 1},         // negative first pivot
-      {{1, 2, 2, 1}, 2},          // positive diagonal, indefinite: 1 - 4 at the second
-      {{1, 1, 1, 1}, 2},          // singular: the second pivot vanishes
-      {{1, 1, 1, 1 + 4e-16}, 2},  // the second pivot is two units in the last place of its diagonal
+      {{-4, 1, 1, 3}, 1, true},          // negative first pivot
+      {{1, 2, 2, 1}, 2, true},           // positive diagonal, indefinite: 1 - 4 at the second
+      {{1, 1, 1, 1}, 2, false},          // singular: the second pivot vanishes
+      {{1, 1, 1, 1 + 4e-16}, 2, false},  // the second pivot is two units in the last place of its diagonal
+      {{1, 1, 1, 1 - 4e-16}, 2, false},  // as much below: round-off of either sign is lost
   };
   // The 3D program's band by rows, the beam program's by columns.
   for (Entry entry : {Entry::V3D, Entry::B3D}) {
@@ -397,6 +399,14 @@ TEST(BandedSymmetric, CholeskyStopsAtAPivotThatIsNotPositive) {
         // The equation and NBAND.
         const std::string numbers = "     0." + std::to_string(c.equation) + "000E+01     0.2000E+01";
         EXPECT_NE(listing.find(numbers), std::string::npos) << listing;
+        EXPECT_NE(s.message.find(c.negative ? "NEGATIVE PIVOT AT EQUATION " + std::to_string(c.equation)
+                                            : "NULL PIVOT AT EQUATION " + std::to_string(c.equation)),
+                  std::string::npos)
+            << s.message;
+        EXPECT_NE(s.message.find(c.negative ? "NOT POSITIVE DEFINITE (SOLVER CODE 5 TAKES IT)"
+                                            : "A MECHANISM OR A MISSING SUPPORT"),
+                  std::string::npos)
+            << s.message;
       }
       for (int d = 1; d <= 2; ++d) EXPECT_TRUE(std::isfinite(mdl.ASDIS(d)));
     }
