@@ -715,6 +715,41 @@ TEST(Gmres, KeptDiagonalStillSolvesTheCurrentSystem) {
   EXPECT_NEAR(mdl.ASDIS(6), tip / 4.0, 1e-12 * tip);
 }
 
+// A spring held at node 1 and a second one, of nodes 3 and 4, held
+// nowhere, loaded at node 3: the Krylov space reaches the free spring's
+// rigid motion, which the operator maps to zero. The stop names where that
+// motion lies, as the direct codes name a mechanism's node.
+TEST(Gmres, SingularSystemNamesTheNodeOfItsNullMotion) {
+  ScratchDir dir;
+  Model m;
+  m.ndofn = 1;
+  m.X.resize(4);
+  m.addElement({1, 2}, {1, -1, -1, 1});
+  m.addElement({3, 4}, {1, -1, -1, 1});
+  m.F[1] = {1, 0};
+  m.install(3);
+  shareHooks(m);
+  m.restrain(1, 1);
+  ctl->TOLER = 1e-12;
+  ctl->NKRYLO = 5;
+  ctl->NITER = 10;
+  prepareBanded();
+  try {
+    SOLVER_V3D(1);
+    ADD_FAILURE() << "a singular system was solved";
+  } catch (const rt::RunStop& s) {
+    EXPECT_NE(s.status, 0);
+    EXPECT_NE(dir.read("fort.2").find(">>>> GMRES: SINGULAR SYSTEM (ITERATION, EQUATIONS)"),
+              std::string::npos);
+    EXPECT_NE(s.message.find("GMRES: SINGULAR SYSTEM AT ITERATION 2"), std::string::npos) << s.message;
+    // The motion moves nodes 3 and 4 alike (equations 2 and 3): either may be named, never node 2.
+    const bool named = s.message.find("EQUATION 2, NODE 3, DOF 1 OF THE NODE") != std::string::npos ||
+                       s.message.find("EQUATION 3, NODE 4, DOF 1 OF THE NODE") != std::string::npos;
+    EXPECT_TRUE(named) << s.message;
+    EXPECT_NE(s.message.find("A MECHANISM OR A MISSING SUPPORT"), std::string::npos) << s.message;
+  }
+}
+
 // No load and no prescribed value: the answer is zero, reached without a
 // division by the zero residual norm.
 TEST(Gmres, ZeroRightHandSideGivesZero) {
