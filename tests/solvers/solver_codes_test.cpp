@@ -473,6 +473,27 @@ TEST(GaussElimination, PrescribedValueAndPivotStop) {
   }
 }
 
+// A pivot's round-off comes from the updates its own equation took, not from
+// every elimination before it: two thousand equations of their own and then
+// a sound 2x2 block whose second pivot is 2^-40 of its diagonal (exact, and
+// thousands of times its round-off) solve as a band code solves them.
+TEST(GaussElimination, PivotIsMeasuredByTheUpdatesOfItsOwnEquation) {
+  ScratchDir dir;
+  const int free = 2000;
+  const double d = std::ldexp(1.0, -40);
+  Model m;
+  m.ndofn = 1;
+  m.X.resize(free + 2);
+  for (int i = 1; i <= free; ++i) m.F[m.addElement({i}, {2.0}) - 1] = {2.0};
+  m.F[m.addElement({free + 1, free + 2}, {1, 1, 1, 1 + d}) - 1] = {2.0, 2.0 + d};
+  m.install(10);
+  shareHooks(m);
+  SOLVER_B3D(1);
+  EXPECT_EQ(mdl.ASDIS(1), 1.0);
+  EXPECT_EQ(mdl.ASDIS(free + 1), 1.0);
+  EXPECT_EQ(mdl.ASDIS(free + 2), 1.0);
+}
+
 // ---- frontal solver --------------------------------------------------------
 
 // Reactions K u - f at the restrained DOFs, from the element matrices.
