@@ -37,21 +37,23 @@ constexpr double kSpan = 1000.0, kDepth = 1.0, kE = 1e7;
 // three nodes of the root and y at its middle only, so that the exact
 // field of pure bending (u = -k x y, v = k x^2/2 + nu k y^2/2, quadratic)
 // is in the elements and the tip deflects by exactly -M L^2 / (2 E I) = -0.6.
-Model strip(int cells, int code, double E = kE) {
+Model strip(int cells, int code, double E = kE, double span = kSpan) {
   Mesh mesh(8, true);
-  mesh.addBlock(cells, 1, [](double s, double t) { return Pt{kSpan * s, kDepth * (t - 0.5)}; });
+  mesh.addBlock(cells, 1, [span](double s, double t) { return Pt{span * s, kDepth * (t - 0.5)}; });
   Model m(mesh, kPlaneStress);
   m.E = E, m.nu = 0.3;
   m.solver = code;
   m.fix(m.mesh.find({0.0, -0.5}), 10);
   m.fix(m.mesh.find({0.0, 0.0}), 11);
   m.fix(m.mesh.find({0.0, 0.5}), 10);
-  m.load(m.mesh.find({kSpan, -0.5}), -1.0, 0.0);
-  m.load(m.mesh.find({kSpan, 0.5}), 1.0, 0.0);
+  m.load(m.mesh.find({span, -0.5}), -1.0, 0.0);
+  m.load(m.mesh.find({span, 0.5}), 1.0, 0.0);
   return m;
 }
 
-double tipDeflection() { return -1.0 * kSpan * kSpan / (2.0 * kE * kDepth * kDepth * kDepth / 12.0); }
+double tipDeflection(double span = kSpan) {
+  return -1.0 * span * span / (2.0 * kE * kDepth * kDepth * kDepth / 12.0);
+}
 
 RunResult solve(ZelkRun& run, const Model& m) {
   run.write("s.dts", m.text());
@@ -76,6 +78,29 @@ TEST(DirectSolvers, ThinStripInPureBendingSolvesWithEveryCode) {
       EXPECT_EQ(disp[tip - 1].at(0), tip);
       EXPECT_NEAR(disp[tip - 1].at(2), tipDeflection(), 2e-3 * std::fabs(tipDeflection()));
     }
+}
+
+// At span/thickness 1e4 the bending pivots fall below the round-off of
+// their diagonals: a code may refuse the strip, as singular to working
+// precision, or solve it, but what it reports as solved must be the exact
+// deflection, not noise.
+TEST(DirectSolvers, StripTooThinForItsDigitsIsRefusedOrSolvedNeverNoise) {
+  const double span = 1e4;
+  for (const Code& code : kDirect) {
+    SCOPED_TRACE(code.name());
+    const EnvVar spd("ZELK_SPD_SOLVER", code.spd);
+    ZelkRun run;
+    const Model m = strip(100, code.code, kE, span);
+    const RunResult r = solve(run, m);
+    if (r.status != 0) {
+      EXPECT_NE(r.err.find("NULL PIVOT"), std::string::npos) << r.err;
+      continue;
+    }
+    const auto disp = block(run.read("s.mec.sal"), "X-DESP.");
+    const int tip = m.mesh.find({span, 0.0});
+    ASSERT_GE(static_cast<int>(disp.size()), tip);
+    EXPECT_NEAR(disp[tip - 1].at(2), tipDeflection(span), 1e-2 * std::fabs(tipDeflection(span)));
+  }
 }
 
 // Two mechanisms: the strip without the root's y support slides along y (a
