@@ -371,12 +371,14 @@ TEST(BandedSymmetric, CholeskyStopsAtAPivotThatIsNotPositive) {
   struct Case {
     std::vector<double> k;
     int equation;
+    bool negative;  // else lost: the message sends the user to code 5 only for a pivot that kept digits
   };
   const Case cases[] = {
-      {{-4, 1, 1, 3}, 1},         // negative first pivot
-      {{1, 2, 2, 1}, 2},          // positive diagonal, indefinite: 1 - 4 at the second
-      {{1, 1, 1, 1}, 2},          // singular: the second pivot vanishes
-      {{1, 1, 1, 1 + 4e-16}, 2},  // the second pivot is two units in the last place of its diagonal
+      {{-4, 1, 1, 3}, 1, true},          // negative first pivot
+      {{1, 2, 2, 1}, 2, true},           // positive diagonal, indefinite: 1 - 4 at the second
+      {{1, 1, 1, 1}, 2, false},          // singular: the second pivot vanishes
+      {{1, 1, 1, 1 + 4e-16}, 2, false},  // the second pivot is two units in the last place of its diagonal
+      {{1, 1, 1, 1 - 4e-16}, 2, false},  // as much below: round-off of either sign is lost
   };
   // The 3D program's band by rows, the beam program's by columns.
   for (Entry entry : {Entry::V3D, Entry::B3D}) {
@@ -397,6 +399,14 @@ TEST(BandedSymmetric, CholeskyStopsAtAPivotThatIsNotPositive) {
         // The equation and NBAND.
         const std::string numbers = "     0." + std::to_string(c.equation) + "000E+01     0.2000E+01";
         EXPECT_NE(listing.find(numbers), std::string::npos) << listing;
+        EXPECT_NE(s.message.find(c.negative ? "NEGATIVE PIVOT AT EQUATION " + std::to_string(c.equation)
+                                            : "NULL PIVOT AT EQUATION " + std::to_string(c.equation)),
+                  std::string::npos)
+            << s.message;
+        EXPECT_NE(s.message.find(c.negative ? "NOT POSITIVE DEFINITE (SOLVER CODE 5 TAKES IT)"
+                                            : "A MECHANISM OR A MISSING SUPPORT"),
+                  std::string::npos)
+            << s.message;
       }
       for (int d = 1; d <= 2; ++d) EXPECT_TRUE(std::isfinite(mdl.ASDIS(d)));
     }
@@ -461,6 +471,27 @@ TEST(GaussElimination, PrescribedValueAndPivotStop) {
     }
     rt::resetChannels();
   }
+}
+
+// A pivot's round-off comes from the updates its own equation took, not from
+// every elimination before it: two thousand equations of their own and then
+// a sound 2x2 block whose second pivot is 2^-40 of its diagonal (exact, and
+// thousands of times its round-off) solve as a band code solves them.
+TEST(GaussElimination, PivotIsMeasuredByTheUpdatesOfItsOwnEquation) {
+  ScratchDir dir;
+  const int free = 2000;
+  const double d = std::ldexp(1.0, -40);
+  Model m;
+  m.ndofn = 1;
+  m.X.resize(free + 2);
+  for (int i = 1; i <= free; ++i) m.F[m.addElement({i}, {2.0}) - 1] = {2.0};
+  m.F[m.addElement({free + 1, free + 2}, {1, 1, 1, 1 + d}) - 1] = {2.0, 2.0 + d};
+  m.install(10);
+  shareHooks(m);
+  SOLVER_B3D(1);
+  EXPECT_EQ(mdl.ASDIS(1), 1.0);
+  EXPECT_EQ(mdl.ASDIS(free + 1), 1.0);
+  EXPECT_EQ(mdl.ASDIS(free + 2), 1.0);
 }
 
 // ---- frontal solver --------------------------------------------------------
@@ -703,6 +734,41 @@ TEST(Gmres, KeptDiagonalStillSolvesTheCurrentSystem) {
   ctl->IREAS = 2;
   SOLVER_V3D(1);
   EXPECT_NEAR(mdl.ASDIS(6), tip / 4.0, 1e-12 * tip);
+}
+
+// A spring held at node 1 and a second one, of nodes 3 and 4, held
+// nowhere, loaded at node 3: the Krylov space reaches the free spring's
+// rigid motion, which the operator maps to zero. The stop names where that
+// motion lies, as the direct codes name a mechanism's node.
+TEST(Gmres, SingularSystemNamesTheNodeOfItsNullMotion) {
+  ScratchDir dir;
+  Model m;
+  m.ndofn = 1;
+  m.X.resize(4);
+  m.addElement({1, 2}, {1, -1, -1, 1});
+  m.addElement({3, 4}, {1, -1, -1, 1});
+  m.F[1] = {1, 0};
+  m.install(3);
+  shareHooks(m);
+  m.restrain(1, 1);
+  ctl->TOLER = 1e-12;
+  ctl->NKRYLO = 5;
+  ctl->NITER = 10;
+  prepareBanded();
+  try {
+    SOLVER_V3D(1);
+    ADD_FAILURE() << "a singular system was solved";
+  } catch (const rt::RunStop& s) {
+    EXPECT_NE(s.status, 0);
+    EXPECT_NE(dir.read("fort.2").find(">>>> GMRES: SINGULAR SYSTEM (ITERATION, EQUATIONS)"),
+              std::string::npos);
+    EXPECT_NE(s.message.find("GMRES: SINGULAR SYSTEM AT ITERATION 2"), std::string::npos) << s.message;
+    // The motion moves nodes 3 and 4 alike (equations 2 and 3): either may be named, never node 2.
+    const bool named = s.message.find("EQUATION 2, NODE 3, DOF 1 OF THE NODE") != std::string::npos ||
+                       s.message.find("EQUATION 3, NODE 4, DOF 1 OF THE NODE") != std::string::npos;
+    EXPECT_TRUE(named) << s.message;
+    EXPECT_NE(s.message.find("A MECHANISM OR A MISSING SUPPORT"), std::string::npos) << s.message;
+  }
 }
 
 // No load and no prescribed value: the answer is zero, reached without a

@@ -157,7 +157,8 @@ TEST(SparseSetUp, PlaneReleaseAndRefill) {
 // Compressed rows of a small matrix: [[4,1,0],[1,3,1],[0,1,2]], an
 // indefinite symmetric one (tried without pivoting, then with it, which the
 // pattern keeps) and an unsymmetric variant, whichever library takes the
-// positive definite systems.
+// positive definite systems (MUMPS factorises every symmetric one with
+// pivoting, at once).
 TEST(SparseDirect, SymmetricAndUnsymmetricSystems) {
   using Lib = SolverState::SpdLibrary;
   struct Case {
@@ -181,7 +182,7 @@ TEST(SparseDirect, SymmetricAndUnsymmetricSystems) {
       const std::vector<double> bCopy = b;
       SOLVER_PARDISO_NON_SYM(c.a.data(), b.data(), x.data(), ia.data(), ja.data(), 3, 0, 1);
       EXPECT_EQ(slv.lastSymmetric, c.symmetric);
-      EXPECT_EQ(slv.lastDefinite, c.definite);
+      EXPECT_EQ(slv.lastDefinite, c.definite && lib == Lib::cholmod);
       EXPECT_EQ(slv.lastCholmod, c.definite && lib == Lib::cholmod);
       EXPECT_EQ(b, bCopy);  // the right-hand side is not overwritten
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], x0[i], 1e-14);
@@ -189,7 +190,7 @@ TEST(SparseDirect, SymmetricAndUnsymmetricSystems) {
       std::vector<double> x2(3, 0.0);
       SOLVER_PARDISO_NON_SYM(c.a.data(), b.data(), x2.data(), ia.data(), ja.data(), 3, 7, 1);
       EXPECT_EQ(x2, x);
-      EXPECT_EQ(slv.analysisCount, c.analyses);
+      EXPECT_EQ(slv.analysisCount, lib == Lib::cholmod ? c.analyses : 1);
     }
 }
 

@@ -27,13 +27,17 @@ double lostShare(int nband) { return solv::lostPivotShare(std::max(nband - 1, 0)
 
 // A pivot the positive definite factorisation cannot take: negative, or
 // lost. The run ends as the Cholesky solution always ended it (the equation
-// and NBAND), saying in words where and what it measured.
-[[noreturn]] void notPositive(const SolverProgram& prog, int eq, int nband, double pivot, double diag) {
+// and NBAND), saying in words where and what it measured. A negative pivot
+// within the round-off of its diagonal is a lost one (a mechanism's, of
+// either sign), which no other code would solve.
+[[noreturn]] void notPositive(const SolverProgram& prog, int eq, int nband, double pivot, double diag,
+                              double share) {
+  const bool negative = !solv::pivotLost(pivot, diag, share) && pivot < 0.0;
   const std::string why = std::string("MATRIZ DEFINIDA NEGATIVA O PIVOT NULO: ") +
-                          (pivot < 0.0 ? "NEGATIVE PIVOT AT " : "NULL PIVOT AT ") +
+                          (negative ? "NEGATIVE PIVOT AT " : "NULL PIVOT AT ") +
                           solv::equationPlace(prog, eq) + " (" + solv::pivotMeasure(pivot, diag) + "): " +
-                          (pivot < 0.0 ? "THE MATRIX IS NOT POSITIVE DEFINITE (SOLVER CODE 5 TAKES IT)"
-                                       : "A MECHANISM OR A MISSING SUPPORT");
+                          (negative ? "THE MATRIX IS NOT POSITIVE DEFINITE (SOLVER CODE 5 TAKES IT)"
+                                    : "A MECHANISM OR A MISSING SUPPORT");
   solv::runEnd(prog, "  >>>> MATRIZ DEFINIDA NEGATIVA O PIVOT NULO ", eq, nband, why);
 }
 
@@ -53,7 +57,7 @@ void factoriseCholesky(const SolverProgram& prog) {
     }
     const double p = A(i, i);
     // Only a positive pivot passes; one that is all round-off counts as null.
-    if (solv::pivotNotPositive(p, diag, share)) notPositive(prog, i, nband, p, diag);
+    if (solv::pivotNotPositive(p, diag, share)) notPositive(prog, i, nband, p, diag, share);
     const double root = std::sqrt(p);
     const double f = 1.0 / root;
     const int m = std::min(i + nband - 1, neq);
@@ -186,7 +190,7 @@ void factoriseCholeskyColumns(const SolverProgram& prog) {
       break;
     }
   }
-  if (bad > 0) notPositive(prog, bad, nband, pivot, diag[bad - 1]);
+  if (bad > 0) notPositive(prog, bad, nband, pivot, diag[bad - 1], share);
 }
 
 // L y = b ("N") or L^T x = y ("T") on ELOADG in place.

@@ -74,10 +74,12 @@ void reduce(const double* fix) {
   double* f = slv.ASLOD.data() - 1;
   // A pivot is measured against its equation's own diagonal, as in the
   // banded codes: an absolute limit depends on the units, refusing soft
-  // models and passing a stiff model's round-off pivot.
+  // models and passing a stiff model's round-off pivot. Its round-off is that
+  // of the updates its own row took (a band's worth), not of every
+  // elimination before it, which refused large sound models.
   std::vector<double> diag(static_cast<std::size_t>(N) + 1);
+  std::vector<int> updates(diag.size(), 0);
   for (int k = 1; k <= N; ++k) diag[k] = K[k + k * n];
-  int eliminated = 0;
   for (int k = 1; k <= N; ++k) {
     if (restrained(k)) {
       const double v = fix[k - 1];
@@ -85,16 +87,16 @@ void reduce(const double* fix) {
       continue;
     }
     const double p = K[k + k * n];
-    if (solv::pivotLost(p, diag[k], solv::lostPivotShare(eliminated))) {
+    if (solv::pivotLost(p, diag[k], solv::lostPivotShare(updates[k]))) {
       rt::write(0, "(5X,A)", {"INCORRECT PIVOT"});
       // The console line alone would not say where: the equation goes with the stop.
       rt::stop(1, "INCORRECT " + solv::pivotMeasure(p, diag[k]) + " AT EQUATION " + std::to_string(k) + ", " +
                       solv::dofPlace(slv.b3d, k) + " (A MECHANISM OR A DOF WITHOUT STIFFNESS)");
     }
-    ++eliminated;
     for (int l = k + 1; l <= N; ++l) {
       const double c = K[l + k * n] / p;
       if (c == 0.0) continue;
+      ++updates[l];
       for (int q = k; q <= N; ++q) K[l + q * n] -= K[k + q * n] * c;
       f[l] -= c * f[k];
     }

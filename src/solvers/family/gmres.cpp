@@ -204,8 +204,27 @@ void iterate(Copy copy, int N, int M, int LIMIT, double* YOURS) {
         H(i + 1, j) = cs[i] * b - sn[i] * a;
       }
       const double rho = std::sqrt(H(j, j) * H(j, j) + sub * sub);
-      if (rho == 0.0)  // the scaled operator maps a basis vector to 0
-        solv::runEnd(prog, ">>>> GMRES: SINGULAR SYSTEM (ITERATION, EQUATIONS)", k + 1, N);
+      if (rho == 0.0) {  // the scaled operator maps a basis vector to 0
+        // Then R y = 0 for y(j) = 1, and the operator annuls V y: the motion
+        // of a mechanism, whose largest entry says where it lies.
+        y[j] = 1.0;
+        for (int i = j - 1; i >= 1; --i) {
+          double t = H(i, j);
+          for (int l = i + 1; l < j; ++l) t += H(i, l) * y[l];
+          y[i] = -t / H(i, i);
+        }
+        int at = 0;
+        double largest = -1.0;
+        for (int e = 0; e < N; ++e) {
+          double z = 0.0;
+          for (int i = 1; i <= j; ++i) z += y[i] * v(i)[e];
+          if (std::fabs(z) > largest) largest = std::fabs(z), at = e;
+        }
+        solv::runEnd(prog, ">>>> GMRES: SINGULAR SYSTEM (ITERATION, EQUATIONS)", k + 1, N,
+                     "GMRES: SINGULAR SYSTEM AT ITERATION " + std::to_string(k + 1) +
+                         ": THE OPERATOR ANNULS A MOTION LARGEST AT " + solv::equationPlace(prog, at + 1) +
+                         ": A MECHANISM OR A MISSING SUPPORT");
+      }
       cs[j] = H(j, j) / rho;
       sn[j] = sub / rho;
       H(j, j) = rho;

@@ -96,7 +96,7 @@ struct SolverState {
   // Sparse direct solver settings.
   int blasThreads = 0;  // 0: ZELK_BLAS_THREADS, OPENBLAS_NUM_THREADS, else the free processors
   // Library of positive definite systems: CHOLMOD's supernodal Cholesky, or
-  // MUMPS's positive definite mode (ZELK_SPD_SOLVER=mumps). MUMPS always
+  // MUMPS (ZELK_SPD_SOLVER=mumps), whose symmetric mode with pivoting always
   // takes factors too large for memory (it can go out of core).
   enum class SpdLibrary { cholmod, mumps };
   SpdLibrary spdLibrary = SpdLibrary::cholmod;

@@ -23,11 +23,12 @@
 // The matrix stays "real nonsymmetric" for the callers. A matrix whose values
 // are symmetric (one pass over the pattern) is factorised from its upper
 // triangle: same solution, half the work. It is tried as positive definite
-// first, by CHOLMOD's supernodal Cholesky (cholesky_spd.cpp; MUMPS's positive
-// definite mode, SYM = 1, when ZELK_SPD_SOLVER=mumps or when the factor would
-// not fit in memory, since only MUMPS can go out of core). A negative or null
-// pivot sends it, and every later matrix of its pattern, to MUMPS's symmetric
-// mode with pivoting (SYM = 2). The analysis is kept while the pattern (and
+// first, by CHOLMOD's supernodal Cholesky (cholesky_spd.cpp). A negative or
+// null pivot sends it, and every later matrix of its pattern, to MUMPS's
+// symmetric mode with pivoting (SYM = 2), which also takes it straight away
+// when ZELK_SPD_SOLVER=mumps or when the factor would not fit in memory
+// (only MUMPS can go out of core): MUMPS's positive definite mode (SYM = 1)
+// is never used, for it cannot tell a lost pivot. The analysis is kept while the pattern (and
 // the mode) is the same; the factors are kept while the values are the same
 // too. The BLAS threads are chosen at each factorisation (factor_threads.cpp).
 //
@@ -422,7 +423,12 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
   } else {
     solv::spdCholeskyRelease();
   }
-retry:
+  // MUMPS's positive definite mode takes a pivot that kept no digit as it
+  // comes: its null-pivot test measures the pivot's whole row, and the row of
+  // a rigid motion's pivot keeps entries near the square root of its size, so
+  // a mechanism solved to noise. The mode with pivoting delays such a pivot to
+  // the end, where its row is null too, and refuses it.
+  if (sym == 1) sym = 2;
   const std::uint64_t pat = inMode(pattern, sym);
   if (s.live && (s.sym != sym || !slv.reuseAnalysis)) {
     releaseOrStop(s);
@@ -490,12 +496,6 @@ retry:
       if ((err == -8 || err == -9) && attempt < 4) {
         s.id.icntl[13] *= 2;  // more workspace and again
         continue;
-      }
-      if (sym == 1 && (err == -10 || (err >= 0 && (s.infog(12) > 0 || s.infog(28) > 0)))) {
-        s.indefinite = inMode(pattern, 2);
-        releaseOrStop(s);
-        sym = 2;
-        goto retry;
       }
       if (err == -10) singular(s, err, 0);
       if (err < 0) phaseFailed(s, err, "factorisation");
