@@ -183,6 +183,26 @@ TEST(FactorThreads, AddressSpaceLimitBoundsTheThreadsThatCallTheBlas) {
   EXPECT_EQ(WEXITSTATUS(ws), 0) << "1: the BLAS ceiling, 2: our factorisation's, 3: the other pools'";
 }
 
+// CHOLMOD's OpenMP teams run on a quiet machine's 4 threads or more, but
+// not under an address-space limit, however large: in a 35^3 cube under
+// 3410 MB the OpenMP library could not start a team and ended the run with
+// status 1 and its own line.
+TEST(FactorThreads, CholmodTeamsOnlyWithoutAnAddressSpaceLimit) {
+  EXPECT_TRUE(solv::cholmodTeamsAllowed({4, false}));
+  EXPECT_FALSE(solv::cholmodTeamsAllowed({3, false}));
+  EXPECT_FALSE(solv::cholmodTeamsAllowed({8, true}));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit as{64LL << 30, 64LL << 30};
+    setrlimit(RLIMIT_AS, &as);
+    _exit(solv::cholmodTeamsAllowed({16, false}) ? 1 : 0);
+  }
+  int ws = 0;
+  ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+  EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0) << "teams under a limit of 64 GB";
+}
+
 // MUMPS's errors of memory end the run with status 4 and say what the
 // phase could not have; INFO(2) counts entries, or millions when negative.
 TEST(FactorThreads, SparseSolverMemoryErrorsSayWhatWasShort) {
