@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +72,9 @@ int main(int argc, char** argv) {
     return zelk::solv::orderingHelperMain(argc, argv);
   zelk::solv::orderOnOneThread();  // before any thread reads the environment
   zelk::rt::removeUnfinishedFileOnSignals();
+  // A write past a file-size limit (ulimit -f) fails as one on a full disk
+  // does, and the run stops naming the file: the signal would end it unsaid.
+  ::signal(SIGXFSZ, SIG_IGN);
   try {
     if (const std::string notice = zelk::rt::threadCeilingNotice(); !notice.empty())
       zelk::rt::errorLine(notice);

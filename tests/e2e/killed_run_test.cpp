@@ -240,5 +240,32 @@ TEST(KilledRun, RestartFileWithoutTheLengthsOfChannels24And34IsRead) {
   EXPECT_TRUE(run.read("c.post.res") == whole.read("c.post.res"));
 }
 
+// A file-size limit (ulimit -f) the GiD result file outgrows: the run
+// stops with status 2 naming the file, its last save whole and no new
+// save left beside it, and a resume without the limit ends as the run that
+// never stopped. The system's signal for a file past the limit had killed
+// the run, saying nothing and leaving the save it had begun.
+TEST(KilledRun, FileSizeLimitStopsTheRunNamingTheFileAndItResumes) {
+  ZelkRun whole;
+  whole.write("c.dts", strip("START1"));
+  ASSERT_EQ(whole.run("c.dts").status, 0);
+  ZelkRun run;
+  run.write("c.dts", strip("START1"));
+  run.fileSize = 1 << 20;
+  RunResult r = run.run("c.dts");
+  ASSERT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("zelk: error on file c.post.res: write failed: File too large"), std::string::npos)
+      << r.err;
+  for (const std::string& f : run.files()) EXPECT_NE(f.rfind("fort.7.new-", 0), 0u) << f;
+  run.fileSize = 0;
+  run.write("c.dts", strip("START2"));
+  r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto ra = comparable(run.read("c.mec.sal")), wa = comparable(whole.read("c.mec.sal"));
+  EXPECT_TRUE(ra == wa) << firstDifference(ra, wa);
+  for (const char* name : {"c.post.res", "c.AA", "c.AB", "fort.24", "fort.34"})
+    EXPECT_TRUE(run.read(name) == whole.read(name)) << name;
+}
+
 }  // namespace
 }  // namespace zelk::e2e

@@ -79,6 +79,8 @@ class ZelkRun {
   // Bytes of address space the run may map (0: no limit), as a scheduler's
   // memory limit (ulimit -v) sets it.
   long long addressSpace = 0;
+  // Bytes a file the run writes may reach (0: no limit), as ulimit -f sets it.
+  long long fileSize = 0;
   // Called every few milliseconds with the run's process id while it runs.
   std::function<void(pid_t)> whileRunning;
   // Arguments after the program's name.
@@ -102,6 +104,10 @@ class ZelkRun {
       if (addressSpace > 0) {
         const rlimit as{static_cast<rlim_t>(addressSpace), static_cast<rlim_t>(addressSpace)};
         ::setrlimit(RLIMIT_AS, &as);
+      }
+      if (fileSize > 0) {
+        const rlimit fs{static_cast<rlim_t>(fileSize), static_cast<rlim_t>(fileSize)};
+        ::setrlimit(RLIMIT_FSIZE, &fs);
       }
       if (wallLimit > 0) ::alarm(static_cast<unsigned>(wallLimit));  // kept across exec
       if (for005)
