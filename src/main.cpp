@@ -1,5 +1,8 @@
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +36,41 @@ int internalFailure(const std::string& what) {
 extern "C" int blas_cpu_number __attribute__((weak));
 extern "C" int blas_num_threads __attribute__((weak));
 
+// OpenBLAS's start-up, refused a thread (a limit of processes, ulimit -u),
+// raises SIGINT: until main the run stops there saying so, with status 4.
+char refusedLine[320];
+int refusedLength = 0;
+struct sigaction interruptBefore {};
+
+void refusedAtStartUp(int) {
+  if (::write(2, refusedLine, static_cast<std::size_t>(refusedLength)) < 0) {
+  }
+  ::_exit(zelk::rt::kOutOfMemoryStatus);
+}
+
+void stopWhenThreadsAreRefused() {
+  rlimit r{};
+  char limit[32] = "unlimited", space[64] = "";
+  if (::getrlimit(RLIMIT_NPROC, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
+    std::snprintf(limit, sizeof limit, "%llu", static_cast<unsigned long long>(r.rlim_cur));
+  if (::getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
+    std::snprintf(space, sizeof space, "; address space at most %llu MB (ulimit -v)",
+                  static_cast<unsigned long long>(r.rlim_cur >> 20));
+  refusedLength = std::snprintf(refusedLine, sizeof refusedLine,
+                                "zelk: the system refused the threads the BLAS library starts with as the "
+                                "program loads (processes and threads of the user at most %s (ulimit -u)%s): "
+                                "set OMP_NUM_THREADS to fewer threads, 1 for none\n",
+                                limit, space);
+  refusedLength = std::clamp(refusedLength, 0, static_cast<int>(sizeof refusedLine) - 1);
+  struct sigaction sa {};
+  sa.sa_handler = refusedAtStartUp;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGINT, &sa, &interruptBefore);
+}
+
 // Before the libraries' own start-up, which starts OpenBLAS's threads.
 void boundThreadsBeforeLibraries(int, char**, char** envp) {
+  stopWhenThreadsAreRefused();
   const int blas = zelk::rt::boundLibraryThreads(envp);
   if (blas > 0 && &blas_cpu_number && &blas_num_threads) blas_cpu_number = blas_num_threads = blas;
 }
@@ -66,6 +102,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
+  ::sigaction(SIGINT, &interruptBefore, nullptr);  // as the run was started with
   zelk::solv::releaseBlasPool();
   // A helper of a run's node ordering: nothing of a run is set up.
   if (argc > 1 && std::strcmp(argv[1], zelk::solv::kOrderingHelperFlag) == 0)
