@@ -35,6 +35,9 @@ int internalFailure(const std::string& what) {
 // set (it reads the environment only when they are 0).
 extern "C" int blas_cpu_number __attribute__((weak));
 extern "C" int blas_num_threads __attribute__((weak));
+extern "C" int openblas_get_num_threads(void);
+// The count OpenBLAS was to start with under an address-space limit (0: its own).
+int blasStart = 0;
 
 // OpenBLAS's start-up, refused a thread (a limit of processes, ulimit -u),
 // raises SIGINT: until main the run stops there saying so, with status 4.
@@ -71,8 +74,19 @@ void stopWhenThreadsAreRefused() {
 // Before the libraries' own start-up, which starts OpenBLAS's threads.
 void boundThreadsBeforeLibraries(int, char**, char** envp) {
   stopWhenThreadsAreRefused();
-  const int blas = zelk::rt::boundLibraryThreads(envp);
-  if (blas > 0 && &blas_cpu_number && &blas_num_threads) blas_cpu_number = blas_num_threads = blas;
+  blasStart = zelk::rt::boundLibraryThreads(envp);
+  if (blasStart > 0 && &blas_cpu_number && &blas_num_threads) blas_cpu_number = blas_num_threads = blasStart;
+}
+
+// A library that ignored the count (another build of OpenBLAS) is said:
+// its threads may wait for ever on buffers the limit has no room for.
+void noteBlasStartIgnored() {
+  if (blasStart <= 0) return;
+  if (const int n = openblas_get_num_threads(); n > blasStart)
+    zelk::rt::errorLine("the BLAS library started " + std::to_string(n) +
+                        " threads where the address-space " + "limit leaves room for " +
+                        std::to_string(blasStart) +
+                        ": set OPENBLAS_NUM_THREADS=" + std::to_string(blasStart));
 }
 __attribute__((section(".preinit_array"),
                used)) void (*const boundThreadsAtLoad)(int, char**, char**) = boundThreadsBeforeLibraries;
@@ -115,6 +129,7 @@ int main(int argc, char** argv) {
   try {
     if (const std::string notice = zelk::rt::threadCeilingNotice(); !notice.empty())
       zelk::rt::errorLine(notice);
+    noteBlasStartIgnored();
     zelk::solv::reserveBlasBuffer();
     zelk::MAIN__();
     zelk::rt::closeAll();

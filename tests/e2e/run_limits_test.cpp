@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,10 +58,16 @@ TEST(RunLimits, AddressSpaceLimitBelowTheBlasPoolRunsOnFewerThreads) {
     run.wallLimit = kHangSeconds;
     const RunResult r = run.run("cube.dts");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("zelk: the address-space limit of " + std::to_string(mb) +
-                         " MB leaves room for 1 BLAS thread"),
-              std::string::npos)
-        << r.err;
+    // Said where the library would start more than one.
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const std::string said =
+        "zelk: the address-space limit of " + std::to_string(mb) +
+        " MB leaves room for 1 BLAS thread (their work buffers take 128 MB each) where " +
+        std::to_string(std::min(CPU_COUNT(&set), 16)) + " would run";
+    if (CPU_COUNT(&set) > 1) {
+      EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    }
     const double dz = topDz(run.read("cube.mec.sal"), 1331), E = 210000.0;
     EXPECT_GT(dz, 0.9 / E);
     EXPECT_LT(dz, 1.0 / E);
