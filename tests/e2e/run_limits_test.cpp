@@ -141,6 +141,9 @@ TEST(RunLimits, ThreadsRefusedAtStartUpStopTheRunSayingWhichLimit) {
   run.processes = 1;
   run.wallLimit = kHangSeconds;
   const RunResult r = run.run("cube.dts");
+  // Not started: the user could not be taken, or has more processes than
+  // the limit already (the system then refuses the program itself).
+  if (r.status == 126 || r.status == 127) GTEST_SKIP() << "cannot start a run as user 65534";
   if (r.status == 0) return;
   EXPECT_EQ(r.status, 4) << r.err;
   EXPECT_NE(r.err.find("zelk: the system refused the threads"), std::string::npos) << r.err;
