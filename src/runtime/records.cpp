@@ -1,6 +1,7 @@
 #include "runtime/records.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,16 +139,32 @@ constexpr std::size_t kLongest = 0x7fffffffu;
 constexpr const char* kTooLong = "record longer than 2 GiB";
 
 // The new file of a replacement not finished yet, for an end that runs no
-// destructor (a floating-point trap).
+// destructor (a floating-point trap, a signal): its name, claimed before it
+// is written, and the file made; once the process ends no other is made
+// (the end comes on one thread while the others go on for a moment).
 char unfinished[4096];
-std::atomic<bool> unfinishedSet{false};
+// kEnding: the process ends; kEnded: and the file claimed then is gone.
+enum : int { kNone, kClaimed, kMade, kEnding, kEnded };
+std::atomic<int> unfinishedState{kNone};
+
+// A thread that would make or keep a new file as the process ends waits
+// for the end.
+[[noreturn]] void awaitEnd() {
+  for (;;) ::pause();
+}
 
 std::string failedWrite() { return std::string("write failed: ") + std::strerror(errno ? errno : EIO); }
 
 }  // namespace
 
 void detail::removeUnfinishedFile() noexcept {
-  if (unfinishedSet.exchange(false)) ::unlink(unfinished);
+  const int was = unfinishedState.exchange(kEnding);
+  if (was == kMade) ::unlink(unfinished);
+  // A name claimed but not made yet (on another thread: the claimer holds
+  // the end signals off): its maker removes what it made on seeing the end.
+  if (was == kClaimed)
+    while (unfinishedState.load() != kEnded) {
+    }
 }
 
 namespace {
@@ -160,7 +177,7 @@ void onEndSignal(int sig) {
 }  // namespace
 
 void removeUnfinishedFileOnSignals() {
-  static_assert(std::atomic<bool>::is_always_lock_free);
+  static_assert(std::atomic<int>::is_always_lock_free);
   struct sigaction sa {};
   sa.sa_handler = onEndSignal;
   sa.sa_flags = SA_RESETHAND;
@@ -332,23 +349,35 @@ bool PlacedRecords::makeBeside() {
   // The process id keeps two runs in one folder apart; a file of that name
   // already there is left alone.
   const std::string name = target_ + ".new-" + std::to_string(::getpid());
-  if (name.size() >= sizeof unfinished || unfinishedSet) return false;
-  // Named for removal before it is made: a signal handled as the open
-  // returns finds it (at worst, when the open fails, a leftover of a run
-  // of the same process id killed outright).
-  std::memcpy(unfinished, name.c_str(), name.size() + 1);
-  unfinishedSet = true;
-  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    unfinishedSet = false;
-    return false;
+  if (name.size() >= sizeof unfinished) return false;
+  // From the claim until the file is made and known, the end signals wait
+  // on this thread: an end on another waits for it.
+  sigset_t ends, before;
+  sigemptyset(&ends);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ends, sig);
+  pthread_sigmask(SIG_BLOCK, &ends, &before);
+  int state = kNone;
+  if (!unfinishedState.compare_exchange_strong(state, kClaimed)) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (state == kEnding || state == kEnded) awaitEnd();
+    return false;  // another replacement under way
   }
-  if (present && ::fchmod(fd, st.st_mode & 07777) != 0) {
+  std::memcpy(unfinished, name.c_str(), name.size() + 1);
+  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const bool kept = fd >= 0 && (!present || ::fchmod(fd, st.st_mode & 07777) == 0);
+  if (fd >= 0 && !kept) {
     ::close(fd);
     ::unlink(name.c_str());
-    unfinishedSet = false;
-    return false;
   }
+  state = kClaimed;
+  if (!unfinishedState.compare_exchange_strong(state, kept ? kMade : kNone)) {
+    // The end came meanwhile and saw the name claimed, not the file made.
+    if (kept) ::unlink(name.c_str());
+    unfinishedState.store(kEnded);
+    awaitEnd();
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!kept) return false;
   fd_ = fd;
   file_ = name;
   return true;
@@ -358,7 +387,8 @@ PlacedRecords::~PlacedRecords() {
   if (fd_ >= 0) ::close(fd_);
   if (file_ != target_) {
     ::unlink(file_.c_str());
-    unfinishedSet = false;
+    int made = kMade;
+    unfinishedState.compare_exchange_strong(made, kNone);
   }
 }
 
@@ -421,7 +451,8 @@ void PlacedRecords::finish(std::int64_t end) {
       if (replaced >= 0) ::close(replaced);
       raise(std::string("cannot replace the file: ") + std::strerror(why));
     }
-    unfinishedSet = false;
+    int made = kMade;
+    unfinishedState.compare_exchange_strong(made, kNone);
     file_ = target_;
     // The unit's stream is on the file replaced.
     close(unit_);

@@ -136,7 +136,12 @@ int boundLibraryThreads(char** envp) {
   // OpenBLAS starts its pool as it loads, each thread taking its buffer:
   // past the limit its threads retry their allocation for ever.
   const int goto_ = envCount("GOTO_NUM_THREADS");
-  const int start = c.openblas > 0 ? c.openblas : goto_ > 0 ? goto_ : c.omp > 0 ? c.omp : processors();
+  // It starts no more than the processors, whatever the variables ask.
+  const int start = std::min(c.openblas > 0 ? c.openblas
+                             : goto_ > 0    ? goto_
+                             : c.omp > 0    ? c.omp
+                                            : INT_MAX,
+                             processors());
   if (start <= c.blasSpace) return 0;
   c.blasAsked = start;
   return c.blasSpace;

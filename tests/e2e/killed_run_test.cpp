@@ -47,19 +47,20 @@ std::int32_t int32At(const std::string& b, std::size_t at) {
 }
 
 // Record 1: five positions, the curve files' lengths, two counts, eight
-// sizes of the model, the GiD file's mode and length (a double).
+// sizes of the model, the GiD file's mode and length (a double), the
+// lengths of channels 24 and 34.
 std::optional<Save> readSave(const std::filesystem::path& file) {
   if (!std::filesystem::exists(file)) return std::nullopt;
   const std::string b = ZelkRun::slurp(file);
   if (b.size() < 8) return std::nullopt;
   const std::size_t first = static_cast<std::size_t>(int32At(b, 0));
   const std::size_t second = first + 8;
-  if (first < 8 + 4 * 16 || b.size() < second + 16) return std::nullopt;
+  if (first < 16 + 4 * 16 || b.size() < second + 16) return std::nullopt;
   Save s;
   s.listing = int32At(b, 4 + 4);
-  const std::size_t curves = (first - 8) / 4 - 16;
+  const std::size_t curves = (first - 16) / 4 - 16;
   for (std::size_t i = 0; i < curves; ++i) s.curves.push_back(int32At(b, 4 + 20 + 4 * i));
-  std::memcpy(&s.gid, b.data() + 4 + first - 8, 8);
+  std::memcpy(&s.gid, b.data() + 4 + first - 16, 8);
   s.increment = int32At(b, second + 4);
   s.stage = int32At(b, second + 12);
   return s;
@@ -196,12 +197,74 @@ TEST(KilledRun, FilesHoldEverythingUpToTheLastSaveAndTheResumeEndsAsTheUninterru
     EXPECT_EQ(resumed.find("LISTING SHORTER"), std::string::npos);
     const auto ra = comparable(resumed), wa = comparable(listing);
     EXPECT_TRUE(ra == wa) << firstDifference(ra, wa);
-    for (const char* name : {"c.AA", "c.AB"})
+    // The plane program's increment records and copy of the displacements
+    // too: the resume had written them afresh from its first increment.
+    for (const char* name : {"c.AA", "c.AB", "fort.24", "fort.34"})
       EXPECT_TRUE(run.exists(name) == whole.exists(name) &&
                   (!run.exists(name) || run.read(name) == whole.read(name)))
           << name;
     EXPECT_TRUE(gidResults(run, c.binaryGid) == gidResults(whole, c.binaryGid));
   }
+}
+
+// A restart file of the layout before the lengths of channels 24 and 34
+// (record 1 without them, no check sums) is still read: the resume ends
+// as the uninterrupted run, those two files started afresh as they were.
+TEST(KilledRun, RestartFileWithoutTheLengthsOfChannels24And34IsRead) {
+  ZelkRun whole;
+  whole.write("c.dts", strip("START1"));
+  ASSERT_EQ(whole.run("c.dts").status, 0);
+  ZelkRun run;
+  run.write("c.dts", strip("START1"));
+  ASSERT_EQ(killAfterSave(run, "c.dts", kKillAfter, SIGKILL).status, 128 + SIGKILL);
+  // The frames up to the check sums' record, record 1 cut by its last 8 bytes.
+  const std::string b = run.read("fort.7");
+  std::string old;
+  for (std::size_t at = 0, k = 0; at + 4 <= b.size(); ++k) {
+    const std::size_t n = static_cast<std::size_t>(int32At(b, at));
+    ASSERT_LE(at + 8 + n, b.size());
+    if (at + 8 + n == b.size()) break;  // the check sums
+    std::string body = b.substr(at + 4, n);
+    if (k == 0) body.resize(n - 8);
+    const std::int32_t len = static_cast<std::int32_t>(body.size());
+    const std::string frame(reinterpret_cast<const char*>(&len), 4);
+    old += frame + body + frame;
+    at += 8 + n;
+  }
+  run.write("fort.7", old);
+  run.write("c.dts", strip("START2"));
+  const RunResult r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto ra = comparable(run.read("c.mec.sal")), wa = comparable(whole.read("c.mec.sal"));
+  EXPECT_TRUE(ra == wa) << firstDifference(ra, wa);
+  EXPECT_TRUE(run.read("c.post.res") == whole.read("c.post.res"));
+}
+
+// A file-size limit (ulimit -f) the GiD result file outgrows: the run
+// stops with status 2 naming the file, its last save whole and no new
+// save left beside it, and a resume without the limit ends as the run that
+// never stopped. The system's signal for a file past the limit had killed
+// the run, saying nothing and leaving the save it had begun.
+TEST(KilledRun, FileSizeLimitStopsTheRunNamingTheFileAndItResumes) {
+  ZelkRun whole;
+  whole.write("c.dts", strip("START1"));
+  ASSERT_EQ(whole.run("c.dts").status, 0);
+  ZelkRun run;
+  run.write("c.dts", strip("START1"));
+  run.fileSize = 1 << 20;
+  RunResult r = run.run("c.dts");
+  ASSERT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("zelk: error on file c.post.res: write failed: File too large"), std::string::npos)
+      << r.err;
+  for (const std::string& f : run.files()) EXPECT_NE(f.rfind("fort.7.new-", 0), 0u) << f;
+  run.fileSize = 0;
+  run.write("c.dts", strip("START2"));
+  r = run.run("c.dts");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto ra = comparable(run.read("c.mec.sal")), wa = comparable(whole.read("c.mec.sal"));
+  EXPECT_TRUE(ra == wa) << firstDifference(ra, wa);
+  for (const char* name : {"c.post.res", "c.AA", "c.AB", "fort.24", "fort.34"})
+    EXPECT_TRUE(run.read(name) == whole.read(name)) << name;
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 // Runs under the limits a scheduler or a user sets: an address-space limit
 // (ulimit -v) and thread counts in the environment.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,14 +58,96 @@ TEST(RunLimits, AddressSpaceLimitBelowTheBlasPoolRunsOnFewerThreads) {
     run.wallLimit = kHangSeconds;
     const RunResult r = run.run("cube.dts");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("zelk: the address-space limit of " + std::to_string(mb) +
-                         " MB leaves room for 1 BLAS thread"),
-              std::string::npos)
-        << r.err;
+    // Said where the library would start more than one.
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const std::string said =
+        "zelk: the address-space limit of " + std::to_string(mb) +
+        " MB leaves room for 1 BLAS thread (their work buffers take 128 MB each) where " +
+        std::to_string(std::min(CPU_COUNT(&set), 16)) + " would run";
+    if (CPU_COUNT(&set) > 1) {
+      EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    }
     const double dz = topDz(run.read("cube.mec.sal"), 1331), E = 210000.0;
     EXPECT_GT(dz, 0.9 / E);
     EXPECT_LT(dz, 1.0 / E);
   }
+}
+
+// The threads of a process, from /proc.
+int threadsOf(pid_t pid) {
+  DIR* d = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+  if (!d) return 0;
+  int n = 0;
+  while (const dirent* e = readdir(d))
+    if (e->d_name[0] != '.') ++n;
+  closedir(d);
+  return n;
+}
+
+// With no thread variable set, OpenBLAS starts a thread for each
+// processor as the program loads: under a limit with room for one BLAS
+// thread it starts none beside the main one, on any count of processors.
+// Counted while the run waits for its data file (a pipe), before any
+// thread of the program's own.
+TEST(RunLimits, BlasPoolStartsWithinTheAddressSpaceLimitWithoutThreadVariables) {
+  const EnvVar omp("OMP_NUM_THREADS", nullptr), blas("OPENBLAS_NUM_THREADS", nullptr),
+      go("GOTO_NUM_THREADS", nullptr);
+  ZelkRun run;
+  ASSERT_EQ(::mkfifo(run.path("cube.dts").c_str(), 0600), 0);
+  run.addressSpace = 400 * kMB;
+  run.wallLimit = kHangSeconds;
+  const pid_t pid = run.start("cube.dts");
+  // The pipe opens for writing once the run has opened it for reading.
+  int fd = -1, ws = 0;
+  bool ended = false;
+  for (int ms = 0; fd < 0 && !ended && ms < 1000 * kHangSeconds; ++ms) {
+    fd = ::open(run.path("cube.dts").c_str(), O_WRONLY | O_NONBLOCK);
+    ended = fd < 0 && ::waitpid(pid, &ws, WNOHANG) == pid;
+    if (fd < 0) ::usleep(1000);
+  }
+  if (fd < 0) {
+    if (!ended) ::kill(pid, SIGKILL);
+    const RunResult r = ended ? run.finish(pid, ws) : run.finish(pid);
+    ADD_FAILURE() << "the run never opened its data file (status " << r.status << "): " << r.err;
+    return;
+  }
+  EXPECT_EQ(threadsOf(pid), 1);
+  ::fcntl(fd, F_SETFL, 0);
+  const std::string data = hexCube(4);
+  EXPECT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  ::close(fd);
+  const RunResult r = run.finish(pid);
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// Under a limit of processes and threads (ulimit -u) that refuses every
+// thread, OpenBLAS's start-up, which cannot do with fewer, had ended the run
+// by SIGINT (status 130) with lines of its own. The run stops at once with
+// status 4 and a line that says which limit, or, where the library starts
+// no thread (one processor), runs on the threads it has.
+TEST(RunLimits, ThreadsRefusedAtStartUpStopTheRunSayingWhichLimit) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the limit binds only a user other than root";
+  const EnvVar omp("OMP_NUM_THREADS", nullptr), blas("OPENBLAS_NUM_THREADS", nullptr),
+      go("GOTO_NUM_THREADS", nullptr);
+  ZelkRun run;
+  run.write("cube.dts", hexCube(4));
+  namespace fs = std::filesystem;
+  fs::permissions(run.dir().parent_path(),
+                  fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+  fs::permissions(run.dir(), fs::perms::all);
+  fs::permissions(run.path("cube.dts"), fs::perms::all);
+  run.asUser = 65534;
+  run.processes = 1;
+  run.wallLimit = kHangSeconds;
+  const RunResult r = run.run("cube.dts");
+  // Not started: the user could not be taken, or has more processes than
+  // the limit already (the system then refuses the program itself).
+  if (r.status == 126 || r.status == 127) GTEST_SKIP() << "cannot start a run as user 65534";
+  if (r.status == 0) return;
+  EXPECT_EQ(r.status, 4) << r.err;
+  EXPECT_NE(r.err.find("zelk: the system refused the threads"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(ulimit -u)"), std::string::npos) << r.err;
 }
 
 // Below what the model needs the run stops at once with status 4 and a

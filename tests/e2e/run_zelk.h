@@ -12,6 +12,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +80,14 @@ class ZelkRun {
   // Bytes of address space the run may map (0: no limit), as a scheduler's
   // memory limit (ulimit -v) sets it.
   long long addressSpace = 0;
+  // Bytes a file the run writes may reach (0: no limit), as ulimit -f sets it.
+  long long fileSize = 0;
+  // The most processes and threads of the user the run may start (0: no
+  // limit), as ulimit -u sets it; counted by the system for a user other
+  // than root, as whom the run goes when `asUser` is a user id (a test run
+  // by root: the run directory is opened to every user).
+  long long processes = 0;
+  int asUser = -1;
   // Called every few milliseconds with the run's process id while it runs.
   std::function<void(pid_t)> whileRunning;
   // Arguments after the program's name.
@@ -103,6 +112,14 @@ class ZelkRun {
         const rlimit as{static_cast<rlim_t>(addressSpace), static_cast<rlim_t>(addressSpace)};
         ::setrlimit(RLIMIT_AS, &as);
       }
+      if (processes > 0) {
+        const rlimit np{static_cast<rlim_t>(processes), static_cast<rlim_t>(processes)};
+        ::setrlimit(RLIMIT_NPROC, &np);
+      }
+      if (fileSize > 0) {
+        const rlimit fs{static_cast<rlim_t>(fileSize), static_cast<rlim_t>(fileSize)};
+        ::setrlimit(RLIMIT_FSIZE, &fs);
+      }
       if (wallLimit > 0) ::alarm(static_cast<unsigned>(wallLimit));  // kept across exec
       if (for005)
         ::setenv("FOR005", for005->c_str(), 1);
@@ -115,6 +132,9 @@ class ZelkRun {
       ::dup2(in, 0);
       ::dup2(out, 1);
       ::dup2(err, 2);
+      if (asUser >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(asUser)) != 0 ||
+                          ::setuid(static_cast<uid_t>(asUser)) != 0))
+        ::_exit(126);
       std::vector<char*> argv{const_cast<char*>(ZELK_EXE)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);

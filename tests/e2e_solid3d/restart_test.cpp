@@ -503,7 +503,8 @@ TEST(Solid3dRestart, FileWithoutGidLengthAppendsTheResults) {
   ASSERT_EQ(run.run("c.dts").status, 0);
   std::vector<std::string> recs = stateRecords(run.read("fort.7"));
   ASSERT_EQ(recs.size(), 4u);
-  recs[0].resize(recs[0].size() - 12);  // post mode (4 bytes) and length (8)
+  // Post mode (4 bytes) and length (8), the lengths of channels 24 and 34 (8).
+  recs[0].resize(recs[0].size() - 20);
   run.write("fort.7", framed(recs));
 
   run.copy("e2e_solid3d/restart_2_resume.dts", "c.dts");

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -335,6 +337,41 @@ TEST(Records, PlacedRecordsBesideTheFileReplaceItOnlyWhenFinished) {
     }
     EXPECT_EQ(others().size(), kind == Kind::Link ? 2u : 1u);
   }
+}
+
+// A signal that ends the run while another thread makes and drops new files
+// (saves one after another) leaves none: the end had removed the file
+// under way and let that thread make the next before the process was gone.
+TEST(Records, SignalWhileAnotherThreadReplacesTheFileLeavesNoNewFile) {
+  ScratchDir dir;
+  const rt::OpenSpec spec{rt::Status::Unknown, rt::Form::Unformatted, rt::Position::AsIs};
+  int left = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      rt::removeUnfinishedFileOnSignals();
+      std::atomic<bool> going{false};
+      std::thread saves([&] {
+        for (;;) {
+          rt::PlacedRecords file(7, "r.bin", spec);
+          going = true;
+        }
+      });
+      while (!going) {
+      }
+      ::usleep(static_cast<useconds_t>(trial % 50));
+      ::raise(SIGTERM);
+      saves.join();
+      _exit(0);
+    }
+    int ws = 0;
+    ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGTERM) << ws;
+    left += std::filesystem::exists("r.bin.new-" + std::to_string(pid)) ? 1 : 0;
+    std::filesystem::remove("r.bin.new-" + std::to_string(pid));
+  }
+  EXPECT_EQ(left, 0) << "of 200 runs";
 }
 
 // A large record on a unit that cannot seek (a pipe) goes through the

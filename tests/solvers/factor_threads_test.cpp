@@ -183,8 +183,31 @@ TEST(FactorThreads, AddressSpaceLimitBoundsTheThreadsThatCallTheBlas) {
   EXPECT_EQ(WEXITSTATUS(ws), 0) << "1: the BLAS ceiling, 2: our factorisation's, 3: the other pools'";
 }
 
+// CHOLMOD's OpenMP teams run on a quiet machine's 4 threads or more, but
+// not under an address-space limit, however large: in a 35^3 cube under
+// 3410 MB the OpenMP library could not start a team and ended the run with
+// status 1 and its own line.
+TEST(FactorThreads, CholmodTeamsOnlyWithoutAnAddressSpaceLimit) {
+  EXPECT_TRUE(solv::cholmodTeamsAllowed({4, false}));
+  EXPECT_FALSE(solv::cholmodTeamsAllowed({3, false}));
+  EXPECT_FALSE(solv::cholmodTeamsAllowed({8, true}));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit as{64LL << 30, 64LL << 30};
+    setrlimit(RLIMIT_AS, &as);
+    _exit(solv::cholmodTeamsAllowed({16, false}) ? 1 : 0);
+  }
+  int ws = 0;
+  ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+  EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0) << "teams under a limit of 64 GB";
+}
+
 // MUMPS's errors of memory end the run with status 4 and say what the
-// phase could not have; INFO(2) counts entries, or millions when negative.
+// phase could not have; INFO(2) counts entries, or millions when negative,
+// where the code gives a size there (the analysis's refused real array,
+// -5, had ended the run with status 1; the integer workspace's codes gave
+// a size their INFO(2) does not hold).
 TEST(FactorThreads, SparseSolverMemoryErrorsSayWhatWasShort) {
   const struct {
     int code, info2;
@@ -196,8 +219,14 @@ TEST(FactorThreads, SparseSolverMemoryErrorsSayWhatWasShort) {
        "was refused, asking for 1000000 entries (8 MB)"},
       {-13, -250, true, "asking for 250000000 entries (1.86 GB)"},
       {-9, 131072, true, "its real workspace stayed too small, short of 131072 entries (1 MB)"},
-      {-8, 0, true, "(MUMPS error -8): its integer workspace stayed too small"},
-      {-19, 12, true, "its working memory was too small"},
+      {-5, -2, true,
+       "(MUMPS error -5): a real array could not be allocated, asking for 2000000 entries (15 MB)"},
+      {-7, 262144, true, "an integer array could not be allocated, asking for 262144 entries (1 MB)"},
+      // INFO(2) of -8 and -14 holds no size: none is said.
+      {-8, 5000, true, "(MUMPS error -8): its integer workspace stayed too small"},
+      {-14, 5000, true, "(MUMPS error -14): its integer workspace was too small for the solution"},
+      {-19, 12, true, "the memory it is allowed was too small, short of 12 entries"},
+      {-20, 3145728, true, "its reception buffer was too small, needing 3 MB"},
       {-10, 3, false, "the sparse solver (MUMPS) stopped in the factorisation with error -10 (INFO(2) = 3)"},
   };
   for (const auto& c : cases) {
@@ -205,6 +234,9 @@ TEST(FactorThreads, SparseSolverMemoryErrorsSayWhatWasShort) {
     const std::string text = solv::mumpsFailure(c.code, c.info2, "factorisation", memory);
     EXPECT_EQ(memory, c.memory) << c.code;
     EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    if (c.code == -8 || c.code == -14) {
+      EXPECT_EQ(text.find("5000"), std::string::npos) << text;
+    }
   }
 }
 

@@ -38,8 +38,9 @@ void restartEnd(const std::string& text, double v1, double v2) {
 namespace {
 constexpr rt::OpenSpec kOpen{rt::Status::Unknown, rt::Form::Unformatted, rt::Position::AsIs};
 // The channels a restore cuts back to their saved lengths: the listing and
-// channels 4 and 8.
+// channels 4 and 8; and, where the save names them, channels 24 and 34.
 constexpr int kCutBack[] = {2, 4, 8};
+constexpr int kCutBackLater[] = {24, 34};
 }  // namespace
 
 void connect() {
@@ -90,6 +91,7 @@ void takePositions(Positions& p, CurveFiles curves) {
   // lengths replaces the one before, every byte up to them: a run killed
   // later loses only what followed.
   for (int u : kCutBack) rt::flush(u);
+  for (int u : kCutBackLater) rt::flush(u);
   LASTLINE(1, 0, 1, p.data);
   LASTLINE(1, 0, 2, p.listing);
   LASTLINE(1, 0, 4, p.unit4);
@@ -97,6 +99,8 @@ void takePositions(Positions& p, CurveFiles curves) {
   // Kept in a static stage too: a later dynamic stage reads on after the
   // blocks of the dynamic stages before it.
   LASTLINE(1, 0, 16, p.dynamic);
+  LASTLINE(1, 0, 24, p.unit24);
+  LASTLINE(1, 0, 34, p.unit34);
   p.curves.allocate(std::max(ctl->NCURV, 0) + 1);
   curves(1, p.curves);
 }
@@ -145,6 +149,16 @@ void applyPositions(Positions& p, CurveFiles curves) {
     if (u == 2 && res == 2)
       rt::writeRecord(2, " *** LISTING SHORTER THAN AT THE RESTART SAVE, RESUMED OUTPUT ADDED AT ITS END: " +
                              rt::fileName(2));
+  }
+  // Written through their default files: connected here to be cut back. A
+  // length of 0 leaves the file alone (the 3D program writes neither), as
+  // the resume's first line starts it afresh.
+  for (int u : kCutBackLater) {
+    const int length = u == 24 ? p.unit24 : p.unit34;
+    if (length <= 0) continue;
+    if (!rt::isOpen(u)) rt::open(u, "fort." + std::to_string(u));
+    LASTLINE(0, length, u, res);
+    rt::endfile(u);
   }
   curves(0, p.curves);
 }
@@ -271,6 +285,11 @@ void beginRestore(Reader& rd, Positions& pos, std::span<const int> sizes, int& g
   rd.get(gidLength);
   if (gidMode > gid::Binary || !(gidLength >= -1.0 && gidLength < 9.0e15))
     restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", gidMode, gidLength);
+  if (rd.atEnd()) return;
+  rd.get(pos.unit24);
+  rd.get(pos.unit34);
+  if (pos.unit24 < 0 || pos.unit34 < 0)
+    restartEnd(" >>>> RESTART FILE IS DAMAGED (fort.7)", pos.unit24, pos.unit34);
 }
 
 void resumeAfter(int lastIncrement, const char* stage) {
@@ -319,6 +338,7 @@ void putFirstRecord(rt::RecordOut& r, const Positions& p, std::span<const int> s
   putPositions(r, p);
   putSignature(r, sizes);
   r.put(gidMode).put(gidLength);
+  r.put(static_cast<std::int32_t>(p.unit24)).put(static_cast<std::int32_t>(p.unit34));
 }
 
 struct Save::Job {

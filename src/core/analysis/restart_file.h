@@ -188,6 +188,10 @@ class Reader {
 struct Positions {
   int data = 0, listing = 0, unit4 = 0, unit8 = 0, dynamic = 0;
   rt::Array<int> curves;  // NCURV + 1 entries
+  // The plane program's increment records and copy of the displacements
+  // (channels 24 and 34), at the end of record 1; -1 in a file of the
+  // layout before, which the resume starts afresh as it did.
+  int unit24 = -1, unit34 = -1;
 };
 // The program's curve-file routine: lengths taken (ITASK != 0) or applied.
 using CurveFiles = void (*)(int ITASK, rt::Array<int>& lengths);
@@ -210,8 +214,8 @@ void checkSignature(Reader& rd, std::span<const int> sizes);
 void openForRestore();
 // The opening of a restore: channel 7 opened, the first record's positions,
 // the model's sizes checked and the GiD result file's post mode and length
-// (left as passed in when a file of an older layout has none; values out of
-// range end the run as a damaged file).
+// and the lengths of channels 24 and 34 (left as passed in when a file of an
+// older layout has none; values out of range end the run as a damaged file).
 void beginRestore(Reader& rd, Positions& pos, std::span<const int> sizes, int& gidMode, double& gidLength);
 // The restored run starts after the saved increment: the next one of the
 // stage, or the first of the next stage when the saved one was the last.
@@ -224,8 +228,8 @@ void writeRestartLines(int pass);
 // The 3D GiD result file's post mode and length (-1, -1 when none is open).
 void gidResult(std::int32_t& mode, double& length);
 
-// Record 1: the positions, the sizes of the model and the GiD result
-// file's post mode and length.
+// Record 1: the positions, the sizes of the model, the GiD result file's
+// post mode and length, and the lengths of channels 24 and 34.
 void putFirstRecord(rt::RecordOut& r, const Positions& p, std::span<const int> sizes, std::int32_t gidMode,
                     double gidLength);
 

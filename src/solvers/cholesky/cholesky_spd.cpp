@@ -683,7 +683,7 @@ SpdOutcome spdCholeskySolve(const double* A, const double* B, double* X, const i
     const double flops = s.c.fl;
     const bool ours = s.ownFactor.ready();
     const ThreadChoice threads = ours ? applyOwnFactorThreads(flops) : applyFactorThreads(flops);
-    if (!ours) allowOpenMp(threads.threads >= 4 && !threads.busy);
+    if (!ours) allowOpenMp(cholmodTeamsAllowed(threads));
     // CHOLMOD's solve where the threaded one does not apply (ZELK_SPD_OWN_SOLVE=0 forces it).
     // The solves' plan needs the structure alone, which our factorisation
     // leaves as it is: made beside it, once per analysis.

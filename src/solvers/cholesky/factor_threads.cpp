@@ -146,6 +146,10 @@ void reserveBlasBuffer() {
   dgemm_("N", "N", &n, &n, &n, &one, a.data(), &n, a.data(), &n, &zero, c.data(), &n);
 }  // leaves a user's OPENBLAS_THREAD_TIMEOUT as it is
 
+bool cholmodTeamsAllowed(const ThreadChoice& threads) {
+  return threads.threads >= 4 && !threads.busy && rt::addressSpaceLimit() < 0;
+}
+
 void applySolveThreads() {
   if (std::getenv("OPENBLAS_NUM_THREADS") == nullptr) openblas_set_num_threads(1);
 }

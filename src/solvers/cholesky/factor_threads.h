@@ -24,6 +24,13 @@ ThreadChoice applyFactorThreads(double flops);
 // setSolverThreads or ZELK_BLAS_THREADS wins.
 ThreadChoice applyOwnFactorThreads(double flops);
 
+// Whether CHOLMOD's supernodal factorisation may run its OpenMP teams (of a
+// fixed 4 threads, each calling the BLAS) beside the BLAS threads `threads`
+// chose: on 4 or more on a quiet machine, and never under an address-space
+// limit, whose thread ceilings do not count them (short of room for their
+// stacks, the OpenMP library ends the process with status 1).
+bool cholmodTeamsAllowed(const ThreadChoice& threads);
+
 // One BLAS thread for a run of triangular solves with one right-hand side:
 // they are memory-bound, and on a busy machine waking sleeping threads for
 // every supernode cost more than the solves. The next factorisation sets

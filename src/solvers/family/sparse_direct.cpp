@@ -132,24 +132,27 @@ namespace {}  // namespace
 
 std::string solv::mumpsFailure(int code, int info2, const char* phase, bool& memory) {
   // The codes of memory MUMPS cannot have or workspace it cannot grow, and
-  // the bytes of an entry of the array INFO(2) counts (0: it gives no size
-  // in entries). A negative INFO(2) counts millions.
+  // the bytes of an entry of the array INFO(2) counts (0: the code gives no
+  // size there): the size it asked for (-5, -7, -13), the entries it was
+  // short of (-9, -11, -19) or the bytes its buffer needed (-20). A
+  // negative INFO(2) counts millions.
   struct Short {
     int code, entryBytes;
     const char* what;
   };
   static constexpr Short shorts[] = {
+      {-5, 8, "a real array could not be allocated"},
       {-7, 4, "an integer array could not be allocated"},
-      {-8, 4, "its integer workspace stayed too small"},
+      {-8, 0, "its integer workspace stayed too small"},
       {-9, 8, "its real workspace stayed too small"},
       {-11, 8, "its real workspace was too small for the solution"},
-      {-12, 8, "its real workspace was too small for the refinement"},
+      {-12, 0, "its real workspace was too small for the refinement"},
       {-13, 8, "an allocation was refused"},
-      {-14, 4, "its integer workspace was too small for the solution"},
-      {-15, 4, "its integer workspace was too small for the refinement"},
+      {-14, 0, "its integer workspace was too small for the solution"},
+      {-15, 0, "its integer workspace was too small for the refinement"},
       {-17, 0, "its send buffer was too small"},
-      {-19, 0, "its working memory was too small"},
-      {-20, 0, "its reception buffer was too small"},
+      {-19, 8, "the memory it is allowed was too small"},
+      {-20, 1, "its reception buffer was too small"},
   };
   std::string text = "the sparse solver (MUMPS) stopped in the " + std::string(phase) + " with error " +
                      std::to_string(code) + " (INFO(2) = " + std::to_string(info2) + ")";
@@ -160,10 +163,13 @@ std::string solv::mumpsFailure(int code, int info2, const char* phase, bool& mem
     text = "out of memory in the sparse solver's " + std::string(phase) + " (MUMPS error " +
            std::to_string(code) + "): " + m.what;
     const double entries = info2 >= 0 ? info2 : -1.0e6 * info2;
-    if (m.entryBytes > 0 && entries > 0) {
+    if (m.entryBytes == 1 && entries > 0) {
+      text += ", needing " + rt::byteText(entries);
+    } else if (m.entryBytes > 0 && entries > 0) {
       char n[32];
       std::snprintf(n, sizeof n, "%.0f", entries);
-      text += std::string(code == -13 || code == -7 ? ", asking for " : ", short of ") + n + " entries (" +
+      const bool asked = code == -13 || code == -7 || code == -5;
+      text += std::string(asked ? ", asking for " : ", short of ") + n + " entries (" +
               rt::byteText(entries * m.entryBytes) + ")";
     }
     if (const long long limit = rt::addressSpaceLimit(); limit >= 0)
