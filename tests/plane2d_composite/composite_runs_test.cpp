@@ -284,10 +284,16 @@ TEST(PlaneCompositeRuns, ParallelMixtureCarriesShareTimesStiffnessOfEachPart) {
     bool plastic;
   };
   const Case cases[] = {
-      {"1 P 1\n1 1.0\n", 1.0, 0.0, false},       {"1 P 1\n1 0.5\n", 0.5, 0.0, false},
-      {"1 P 2\n1 0.5 2 0.5\n", 0.5, 0.5, false}, {"1 P 2\n1 0.3 2 0.7\n", 0.3, 0.7, false},
-      {"1 P 1\n1 1.0\n", 1.0, 0.0, true},        {"1 P 1\n1 0.5\n", 0.5, 0.0, true},
-      {"1 P 2\n1 0.5 2 0.5\n", 0.5, 0.5, true},  {"1 P 2\n1 0.3 2 0.4\n", 0.3, 0.4, true},
+      {"1 P 1\n1 1.0\n", 1.0, 0.0, false},
+      {"1 P 1\n1 0.5\n", 0.5, 0.0, false},
+      {"1 P 2\n1 0.5 2 0.5\n", 0.5, 0.5, false},
+      {"1 P 2\n1 0.3 2 0.7\n", 0.3, 0.7, false},
+      // Along its fibres a serial/parallel layer is parallel too.
+      {"1 SP 1\n0.5 1 0.6 2 0.4 0 0 0 0 0\n", 0.3, 0.2, false},
+      {"1 P 1\n1 1.0\n", 1.0, 0.0, true},
+      {"1 P 1\n1 0.5\n", 0.5, 0.0, true},
+      {"1 P 2\n1 0.5 2 0.5\n", 0.5, 0.5, true},
+      {"1 P 2\n1 0.3 2 0.4\n", 0.3, 0.4, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.composite) + (c.plastic ? "von Mises" : "elastic"));
