@@ -255,6 +255,82 @@ TEST(PlaneCompositeRuns, CompressedStraightFibresBuckleAtTheFoundationCriticalSt
   }
 }
 
+// A parallel mixture's shares below 1 leave the rest void: the element,
+// a unit square of thickness 2 in plane stress without Poisson effect
+// pulled along x, carries the sum of share x stiffness of its parts, over
+// its whole thickness. Perfectly plastic von Mises parts past yield (of
+// one material, so that each stays uniaxial) carry share x their yield
+// stress. Held at 2.5 times the yield strain: reaction and stress of
+// closed form; pulled by the force of that strain (plastic parts by 0.9 of
+// their yield force): the stretch of closed form, reached at once by the
+// mixture's stiffness.
+TEST(PlaneCompositeRuns, ParallelMixtureCarriesShareTimesStiffnessOfEachPart) {
+  const double E1 = 1.0e5, E2 = 2.0e5, s0 = 250.0, h = 2.0, e = 2.5 * s0 / E1;
+  auto thick = [&](std::string m) {
+    m.replace(m.find(" 1.0 7.8 "), 9, " " + num(h) + " 7.8 ");
+    return m;
+  };
+  // Von Mises with implicit return, perfectly plastic (curve 1 of slope 0).
+  auto plastic = [&](int m) {
+    return thick(material(m, "2 2 8 2 3 2", E1, 0.0, 0.0,
+                          num(s0) + " 1 1 1 0 1 0 4 0 0 0 1 0 1 0 0 0 0 0 0 0 0 0", "100. 0.0 0 0 0 0"));
+  };
+  const std::vector<std::string> elastics = {thick(elastic(1, E1, 0.0, 0.0)),
+                                             thick(elastic(2, E2, 0.0, 0.0))};
+  const std::vector<std::string> plastics = {plastic(1), plastic(2)};
+  struct Case {
+    const char* composite;
+    double w1, w2;
+    bool plastic;
+  };
+  const Case cases[] = {
+      {"1 P 1\n1 1.0\n", 1.0, 0.0, false},
+      {"1 P 1\n1 0.5\n", 0.5, 0.0, false},
+      {"1 P 2\n1 0.5 2 0.5\n", 0.5, 0.5, false},
+      {"1 P 2\n1 0.3 2 0.7\n", 0.3, 0.7, false},
+      // Along its fibres a serial/parallel layer is parallel too.
+      {"1 SP 1\n0.5 1 0.6 2 0.4 0 0 0 0 0\n", 0.3, 0.2, false},
+      {"1 P 1\n1 1.0\n", 1.0, 0.0, true},
+      {"1 P 1\n1 0.5\n", 0.5, 0.0, true},
+      {"1 P 2\n1 0.5 2 0.5\n", 0.5, 0.5, true},
+      {"1 P 2\n1 0.3 2 0.4\n", 0.3, 0.4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.composite) + (c.plastic ? "von Mises" : "elastic"));
+    const double stress = c.plastic ? (c.w1 + c.w2) * s0 : (c.w1 * E1 + c.w2 * E2) * e;
+    const auto& mats = c.plastic ? plastics : elastics;
+    {
+      ZelkRun run;
+      run.write("held.dts", squareModel(c.composite, mats, 0.0, e, {{1, 1.0}}, 0, 1e-9));
+      const RunResult r = run.run("held.dts");
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string listing = run.read("held.mec.sal");
+      const auto s = rowsAfter(listing, "XX-STRESS", "    1  ");
+      ASSERT_FALSE(s.empty());
+      EXPECT_NEAR(s.back()[3], stress, 1e-6 * stress);
+      // Nodes 1 and 4 hold the left edge: half the force each.
+      const auto reac = rowsAfter(listing, "X-REAC.", "         1");
+      ASSERT_FALSE(reac.empty());
+      EXPECT_NEAR(reac.back()[1], -0.5 * stress * h, 1e-6 * stress * h);
+    }
+    // Plastic parts are pulled to 0.9 of their yield force.
+    const double stretch = c.plastic ? 0.9 * s0 / E1 : e;
+    ZelkRun run;
+    run.write("pull.dts",
+              squareModel(c.composite, mats, (c.plastic ? 0.9 : 1.0) * stress * h, 0.0, {{1, 1.0}}, 1, 1e-9));
+    const RunResult r = run.run("pull.dts");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto disp = rowsAfter(run.read("pull.mec.sal"), "X-DESP.", "         2");
+    ASSERT_FALSE(disp.empty());
+    EXPECT_NEAR(disp.back()[1], stretch, 1e-6 * stretch);
+    int iterations = 0;
+    std::istringstream in(run.read("fort.8"));
+    for (std::string line; std::getline(in, line);)
+      if (line.find("RELAC. DE NORM. RESIDUAL=") != std::string::npos) ++iterations;
+    EXPECT_LE(iterations, 2);
+  }
+}
+
 // Impossible composites are refused when read, naming the composite: shares
 // of a layer or of the point above the whole of it, a negative share, and a
 // misaligned fibre (amplitude above 0) of no wavelength, whose arc has no

@@ -54,23 +54,39 @@ namespace {
 bool counts(int IPROP, int m) { return IPROP != 33 || mdl.NTINT(m) >= 3; }
 }  // namespace
 
-void PROCOM_V(double& VALUE, int IPROP) {
+namespace {
+// Sums over the layers and components of composite IMATC of share x
+// property IPROP, and of the shares that count for it.
+void shareSums(int IPROP, double& weighted, double& shares) {
   const int c = ctl->IMATC;
   const bool perLayer = mdl.NUCOMF.allocated();
-  VALUE = 0.0;
+  weighted = shares = 0.0;
   for (int l = 1; l <= mdl.NULAY(c); ++l) {
     int n = 0;
     if (perLayer)
       n = rt::feq(mdl.TYLAY(c, l), "NT") ? 3 : mdl.NUCOMF(c, l);
     else
       n = mdl.NUCOM(c);
-    double S = 0.0;
+    double S = 0.0, W = 0.0;
     for (int k = 1; k <= n; ++k) {
       const int m = mdl.LCPRO(c, l, k);
-      if (counts(IPROP, m)) S += mdl.PARTV(c, l, k) * mdl.PROPS(m, IPROP);
+      if (counts(IPROP, m)) S += mdl.PARTV(c, l, k) * mdl.PROPS(m, IPROP), W += mdl.PARTV(c, l, k);
     }
-    VALUE += S * mdl.PVLAY(c, l);
+    weighted += S * mdl.PVLAY(c, l);
+    shares += W * mdl.PVLAY(c, l);
   }
+}
+}  // namespace
+
+void PROCOM_V(double& VALUE, int IPROP) {
+  double shares = 0.0;
+  shareSums(IPROP, VALUE, shares);
+}
+
+void shareMean(double& VALUE, int IPROP) {
+  double shares = 0.0;
+  shareSums(IPROP, VALUE, shares);
+  VALUE = shares > 0.0 ? VALUE / shares : 0.0;
 }
 
 int negativeDensityMaterial() {

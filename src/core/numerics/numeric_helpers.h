@@ -15,6 +15,11 @@ int IEQFU(int I, int J);
 int JEQFU(int J);
 void PROCOM_V(double& VALUE, int IPROP);
 void PROCOM(double& VALUE, int IPROP);
+// The mean of property IPROP over the shares of composite IMATC that are
+// present (0 when none is): a plane element's thickness, which the void
+// part of shares below 1 does not thin, since the mixed stiffness and
+// density already leave the void out.
+void shareMean(double& VALUE, int IPROP);
 // n shares of a whole (participations, layer fractions) whose decimal sum is
 // 1 may add up to a little more in binary (0.33 + 0.56 + 0.11 is 1 + 2e-16):
 // they exceed the whole only past that round-off.

@@ -41,7 +41,7 @@ void conductivity(std::vector<double>& K) {
   double kx = 0.0, ky = 0.0, thick = 0.0;
   PROCOM_V(kx, 55);
   PROCOM_V(ky, 56);
-  PROCOM_V(thick, 3);
+  shareMean(thick, 3);
   for (int i = 1; i <= n; ++i)
     for (int d = 1; d <= 2; ++d) elm->ELCOD(d, i) = mdl.COORD(mdl.LPNINV(std::abs(elm->LNODS(i))), d);
   ctl->KGPNT = 0;

@@ -42,7 +42,7 @@ void MASMAT_V2D(int IELEM) {
     for (int d = 1; d <= 2; ++d) elm->ELCOD(d, i) = mdl.COORD(mdl.LPNINV(std::abs(elm->LNODS(i))), d);
   ctl->NCOMP = mdl.NUCOM(ctl->IMATC);
   double h = 0.0;
-  PROCOM_V(h, 3);
+  shareMean(h, 3);
   if (const int m = negativeDensityMaterial())
     refuseNegativeDensity(m, mdl.PROPS(m, 4), "for the mass of element " + std::to_string(IELEM));
   const int n = ctl->NEVAB, nd = ctl->NDOFN;

@@ -80,7 +80,7 @@ void CGLOB2D(double* AUX1, double* CVISC, double* DMANT, double* VECT, double& T
       CVISC[i + 4 * j] = vb4[c.KVCVISC + 4 * i + j + 1];
       if (j >= i) DMANT[i + 4 * j] = DMANT[j + 4 * i] = vb4[c.KVDMANT + ++t];
     }
-  PROCOM_V(THICK, 3);
+  shareMean(THICK, 3);
   BASE2_V2D(IELEM, IGAUS, JGAUS, 0, 2, 2);
   const auto vb2 = rt::oneBased<const double>(db2d.VB2_V2D.data());
   const int i9 = static_cast<int>(vb2[9]);
@@ -112,7 +112,7 @@ void RIGI_V2D(int IELEM, int ITASK) {
     return;
   }
   double thick = 0.0;
-  PROCOM_V(thick, 3);
+  shareMean(thick, 3);
   gatherElement2D(false);
   const int n = ctl->NEVAB;
   for (int j = 1; j <= n; ++j)

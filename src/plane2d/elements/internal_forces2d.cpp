@@ -62,7 +62,7 @@ void RESI2D(double* ELDIS, double* VSTRAT, double* STRSG, double* STRAP, double&
   JACOB2D(det);
   GRADEF(F, GPCOD, ELDIS, 1, STRAP);
   double h = 0.0, C1 = 0.0, C2 = 0.0;
-  PROCOM_V(h, 3);
+  shareMean(h, 3);
   if (ctl->NTYPE == 3) elementThicknessCoefficients2D(C1, C2);
   const double w2 = secondWeight2D(JGAUS);
   DVOLU = (w2 * det) * elm->WEIGP(IGAUS);

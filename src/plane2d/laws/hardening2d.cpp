@@ -51,7 +51,7 @@ double hardeningVector(const double* SIGMA, const double* DP, double f, double* 
 
 double pointLength2D(double DVOLU) {
   double t = 0.0;
-  PROCOM_V(t, 3);
+  shareMean(t, 3);
   const double L = cardLength();
   if (t != 0.0 && (ctl->NTYPE == 3 || law2d.planeStressSolid))
     return L != 0.0 ? L : std::sqrt(DVOLU / t * ctl->DETF);

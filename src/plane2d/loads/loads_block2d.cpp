@@ -125,7 +125,7 @@ void gravity() {
     ctl->IMATC = m2d.MATNO(1);
     ctl->NCOMP = at(mdl.NUCOM, "NUCOM", ctl->IMATC);
     double t = 0.0, rho = 0.0;
-    PROCOM_V(t, 3);
+    shareMean(t, 3);
     PROCOM_V(rho, 4);
     if (const int m = negativeDensityMaterial())
       refuseNegativeDensity(m, mdl.PROPS(m, 4),
@@ -555,7 +555,7 @@ void LOADPT_V2D() {
       ctl->IMATC = m2d.MATNO(1);
       ctl->NCOMP = at(mdl.NUCOM, "NUCOM", ctl->IMATC);
       double t = 0.0;
-      PROCOM_V(t, 3);
+      shareMean(t, 3);
       elementCoordinates();
       ctl->KGPNT = 0;
       for (int ig = 1; ig <= ctl->NGAUX; ++ig)
