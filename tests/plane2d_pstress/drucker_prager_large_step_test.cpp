@@ -7,7 +7,8 @@
 // forms: the elastic line capped at the tensile strength
 // 100 * 3 (1 - sin 30) / (3 + sin 30) = 42.857 and at -100; every stress a
 // sheared square takes lies on or inside the surface, on it at the ends of
-// its halves. (With the potential's curvature taken as von Mises's at the
+// its halves; the algorithmic tangent holds a plateau in two iterations.
+// (With the potential's curvature taken as von Mises's at the
 // criterion's value the return cycled and stopped at such a trial.)
 #include <gtest/gtest.h>
 
@@ -95,6 +96,23 @@ std::vector<std::vector<std::vector<double>>> stressTables(const std::string& li
   return out;
 }
 
+// The equilibrium iterations of each increment (a displacement block is
+// printed per iteration).
+std::vector<int> iterations(const std::string& listing) {
+  std::vector<int> out;
+  const std::string mark = "NUMERO DE INCREMENTO", block = "RESULTADOS EN LA SALIDA";
+  for (std::size_t at = listing.find(mark); at != std::string::npos;) {
+    const std::size_t next = listing.find(mark, at + 1);
+    int n = 0;
+    for (std::size_t b = listing.find(block, at); b != std::string::npos && b < next;
+         b = listing.find(block, b + 1))
+      ++n;
+    out.push_back(n);
+    at = next;
+  }
+  return out;
+}
+
 // The Drucker-Prager value of a plane-stress state, independent of the
 // program's: (sqrt(3) (3 - sin phi) sqrt(J2) + 6 sin phi p) / (3 (1 - sin
 // phi)), the compressive strength on the surface.
@@ -115,8 +133,17 @@ TEST(PlaneStressDruckerPrager, LargeStepsReturnUnderTheVariableFlow) {
         run.write("t.dts", square(c));
         const RunResult r = run.run("t.dts");
         ASSERT_EQ(r.status, 0) << where << "\n" << r.err;
-        const auto tables = stressTables(run.read("t.mec.sal"));
+        const std::string listing = run.read("t.mec.sal");
+        const auto tables = stressTables(listing);
         ASSERT_EQ(tables.size(), 20u) << where;
+        // The algorithmic tangent, the return's derivative with the
+        // potential's own curvature, keeps a bar on its plateau in two
+        // iterations an increment (five to seven with von Mises's curvature).
+        if (nmatx == 2 && path != Path::kShear) {
+          const auto its = iterations(listing);
+          for (int i : {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 18, 19})
+            EXPECT_LE(its[i], 3) << where << " increment " << i + 1;
+        }
         double s = 0.0;
         for (int i = 0; i < 20; ++i) {
           s = std::clamp(s + ((i < 10) == (path != Path::kCompression) ? E * step : -E * step), -S0, ft);
