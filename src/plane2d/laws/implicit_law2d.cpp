@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "constitutive/elastic/tensor_utils.h"
+#include "constitutive/plasticity/plasticity_detail.h"
 #include "core/run/control.h"
 #include "core/run/model_arrays.h"
 #include "plane2d/driver/runend2d.h"
@@ -144,7 +145,29 @@ void implicitReturn(const double* SIGMA, double* STRAP, double* EBASE, double& M
     if (c / 400.0 < 1.0000000116860974e-7) c = 0.10000000149011612, hard = 0.0;
     return F - c;
   };
+  // A Drucker-Prager potential curves as C2 sqrt(J2) alone: C2 / sqrt(3)
+  // times von Mises's curvature at the same stress, where von Mises's with
+  // the criterion's value left the passes linear (and cycling on a trial a
+  // few tensile strengths out).
+  const bool druckerPrager =
+      !numerical && mdl.NCRIP(imat) == 4 && ctl->LARGE == 0 && identityTurns2D(AEMX, ASMT);
+  auto druckerPragerCurvature = [&] {
+    double d[4];
+    const double pm = (SGTOT[0] + SGTOT[1] + SGTOT[3]) / 3.0;
+    d[0] = SGTOT[0] - pm, d[1] = SGTOT[1] - pm, d[2] = SGTOT[2], d[3] = SGTOT[3] - pm;
+    const double J2 = 0.5 * (d[0] * d[0] + d[1] * d[1] + d[3] * d[3]) + d[2] * d[2];
+    if (!(J2 > 0.0)) return false;
+    const double r = std::sqrt(J2);
+    double C1, C2, C3, g[4];
+    plast::criterionCoefficients(4, EBASE[2], 0.0, J2, 0.0, 0.0, 0.0, 0.0, 0.0, C1, C2, C3);
+    for (int i = 0; i < 4; ++i) g[i] = plast::SQ3 * d[i] / (2.0 * r) * (i == 2 ? 2.0 : 1.0);
+    PLY2DERI_V2D(plast::SQ3 * r, g, DER);
+    // The gradient is divided by the temperature factor; so is its curvature.
+    for (int k = 0; k < 16; ++k) DER[k] *= C2 / plast::SQ3 / law2d.TEMFAC;
+    return true;
+  };
   auto hessian = [&]() {
+    if (druckerPrager && druckerPragerCurvature()) return;
     if (!numerical) return PLY2DERI_V2D(F, VECTG, DER);
     double scratch = 0.0;
     PLY2DENU_V2D(scratch, VECTG, DER, SGTOT, EBASE, T, S);
