@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+#include "solvers/family/solver_common.h"
+
 extern "C" {
 void dgemm_(const char*, const char*, const int*, const int*, const int*, const double*, const double*,
             const int*, const double*, const int*, const double*, double*, const int*);
@@ -74,8 +76,6 @@ void applyInverse(const std::vector<double>& inv, int jb, int n, double* b, long
   for (int c = 0; c < n; ++c) std::copy_n(tmp.data() + static_cast<std::size_t>(c) * jb, jb, b + c * ldb);
 }
 
-bool lostPivot(double p, double diag, double lost) { return !(std::fabs(p) > lost * std::fabs(diag)); }
-
 // LU without exchanges of a dense m x n panel (m >= n), recursively: halves
 // of its columns, the right one updated by a matrix product, so that the
 // panel too runs on the BLAS. Returns the first lost pivot (its value in
@@ -84,7 +84,7 @@ int densePanelLU(double* a, int m, int n, long lda, const double* diag, double l
   if (n <= kLeaf) {
     for (int j = 0; j < n; ++j) {
       const double p = a[j + j * lda];
-      if (lostPivot(p, diag[j], lost)) {
+      if (solv::pivotLost(p, diag[j], lost)) {
         pivot = p;
         return j;
       }
@@ -141,7 +141,7 @@ int factorColumnBand(double* ab, long ld, int n, int kl, int ku, const double* d
     // Narrow band: columns one by one, each pivot's update over the band.
     for (int j = k; !blocked && j < k + jb; ++j) {
       const double p = K(j, j);
-      if (lostPivot(p, diag[j], lost)) {
+      if (solv::pivotLost(p, diag[j], lost)) {
         held = p;
         return j;
       }

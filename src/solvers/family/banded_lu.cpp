@@ -15,9 +15,6 @@ namespace zelk {
 
 namespace {
 
-// Every pivot of the band sums at most NBAND - 1 updates.
-double lostShare(int nband) { return solv::lostPivotShare(std::max(nband - 1, 0)); }
-
 void factorise(const SolverProgram& prog) {
   const int neq = ctl->NEQ;
   if (neq < 1) return;
@@ -29,7 +26,7 @@ void factorise(const SolverProgram& prog) {
   // rank-one update sweeps the trailing block diagonal by diagonal: the same
   // operations on every entry in the same order, at unit stride.
   std::vector<double> lcol(static_cast<std::size_t>(A.nband) + 1), urow(lcol.size());
-  const double share = lostShare(A.nband);
+  const double share = solv::bandLostPivotShare(A.nband);
   for (int i = 1; i <= neq - 1; ++i) {
     if (solv::pivotLost(A(i, i), diag[i], share)) solv::singularAt(prog, i, A(i, i), diag[i]);
     const double r = 1.0 / A(i, i);
@@ -105,8 +102,8 @@ void factoriseColumns(const SolverProgram& prog) {
   for (int i = 0; i < B.neq; ++i) diag[i] = B.a[B.w + i * B.ld];
   solv::applyFactorThreads(2.0 * B.neq * double(B.w) * B.w);
   double pivot = 0.0;
-  const int lost =
-      solv::factorColumnBand(B.a, B.ld, B.neq, B.w, B.w, diag.data(), lostShare(B.w + 1), &pivot);
+  const int lost = solv::factorColumnBand(B.a, B.ld, B.neq, B.w, B.w, diag.data(),
+                                          solv::bandLostPivotShare(B.w + 1), &pivot);
   solv::applySolveThreads();
   if (lost >= 0) solv::singularAt(prog, lost + 1, pivot, diag[lost]);
 }

@@ -22,9 +22,6 @@ namespace zelk {
 
 namespace {
 
-// Every pivot of the band sums at most NBAND - 1 updates.
-double lostShare(int nband) { return solv::lostPivotShare(std::max(nband - 1, 0)); }
-
 // A pivot the positive definite factorisation cannot take: negative, or
 // lost. The run ends as the Cholesky solution always ended it (the equation
 // and NBAND), saying in words where and what it measured. A negative pivot
@@ -46,7 +43,7 @@ double lostShare(int nband) { return solv::lostPivotShare(std::max(nband - 1, 0)
 void factoriseCholesky(const SolverProgram& prog) {
   const int neq = ctl->NEQ, nband = ctl->NBAND;
   const solv::DiagonalBand A = solv::diagonalBand();
-  const double share = lostShare(nband);
+  const double share = solv::bandLostPivotShare(nband);
   for (int i = 1; i <= neq; ++i) {
     const double diag = A(i, i);
     for (int l = std::max(i - nband + 1, 1); l <= i - 1; ++l) {
@@ -99,7 +96,7 @@ void factoriseLDL(const SolverProgram& prog) {
   const int neq = ctl->NEQ, nband = ctl->NBAND;
   if (neq <= 0) return;
   const solv::DiagonalBand A = solv::diagonalBand();
-  const double share = lostShare(nband);
+  const double share = solv::bandLostPivotShare(nband);
   for (int i = 1; i <= neq; ++i) {
     const int l0 = std::max(i - nband + 1, 1);
     const double diag = A(i, i);
@@ -181,7 +178,7 @@ void factoriseCholeskyColumns(const SolverProgram& prog) {
   // null, and the first such is reported.
   int bad = info > 0 ? info : 0;
   double pivot = bad > 0 ? ab[static_cast<std::size_t>(bad - 1) * ld] : 0.0;
-  const double share = lostShare(nband);
+  const double share = solv::bandLostPivotShare(nband);
   for (int i = 0; i < (bad > 0 ? bad - 1 : neq); ++i) {
     const double l = ab[static_cast<std::size_t>(i) * ld];
     if (solv::pivotNotPositive(l * l, diag[i], share)) {

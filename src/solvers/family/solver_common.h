@@ -85,6 +85,8 @@ void scatterSolution(const SolverProgram& prog, int MODE, const double* x1);
 constexpr double lostPivotShare(double updates) {
   return 10.0 * (updates + 1.0) * std::numeric_limits<double>::epsilon();
 }
+// Every pivot of a band of half-bandwidth NBAND sums at most NBAND - 1 updates.
+constexpr double bandLostPivotShare(int nband) { return lostPivotShare(nband > 1 ? nband - 1 : 0); }
 // One compare per pivot; a pivot that is not a number is lost too.
 inline bool pivotLost(double pivot, double diag, double share) {
   return !(std::fabs(pivot) > share * std::fabs(diag));

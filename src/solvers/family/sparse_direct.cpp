@@ -128,8 +128,6 @@ struct SparseDirect {
   ~SparseDirect() { release(); }
 };
 
-namespace {}  // namespace
-
 std::string solv::mumpsFailure(int code, int info2, const char* phase, bool& memory) {
   // The codes of memory MUMPS cannot have or workspace it cannot grow, and
   // the bytes of an entry of the array INFO(2) counts (0: the code gives no
@@ -422,7 +420,7 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
         s.indefinite = inMode(pattern, 2);
         sym = 2;
         break;
-      case solv::SpdOutcome::declined:  // MUMPS's positive definite mode, which may go out of core
+      case solv::SpdOutcome::declined:  // to MUMPS, which may go out of core
         s.declined = inMode(pattern, 1);
         break;
     }
@@ -511,7 +509,7 @@ void SOLVER_PARDISO_NON_SYM(const double* A, const double* B, double* X, const i
     slv.lastFactorSeconds = seconds() - t0;
     slv.lastFactorFlops = s.id.rinfog[2];
     slv.lastSymmetric = sym != 0;
-    slv.lastDefinite = sym == 1;
+    slv.lastDefinite = false;  // MUMPS always pivots
     if (s.infog(28) > 0) {
       s.factorised = false;
       char measured[96];
