@@ -2,7 +2,6 @@
 #include "runtime/cpu_load.h"
 
 #include <dirent.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,11 +53,7 @@ int runningHere() {
 
 CpuLoad sampleCpuLoad(int samples, int gapMicros) {
   CpuLoad load;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  load.cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
-                                                          : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
-  load.cpus = std::max(load.cpus, 1);
+  load.cpus = processorsHere();
   samples = std::max(samples, 1);
   double sum = 0.0;
   int counted = 0;

@@ -40,13 +40,6 @@ long long stackBytes() {
   return 2LL << 20;
 }
 
-int processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-  return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
-}
-
 struct Ceilings {
   int omp = 0, openblas = 0;  // of the environment as the user gave it; 0 none
   int blasSpace = INT_MAX, plainSpace = INT_MAX;
@@ -74,7 +67,12 @@ Ceilings& ceilings() {
 
 void rereadThreadCeilings() { ceilings() = read(); }
 
-namespace {}  // namespace
+int processorsHere() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+  return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
 
 long long addressSpaceLimit() {
   rlimit r{};
@@ -141,7 +139,7 @@ int boundLibraryThreads(char** envp) {
                              : goto_ > 0    ? goto_
                              : c.omp > 0    ? c.omp
                                             : INT_MAX,
-                             processors());
+                             processorsHere());
   if (start <= c.blasSpace) return 0;
   c.blasAsked = start;
   return c.blasSpace;

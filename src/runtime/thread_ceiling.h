@@ -47,6 +47,9 @@ void rereadThreadCeilings();
 // threads of a pool and that the run goes on with those it has.
 void noteThreadsRefused(int had, int asked);
 
+// The processors of this process's affinity mask, at least 1.
+int processorsHere();
+
 // The address-space limit in bytes, negative when there is none.
 long long addressSpaceLimit();
 // False when the address-space limit leaves less than `bytes` unmapped

@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -186,13 +185,6 @@ bool sendRequest(int fd, const Wire& ask, int file) {
   return r == static_cast<ssize_t>(sizeof ask);
 }
 
-int processorsHere() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-  return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
-}
-
 bool startsWith(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
@@ -223,7 +215,7 @@ HelperLaunch HelperLaunch::fromSettings(int wanted) {
   int count = s.count;
   if (count < 0)
     if (const char* v = std::getenv("ZELK_ORDER_HELPERS"); v && *v) count = std::max(0, std::atoi(v));
-  if (count < 0) count = rt::withinCeiling(processorsHere(), rt::Pool::plain) - 1;
+  if (count < 0) count = rt::withinCeiling(rt::processorsHere(), rt::Pool::plain) - 1;
   launch.count = std::clamp(count, 0, std::max(wanted, 0));
   launch.minSeconds = s.minSeconds;
   launch.secondsPerEntry = s.secondsPerEntry;
