@@ -145,9 +145,10 @@ void CONVER2_B3D() {
   const double R = std::sqrt(sumR);
   double F = std::sqrt(sumF);
   if (dynamic) {
-    F = dynamicReference(balanceNorms(T.data(), S.data(), I.data(), c.NEQNS), mb3.largestLoad);
-    mb3.carried = carriedNorm(T.data(), S.data(), I.data(), c.NEQNS);
-    mb3.carriedResolution = c.TOLER / 100.0 * F;
+    const DynamicBalance b = dynamicBalance(T.data(), S.data(), I.data(), c.NEQNS, mb3.largestLoad, c.TOLER);
+    F = b.reference;
+    mb3.carried = b.carried;
+    mb3.carriedResolution = b.resolution;
   }
   const double tiny = static_cast<double>(1.0e-12f);
   if (F > tiny) {

@@ -112,14 +112,15 @@ void measureConvergence2D() {
   const double load = std::sqrt(f2);
   double F = load, R = std::sqrt(r2);
   if (dynamic) {
-    F = dynamicReference(balanceNorms(m2d.TOFOR.data(), m2d.STFOR.data(), INFOR.data(), neq),
-                         m2d.largestLoad);
     // The force measure of damage counts the free equations.
     std::vector<int> free(static_cast<std::size_t>(neq), 1);
     if (mdl.IFFIX.allocated())
       for (int e = 1; e <= neq && e <= mdl.IFFIX.extent(1); ++e) free[e - 1] = mdl.IFFIX(e, 1) != 1;
-    m2d.carried = carriedNorm(m2d.TOFOR.data(), m2d.STFOR.data(), INFOR.data(), neq, free.data());
-    m2d.carriedResolution = ctl->TOLER / 100.0 * F;
+    const DynamicBalance b = dynamicBalance(m2d.TOFOR.data(), m2d.STFOR.data(), INFOR.data(), neq,
+                                            m2d.largestLoad, ctl->TOLER, free.data());
+    F = b.reference;
+    m2d.carried = b.carried;
+    m2d.carriedResolution = b.resolution;
   }
   if (F <= ctl->TOLER) {
     ctl->REMAX = 0.0;

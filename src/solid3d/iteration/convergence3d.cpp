@@ -291,8 +291,9 @@ void CONVER_V3D() {
   // A static stage balances its loads and reactions; a dynamic one its
   // inertia too, whatever the load.
   const double reference =
-      dynamic ? dynamicReference(balanceNorms(TOFOR.data(), STFOR.data(), INFOR.data(), neq), db3d.FORCEMAX)
-              : f;
+      dynamic
+          ? dynamicBalance(TOFOR.data(), STFOR.data(), INFOR.data(), neq, db3d.FORCEMAX, ctl->TOLER).reference
+          : f;
   if (dynamic) DMEMRP1(INFOR, "INFOR", "Convergencia");
   DMEMRP1(STFOR, "STFOR", "Convergencia");
   DMEMRP1(TOFOR, "TOFOR", "Convergencia");
